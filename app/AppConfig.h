@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// The app's configuration: server bases, application keys and gateway accounts. Each value comes from
+// foundation::Settings under the key in brackets, with a default that points at the local stand-in operator
+// where there is one; [operator_base] defaults to "http://127.0.0.1:8090/".
+// No account, password or key is compiled in.
+namespace AppConfig {
+
+std::string webAppBase(); // [app_server_base], else [operator_base] + "kvtapp/", always ends with "/"
+std::string fileServerBase(); // [file_server_base], else [operator_base] + "files/", always ends with "/"
+std::string fileUploadBase(); // [file_upload_base], else [operator_base] + "filemanager/"
+std::string smsGatewayRoot1(); // [sms_gateway_root_1], else [operator_base]
+std::string smsGatewayRoot2(); // [sms_gateway_root_2], else [operator_base] + "sms2/"
+std::string doorServiceBase(); // [door_service_base], else [operator_base]
+std::string marketServiceBase(); // [market_service_base], else [operator_base]
+std::string smsAccount(); // [sms_account] empty unless set
+std::string smsPassword(); // [sms_password] empty unless set
+
+// Points every base at one stand-in operator ("http://127.0.0.1:<port>/"); for tests and the demo.
+void useOperatorAt(const std::string& baseURL);
+
+}

@@ -1,0 +1,249 @@
+#include "app/RequestRoad.h"
+
+#include "app/AppConfig.h"
+#include "app/XmlReader.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/HttpClient.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kAcceptedContentTypes {
+    "application/json",
+    "application/xml",
+    "text/json",
+    "text/javascript",
+    "text/html",
+    "text/xml",
+    "text/plain",
+};
+
+const char* const kLoadingText = "正在加载...";
+
+bool isValidUTF8(std::string_view bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        size_t extra;
+        uint32_t min;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= bytes.size())
+            return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+RequestError errorFrom(const net::HttpResult& result)
+{
+    RequestError error;
+    error.message = result.error.message;
+    switch (result.error.kind) {
+    case net::HttpError::Kind::CannotConnect:
+        error.kind = RequestError::Kind::CannotConnect;
+        break;
+    case net::HttpError::Kind::TimedOut:
+        error.kind = RequestError::Kind::TimedOut;
+        break;
+    default:
+        error.kind = RequestError::Kind::Other;
+        break;
+    }
+    return error;
+}
+
+// A reply the road refuses although it arrived: its status or its content type.
+std::optional<RequestError> refusal(const net::HttpResponse& response)
+{
+    if (response.status < 200 || response.status > 299)
+        return RequestError { RequestError::Kind::BadStatus, response.status,
+            "status " + std::to_string(response.status) };
+    bool accepted = std::find(kAcceptedContentTypes.begin(), kAcceptedContentTypes.end(), response.contentType)
+        != kAcceptedContentTypes.end();
+    if (!response.body.empty() && !accepted)
+        return RequestError { RequestError::Kind::BadContentType, response.status,
+            "unaccepted content type \"" + response.contentType + "\"" };
+    return std::nullopt;
+}
+
+}
+
+std::string RequestRoad::operationURL(const std::string& base, const std::string& module, const std::string& operation)
+{
+    std::string url = base + module;
+    if (!url.empty() && url.back() != '/')
+        url.push_back('/');
+    return url + operation;
+}
+
+void RequestRoad::send(const std::string& url, const Verb& method, const Parameters& parameters, OverlayStyle style,
+    HideOrder hideOrder, Done done, Failure failure)
+{
+    if (!m_hudHidden) {
+        switch (style) {
+        case OverlayStyle::KeepText:
+            m_hud->show(true);
+            m_hud->bringToFront();
+            break;
+        case OverlayStyle::LoadingToFront:
+            m_hud->setLabelText(kLoadingText);
+            m_hud->bringToFront();
+            m_hud->show(true);
+            break;
+        case OverlayStyle::LoadingSpinner:
+            m_hud->setLabelText(kLoadingText);
+            m_hud->setMode(ProgressOverlay::Mode::Indeterminate);
+            m_hud->show(true);
+            break;
+        }
+    }
+
+    net::HttpRequest request;
+    request.timeout = m_timeout;
+    auto form = net::formEncode(parameters);
+    if (method && *method == "GET") {
+        request.method = "GET";
+        request.url = form.empty() ? url : url + "?" + form;
+    } else {
+        request.method = "POST";
+        request.url = url;
+        request.body = std::move(form);
+        request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+    }
+    request.headers.emplace_back("Accept", "application/json, application/xml, text/json, text/javascript, text/html, text/xml, text/plain");
+
+    // The overlay and the screen live as long as the request, as a block capturing the screen would keep them.
+    auto hud = m_hud;
+    auto keepAlive = lifeline();
+    auto operation = url.substr(url.find_last_of('/') + 1);
+    net::HttpClient::send(std::move(request),
+        [hud, keepAlive, hideOrder, operation, done = std::move(done), failure = std::move(failure)](const net::HttpResult& result) {
+            std::optional<RequestError> error;
+            if (!result.response)
+                error = errorFrom(result);
+            else
+                error = refusal(*result.response);
+
+            if (error) {
+                foundation::Log::warning("request " + operation + " failed: " + error->message);
+                if (hideOrder == HideOrder::AfterFailureCallback) {
+                    if (failure)
+                        failure(*error);
+                    hud->hide(true);
+                } else {
+                    hud->hide(true);
+                    if (failure)
+                        failure(*error);
+                }
+                return;
+            }
+
+            hud->hide(true);
+            auto& body = result.response->body;
+            std::optional<std::string> text;
+            if (isValidUTF8(body))
+                text = body;
+            else
+                foundation::Log::warning("reply of " + operation + " is not UTF-8 text");
+            if (done)
+                done(std::move(text));
+        });
+}
+
+void RequestRoad::getArrayFromServer(const std::string& module, const std::string& path, const Verb& method,
+    const Parameters& parameters, const std::string& xmlParentNode, ArraySuccess success, Failure failure)
+{
+    send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::KeepText,
+        HideOrder::BeforeCallback,
+        [xmlParentNode, success = std::move(success)](std::optional<std::string> text) {
+            if (success)
+                success(XmlReader::getArrayFromXML(text, xmlParentNode));
+        },
+        std::move(failure));
+}
+
+void RequestRoad::getArrayFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
+    const std::string& xmlParentNode, ArraySuccess success, Failure failure)
+{
+    getArrayFromServer(module, path, std::nullopt, parameters, xmlParentNode, std::move(success), std::move(failure));
+}
+
+void RequestRoad::getStringFromServer(const std::string& module, const std::string& path, const Verb& method,
+    const Parameters& parameters, StringSuccess success, Failure failure)
+{
+    send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::LoadingToFront,
+        HideOrder::BeforeCallback,
+        [success = std::move(success)](std::optional<std::string> text) {
+            if (success)
+                success(XmlReader::getStringFromXML(text));
+        },
+        std::move(failure));
+}
+
+void RequestRoad::getStringFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
+    StringSuccess success, Failure failure)
+{
+    getStringFromServer(module, path, std::nullopt, parameters, std::move(success), std::move(failure));
+}
+
+void RequestRoad::getOrignStringFromServer(const std::string& module, const std::string& path, const Verb& method,
+    const Parameters& parameters, StringSuccess success, Failure failure)
+{
+    send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::LoadingSpinner,
+        HideOrder::BeforeCallback,
+        [success = std::move(success)](std::optional<std::string> text) {
+            if (success)
+                success(std::move(text));
+        },
+        std::move(failure));
+}
+
+void RequestRoad::getArrayFromSMSServer(const std::optional<std::string>& module, const std::string& path,
+    const Verb& method, const Parameters& parameters, const std::string& xmlParentNode, ArraySuccess success,
+    Failure failure)
+{
+    auto url = module ? operationURL(AppConfig::smsGatewayRoot1(), *module, path)
+                      : operationURL(AppConfig::smsGatewayRoot2(), "", path);
+    bool get = method && *method == "GET";
+    send(url, method, parameters, OverlayStyle::LoadingSpinner,
+        get ? HideOrder::AfterFailureCallback : HideOrder::BeforeCallback,
+        [xmlParentNode, success = std::move(success)](std::optional<std::string> text) {
+            if (success)
+                success(XmlReader::getArrayFromXML(text, xmlParentNode));
+        },
+        std::move(failure));
+}
+
+RecordList RequestRoad::getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode)
+{
+    return XmlReader::getArrayFromXML(text, parentNode);
+}
+
+std::optional<std::string> RequestRoad::getStringFromXML(const std::optional<std::string>& text)
+{
+    return XmlReader::getStringFromXML(text);
+}

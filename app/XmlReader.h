@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/Record.h"
+
+#include <optional>
+#include <string>
+
+// Turns the app server's XML replies into records. Parsing never substitutes entities, loads a DTD
+// or touches the network.
+namespace XmlReader {
+
+// One record per element named `parentNode` at any depth, in document order. `parentNode` may be a
+// path of names joined by "/" ("houseInfoBeans/houseInfo"): then each element of the last name that
+// stands directly inside an element of the name before it. A record maps each child element's name to
+// its text (all text inside it); the first child of a name wins. Text that is absent, empty or not XML
+// gives an empty list.
+RecordList getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode);
+
+// The text inside the root element, or nothing when the text is not XML.
+std::optional<std::string> getStringFromXML(const std::optional<std::string>& text);
+
+}

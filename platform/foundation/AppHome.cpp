@@ -1,0 +1,98 @@
+#include "platform/foundation/AppHome.h"
+
+#include "platform/foundation/Log.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+
+namespace foundation::AppHome {
+
+namespace {
+
+    struct State {
+        std::mutex mutex;
+        std::optional<std::filesystem::path> root;
+        unsigned generation { 0 };
+    };
+
+    State& state()
+    {
+        static State* s = new State;
+        return *s;
+    }
+
+    std::filesystem::path defaultRoot()
+    {
+        if (char const* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+            return std::filesystem::path(xdg) / "brellisk";
+        if (char const* home = std::getenv("HOME"); home && *home)
+            return std::filesystem::path(home) / ".local" / "share" / "brellisk";
+        return std::filesystem::temp_directory_path() / "brellisk";
+    }
+
+    // The home holds the user's data, so its own folders are private; missing ancestors get the usual mode.
+    void makePrivateFolder(const std::filesystem::path& folder)
+    {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error))
+            return;
+        if (folder.has_parent_path())
+            std::filesystem::create_directories(folder.parent_path(), error);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            Log::error("cannot create folder " + folder.string() + ": " + std::strerror(errno));
+    }
+
+    std::filesystem::path rootLocked(State& s)
+    {
+        if (!s.root) {
+            s.root = defaultRoot();
+            makePrivateFolder(*s.root);
+        }
+        return *s.root;
+    }
+
+    std::filesystem::path subfolder(char const* name)
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        auto folder = rootLocked(s) / name;
+        makePrivateFolder(folder);
+        return folder;
+    }
+
+}
+
+std::filesystem::path root()
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return rootLocked(s);
+}
+
+void setRoot(const std::filesystem::path& root)
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.root = root;
+    makePrivateFolder(root);
+    ++s.generation;
+}
+
+std::filesystem::path documents() { return subfolder("Documents"); }
+
+std::filesystem::path caches() { return subfolder("Caches"); }
+
+std::filesystem::path preferences() { return subfolder("Preferences"); }
+
+unsigned generation()
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.generation;
+}
+
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace foundation {
+
+// The app's key-value store. The standard domain lives in one file in the app's home,
+// written atomically and readable only by the user; the registration domain lives in memory
+// and answers keys the standard domain lacks. A damaged file gives an empty store and a log line.
+class UserDefaults {
+public:
+    // The store over AppHome's "Preferences/defaults.json"; reopened when AppHome changes. The same object
+    // is rebound to the new home, so references stay valid; unsaved changes and registered defaults of the
+    // old home are dropped, never written into the new one.
+    static UserDefaults& standard();
+
+    explicit UserDefaults(std::filesystem::path file);
+    ~UserDefaults(); // writes unsaved changes, best effort
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    std::optional<Value> object(const std::string& key) const;
+    std::optional<std::string> string(const std::string& key) const;
+    int64_t integer(const std::string& key) const; // absent reads 0
+    double doubleValue(const std::string& key) const; // absent reads 0
+    bool boolean(const std::string& key) const; // absent reads false
+
+    void set(const std::string& key, Value value);
+    void setString(const std::string& key, const std::string& value) { set(key, Value { value }); }
+    void setInteger(const std::string& key, int64_t value) { set(key, Value { value }); }
+    void setDouble(const std::string& key, double value) { set(key, Value { value }); }
+    void setBool(const std::string& key, bool value) { set(key, Value { value }); }
+    void remove(const std::string& key);
+
+    void registerDefaults(const ValueMap& defaults);
+
+    // Writes the standard domain to disk now. Returns false (and logs) when the write failed.
+    bool synchronize();
+
+    // Rereads the file, dropping unsaved changes; for tests that simulate a restart.
+    void reload();
+
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    void load();
+    bool write();
+    void rebind(std::filesystem::path file);
+
+    std::filesystem::path m_file;
+    mutable std::recursive_mutex m_mutex;
+    ValueMap m_values;
+    ValueMap m_registered;
+    bool m_dirty { false };
+};
+
+}

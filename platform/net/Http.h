@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method { "GET" }; // "GET" or "POST" (any other verb is sent as given)
+    std::string url;
+    Fields headers;
+    std::string body;
+    std::chrono::milliseconds timeout { std::chrono::seconds(20) };
+};
+
+struct HttpResponse {
+    long status { 0 };
+    std::string contentType; // the media type without parameters, lower case ("text/xml")
+    Fields headers;
+    std::string body; // raw bytes
+};
+
+// Why a transfer produced no reply.
+struct HttpError {
+    enum class Kind { None, CannotConnect, TimedOut, BadURL, Other };
+    Kind kind { Kind::None };
+    std::string message;
+};
+
+struct HttpResult {
+    std::optional<HttpResponse> response; // absent when the transfer failed
+    HttpError error;
+};
+
+// application/x-www-form-urlencoded in UTF-8, pairs in their given order, joined by "&".
+std::string formEncode(const Fields& fields);
+// Percent-escapes everything but unreserved characters (A-Z a-z 0-9 - . _ ~).
+std::string percentEncode(const std::string& text);
+// Decodes "%XX" escapes and, when plusIsSpace, "+" as space. Malformed escapes stay as they are.
+std::string percentDecode(const std::string& text, bool plusIsSpace);
+// Parses a form body or query into ordered pairs ("+" read as space).
+Fields formDecode(const std::string& text);
+
+}

@@ -1,0 +1,352 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdint>
+#include <curl/curl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace net {
+
+namespace {
+
+    std::atomic<int> s_inFlight { 0 };
+    // Set while the process exits, so transfers still running give up instead of holding exit up.
+    std::atomic<bool> s_shuttingDown { false };
+
+    void initialiseCurl()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            if (CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK)
+                foundation::Log::error(std::string("HttpClient: curl_global_init failed: ") + curl_easy_strerror(code));
+        });
+    }
+
+    // Holds a send()'s completion from the call until it has run on the main loop. The worker thread only
+    // ever moves the ticket along, so the completion and whatever it captures are never touched off the main
+    // thread. A ticket dropped unrun (the loop was reset) still leaves the in-flight count.
+    class Ticket {
+    public:
+        explicit Ticket(HttpClient::Completion completion)
+            : m_completion { std::move(completion) }
+        {
+            ++s_inFlight;
+        }
+        ~Ticket() { release(); }
+        Ticket(const Ticket&) = delete;
+        Ticket& operator=(const Ticket&) = delete;
+
+        void complete(const HttpResult& result)
+        {
+            HttpClient::Completion completion = std::move(m_completion);
+            m_completion = nullptr;
+            struct Release {
+                Ticket& ticket;
+                ~Release() { ticket.release(); }
+            } release { *this };
+            if (completion)
+                completion(result);
+        }
+
+    private:
+        void release()
+        {
+            if (!m_released) {
+                m_released = true;
+                --s_inFlight;
+            }
+        }
+
+        HttpClient::Completion m_completion;
+        bool m_released { false };
+    };
+
+    // The transfer threads. Each thread is joined: by the next start() once it has finished, or when the
+    // process exits, so no transfer outlives the run loop it posts to.
+    class Workers {
+    public:
+        static Workers& shared()
+        {
+            static Workers workers;
+            return workers;
+        }
+
+        void start(std::function<void()> job)
+        {
+            std::vector<std::thread> finished;
+            {
+                std::lock_guard lock { m_mutex };
+                finished.swap(m_finished);
+                uint64_t id = m_nextId++;
+                m_running.emplace(id, std::thread([this, id, job = std::move(job)]() mutable {
+                    job();
+                    job = nullptr;
+                    finish(id);
+                }));
+            }
+            for (auto& thread : finished)
+                thread.join();
+        }
+
+        ~Workers()
+        {
+            s_shuttingDown = true;
+            std::vector<std::thread> threads;
+            {
+                std::lock_guard lock { m_mutex };
+                for (auto& [id, thread] : m_running)
+                    threads.push_back(std::move(thread));
+                m_running.clear();
+                for (auto& thread : m_finished)
+                    threads.push_back(std::move(thread));
+                m_finished.clear();
+            }
+            for (auto& thread : threads) {
+                if (thread.joinable())
+                    thread.join();
+            }
+        }
+
+    private:
+        // Workers post to the main run loop until they are joined, so that loop must be made first: statics
+        // are destroyed in the reverse order, and the joins then happen while the loop still exists.
+        Workers() { foundation::RunLoop::main(); }
+
+        void finish(uint64_t id)
+        {
+            std::lock_guard lock { m_mutex };
+            auto it = m_running.find(id);
+            if (it == m_running.end())
+                return;
+            m_finished.push_back(std::move(it->second));
+            m_running.erase(it);
+        }
+
+        std::mutex m_mutex;
+        std::map<uint64_t, std::thread> m_running;
+        std::vector<std::thread> m_finished;
+        uint64_t m_nextId { 0 };
+    };
+
+    std::string_view trimmed(std::string_view text)
+    {
+        auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        while (!text.empty() && isSpace(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
+
+    std::string lowerCased(std::string_view text)
+    {
+        std::string out(text);
+        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+        return out;
+    }
+
+    bool equalsIgnoringCase(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() && lowerCased(a) == lowerCased(b);
+    }
+
+    // RFC 9110 token characters: method and header names must be made of these, or a caller's text could
+    // smuggle extra header lines into the request.
+    bool isToken(std::string_view text)
+    {
+        if (text.empty())
+            return false;
+        return std::all_of(text.begin(), text.end(), [](unsigned char c) {
+            return std::isalnum(c)
+                || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+        });
+    }
+
+    bool isSafeHeaderValue(std::string_view text)
+    {
+        return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    }
+
+    std::string mediaType(const char* contentType)
+    {
+        if (!contentType)
+            return {};
+        std::string_view text(contentType);
+        return lowerCased(trimmed(text.substr(0, text.find(';'))));
+    }
+
+    struct Received {
+        std::string body;
+        Fields headers;
+    };
+
+    size_t receiveBody(char* data, size_t size, size_t count, void* user)
+    {
+        static_cast<Received*>(user)->body.append(data, size * count);
+        return size * count;
+    }
+
+    size_t receiveHeader(char* data, size_t size, size_t count, void* user)
+    {
+        auto& received = *static_cast<Received*>(user);
+        std::string_view line(data, size * count);
+        // Every response (an interim 1xx one included) starts with its status line; keep the last one's headers.
+        if (line.starts_with("HTTP/")) {
+            received.headers.clear();
+            return size * count;
+        }
+        size_t colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            auto name = trimmed(line.substr(0, colon));
+            if (!name.empty())
+                received.headers.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1))));
+        }
+        return size * count;
+    }
+
+    int checkShutdown(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return s_shuttingDown ? 1 : 0; }
+
+    HttpError::Kind errorKind(CURLcode code)
+    {
+        switch (code) {
+        case CURLE_COULDNT_CONNECT:
+            return HttpError::Kind::CannotConnect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpError::Kind::TimedOut;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HttpError::Kind::BadURL;
+        default:
+            return HttpError::Kind::Other;
+        }
+    }
+
+    HttpResult failure(HttpError::Kind kind, std::string message)
+    {
+        HttpResult result;
+        result.error = { kind, std::move(message) };
+        return result;
+    }
+
+    HttpResult perform(const HttpRequest& request)
+    {
+        initialiseCurl();
+
+        if (!isToken(request.method))
+            return failure(HttpError::Kind::Other, "invalid request method");
+        for (const auto& [name, value] : request.headers) {
+            if (!isToken(name) || !isSafeHeaderValue(value))
+                return failure(HttpError::Kind::Other, "invalid request header \"" + name + "\"");
+        }
+
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl { curl_easy_init(), curl_easy_cleanup };
+        if (!curl)
+            return failure(HttpError::Kind::Other, "cannot create a transfer");
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList { nullptr, curl_slist_free_all };
+
+        CURL* handle = curl.get();
+        Received received;
+        curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+        // Only web addresses: a "file:" or other scheme in a URL from a reply must not reach local files.
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(0, request.timeout.count())));
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(handle, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &received);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkShutdown);
+
+        bool sendsBody = false;
+        if (equalsIgnoringCase(request.method, "GET")) {
+            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        } else if (equalsIgnoringCase(request.method, "POST")) {
+            sendsBody = true;
+        } else if (equalsIgnoringCase(request.method, "HEAD")) {
+            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        } else {
+            sendsBody = !request.body.empty();
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        }
+        if (sendsBody) {
+            // The size is given, so a body with NUL bytes goes out whole.
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+        }
+
+        auto appendHeader = [&headerList](const std::string& line) {
+            curl_slist* list = curl_slist_append(headerList.get(), line.c_str());
+            if (!list)
+                return false;
+            headerList.release();
+            headerList.reset(list);
+            return true;
+        };
+        bool hasExpect = false;
+        for (const auto& [name, value] : request.headers) {
+            hasExpect = hasExpect || equalsIgnoringCase(name, "Expect");
+            // "Name;" is curl's way to send a header with an empty value.
+            if (!appendHeader(value.empty() ? name + ";" : name + ": " + value))
+                return failure(HttpError::Kind::Other, "out of memory");
+        }
+        // A large body would otherwise wait for "100 Continue" first, which servers may never send.
+        if (sendsBody && !hasExpect && !appendHeader("Expect:"))
+            return failure(HttpError::Kind::Other, "out of memory");
+        if (headerList)
+            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+
+        CURLcode code = curl_easy_perform(handle);
+        if (code != CURLE_OK)
+            return failure(errorKind(code), curl_easy_strerror(code));
+
+        HttpResponse response;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+        const char* contentType = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+        response.contentType = mediaType(contentType);
+        response.headers = std::move(received.headers);
+        response.body = std::move(received.body);
+
+        HttpResult result;
+        result.response = std::move(response);
+        return result;
+    }
+
+}
+
+void HttpClient::send(HttpRequest request, Completion completion)
+{
+    initialiseCurl();
+    auto ticket = std::make_shared<Ticket>(std::move(completion));
+    try {
+        Workers::shared().start([request = std::move(request), ticket]() mutable {
+            HttpResult result = perform(request);
+            foundation::RunLoop::main().post(
+                [ticket = std::move(ticket), result = std::move(result)] { ticket->complete(result); });
+        });
+    } catch (const std::system_error& error) {
+        foundation::Log::error(std::string("HttpClient: cannot start a transfer: ") + error.what());
+        foundation::RunLoop::main().post(
+            [ticket, result = failure(HttpError::Kind::Other, error.what())] { ticket->complete(result); });
+    }
+}
+
+HttpResult HttpClient::sendSync(const HttpRequest& request) { return perform(request); }
+
+int HttpClient::inFlight() { return s_inFlight; }
+
+}

@@ -1,0 +1,561 @@
+#include "server/StandInServer.h"
+
+#include "server/OperatorHttpServer.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+#include <unistd.h>
+
+namespace operatorstub {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+    constexpr std::string_view uploadServletPath = "filemanager/FileUploadAndDownloadServlet";
+    constexpr std::string_view picturesPrefix = "files/";
+    constexpr size_t maximumBodyLength = 64 * 1024 * 1024;
+    constexpr size_t maximumFileIdLength = 200;
+
+    // Added to the request headers by httplib itself; the client never sent them.
+    constexpr std::array<std::string_view, 4> pseudoHeaders { "REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR",
+        "LOCAL_PORT" };
+
+    bool equalsIgnoringCase(std::string_view a, std::string_view b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+            [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    }
+
+    bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+    {
+        return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    }
+
+    int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    // A "%" not followed by two hex digits is kept as it is, as most servers do.
+    std::string percentDecode(std::string_view text, bool plusAsSpace)
+    {
+        std::string decoded;
+        decoded.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+                decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+                i += 2;
+            } else if (c == '+' && plusAsSpace) {
+                decoded.push_back(' ');
+            } else {
+                decoded.push_back(c);
+            }
+        }
+        return decoded;
+    }
+
+    void appendFormPairs(std::string_view text, Fields& pairs)
+    {
+        while (!text.empty()) {
+            auto end = text.find('&');
+            auto piece = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view {} : text.substr(end + 1);
+            if (piece.empty())
+                continue;
+            auto equals = piece.find('=');
+            if (equals == std::string_view::npos)
+                pairs.emplace_back(percentDecode(piece, true), std::string {});
+            else
+                pairs.emplace_back(
+                    percentDecode(piece.substr(0, equals), true), percentDecode(piece.substr(equals + 1), true));
+        }
+    }
+
+    // Only plain names below the folder: no empty, "." or ".." segment (so no absolute path either),
+    // no backslash and no NUL.
+    std::optional<fs::path> safeRelativePath(std::string_view path)
+    {
+        if (path.empty() || path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        fs::path relative;
+        while (true) {
+            auto slash = path.find('/');
+            auto segment = path.substr(0, slash);
+            if (segment.empty() || segment == "." || segment == "..")
+                return std::nullopt;
+            relative /= fs::path(std::string(segment));
+            if (slash == std::string_view::npos)
+                return relative;
+            path = path.substr(slash + 1);
+        }
+    }
+
+    // A regular file that, with every link resolved, still lies inside the folder.
+    std::optional<fs::path> regularFileInside(const fs::path& folder, const fs::path& candidate)
+    {
+        std::error_code error;
+        if (folder.empty() || !fs::is_regular_file(candidate, error))
+            return std::nullopt;
+        auto root = fs::canonical(folder, error);
+        if (error)
+            return std::nullopt;
+        auto resolved = fs::canonical(candidate, error);
+        if (error)
+            return std::nullopt;
+        auto [rootEnd, resolvedEnd] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+        if (rootEnd != root.end() || resolvedEnd == resolved.end())
+            return std::nullopt;
+        return resolved;
+    }
+
+    std::optional<std::string> readFile(const fs::path& file)
+    {
+        std::ifstream stream(file, std::ios::binary);
+        if (!stream)
+            return std::nullopt;
+        std::ostringstream contents;
+        contents << stream.rdbuf();
+        if (stream.bad())
+            return std::nullopt;
+        return std::move(contents).str();
+    }
+
+    bool validFileId(const std::string& fileId)
+    {
+        if (fileId.empty() || fileId.size() > maximumFileIdLength || fileId == "." || fileId == "..")
+            return false;
+        return std::all_of(fileId.begin(), fileId.end(),
+            [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
+    }
+
+    // Writes next to the final name and renames, so that a picture is never served half written.
+    bool writeFileAtomically(const fs::path& folder, const std::string& name, const std::string& contents)
+    {
+        std::string pattern = (folder / ".upload-XXXXXX").string();
+        int descriptor = mkstemp(pattern.data());
+        if (descriptor < 0)
+            return false;
+        size_t written = 0;
+        while (written < contents.size()) {
+            auto count = ::write(descriptor, contents.data() + written, contents.size() - written);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            written += static_cast<size_t>(count);
+        }
+        bool closed = ::close(descriptor) == 0;
+        std::error_code error;
+        if (written == contents.size() && closed)
+            fs::rename(pattern, folder / name, error);
+        if (written != contents.size() || !closed || error) {
+            fs::remove(pattern, error);
+            return false;
+        }
+        return true;
+    }
+
+    std::string pictureContentType(const fs::path& file, std::string_view contents)
+    {
+        auto extension = file.extension().string();
+        if (equalsIgnoringCase(extension, ".jpg") || equalsIgnoringCase(extension, ".jpeg"))
+            return "image/jpeg";
+        if (equalsIgnoringCase(extension, ".png"))
+            return "image/png";
+        // Uploads are stored under their bare file id, so their kind comes from their first bytes.
+        if (contents.starts_with("\xFF\xD8\xFF"))
+            return "image/jpeg";
+        if (contents.starts_with("\x89PNG\r\n\x1A\n"))
+            return "image/png";
+        return "application/octet-stream";
+    }
+
+    Reply makeReply(int status, std::string contentType, std::string body)
+    {
+        Reply reply;
+        reply.status = status;
+        reply.contentType = std::move(contentType);
+        reply.body = std::move(body);
+        return reply;
+    }
+
+    Reply textReply(int status, std::string body)
+    {
+        return makeReply(status, "text/plain;charset=UTF-8", std::move(body));
+    }
+
+    fs::path makeTemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "brellisk-uploads-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return {};
+        return pattern;
+    }
+
+}
+
+std::optional<std::string> RecordedRequest::param(const std::string& key) const
+{
+    for (auto& [name, value] : params) {
+        if (name == key)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RecordedRequest::header(const std::string& key) const
+{
+    for (auto& [name, value] : headers) {
+        if (equalsIgnoringCase(name, key))
+            return value;
+    }
+    return std::nullopt;
+}
+
+StandInServer::StandInServer() = default;
+
+StandInServer::~StandInServer()
+{
+    stop();
+    if (m_ownsUploadDir) {
+        std::error_code ignored;
+        fs::remove_all(m_uploadDir, ignored);
+    }
+}
+
+bool StandInServer::start(int port)
+{
+    if (m_server)
+        return false;
+    std::unique_ptr<httplib::Server> server = std::make_unique<OperatorHttpServer>();
+    server->set_payload_max_length(maximumBodyLength);
+
+    auto plain = [this](const httplib::Request& request, httplib::Response& response) {
+        serve(request, request.body, response);
+    };
+    // Bodies are read here rather than by httplib, which refuses form bodies above 8 kB and keeps their
+    // pairs only in a map, out of order.
+    auto withBody = [this](const httplib::Request& request, httplib::Response& response,
+                        const httplib::ContentReader& reader) {
+        if (request.is_multipart_form_data()) {
+            reader([](const httplib::MultipartFormData&) { return true; }, [](const char*, size_t) { return true; });
+            response.status = 415;
+            response.set_content("multipart bodies are not supported\n", "text/plain;charset=UTF-8");
+            return;
+        }
+        std::string body;
+        reader([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        serve(request, std::move(body), response);
+    };
+    // Unlike ".*", this also matches paths holding an encoded line break.
+    const std::string everyPath = "[\\s\\S]*";
+    server->Get(everyPath, plain);
+    server->Options(everyPath, plain);
+    server->Post(everyPath, plain);
+    server->Post(everyPath, withBody);
+    server->Put(everyPath, plain);
+    server->Put(everyPath, withBody);
+    server->Patch(everyPath, plain);
+    server->Patch(everyPath, withBody);
+    server->Delete(everyPath, plain);
+    server->Delete(everyPath, withBody);
+
+    int bound
+        = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0)
+        return false;
+
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    m_server = std::move(server);
+    m_thread = std::thread([server = m_server.get(), finished] {
+        server->listen_after_bind();
+        *finished = true;
+    });
+    while (!m_server->is_running() && !*finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (*finished) {
+        m_thread.join();
+        m_server.reset();
+        return false;
+    }
+    m_port = bound;
+    return true;
+}
+
+void StandInServer::stop()
+{
+    if (!m_server)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopCondition.notify_all();
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+    m_port = 0;
+}
+
+std::string StandInServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+void StandInServer::script(const std::string& path, Reply reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_scripts[path] = std::move(reply);
+}
+
+void StandInServer::handle(const std::string& path, Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_handlers[path] = std::move(handler);
+}
+
+void StandInServer::clearScripts()
+{
+    std::lock_guard lock(m_mutex);
+    m_scripts.clear();
+    m_handlers.clear();
+}
+
+void StandInServer::setDataDirectory(const fs::path& dir)
+{
+    std::lock_guard lock(m_mutex);
+    m_dataDir = dir;
+}
+
+void StandInServer::setUploadDirectory(const fs::path& dir)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_ownsUploadDir) {
+        std::error_code ignored;
+        fs::remove_all(m_uploadDir, ignored);
+    }
+    m_uploadDir = dir;
+    m_ownsUploadDir = false;
+}
+
+void StandInServer::setRequestObserver(std::function<void(const RecordedRequest&)> observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
+void StandInServer::setRecording(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_recording = on;
+}
+
+std::vector<RecordedRequest> StandInServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<RecordedRequest> StandInServer::requestsTo(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<RecordedRequest> matching;
+    std::copy_if(m_requests.begin(), m_requests.end(), std::back_inserter(matching),
+        [&path](const RecordedRequest& request) { return request.path == path; });
+    return matching;
+}
+
+std::optional<RecordedRequest> StandInServer::lastRequestTo(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = std::find_if(m_requests.rbegin(), m_requests.rend(),
+        [&path](const RecordedRequest& request) { return request.path == path; });
+    if (found == m_requests.rend())
+        return std::nullopt;
+    return *found;
+}
+
+void StandInServer::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void StandInServer::serve(const httplib::Request& request, std::string body, httplib::Response& response)
+{
+    RecordedRequest recorded;
+    recorded.method = request.method;
+    // The raw target is parsed here: httplib's own parameter map loses the order of the pairs.
+    std::string_view target = request.target;
+    auto question = target.find('?');
+    auto rawPath = target.substr(0, question);
+    if (rawPath.starts_with('/'))
+        rawPath.remove_prefix(1);
+    recorded.path = percentDecode(rawPath, false);
+    if (question != std::string_view::npos)
+        appendFormPairs(target.substr(question + 1), recorded.params);
+    for (auto& [name, value] : request.headers) {
+        if (equalsIgnoringCase(name, OperatorHttpServer::rangeFieldAlias))
+            recorded.headers.emplace_back("range", value);
+        else if (std::find(pseudoHeaders.begin(), pseudoHeaders.end(), name) == pseudoHeaders.end())
+            recorded.headers.emplace_back(name, value);
+    }
+    recorded.contentType = request.get_header_value("Content-Type");
+    if (startsWithIgnoringCase(recorded.contentType, "application/x-www-form-urlencoded"))
+        appendFormPairs(body, recorded.params);
+    recorded.body = std::move(body);
+
+    std::function<void(const RecordedRequest&)> observer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_recording)
+            m_requests.push_back(recorded);
+        observer = m_observer;
+    }
+    if (observer)
+        observer(recorded);
+
+    Reply reply = answer(recorded);
+    if (reply.delay.count() > 0) {
+        // Woken early by stop(), so that stopping never waits for a slow scripted reply.
+        std::unique_lock lock(m_mutex);
+        m_stopCondition.wait_for(lock, reply.delay, [this] { return m_stopping; });
+    }
+    response.status = reply.status;
+    for (auto& [name, value] : reply.headers)
+        response.set_header(name, value);
+    response.set_content(reply.body, reply.contentType);
+}
+
+Reply StandInServer::answer(const RecordedRequest& request)
+{
+    Handler handler;
+    std::optional<Reply> scripted;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_handlers.find(request.path); found != m_handlers.end())
+            handler = found->second;
+        else if (auto script = m_scripts.find(request.path); script != m_scripts.end())
+            scripted = script->second;
+    }
+    if (handler) {
+        try {
+            return handler(request);
+        } catch (const std::exception& error) {
+            return textReply(500, std::string("handler failed: ") + error.what() + "\n");
+        }
+    }
+    if (scripted)
+        return *scripted;
+
+    if (request.path == uploadServletPath && request.method == "POST")
+        return upload(request);
+    bool reading = request.method == "GET" || request.method == "HEAD";
+    if (reading && request.path.starts_with(picturesPrefix)) {
+        if (auto reply = picture(request.path.substr(picturesPrefix.size())))
+            return *reply;
+    }
+    if (auto reply = dataFile(request.path))
+        return *reply;
+    return textReply(404, "not found\n");
+}
+
+// The file server's servlet keeps the body under the "fileid" header. Its real answer is not read by
+// the app; this one answers the text "1".
+Reply StandInServer::upload(const RecordedRequest& request)
+{
+    auto fileId = request.header("fileid").value_or("");
+    if (!validFileId(fileId))
+        return textReply(400, "bad fileid\n");
+    auto folder = uploadDirectory();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (folder.empty() || error || !writeFileAtomically(folder, fileId, request.body))
+        return textReply(500, "cannot store the file\n");
+    return textReply(200, "1");
+}
+
+std::optional<Reply> StandInServer::picture(const std::string& relativePath)
+{
+    auto relative = safeRelativePath(relativePath);
+    if (!relative)
+        return std::nullopt;
+    fs::path uploads;
+    fs::path data;
+    {
+        std::lock_guard lock(m_mutex);
+        uploads = m_uploadDir;
+        data = m_dataDir.empty() ? fs::path {} : m_dataDir / "files";
+    }
+    for (auto& folder : { uploads, data }) {
+        auto file = regularFileInside(folder, folder / *relative);
+        if (!file)
+            continue;
+        auto contents = readFile(*file);
+        if (!contents)
+            continue;
+        auto contentType = pictureContentType(*file, *contents);
+        return makeReply(200, std::move(contentType), std::move(*contents));
+    }
+    return std::nullopt;
+}
+
+std::optional<Reply> StandInServer::dataFile(const std::string& path)
+{
+    static const std::array<std::pair<std::string_view, std::string_view>, 4> kinds { {
+        { ".xml", "text/xml;charset=UTF-8" },
+        { ".json", "application/json;charset=UTF-8" },
+        { ".html", "text/html;charset=UTF-8" },
+        { ".txt", "text/plain;charset=UTF-8" },
+    } };
+    auto relative = safeRelativePath(path);
+    if (!relative)
+        return std::nullopt;
+    fs::path folder;
+    {
+        std::lock_guard lock(m_mutex);
+        folder = m_dataDir;
+    }
+    for (auto& [extension, contentType] : kinds) {
+        auto candidate = folder / relative->parent_path() / (relative->filename().string() + std::string(extension));
+        auto file = regularFileInside(folder, candidate);
+        if (!file)
+            continue;
+        if (auto contents = readFile(*file))
+            return makeReply(200, std::string(contentType), std::move(*contents));
+    }
+    return std::nullopt;
+}
+
+fs::path StandInServer::uploadDirectory()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_uploadDir.empty()) {
+        m_uploadDir = makeTemporaryFolder();
+        m_ownsUploadDir = !m_uploadDir.empty();
+    }
+    return m_uploadDir;
+}
+
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}
+
+namespace operatorstub {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// One request as the stand-in operator received it.
+struct RecordedRequest {
+    std::string method;
+    std::string path; // without the leading "/" and without the query: "kvtapp/rest/goodsModuleInfo/getShoppingsDetail"
+    Fields params; // query pairs, then form-body pairs, each in the order they were sent
+    Fields headers;
+    std::string contentType; // of the request body
+    std::string body;
+
+    std::optional<std::string> param(const std::string& key) const;
+    std::optional<std::string> header(const std::string& key) const; // case-insensitive name
+};
+
+struct Reply {
+    int status { 200 };
+    std::string contentType { "text/xml;charset=UTF-8" };
+    std::string body;
+    std::chrono::milliseconds delay { 0 };
+    Fields headers;
+};
+
+// The operator's servers in one loopback HTTP server: the app server under "kvtapp/", the file server
+// (upload servlet and pictures), the SMS gateways, the door-key and marketing services. Every path is
+// answered from, in this order: a handler set for it, a reply scripted for it, the file server (a POST to
+// "filemanager/FileUploadAndDownloadServlet" stores its body by the "fileid" header and answers "1";
+// a GET of "files/<path>" serves an upload or "<data>/files/<path>"), a file of the demo data.
+// Unknown paths answer 404. Every request is recorded. server/demo/README.md describes the layout.
+class StandInServer {
+public:
+    using Handler = std::function<Reply(const RecordedRequest&)>;
+
+    StandInServer();
+    ~StandInServer();
+    StandInServer(const StandInServer&) = delete;
+    StandInServer& operator=(const StandInServer&) = delete;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Returns false when it cannot listen.
+    bool start(int port = 0);
+    void stop();
+    int port() const { return m_port; }
+    std::string baseURL() const; // "http://127.0.0.1:<port>/"
+
+    // A fixed reply for one path (without leading "/"); replaces an earlier one.
+    void script(const std::string& path, Reply reply);
+    // A computed reply for one path.
+    void handle(const std::string& path, Handler handler);
+    // Forgets the scripted replies and the handlers.
+    void clearScripts();
+
+    // Demo data: a path is answered by the file <dir>/<path>.xml, .json, .html or .txt (first found),
+    // with the content type of its extension.
+    void setDataDirectory(const std::filesystem::path& dir);
+
+    // Files uploaded to the file server's servlet are kept under this folder (a temporary one by default)
+    // and served back by their relative path.
+    void setUploadDirectory(const std::filesystem::path& dir);
+
+    // Told of every request as it arrives, before it is answered, on the server's worker thread.
+    void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
+    // On by default; a long-running demo turns it off so that uploaded pictures are not kept in memory.
+    void setRecording(bool on);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    std::optional<RecordedRequest> lastRequestTo(const std::string& path) const;
+    void clearRequests();
+
+private:
+    void serve(const httplib::Request& request, std::string body, httplib::Response& response);
+    Reply answer(const RecordedRequest& request);
+    Reply upload(const RecordedRequest& request);
+    std::optional<Reply> picture(const std::string& relativePath);
+    std::optional<Reply> dataFile(const std::string& path);
+    std::filesystem::path uploadDirectory();
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port { 0 };
+    mutable std::mutex m_mutex;
+    std::map<std::string, Reply> m_scripts;
+    std::map<std::string, Handler> m_handlers;
+    std::vector<RecordedRequest> m_requests;
+    std::filesystem::path m_dataDir;
+    std::filesystem::path m_uploadDir;
+    bool m_ownsUploadDir { false };
+    bool m_recording { true };
+    bool m_stopping { false };
+    std::condition_variable m_stopCondition;
+    std::function<void(const RecordedRequest&)> m_observer;
+};
+
+}

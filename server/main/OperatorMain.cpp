@@ -1,0 +1,145 @@
+// brellisk-operator: the stand-in operator for the app's demo, serving the demo data on the loopback address.
+
+#include "server/StandInServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <pthread.h>
+#include <string>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int defaultPort = 8090;
+
+struct Options {
+    int port { defaultPort };
+    std::optional<fs::path> dataDir;
+    std::optional<fs::path> uploadDir;
+};
+
+void printUsage(std::ostream& out)
+{
+    out << "Usage: brellisk-operator [--port N] [--data DIR] [--uploads DIR]\n"
+           "\n"
+           "Serves the operator's app server, file server, SMS gateways, door-key and marketing services\n"
+           "on http://127.0.0.1:N/ from the demo data in DIR, until interrupted.\n"
+           "\n"
+           "  --port N       port to listen on, 0 for any free one (default "
+        << defaultPort
+        << ")\n"
+           "  --data DIR     demo data folder (default <executable's folder>/../share/brellisk/demo when it\n"
+           "                 exists, else server/demo below the current folder)\n"
+           "  --uploads DIR  folder for uploaded pictures (default a temporary folder, removed on exit)\n"
+           "  --help         show this text\n";
+}
+
+std::optional<int> parsePort(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int port = std::stoi(text);
+    if (port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+fs::path defaultDataDirectory()
+{
+    std::error_code error;
+    auto executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        auto installed = executable.parent_path() / ".." / "share" / "brellisk" / "demo";
+        if (fs::is_directory(installed, error))
+            return installed.lexically_normal();
+    }
+    return fs::path("server") / "demo";
+}
+
+// The path is the only part of a request that is logged: parameters and bodies carry passwords and the
+// SMS gateway's account. Control characters are replaced so that a request cannot forge log lines.
+std::string logLine(const operatorstub::RecordedRequest& request)
+{
+    std::string line = request.method + " " + request.path;
+    for (auto& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return line;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (argument == "--help" || argument == "-h") {
+            printUsage(std::cout);
+            return 0;
+        }
+        if (argument == "--port" && hasValue) {
+            auto port = parsePort(argv[++i]);
+            if (!port) {
+                std::cerr << "brellisk-operator: not a port: " << argv[i] << "\n";
+                return 2;
+            }
+            options.port = *port;
+        } else if (argument == "--data" && hasValue) {
+            options.dataDir = fs::path(argv[++i]);
+        } else if (argument == "--uploads" && hasValue) {
+            options.uploadDir = fs::path(argv[++i]);
+        } else {
+            std::cerr << "brellisk-operator: unknown or incomplete option: " << argument << "\n";
+            printUsage(std::cerr);
+            return 2;
+        }
+    }
+
+    auto dataDir = options.dataDir.value_or(defaultDataDirectory());
+    std::error_code error;
+    if (!fs::is_directory(dataDir, error)) {
+        if (options.dataDir) {
+            std::cerr << "brellisk-operator: no such data folder: " << dataDir.string() << "\n";
+            return 2;
+        }
+        std::cerr << "brellisk-operator: no demo data at " << dataDir.string() << "; every path answers 404\n";
+    }
+
+    // Blocked before the server's threads start, so that they inherit the mask and only sigwait() sees them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    operatorstub::StandInServer server;
+    server.setDataDirectory(dataDir);
+    if (options.uploadDir)
+        server.setUploadDirectory(*options.uploadDir);
+    // A demo runs for long; recorded requests (uploaded pictures among them) would only grow.
+    server.setRecording(false);
+    server.setRequestObserver([](const operatorstub::RecordedRequest& request) {
+        auto line = logLine(request) + "\n";
+        std::fputs(line.c_str(), stderr);
+    });
+
+    if (!server.start(options.port)) {
+        std::cerr << "brellisk-operator: cannot listen on 127.0.0.1:" << options.port << "\n";
+        return 1;
+    }
+    std::cout << "brellisk-operator listening on " << server.baseURL() << std::endl;
+
+    int received = 0;
+    while (sigwait(&signals, &received) != 0) { }
+    std::cerr << "brellisk-operator: stopping\n";
+    server.stop();
+    return 0;
+}

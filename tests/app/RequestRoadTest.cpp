@@ -1,0 +1,356 @@
+#include "app/AppConfig.h"
+#include "app/RequestRoad.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "server/StandInServer.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using operatorstub::Reply;
+using operatorstub::StandInServer;
+
+namespace {
+
+// Overlay that remembers what the road did to it, in order.
+class RecordingOverlay : public ProgressOverlay {
+public:
+    void setLabelText(const std::string& text) override
+    {
+        ProgressOverlay::setLabelText(text);
+        events.push_back("text:" + text);
+    }
+    void show(bool animated) override
+    {
+        ProgressOverlay::show(animated);
+        events.push_back("show");
+    }
+    void hide(bool animated) override
+    {
+        ProgressOverlay::hide(animated);
+        events.push_back("hide");
+    }
+    void bringToFront() override { events.push_back("front"); }
+
+    std::vector<std::string> events;
+};
+
+class TestScreen : public RequestRoad, public std::enable_shared_from_this<TestScreen> {
+public:
+    TestScreen() { setHUD(overlay); }
+    std::shared_ptr<RecordingOverlay> overlay { std::make_shared<RecordingOverlay>() };
+
+protected:
+    std::shared_ptr<void> lifeline() override { return shared_from_this(); }
+};
+
+// A loopback port that nothing listens on: bound once to learn a free number, then closed.
+int closedPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+struct Outcome {
+    bool done { false };
+    std::optional<RecordList> records;
+    std::optional<std::optional<std::string>> text;
+    std::optional<RequestError> error;
+};
+
+class RequestRoadTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+    }
+
+    RequestRoad::ArraySuccess onRecords()
+    {
+        return [this](RecordList list) {
+            outcome.records = std::move(list);
+            outcome.done = true;
+        };
+    }
+    RequestRoad::StringSuccess onText()
+    {
+        return [this](std::optional<std::string> text) {
+            outcome.text = std::move(text);
+            outcome.done = true;
+        };
+    }
+    RequestRoad::Failure onError()
+    {
+        return [this](const RequestError& error) {
+            outcome.error = error;
+            outcome.done = true;
+        };
+    }
+    void wait() { ASSERT_TRUE(foundation::RunLoop::main().runUntil([this] { return outcome.done; })); }
+
+    testsupport::TestHome home;
+    StandInServer server;
+    std::shared_ptr<TestScreen> screen { std::make_shared<TestScreen>() };
+    Outcome outcome;
+};
+
+struct AddressCase {
+    const char* name;
+    std::string module;
+    std::string operation;
+    RequestRoad::Verb verb;
+    std::string expectedPath;
+    std::string expectedMethod;
+};
+
+class RequestAddressTest : public RequestRoadTest, public testing::WithParamInterface<AddressCase> { };
+
+TEST_P(RequestAddressTest, AddressVerbAndParameters)
+{
+    auto& c = GetParam();
+    server.script(c.expectedPath, Reply { 200, "text/xml", "<r><goods><id>1</id></goods></r>" });
+    Parameters parameters { { "userId", "42" }, { "projectId", "7" }, { "name", "张 三&a=b" }, { "empty", "" } };
+    screen->getArrayFromServer(c.module, c.operation, c.verb, parameters, "goods", onRecords(), onError());
+    wait();
+
+    ASSERT_TRUE(outcome.records) << (outcome.error ? outcome.error->message : "");
+    EXPECT_EQ(outcome.records->size(), 1u);
+    auto request = server.lastRequestTo(c.expectedPath);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, c.expectedMethod);
+    EXPECT_EQ(request->params, (operatorstub::Fields(parameters.begin(), parameters.end())));
+    if (c.expectedMethod == "POST")
+        EXPECT_NE(request->contentType.find("application/x-www-form-urlencoded"), std::string::npos);
+    else
+        EXPECT_TRUE(request->body.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Road, RequestAddressTest,
+    testing::Values(
+        AddressCase { "GetOnlyForExactGET", "rest/goodsModuleInfo", "getShoppingsDetail", "GET",
+            "kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "GET" },
+        AddressCase { "LowerCaseGetIsPost", "rest/goodsModuleInfo", "getShoppingsDetail", "get",
+            "kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "POST" },
+        AddressCase { "PostVerb", "rest/crmServiceInfo", "feedInfo", "post", "kvtapp/rest/crmServiceInfo/feedInfo",
+            "POST" },
+        AddressCase { "EmptyVerbIsPost", "rest/crmServiceInfo", "feedInfo", "", "kvtapp/rest/crmServiceInfo/feedInfo",
+            "POST" },
+        AddressCase { "NoVerbIsPost", "rest/crmServiceInfo", "feedInfo", std::nullopt,
+            "kvtapp/rest/crmServiceInfo/feedInfo", "POST" },
+        AddressCase { "EmptyModuleIsTheWebAppRoot", "", "sync_SyncQuestionnaire_saveQuestionnaireAnswerTI.do", "GET",
+            "kvtapp/sync_SyncQuestionnaire_saveQuestionnaireAnswerTI.do", "GET" },
+        AddressCase { "ModuleWithSlashGetsNoSecond", "rest/cityInfo/", "cityList", "POST",
+            "kvtapp/rest/cityInfo/cityList", "POST" }),
+    [](auto& info) { return info.param.name; });
+
+struct ReplyCase {
+    const char* name;
+    Reply reply;
+    bool success;
+    size_t records;
+    RequestError::Kind kind;
+};
+
+class RequestReplyTest : public RequestRoadTest, public testing::WithParamInterface<ReplyCase> { };
+
+TEST_P(RequestReplyTest, StatusAndContentType)
+{
+    auto& c = GetParam();
+    server.script("kvtapp/rest/m/op", c.reply);
+    screen->getArrayFromServer("rest/m", "op", Parameters {}, "goods", onRecords(), onError());
+    wait();
+    EXPECT_EQ(outcome.records.has_value(), c.success);
+    EXPECT_EQ(outcome.error.has_value(), !c.success);
+    if (c.success)
+        EXPECT_EQ(outcome.records->size(), c.records);
+    else
+        EXPECT_EQ(outcome.error->kind, c.kind);
+    EXPECT_FALSE(screen->overlay->isShowing());
+}
+
+const std::string twoGoods = "<list><goods><id>1</id></goods><goods><id>2</id></goods></list>";
+
+INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
+    testing::Values(ReplyCase { "XmlReply", { 200, "text/xml;charset=UTF-8", twoGoods }, true, 2, {} },
+        ReplyCase { "XmlAsPlainText", { 200, "text/plain", twoGoods }, true, 2, {} },
+        ReplyCase { "XmlAsHtml", { 200, "text/html", twoGoods }, true, 2, {} },
+        ReplyCase { "ApplicationXml", { 200, "application/xml", twoGoods }, true, 2, {} },
+        ReplyCase { "JsonReplyGivesNoRecords", { 200, "application/json", "{\"a\":1}" }, true, 0, {} },
+        ReplyCase { "NotXmlGivesNoRecords", { 200, "text/plain", "error" }, true, 0, {} },
+        ReplyCase { "EmptyBody", { 200, "text/xml", "" }, true, 0, {} },
+        ReplyCase { "EmptyBodyOfAnyType", { 200, "image/png", "" }, true, 0, {} },
+        ReplyCase { "Created", { 201, "text/xml", twoGoods }, true, 2, {} },
+        ReplyCase { "ServerError", { 500, "text/xml", twoGoods }, false, 0, RequestError::Kind::BadStatus },
+        ReplyCase { "NotFound", { 404, "text/html", "<html/>" }, false, 0, RequestError::Kind::BadStatus },
+        ReplyCase { "Redirect", { 302, "text/html", "" }, false, 0, RequestError::Kind::BadStatus },
+        ReplyCase { "ImageBody", { 200, "image/png", "\x89PNG" }, false, 0, RequestError::Kind::BadContentType },
+        ReplyCase { "OctetStream", { 200, "application/octet-stream", twoGoods }, false, 0,
+            RequestError::Kind::BadContentType }),
+    [](auto& info) { return info.param.name; });
+
+TEST_F(RequestRoadTest, StringFormReadsTheRootText)
+{
+    server.script("kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", Reply { 200, "text/xml", "<string>1</string>" });
+    screen->HUD().setLabelText("正在上传...");
+    screen->overlay->events.clear();
+    screen->getStringFromServer("rest/goodsModuleInfo", "saveShoppingCartOrder", Parameters { { "a", "b" } }, onText(),
+        onError());
+    EXPECT_EQ(screen->overlay->events, (std::vector<std::string> { "text:正在加载...", "front", "show" }));
+    wait();
+    ASSERT_TRUE(outcome.text);
+    EXPECT_EQ(*outcome.text, "1");
+    EXPECT_EQ(server.lastRequestTo("kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder")->method, "POST");
+}
+
+TEST_F(RequestRoadTest, TextThatIsNotUtf8ReachesSuccessAsNoText)
+{
+    server.script("kvtapp/m/op", Reply { 200, "text/plain", "<r>\xff\xfe</r>" });
+    screen->getOrignStringFromServer("m", "op", "GET", {}, onText(), onError());
+    wait();
+    ASSERT_TRUE(outcome.text);
+    EXPECT_FALSE(outcome.text->has_value());
+}
+
+TEST_F(RequestRoadTest, RawFormHandsOverTheTextUnchanged)
+{
+    std::string json = "[{\"projectName\":\"翠湖苑\"}]";
+    server.script("kvtapp/rest/projectInfo/sortProjectList", Reply { 200, "text/html", json });
+    screen->getOrignStringFromServer("rest/projectInfo", "sortProjectList", "GET", { { "city", "杭州" } }, onText(),
+        onError());
+    EXPECT_EQ(screen->overlay->events, (std::vector<std::string> { "text:正在加载...", "show" }));
+    EXPECT_EQ(screen->overlay->mode(), ProgressOverlay::Mode::Indeterminate);
+    wait();
+    ASSERT_TRUE(outcome.text);
+    EXPECT_EQ(*outcome.text, json);
+}
+
+TEST_F(RequestRoadTest, ArrayFormKeepsTheOverlayText)
+{
+    server.script("kvtapp/m/op", Reply { 200, "text/xml", twoGoods });
+    screen->HUD().setLabelText("正在上传...");
+    screen->overlay->events.clear();
+    screen->getArrayFromServer("m", "op", Parameters {}, "goods", onRecords(), onError());
+    EXPECT_EQ(screen->overlay->events, (std::vector<std::string> { "show", "front" }));
+    EXPECT_EQ(screen->HUD().labelText(), "正在上传...");
+    wait();
+    EXPECT_EQ(screen->overlay->events.back(), "hide");
+}
+
+TEST_F(RequestRoadTest, FirstReplyOfTwoHidesTheOverlay)
+{
+    server.script("kvtapp/m/fast", Reply { 200, "text/xml", twoGoods });
+    server.script("kvtapp/m/slow", Reply { 200, "text/xml", twoGoods, std::chrono::milliseconds(400) });
+    int finished = 0;
+    bool showingAfterFirst = true;
+    auto count = [&](RecordList) {
+        if (++finished == 1)
+            showingAfterFirst = screen->overlay->isShowing();
+    };
+    screen->getArrayFromServer("m", "slow", Parameters {}, "goods", count, onError());
+    screen->getArrayFromServer("m", "fast", Parameters {}, "goods", count, onError());
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return finished == 2; }));
+    EXPECT_FALSE(showingAfterFirst);
+}
+
+TEST_F(RequestRoadTest, HiddenOverlayIsNeverShownButStillHidden)
+{
+    server.script("kvtapp/m/op", Reply { 200, "text/xml", twoGoods });
+    screen->setHudHidden(true);
+    screen->getStringFromServer("m", "op", Parameters {}, onText(), onError());
+    wait();
+    EXPECT_EQ(screen->overlay->events, std::vector<std::string> { "hide" });
+}
+
+TEST_F(RequestRoadTest, RefusedConnectionReachesFailure)
+{
+    int port = closedPort();
+    AppConfig::useOperatorAt("http://127.0.0.1:" + std::to_string(port) + "/");
+    bool successRan = false;
+    screen->getArrayFromServer("m", "op", Parameters {}, "goods", [&](RecordList) { successRan = true; }, onError());
+    wait();
+    EXPECT_FALSE(successRan);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, RequestError::Kind::CannotConnect);
+    EXPECT_FALSE(screen->overlay->isShowing());
+}
+
+TEST_F(RequestRoadTest, SlowReplyTimesOut)
+{
+    server.script("kvtapp/m/op", Reply { 200, "text/xml", twoGoods, std::chrono::milliseconds(1500) });
+    screen->setRequestTimeout(std::chrono::milliseconds(200));
+    screen->getStringFromServer("m", "op", Parameters {}, onText(), onError());
+    wait();
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, RequestError::Kind::TimedOut);
+}
+
+TEST_F(RequestRoadTest, ScreenLivesUntilItsCallbacksRan)
+{
+    server.script("kvtapp/m/op", Reply { 200, "text/xml", twoGoods, std::chrono::milliseconds(100) });
+    std::weak_ptr<TestScreen> weak = screen;
+    bool aliveInCallback = false;
+    screen->getArrayFromServer("m", "op", Parameters {}, "goods",
+        [&](RecordList) {
+            aliveInCallback = !weak.expired();
+            outcome.done = true;
+        },
+        onError());
+    screen.reset();
+    wait();
+    EXPECT_TRUE(aliveInCallback);
+    EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return weak.expired(); }, std::chrono::seconds(2)));
+}
+
+TEST_F(RequestRoadTest, SmsGatewayChosenByModulePath)
+{
+    std::string accepted = "<sendresult><errorcode>1</errorcode><message>ok</message></sendresult>";
+    server.script("sms/interface/sendmess.htm", Reply { 200, "text/xml", accepted });
+    server.script("sms2/sendmess.htm", Reply { 200, "text/xml", accepted });
+    Parameters parameters { { "username", "acct" }, { "userpwd", "pw" }, { "mobiles", "13800000000" },
+        { "mobilecount", "1" }, { "content", "验证码123456" } };
+
+    screen->getArrayFromSMSServer(std::string("sms/interface"), "sendmess.htm", "post", parameters, "sendresult",
+        onRecords(), onError());
+    wait();
+    ASSERT_TRUE(outcome.records);
+    ASSERT_EQ(outcome.records->size(), 1u);
+    EXPECT_EQ(outcome.records->at(0).at("errorcode"), "1");
+    auto first = server.lastRequestTo("sms/interface/sendmess.htm");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->params, (operatorstub::Fields(parameters.begin(), parameters.end())));
+
+    outcome = {};
+    screen->getArrayFromSMSServer(std::nullopt, "sendmess.htm", "post", parameters, "sendresult", onRecords(),
+        onError());
+    wait();
+    EXPECT_TRUE(server.lastRequestTo("sms2/sendmess.htm"));
+}
+
+TEST_F(RequestRoadTest, SmsGetFailureRunsBeforeTheOverlayHides)
+{
+    server.script("sms/interface/sendmess.htm", Reply { 500, "text/xml", "" });
+    bool showingInFailure = false;
+    screen->getArrayFromSMSServer(std::string("sms/interface"), "sendmess.htm", "GET", {}, "sendresult", onRecords(),
+        [&](const RequestError&) {
+            showingInFailure = screen->overlay->isShowing();
+            outcome.done = true;
+        });
+    wait();
+    EXPECT_TRUE(showingInFailure);
+    EXPECT_FALSE(screen->overlay->isShowing());
+}
+
+}

@@ -1,0 +1,87 @@
+#include "platform/foundation/Settings.h"
+#include "tests/foundation/LogCapture.h"
+#include "tests/support/TestHome.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace foundation;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (auto* name : { "BRELLISK_APP_SERVER", "BRELLISK_SMS_KEY", "BRELLISK_MISSING" })
+            ::unsetenv(name);
+    }
+
+    std::filesystem::path writeSettings(const std::string& text)
+    {
+        auto file = m_home.path() / "brellisk.conf";
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+    Settings& settings() { return Settings::shared(); }
+
+    testsupport::TestHome m_home;
+};
+
+TEST_F(SettingsTest, OverridesBeatEnvironmentWhichBeatsTheFile)
+{
+    ASSERT_TRUE(settings().loadFile(writeSettings("app_server = http://file\n"
+                                                  "sms_key = from-file\n"
+                                                  "merchant_id = from-file\n")));
+    ::setenv("BRELLISK_APP_SERVER", "http://env", 1);
+    ::setenv("BRELLISK_SMS_KEY", "from-env", 1);
+    settings().set("sms_key", "from-set");
+
+    EXPECT_EQ(settings().get("app_server"), "http://env");
+    EXPECT_EQ(settings().get("sms_key"), "from-set");
+    EXPECT_EQ(settings().get("merchant_id"), "from-file");
+    EXPECT_EQ(settings().get("missing"), std::nullopt);
+    EXPECT_EQ(settings().get("missing", "fallback"), "fallback");
+
+    settings().clear();
+    EXPECT_EQ(settings().get("merchant_id"), std::nullopt);
+    EXPECT_EQ(settings().get("sms_key"), "from-env");
+}
+
+TEST_F(SettingsTest, FileLinesAreTrimmedCommentsSkippedAndMalformedLinesReported)
+{
+    LogCapture log;
+    auto file = writeSettings("# stand-in operator\n"
+                              "\n"
+                              "   app_server\t=  http://127.0.0.1:8080/?a=b  \r\n"
+                              "this line has no separator hunter2\n"
+                              " = orphan-value\n"
+                              "sms_key = p#ss=word\n"
+                              "empty =\n");
+    ASSERT_TRUE(settings().loadFile(file));
+
+    EXPECT_EQ(settings().get("app_server"), "http://127.0.0.1:8080/?a=b");
+    EXPECT_EQ(settings().get("sms_key"), "p#ss=word");
+    EXPECT_EQ(settings().get("empty"), "");
+    EXPECT_EQ(settings().get("# stand-in operator"), std::nullopt);
+
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.anyContains("line 4"));
+    EXPECT_TRUE(log.anyContains("line 5"));
+    // Values can be secrets, so they never reach the log.
+    EXPECT_FALSE(log.anyContains("hunter2"));
+    EXPECT_FALSE(log.anyContains("orphan-value"));
+}
+
+TEST_F(SettingsTest, MissingFileIsReportedAndKeepsNothing)
+{
+    LogCapture log;
+    auto missing = m_home.path() / "absent.conf";
+    EXPECT_FALSE(settings().loadFile(missing));
+    EXPECT_TRUE(log.anyContains(missing.string()));
+    EXPECT_EQ(settings().get("app_server"), std::nullopt);
+}
+
+}
