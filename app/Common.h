@@ -1,10 +1,23 @@
 #pragma once
 
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutConstraint.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace ui {
+class Button;
+class View;
+}
 
 // Class operations every screen shares; no instances and no state. The operations that need no
 // view live in Common.cpp; those that show or lay out views belong in a separate source file.
@@ -42,4 +55,46 @@ public:
     static std::string createMainOrderNo();
     static std::string createSubOrderNoWithSubNo(int64_t subNo);
     static std::string createPropertyBillOrderNo();
+
+    // ---- Sign-in root (CommonSignIn.cpp) ----
+
+    // Replaces the window's root with the sign-in page in a new navigation stack: the WeChat sign-in when
+    // "weixin://" can be opened, else the personal centre, whose signed-out view is the phone sign-in.
+    static void weiXinLoginOrIphoneLogin();
+
+    // ---- Views (CommonViews.cpp) ----
+
+    // Messages: the shared toast at the bottom (position 1) or "centre" (0, the same place), and a notice
+    // alert with the one button "确定" that only closes it.
+    static void showBottomToast(const std::string& text);
+    static void showCenterToast(const std::string& text);
+    // Titled "温馨提示".
+    static void showNoticeAlertView(const std::string& message);
+    static void showNoticeAlertView(const std::string& title, const std::string& message);
+
+    // Text measuring: the rectangle the text needs in the font, wrapped within the bounding width.
+    static double labelDemandHeightWithText(const std::string& text, const ui::Font& font, ui::Size size);
+    static double labelDemandWidthWithText(const std::string& text, const ui::Font& font, ui::Size size);
+    static ui::Rect labelDemandRectWithText(const std::string& text, const ui::Font& font, ui::Size size);
+
+    // Sets the constant of every constraint whose first item is the view and whose first attribute is the
+    // given one: left, right, top, bottom and leading are looked for in the superview's constraints, the
+    // others in the view's own. The holder lays out again.
+    static void updateLayout(ui::View& view, ui::LayoutAttribute attribute, double constant);
+    // Border, corner radius and clipping of the view's content to its bounds.
+    static void setRoundBorder(ui::View& view, double borderWidth, double cornerRadius, const ui::Color& borderColor);
+
+    // One row of bordered tags in the container, which is emptied first. Tags go left to right until one
+    // would pass the maximum width; it and all after it are left out.
+    static void insertLabelForStrings(const std::vector<std::string>& texts, ui::View& view, double viewHeight,
+        double maxWidth, double labelHeight, double labelMargin, double additionalWidth, const ui::Font& font,
+        const ui::Color& borderColor, const ui::Color& textColor);
+    // The same with buttons, tagged by their text's index; returned in row order.
+    static std::vector<std::shared_ptr<ui::Button>> insertButtonForStrings(const std::vector<std::string>& texts,
+        ui::View& view, double viewHeight, double maxWidth, double buttonHeight, double buttonMargin,
+        double additionalWidth, const ui::Font& font, const ui::Color& borderColor, const ui::Color& textColor);
+
+    // The image at the target width, its aspect ratio kept, at scale 1. Absent (and "scale image fail"
+    // logged) when there is nothing to scale or the result would have no pixels.
+    static std::optional<ui::Image> imageCompressForWidth(const ui::Image& image, double targetWidth);
 };

@@ -10,6 +10,12 @@
 // the ratios its goals are stated in.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain tables: the output goes to CI logs more often than to a terminal.
+    RecordingReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

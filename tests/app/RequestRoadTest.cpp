@@ -116,6 +116,9 @@ struct AddressCase {
     std::string expectedMethod;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+
 class RequestAddressTest : public RequestRoadTest, public testing::WithParamInterface<AddressCase> { };
 
 TEST_P(RequestAddressTest, AddressVerbAndParameters)
@@ -163,6 +166,9 @@ struct ReplyCase {
     size_t records;
     RequestError::Kind kind;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestReplyTest : public RequestRoadTest, public testing::WithParamInterface<ReplyCase> { };
 

@@ -11,6 +11,9 @@ struct ListCase {
     RecordList expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class XmlListTest : public testing::TestWithParam<ListCase> { };
 
 TEST_P(XmlListTest, ReadsRecords)

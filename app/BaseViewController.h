@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/RequestRoad.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class Button;
+class ProgressHUD;
+}
+
+// The screen every screen of the app derives from: a grey background, a navigation bar dressed with a
+// background image and custom item views with tap hooks, the progress overlay of the request road,
+// page statistics, a keyboard accessory bar, and the sign-in and phone-binding gates.
+class BaseViewController : public ui::ViewController, public RequestRoad, public ui::AlertViewDelegate {
+public:
+    BaseViewController();
+    ~BaseViewController() override;
+
+    std::string className() const override { return "BaseViewController"; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Navigation-bar items.
+    void setNavBarLeftItemAsBackArrow();
+    void setNavBarItemLeftViewForNorImg(const std::string& normal, const std::string& pressed);
+    void setNavBarItemRightViewForNorImg(const std::string& normal, const std::string& pressed);
+    void setNavBarItemLeftView(std::shared_ptr<ui::View> view);
+    void setNavBarItemRightView(std::shared_ptr<ui::View> view);
+    void setNavBarItemLeftView(std::shared_ptr<ui::View> left, std::shared_ptr<ui::View> right);
+    void setNavBarRightItemTitle(const std::string& title, const std::string& normalBg, const std::string& pressedBg);
+    void setNavBarLeftItemTitle(const std::string& title, const std::string& normalBg, const std::string& pressedBg);
+    void setNavBarLeftItemTitle(
+        const std::string& title, const std::string& normalBg, const std::string& pressedBg, const ui::Rect& frame);
+    void setNavBarRightItemTitle(
+        const std::string& title, const std::string& normalBg, const std::string& pressedBg, const ui::Rect& frame);
+    void setNavBarBgImgName(const std::string& name) { setStrNavBarBgImg(name); }
+    void setNavBarFrameForLeftItem(const ui::Rect& left, const ui::Rect& right);
+
+    // Tap hooks.
+    virtual void navBarLeftItemBackBtnClick();
+    virtual void navBarLeftItemClick();
+    virtual void navBarRightItemClick() { }
+
+    // Overlay.
+    void showHUDWithMessage(const std::string& message);
+    void hideHUD();
+    virtual void hudWasHidden() { }
+
+    // Keyboard.
+    virtual void keyboardDidShow(const foundation::Notification& notification);
+    virtual void keyboardDidHide();
+    bool keyboardIsVisible() const { return m_keyboardIsVisible; }
+    double keyboardHeight() const { return m_keyboardHeight; }
+    std::shared_ptr<ui::View> keyboardAccessoryView() const { return m_keyboardAccessoryView; }
+
+    // Gates: YES when signed in / when a phone is bound; otherwise they show their dialog and answer NO.
+    bool isGoToLogin();
+    bool isGoToBindPhone();
+    void clickedButtonAtIndex(ui::AlertView& alert, int index) override;
+
+    // Properties.
+    const std::string& strNavBarBgImg() const { return m_strNavBarBgImg; }
+    void setStrNavBarBgImg(const std::string& name) { m_strNavBarBgImg = name; }
+    const std::string& strNavBarLeftItemNorTitle() const { return m_leftNorTitle; }
+    void setStrNavBarLeftItemNorTitle(const std::string& t) { m_leftNorTitle = t; }
+    const std::string& strNavBarLeftItemPreTitle() const { return m_leftPreTitle; }
+    void setStrNavBarLeftItemPreTitle(const std::string& t) { m_leftPreTitle = t; }
+    const std::string& strNavBarRightItemNorTitle() const { return m_rightNorTitle; }
+    void setStrNavBarRightItemNorTitle(const std::string& t) { m_rightNorTitle = t; }
+    const std::string& strNavBarRightItemPreTitle() const { return m_rightPreTitle; }
+    void setStrNavBarRightItemPreTitle(const std::string& t) { m_rightPreTitle = t; }
+    const std::string& strNavBarLeftItemNorBgImg() const { return m_leftNorBg; }
+    void setStrNavBarLeftItemNorBgImg(const std::string& n) { m_leftNorBg = n; }
+    const std::string& strNavBarLeftItemPreBgImg() const { return m_leftPreBg; }
+    void setStrNavBarLeftItemPreBgImg(const std::string& n) { m_leftPreBg = n; }
+    const std::string& strNavBarRightItemNorBgImg() const { return m_rightNorBg; }
+    void setStrNavBarRightItemNorBgImg(const std::string& n) { m_rightNorBg = n; }
+    const std::string& strNavBarRightItemPreBgImg() const { return m_rightPreBg; }
+    void setStrNavBarRightItemPreBgImg(const std::string& n) { m_rightPreBg = n; }
+    std::shared_ptr<ui::View> viewNavBarLeftItem() const { return m_viewNavBarLeftItem; }
+    std::shared_ptr<ui::View> viewNavBarRightItem() const { return m_viewNavBarRightItem; }
+    ui::Rect rectNavBarLeftItem() const { return m_rectNavBarLeftItem; }
+    void setRectNavBarLeftItem(const ui::Rect& r) { m_rectNavBarLeftItem = r; }
+    ui::Rect rectNavBarRightItem() const { return m_rectNavBarRightItem; }
+    void setRectNavBarRightItem(const ui::Rect& r) { m_rectNavBarRightItem = r; }
+    std::shared_ptr<ui::ProgressHUD> hudView() const { return m_hudView; }
+
+    // Tags of the two gate dialogs.
+    static constexpr int LoginAlertTag = 1;
+    static constexpr int BindPhoneAlertTag = 2;
+
+protected:
+    std::shared_ptr<void> lifeline() override { return shared_from_this(); }
+
+private:
+    std::shared_ptr<ui::View> makeItemContainer(const ui::Rect& frame, const std::string& normalTitle,
+        const std::string& pressedTitle, const std::string& normalBg, const std::string& pressedBg, bool right);
+    void installOverlay(const std::shared_ptr<ui::View>& host);
+    void replaceItemView(std::shared_ptr<ui::View>& slot, std::shared_ptr<ui::View> view);
+    void putItemsOnBar();
+    void removeItemsFromBar();
+    std::shared_ptr<ui::AlertViewDelegate> alertDelegate();
+
+    std::string m_strNavBarBgImg { "NavNormalBgImg" };
+    std::string m_leftNorTitle, m_leftPreTitle, m_rightNorTitle, m_rightPreTitle;
+    std::string m_leftNorBg, m_leftPreBg, m_rightNorBg, m_rightPreBg;
+    std::shared_ptr<ui::View> m_viewNavBarLeftItem;
+    std::shared_ptr<ui::View> m_viewNavBarRightItem;
+    ui::Rect m_rectNavBarLeftItem { 0, 0, 44, 44 };
+    ui::Rect m_rectNavBarRightItem;
+    std::shared_ptr<ui::ProgressHUD> m_hudView;
+    bool m_keyboardIsVisible { false };
+    double m_keyboardHeight { 0 };
+    std::shared_ptr<ui::View> m_keyboardAccessoryView;
+    foundation::NotificationCenter::Token m_showToken { 0 };
+    foundation::NotificationCenter::Token m_hideToken { 0 };
+};

@@ -1,0 +1,18 @@
+#include "app/Common.h"
+
+#include "app/Screens.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+void Common::weiXinLoginOrIphoneLogin()
+{
+    auto& screens = Screens::shared();
+    bool weChatInstalled = ui::Application::shared().canOpenURL("weixin://");
+    auto page = weChatInstalled ? Screens::make(screens.weChatLogin, "PersonalWeinXinLoginViewController")
+                                : Screens::make(screens.personalCenter, "PersonalCenterViewController");
+    auto* window = ui::Window::keyWindow();
+    if (!page || !window)
+        return;
+    window->setRootViewController(std::make_shared<ui::NavigationController>(page));
+}

@@ -1,0 +1,542 @@
+#include "app/DBOperation.h"
+
+#include "app/LoginConfig.h"
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <set>
+#include <sqlite3.h>
+
+namespace {
+
+// Every column of the table as it was first made; later columns are added by addMissingColumns().
+const char* const kCreateColumns = "(\"id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, \"type\" INTEGER, "
+                                   "\"wsid\" Text, \"wsname\" Text, \"count\" INTEGER, \"originalprice\" Text, "
+                                   "\"currentprice\" Text, \"picurl\" Text, \"supportservice\" Text, "
+                                   "\"appointmentType\" INTEGER, \"servicetime\" Text, \"intocarttime\" Text, "
+                                   "\"sellerId\" Text, \"sellername\" Text, \"deliverytype\" Text, "
+                                   "\"waresstyle\" Text, \"projectid\" Text, \"specialofferstatus\" Text, "
+                                   "\"specialofferbuy\" Text, \"specialofferprice\" Text)";
+
+const std::vector<const char*> kServerLineColumns { "paymentType", "isPutGoods", "storeRemainCount", "moduleType" };
+const std::vector<const char*> kLocalLineColumns { "moduleType" };
+
+// Goods id, style and project are matched with IS, so a line whose value is absent (NULL) is found again
+// by the same absent value instead of being added a second time.
+const char* const kLineMatch = " where wsid IS ? and waresstyle IS ? and projectid IS ?";
+
+std::string quotedName(const std::string& identifier)
+{
+    std::string result = "\"";
+    for (char c : identifier) {
+        if (c == '"')
+            result += '"';
+        result += c;
+    }
+    return result + "\"";
+}
+
+std::optional<std::string> currentProject() { return foundation::UserDefaults::standard().string("projectId"); }
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// A cached statement for one use: values are bound in order, and it is reset when the use ends.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement)
+        : m_statement(statement)
+        , m_ok(statement != nullptr)
+    {
+    }
+    ~Statement()
+    {
+        if (m_statement) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(const std::optional<std::string>& text)
+    {
+        if (!m_ok)
+            return *this;
+        int rc = text
+            ? sqlite3_bind_text(m_statement, ++m_index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
+            : sqlite3_bind_null(m_statement, ++m_index);
+        m_ok = rc == SQLITE_OK;
+        return *this;
+    }
+    Statement& bind(const char* text) { return bind(std::optional<std::string>(text)); }
+    Statement& bind(int64_t number)
+    {
+        if (m_ok)
+            m_ok = sqlite3_bind_int64(m_statement, ++m_index, number) == SQLITE_OK;
+        return *this;
+    }
+
+    // True while a row is there; a failed step ends the rows and marks the statement failed.
+    bool next()
+    {
+        if (!m_ok)
+            return false;
+        int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE) {
+            foundation::Log::warning(std::string("cart database: ") + sqlite3_errmsg(sqlite3_db_handle(m_statement)));
+            m_ok = false;
+        }
+        return false;
+    }
+    // Runs the statement to its end; true when it succeeded.
+    bool run()
+    {
+        while (next()) { }
+        return m_ok;
+    }
+
+    int integer(int column) const { return sqlite3_column_int(m_statement, column); }
+    std::optional<std::string> text(int column) const
+    {
+        if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+            return std::nullopt;
+        auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(m_statement, column)));
+    }
+    DBRow row() const
+    {
+        DBRow row;
+        for (int i = 0, n = sqlite3_column_count(m_statement); i < n; ++i)
+            row.columns.emplace(sqlite3_column_name(m_statement, i), text(i));
+        return row;
+    }
+
+private:
+    sqlite3_stmt* m_statement { nullptr };
+    int m_index { 0 };
+    bool m_ok { false };
+};
+
+// Statements that belong together: rolled back unless committed.
+class CartTransaction {
+public:
+    explicit CartTransaction(std::function<bool(const char*)> execute)
+        : m_execute(std::move(execute))
+        , m_begun(m_execute("BEGIN IMMEDIATE"))
+    {
+    }
+    ~CartTransaction()
+    {
+        if (m_begun)
+            m_execute("ROLLBACK");
+    }
+    bool begun() const { return m_begun; }
+    bool commit()
+    {
+        if (!m_begun || !m_execute("COMMIT"))
+            return false;
+        m_begun = false;
+        return true;
+    }
+
+private:
+    std::function<bool(const char*)> m_execute;
+    bool m_begun { false };
+};
+
+}
+
+DBOperation& DBOperation::Instance()
+{
+    static DBOperation instance;
+    return instance;
+}
+
+DBOperation::~DBOperation() { closeLocked(); }
+
+std::filesystem::path DBOperation::databasePath() { return foundation::AppHome::documents() / "Brellisk.db"; }
+
+std::string DBOperation::tableName(const std::string& account) { return "shop_cart_list_" + account; }
+
+bool DBOperation::open()
+{
+    std::lock_guard lock(m_mutex);
+    return openLocked();
+}
+
+void DBOperation::close()
+{
+    std::lock_guard lock(m_mutex);
+    closeLocked();
+}
+
+bool DBOperation::openLocked()
+{
+    auto generation = foundation::AppHome::generation();
+    if (m_db && generation == m_generation)
+        return true;
+    closeLocked();
+    auto path = databasePath();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        foundation::Log::error("Could not open db: " + std::string(db ? sqlite3_errmsg(db) : "out of memory"));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    m_generation = generation;
+    m_lastStamp = {};
+    sqlite3_busy_timeout(m_db, 2000);
+
+    // WAL keeps the file whole through a crash or power cut and commits without waiting for the disk;
+    // with synchronous=NORMAL a power cut may lose the last commits but never damages the file. Where the
+    // file system cannot share memory for WAL, the rollback journal with synchronous=FULL is as safe.
+    std::optional<std::string> mode;
+    {
+        Statement journal(prepare("PRAGMA journal_mode=WAL"));
+        if (journal.next())
+            mode = journal.text(0);
+    }
+    if (mode && sameName(*mode, "wal")) {
+        execute("PRAGMA synchronous=NORMAL");
+    } else {
+        foundation::Log::warning("cart database: no WAL journal, using the rollback journal");
+        execute("PRAGMA synchronous=FULL");
+    }
+    return true;
+}
+
+void DBOperation::closeLocked()
+{
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    m_statements.clear();
+    if (m_db)
+        sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+sqlite3_stmt* DBOperation::prepare(const std::string& sql)
+{
+    if (auto it = m_statements.find(sql); it != m_statements.end())
+        return it->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(
+            m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+        != SQLITE_OK) {
+        foundation::Log::warning(std::string("cart database: ") + sqlite3_errmsg(m_db));
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_statements.emplace(sql, statement);
+    return statement;
+}
+
+bool DBOperation::execute(const char* sql) { return Statement(prepare(sql)).run(); }
+
+std::optional<std::string> DBOperation::cartTable()
+{
+    const auto& login = LoginConfig::Instance();
+    if (!login.userLogged() || !openLocked())
+        return std::nullopt;
+    return tableName(login.userAccount());
+}
+
+bool DBOperation::isTableExist(const std::string& table)
+{
+    Statement query(prepare("select count(*) as 'count' from sqlite_master where type ='table' and name = ?"));
+    query.bind(table);
+    return query.next() && query.integer(0) != 0;
+}
+
+bool DBOperation::createCartDataTable(const std::string& table)
+{
+    return Statement(prepare("CREATE TABLE " + quotedName(table) + " " + kCreateColumns)).run();
+}
+
+void DBOperation::addMissingColumns(const std::string& table, const std::vector<const char*>& columns)
+{
+    // The table's own column list, not its creation text: an account whose name holds "moduleType" must
+    // not hide a missing column.
+    std::vector<std::string> present;
+    {
+        Statement query(prepare("select name from pragma_table_info(?)"));
+        query.bind(table);
+        while (query.next())
+            present.push_back(query.text(0).value_or(""));
+    }
+    for (auto* column : columns) {
+        auto found
+            = std::any_of(present.begin(), present.end(), [&](const auto& name) { return sameName(name, column); });
+        if (!found)
+            Statement(prepare("alter table " + quotedName(table) + " add " + column + " text")).run();
+    }
+}
+
+std::optional<int64_t> DBOperation::getWaresCountInCart(const std::string& table,
+    const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle,
+    const std::optional<std::string>& project)
+{
+    Statement query(prepare("select count from " + quotedName(table) + kLineMatch));
+    query.bind(goodsId).bind(waresStyle).bind(project);
+    std::optional<int64_t> count;
+    while (query.next())
+        count = query.integer(0);
+    return count;
+}
+
+bool DBOperation::updateCount(const std::string& table, const std::optional<std::string>& goodsId,
+    const std::optional<std::string>& waresStyle, const std::optional<std::string>& project, int64_t count)
+{
+    Statement update(prepare("update " + quotedName(table) + " set count = ?, intocarttime = ?" + kLineMatch));
+    update.bind(count).bind(intoCartTime()).bind(goodsId).bind(waresStyle).bind(project);
+    return update.run();
+}
+
+bool DBOperation::insertLocalLine(
+    const std::string& table, const CartWares& wares, const std::optional<std::string>& project)
+{
+    Statement insert(prepare("insert into " + quotedName(table)
+        + " (type,wsid,wsname,count,originalprice,currentprice,picurl,supportservice,appointmentType,servicetime,"
+          "intocarttime,sellerId, sellername, deliverytype, waresstyle, projectid,moduleType,specialOfferStatus,"
+          "specialOfferBuy,specialOfferPrice) values(0,?,?,1,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?)"));
+    insert.bind(wares.goodsId)
+        .bind(wares.goodsName)
+        .bind(wares.goodsActualPrice)
+        .bind(wares.goodsPrice)
+        .bind(wares.goodsUrl)
+        .bind(wares.label)
+        .bind("")
+        .bind(intoCartTime())
+        .bind(wares.sellerId)
+        .bind(wares.sellerName)
+        .bind(wares.deliveryType)
+        .bind(wares.selectedStyle)
+        .bind(project)
+        .bind(wares.moduleType)
+        .bind(wares.specialOfferStatus)
+        .bind(wares.specialOfferBuy)
+        .bind(wares.specialOfferPrice);
+    if (insert.run())
+        return true;
+    foundation::Log::warning("insert data failed!");
+    return false;
+}
+
+bool DBOperation::insertServerLine(const std::string& table, const ShopCartModel& line)
+{
+    Statement insert(prepare("insert into " + quotedName(table)
+        + " (type,wsid,wsname,count,originalprice,currentprice,picurl,supportservice,appointmentType,servicetime,"
+          "intocarttime,sellerId, sellername, deliverytype, waresstyle, projectid, paymentType, isPutGoods, "
+          "storeRemainCount,moduleType,specialOfferStatus,specialOfferBuy,specialOfferPrice) "
+          "values(0,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    insert.bind(line.wsId())
+        .bind(line.wsName())
+        .bind(line.count())
+        .bind(line.originalPrice())
+        .bind(line.currentPrice())
+        .bind(line.picUrl())
+        .bind("")
+        .bind("")
+        .bind(intoCartTime())
+        .bind(line.sellerId())
+        .bind(line.sellerName())
+        .bind(line.deliveryType())
+        .bind(line.waresStyle())
+        .bind(line.projectId())
+        .bind(line.paymentType())
+        .bind(line.isPutGoods())
+        .bind(line.storeRemainCount())
+        .bind(line.moduleType())
+        .bind(line.specialOfferStatus())
+        .bind(line.specialOfferBuy())
+        .bind(line.specialOfferPrice());
+    if (insert.run())
+        return true;
+    foundation::Log::warning("insert data failed!");
+    return false;
+}
+
+bool DBOperation::deleteProjectLines(const std::string& table, const std::optional<std::string>& project)
+{
+    Statement remove(prepare("delete from " + quotedName(table) + " where projectid IS ?"));
+    remove.bind(project);
+    return remove.run();
+}
+
+// "yyyyMMddHHmmss" and six digits of the second, so the text order is the time order. Stamps only grow
+// within a run, so two changes in the same microsecond (or under a fixed test clock) keep their order.
+std::string DBOperation::intoCartTime()
+{
+    using namespace std::chrono;
+    auto now = time_point_cast<microseconds>(foundation::Clock::now());
+    if (now <= m_lastStamp)
+        now = time_point_cast<microseconds>(m_lastStamp) + microseconds(1);
+    m_lastStamp = now;
+    auto micros = std::to_string(now.time_since_epoch().count() % 1000000);
+    return foundation::DateFormat::format(now, "yyyyMMddHHmmss") + std::string(6 - micros.size(), '0') + micros;
+}
+
+bool DBOperation::insertWaresData(const CartWares& wares)
+{
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable();
+    if (!table)
+        return false;
+    auto project = currentProject();
+    CartTransaction transaction([this](const char* sql) { return execute(sql); });
+    if (!transaction.begun())
+        return false;
+    bool done = false;
+    if (isTableExist(*table)) {
+        auto count = getWaresCountInCart(*table, wares.goodsId, wares.selectedStyle, project);
+        if (count) {
+            // A line left at no units is counted up from nothing rather than added a second time.
+            done = updateCount(*table, wares.goodsId, wares.selectedStyle, project, std::max<int64_t>(*count, 0) + 1);
+        } else {
+            addMissingColumns(*table, kLocalLineColumns);
+            done = insertLocalLine(*table, wares, project);
+        }
+    } else if (createCartDataTable(*table)) {
+        addMissingColumns(*table, kLocalLineColumns);
+        done = insertLocalLine(*table, wares, project);
+    }
+    return done && transaction.commit();
+}
+
+bool DBOperation::updateWaresData(
+    const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle, int64_t count)
+{
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable();
+    if (!table || !isTableExist(*table))
+        return false;
+    return updateCount(*table, goodsId, waresStyle, currentProject(), count);
+}
+
+bool DBOperation::syncWaresDataFromServer(const ShopCartModel& line)
+{
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable();
+    if (!table)
+        return false;
+    CartTransaction transaction([this](const char* sql) { return execute(sql); });
+    if (!transaction.begun())
+        return false;
+    if (!isTableExist(*table) && !createCartDataTable(*table))
+        return false;
+    addMissingColumns(*table, kServerLineColumns);
+    return insertServerLine(*table, line) && transaction.commit();
+}
+
+bool DBOperation::replaceCartDataFromServer(const ShopCartModel::List& lines)
+{
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable();
+    if (!table)
+        return false;
+    CartTransaction transaction([this](const char* sql) { return execute(sql); });
+    if (!transaction.begun())
+        return false;
+    if (!isTableExist(*table)) {
+        if (lines.empty())
+            return true;
+        if (!createCartDataTable(*table))
+            return false;
+    }
+    addMissingColumns(*table, kServerLineColumns);
+
+    // The server's cart holds the lines of every project the user shops in; each project it answers for is
+    // replaced whole, so lines that were already here are not added a second time.
+    std::set<std::optional<std::string>> projects { currentProject() };
+    for (const auto& line : lines) {
+        if (line)
+            projects.insert(line->projectId());
+    }
+    auto removed = std::all_of(
+        projects.begin(), projects.end(), [&](const auto& project) { return deleteProjectLines(*table, project); });
+    auto inserted = removed && std::all_of(lines.begin(), lines.end(), [&](const auto& line) {
+        return !line || insertServerLine(*table, *line);
+    });
+    if (!inserted)
+        return false;
+    return transaction.commit();
+}
+
+ShopCartModel::List DBOperation::getAllWaresOrServiceDataInCartByType(int64_t type)
+{
+    std::lock_guard lock(m_mutex);
+    ShopCartModel::List lines;
+    auto table = cartTable();
+    if (!table || !isTableExist(*table))
+        return lines;
+    Statement query(prepare("select * from " + quotedName(*table)
+        + " where type=? and projectid IS ? order by intocarttime desc, id desc"));
+    query.bind(type).bind(currentProject());
+    while (query.next())
+        lines.push_back(BaseModel::fromResultRow<ShopCartModel>(query.row()));
+    return lines;
+}
+
+std::shared_ptr<ShopCartModel> DBOperation::selectLatestDataFromCart()
+{
+    std::lock_guard lock(m_mutex);
+    auto latest = std::make_shared<ShopCartModel>();
+    auto table = cartTable();
+    if (!table || !isTableExist(*table))
+        return latest;
+    auto name = quotedName(*table);
+    Statement query(prepare(
+        "select * from " + name + " where (intocarttime=(select max(intocarttime) from " + name + ")) order by id"));
+    while (query.next())
+        latest = BaseModel::fromResultRow<ShopCartModel>(query.row());
+    return latest;
+}
+
+int64_t DBOperation::getTotalWaresAndServicesCountInCart()
+{
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable();
+    if (!table || !isTableExist(*table))
+        return 0;
+    Statement query(prepare("select count from " + quotedName(*table) + " where projectid IS ?"));
+    query.bind(currentProject());
+    int64_t total = 0;
+    while (query.next())
+        total += query.integer(0);
+    return total;
+}
+
+bool DBOperation::deleteWaresDataFromCart(
+    const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle)
+{
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable();
+    if (!table)
+        return false;
+    Statement remove(prepare("delete from " + quotedName(*table) + kLineMatch));
+    remove.bind(goodsId).bind(waresStyle).bind(currentProject());
+    return remove.run();
+}
+
+bool DBOperation::deleteCartAllData()
+{
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable();
+    if (!table)
+        return false;
+    return deleteProjectLines(*table, currentProject());
+}

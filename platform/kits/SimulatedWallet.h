@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/kits/Outcome.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kits {
+
+// The person at the other end of a payment: the simulated Alipay and WeChat apps ask it how each payment
+// ends. The outcome is what a test or the demo set, else the setting "wallet_outcome" ("success",
+// "cancel" or "failure"), else success.
+class SimulatedWallet {
+public:
+    enum class Platform { Alipay, WeChatPay };
+
+    struct Payment {
+        Platform platform { Platform::Alipay };
+        std::string order; // the Alipay order text, or the WeChat prepay id
+        Outcome outcome { Outcome::Success };
+        bool operator==(const Payment&) const = default;
+    };
+
+    static SimulatedWallet& shared();
+
+    Outcome outcome() const;
+    void setOutcome(std::optional<Outcome> outcome) { m_outcome = outcome; }
+
+    // Decides how a payment asked now ends, and records it.
+    Outcome pay(Platform platform, const std::string& order);
+
+    const std::vector<Payment>& payments() const { return m_payments; }
+
+    void reset();
+
+private:
+    SimulatedWallet() = default;
+
+    std::optional<Outcome> m_outcome;
+    std::vector<Payment> m_payments;
+};
+
+}

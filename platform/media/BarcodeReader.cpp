@@ -1,0 +1,98 @@
+#include "platform/media/BarcodeReader.h"
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace media {
+
+namespace {
+
+    ZXing::BarcodeFormat formatOf(CodeType type)
+    {
+        switch (type) {
+        case CodeType::QR:
+            return ZXing::BarcodeFormat::QRCode;
+        case CodeType::UPCE:
+            return ZXing::BarcodeFormat::UPCE;
+        case CodeType::Code39:
+        case CodeType::Code39Mod43:
+            return ZXing::BarcodeFormat::Code39;
+        case CodeType::EAN13:
+            return ZXing::BarcodeFormat::EAN13;
+        case CodeType::EAN8:
+            return ZXing::BarcodeFormat::EAN8;
+        case CodeType::Code93:
+            return ZXing::BarcodeFormat::Code93;
+        case CodeType::Code128:
+            return ZXing::BarcodeFormat::Code128;
+        case CodeType::PDF417:
+            return ZXing::BarcodeFormat::PDF417;
+        case CodeType::Aztec:
+            return ZXing::BarcodeFormat::Aztec;
+        }
+        return ZXing::BarcodeFormat::None;
+    }
+
+    std::optional<CodeType> typeOf(ZXing::BarcodeFormat format)
+    {
+        for (auto type : BarcodeReader::allTypes()) {
+            if (formatOf(type) == format)
+                return type;
+        }
+        return std::nullopt;
+    }
+
+    // Luminance of premultiplied ARGB pixels laid over white, as a transparent picture shows on screen.
+    std::vector<uint8_t> luminance(const ui::Image& image)
+    {
+        auto& pixels = image.pixels();
+        std::vector<uint8_t> out(pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            uint32_t p = pixels[i];
+            unsigned alpha = p >> 24;
+            unsigned red = ((p >> 16) & 0xFF) + 255 - alpha;
+            unsigned green = ((p >> 8) & 0xFF) + 255 - alpha;
+            unsigned blue = (p & 0xFF) + 255 - alpha;
+            out[i] = ZXing::RGBToLum(std::min(red, 255u), std::min(green, 255u), std::min(blue, 255u));
+        }
+        return out;
+    }
+
+}
+
+const std::vector<CodeType>& BarcodeReader::allTypes()
+{
+    static const std::vector<CodeType> types { CodeType::QR, CodeType::UPCE, CodeType::Code39, CodeType::Code39Mod43,
+        CodeType::EAN13, CodeType::EAN8, CodeType::Code93, CodeType::Code128, CodeType::PDF417, CodeType::Aztec };
+    return types;
+}
+
+std::vector<ScannedCode> BarcodeReader::read(const ui::Image& image, const std::vector<CodeType>& types)
+{
+    if (image.isEmpty() || types.empty())
+        return {};
+    ZXing::BarcodeFormats formats;
+    for (auto type : types)
+        formats |= formatOf(type);
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats);
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    hints.setCharacterSet("UTF-8");
+
+    auto lum = luminance(image);
+    ZXing::ImageView view(lum.data(), image.pixelWidth(), image.pixelHeight(), ZXing::ImageFormat::Lum);
+    std::vector<ScannedCode> codes;
+    for (auto& result : ZXing::ReadBarcodes(view, hints)) {
+        if (!result.isValid())
+            continue;
+        if (auto type = typeOf(result.format()))
+            codes.push_back({ *type, result.text() });
+    }
+    return codes;
+}
+
+}

@@ -1,0 +1,82 @@
+#include "platform/media/PhotoAlbum.h"
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace media {
+
+namespace {
+
+    constexpr double savedQuality = 0.9;
+
+    std::optional<std::string> write(const ui::Image& image)
+    {
+        if (image.isEmpty())
+            return "There is no picture to save";
+        if (foundation::Settings::shared().get("photo_album_access", "granted") == "denied")
+            return "Photo album access is denied";
+        auto folder = PhotoAlbum::folder();
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            return "Cannot make the album folder";
+        auto bytes = image.jpegData(savedQuality);
+        if (bytes.empty())
+            return "The picture does not encode";
+        for (int number = 1; number < 100000; ++number) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IMG_%04d.JPG", number);
+            auto file = folder / name;
+            if (std::filesystem::exists(file, error))
+                continue;
+            auto partial = folder / (std::string(".") + name + ".part");
+            {
+                std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                if (!out.flush()) {
+                    std::filesystem::remove(partial, error);
+                    return "Cannot write the picture";
+                }
+            }
+            std::filesystem::rename(partial, file, error);
+            if (error)
+                return "Cannot write the picture";
+            return std::nullopt;
+        }
+        return "The album is full";
+    }
+
+}
+
+std::filesystem::path PhotoAlbum::folder() { return foundation::AppHome::root() / "Album"; }
+
+void PhotoAlbum::save(const ui::Image& image, Completion completion)
+{
+    auto error = write(image);
+    if (error)
+        foundation::Log::warning("PhotoAlbum: " + *error);
+    if (!completion)
+        return;
+    foundation::RunLoop::main().post([completion = std::move(completion), error] { completion(error); });
+}
+
+std::vector<std::filesystem::path> PhotoAlbum::savedPhotos()
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (auto& entry : std::filesystem::directory_iterator(folder(), error)) {
+        auto name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && name.starts_with("IMG_") && name.ends_with(".JPG"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}

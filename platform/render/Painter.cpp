@@ -1,0 +1,92 @@
+#include "platform/render/Painter.h"
+
+#include "platform/ui/View.h"
+
+#include <cairo.h>
+
+namespace render {
+
+void Painter::paint(ui::View& view)
+{
+    m_painted = 0;
+    m_skipped = 0;
+    m_context.save();
+    paintView(view);
+    m_context.restore();
+}
+
+// Whether anything of the view's subtree can fall in the area (given in its superview's bounds coordinates).
+// A view that doesn't clip may have subviews outside its frame, so those are asked too.
+bool Painter::reaches(const ui::View& view, const ui::Rect& area) const
+{
+    if (view.isHidden() || view.alpha() <= 0)
+        return false;
+    auto frame = view.frame();
+    if (frame.intersects(area))
+        return true;
+    if (view.clipsToBounds() || view.subviews().empty())
+        return false;
+    auto bounds = view.bounds();
+    auto inside = area.offset(bounds.x() - frame.x(), bounds.y() - frame.y());
+    for (auto& subview : view.subviews()) {
+        if (reaches(*subview, inside))
+            return true;
+    }
+    return false;
+}
+
+void Painter::paintView(ui::View& view)
+{
+    if (view.isHidden() || view.alpha() <= 0)
+        return;
+    ++m_painted;
+    auto bounds = view.bounds();
+    ui::Rect local(0, 0, bounds.width(), bounds.height());
+    double radius = view.cornerRadius();
+    cairo_t* cairo = m_context.cairo();
+
+    // A translucent view is drawn whole into a group first, so that overlapping subviews don't show through
+    // each other.
+    bool group = view.alpha() < 1;
+    if (group)
+        cairo_push_group(cairo);
+
+    if (auto background = view.backgroundColor())
+        m_context.fillRect(local, *background, radius);
+
+    m_context.save();
+    if (view.clipsToBounds())
+        m_context.clipToRect(local, radius);
+    m_context.translate(-bounds.x(), -bounds.y());
+
+    m_context.save();
+    view.draw(m_context);
+    m_context.restore();
+
+    if (!view.subviews().empty()) {
+        auto area = m_context.clipExtents();
+        // Painting may change the tree (a cell reused while drawing), so the subviews are held for the pass.
+        auto subviews = view.subviews();
+        for (auto& subview : subviews) {
+            if (area.isEmpty() || !reaches(*subview, area)) {
+                ++m_skipped;
+                continue;
+            }
+            m_context.save();
+            m_context.translate(subview->frame().x(), subview->frame().y());
+            paintView(*subview);
+            m_context.restore();
+        }
+    }
+    m_context.restore();
+
+    if (view.borderWidth() > 0)
+        m_context.strokeRect(local, view.borderColor(), view.borderWidth(), radius);
+
+    if (group) {
+        cairo_pop_group_to_source(cairo);
+        cairo_paint_with_alpha(cairo, view.alpha());
+    }
+}
+
+}

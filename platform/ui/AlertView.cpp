@@ -1,0 +1,233 @@
+#include "platform/ui/AlertView.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DialogBox.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+    constexpr double dismissSeconds = 0.2;
+    const Color dimColor = Color::black().withAlpha(0.4);
+
+    // Shown alerts are held here, as the platform holds them, so that a screen may let go of its alert.
+    std::vector<std::shared_ptr<AlertView>>& shownAlerts()
+    {
+        static std::vector<std::shared_ptr<AlertView>> alerts;
+        return alerts;
+    }
+
+}
+
+AlertView::AlertView()
+    : m_box(std::make_shared<DialogBox>(DialogBox::Style::Alert))
+{
+}
+
+AlertView::AlertView(const std::string& title, const std::string& message, std::weak_ptr<AlertViewDelegate> delegate,
+    const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles)
+    : m_title(title)
+    , m_message(message)
+    , m_delegate(std::move(delegate))
+    , m_box(std::make_shared<DialogBox>(DialogBox::Style::Alert))
+{
+    if (!cancelButtonTitle.empty()) {
+        m_buttonTitles.push_back(cancelButtonTitle);
+        m_cancelButtonIndex = 0;
+    }
+    for (auto& other : otherButtonTitles)
+        m_buttonTitles.push_back(other);
+    m_box->setTitle(m_title);
+    m_box->setMessage(m_message);
+    rebuildButtons();
+}
+
+AlertView::~AlertView() = default;
+
+void AlertView::setTitle(const std::string& title)
+{
+    m_title = title;
+    m_box->setTitle(title);
+    setNeedsLayout();
+}
+
+void AlertView::setMessage(const std::string& message)
+{
+    m_message = message;
+    m_box->setMessage(message);
+    setNeedsLayout();
+}
+
+int AlertView::addButtonWithTitle(const std::string& title)
+{
+    m_buttonTitles.push_back(title);
+    rebuildButtons();
+    return numberOfButtons() - 1;
+}
+
+std::string AlertView::buttonTitleAtIndex(int index) const
+{
+    if (index < 0 || index >= numberOfButtons())
+        return {};
+    return m_buttonTitles[index];
+}
+
+int AlertView::firstOtherButtonIndex() const
+{
+    int first = m_cancelButtonIndex == 0 ? 1 : 0;
+    return first < numberOfButtons() ? first : -1;
+}
+
+std::shared_ptr<Button> AlertView::buttonAtIndex(int index) const
+{
+    auto& buttons = m_box->buttons();
+    if (index < 0 || index >= static_cast<int>(buttons.size()))
+        return nullptr;
+    return buttons[index];
+}
+
+void AlertView::rebuildButtons()
+{
+    std::vector<DialogBox::ButtonSpec> specs;
+    for (int index = 0; index < numberOfButtons(); ++index) {
+        auto kind = index == m_cancelButtonIndex ? DialogBox::ButtonKind::Cancel : DialogBox::ButtonKind::Default;
+        specs.push_back({ m_buttonTitles[index], kind, true });
+    }
+    m_box->setButtons(std::move(specs));
+    setNeedsLayout();
+}
+
+void AlertView::setAlertViewStyle(AlertViewStyle style)
+{
+    m_style = style;
+    m_fields.clear();
+    auto makeField = [](bool secure) {
+        auto field = make<TextField>(Rect());
+        field->setBorderStyle(TextBorderStyle::Line);
+        field->setBackgroundColor(Color::whiteColor());
+        field->setFont(Font::systemFont(13));
+        field->setSecureTextEntry(secure);
+        return field;
+    };
+    switch (style) {
+    case AlertViewStyle::Default:
+        break;
+    case AlertViewStyle::SecureTextInput:
+        m_fields.push_back(makeField(true));
+        break;
+    case AlertViewStyle::PlainTextInput:
+        m_fields.push_back(makeField(false));
+        break;
+    case AlertViewStyle::LoginAndPasswordInput:
+        m_fields.push_back(makeField(false));
+        m_fields.push_back(makeField(true));
+        break;
+    }
+    m_box->setTextFields(m_fields);
+    setNeedsLayout();
+}
+
+std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_fields.size()))
+        return nullptr;
+    return m_fields[index];
+}
+
+void AlertView::show()
+{
+    if (m_visible)
+        return;
+    Window* window = Window::keyWindow();
+    auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
+    if (!window || !self) {
+        foundation::Log::warning("AlertView shown without a key window: " + m_title);
+        return;
+    }
+    if (m_box->superview().get() != this)
+        addSubview(m_box);
+    std::weak_ptr<AlertView> weakSelf = self;
+    m_box->onButton = [weakSelf](int index) {
+        if (auto alert = weakSelf.lock())
+            alert->buttonPressed(index);
+    };
+    setBackgroundColor(dimColor);
+    setAlpha(1);
+    setFrame(window->bounds());
+    // Last among the window's subviews: above the root screen and every presented one.
+    window->addSubview(self);
+    m_visible = true;
+    shownAlerts().push_back(self);
+    layoutSubviews();
+    if (!m_fields.empty() && m_fields.front()->becomeFirstResponder())
+        layoutSubviews();
+}
+
+void AlertView::layoutSubviews()
+{
+    View::layoutSubviews();
+    m_box->layoutInContainer(bounds().size);
+}
+
+void AlertView::buttonPressed(int index)
+{
+    if (!m_visible)
+        return;
+    auto protect = weak_from_this().lock();
+    if (auto delegate = m_delegate.lock())
+        delegate->clickedButtonAtIndex(*this, index);
+    if (onClick)
+        onClick(index);
+    dismissWithClickedButtonIndex(index, true);
+}
+
+void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
+{
+    if (!m_visible)
+        return;
+    auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
+    m_visible = false;
+    std::erase(shownAlerts(), self);
+    if (auto delegate = m_delegate.lock())
+        delegate->willDismissWithButtonIndex(*this, index);
+    endEditing(true);
+    if (!animated) {
+        finishDismissal(index);
+        return;
+    }
+    animate(
+        dismissSeconds, [this] { setAlpha(0); },
+        [self, index](bool) {
+            if (self)
+                self->finishDismissal(index);
+        });
+}
+
+void AlertView::finishDismissal(int index)
+{
+    auto protect = weak_from_this().lock();
+    removeFromSuperview();
+    setAlpha(1);
+    if (auto delegate = m_delegate.lock())
+        delegate->didDismissWithButtonIndex(*this, index);
+}
+
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts()
+{
+    // An alert whose window has gone is no longer on screen.
+    auto& alerts = shownAlerts();
+    std::erase_if(alerts, [](auto& alert) {
+        if (alert->window())
+            return false;
+        alert->m_visible = false;
+        return true;
+    });
+    return alerts;
+}
+
+}

@@ -1,0 +1,241 @@
+#include "platform/ui/DialogBox.h"
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextMeasurer.h"
+
+namespace ui {
+
+namespace {
+
+    constexpr double alertPadding = 16;
+    constexpr double alertButtonHeight = 44;
+    constexpr double fieldHeight = 26;
+    constexpr double sheetMargin = 10;
+    constexpr double sheetButtonHeight = 57;
+    constexpr double panelRadius = 13;
+    const Color separatorColor = Color::white(0.8);
+    const Color panelColor = Color::white(0.97);
+
+    Font titleFont(DialogBox::Style style)
+    {
+        return style == DialogBox::Style::Alert ? Font::boldSystemFont(17) : Font::boldSystemFont(13);
+    }
+
+    Font messageFont() { return Font::systemFont(13); }
+
+}
+
+DialogBox::DialogBox(Style style)
+    : m_style(style)
+{
+    if (style == Style::Alert) {
+        setBackgroundColor(panelColor);
+        setCornerRadius(panelRadius);
+        setClipsToBounds(true);
+    }
+}
+
+void DialogBox::setTitle(const std::string& title)
+{
+    m_title = title;
+    setNeedsDisplay();
+}
+
+void DialogBox::setMessage(const std::string& message)
+{
+    m_message = message;
+    setNeedsDisplay();
+}
+
+void DialogBox::setButtons(std::vector<ButtonSpec> specs)
+{
+    for (auto& button : m_buttons)
+        button->removeFromSuperview();
+    m_buttons.clear();
+    m_specs = std::move(specs);
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    for (int index = 0; index < static_cast<int>(m_specs.size()); ++index) {
+        auto& spec = m_specs[index];
+        auto button = Button::make();
+        button->setTitle(spec.title);
+        Color color = spec.kind == ButtonKind::Destructive ? Color::rgb255(255, 59, 48) : Color::tint();
+        button->setTitleColor(color);
+        button->setTitleColor(Color::white(0.6), Disabled);
+        bool bold = spec.kind == ButtonKind::Cancel;
+        button->titleLabel()->setFont(bold ? Font::boldSystemFont(17) : Font::systemFont(17));
+        button->setEnabled(spec.enabled);
+        button->addAction(ControlEvent::TouchUpInside, [weakSelf, index](Control&) {
+            auto self = std::static_pointer_cast<DialogBox>(weakSelf.lock());
+            if (self && self->onButton)
+                self->onButton(index);
+        });
+        addSubview(button);
+        m_buttons.push_back(button);
+    }
+    setNeedsLayout();
+}
+
+void DialogBox::setTextFields(std::vector<std::shared_ptr<TextField>> fields)
+{
+    for (auto& field : m_fields)
+        field->removeFromSuperview();
+    m_fields = std::move(fields);
+    for (auto& field : m_fields)
+        addSubview(field);
+    setNeedsLayout();
+}
+
+std::vector<int> DialogBox::visualOrder() const
+{
+    std::vector<int> order;
+    int count = static_cast<int>(m_specs.size());
+    if (m_style == Style::Alert && count == 2) {
+        // Side by side, the cancel button on the left.
+        bool secondIsCancel = m_specs[1].kind == ButtonKind::Cancel && m_specs[0].kind != ButtonKind::Cancel;
+        return secondIsCancel ? std::vector<int> { 1, 0 } : std::vector<int> { 0, 1 };
+    }
+    for (int index = 0; index < count; ++index) {
+        if (m_specs[index].kind != ButtonKind::Cancel)
+            order.push_back(index);
+    }
+    for (int index = 0; index < count; ++index) {
+        if (m_specs[index].kind == ButtonKind::Cancel)
+            order.push_back(index);
+    }
+    return order;
+}
+
+void DialogBox::layoutInContainer(Size container)
+{
+    m_panels.clear();
+    m_separators.clear();
+    if (m_style == Style::Alert)
+        layoutAlert(container);
+    else
+        layoutSheet(container);
+    setNeedsDisplay();
+}
+
+void DialogBox::layoutAlert(Size container)
+{
+    auto& measurer = TextMeasurer::shared();
+    double width = alertWidth;
+    double textWidth = width - 2 * alertPadding;
+    double y = 0;
+    m_titleRect = {};
+    m_messageRect = {};
+    if (!m_title.empty() || !m_message.empty()) {
+        y = 20;
+        if (!m_title.empty()) {
+            double height = measurer.measure(m_title, titleFont(m_style), textWidth, 0).height;
+            m_titleRect = { alertPadding, y, textWidth, height };
+            y += height;
+        }
+        if (!m_message.empty()) {
+            if (!m_title.empty())
+                y += 4;
+            double height = measurer.measure(m_message, messageFont(), textWidth, 0).height;
+            m_messageRect = { alertPadding, y, textWidth, height };
+            y += height;
+        }
+        y += 20;
+    }
+    if (!m_fields.empty()) {
+        for (auto& field : m_fields) {
+            field->setFrame({ alertPadding, y, textWidth, fieldHeight });
+            y += fieldHeight + 4;
+        }
+        y += 12;
+    }
+    auto order = visualOrder();
+    if (order.size() == 2) {
+        double half = width / 2;
+        m_separators.push_back({ { 0, y }, { width, y } });
+        m_separators.push_back({ { half, y }, { half, y + alertButtonHeight } });
+        m_buttons[order[0]]->setFrame({ 0, y, half, alertButtonHeight });
+        m_buttons[order[1]]->setFrame({ half, y, width - half, alertButtonHeight });
+        y += alertButtonHeight;
+    } else {
+        for (int index : order) {
+            m_separators.push_back({ { 0, y }, { width, y } });
+            m_buttons[index]->setFrame({ 0, y, width, alertButtonHeight });
+            y += alertButtonHeight;
+        }
+    }
+    // The box stays clear of the keyboard when a text field has brought it up.
+    double room = container.height - (Keyboard::isVisible() && !m_fields.empty() ? Keyboard::height() : 0);
+    setFrame({ std::round((container.width - width) / 2), std::max(0.0, std::round((room - y) / 2)), width, y });
+}
+
+void DialogBox::layoutSheet(Size container)
+{
+    auto& measurer = TextMeasurer::shared();
+    double width = std::max(0.0, container.width - 2 * sheetMargin);
+    double textWidth = std::max(0.0, width - 2 * alertPadding);
+    auto order = visualOrder();
+    std::vector<int> main;
+    std::vector<int> cancel;
+    for (int index : order)
+        (m_specs[index].kind == ButtonKind::Cancel ? cancel : main).push_back(index);
+
+    double y = 0;
+    m_titleRect = {};
+    m_messageRect = {};
+    bool hasHeader = !m_title.empty() || !m_message.empty();
+    if (hasHeader) {
+        y = 14;
+        if (!m_title.empty()) {
+            double height = measurer.measure(m_title, titleFont(m_style), textWidth, 0).height;
+            m_titleRect = { alertPadding, y, textWidth, height };
+            y += height;
+        }
+        if (!m_message.empty()) {
+            if (!m_title.empty())
+                y += 4;
+            double height = measurer.measure(m_message, messageFont(), textWidth, 0).height;
+            m_messageRect = { alertPadding, y, textWidth, height };
+            y += height;
+        }
+        y += 14;
+    }
+    for (size_t i = 0; i < main.size(); ++i) {
+        if (i > 0 || hasHeader)
+            m_separators.push_back({ { 0, y }, { width, y } });
+        m_buttons[main[i]]->setFrame({ 0, y, width, sheetButtonHeight });
+        y += sheetButtonHeight;
+    }
+    if (y > 0)
+        m_panels.push_back({ 0, 0, width, y });
+    for (int index : cancel) {
+        if (y > 0)
+            y += 8;
+        m_panels.push_back({ 0, y, width, sheetButtonHeight });
+        m_buttons[index]->setFrame({ 0, y, width, sheetButtonHeight });
+        y += sheetButtonHeight;
+    }
+    y += sheetMargin;
+    setFrame({ sheetMargin, container.height - y, width, y });
+}
+
+void DialogBox::draw(GraphicsContext& context)
+{
+    for (auto& panel : m_panels)
+        context.fillRect(panel, panelColor, panelRadius);
+    for (auto& [from, to] : m_separators)
+        context.drawLine(from, to, separatorColor, 0.5);
+    Color textColor = m_style == Style::Alert ? Color::black() : Color::white(0.56);
+    if (!m_titleRect.isEmpty()) {
+        context.drawText(AttributedString(m_title), m_titleRect, titleFont(m_style), textColor, TextAlignment::Center,
+            LineBreakMode::WordWrap, 0, false);
+    }
+    if (!m_messageRect.isEmpty()) {
+        context.drawText(AttributedString(m_message), m_messageRect, messageFont(), textColor, TextAlignment::Center,
+            LineBreakMode::WordWrap, 0, false);
+    }
+}
+
+}

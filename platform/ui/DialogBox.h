@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Button;
+class TextField;
+
+// The box that alerts and action sheets show: title, message, text fields and the buttons, laid out as
+// the platform does. An alert is a centred box 270 points wide, its buttons side by side when there are
+// two (the cancel one on the left) and stacked otherwise with the cancel one at the bottom. An action
+// sheet runs along the bottom of its container with the cancel button apart below the others.
+// Buttons are reported by their index in the order given, whatever their place on screen.
+class DialogBox : public View {
+public:
+    enum class Style { Alert, ActionSheet };
+    enum class ButtonKind { Default, Cancel, Destructive };
+    struct ButtonSpec {
+        std::string title;
+        ButtonKind kind { ButtonKind::Default };
+        bool enabled { true };
+    };
+
+    static constexpr double alertWidth = 270;
+
+    explicit DialogBox(Style style);
+
+    const char* className() const override { return "DialogBox"; }
+
+    std::function<void(int index)> onButton;
+
+    void setTitle(const std::string& title);
+    void setMessage(const std::string& message);
+    void setButtons(std::vector<ButtonSpec> buttons);
+    void setTextFields(std::vector<std::shared_ptr<TextField>> fields);
+    const std::vector<std::shared_ptr<Button>>& buttons() const { return m_buttons; }
+
+    // Sizes and places the box within a container of the given size.
+    void layoutInContainer(Size container);
+
+    void draw(GraphicsContext&) override;
+
+private:
+    void layoutAlert(Size container);
+    void layoutSheet(Size container);
+    // The order buttons appear on screen, top to bottom (or left to right).
+    std::vector<int> visualOrder() const;
+
+    Style m_style;
+    std::string m_title;
+    std::string m_message;
+    std::vector<ButtonSpec> m_specs;
+    std::vector<std::shared_ptr<Button>> m_buttons;
+    std::vector<std::shared_ptr<TextField>> m_fields;
+    Rect m_titleRect;
+    Rect m_messageRect;
+    std::vector<Rect> m_panels; // white rounded areas
+    std::vector<std::pair<Point, Point>> m_separators;
+};
+
+}

@@ -1,0 +1,305 @@
+#include "platform/ui/Image.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+
+#include <algorithm>
+#include <bit>
+#include <cairo.h>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+namespace ui {
+
+namespace {
+
+    std::mutex s_directoryMutex;
+    std::filesystem::path s_resourceDirectory;
+
+    // Native-endian 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
+    constexpr int nativePixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
+
+    bool isPng(const std::string& bytes) { return bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
+
+    bool isJpeg(const std::string& bytes)
+    {
+        return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF
+            && static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+    }
+
+    struct ReadCursor {
+        const std::string* bytes;
+        size_t offset { 0 };
+    };
+
+    cairo_status_t readFromString(void* closure, unsigned char* data, unsigned int length)
+    {
+        auto* cursor = static_cast<ReadCursor*>(closure);
+        if (cursor->bytes->size() - cursor->offset < length)
+            return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, cursor->bytes->data() + cursor->offset, length);
+        cursor->offset += length;
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length)
+    {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    // Copies any cairo image surface into tightly packed premultiplied ARGB32 words.
+    bool copyPixels(cairo_surface_t* surface, int& width, int& height, std::vector<uint32_t>& pixels)
+    {
+        width = cairo_image_surface_get_width(surface);
+        height = cairo_image_surface_get_height(surface);
+        if (width <= 0 || height <= 0)
+            return false;
+        cairo_surface_t* argb = surface;
+        cairo_format_t format = cairo_image_surface_get_format(surface);
+        // 16-bit and grey PNGs come in other formats; painting converts them.
+        if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
+            argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            cairo_t* cr = cairo_create(argb);
+            cairo_set_source_surface(cr, surface, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            format = CAIRO_FORMAT_ARGB32;
+        }
+        cairo_surface_flush(argb);
+        const unsigned char* data = cairo_image_surface_get_data(argb);
+        int stride = cairo_image_surface_get_stride(argb);
+        bool ok = data != nullptr;
+        if (ok) {
+            pixels.resize(static_cast<size_t>(width) * height);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(&pixels[static_cast<size_t>(y) * width], data + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(width) * 4);
+            // RGB24 leaves the top byte undefined: the picture is opaque.
+            if (format == CAIRO_FORMAT_RGB24) {
+                for (auto& pixel : pixels)
+                    pixel |= 0xFF000000u;
+            }
+        }
+        if (argb != surface)
+            cairo_surface_destroy(argb);
+        return ok;
+    }
+
+    bool decodePng(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& pixels)
+    {
+        ReadCursor cursor { &bytes };
+        cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromString, &cursor);
+        bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && copyPixels(surface, width, height, pixels);
+        cairo_surface_destroy(surface);
+        return ok;
+    }
+
+    bool decodeJpeg(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& pixels)
+    {
+        tjhandle handle = tjInitDecompress();
+        if (!handle)
+            return false;
+        auto* source = reinterpret_cast<const unsigned char*>(bytes.data());
+        auto size = static_cast<unsigned long>(bytes.size());
+        int subsampling = 0;
+        int colorspace = 0;
+        bool ok = tjDecompressHeader3(handle, source, size, &width, &height, &subsampling, &colorspace) == 0
+            && width > 0 && height > 0;
+        if (ok) {
+            pixels.assign(static_cast<size_t>(width) * height, 0);
+            ok = tjDecompress2(handle, source, size, reinterpret_cast<unsigned char*>(pixels.data()), width, width * 4,
+                     height, nativePixelFormat, 0)
+                == 0;
+        }
+        tjDestroy(handle);
+        return ok;
+    }
+
+    std::optional<std::string> readFile(const std::filesystem::path& file)
+    {
+        std::ifstream stream(file, std::ios::binary);
+        if (!stream)
+            return std::nullopt;
+        std::ostringstream bytes;
+        bytes << stream.rdbuf();
+        if (stream.bad())
+            return std::nullopt;
+        return bytes.str();
+    }
+
+    double scaleOfFile(const std::filesystem::path& file)
+    {
+        std::string stem = file.stem().string();
+        if (stem.ends_with("@3x"))
+            return 3;
+        if (stem.ends_with("@2x"))
+            return 2;
+        return 1;
+    }
+
+    std::filesystem::path executableDirectory()
+    {
+        std::error_code error;
+        auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::path() : executable.parent_path();
+    }
+
+    bool isFile(const std::filesystem::path& path)
+    {
+        std::error_code error;
+        return std::filesystem::is_regular_file(path, error);
+    }
+
+}
+
+Image Image::fromPixels(int width, int height, std::vector<uint32_t> argb, double scale)
+{
+    if (width <= 0 || height <= 0 || argb.size() != static_cast<size_t>(width) * height || !(scale > 0))
+        return {};
+    auto data = std::make_shared<Data>();
+    data->width = width;
+    data->height = height;
+    data->scale = scale;
+    data->pixels = std::move(argb);
+    Image image;
+    image.m_data = std::move(data);
+    return image;
+}
+
+Image Image::fromData(const std::string& bytes, double scale)
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool decoded = false;
+    if (isPng(bytes))
+        decoded = decodePng(bytes, width, height, pixels);
+    else if (isJpeg(bytes))
+        decoded = decodeJpeg(bytes, width, height, pixels);
+    if (!decoded)
+        return {};
+    return fromPixels(width, height, std::move(pixels), scale);
+}
+
+Image Image::fromFile(const std::filesystem::path& file)
+{
+    auto bytes = readFile(file);
+    if (!bytes)
+        return {};
+    Image image = fromData(*bytes, scaleOfFile(file));
+    if (image.isEmpty())
+        foundation::Log::debug("image file does not decode: " + file.string());
+    return image;
+}
+
+void Image::setResourceDirectory(const std::filesystem::path& dir)
+{
+    std::lock_guard lock(s_directoryMutex);
+    s_resourceDirectory = dir;
+}
+
+std::filesystem::path Image::resourceDirectory()
+{
+    if (auto setting = foundation::Settings::shared().get("resources_dir"); setting && !setting->empty())
+        return *setting;
+    {
+        std::lock_guard lock(s_directoryMutex);
+        if (!s_resourceDirectory.empty())
+            return s_resourceDirectory;
+    }
+    auto besideExecutable = executableDirectory() / "resources";
+    std::error_code error;
+    if (std::filesystem::is_directory(besideExecutable, error))
+        return besideExecutable;
+    if (std::filesystem::is_directory("resources", error))
+        return std::filesystem::absolute("resources", error);
+    return besideExecutable;
+}
+
+Image Image::named(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    auto directory = resourceDirectory();
+    std::vector<std::filesystem::path> candidates;
+    // "bg" finds "bg@2x.png" or "bg.png"; "bg.png" prefers "bg@2x.png"; anything else is a file name ("123.jpg").
+    if (name.ends_with(".png")) {
+        auto stem = name.substr(0, name.size() - 4);
+        if (!stem.ends_with("@2x") && !stem.ends_with("@3x"))
+            candidates.push_back(directory / (stem + "@2x.png"));
+    } else {
+        candidates.push_back(directory / (name + "@2x.png"));
+        candidates.push_back(directory / (name + ".png"));
+    }
+    candidates.push_back(directory / name);
+    for (auto& candidate : candidates) {
+        if (!isFile(candidate))
+            continue;
+        Image image = fromFile(candidate);
+        if (!image.isEmpty()) {
+            image.m_name = name;
+            return image;
+        }
+    }
+    foundation::Log::debug("no image named \"" + name + "\" in " + directory.string());
+    return {};
+}
+
+Size Image::size() const
+{
+    if (isEmpty())
+        return {};
+    return { m_data->width / m_data->scale, m_data->height / m_data->scale };
+}
+
+const std::vector<uint32_t>& Image::pixels() const
+{
+    static const std::vector<uint32_t> none;
+    return m_data ? m_data->pixels : none;
+}
+
+std::string Image::pngData() const
+{
+    if (isEmpty())
+        return {};
+    // cairo wants writable memory even to read it; ARGB32 rows of any width need no padding.
+    std::vector<uint32_t> copy = m_data->pixels;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
+        CAIRO_FORMAT_ARGB32, m_data->width, m_data->height, m_data->width * 4);
+    std::string bytes;
+    if (cairo_surface_write_to_png_stream(surface, appendToString, &bytes) != CAIRO_STATUS_SUCCESS)
+        bytes.clear();
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+std::string Image::jpegData(double quality) const
+{
+    if (isEmpty())
+        return {};
+    tjhandle handle = tjInitCompress();
+    if (!handle)
+        return {};
+    int jpegQuality = static_cast<int>(std::lround(std::clamp(std::isnan(quality) ? 1.0 : quality, 0.0, 1.0) * 100));
+    jpegQuality = std::max(jpegQuality, 1);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    // Premultiplied colours taken as they are put transparent parts on black, as the phone does.
+    int result = tjCompress2(handle, reinterpret_cast<const unsigned char*>(m_data->pixels.data()), m_data->width,
+        m_data->width * 4, m_data->height, nativePixelFormat, &buffer, &size, TJSAMP_420, jpegQuality, 0);
+    std::string bytes;
+    if (result == 0 && buffer)
+        bytes.assign(reinterpret_cast<const char*>(buffer), size);
+    tjFree(buffer);
+    tjDestroy(handle);
+    return bytes;
+}
+
+}

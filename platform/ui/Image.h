@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// A picture in memory: 32-bit premultiplied ARGB pixels (native-endian, as cairo's ARGB32), with a
+// scale so that its size in points is pixels / scale. An empty image has no pixels and size 0 x 0.
+class Image {
+public:
+    Image() = default;
+
+    // Looks the name up among the resources: "<name>@2x.png", "<name>.png", then the name as a file
+    // ("123.jpg"). A name that names nothing gives an empty image, as on the phone.
+    static Image named(const std::string& name);
+    static Image fromFile(const std::filesystem::path& file);
+    // PNG or JPEG bytes; empty image when they don't decode.
+    static Image fromData(const std::string& bytes, double scale = 1);
+    static Image fromPixels(int width, int height, std::vector<uint32_t> argb, double scale = 1);
+
+    // Where named() looks; the app sets it at start from the "resources_dir" setting or the executable's place.
+    static void setResourceDirectory(const std::filesystem::path& dir);
+    static std::filesystem::path resourceDirectory();
+
+    bool isEmpty() const { return !m_data || m_data->width == 0 || m_data->height == 0; }
+    Size size() const; // in points
+    double scale() const { return m_data ? m_data->scale : 1; }
+    int pixelWidth() const { return m_data ? m_data->width : 0; }
+    int pixelHeight() const { return m_data ? m_data->height : 0; }
+    const std::vector<uint32_t>& pixels() const;
+    const std::string& name() const { return m_name; }
+
+    std::string pngData() const; // empty for an empty image
+    std::string jpegData(double quality) const; // quality 0..1; empty for an empty image
+
+    bool operator==(const Image& other) const { return m_data == other.m_data; }
+
+private:
+    struct Data {
+        int width { 0 };
+        int height { 0 };
+        double scale { 1 };
+        std::vector<uint32_t> pixels;
+    };
+    std::shared_ptr<const Data> m_data;
+    std::string m_name;
+};
+
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+
+#include <vector>
+
+namespace foundation {
+class Timer;
+}
+
+namespace ui {
+
+// Shows an image in its content mode, or cycles through animation images. Takes no touches unless enabled.
+class ImageView : public View {
+public:
+    explicit ImageView(const Rect& frame = {});
+    // Sized to the image, as the phone's image view made from an image is.
+    explicit ImageView(const Image& image);
+    ~ImageView() override;
+
+    const char* className() const override { return "ImageView"; }
+
+    const Image& image() const { return m_image; }
+    void setImage(const Image& image);
+    const Image& highlightedImage() const { return m_highlightedImage; }
+    void setHighlightedImage(const Image& image);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+
+    const std::vector<Image>& animationImages() const { return m_animationImages; }
+    void setAnimationImages(std::vector<Image> images);
+    // Seconds for one cycle through all images; 0 means 1/30 s per image.
+    double animationDuration() const { return m_animationDuration; }
+    void setAnimationDuration(double seconds);
+    void startAnimating();
+    void stopAnimating();
+    // False too once the run loop dropped the timer (a reset between tests).
+    bool isAnimating() const;
+    size_t animationFrame() const { return m_frameIndex; }
+
+    // The image that draw() shows now.
+    const Image& displayedImage() const;
+
+    Size sizeThatFits(Size size) const override;
+    void draw(GraphicsContext&) override;
+
+private:
+    Image m_image;
+    Image m_highlightedImage;
+    bool m_highlighted { false };
+    std::vector<Image> m_animationImages;
+    double m_animationDuration { 0 };
+    size_t m_frameIndex { 0 };
+    std::shared_ptr<foundation::Timer> m_timer;
+};
+
+}

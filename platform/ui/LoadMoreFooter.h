@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class ScrollView;
+
+// The load-more footer of a list. Attach it with ScrollView::setLoadMoreFooter; it sits just below the
+// content and adds its height to the scroll view's bottom inset. When it comes fully into view (or, with
+// content shorter than the view, when a drag upwards ends) it starts loading and onLoadMore runs once,
+// until endLoading. After setNoMoreData(true) it never loads until setNoMoreData(false). A hidden footer
+// doesn't load.
+class LoadMoreFooter : public View {
+public:
+    enum class State { Idle, Loading, NoMoreData };
+    static constexpr double Height = 44;
+
+    LoadMoreFooter();
+    const char* className() const override { return "LoadMoreFooter"; }
+
+    std::function<void()> onLoadMore;
+
+    // Starts loading when idle.
+    void beginLoading();
+    void endLoading();
+    bool isLoading() const { return m_state == State::Loading; }
+    // Also ends loading.
+    void setNoMoreData(bool noMoreData);
+    bool hasNoMoreData() const { return m_state == State::NoMoreData; }
+    State state() const { return m_state; }
+    // "上拉加载更多", "正在加载..." or "没有更多数据了".
+    std::string stateText() const;
+
+    Color textColor() const { return m_textColor; }
+    void setTextColor(const Color& color);
+
+    void draw(GraphicsContext&) override;
+
+private:
+    friend class ScrollView;
+    void attachToScrollView(ScrollView&);
+    void detachFromScrollView(ScrollView&);
+    void scrollViewDidScroll();
+    void scrollViewDidEndDragging(Point translation);
+    std::shared_ptr<ScrollView> scrollView() const;
+    void setState(State state);
+
+    State m_state { State::Idle };
+    Color m_textColor { Color::darkGray() };
+};
+
+}

@@ -1,0 +1,141 @@
+#include "platform/ui/PangoTextMeasurer.h"
+
+#include "platform/foundation/Settings.h"
+
+#include <cmath>
+#include <map>
+#include <pango/pangocairo.h>
+#include <strings.h>
+
+namespace ui {
+
+namespace {
+
+    constexpr const char* defaultFamily = "WenQuanYi Micro Hei";
+    constexpr const char* fallbackFamily = "Sans";
+
+    bool isInstalled(const std::string& family)
+    {
+        static std::mutex mutex;
+        static std::map<std::string, bool> known;
+        std::lock_guard lock(mutex);
+        if (auto found = known.find(family); found != known.end())
+            return found->second;
+        PangoFontFamily** families = nullptr;
+        int count = 0;
+        pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+        bool installed = false;
+        for (int i = 0; i < count && !installed; ++i)
+            installed = strcasecmp(pango_font_family_get_name(families[i]), family.c_str()) == 0;
+        g_free(families);
+        known[family] = installed;
+        return installed;
+    }
+
+    double pixels(int pangoUnits) { return std::ceil(static_cast<double>(pangoUnits) / PANGO_SCALE); }
+
+    // pango refuses text that is not UTF-8; such bytes are shown as replacement characters instead.
+    void setText(PangoLayout* layout, const std::string& text)
+    {
+        if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+            pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+            return;
+        }
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        pango_layout_set_text(layout, valid, -1);
+        g_free(valid);
+    }
+
+}
+
+PangoTextMeasurer::PangoTextMeasurer()
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    m_cairo = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    m_layout = pango_cairo_create_layout(m_cairo);
+    prepareContext(pango_layout_get_context(m_layout));
+    pango_layout_context_changed(m_layout);
+}
+
+PangoTextMeasurer::~PangoTextMeasurer()
+{
+    g_object_unref(m_layout);
+    cairo_destroy(m_cairo);
+}
+
+std::string PangoTextMeasurer::fontFamily()
+{
+    std::string family = foundation::Settings::shared().get("ui_font_family", defaultFamily);
+    return isInstalled(family) ? family : fallbackFamily;
+}
+
+// Unhinted metrics keep widths the same at every scale the painter draws at.
+void PangoTextMeasurer::prepareContext(PangoContext* context)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+}
+
+void PangoTextMeasurer::applyFont(PangoLayout* layout, const Font& font)
+{
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, fontFamily().c_str());
+    pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+}
+
+Size PangoTextMeasurer::measure(const std::string& text, const Font& font, double maxWidth, int maxLines) const
+{
+    if (text.empty())
+        return {};
+    std::lock_guard lock(m_mutex);
+    setText(m_layout, text);
+    applyFont(m_layout, font);
+    pango_layout_set_width(m_layout, maxWidth > 0 ? static_cast<int>(maxWidth * PANGO_SCALE) : -1);
+
+    if (maxLines <= 0 || pango_layout_get_line_count(m_layout) <= maxLines) {
+        PangoRectangle logical;
+        pango_layout_get_extents(m_layout, nullptr, &logical);
+        return { pixels(logical.width), pixels(logical.height) };
+    }
+    int width = 0;
+    int bottom = 0;
+    PangoLayoutIter* iter = pango_layout_get_iter(m_layout);
+    for (int line = 0; line < maxLines; ++line) {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        width = std::max(width, logical.width);
+        int top = 0;
+        pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+        if (!pango_layout_iter_next_line(iter))
+            break;
+    }
+    pango_layout_iter_free(iter);
+    return { pixels(width), pixels(bottom) };
+}
+
+double PangoTextMeasurer::lineHeight(const Font& font) const
+{
+    std::lock_guard lock(m_mutex);
+    pango_layout_set_text(m_layout, "", 0);
+    applyFont(m_layout, font);
+    pango_layout_set_width(m_layout, -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(m_layout, nullptr, &logical);
+    return pixels(logical.height);
+}
+
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its configuration and match results until the process ends, which LeakSanitizer reports
+// from every program that lays out text. Weak, so that a program may give its own list.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

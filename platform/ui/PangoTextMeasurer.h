@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ui/TextMeasurer.h"
+
+#include <mutex>
+#include <string>
+
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
+
+namespace ui {
+
+// Measures with pangocairo in the font named by the "ui_font_family" setting (the bundled CJK font by default,
+// "Sans" when that is not installed). A font's size in points is its pixel size at scale 1.
+class PangoTextMeasurer : public TextMeasurer {
+public:
+    PangoTextMeasurer();
+    ~PangoTextMeasurer() override;
+    PangoTextMeasurer(const PangoTextMeasurer&) = delete;
+    PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
+
+    Size measure(const std::string& text, const Font& font, double maxWidth, int maxLines) const override;
+    double lineHeight(const Font& font) const override;
+
+    // The painter lays text out with these, so that what it draws has the measured size.
+    static std::string fontFamily();
+    static void prepareContext(PangoContext* context);
+    static void applyFont(PangoLayout* layout, const Font& font);
+
+private:
+    mutable std::mutex m_mutex;
+    cairo_t* m_cairo { nullptr };
+    PangoLayout* m_layout { nullptr };
+};
+
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <memory>
+
+namespace ui {
+
+class ScrollView;
+class RefreshControl;
+class LoadMoreFooter;
+class ScrollViewPanRecognizer;
+
+// Optional calls a scroll view makes to its delegate.
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+
+    virtual void scrollViewDidScroll(ScrollView&) { }
+    virtual void scrollViewWillBeginDragging(ScrollView&) { }
+    virtual void scrollViewDidEndDragging(ScrollView&, bool willDecelerate) { }
+    virtual void scrollViewDidEndDecelerating(ScrollView&) { }
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) { }
+    virtual void scrollViewDidZoom(ScrollView&) { }
+    virtual void scrollViewDidEndZooming(ScrollView&, View* view, double scale) { }
+};
+
+// A view whose bounds origin (the content offset) moves over a larger content.
+//
+// Dragging is done by a pan recogniser that the scroll view installs on itself. The window offers touches
+// to the recognisers of the touched view's ancestors first, so a touch that starts on a button inside the
+// scroll view stays the button's until the finger has moved more than 10 points; then the recogniser of
+// the innermost scroll view that can move along the finger's main direction begins, and the window cancels
+// the button's touch. The content follows the finger one to one. Without bounces the offset stays within
+// [-inset, content - bounds + inset]; with bounces it may pass the edges while dragging and goes back when
+// the finger lifts. Paging snaps to the nearest page. There is no momentum.
+class ScrollView : public View {
+public:
+    ScrollView();
+    explicit ScrollView(const Rect& frame);
+    ~ScrollView() override;
+
+    const char* className() const override { return "ScrollView"; }
+
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    Size contentSize() const { return m_contentSize; }
+    virtual void setContentSize(Size size);
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point offset, bool animated = false);
+    EdgeInsets contentInset() const { return m_contentInset; }
+    void setContentInset(const EdgeInsets& inset);
+    // The range the offset keeps to when nothing drags it.
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+    Point clampedContentOffset(Point offset) const;
+    void scrollRectToVisible(const Rect& rect, bool animated);
+
+    bool isPagingEnabled() const { return m_pagingEnabled; }
+    void setPagingEnabled(bool enabled) { m_pagingEnabled = enabled; }
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool bounce) { m_alwaysBounceVertical = bounce; }
+    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
+    void setAlwaysBounceHorizontal(bool bounce) { m_alwaysBounceHorizontal = bounce; }
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontalScrollIndicator; }
+    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalScrollIndicator = shows; }
+    bool showsVerticalScrollIndicator() const { return m_showsVerticalScrollIndicator; }
+    void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalScrollIndicator = shows; }
+    bool scrollsToTop() const { return m_scrollsToTop; }
+    void setScrollsToTop(bool scrolls) { m_scrollsToTop = scrolls; }
+
+    bool isDragging() const { return m_dragging; }
+    bool isDecelerating() const { return m_decelerating; }
+    // Whether the content can move along an axis: it is larger than the bounds, or it always bounces.
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+
+    // Zooming scales the frame size of the view that viewForZooming gives, and the content size with it,
+    // keeping the visible centre where it was. Without that view the scale stays 1.
+    std::function<std::shared_ptr<View>()> viewForZooming;
+    double minimumZoomScale() const { return m_minimumZoomScale; }
+    void setMinimumZoomScale(double scale);
+    double maximumZoomScale() const { return m_maximumZoomScale; }
+    void setMaximumZoomScale(double scale);
+    double zoomScale() const { return m_zoomScale; }
+    void setZoomScale(double scale, bool animated = false);
+
+    // Pull-to-refresh header and load-more footer. The scroll view owns them as subviews: the header sits
+    // above the content (it turns vertical bouncing on), the footer below it (it adds its height to the
+    // bottom inset). Passing null removes them.
+    std::shared_ptr<RefreshControl> refreshHeader() const { return m_refreshHeader; }
+    void setRefreshHeader(std::shared_ptr<RefreshControl> header);
+    std::shared_ptr<LoadMoreFooter> loadMoreFooter() const { return m_loadMoreFooter; }
+    void setLoadMoreFooter(std::shared_ptr<LoadMoreFooter> footer);
+
+    std::shared_ptr<GestureRecognizer> panGestureRecognizer() const;
+
+    void setFrame(const Rect& frame) override;
+    void layoutSubviews() override;
+
+protected:
+    enum class Axis { Horizontal, Vertical };
+
+    // Whether this scroll view takes a drag that has moved by translation (window points) since the touch
+    // began on the touched view. Only the innermost scroll view that claims a drag along its main axis gets it.
+    virtual bool claimsDrag(Point translation, View* touched);
+    // Whether a drag that starts on the touched view may move this scroll view at all.
+    virtual bool allowsDragFrom(const View* touched) const { return true; }
+    // Called when this scroll view got a drag. Returning false keeps the content still (the subclass
+    // used the gesture itself), but the touch stays taken from the touched view.
+    virtual bool willScrollForDrag(Point translation, View* touched) { return true; }
+
+    // Hooks for subclasses, called before the delegate hears of the same.
+    virtual void didScroll() { }
+    virtual void didBeginDragging() { }
+    virtual void didEndDecelerating() { }
+    virtual void contentSizeDidChange() { }
+
+private:
+    friend class ScrollViewPanRecognizer;
+
+    bool canScroll(Axis axis) const;
+    bool isDragTakenBy(Point translation, View* touched);
+    void beginDrag();
+    void dragBy(Point translation);
+    void endDrag();
+    void finishDeceleration();
+    void notifyDidScroll();
+    void layoutAccessoryViews();
+    double pageWidth() const { return bounds().width(); }
+    double pageHeight() const { return bounds().height(); }
+
+    std::weak_ptr<ScrollViewDelegate> m_delegate;
+    Size m_contentSize;
+    Size m_unzoomedContentSize;
+    EdgeInsets m_contentInset;
+    bool m_pagingEnabled { false };
+    bool m_bounces { true };
+    bool m_alwaysBounceVertical { false };
+    bool m_alwaysBounceHorizontal { false };
+    bool m_scrollEnabled { true };
+    bool m_showsHorizontalScrollIndicator { true };
+    bool m_showsVerticalScrollIndicator { true };
+    bool m_scrollsToTop { true };
+
+    bool m_dragging { false };
+    bool m_scrollsForDrag { false };
+    bool m_decelerating { false };
+    int m_decelerationGeneration { 0 };
+    Point m_dragStartOffset;
+    Point m_lastTranslation;
+
+    double m_minimumZoomScale { 1 };
+    double m_maximumZoomScale { 1 };
+    double m_zoomScale { 1 };
+    std::weak_ptr<View> m_zoomView;
+    Size m_unzoomedViewSize;
+
+    std::shared_ptr<RefreshControl> m_refreshHeader;
+    std::shared_ptr<LoadMoreFooter> m_loadMoreFooter;
+    std::shared_ptr<ScrollViewPanRecognizer> m_pan;
+};
+
+// Whether a touch on hit, inside a cell or page, belongs to hit itself rather than to container: controls
+// and views with gesture recognisers (and their subviews) keep their touches.
+bool viewHandlesOwnTouches(const View& hit, const View& container);
+
+// Adds the views (nulls skipped) that aren't yet subviews of parent, each above the one before it in the
+// list. A view can't add subviews in its constructor, as it isn't held by a shared pointer yet: views that
+// make their parts there attach them with this once they are.
+void attachSubviewsInOrder(View& parent, const std::vector<std::shared_ptr<View>>& ordered);
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace ui {
+
+// Character-level helpers for the text inputs. A "character" is what the user sees as one: a code point
+// with its combining marks, variation selectors and skin-tone modifiers, a ZWJ emoji sequence, a flag.
+namespace TextEditing {
+
+    // Byte offset in the UTF-8 text where its last character starts (0 for empty text).
+    size_t lastCharacterStart(const std::string& text);
+    size_t characterCount(const std::string& text);
+    // Keeps the code points for which keep() holds; bytes that are not UTF-8 are dropped.
+    std::string filterCodePoints(const std::string& text, bool (*keep)(char32_t));
+
+}
+
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/LayoutConstraint.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Window;
+class GestureRecognizer;
+
+struct Touch {
+    Point location; // in window coordinates
+    foundation::Clock::TimePoint timestamp;
+    int tapCount { 1 };
+};
+
+// A rectangle on screen with subviews. A parent owns its children; a child points back without ownership.
+class View : public std::enable_shared_from_this<View> {
+public:
+    View() = default;
+    explicit View(const Rect& frame);
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // A short class name for tests and snapshots ("Label", "Button"...).
+    virtual const char* className() const { return "View"; }
+
+    // Geometry. The frame is in the superview's coordinates; the bounds origin is the scroll offset.
+    Rect frame() const { return m_frame; }
+    virtual void setFrame(const Rect& frame);
+    Rect bounds() const { return { m_boundsOrigin.x, m_boundsOrigin.y, m_frame.width(), m_frame.height() }; }
+    void setBoundsOrigin(Point origin);
+    Point center() const { return { m_frame.midX(), m_frame.midY() }; }
+    void setCenter(Point center);
+
+    // Tree.
+    void addSubview(std::shared_ptr<View> view);
+    void insertSubview(std::shared_ptr<View> view, size_t index);
+    void insertSubviewBelow(std::shared_ptr<View> view, const View* sibling);
+    void insertSubviewAbove(std::shared_ptr<View> view, const View* sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
+    std::shared_ptr<View> superview() const { return m_superview.lock(); }
+    bool isDescendantOf(const View* ancestor) const;
+    // The window this view is in (through its superviews), or null.
+    virtual Window* window() const;
+    std::shared_ptr<View> viewWithTag(int tag); // itself or the first descendant, depth first
+
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // Look.
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha);
+    std::optional<Color> backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<Color> color);
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool clips);
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double width);
+    Color borderColor() const { return m_borderColor; }
+    void setBorderColor(const Color& color);
+    ContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(ContentMode mode) { m_contentMode = mode; }
+
+    // Touches.
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    // The deepest visible, interactive view under the point (in this view's bounds coordinates), or null.
+    virtual std::shared_ptr<View> hitTest(Point point);
+    virtual bool pointInside(Point point) const;
+    virtual void touchesBegan(const Touch&) { }
+    virtual void touchesMoved(const Touch&) { }
+    virtual void touchesEnded(const Touch&) { }
+    virtual void touchesCancelled(const Touch&) { }
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_gestures; }
+
+    // Coordinates.
+    Point convertPointToView(Point point, const View* other) const; // other null: window coordinates
+    Point convertPointFromView(Point point, const View* other) const;
+    Rect convertRectToView(const Rect& rect, const View* other) const;
+
+    // Layout.
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    virtual void layoutSubviews();
+    virtual Size sizeThatFits(Size size) const { return m_frame.size; }
+    void sizeToFit();
+    void addConstraint(LayoutConstraint constraint);
+    void removeAllConstraints();
+    std::vector<LayoutConstraint>& constraints() { return m_constraints; }
+    // Constraints held anywhere whose first item is this view are dropped from their holders.
+    void removeConstraintsOnSelf();
+
+    // Drawing. Backgrounds, borders and clipping are drawn by the painter; a view draws its own content here.
+    virtual void draw(GraphicsContext&) { }
+    void setNeedsDisplay();
+
+    // Responder chain: text inputs become first responder (the window keeps which) to take typing.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder(); // false when it can't or is in no window
+    virtual bool resignFirstResponder(); // asks the window to drop it; true when it is no longer first
+    bool isFirstResponder() const;
+    // Typing reaches the first responder through these (UTF-8 text, and the return and delete keys).
+    virtual void insertText(const std::string&) { }
+    virtual void deleteBackward() { }
+    virtual void returnKey() { }
+
+    // Ends editing of the first responder inside this view (or this view itself). Returns true when none is left.
+    virtual bool endEditing(bool force);
+
+    // Animations run on the main run loop's clock: the changes apply at once and the completion runs when
+    // the duration has passed (with true), or at once when finishAll() is called.
+    static void animate(
+        double seconds, const std::function<void()>& changes, std::function<void(bool finished)> completion = {});
+    static void finishAllAnimations();
+    static size_t runningAnimationCount();
+
+protected:
+    virtual void didMoveToSuperview() { }
+    virtual void didMoveToWindow() { }
+    virtual void willRemoveSubview(View&) { }
+    void notifyMovedToWindow();
+
+private:
+    void detachSubview(View& child, bool leavingWindow);
+
+    Rect m_frame;
+    Point m_boundsOrigin;
+    std::vector<std::shared_ptr<View>> m_subviews;
+    std::weak_ptr<View> m_superview;
+    int m_tag { 0 };
+    bool m_hidden { false };
+    double m_alpha { 1 };
+    std::optional<Color> m_backgroundColor;
+    bool m_clipsToBounds { false };
+    double m_cornerRadius { 0 };
+    double m_borderWidth { 0 };
+    Color m_borderColor { Color::black() };
+    ContentMode m_contentMode { ContentMode::ScaleToFill };
+    bool m_userInteractionEnabled { true };
+    bool m_needsLayout { true };
+    std::vector<LayoutConstraint> m_constraints;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_gestures;
+};
+
+// Makes a view of a class with a frame: auto label = ui::make<ui::Label>(ui::Rect(0, 0, 100, 20));
+template<class T, class... Args>
+std::shared_ptr<T> make(Args&&... args)
+{
+    return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+}

@@ -1,0 +1,262 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/ViewController.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+    Window* s_keyWindow { nullptr };
+
+    bool isRecognized(const GestureRecognizer& recognizer)
+    {
+        auto state = recognizer.state();
+        return state == GestureRecognizer::State::Began || state == GestureRecognizer::State::Changed
+            || state == GestureRecognizer::State::Ended;
+    }
+
+}
+
+Window::Window(const Rect& frame)
+    : View(frame)
+{
+}
+
+Window::~Window()
+{
+    if (s_keyWindow == this)
+        s_keyWindow = nullptr;
+}
+
+Window* Window::keyWindow() { return s_keyWindow; }
+
+Size Window::screenSize()
+{
+    if (s_keyWindow)
+        return s_keyWindow->frame().size;
+    return { 375, 667 };
+}
+
+void Window::makeKeyAndVisible()
+{
+    s_keyWindow = this;
+    setHidden(false);
+    if (m_visible)
+        return;
+    m_visible = true;
+    if (!m_root) {
+        layoutIfNeeded();
+        return;
+    }
+    auto view = m_root->view();
+    view->setFrame(bounds());
+    if (view->superview().get() != this)
+        insertSubview(view, 0);
+    layoutIfNeeded();
+    m_root->beginAppearanceTransition(true, false);
+    m_root->endAppearanceTransition();
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller)
+{
+    if (controller == m_root)
+        return;
+    auto old = m_root;
+    std::shared_ptr<View> view;
+    if (controller) {
+        view = controller->view();
+        view->setFrame(bounds());
+    }
+    if (m_visible) {
+        if (old)
+            old->beginAppearanceTransition(false, false);
+        if (controller)
+            controller->beginAppearanceTransition(true, false);
+    }
+    if (old && old->isViewLoaded() && old->view()->superview().get() == this)
+        old->view()->removeFromSuperview();
+    m_root = controller;
+    // The root stays below whatever is presented or shown over it.
+    if (view)
+        insertSubview(view, 0);
+    if (m_visible) {
+        layoutIfNeeded();
+        if (old)
+            old->endAppearanceTransition();
+        if (controller)
+            controller->endAppearanceTransition();
+    }
+    dropFirstResponderIfGone();
+    setNeedsDisplay();
+}
+
+void Window::pushPresented(std::shared_ptr<ViewController> controller)
+{
+    if (!controller || std::find(m_presented.begin(), m_presented.end(), controller) != m_presented.end())
+        return;
+    auto view = controller->view();
+    view->setFrame(bounds());
+    addSubview(view);
+    m_presented.push_back(std::move(controller));
+    setNeedsDisplay();
+}
+
+void Window::popPresented(ViewController* controller)
+{
+    auto it
+        = std::find_if(m_presented.begin(), m_presented.end(), [controller](auto& c) { return c.get() == controller; });
+    if (it == m_presented.end())
+        return;
+    auto kept = *it;
+    m_presented.erase(it);
+    if (kept->isViewLoaded() && kept->view()->superview().get() == this)
+        kept->view()->removeFromSuperview();
+    dropFirstResponderIfGone();
+    setNeedsDisplay();
+}
+
+bool Window::setFirstResponder(const std::shared_ptr<View>& view)
+{
+    auto old = m_firstResponder.lock();
+    if (old == view)
+        return true;
+    if (view && (!view->canBecomeFirstResponder() || view->window() != this))
+        return false;
+
+    if (!view) {
+        m_firstResponder.reset();
+        // While one input hands over to another the keyboard stays up.
+        if (!m_switchingResponder)
+            Keyboard::hide();
+        return true;
+    }
+
+    if (old) {
+        // The old one resigns through its own hook (a text field ends editing there); it may refuse.
+        m_switchingResponder = true;
+        bool resigned = old->resignFirstResponder();
+        m_switchingResponder = false;
+        if (!resigned && m_firstResponder.lock() == old)
+            return false;
+    }
+    m_firstResponder = view;
+    Keyboard::show();
+    return true;
+}
+
+void Window::dropFirstResponderIfGone()
+{
+    auto responder = m_firstResponder.lock();
+    if (responder && responder->window() != this) {
+        m_firstResponder.reset();
+        Keyboard::hide();
+    }
+}
+
+void Window::layoutSubviews()
+{
+    if (m_root && m_root->isViewLoaded() && m_root->view()->superview().get() == this)
+        m_root->view()->setFrame(bounds());
+    for (auto& controller : m_presented) {
+        if (controller->isViewLoaded())
+            controller->view()->setFrame(bounds());
+    }
+    View::layoutSubviews();
+}
+
+// Views below the topmost presented screen are covered by it and never get touches.
+std::shared_ptr<View> Window::hitTestTouch(Point location)
+{
+    View* stopAt = nullptr;
+    if (!m_presented.empty() && m_presented.back()->isViewLoaded())
+        stopAt = m_presented.back()->view().get();
+    auto children = subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto& child = *it;
+        auto frame = child->frame();
+        auto bounds = child->bounds();
+        Point local { location.x - frame.x() + bounds.x(), location.y - frame.y() + bounds.y() };
+        if (auto hit = child->hitTest(local))
+            return hit;
+        if (child.get() == stopAt)
+            break;
+    }
+    return nullptr;
+}
+
+bool Window::touchRecognized() const
+{
+    return std::any_of(m_touchGestures.begin(), m_touchGestures.end(),
+        [](auto& g) { return g->cancelsTouchesInView() && isRecognized(*g); });
+}
+
+void Window::sendTouchBegan(const Touch& touch)
+{
+    m_touchView = hitTestTouch(touch.location);
+    m_touchGestures.clear();
+    m_touchCancelled = false;
+    if (!m_touchView)
+        return;
+
+    // A control's own tap wins over taps watched by its ancestors, as on the platform: a button inside a
+    // view with a tap recogniser still fires.
+    bool hitControl = dynamic_cast<Control*>(m_touchView.get()) != nullptr;
+    for (auto* view = m_touchView.get(); view; view = view->superview().get()) {
+        for (auto& recognizer : view->gestureRecognizers()) {
+            if (!recognizer->isEnabled())
+                continue;
+            if (hitControl && view != m_touchView.get() && dynamic_cast<TapGestureRecognizer*>(recognizer.get()))
+                continue;
+            m_touchGestures.push_back(recognizer);
+        }
+    }
+
+    auto target = m_touchView;
+    for (auto& recognizer : std::vector(m_touchGestures))
+        recognizer->touchesBegan(touch);
+    target->touchesBegan(touch);
+}
+
+void Window::sendTouchMoved(const Touch& touch)
+{
+    if (!m_touchView)
+        return;
+    auto target = m_touchView;
+    for (auto& recognizer : std::vector(m_touchGestures))
+        recognizer->touchesMoved(touch);
+    if (m_touchCancelled)
+        return;
+    if (touchRecognized()) {
+        m_touchCancelled = true;
+        target->touchesCancelled(touch);
+        return;
+    }
+    target->touchesMoved(touch);
+}
+
+void Window::sendTouchEnded(const Touch& touch)
+{
+    if (!m_touchView)
+        return;
+    auto target = std::move(m_touchView);
+    auto recognizers = std::move(m_touchGestures);
+    m_touchView = nullptr;
+    m_touchGestures.clear();
+    for (auto& recognizer : recognizers)
+        recognizer->touchesEnded(touch);
+    if (m_touchCancelled)
+        return;
+    if (std::any_of(recognizers.begin(), recognizers.end(),
+            [](auto& g) { return g->cancelsTouchesInView() && isRecognized(*g); })) {
+        target->touchesCancelled(touch);
+        return;
+    }
+    target->touchesEnded(touch);
+}
+
+}

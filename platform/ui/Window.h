@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class ViewController;
+
+// The app's one window: the root screen's view fills it, presented screens stand above it, and it keeps
+// the first responder. Screen size is 375 x 667 points unless set.
+class Window : public View {
+public:
+    explicit Window(const Rect& frame = Rect(0, 0, 375, 667));
+    ~Window() override;
+
+    const char* className() const override { return "Window"; }
+    Window* window() const override { return const_cast<Window*>(this); }
+
+    // The key window (the last one made key), or null.
+    static Window* keyWindow();
+    void makeKeyAndVisible();
+    // Whether makeKeyAndVisible was called: screens in a visible window get the appearance calls.
+    bool isVisible() const { return m_visible; }
+
+    std::shared_ptr<ViewController> rootViewController() const { return m_root; }
+    // Replacing the root sends the old root's disappear calls and the new root's appear calls.
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+
+    // Presented screens, bottom to top; the top one gets touches.
+    const std::vector<std::shared_ptr<ViewController>>& presentedStack() const { return m_presented; }
+    void pushPresented(std::shared_ptr<ViewController> controller); // used by ViewController::present...
+    void popPresented(ViewController* controller);
+
+    std::shared_ptr<View> firstResponder() const { return m_firstResponder.lock(); }
+    // Used by View::becomeFirstResponder/resignFirstResponder; a change posts the keyboard notifications.
+    bool setFirstResponder(const std::shared_ptr<View>& view);
+
+    // The main screen's size (the key window's, else 375 x 667).
+    static Size screenSize();
+
+    // Delivers a touch in window coordinates: hit testing, gesture recognisers, then the view.
+    void sendTouchBegan(const Touch& touch);
+    void sendTouchMoved(const Touch& touch);
+    void sendTouchEnded(const Touch& touch);
+
+    // Repaint bookkeeping: views mark the window dirty when they change.
+    bool needsDisplay() const { return m_needsDisplay; }
+    void setNeedsDisplayFlag(bool dirty) { m_needsDisplay = dirty; }
+
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<ViewController> m_root;
+    std::vector<std::shared_ptr<ViewController>> m_presented;
+    std::weak_ptr<View> m_firstResponder;
+    std::shared_ptr<View> hitTestTouch(Point location);
+    bool touchRecognized() const;
+    void dropFirstResponderIfGone();
+
+    std::shared_ptr<View> m_touchView;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_touchGestures;
+    bool m_touchCancelled { false };
+    bool m_switchingResponder { false };
+    bool m_visible { false };
+    bool m_needsDisplay { true };
+};
+
+}

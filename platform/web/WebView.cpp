@@ -1,0 +1,448 @@
+#include "platform/web/WebView.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace web {
+
+namespace {
+
+    constexpr int maximumRedirects = 5;
+
+    std::string lowercased(std::string text)
+    {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    }
+
+    std::string schemeOf(const std::string& url)
+    {
+        auto colon = url.find(':');
+        if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+            return {};
+        for (size_t i = 0; i < colon; ++i) {
+            unsigned char c = url[i];
+            if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+                return {};
+        }
+        return lowercased(url.substr(0, colon));
+    }
+
+    bool isWebScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+    // Drops "." segments and resolves ".." segments of a path that starts with "/".
+    std::string normalisedPath(const std::string& path)
+    {
+        std::vector<std::string> segments;
+        size_t start = 1;
+        while (start <= path.size()) {
+            auto slash = path.find('/', start);
+            auto segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            bool last = slash == std::string::npos;
+            if (segment == "..") {
+                if (!segments.empty())
+                    segments.pop_back();
+                if (last)
+                    segments.emplace_back();
+            } else if (segment == ".") {
+                if (last)
+                    segments.emplace_back();
+            } else {
+                segments.push_back(segment);
+            }
+            if (last)
+                break;
+            start = slash + 1;
+        }
+        std::string out;
+        for (const auto& segment : segments)
+            out += "/" + segment;
+        return out.empty() ? "/" : out;
+    }
+
+    // Resolves a link of a page against the page's address, as a browser does for the usual forms.
+    std::string resolve(const std::string& base, const std::string& href)
+    {
+        if (!schemeOf(href).empty() || base.empty())
+            return href;
+        auto scheme = schemeOf(base);
+        if (scheme.empty())
+            return href;
+        if (href.starts_with("//"))
+            return scheme + ":" + href;
+        auto withoutFragment = base.substr(0, base.find('#'));
+        if (href.empty())
+            return withoutFragment;
+        if (href[0] == '#')
+            return withoutFragment + href;
+        auto withoutQuery = withoutFragment.substr(0, withoutFragment.find('?'));
+        if (href[0] == '?')
+            return withoutQuery + href;
+
+        size_t authorityStart = scheme.size() + 1;
+        if (withoutQuery.compare(authorityStart, 2, "//") == 0)
+            authorityStart += 2;
+        auto pathStart = withoutQuery.find('/', authorityStart);
+        std::string origin = withoutQuery.substr(0, pathStart);
+        std::string path = pathStart == std::string::npos ? "/" : withoutQuery.substr(pathStart);
+
+        std::string suffix;
+        std::string target = href;
+        if (auto cut = target.find_first_of("?#"); cut != std::string::npos) {
+            suffix = target.substr(cut);
+            target.resize(cut);
+        }
+        if (target.starts_with("/"))
+            return origin + normalisedPath(target) + suffix;
+        auto directory = path.substr(0, path.rfind('/') + 1);
+        return origin + normalisedPath(directory + target) + suffix;
+    }
+
+    int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    }
+
+    // The local path of a file address ("file:///a/b.html?x" → "/a/b.html"); nothing for other forms.
+    std::optional<std::filesystem::path> filePathOf(const std::string& url)
+    {
+        if (schemeOf(url) != "file")
+            return std::nullopt;
+        std::string rest = url.substr(5);
+        if (rest.starts_with("//localhost/"))
+            rest = rest.substr(11);
+        else if (rest.starts_with("//"))
+            rest = rest.substr(2);
+        if (auto cut = rest.find_first_of("?#"); cut != std::string::npos)
+            rest.resize(cut);
+        std::string decoded;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+                decoded += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+                i += 2;
+            } else {
+                decoded += rest[i];
+            }
+        }
+        if (decoded.empty() || decoded[0] != '/' || decoded.find('\0') != std::string::npos)
+            return std::nullopt;
+        return std::filesystem::path(decoded);
+    }
+
+    // Whether the file's real place (links followed) lies inside the resources folder.
+    bool isUnderResources(const std::filesystem::path& file)
+    {
+        std::error_code error;
+        auto root = std::filesystem::weakly_canonical(ui::Image::resourceDirectory(), error);
+        if (error || root.empty())
+            return false;
+        auto real = std::filesystem::weakly_canonical(file, error);
+        if (error)
+            return false;
+        auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+        return rootEnd == root.end();
+    }
+
+    std::optional<std::string> header(const net::Fields& headers, const std::string& name)
+    {
+        for (auto& [key, value] : headers) {
+            if (lowercased(key) == name)
+                return value;
+        }
+        return std::nullopt;
+    }
+
+    WebError errorFor(const net::HttpError& error, const std::string& url)
+    {
+        switch (error.kind) {
+        case net::HttpError::Kind::CannotConnect:
+            return { WebError::CannotConnectToHost, error.message, url };
+        case net::HttpError::Kind::TimedOut:
+            return { WebError::TimedOut, error.message, url };
+        case net::HttpError::Kind::BadURL:
+            return { WebError::BadURL, error.message, url };
+        default:
+            return { WebError::Unknown, error.message, url };
+        }
+    }
+
+}
+
+WebView::WebView(const ui::Rect& frame)
+    : ui::View(frame)
+    , m_userAgent(userAgent())
+{
+}
+
+WebView::~WebView() = default;
+
+const std::string& WebView::platformUserAgent()
+{
+    static const std::string agent
+        = "Mozilla/5.0 (Linux; Brellisk Desktop) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148";
+    return agent;
+}
+
+std::string WebView::userAgent()
+{
+    if (auto registered = foundation::UserDefaults::standard().string("UserAgent"); registered && !registered->empty())
+        return *registered;
+    return platformUserAgent();
+}
+
+void WebView::setUserAgent(const std::string& userAgent)
+{
+    foundation::UserDefaults::standard().registerDefaults(
+        { { "UserAgent", foundation::Value { userAgent } }, { "User-Agent", foundation::Value { userAgent } } });
+}
+
+void WebView::loadRequest(const std::string& url) { navigate(url, NavigationType::Other, std::nullopt); }
+
+void WebView::loadFileURL(const std::string& path)
+{
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    navigate("file://" + (error ? path : absolute.string()), NavigationType::Other, std::nullopt);
+}
+
+void WebView::followLink(const std::string& href)
+{
+    navigate(resolve(m_url, href), NavigationType::LinkClicked, std::nullopt);
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL)
+{
+    std::string base = baseURL;
+    if (!base.empty() && schemeOf(base).empty() && base[0] == '/')
+        base = "file://" + base;
+    ++m_loadGeneration;
+    m_loading = true;
+    if (auto d = delegate())
+        d->webViewDidStartLoad(*this);
+    finishLater([this, base, html] { show(base, html, std::nullopt, html); });
+}
+
+void WebView::stopLoading()
+{
+    ++m_loadGeneration;
+    m_loading = false;
+}
+
+void WebView::reload()
+{
+    if (m_index < 0)
+        return;
+    auto entry = m_history[m_index];
+    if (entry.html) {
+        ++m_loadGeneration;
+        m_loading = true;
+        if (auto d = delegate())
+            d->webViewDidStartLoad(*this);
+        int index = m_index;
+        finishLater([this, entry, index] { show(entry.url, *entry.html, index, entry.html); });
+        return;
+    }
+    navigate(entry.url, NavigationType::Reload, m_index);
+}
+
+void WebView::goBack()
+{
+    if (!canGoBack())
+        return;
+    int target = m_index - 1;
+    auto entry = m_history[target];
+    if (entry.html) {
+        ++m_loadGeneration;
+        m_loading = true;
+        if (auto d = delegate())
+            d->webViewDidStartLoad(*this);
+        finishLater([this, entry, target] { show(entry.url, *entry.html, target, entry.html); });
+        return;
+    }
+    navigate(entry.url, NavigationType::BackForward, target);
+}
+
+void WebView::goForward()
+{
+    if (!canGoForward())
+        return;
+    int target = m_index + 1;
+    auto entry = m_history[target];
+    if (entry.html) {
+        ++m_loadGeneration;
+        m_loading = true;
+        if (auto d = delegate())
+            d->webViewDidStartLoad(*this);
+        finishLater([this, entry, target] { show(entry.url, *entry.html, target, entry.html); });
+        return;
+    }
+    navigate(entry.url, NavigationType::BackForward, target);
+}
+
+void WebView::navigate(const std::string& url, NavigationType type, std::optional<int> historyIndex)
+{
+    auto scheme = schemeOf(url);
+    if (scheme.empty()) {
+        foundation::Log::debug("WebView: not an address: " + url);
+        finishLater([this, url] { fail({ WebError::BadURL, "not an address", url }); });
+        return;
+    }
+    if (auto d = delegate(); d && !d->shouldStartLoadWithRequest(*this, url, type))
+        return;
+    if (!isWebScheme(scheme) && scheme != "file") {
+        // Telephone numbers, WeChat and other apps' schemes belong to the system, as on the phone.
+        ui::Application::shared().openURL(url);
+        return;
+    }
+
+    ++m_loadGeneration;
+    m_loading = true;
+    if (auto d = delegate())
+        d->webViewDidStartLoad(*this);
+
+    if (isWebScheme(scheme)) {
+        fetch(url, historyIndex, maximumRedirects);
+        return;
+    }
+    auto path = filePathOf(url);
+    if (!path || !isUnderResources(*path)) {
+        finishLater([this, url] { fail({ WebError::NoPermissionsToReadFile, "only resources can be shown", url }); });
+        return;
+    }
+    std::ifstream file(*path, std::ios::binary);
+    std::error_code error;
+    if (!file || std::filesystem::is_directory(*path, error)) {
+        finishLater([this, url] { fail({ WebError::FileDoesNotExist, "no such file", url }); });
+        return;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    finishLater([this, url, html = contents.str(), historyIndex] { show(url, html, historyIndex, std::nullopt); });
+}
+
+void WebView::fetch(const std::string& url, std::optional<int> historyIndex, int redirectsLeft)
+{
+    net::HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.headers = { { "User-Agent", m_userAgent }, { "Accept", "text/html,application/xhtml+xml,*/*;q=0.8" } };
+    std::weak_ptr<View> weak = weak_from_this();
+    unsigned generation = m_loadGeneration;
+    net::HttpClient::send(
+        std::move(request), [weak, generation, url, historyIndex, redirectsLeft](const net::HttpResult& result) {
+            auto view = std::static_pointer_cast<WebView>(weak.lock());
+            if (!view || view->m_loadGeneration != generation)
+                return;
+            view->didFetch(url, result, historyIndex, redirectsLeft);
+        });
+}
+
+void WebView::didFetch(
+    const std::string& url, const net::HttpResult& result, std::optional<int> historyIndex, int redirectsLeft)
+{
+    if (!result.response) {
+        fail(errorFor(result.error, url));
+        return;
+    }
+    const auto& response = *result.response;
+    auto location = header(response.headers, "location");
+    bool redirect = response.status == 301 || response.status == 302 || response.status == 303 || response.status == 307
+        || response.status == 308;
+    if (redirect && location) {
+        auto next = resolve(url, *location);
+        if (redirectsLeft <= 0) {
+            fail({ WebError::TooManyRedirects, "too many redirects", url });
+            return;
+        }
+        if (!isWebScheme(schemeOf(next))) {
+            fail({ WebError::UnsupportedURL, "redirect to an unsupported address", next });
+            return;
+        }
+        if (auto d = delegate(); d && !d->shouldStartLoadWithRequest(*this, next, NavigationType::Other)) {
+            m_loading = false;
+            fail({ WebError::Cancelled, "redirect refused", next });
+            return;
+        }
+        fetch(next, historyIndex, redirectsLeft - 1);
+        return;
+    }
+    // Like a browser, an error status still shows the page the server sent.
+    show(url, response.body, historyIndex, std::nullopt);
+}
+
+void WebView::show(const std::string& url, const std::string& html, std::optional<int> historyIndex,
+    std::optional<std::string> keptHTML)
+{
+    m_loading = false;
+    m_url = url;
+    m_document = HtmlDocument::parse(html);
+    if (historyIndex && *historyIndex >= 0 && *historyIndex < static_cast<int>(m_history.size())) {
+        m_index = *historyIndex;
+    } else {
+        m_history.resize(static_cast<size_t>(m_index + 1));
+        m_history.push_back({ url, std::move(keptHTML) });
+        m_index = static_cast<int>(m_history.size()) - 1;
+    }
+    setNeedsDisplay();
+    if (auto d = delegate())
+        d->webViewDidFinishLoad(*this);
+}
+
+void WebView::fail(const WebError& error)
+{
+    m_loading = false;
+    if (auto d = delegate())
+        d->didFailLoadWithError(*this, error);
+}
+
+void WebView::finishLater(std::function<void()> work)
+{
+    std::weak_ptr<View> weak = weak_from_this();
+    foundation::RunLoop::main().post([weak, generation = m_loadGeneration, work = std::move(work)] {
+        auto view = std::static_pointer_cast<WebView>(weak.lock());
+        if (view && view->m_loadGeneration == generation)
+            work();
+    });
+}
+
+std::string WebView::evaluateJavaScript(const std::string& script)
+{
+    m_scripts.push_back(script);
+    if (script == "navigator.userAgent")
+        return m_userAgent;
+    if (script == "document.title")
+        return title();
+    return {};
+}
+
+void WebView::draw(ui::GraphicsContext& context)
+{
+    auto area = bounds();
+    double y = 8;
+    double width = std::max(0.0, area.width() - 16);
+    if (!title().empty()) {
+        context.drawText(ui::AttributedString(title()), ui::Rect(8, y, width, 24), ui::Font::boldSystemFont(17),
+            ui::Color::black(), ui::TextAlignment::Center, ui::LineBreakMode::TruncateTail, 1, true);
+        y += 32;
+    }
+    if (!text().empty() && area.height() > y + 8) {
+        context.drawText(ui::AttributedString(text()), ui::Rect(8, y, width, area.height() - y - 8),
+            ui::Font::systemFont(14), ui::Color::white(0.2), ui::TextAlignment::Left, ui::LineBreakMode::WordWrap, 0,
+            false);
+    }
+}
+
+}

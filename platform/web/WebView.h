@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/ui/View.h"
+#include "platform/web/HtmlDocument.h"
+#include "platform/web/ScriptBridge.h"
+#include "platform/web/WebViewDelegate.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace net {
+struct HttpResult;
+}
+
+namespace web {
+
+// A web view that shows a page's title and text. It loads http and https addresses through net::HttpClient
+// with the app's user agent (following up to five redirects), and file addresses of HTML under the
+// resources folder; any other scheme is handed to ui::Application::openURL once the delegate allows it.
+// Finished loads form a back-forward history; a revisited address is fetched again.
+class WebView : public ui::View {
+public:
+    explicit WebView(const ui::Rect& frame = {});
+    ~WebView() override;
+
+    const char* className() const override { return "WebView"; }
+
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    void loadRequest(const std::string& url);
+    // baseURL resolves the page's relative links; a plain path is taken as a file path.
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
+    void loadFileURL(const std::string& path);
+    // The person taps a link of the page: resolved against the page's address, asked as LinkClicked.
+    void followLink(const std::string& href);
+    void stopLoading();
+    void reload();
+
+    bool canGoBack() const { return m_index > 0; }
+    bool canGoForward() const { return m_index >= 0 && m_index + 1 < static_cast<int>(m_history.size()); }
+    void goBack();
+    void goForward();
+    size_t historyLength() const { return m_history.size(); }
+
+    bool isLoading() const { return m_loading; }
+    const std::string& url() const { return m_url; }
+    const std::string& title() const { return m_document.title(); }
+    const std::string& text() const { return m_document.text(); }
+    const std::vector<HtmlDocument::Link>& links() const { return m_document.links(); }
+    // The agent this view sends, fixed when it was made.
+    const std::string& customUserAgent() const { return m_userAgent; }
+
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+    void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
+
+    ScriptBridge& scriptBridge() { return m_bridge; }
+    // Recorded; answers "navigator.userAgent" and "document.title", and the empty text for anything else.
+    std::string evaluateJavaScript(const std::string& script);
+    const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
+
+    // The agent that new web views send: the "UserAgent" user default (registered by the app, as the
+    // platform reads it), else the platform's own.
+    static std::string userAgent();
+    // Registers the agent under "UserAgent" and "User-Agent" in the defaults' registration domain.
+    static void setUserAgent(const std::string& userAgent);
+    static const std::string& platformUserAgent();
+
+    void draw(ui::GraphicsContext&) override;
+
+private:
+    struct Entry {
+        std::string url;
+        std::optional<std::string> html; // pages given as HTML text are shown again from it
+    };
+
+    void navigate(const std::string& url, NavigationType type, std::optional<int> historyIndex);
+    void fetch(const std::string& url, std::optional<int> historyIndex, int redirectsLeft);
+    void didFetch(
+        const std::string& url, const net::HttpResult& result, std::optional<int> historyIndex, int redirectsLeft);
+    void show(const std::string& url, const std::string& html, std::optional<int> historyIndex,
+        std::optional<std::string> keptHTML);
+    void fail(const WebError& error);
+    void finishLater(std::function<void()> work);
+    std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
+
+    std::weak_ptr<WebViewDelegate> m_delegate;
+    std::string m_userAgent;
+    ScriptBridge m_bridge;
+    std::vector<Entry> m_history;
+    int m_index { -1 };
+    std::string m_url;
+    HtmlDocument m_document;
+    bool m_loading { false };
+    bool m_scalesPageToFit { false };
+    unsigned m_loadGeneration { 0 };
+    std::vector<std::string> m_scripts;
+};
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+namespace web {
+
+class WebView;
+
+enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// Why a page did not load.
+struct WebError {
+    enum Code {
+        Unknown = -1,
+        Cancelled = -999,
+        BadURL = -1000,
+        TimedOut = -1001,
+        UnsupportedURL = -1002,
+        CannotConnectToHost = -1004,
+        TooManyRedirects = -1007,
+        FileDoesNotExist = -1100,
+        NoPermissionsToReadFile = -1102,
+    };
+    int code { Unknown };
+    std::string message;
+    std::string url;
+};
+
+// The web view's delegate; held without ownership. Every call arrives on the main thread.
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    // Asked before every navigation to a URL (not for HTML strings); false keeps the current page.
+    virtual bool shouldStartLoadWithRequest(WebView&, const std::string& url, NavigationType) { return true; }
+    virtual void webViewDidStartLoad(WebView&) { }
+    virtual void webViewDidFinishLoad(WebView&) { }
+    virtual void didFailLoadWithError(WebView&, const WebError&) { }
+};
+
+}

@@ -1,0 +1,427 @@
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
+#include "app/ShopCartModel.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using foundation::UserDefaults;
+
+// A second connection to the cart file, to look at and shape it as another version of the app would.
+class RawDatabase {
+public:
+    RawDatabase() { sqlite3_open(DBOperation::databasePath().c_str(), &m_db); }
+    ~RawDatabase() { sqlite3_close(m_db); }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    void run(const std::string& sql)
+    {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    }
+
+    std::vector<std::string> column(const std::string& sql)
+    {
+        std::vector<std::string> values;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            values.push_back(text ? text : "<null>");
+        }
+        sqlite3_finalize(statement);
+        return values;
+    }
+
+    std::vector<std::string> tables()
+    {
+        return column("select name from sqlite_master where type='table' order by name");
+    }
+    std::vector<std::string> columns(const std::string& table)
+    {
+        return column("select name from pragma_table_info('" + table + "')");
+    }
+
+private:
+    sqlite3* m_db { nullptr };
+};
+
+CartWares wares(const std::string& goodsId, const std::string& style)
+{
+    CartWares wares;
+    wares.goodsId = goodsId;
+    wares.goodsName = "Goods " + goodsId;
+    wares.goodsPrice = "12.50";
+    wares.goodsActualPrice = "15.00";
+    wares.goodsUrl = "upload/" + goodsId + ".png";
+    wares.label = "fresh";
+    wares.sellerId = "S1";
+    wares.sellerName = "Corner Shop";
+    wares.deliveryType = "1,2";
+    wares.moduleType = "3";
+    wares.specialOfferStatus = "1";
+    wares.specialOfferBuy = "0";
+    wares.specialOfferPrice = "9.90";
+    wares.selectedStyle = style;
+    return wares;
+}
+
+std::shared_ptr<ShopCartModel> serverLine(
+    const std::string& project, const std::string& goodsId, const std::string& style, const std::string& count)
+{
+    return BaseModel::fromDictionary<ShopCartModel>({
+        { "projectId", project },
+        { "goodsId", goodsId },
+        { "standardModel", style },
+        { "goodsName", "Goods " + goodsId },
+        { "goodsPrice", "8.00" },
+        { "goodsActualPrice", "10.00" },
+        { "goodsUrl", "upload/g.png" },
+        { "sellerId", "S2" },
+        { "sellerName", "Mill" },
+        { "deliveryType", "2" },
+        { "moduleType", "5" },
+        { "sgBrand", "B" },
+        { "supportCoupons", "1" },
+        { "specialOfferStatus", "0" },
+        { "specialOfferBuy", "0" },
+        { "specialOfferPrice", "" },
+        { "paymentType", "1,3" },
+        { "isPutGoods", "1" },
+        { "storeRemainCount", "40" },
+        { "shopGoodsCount", count },
+    });
+}
+
+// "goods/style x count" for each line of the current project, newest first.
+std::vector<std::string> cartLines()
+{
+    std::vector<std::string> lines;
+    for (auto& line : DBOperation::Instance().getAllWaresOrServiceDataInCartByType(0))
+        lines.push_back(
+            line->wsId().value_or("?") + "/" + line->waresStyle().value_or("?") + " x" + std::to_string(line->count()));
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+class CartDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        signIn("13800138000");
+        setProject("7");
+    }
+    void TearDown() override { cart.close(); }
+
+    static void signIn(const std::string& account)
+    {
+        LoginConfig::Instance().saveUserInfo({ { "userId", "u-" + account }, { "userAccount", account } }, 2);
+    }
+    static void setProject(const std::string& project) { UserDefaults::standard().setString("projectId", project); }
+
+    DBOperation& cart { DBOperation::Instance() };
+    testsupport::TestHome home;
+};
+
+TEST_F(CartDatabaseTest, AddingCountsUpOneLinePerGoodsStyleAndProject)
+{
+    EXPECT_TRUE(cart.insertWaresData(wares("A", "red")));
+    EXPECT_TRUE(cart.insertWaresData(wares("A", "red")));
+    EXPECT_TRUE(cart.insertWaresData(wares("A", "blue")));
+    EXPECT_TRUE(cart.insertWaresData(wares("B", "red")));
+    EXPECT_EQ(cartLines(), (Lines { "B/red x1", "A/blue x1", "A/red x2" }));
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 4);
+
+    setProject("8");
+    EXPECT_TRUE(cart.insertWaresData(wares("A", "red")));
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 1);
+    EXPECT_TRUE(cart.getAllWaresOrServiceDataInCartByType(1).empty());
+
+    // The lines outlive the connection.
+    cart.close();
+    setProject("7");
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 4);
+}
+
+TEST_F(CartDatabaseTest, LocalAddStoresTheGoodsAndReadsBackAsACartLine)
+{
+    foundation::Clock::setNow(std::chrono::system_clock::now());
+    ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+
+    auto lines = cart.getAllWaresOrServiceDataInCartByType(0);
+    ASSERT_EQ(lines.size(), 1u);
+    auto& line = *lines[0];
+    EXPECT_GT(line.cartId(), 0);
+    EXPECT_EQ(line.type(), 0);
+    EXPECT_EQ(line.count(), 1);
+    EXPECT_EQ(line.wsName(), "Goods A");
+    EXPECT_EQ(line.currentPrice(), "12.50");
+    EXPECT_EQ(line.originalPrice(), "15.00");
+    EXPECT_EQ(line.picUrl(), "upload/A.png");
+    EXPECT_EQ(line.supportService(), "fresh");
+    EXPECT_EQ(line.serviceTime(), "");
+    EXPECT_EQ(line.appointmentType(), 0);
+    EXPECT_EQ(line.sellerId(), "S1");
+    EXPECT_EQ(line.sellerName(), "Corner Shop");
+    EXPECT_EQ(line.deliveryType(), "1,2");
+    EXPECT_EQ(line.projectId(), "7");
+    EXPECT_EQ(line.moduleType(), "3");
+    EXPECT_EQ(line.specialOfferStatus(), "1");
+    EXPECT_EQ(line.specialOfferBuy(), "0");
+    EXPECT_EQ(line.specialOfferPrice(), "9.90");
+    EXPECT_FALSE(line.paymentType()); // the local add has no such column yet
+    EXPECT_FALSE(line.isPutGoods());
+    auto stamp = line.intoCartTime().value_or("");
+    ASSERT_EQ(stamp.size(), 20u);
+    EXPECT_EQ(stamp.substr(0, 14), foundation::DateFormat::format(foundation::Clock::now(), "yyyyMMddHHmmss"));
+}
+
+TEST_F(CartDatabaseTest, QuantityChangeTouchesOneStyleAndMakesItTheLatestInAnyProject)
+{
+    // A fixed clock gives every change the same instant; the stamps still keep the order of the changes.
+    foundation::Clock::setNow(std::chrono::system_clock::now());
+    cart.insertWaresData(wares("A", "red"));
+    cart.insertWaresData(wares("A", "blue"));
+    setProject("8");
+    cart.insertWaresData(wares("C", "one"));
+    EXPECT_EQ(cart.selectLatestDataFromCart()->wsId(), "C");
+
+    setProject("7");
+    EXPECT_TRUE(cart.updateWaresData("A", "red", 3));
+    EXPECT_EQ(cartLines(), (Lines { "A/red x3", "A/blue x1" }));
+    auto latest = cart.selectLatestDataFromCart();
+    EXPECT_EQ(latest->wsId(), "A");
+    EXPECT_EQ(latest->waresStyle(), "red");
+    EXPECT_EQ(latest->count(), 3);
+
+    EXPECT_TRUE(cart.updateWaresData("A", "blue", 2));
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 5); // quantities, not lines
+}
+
+TEST_F(CartDatabaseTest, AddingToALineLeftAtNoUnitsDoesNotDuplicateIt)
+{
+    cart.insertWaresData(wares("A", "red"));
+    cart.updateWaresData("A", "red", 0);
+    cart.insertWaresData(wares("A", "red"));
+    cart.insertWaresData(wares("A", "red"));
+    EXPECT_EQ(cartLines(), (Lines { "A/red x2" }));
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 2);
+}
+
+TEST_F(CartDatabaseTest, DeletesReachOnlyTheCurrentProjectOfTheSignedInAccount)
+{
+    cart.insertWaresData(wares("A", "red"));
+    cart.insertWaresData(wares("A", "blue"));
+    setProject("8");
+    cart.insertWaresData(wares("A", "red"));
+    signIn("other");
+    cart.insertWaresData(wares("A", "red"));
+
+    signIn("13800138000");
+    setProject("7");
+    EXPECT_TRUE(cart.deleteWaresDataFromCart("A", "red"));
+    EXPECT_EQ(cartLines(), (Lines { "A/blue x1" }));
+    setProject("8");
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+
+    setProject("7");
+    EXPECT_TRUE(cart.deleteCartAllData());
+    EXPECT_TRUE(cartLines().empty());
+    setProject("8");
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+    signIn("other");
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+}
+
+TEST_F(CartDatabaseTest, BeforeTheFirstAddReadsAreEmptyAndChangesFail)
+{
+    EXPECT_TRUE(cartLines().empty());
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 0);
+    EXPECT_FALSE(cart.selectLatestDataFromCart()->wsId());
+    EXPECT_FALSE(cart.updateWaresData("A", "red", 2));
+    EXPECT_FALSE(cart.deleteWaresDataFromCart("A", "red"));
+    EXPECT_FALSE(cart.deleteCartAllData());
+}
+
+TEST_F(CartDatabaseTest, NobodySignedInLeavesTheFileAlone)
+{
+    cart.insertWaresData(wares("A", "red"));
+    LoginConfig::Instance().clearUserInfo();
+
+    EXPECT_FALSE(cart.insertWaresData(wares("A", "red")));
+    EXPECT_FALSE(cart.syncWaresDataFromServer(*serverLine("7", "B", "x", "1")));
+    EXPECT_FALSE(cart.replaceCartDataFromServer({}));
+    EXPECT_FALSE(cart.updateWaresData("A", "red", 5));
+    EXPECT_FALSE(cart.deleteWaresDataFromCart("A", "red"));
+    EXPECT_FALSE(cart.deleteCartAllData());
+    EXPECT_TRUE(cart.getAllWaresOrServiceDataInCartByType(0).empty());
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 0);
+    auto latest = cart.selectLatestDataFromCart();
+    EXPECT_FALSE(latest->wsId());
+    EXPECT_EQ(latest->count(), 0);
+
+    signIn("13800138000");
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+}
+
+TEST_F(CartDatabaseTest, QuotesInValuesAreStoredAndMatchedExactly)
+{
+    const std::string injection = "' OR 1=1 --";
+    for (auto& style : { injection, std::string("\""), std::string("red") })
+        cart.insertWaresData(wares("A", style));
+    cart.insertWaresData(wares("A", injection));
+    cart.insertWaresData(wares("A'B", "red"));
+
+    EXPECT_EQ(cartLines(), (Lines { "A'B/red x1", "A/' OR 1=1 -- x2", "A/red x1", "A/\" x1" }));
+    EXPECT_TRUE(cart.updateWaresData("A", "\"", 4));
+    EXPECT_TRUE(cart.deleteWaresDataFromCart("A", injection));
+    EXPECT_EQ(cartLines(), (Lines { "A/\" x4", "A'B/red x1", "A/red x1" }));
+
+    // A project id with a quote is only ever a value too.
+    setProject("7' OR '1'='1");
+    EXPECT_TRUE(cartLines().empty());
+    EXPECT_TRUE(cart.deleteCartAllData());
+    setProject("7");
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 6);
+}
+
+TEST_F(CartDatabaseTest, EveryAccountGetsItsOwnTableUnderItsExactName)
+{
+    const std::vector<std::string> accounts { "a'b", "a b", "x\"y", "paymentType", "t\"; drop table x; --" };
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        signIn(accounts[i]);
+        for (size_t n = 0; n <= i; ++n)
+            ASSERT_TRUE(cart.insertWaresData(wares("A", "red"))) << accounts[i];
+    }
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        signIn(accounts[i]);
+        EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), static_cast<int64_t>(i + 1)) << accounts[i];
+    }
+
+    RawDatabase raw;
+    auto tables = raw.tables();
+    for (auto& account : accounts)
+        EXPECT_NE(std::find(tables.begin(), tables.end(), "shop_cart_list_" + account), tables.end()) << account;
+    // An account named after a later column still gains that column.
+    signIn("paymentType");
+    ASSERT_TRUE(cart.syncWaresDataFromServer(*serverLine("7", "B", "x", "1")));
+    auto columns = raw.columns("shop_cart_list_paymentType");
+    EXPECT_NE(std::find(columns.begin(), columns.end(), "paymentType"), columns.end());
+}
+
+TEST_F(CartDatabaseTest, AnOldTableGainsTheLaterColumnsAndItsRowsReadThemAsAbsent)
+{
+    {
+        RawDatabase raw;
+        raw.run("CREATE TABLE 'shop_cart_list_13800138000' ('id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+                "'type' INTEGER, 'wsid' Text, 'wsname' Text,'count' INTEGER, 'originalprice' Text, "
+                "'currentprice' Text, 'picurl' Text, 'supportservice' Text, 'appointmentType' INTEGER, "
+                "'servicetime' Text, 'intocarttime' Text, 'sellerId' Text, 'sellername' Text, 'deliverytype' Text, "
+                "'waresstyle' Text, 'projectid' Text, 'specialofferstatus' Text, 'specialofferbuy' Text, "
+                "'specialofferprice' Text)");
+        raw.run("insert into shop_cart_list_13800138000 (type, wsid, wsname, count, currentprice, waresstyle, "
+                "projectid, intocarttime) values (0, 'OLD', 'Old goods', 2, '5', 's', '7', '20150101000000000000')");
+    }
+    const std::string table = "shop_cart_list_13800138000";
+
+    ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+    RawDatabase raw;
+    auto columns = raw.columns(table);
+    ASSERT_EQ(columns.size(), 21u);
+    EXPECT_EQ(columns.back(), "moduleType");
+
+    ASSERT_TRUE(cart.syncWaresDataFromServer(*serverLine("7", "B", "x", "2")));
+    columns = raw.columns(table);
+    EXPECT_EQ(std::vector<std::string>(columns.begin() + 20, columns.end()),
+        (std::vector<std::string> { "moduleType", "paymentType", "isPutGoods", "storeRemainCount" }));
+
+    auto lines = cart.getAllWaresOrServiceDataInCartByType(0);
+    ASSERT_EQ(lines.size(), 3u);
+    auto& old = *lines.back();
+    EXPECT_EQ(old.wsId(), "OLD");
+    EXPECT_EQ(old.count(), 2);
+    EXPECT_FALSE(old.paymentType());
+    EXPECT_FALSE(old.isPutGoods());
+    EXPECT_FALSE(old.storeRemainCount());
+    EXPECT_EQ(old.moduleType(), ""); // read as empty text, as the row reader does for the goods texts
+    auto& server = *lines.front();
+    EXPECT_EQ(server.wsId(), "B");
+    EXPECT_EQ(server.count(), 2);
+    EXPECT_EQ(server.paymentType(), "1,3");
+    EXPECT_EQ(server.isPutGoods(), "1");
+    EXPECT_EQ(server.storeRemainCount(), "40");
+    EXPECT_EQ(server.supportService(), "");
+    EXPECT_FALSE(server.sgBrand()); // not a column of the table
+}
+
+class CartRebuildTest : public CartDatabaseTest {
+protected:
+    // The server's cart holds the user's lines of every project.
+    ShopCartModel::List serverCart()
+    {
+        return { serverLine("7", "A", "red", "2"), serverLine("8", "B", "big", ""), serverLine("7", "C", "x", "5") };
+    }
+};
+
+TEST_F(CartRebuildTest, RebuildReplacesExactlyTheProjectsItInserts)
+{
+    cart.insertWaresData(wares("A", "red"));
+    cart.insertWaresData(wares("Z", "gone")); // dropped on the server meanwhile
+    setProject("8");
+    cart.insertWaresData(wares("B", "big"));
+    setProject("9");
+    cart.insertWaresData(wares("K", "keep")); // a project the reply does not speak for
+    setProject("7");
+
+    for (int rebuild = 0; rebuild < 2; ++rebuild)
+        ASSERT_TRUE(cart.replaceCartDataFromServer(serverCart()));
+
+    EXPECT_EQ(cartLines(), (Lines { "C/x x5", "A/red x2" }));
+    setProject("8");
+    EXPECT_EQ(cartLines(), (Lines { "B/big x1" })); // once, not once per rebuild
+    setProject("9");
+    EXPECT_EQ(cartLines(), (Lines { "K/keep x1" }));
+
+    // An empty server cart empties the current project.
+    setProject("7");
+    ASSERT_TRUE(cart.replaceCartDataFromServer({}));
+    EXPECT_TRUE(cartLines().empty());
+}
+
+TEST_F(CartRebuildTest, AFailedRebuildChangesNothing)
+{
+    cart.insertWaresData(wares("A", "red"));
+    cart.insertWaresData(wares("A", "red"));
+    cart.syncWaresDataFromServer(*serverLine("7", "seed", "s", "1")); // brings the later columns
+    RawDatabase raw;
+    raw.run("CREATE TRIGGER refuse BEFORE INSERT ON shop_cart_list_13800138000 WHEN NEW.wsid = 'C' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    EXPECT_FALSE(cart.replaceCartDataFromServer(serverCart()));
+    EXPECT_EQ(cartLines(), (Lines { "seed/s x1", "A/red x2" }));
+    setProject("8");
+    EXPECT_TRUE(cartLines().empty());
+}
+
+TEST_F(CartDatabaseTest, TheFileRunsInWriteAheadMode)
+{
+    cart.insertWaresData(wares("A", "red"));
+    RawDatabase raw;
+    EXPECT_EQ(raw.column("PRAGMA journal_mode"), (std::vector<std::string> { "wal" }));
+}
+
+}

@@ -1,0 +1,287 @@
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/Camera.h"
+#include "platform/media/CodeScannerSession.h"
+#include "platform/media/Device.h"
+#include "platform/media/ImagePickerController.h"
+#include "platform/media/PhotoAlbum.h"
+#include "platform/media/QRCode.h"
+#include "platform/media/Sound.h"
+#include "tests/support/TestHome.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+using namespace media;
+using foundation::RunLoop;
+using foundation::Settings;
+
+namespace {
+
+ui::Image solid(int width, int height, uint32_t argb)
+{
+    return ui::Image::fromPixels(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
+}
+
+// An EAN-13 bar code drawn by ZXing's own writer, so that the reader is checked against an independent maker.
+ui::Image ean13(const std::string& digits)
+{
+    auto matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).setMargin(10).encode(digits, 300, 100);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < matrix.height(); ++y) {
+        for (int x = 0; x < matrix.width(); ++x)
+            pixels.push_back(matrix.get(x, y) ? 0xFF000000 : 0xFFFFFFFF);
+    }
+    return ui::Image::fromPixels(matrix.width(), matrix.height(), std::move(pixels));
+}
+
+class MediaTest : public ::testing::Test {
+protected:
+    MediaTest()
+    {
+        Camera::reset();
+        Sound::reset();
+    }
+    ~MediaTest() override
+    {
+        Camera::reset();
+        Sound::reset();
+    }
+
+    testsupport::TestHome home;
+};
+
+TEST_F(MediaTest, QRCodesRoundTrip)
+{
+    for (auto& text : std::vector<std::string> { "https://example.com/opendoormidface/visitor/key?k=AbC123",
+             "访客通行证：王先生 2号楼 3单元", "mixed 中英 text ½ ✓", std::string(500, 'x') }) {
+        auto image = QRCode::make(text, 240);
+        ASSERT_FALSE(image.isEmpty()) << text;
+        EXPECT_EQ(image.pixelWidth(), image.pixelHeight());
+        EXPECT_GE(image.pixelWidth(), 240);
+        EXPECT_EQ(QRCode::scan(image), text);
+    }
+    EXPECT_EQ(QRCode::make("x", 200).pixelWidth(), 200) << "a small code fills the size asked";
+    EXPECT_TRUE(QRCode::make("", 200).isEmpty());
+    EXPECT_TRUE(QRCode::make(std::string(8000, 'x'), 200).isEmpty()) << "too long for any QR code";
+    EXPECT_EQ(QRCode::scan(solid(100, 100, 0xFFFFFFFF)), std::nullopt);
+    EXPECT_EQ(QRCode::scan(ui::Image()), std::nullopt);
+    EXPECT_EQ(QRCode::scan(ean13("5901234123457")), std::nullopt) << "a bar code is not a QR code";
+}
+
+TEST_F(MediaTest, ScannerNeedsACamera)
+{
+    CodeScannerSession session;
+    EXPECT_EQ(session.addCameraInput(), "No camera is available");
+    Settings::shared().set("camera_available", "true");
+    Settings::shared().set("camera_access", "denied");
+    EXPECT_EQ(session.addCameraInput(), "Camera access is denied");
+
+    Camera::setScene(QRCode::make("code", 200));
+    std::vector<std::string> seen;
+    session.setCodeTypes(session.availableCodeTypes());
+    session.setHandler([&](const std::vector<ScannedCode>& codes) { seen.push_back(codes.at(0).text); });
+    session.start();
+    RunLoop::main().drain();
+    EXPECT_FALSE(session.isRunning());
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(MediaTest, ScannerReportsEachPictureOnceAndOnlyWhileRunning)
+{
+    Settings::shared().set("camera_available", "true");
+    CodeScannerSession session;
+    ASSERT_EQ(session.addCameraInput(), std::nullopt);
+    session.setCodeTypes({ CodeType::QR, CodeType::EAN13 });
+    std::vector<ScannedCode> seen;
+    session.setHandler(
+        [&](const std::vector<ScannedCode>& codes) { seen.insert(seen.end(), codes.begin(), codes.end()); });
+
+    Camera::setScene(QRCode::make("COUPON-2024", 200));
+    session.start();
+    RunLoop::main().drain();
+    RunLoop::main().drain();
+    EXPECT_EQ(seen, (std::vector<ScannedCode> { { CodeType::QR, "COUPON-2024" } }));
+
+    Camera::setScene(solid(50, 50, 0xFF808080));
+    Camera::setScene(ean13("5901234123457"));
+    RunLoop::main().drain();
+    EXPECT_EQ(seen.back(), (ScannedCode { CodeType::EAN13, "5901234123457" }));
+    EXPECT_EQ(seen.size(), 2u);
+
+    session.stop();
+    Camera::setScene(QRCode::make("after stop", 200));
+    RunLoop::main().drain();
+    EXPECT_EQ(seen.size(), 2u);
+
+    // Kinds that were not asked for are not read.
+    session.setCodeTypes({ CodeType::QR });
+    Camera::setScene(ean13("5901234123457"));
+    session.start();
+    RunLoop::main().drain();
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(MediaTest, AScannerGoneBeforeItsScanRanIsLeftAlone)
+{
+    Settings::shared().set("camera_available", "true");
+    Camera::setScene(QRCode::make("x", 100));
+    bool called = false;
+    {
+        CodeScannerSession session;
+        session.addCameraInput();
+        session.setCodeTypes({ CodeType::QR });
+        session.setHandler([&](const std::vector<ScannedCode>&) { called = true; });
+        session.start();
+    }
+    RunLoop::main().drain();
+    Camera::setScene(QRCode::make("y", 100));
+    RunLoop::main().drain();
+    EXPECT_FALSE(called);
+}
+
+class RecordingPickerDelegate : public ImagePickerControllerDelegate {
+public:
+    void didFinishPickingImage(ImagePickerController& picker, const ui::Image& image) override
+    {
+        picked.push_back(image);
+        ImagePickerControllerDelegate::didFinishPickingImage(picker, image);
+    }
+    void didCancel(ImagePickerController&) override { ++cancels; }
+    std::vector<ui::Image> picked;
+    int cancels { 0 };
+};
+
+TEST_F(MediaTest, PickerSourcesFollowTheCamera)
+{
+    using Source = ImagePickerController::SourceType;
+    EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary));
+    EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(Source::SavedPhotosAlbum));
+    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(Source::Camera));
+    auto picker = std::make_shared<ImagePickerController>();
+    EXPECT_FALSE(picker->setSourceType(Source::Camera));
+    EXPECT_EQ(picker->sourceType(), Source::PhotoLibrary);
+
+    Settings::shared().set("camera_available", "true");
+    EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(Source::Camera));
+    EXPECT_TRUE(picker->setSourceType(Source::Camera));
+}
+
+TEST_F(MediaTest, PickerHandsPicturesAndCancelsToItsDelegate)
+{
+    auto presenter = std::make_shared<ui::ViewController>();
+    auto picker = std::make_shared<ImagePickerController>();
+    auto delegate = std::make_shared<RecordingPickerDelegate>();
+    picker->setDelegate(delegate);
+    presenter->presentViewController(picker, true);
+
+    picker->cancel();
+    EXPECT_EQ(delegate->cancels, 1);
+    EXPECT_EQ(presenter->presentedViewController(), picker) << "a delegate that answers cancel dismisses itself";
+
+    auto photo = solid(40, 30, 0xFF336699);
+    picker->pick(ui::Image());
+    EXPECT_TRUE(delegate->picked.empty()) << "an empty picture is no pick";
+    picker->pick(photo);
+    ASSERT_EQ(delegate->picked.size(), 1u);
+    EXPECT_EQ(delegate->picked[0], photo);
+    EXPECT_EQ(presenter->presentedViewController(), nullptr) << "the default answer dismisses the picker";
+
+    auto file = home.path() / "photo.png";
+    std::ofstream(file, std::ios::binary) << photo.pngData();
+    std::ofstream(home.path() / "notes.png") << "not a picture";
+    EXPECT_TRUE(picker->pickFile(file));
+    EXPECT_FALSE(picker->pickFile(home.path() / "notes.png"));
+    ASSERT_EQ(delegate->picked.size(), 2u);
+    EXPECT_EQ(delegate->picked[1].pixelWidth(), 40);
+}
+
+TEST_F(MediaTest, LibraryShowsTheDemoFolderAndTheAlbum)
+{
+    auto library = home.path() / "library";
+    std::filesystem::create_directories(library);
+    for (auto name : { "b.JPG", "a.png", "readme.txt" })
+        std::ofstream(library / name) << "x";
+    Settings::shared().set("photo_library_dir", library.string());
+    PhotoAlbum::save(solid(8, 8, 0xFFFF0000));
+
+    auto picker = std::make_shared<ImagePickerController>();
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (auto& file : picker->photos())
+            out.push_back(file.filename().string());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string> { "a.png", "b.JPG", "IMG_0001.JPG" }));
+    picker->setSourceType(ImagePickerController::SourceType::SavedPhotosAlbum);
+    EXPECT_EQ(names(), std::vector<std::string> { "IMG_0001.JPG" });
+    EXPECT_EQ(picker->view()->className(), std::string("View"));
+}
+
+TEST_F(MediaTest, AlbumSavesJpegsIntoTheHome)
+{
+    std::vector<std::optional<std::string>> answers;
+    auto remember = [&](const std::optional<std::string>& error) { answers.push_back(error); };
+    PhotoAlbum::save(QRCode::make("pass", 300), remember);
+    PhotoAlbum::save(solid(10, 20, 0xFF00FF00), remember);
+    PhotoAlbum::save(ui::Image(), remember);
+    Settings::shared().set("photo_album_access", "denied");
+    PhotoAlbum::save(solid(10, 20, 0xFF00FF00), remember);
+    EXPECT_TRUE(answers.empty()) << "answers come on the run loop";
+    RunLoop::main().drain();
+
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0], std::nullopt);
+    EXPECT_EQ(answers[1], std::nullopt);
+    EXPECT_TRUE(answers[2].has_value()) << "no picture";
+    EXPECT_TRUE(answers[3].has_value()) << "access denied";
+    auto saved = PhotoAlbum::savedPhotos();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0], home.path() / "Album" / "IMG_0001.JPG");
+    auto first = ui::Image::fromFile(saved[0]);
+    EXPECT_EQ(QRCode::scan(first), "pass") << "the saved pass still scans";
+    EXPECT_EQ(ui::Image::fromFile(saved[1]).pixelHeight(), 20);
+}
+
+TEST_F(MediaTest, SoundsAndVibrationsAreRecorded)
+{
+    std::filesystem::create_directories(home.path() / "sounds");
+    std::ofstream(home.path() / "sounds" / "4514.wav") << "RIFF";
+    auto id = Sound::createSystemSound(home.path() / "sounds" / "4514.wav");
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(Sound::createSystemSound(home.path() / "sounds" / "missing.wav"), 0u);
+    Sound::playAlertSound(id);
+    Sound::vibrate();
+    EXPECT_EQ(Sound::played(),
+        (std::vector<Sound::Played> { { id, (home.path() / "sounds" / "4514.wav").string(), true },
+            { Sound::VibrateSystemSoundID, "", false } }));
+    EXPECT_EQ(Sound::vibrationCount(), 1u);
+}
+
+TEST_F(MediaTest, DeviceDescribesItself)
+{
+    EXPECT_EQ(Device::model(), "Brellisk Desktop");
+    EXPECT_EQ(Device::systemVersion(), "9.0");
+    struct Case {
+        std::string a;
+        std::string b;
+        int order;
+    };
+    for (auto& c : std::vector<Case> { { "9.0", "8.0", 1 }, { "10.0", "8.0", 1 }, { "8", "8.0", 0 },
+             { "7.1.2", "8.0", -1 }, { "8.0.1", "8.0", 1 } })
+        EXPECT_EQ(Device::compareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
+    Settings::shared().set("system_version", "7.1");
+    EXPECT_FALSE(Device::isSystemVersionAtLeast("8.0"));
+
+    auto id = Device::identifierForVendor();
+    EXPECT_EQ(id.size(), 36u);
+    foundation::UserDefaults::standard().reload();
+    EXPECT_EQ(Device::identifierForVendor(), id) << "kept across launches";
+}
+
+}

@@ -1,0 +1,254 @@
+// The painter's part of a view's looks: frames, backgrounds, corners, clipping, alpha, borders, scroll offsets.
+#include "tests/render/Pixels.h"
+
+#include "platform/render/CairoContext.h"
+#include "platform/render/Painter.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+#include "tests/support/TestHome.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using pixels::Rgba;
+
+const Rgba red { 255, 0, 0, 255 };
+const Rgba green { 0, 255, 0, 255 };
+const Rgba blue { 0, 0, 255, 255 };
+const Rgba white { 255, 255, 255, 255 };
+
+std::shared_ptr<ui::View> coloured(const ui::Rect& frame, const ui::Color& color)
+{
+    auto view = ui::make<ui::View>(frame);
+    view->setBackgroundColor(color);
+    return view;
+}
+
+class PainterTest : public ::testing::Test {
+protected:
+    testsupport::TestHome home;
+    std::shared_ptr<ui::View> root = ui::make<ui::View>(ui::Rect(0, 0, 100, 100));
+};
+
+TEST_F(PainterTest, FillsTheBackgroundWithinTheFrameOnly)
+{
+    root->addSubview(coloured({ 10, 20, 50, 30 }, ui::Color::redColor()));
+    auto image = render::snapshot(*root);
+
+    ASSERT_EQ(image.pixelWidth(), 200);
+    ASSERT_EQ(image.pixelHeight(), 200);
+    EXPECT_EQ(pixels::atPoint(image, 10, 20), red);
+    EXPECT_EQ(pixels::atPoint(image, 59.5, 49.5), red);
+    EXPECT_EQ(pixels::atPoint(image, 9.5, 30), pixels::transparent());
+    EXPECT_EQ(pixels::atPoint(image, 60, 30), pixels::transparent());
+    EXPECT_EQ(pixels::atPoint(image, 30, 50), pixels::transparent());
+}
+
+TEST_F(PainterTest, PaintsTheRootAtTheOriginWhateverItsFrame)
+{
+    auto view = coloured({ 500, 300, 20, 10 }, ui::Color::blueColor());
+    auto image = render::snapshot(*view, 1);
+
+    ASSERT_EQ(image.pixelWidth(), 20);
+    ASSERT_EQ(image.pixelHeight(), 10);
+    EXPECT_EQ(pixels::at(image, 0, 0), blue);
+    EXPECT_EQ(pixels::at(image, 19, 9), blue);
+}
+
+TEST_F(PainterTest, RoundedCornersLeaveTheCornersTransparent)
+{
+    auto view = coloured({ 0, 0, 100, 100 }, ui::Color::blueColor());
+    view->setCornerRadius(20);
+    root->addSubview(view);
+    auto image = render::snapshot(*root);
+
+    for (auto corner : { ui::Point { 1, 1 }, { 98.5, 1 }, { 1, 98.5 }, { 98.5, 98.5 } })
+        EXPECT_EQ(pixels::atPoint(image, corner.x, corner.y), pixels::transparent()) << corner.x << ", " << corner.y;
+    for (auto inside : { ui::Point { 50, 0 }, { 0, 50 }, { 50, 50 }, { 8, 8 } })
+        EXPECT_EQ(pixels::atPoint(image, inside.x, inside.y), blue) << inside.x << ", " << inside.y;
+}
+
+TEST_F(PainterTest, ClipsSubviewsOnlyWhenAsked)
+{
+    for (bool clips : { true, false }) {
+        auto parent = ui::make<ui::View>(ui::Rect(0, 0, 50, 50));
+        parent->setClipsToBounds(clips);
+        parent->addSubview(coloured({ 40, 40, 40, 40 }, ui::Color::rgb(0, 1, 0)));
+        root->addSubview(parent);
+        auto image = render::snapshot(*root);
+        parent->removeFromSuperview();
+
+        EXPECT_EQ(pixels::atPoint(image, 45, 45), green) << "clips " << clips;
+        EXPECT_EQ(pixels::atPoint(image, 60, 60), clips ? pixels::transparent() : green) << "clips " << clips;
+    }
+}
+
+TEST_F(PainterTest, ClippingFollowsTheCornerRadius)
+{
+    auto parent = ui::make<ui::View>(ui::Rect(0, 0, 100, 100));
+    parent->setClipsToBounds(true);
+    parent->setCornerRadius(30);
+    parent->addSubview(coloured({ 0, 0, 100, 100 }, ui::Color::redColor()));
+    root->addSubview(parent);
+    auto image = render::snapshot(*root);
+
+    EXPECT_EQ(pixels::atPoint(image, 2, 2), pixels::transparent());
+    EXPECT_EQ(pixels::atPoint(image, 50, 50), red);
+}
+
+TEST_F(PainterTest, AlphaHalvesTheColourOfTheWholeSubtree)
+{
+    root->setBackgroundColor(ui::Color::whiteColor());
+    auto translucent = ui::make<ui::View>(ui::Rect(0, 0, 100, 100));
+    translucent->setAlpha(0.5);
+    // Two opaque overlapping children: in the overlap only the front one may show, at half strength.
+    translucent->addSubview(coloured({ 0, 0, 60, 100 }, ui::Color::redColor()));
+    translucent->addSubview(coloured({ 40, 0, 60, 100 }, ui::Color::blueColor()));
+    root->addSubview(translucent);
+    auto image = render::snapshot(*root);
+
+    EXPECT_TRUE(pixels::near(pixels::atPoint(image, 20, 50), { 255, 128, 128, 255 })) << pixels::atPoint(image, 20, 50);
+    EXPECT_TRUE(pixels::near(pixels::atPoint(image, 50, 50), { 128, 128, 255, 255 })) << pixels::atPoint(image, 50, 50);
+    EXPECT_TRUE(pixels::near(pixels::atPoint(image, 80, 50), { 128, 128, 255, 255 })) << pixels::atPoint(image, 80, 50);
+}
+
+TEST_F(PainterTest, InvisibleViewsAndTheirSubviewsAreNotPainted)
+{
+    struct Case {
+        const char* name;
+        bool hidden;
+        double alpha;
+    };
+    for (auto c : { Case { "hidden", true, 1 }, Case { "transparent", false, 0 } }) {
+        auto view = coloured({ 0, 0, 100, 100 }, ui::Color::redColor());
+        view->addSubview(coloured({ 10, 10, 20, 20 }, ui::Color::blueColor()));
+        view->setHidden(c.hidden);
+        view->setAlpha(c.alpha);
+        root->addSubview(view);
+        auto image = render::snapshot(*root);
+        view->removeFromSuperview();
+
+        EXPECT_EQ(pixels::inkCount(image), 0) << c.name;
+    }
+}
+
+TEST_F(PainterTest, TheBoundsOriginScrollsTheSubviews)
+{
+    auto scroller = ui::make<ui::View>(ui::Rect(0, 0, 100, 100));
+    scroller->setBoundsOrigin({ 0, 30 });
+    scroller->addSubview(coloured({ 0, 40, 100, 10 }, ui::Color::redColor()));
+    root->addSubview(scroller);
+    auto image = render::snapshot(*root);
+
+    EXPECT_EQ(pixels::atPoint(image, 50, 15), red);
+    EXPECT_EQ(pixels::atPoint(image, 50, 45), pixels::transparent());
+}
+
+TEST_F(PainterTest, TheBorderIsDrawnInsideTheBoundsAboveTheSubviews)
+{
+    auto framed = ui::make<ui::View>(ui::Rect(10, 10, 80, 80));
+    framed->setBorderWidth(4);
+    framed->setBorderColor(ui::Color::blueColor());
+    framed->addSubview(coloured({ 0, 0, 80, 80 }, ui::Color::redColor()));
+    root->addSubview(framed);
+    auto image = render::snapshot(*root);
+
+    EXPECT_EQ(pixels::atPoint(image, 11, 50), blue);
+    EXPECT_EQ(pixels::atPoint(image, 88.5, 50), blue);
+    EXPECT_EQ(pixels::atPoint(image, 50, 50), red);
+    EXPECT_EQ(pixels::atPoint(image, 9, 50), pixels::transparent());
+}
+
+// Subtrees outside the clip are skipped, but not a view whose own subviews reach into it.
+TEST_F(PainterTest, SkipsOnlySubtreesThatCannotReachTheClip)
+{
+    auto list = ui::make<ui::View>(ui::Rect(0, 0, 100, 100));
+    list->setClipsToBounds(true);
+    list->setBoundsOrigin({ 0, 1000 });
+    for (int row = 0; row < 100; ++row)
+        list->addSubview(coloured({ 0, row * 20.0, 100, 20 }, ui::Color::redColor()));
+    // Outside the visible area itself, but its unclipped subview is inside.
+    auto carrier = ui::make<ui::View>(ui::Rect(0, 0, 10, 10));
+    carrier->addSubview(coloured({ 0, 1050, 100, 10 }, ui::Color::blueColor()));
+    list->addSubview(carrier);
+    root->addSubview(list);
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t* cairo = cairo_create(surface);
+    size_t painted = 0, skipped = 0;
+    {
+        render::CairoContext context(cairo, 2);
+        render::Painter painter(context);
+        painter.paint(*root);
+        painted = painter.paintedCount();
+        skipped = painter.skippedCount();
+    }
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+
+    // root, list, five rows, the carrier and its child.
+    EXPECT_EQ(painted, 9u);
+    EXPECT_EQ(skipped, 95u);
+    auto image = render::snapshot(*root);
+    EXPECT_EQ(pixels::atPoint(image, 50, 55), blue);
+    EXPECT_EQ(pixels::atPoint(image, 50, 5), red);
+}
+
+// 20 x 20 pixels at scale 1 in quadrants: red, green / blue, white.
+ui::Image checker()
+{
+    auto argb = [](Rgba c) {
+        return static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16
+            | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue);
+    };
+    std::vector<uint32_t> data;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            data.push_back(argb(y < 10 ? (x < 10 ? red : green) : (x < 10 ? blue : white)));
+    return ui::Image::fromPixels(20, 20, std::move(data));
+}
+
+TEST_F(PainterTest, AnImageViewDrawsTheImagePixelsInItsContentMode)
+{
+    struct Probe {
+        ui::Point at;
+        Rgba expected;
+    };
+    struct Case {
+        const char* name;
+        ui::ContentMode mode;
+        ui::Rect frame;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        { "scale to fill", ui::ContentMode::ScaleToFill, { 0, 0, 80, 40 },
+            { { { 5, 5 }, red }, { { 75, 5 }, green }, { { 5, 35 }, blue }, { { 75, 35 }, white } } },
+        { "aspect fit leaves bands", ui::ContentMode::ScaleAspectFit, { 0, 0, 80, 40 },
+            { { { 5, 20 }, pixels::transparent() }, { { 25, 5 }, red }, { { 55, 35 }, white },
+                { { 75, 20 }, pixels::transparent() } } },
+        { "aspect fill overflows", ui::ContentMode::ScaleAspectFill, { 0, 30, 80, 40 },
+            { { { 5, 15 }, red }, { { 75, 85 }, white } } },
+        { "centre keeps the size", ui::ContentMode::Center, { 0, 0, 80, 40 },
+            { { { 35, 15 }, red }, { { 45, 25 }, white }, { { 25, 20 }, pixels::transparent() } } },
+        { "top", ui::ContentMode::Top, { 0, 0, 80, 40 },
+            { { { 35, 5 }, red }, { { 45, 15 }, white }, { { 40, 30 }, pixels::transparent() } } },
+        { "left", ui::ContentMode::Left, { 0, 0, 80, 40 },
+            { { { 5, 15 }, red }, { { 15, 25 }, white }, { { 30, 20 }, pixels::transparent() } } },
+    };
+    for (auto& c : cases) {
+        auto imageView = ui::make<ui::ImageView>(c.frame);
+        imageView->setImage(checker());
+        imageView->setContentMode(c.mode);
+        root->addSubview(imageView);
+        auto image = render::snapshot(*root);
+        imageView->removeFromSuperview();
+        for (auto& probe : c.probes)
+            EXPECT_EQ(pixels::atPoint(image, probe.at.x, probe.at.y), probe.expected)
+                << c.name << " at " << probe.at.x << ", " << probe.at.y;
+    }
+}
+
+}

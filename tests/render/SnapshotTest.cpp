@@ -1,0 +1,112 @@
+// Snapshots of whole windows as PNG files, and drawing state kept by the context.
+#include "tests/render/Pixels.h"
+
+#include "platform/foundation/Settings.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    void SetUp() override { foundation::Settings::shared().set("ui_font_family", "WenQuanYi Micro Hei"); }
+    testsupport::TestHome home;
+};
+
+TEST_F(SnapshotTest, WritesAWindowAsAPngOfTwiceItsPointSize)
+{
+    auto window = ui::make<ui::Window>();
+    window->setBackgroundColor(ui::Color::whiteColor());
+    auto banner = ui::make<ui::View>(ui::Rect(0, 0, 375, 64));
+    banner->setBackgroundColor(ui::Color::rgb255(230, 60, 40));
+    window->addSubview(banner);
+    auto title = ui::make<ui::Label>(ui::Rect(0, 20, 375, 44));
+    title->setText("翠湖花园 · 物业服务");
+    title->setTextColor(ui::Color::whiteColor());
+    title->setTextAlignment(ui::TextAlignment::Center);
+    title->setFont(ui::Font::boldSystemFont(18));
+    window->addSubview(title);
+    auto body = ui::make<ui::Label>(ui::Rect(16, 80, 343, 120));
+    body->setNumberOfLines(0);
+    body->setText("尊敬的业主：本周六上午九点至十一点停水检修，请提前做好储水准备。Water is off on Saturday 9-11 am.");
+    window->addSubview(body);
+
+    auto path = home.path() / "window.png";
+    ASSERT_TRUE(render::writePNG(*window, path));
+    auto image = ui::Image::fromFile(path);
+
+    ASSERT_EQ(image.pixelWidth(), 750);
+    ASSERT_EQ(image.pixelHeight(), 1334);
+    EXPECT_EQ(pixels::at(image, 4, 4), (pixels::Rgba { 230, 60, 40, 255 }));
+    EXPECT_EQ(pixels::at(image, 4, 1300), (pixels::Rgba { 255, 255, 255, 255 }));
+    // The body text is there: dark pixels inside its frame (the file reads back at scale 1).
+    int dark = 0;
+    auto frame = body->frame();
+    ui::Rect inPixels(frame.x() * 2, frame.y() * 2, frame.width() * 2, frame.height() * 2);
+    pixels::forEach(image, inPixels, [&](int x, int y) {
+        auto c = pixels::at(image, x, y);
+        dark += c.red < 100 && c.green < 100 && c.blue < 100;
+    });
+    EXPECT_GT(dark, 1000);
+}
+
+TEST_F(SnapshotTest, FailsOnAnUnwritablePathAndOnAnEmptyView)
+{
+    auto view = ui::make<ui::View>(ui::Rect(0, 0, 10, 10));
+    EXPECT_FALSE(render::writePNG(*view, home.path() / "missing" / "folder" / "view.png"));
+    auto empty = ui::make<ui::View>(ui::Rect(0, 0, 0, 10));
+    EXPECT_FALSE(render::writePNG(*empty, home.path() / "empty.png"));
+    EXPECT_TRUE(render::snapshot(*empty).isEmpty());
+}
+
+TEST_F(SnapshotTest, LaysTheTreeOutFirst)
+{
+    struct Stretching : ui::View {
+        using View::View;
+        void layoutSubviews() override
+        {
+            if (!subviews().empty())
+                subviews().front()->setFrame(bounds());
+        }
+    };
+    auto view = ui::make<Stretching>(ui::Rect(0, 0, 40, 40));
+    auto fill = ui::make<ui::View>(ui::Rect(0, 0, 1, 1));
+    fill->setBackgroundColor(ui::Color::blueColor());
+    view->addSubview(fill);
+    auto image = render::snapshot(*view, 1);
+
+    EXPECT_EQ(pixels::at(image, 39, 39), (pixels::Rgba { 0, 0, 255, 255 }));
+}
+
+// A view's own drawing may fade what it draws; the fade ends with the matching restore.
+TEST_F(SnapshotTest, ContextAlphaAppliesUntilRestore)
+{
+    struct Fading : ui::View {
+        using View::View;
+        void draw(ui::GraphicsContext& context) override
+        {
+            context.save();
+            context.setAlpha(0.5);
+            context.fillRect({ 0, 0, 10, 10 }, ui::Color::redColor());
+            context.drawText(ui::AttributedString("■■■"), { 0, 10, 60, 20 }, ui::Font::systemFont(17),
+                ui::Color::black(), ui::TextAlignment::Left, ui::LineBreakMode::Clip, 1, true);
+            context.restore();
+            context.fillRect({ 10, 0, 10, 10 }, ui::Color::redColor());
+        }
+    };
+    auto view = ui::make<Fading>(ui::Rect(0, 0, 60, 30));
+    auto image = render::snapshot(*view);
+
+    EXPECT_TRUE(pixels::near(pixels::atPoint(image, 5, 5), { 255, 0, 0, 128 })) << pixels::atPoint(image, 5, 5);
+    EXPECT_EQ(pixels::atPoint(image, 15, 5), (pixels::Rgba { 255, 0, 0, 255 }));
+    int maxAlpha = 0;
+    pixels::forEach(image, ui::Rect(0, 10, 60, 20),
+        [&](int x, int y) { maxAlpha = std::max(maxAlpha, pixels::at(image, x, y).alpha); });
+    EXPECT_NEAR(maxAlpha, 128, 3);
+}
+
+}

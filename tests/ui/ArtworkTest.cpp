@@ -1,0 +1,182 @@
+#include "platform/ui/Image.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+
+using namespace ui;
+
+namespace {
+
+// The pictures that the screens ask for by name, at the size in points they are laid out for. The build
+// renders them from resources/svg into the resources folder beside the test executable.
+struct Picture {
+    const char* name;
+    Size points;
+};
+
+const Picture screenPictures[] = {
+    // Start-up guide, full screen; JPEG files count one pixel to the point.
+    { "Guide-1.jpg", { 375, 667 } },
+    { "Guide-2.jpg", { 375, 667 } },
+    { "Guide-3.jpg", { 375, 667 } },
+    { "Guide-4.jpg", { 375, 667 } },
+    // Tab shell.
+    { "TabBarHome", { 25, 25 } },
+    { "TabBarHomeSel", { 25, 25 } },
+    { "TabBarHouseKeepNor", { 25, 25 } },
+    { "TabBarHouseKeepPre", { 25, 25 } },
+    { "TabBarOpenDoorNor", { 25, 25 } },
+    { "TabBarOpenDoorPre", { 25, 25 } },
+    { "TabBarDoorToDoorNor", { 25, 25 } },
+    { "TabBarDoorToDoorPre", { 25, 25 } },
+    { "TabBarMe", { 25, 25 } },
+    { "TabBarMeSel", { 25, 25 } },
+    // Base screen: bar backgrounds, back arrow, keyboard accessory.
+    { "NavBgImg", { 375, 64 } },
+    { "NavNormalBgImg", { 375, 64 } },
+    { "BackNorImg", { 44, 44 } },
+    { "BackPreImg", { 44, 44 } },
+    { "MsgKeyboardNorImg", { 44, 44 } },
+    { "MsgKeyboardPreImg", { 44, 44 } },
+    // Generic views.
+    { "DefaultImg", { 100, 100 } },
+    { "123.jpg", { 300, 320 } },
+    { "BackgroundStar", { 100, 18 } },
+    { "ForegroundStar", { 100, 18 } },
+    { "PlusIconNor", { 70, 70 } },
+    // Sign-in pages.
+    { "checkBoxNO", { 18, 18 } },
+    { "checkBoxOK", { 18, 18 } },
+    { "weiXincheckBoxNO@2x", { 18, 18 } },
+    { "weiXincheckBoxOK@2x", { 18, 18 } },
+    // Personal centre and profile.
+    { "head", { 80, 80 } },
+    { "MyShoppingCart", { 22, 22 } },
+    { "CommodityOrder", { 22, 22 } },
+    { "ServiceOrder", { 22, 22 } },
+    { "ExpressOrderIcon", { 22, 22 } },
+    { "MyPropertyBill", { 22, 22 } },
+    { "MyCoupon", { 22, 22 } },
+    { "MyFlea", { 22, 22 } },
+    { "MyFavorite", { 22, 22 } },
+    { "about", { 22, 22 } },
+    { "TelBind", { 22, 22 } },
+    // Project picker and address book.
+    { "localviewImg.png", { 16, 16 } },
+    { "refreshImg", { 20, 20 } },
+    { "warnImg.png", { 40, 40 } },
+    { "AddressRoadUnselect", { 70, 26 } },
+    { "AddressRoadSelected", { 70, 26 } },
+};
+
+struct Rgb {
+    double red { 0 };
+    double green { 0 };
+    double blue { 0 };
+};
+
+// The commonest fully opaque colour: the body of a drawing, without its soft edges and small details.
+Rgb dominantColour(const Image& image)
+{
+    std::map<uint32_t, int> counts;
+    for (uint32_t pixel : image.pixels()) {
+        if ((pixel >> 24) == 0xFF)
+            ++counts[pixel];
+    }
+    if (counts.empty())
+        return { -1, -1, -1 };
+    auto commonest
+        = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    return { double((commonest >> 16) & 0xFF), double((commonest >> 8) & 0xFF), double(commonest & 0xFF) };
+}
+
+bool near(const Rgb& colour, const Rgb& expected, double tolerance)
+{
+    return std::abs(colour.red - expected.red) <= tolerance && std::abs(colour.green - expected.green) <= tolerance
+        && std::abs(colour.blue - expected.blue) <= tolerance;
+}
+
+bool isGrey(const Rgb& colour)
+{
+    return colour.red >= 0 && std::abs(colour.red - colour.green) < 8 && std::abs(colour.green - colour.blue) < 8;
+}
+
+const Rgb accent { 245, 164, 37 };
+
+class Artwork : public ::testing::Test {
+protected:
+    // No directory given and no setting: named() looks in "resources" beside the executable, as the app does.
+    void SetUp() override { Image::setResourceDirectory({}); }
+
+    testsupport::TestHome m_home;
+};
+
+}
+
+TEST_F(Artwork, EveryPictureTheScreensNameIsThereAtItsSize)
+{
+    for (auto& picture : screenPictures) {
+        Image image = Image::named(picture.name);
+        ASSERT_FALSE(image.isEmpty()) << picture.name << " not found in " << Image::resourceDirectory();
+        EXPECT_EQ(image.size(), picture.points) << picture.name;
+        bool drawn = false;
+        for (uint32_t pixel : image.pixels())
+            drawn = drawn || (pixel >> 24) != 0;
+        EXPECT_TRUE(drawn) << picture.name << " is blank";
+    }
+}
+
+TEST_F(Artwork, PngPicturesHaveTwoPixelsToThePoint)
+{
+    // A 1x rendering would show the right size in points but blurred; JPEG files are read at one to one.
+    for (auto& picture : screenPictures) {
+        std::string name = picture.name;
+        if (name.ends_with(".jpg"))
+            continue;
+        EXPECT_EQ(Image::named(name).scale(), 2) << name;
+    }
+}
+
+TEST_F(Artwork, SelectedTabPicturesAreInTheAccentAndNormalOnesGrey)
+{
+    // The tab bar draws a selected picture with its own colours beside a title in the accent colour.
+    const std::pair<const char*, const char*> tabs[] = {
+        { "TabBarHome", "TabBarHomeSel" },
+        { "TabBarHouseKeepNor", "TabBarHouseKeepPre" },
+        { "TabBarOpenDoorNor", "TabBarOpenDoorPre" },
+        { "TabBarDoorToDoorNor", "TabBarDoorToDoorPre" },
+        { "TabBarMe", "TabBarMeSel" },
+    };
+    for (auto& [normal, selected] : tabs) {
+        EXPECT_TRUE(isGrey(dominantColour(Image::named(normal)))) << normal;
+        EXPECT_TRUE(near(dominantColour(Image::named(selected)), accent, 20)) << selected;
+    }
+}
+
+TEST_F(Artwork, BarTitlesStayLegibleOnTheirBackgrounds)
+{
+    // The base screen sets a white title on "NavBgImg" and a grey (85) one on any other bar background.
+    EXPECT_TRUE(near(dominantColour(Image::named("NavBgImg")), accent, 20));
+    Rgb light = dominantColour(Image::named("NavNormalBgImg"));
+    EXPECT_GT(light.red + light.green + light.blue, 3 * 235.0);
+}
+
+TEST_F(Artwork, PressedAndSelectedStatesLookDifferent)
+{
+    const std::pair<const char*, const char*> states[] = {
+        { "BackNorImg", "BackPreImg" },
+        { "MsgKeyboardNorImg", "MsgKeyboardPreImg" },
+        { "checkBoxNO", "checkBoxOK" },
+        { "weiXincheckBoxNO@2x", "weiXincheckBoxOK@2x" },
+        { "AddressRoadUnselect", "AddressRoadSelected" },
+        { "BackgroundStar", "ForegroundStar" },
+    };
+    for (auto& [plain, marked] : states)
+        EXPECT_NE(Image::named(plain).pixels(), Image::named(marked).pixels()) << plain << " / " << marked;
+}

@@ -1,0 +1,155 @@
+#include "platform/ui/Image.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace ui;
+
+namespace {
+
+class ImageFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_resources = m_home.path() / "resources";
+        std::filesystem::create_directories(m_resources);
+        Image::setResourceDirectory(m_resources);
+    }
+    void TearDown() override
+    {
+        Image::setResourceDirectory({});
+        foundation::Log::setSink(nullptr);
+    }
+
+    void write(const std::filesystem::path& file, const std::string& bytes)
+    {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    static Image solid(int width, int height, uint32_t argb, double scale = 1)
+    {
+        return Image::fromPixels(
+            width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb), scale);
+    }
+
+    testsupport::TestHome m_home;
+    std::filesystem::path m_resources;
+};
+
+}
+
+TEST_F(ImageFiles, NamedLooksUpScaledPlainAndFileNames)
+{
+    write(m_resources / "back@2x.png", solid(40, 20, 0xFF112233).pngData());
+    write(m_resources / "logo.png", solid(30, 10, 0xFF445566).pngData());
+    write(m_resources / "logo@2x.png", "not a picture"); // an undecodable @2x file falls through
+    write(m_resources / "123.jpg", solid(16, 8, 0xFF808080).jpegData(0.9));
+
+    struct Case {
+        const char* name;
+        Size points;
+        double scale;
+    };
+    const Case cases[] = {
+        { "back", { 20, 10 }, 2 },
+        { "back.png", { 20, 10 }, 2 },
+        { "logo", { 30, 10 }, 1 },
+        { "123.jpg", { 16, 8 }, 1 },
+    };
+    for (auto& c : cases) {
+        Image image = Image::named(c.name);
+        EXPECT_EQ(image.size(), c.points) << c.name;
+        EXPECT_EQ(image.scale(), c.scale) << c.name;
+        EXPECT_EQ(image.name(), c.name);
+    }
+}
+
+TEST_F(ImageFiles, MissingNameGivesAnEmptyImageAndOneDebugLine)
+{
+    std::vector<std::pair<foundation::Log::Level, std::string>> lines;
+    foundation::Log::setSink(
+        [&](foundation::Log::Level level, const std::string& line) { lines.emplace_back(level, line); });
+    Image image = Image::named("no_such_icon");
+    EXPECT_TRUE(image.isEmpty());
+    EXPECT_EQ(image.size(), (Size {}));
+    EXPECT_TRUE(image.pixels().empty());
+    EXPECT_TRUE(image.pngData().empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first, foundation::Log::Level::Debug);
+    EXPECT_TRUE(Image::named("").isEmpty());
+}
+
+TEST_F(ImageFiles, ResourcesDirSettingWinsOverTheDirectoryGiven)
+{
+    auto other = m_home.path() / "other";
+    std::filesystem::create_directories(other);
+    write(other / "only_here.png", solid(2, 2, 0xFFFFFFFF).pngData());
+    EXPECT_TRUE(Image::named("only_here").isEmpty());
+    foundation::Settings::shared().set("resources_dir", other.string());
+    EXPECT_EQ(Image::resourceDirectory(), other);
+    EXPECT_FALSE(Image::named("only_here").isEmpty());
+}
+
+TEST_F(ImageFiles, PngRoundTripKeepsPremultipliedPixels)
+{
+    // Opaque, fully transparent and half-transparent colours whose premultiplied values survive exactly.
+    std::vector<uint32_t> pixels { 0xFFFF0000, 0xFF00FF00, 0x00000000, 0x80808080, 0x80800000, 0xFF123456 };
+    Image original = Image::fromPixels(3, 2, pixels);
+    std::string png = original.pngData();
+    ASSERT_FALSE(png.empty());
+    Image decoded = Image::fromData(png, 2);
+    EXPECT_EQ(decoded.pixelWidth(), 3);
+    EXPECT_EQ(decoded.pixelHeight(), 2);
+    EXPECT_EQ(decoded.size(), (Size { 1.5, 1 }));
+    EXPECT_EQ(decoded.pixels(), pixels);
+
+    write(m_resources / "round@2x.png", png);
+    EXPECT_EQ(Image::fromFile(m_resources / "round@2x.png").scale(), 2);
+}
+
+TEST_F(ImageFiles, JpegKeepsSizeAndColourAndQualityTradesBytes)
+{
+    // A noisy picture, so that quality makes a difference to the size.
+    std::vector<uint32_t> pixels(64 * 48);
+    uint32_t seed = 12345;
+    for (auto& pixel : pixels) {
+        seed = seed * 1103515245 + 12345;
+        pixel = 0xFF000000 | (seed >> 8 & 0xFFFFFF);
+    }
+    Image noisy = Image::fromPixels(64, 48, pixels);
+    std::string high = noisy.jpegData(0.95);
+    std::string low = noisy.jpegData(0.2);
+    ASSERT_FALSE(high.empty());
+    EXPECT_LT(low.size(), high.size());
+    Image decoded = Image::fromData(high);
+    EXPECT_EQ(decoded.pixelWidth(), 64);
+    EXPECT_EQ(decoded.pixelHeight(), 48);
+
+    Image grey = Image::fromData(solid(8, 8, 0xFF6090C0).jpegData(0.9));
+    ASSERT_EQ(grey.pixels().size(), 64u);
+    uint32_t pixel = grey.pixels()[27];
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), 0x60, 4);
+    EXPECT_NEAR(static_cast<int>(pixel >> 8 & 0xFF), 0x90, 4);
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 0xC0, 4);
+}
+
+TEST_F(ImageFiles, BadInputGivesEmptyImages)
+{
+    std::string png = solid(4, 4, 0xFF000000).pngData();
+    std::string jpeg = solid(4, 4, 0xFF000000).jpegData(1);
+    const std::pair<const char*, std::string> inputs[] = {
+        { "nothing", "" },
+        { "text", "hello" },
+        { "truncated png", png.substr(0, png.size() / 2) },
+        { "truncated jpeg", jpeg.substr(0, 20) },
+    };
+    for (auto& [name, bytes] : inputs)
+        EXPECT_TRUE(Image::fromData(bytes).isEmpty()) << name;
+    EXPECT_TRUE(Image::fromPixels(2, 2, { 1, 2, 3 }).isEmpty()) << "wrong pixel count";
+    EXPECT_TRUE(Image::fromFile(m_resources / "missing.png").isEmpty());
+    EXPECT_TRUE(Image().jpegData(0.5).empty());
+}

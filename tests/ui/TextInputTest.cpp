@@ -1,0 +1,463 @@
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextMeasurer.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using ui::KeyboardType;
+using ui::TextField;
+
+constexpr size_t never = std::numeric_limits<size_t>::max();
+
+// Records every call; refuses a replacement text, beginning, ending or returning when told to.
+class RecordingFieldDelegate : public ui::TextFieldDelegate {
+public:
+    std::vector<std::string> calls;
+    std::optional<std::string> refusedReplacement;
+    bool allowBegin { true };
+    bool allowEnd { true };
+    bool allowReturn { true };
+    size_t lastLocation { never };
+    size_t lastLength { never };
+    int accepted { 0 };
+
+    bool textFieldShouldBeginEditing(TextField&) override { return record("shouldBegin", allowBegin); }
+    void textFieldDidBeginEditing(TextField&) override { calls.push_back("didBegin"); }
+    bool textFieldShouldEndEditing(TextField&) override { return record("shouldEnd", allowEnd); }
+    void textFieldDidEndEditing(TextField&) override { calls.push_back("didEnd"); }
+    bool textFieldShouldReturn(TextField&) override { return record("shouldReturn", allowReturn); }
+    bool shouldChangeCharactersInRange(
+        TextField&, size_t location, size_t length, const std::string& replacement) override
+    {
+        lastLocation = location;
+        lastLength = length;
+        bool allow = replacement != refusedReplacement;
+        accepted += allow;
+        return allow;
+    }
+
+private:
+    bool record(const std::string& call, bool answer)
+    {
+        calls.push_back(call);
+        return answer;
+    }
+};
+
+class TextInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::Keyboard::hide();
+        window->makeKeyAndVisible();
+        for (auto& name : { ui::Keyboard::WillShowNotification, ui::Keyboard::DidShowNotification,
+                 ui::Keyboard::WillHideNotification, ui::Keyboard::DidHideNotification }) {
+            m_tokens.push_back(center().addObserver(name, [this](const foundation::Notification& note) {
+                keyboardNotes.push_back(
+                    note.name + " " + std::to_string(int(foundation::valueAsDouble(note.userInfo.at("height")))));
+            }));
+        }
+        m_tokens.push_back(center().addObserver(TextField::TextDidChangeNotification,
+            [this](const foundation::Notification& note) { changedObjects.push_back(note.object); }));
+    }
+    void TearDown() override
+    {
+        for (auto token : m_tokens)
+            center().removeObserver(token);
+        ui::Keyboard::hide();
+    }
+
+    static foundation::NotificationCenter& center() { return foundation::NotificationCenter::defaultCenter(); }
+
+    std::shared_ptr<TextField> addField(double y, std::shared_ptr<RecordingFieldDelegate> delegate = nullptr)
+    {
+        auto field = ui::make<TextField>(ui::Rect(20, y, 200, 30));
+        field->setDelegate(delegate);
+        window->addSubview(field);
+        return field;
+    }
+
+    testsupport::TestHome home;
+    std::shared_ptr<ui::Window> window { ui::make<ui::Window>() };
+    testsupport::UiHarness ui { window };
+    std::vector<std::string> keyboardNotes;
+    std::vector<const void*> changedObjects;
+
+private:
+    std::vector<foundation::NotificationCenter::Token> m_tokens;
+};
+
+TEST_F(TextInput, TypingAndDeletingGoThroughTheDelegate)
+{
+    struct Case {
+        const char* name;
+        KeyboardType keyboard;
+        std::string typed;
+        int deletes;
+        std::optional<std::string> refused;
+        std::string expected;
+        size_t lastLocation; // UTF-16 units of the last change asked for
+        size_t lastLength;
+    } cases[] = {
+        { "plain typing", KeyboardType::Default, "abc", 0, {}, "abc", 2, 0 },
+        { "a refused change keeps the text", KeyboardType::Default, "axb", 0, "x", "ab", 1, 0 },
+        { "a refused deletion keeps the text", KeyboardType::Default, "ab", 1, "", "ab", 1, 1 },
+        { "number pad drops letters", KeyboardType::NumberPad, "1a2-3", 0, {}, "123", 2, 0 },
+        { "number pad types no letters at all", KeyboardType::NumberPad, "abc", 0, {}, "", never, never },
+        { "phone pad keeps its own keys", KeyboardType::PhonePad, "+86 138", 0, {}, "+86138", 5, 0 },
+        { "chinese, deleting one character", KeyboardType::Default, "你好", 1, {}, "你", 1, 1 },
+        { "emoji beyond the BMP is two units", KeyboardType::Default, "a😀", 1, {}, "a", 1, 2 },
+        { "skin tone stays with its emoji", KeyboardType::Default, "a👍🏽", 1, {}, "a", 1, 4 },
+        { "a ZWJ family is one character", KeyboardType::Default, "x👨‍👩‍👧", 1, {}, "x", 1, 8 },
+        { "flags go in pairs", KeyboardType::Default, "🇨🇳🇯🇵", 1, {}, "🇨🇳", 4, 4 },
+        { "a combining accent goes with its letter", KeyboardType::Default, "ae\u0301", 1, {}, "a", 1, 2 },
+        { "deleting past the start stops", KeyboardType::Default, "你", 3, {}, "", 0, 1 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = std::make_shared<RecordingFieldDelegate>();
+        delegate->refusedReplacement = c.refused;
+        auto field = addField(100, delegate);
+        field->setKeyboardType(c.keyboard);
+        int changedEvents = 0;
+        field->addAction(ui::ControlEvent::EditingChanged, [&](ui::Control&) { ++changedEvents; });
+        changedObjects.clear();
+        ASSERT_TRUE(ui.tap(field));
+        ASSERT_TRUE(field->isFirstResponder());
+
+        ui.type(c.typed);
+        ui.deleteBackward(c.deletes);
+
+        EXPECT_EQ(field->text(), c.expected);
+        EXPECT_EQ(delegate->lastLocation, c.lastLocation);
+        EXPECT_EQ(delegate->lastLength, c.lastLength);
+        EXPECT_EQ(changedEvents, delegate->accepted);
+        EXPECT_EQ(changedObjects, std::vector<const void*>(delegate->accepted, field.get()));
+        field->removeFromSuperview();
+    }
+}
+
+TEST_F(TextInput, SetTextTellsNobody)
+{
+    auto field = addField(100);
+    int events = 0;
+    field->addAction(ui::ControlEvent::EditingChanged, [&](ui::Control&) { ++events; });
+    field->setText("13800138000");
+    EXPECT_EQ(field->text(), "13800138000");
+    EXPECT_EQ(events, 0);
+    EXPECT_TRUE(changedObjects.empty());
+}
+
+TEST_F(TextInput, KeyboardFollowsTheFirstResponderWithItsHeight)
+{
+    foundation::Settings::shared().set("keyboard_height", "258");
+    auto firstDelegate = std::make_shared<RecordingFieldDelegate>();
+    auto first = addField(100, firstDelegate);
+    auto second = addField(150);
+    std::vector<std::string> show = { "KeyboardWillShowNotification 258", "KeyboardDidShowNotification 258" };
+    std::vector<std::string> hide = { "KeyboardWillHideNotification 258", "KeyboardDidHideNotification 258" };
+
+    ASSERT_TRUE(ui.tap(first));
+    EXPECT_EQ(keyboardNotes, show);
+    EXPECT_TRUE(ui::Keyboard::isVisible());
+    EXPECT_EQ(firstDelegate->calls, (std::vector<std::string> { "shouldBegin", "didBegin" }));
+
+    // Moving to another input keeps the keyboard up; the first one ends editing.
+    ASSERT_TRUE(ui.tap(second));
+    EXPECT_TRUE(second->isFirstResponder());
+    EXPECT_FALSE(first->isEditing());
+    EXPECT_EQ(keyboardNotes, show);
+    EXPECT_EQ(firstDelegate->calls, (std::vector<std::string> { "shouldBegin", "didBegin", "shouldEnd", "didEnd" }));
+
+    EXPECT_TRUE(second->resignFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+    auto both = show;
+    both.insert(both.end(), hide.begin(), hide.end());
+    EXPECT_EQ(keyboardNotes, both);
+
+    // Showing a shown keyboard or hiding a hidden one says nothing.
+    ui::Keyboard::hide();
+    ui::Keyboard::show();
+    ui::Keyboard::show();
+    EXPECT_EQ(keyboardNotes.size(), 6u);
+    EXPECT_DOUBLE_EQ(ui::Keyboard::height(), 258);
+}
+
+class KeyboardDefaults : public ::testing::Test {
+protected:
+    testsupport::TestHome home;
+};
+
+TEST_F(KeyboardDefaults, HeightIsTheSettingOr216)
+{
+    struct Case {
+        const char* setting;
+        double height;
+    } cases[] = { { nullptr, 216 }, { "300", 300 }, { "bogus", 216 }, { "-5", 216 } };
+    for (auto& c : cases) {
+        foundation::Settings::shared().clear();
+        if (c.setting)
+            foundation::Settings::shared().set("keyboard_height", c.setting);
+        EXPECT_DOUBLE_EQ(ui::Keyboard::height(), c.height) << (c.setting ? c.setting : "(none)");
+    }
+}
+
+TEST_F(TextInput, RefusalsKeepTheFirstResponder)
+{
+    auto refusesBegin = std::make_shared<RecordingFieldDelegate>();
+    refusesBegin->allowBegin = false;
+    auto locked = addField(100, refusesBegin);
+    EXPECT_TRUE(ui.tap(locked));
+    EXPECT_FALSE(locked->isFirstResponder());
+    EXPECT_TRUE(keyboardNotes.empty());
+
+    auto refusesEnd = std::make_shared<RecordingFieldDelegate>();
+    refusesEnd->allowEnd = false;
+    auto sticky = addField(150, refusesEnd);
+    auto other = addField(200);
+    ASSERT_TRUE(ui.tap(sticky));
+    ui.tap(other);
+    EXPECT_TRUE(sticky->isFirstResponder());
+    EXPECT_FALSE(other->isFirstResponder());
+
+    // A forced end of editing ends it all the same.
+    EXPECT_TRUE(window->endEditing(true));
+    EXPECT_FALSE(sticky->isEditing());
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+}
+
+TEST_F(TextInput, ReturnKeyMovesAlongTheChainUntilRefused)
+{
+    auto firstDelegate = std::make_shared<RecordingFieldDelegate>();
+    auto lastDelegate = std::make_shared<RecordingFieldDelegate>();
+    lastDelegate->allowReturn = false;
+    auto first = addField(100, firstDelegate);
+    auto last = addField(150, lastDelegate);
+    std::vector<std::string> exits;
+    first->addAction(ui::ControlEvent::EditingDidEndOnExit, [&](ui::Control&) {
+        exits.push_back("first");
+        last->becomeFirstResponder();
+    });
+    last->addAction(ui::ControlEvent::EditingDidEndOnExit, [&](ui::Control&) { exits.push_back("last"); });
+
+    ASSERT_TRUE(ui.tap(first));
+    ui.type("张三");
+    ui.pressReturn();
+    EXPECT_TRUE(last->isFirstResponder());
+    EXPECT_EQ(firstDelegate->calls.back(), "didEnd");
+
+    ui.type("x");
+    ui.pressReturn();
+    EXPECT_EQ(exits, (std::vector<std::string> { "first" }));
+    EXPECT_TRUE(last->isFirstResponder());
+    EXPECT_EQ(lastDelegate->calls.back(), "shouldReturn");
+
+    // A wired return key on an allowing field ends its editing by itself.
+    lastDelegate->allowReturn = true;
+    ui.pressReturn();
+    EXPECT_EQ(exits, (std::vector<std::string> { "first", "last" }));
+    EXPECT_FALSE(last->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+}
+
+// Keeps the texts a view draws.
+class TextRecorder : public ui::GraphicsContext {
+public:
+    std::vector<std::string> texts;
+    void save() override { }
+    void restore() override { }
+    void translate(double, double) override { }
+    void clipToRect(const ui::Rect&, double) override { }
+    void setAlpha(double) override { }
+    void fillRect(const ui::Rect&, const ui::Color&, double) override { }
+    void strokeRect(const ui::Rect&, const ui::Color&, double, double) override { }
+    void fillEllipse(const ui::Rect&, const ui::Color&) override { }
+    void drawLine(ui::Point, ui::Point, const ui::Color&, double) override { }
+    void fillPolygon(const std::vector<ui::Point>&, const ui::Color&) override { }
+    void drawImage(const ui::Image&, const ui::Rect&, ui::ContentMode) override { }
+    void drawText(const ui::AttributedString& text, const ui::Rect&, const ui::Font&, const ui::Color&,
+        ui::TextAlignment, ui::LineBreakMode, int, bool) override
+    {
+        texts.push_back(text.string());
+    }
+};
+
+TEST_F(TextInput, SecureFieldDrawsOneDotPerCharacterAndPlaceholderWhenEmpty)
+{
+    auto field = addField(100);
+    field->setPlaceholder("请输入密码");
+    TextRecorder empty;
+    field->draw(empty);
+    EXPECT_EQ(empty.texts, (std::vector<std::string> { "请输入密码" }));
+
+    field->setSecureTextEntry(true);
+    field->setText("密码a1");
+    TextRecorder secure;
+    field->draw(secure);
+    EXPECT_EQ(secure.texts, (std::vector<std::string> { "••••" }));
+}
+
+TEST_F(TextInput, ClearButtonAsksTheDelegateAndReportsTheChange)
+{
+    auto field = addField(100);
+    field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    field->setText("旧的");
+    EXPECT_TRUE(field->clearButtonRect().isEmpty());
+    ASSERT_TRUE(ui.tap(field));
+    auto clear = field->clearButtonRect();
+    ASSERT_FALSE(clear.isEmpty());
+    auto at = field->convertPointToView({ clear.midX(), clear.midY() }, nullptr);
+    window->sendTouchBegan({ at, foundation::Clock::now(), 1 });
+    window->sendTouchEnded({ at, foundation::Clock::now(), 1 });
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(changedObjects, std::vector<const void*> { field.get() });
+}
+
+class TextViewInput : public TextInput {
+protected:
+    void SetUp() override
+    {
+        TextInput::SetUp();
+        ui::TextMeasurer::setShared(std::make_shared<ui::FixedTextMeasurer>(0.5));
+    }
+    void TearDown() override
+    {
+        ui::TextMeasurer::setShared(nullptr);
+        TextInput::TearDown();
+    }
+};
+
+class RecordingTextViewDelegate : public ui::TextViewDelegate {
+public:
+    std::vector<std::string> replacements;
+    int changes { 0 };
+    bool shouldChangeTextInRange(ui::TextView& view, size_t, size_t, const std::string& replacement) override
+    {
+        replacements.push_back(replacement);
+        // The common screen rule: return ends editing instead of adding a line.
+        if (replacement == "\n" && endOnReturn) {
+            view.resignFirstResponder();
+            return false;
+        }
+        return true;
+    }
+    void textViewDidChange(ui::TextView&) override { ++changes; }
+    bool endOnReturn { false };
+};
+
+TEST_F(TextViewInput, LinesGrowTheContentAndReturnAsksFirst)
+{
+    auto view = ui::make<ui::TextView>(ui::Rect(20, 100, 200, 40));
+    auto delegate = std::make_shared<RecordingTextViewDelegate>();
+    view->setDelegate(delegate);
+    window->addSubview(view);
+    double oneLine = view->contentSize().height;
+    EXPECT_DOUBLE_EQ(oneLine, std::ceil(12 * 1.2 + 16));
+
+    ASSERT_TRUE(ui.tap(view));
+    ui.type("第一行");
+    ui.pressReturn();
+    ui.type("二");
+    EXPECT_EQ(view->text(), "第一行\n二");
+    EXPECT_EQ(delegate->changes, 5);
+    EXPECT_DOUBLE_EQ(view->contentSize().height, std::ceil(2 * 12 * 1.2 + 16));
+    EXPECT_DOUBLE_EQ(view->sizeThatFits({ 200, 0 }).height, view->contentSize().height);
+
+    ui.deleteBackward(2);
+    EXPECT_EQ(view->text(), "第一行");
+    EXPECT_DOUBLE_EQ(view->contentSize().height, oneLine);
+
+    delegate->endOnReturn = true;
+    ui.pressReturn();
+    EXPECT_EQ(view->text(), "第一行");
+    EXPECT_FALSE(view->isFirstResponder());
+    EXPECT_EQ(delegate->replacements.back(), "\n");
+}
+
+TEST_F(TextViewInput, ReadOnlyTextViewTakesNoTyping)
+{
+    auto view = ui::make<ui::TextView>(ui::Rect(20, 100, 200, 40));
+    view->setEditable(false);
+    view->setText("协议全文");
+    window->addSubview(view);
+    ui.tap(view);
+    EXPECT_FALSE(view->isFirstResponder());
+    view->insertText("x");
+    EXPECT_EQ(view->text(), "协议全文");
+}
+
+class RecordingSearchDelegate : public ui::SearchBarDelegate {
+public:
+    std::vector<std::string> calls;
+    bool searchBarShouldBeginEditing(ui::SearchBar&) override
+    {
+        calls.push_back("shouldBegin");
+        return true;
+    }
+    void searchBarTextDidBeginEditing(ui::SearchBar&) override { calls.push_back("didBegin"); }
+    void searchBarTextDidEndEditing(ui::SearchBar&) override { calls.push_back("didEnd"); }
+    void textDidChange(ui::SearchBar&, const std::string& text) override { calls.push_back("text " + text); }
+    void searchBarSearchButtonClicked(ui::SearchBar& bar) override { calls.push_back("search " + bar.text()); }
+    void searchBarCancelButtonClicked(ui::SearchBar&) override { calls.push_back("cancel"); }
+};
+
+TEST_F(TextInput, SearchBarReportsEditingSearchAndCancel)
+{
+    auto bar = ui::make<ui::SearchBar>(ui::Rect(0, 64, 375, 44));
+    auto delegate = std::make_shared<RecordingSearchDelegate>();
+    bar->setDelegate(delegate);
+    bar->setPlaceholder("搜索小区");
+    bar->setShowsCancelButton(true);
+    window->addSubview(bar);
+
+    ASSERT_TRUE(ui.tapText("搜索小区"));
+    ui.type("花园");
+    ui.pressReturn();
+    EXPECT_TRUE(bar->isFirstResponderInside());
+    ASSERT_TRUE(ui.tapText("取消"));
+    EXPECT_TRUE(bar->resignFirstResponder());
+    EXPECT_EQ(delegate->calls,
+        (std::vector<std::string> {
+            "shouldBegin", "didBegin", "text 花", "text 花园", "search 花园", "cancel", "didEnd" }));
+
+    bar->setText("silent");
+    EXPECT_EQ(delegate->calls.back(), "didEnd");
+}
+
+TEST_F(TextInput, SwitchToggleSendsValueChangedOnlyForTaps)
+{
+    auto toggle = ui::make<ui::Switch>(ui::Rect(300, 100, 10, 10));
+    EXPECT_EQ(toggle->frame().size, ui::Switch::fixedSize);
+    window->addSubview(toggle);
+    std::vector<bool> values;
+    toggle->addAction(ui::ControlEvent::ValueChanged,
+        [&](ui::Control& control) { values.push_back(static_cast<ui::Switch&>(control).isOn()); });
+
+    ui.tap(toggle);
+    ui.tap(toggle);
+    toggle->setOn(true);
+    EXPECT_EQ(values, (std::vector<bool> { true, false }));
+    EXPECT_TRUE(toggle->isOn());
+
+    toggle->setEnabled(false);
+    auto at = toggle->convertPointToView({ 25, 15 }, nullptr);
+    window->sendTouchBegan({ at, foundation::Clock::now(), 1 });
+    window->sendTouchEnded({ at, foundation::Clock::now(), 1 });
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(values.size(), 2u);
+}
+
+}
