@@ -36,6 +36,11 @@ std::string marketServiceBase() { return base("market_service_base", ""); }
 std::string smsAccount() { return foundation::Settings::shared().get("sms_account", ""); }
 std::string smsPassword() { return foundation::Settings::shared().get("sms_password", ""); }
 
+std::string crashReportAppId() { return foundation::Settings::shared().get("crash_report_app_id", "000000000"); }
+std::string pushAppKey() { return foundation::Settings::shared().get("push_app_key", std::string(24, '0')); }
+std::string weChatAppId() { return foundation::Settings::shared().get("wechat_app_id", "wx" + std::string(16, '0')); }
+std::string weChatAppSecret() { return foundation::Settings::shared().get("wechat_app_secret", std::string(32, '0')); }
+
 void useOperatorAt(const std::string& baseURL) { foundation::Settings::shared().set("operator_base", baseURL); }
 
 }

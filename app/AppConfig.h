@@ -18,6 +18,13 @@ std::string marketServiceBase(); // [market_service_base], else [operator_base]
 std::string smsAccount(); // [sms_account] empty unless set
 std::string smsPassword(); // [sms_password] empty unless set
 
+// Application ids and keys of the outside kits. The defaults are placeholders of the right shape that no
+// service knows; a deployment sets its own. The WeChat secret is handed only to the social kit, never logged.
+std::string crashReportAppId(); // [crash_report_app_id], else nine zeros
+std::string pushAppKey(); // [push_app_key] (also the statistics and share key), else 24 zeros
+std::string weChatAppId(); // [wechat_app_id], else "wx" and 16 zeros; it is also the app's URL scheme for WeChat
+std::string weChatAppSecret(); // [wechat_app_secret], else 32 zeros
+
 // Points every base at one stand-in operator ("http://127.0.0.1:<port>/"); for tests and the demo.
 void useOperatorAt(const std::string& baseURL);
 

@@ -6,11 +6,15 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class ShopCartModel;
+
 namespace ui {
 class Button;
+class Image;
 class ProgressHUD;
 }
 
@@ -92,6 +96,37 @@ public:
     ui::Rect rectNavBarRightItem() const { return m_rectNavBarRightItem; }
     void setRectNavBarRightItem(const ui::Rect& r) { m_rectNavBarRightItem = r; }
     std::shared_ptr<ui::ProgressHUD> hudView() const { return m_hudView; }
+
+    // Photo upload
+    // (BaseViewControllerUpload.cpp)
+
+    using UploadSuccess = std::function<void(const std::string&)>;
+    using UploadFailure = std::function<void(const RequestError&)>;
+
+    // The file server's upload servlet, where every picture goes.
+    static std::string uploadServletURL();
+    // A fresh file or record id: a UUID in lower case.
+    static std::string newFileId();
+    // Sends the picture as JPEG (quality 0.3) with its description in headers to the upload servlet, whatever
+    // url and path hold. Success gets the answer's text; an answer with a status outside 200-299 is a failure,
+    // as is no answer at all. The overlay ("正在上传...") hides 0.5 s after the exchange ends.
+    void uploadImageWithUrl(const std::string& url, const std::string& path, const std::string& fileid,
+        const ui::Image& image, UploadSuccess success, UploadFailure failure);
+    // Tells the app server that the file belongs to the record. Success only on the reply "1"; any other reply
+    // goes to the failure callback, so that a chain of uploads does not stop without a word.
+    void uploadImgPathToServer(const std::string& module, const std::string& path, const std::string& recordId,
+        const std::string& fileId, UploadSuccess success, UploadFailure failure);
+
+    // Cart sync
+    // (BaseViewControllerCartSync.cpp)
+
+    // Sends the line changed last to the server's cart. A refusal shows a toast and rebuilds the local cart
+    // from the server (neither callback runs); a failed request rebuilds, then runs the failure callback.
+    void updateCartInfoToServerSuccess(std::function<void(const std::string&)> success, Failure failure);
+    // Tells the server that the line is gone (quantity "0" in the current project); the outcome is only logged.
+    void deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line);
+    // Replaces the local lines with the server's cart (DBOperation::replaceCartDataFromServer).
+    void downLoadCartInfoFromServerForException();
 
     // Tags of the two gate dialogs.
     static constexpr int LoginAlertTag = 1;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class AppDelegate;
+
 namespace ui {
 class Button;
 class View;
@@ -56,10 +58,16 @@ public:
     static std::string createSubOrderNoWithSubNo(int64_t subNo);
     static std::string createPropertyBillOrderNo();
 
+    // ---- Application delegate (AppDelegate.cpp) ----
+
+    // The running app's delegate, or null before it is made.
+    static AppDelegate* appDelegate();
+
     // ---- Sign-in root (CommonSignIn.cpp) ----
 
     // Replaces the window's root with the sign-in page in a new navigation stack: the WeChat sign-in when
     // "weixin://" can be opened, else the personal centre, whose signed-out view is the phone sign-in.
+    // The window is the app delegate's, else the key window.
     static void weiXinLoginOrIphoneLogin();
 
     // ---- Views (CommonViews.cpp) ----

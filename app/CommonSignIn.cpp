@@ -1,5 +1,6 @@
 #include "app/Common.h"
 
+#include "app/AppDelegate.h"
 #include "app/Screens.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -11,7 +12,9 @@ void Common::weiXinLoginOrIphoneLogin()
     bool weChatInstalled = ui::Application::shared().canOpenURL("weixin://");
     auto page = weChatInstalled ? Screens::make(screens.weChatLogin, "PersonalWeinXinLoginViewController")
                                 : Screens::make(screens.personalCenter, "PersonalCenterViewController");
-    auto* window = ui::Window::keyWindow();
+    // At launch the delegate's window is not key yet, so it is asked first.
+    auto* delegate = appDelegate();
+    auto* window = delegate && delegate->window() ? delegate->window().get() : ui::Window::keyWindow();
     if (!page || !window)
         return;
     window->setRootViewController(std::make_shared<ui::NavigationController>(page));

@@ -12,8 +12,10 @@ Screens& Screens::shared()
 std::shared_ptr<ui::ViewController> Screens::make(const Maker& maker, const std::string& name)
 {
     if (!maker) {
-        foundation::Log::warning("no screen registered for " + name);
+        missing(name);
         return nullptr;
     }
     return maker();
 }
+
+void Screens::missing(const std::string& name) { foundation::Log::warning("no screen registered for " + name); }

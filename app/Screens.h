@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace ui {
 class ViewController;
@@ -13,15 +14,45 @@ class ViewController;
 // app starts; an unregistered maker gives no screen and a log line.
 struct Screens {
     using Maker = std::function<std::shared_ptr<ui::ViewController>()>;
+    // The notice detail page for a notice id.
+    using MessageDetailMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& msgid)>;
+    // The project picker, configured as its opener asks: as the window's root, and storing the choice.
+    using ProjectPickerMaker = std::function<std::shared_ptr<ui::ViewController>(bool isRootVC, bool isSaveData)>;
 
     // The sign-in roots: the WeChat sign-in page and the personal centre, whose signed-out view is the
-    // phone sign-in.
+    // phone sign-in. The personal centre is also tab 4 of the tab shell.
     Maker weChatLogin;
     Maker personalCenter;
     // The phone-binding page.
     Maker bindPhone;
 
+    // The other tab roots of the tab shell, in tab order.
+    Maker home;
+    Maker houseKeep;
+    Maker openDoor;
+    Maker doorToDoor;
+
+    // What start-up and push messages open.
+    MessageDetailMaker messageDetail;
+    ProjectPickerMaker projectPicker;
+    // The neighbourhood search picker, configured like the project picker; the phone binding's skip opens it.
+    ProjectPickerMaker neighbourhoodPicker;
+
     static Screens& shared();
     // Runs a maker, logging when it is missing.
     static std::shared_ptr<ui::ViewController> make(const Maker& maker, const std::string& name);
+    template<class... Args>
+    static std::shared_ptr<ui::ViewController> make(
+        const std::function<std::shared_ptr<ui::ViewController>(Args...)>& maker, const std::string& name,
+        std::type_identity_t<Args>... args)
+    {
+        if (!maker) {
+            missing(name);
+            return nullptr;
+        }
+        return maker(args...);
+    }
+
+private:
+    static void missing(const std::string& name);
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up and builds Brellisk, then starts the stand-in operator with its demo data on loopback.
+# Sets up and builds Brellisk, starts the stand-in operator with its demo data on loopback, and runs the app
+# against it. Arguments go to the app (see build/release/brellisk --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +10,31 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS
 cmake --build build/release -j "$(nproc)"
 
 port="${BRELLISK_OPERATOR_PORT:-8090}"
-exec build/release/brellisk-operator --port "$port" --data server/demo "$@"
+demo_home="${BRELLISK_DEMO_HOME:-build/demo-home}"
+mkdir -p "$demo_home"
+operator_log="$demo_home/operator.log"
+
+build/release/brellisk-operator --port "$port" --data server/demo >"$operator_log" 2>&1 &
+operator_pid=$!
+trap 'kill "$operator_pid" 2>/dev/null || true; wait "$operator_pid" 2>/dev/null || true' EXIT
+
+# The operator prints its address once it listens.
+for _ in $(seq 1 100); do
+  grep -q "listening on" "$operator_log" && break
+  if ! kill -0 "$operator_pid" 2>/dev/null; then
+    cat "$operator_log" >&2
+    echo "run.sh: the stand-in operator did not start (is port $port taken? set BRELLISK_OPERATOR_PORT)" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q "listening on" "$operator_log"; then
+  echo "run.sh: the stand-in operator did not listen within 10 seconds" >&2
+  exit 1
+fi
+echo "run.sh: stand-in operator on http://127.0.0.1:$port/ (requests logged to $operator_log)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the app writes a snapshot of its screen instead"
+fi
+build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" "$@"

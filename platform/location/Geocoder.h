@@ -25,6 +25,10 @@ public:
     Geocoder& operator=(const Geocoder&) = delete;
 
     void reverseGeocodeLocation(const Coordinate& coordinate, Completion completion);
+    void reverseGeocodeLocation(double latitude, double longitude, Completion completion)
+    {
+        reverseGeocodeLocation(Coordinate { latitude, longitude }, std::move(completion));
+    }
     // The pending request answers with GeocodeCanceled.
     void cancelGeocode();
     bool isGeocoding() const;

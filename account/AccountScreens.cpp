@@ -1,0 +1,21 @@
+#include "account/AccountScreens.h"
+
+#include "account/PersonalCenterBindTelViewController.h"
+#include "account/PersonalCenterViewController.h"
+#include "account/PersonalWeinXinLoginViewController.h"
+#include "account/QCPChooseCityController.h"
+#include "app/Screens.h"
+
+void registerAccountScreens()
+{
+    auto& screens = Screens::shared();
+    screens.weChatLogin = [] { return std::make_shared<PersonalWeinXinLoginViewController>(); };
+    screens.personalCenter = [] { return std::make_shared<PersonalCenterViewController>(); };
+    screens.bindPhone = [] { return std::make_shared<PersonalCenterBindTelViewController>(); };
+    screens.projectPicker = [](bool isRootVC, bool isSaveData) {
+        auto picker = std::make_shared<QCPChooseCityController>();
+        picker->setIsRootVC(isRootVC);
+        picker->setIsSaveData(isSaveData);
+        return picker;
+    };
+}

@@ -1,0 +1,365 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppConfig.h"
+#include "app/Common.h"
+#include "app/DBOperation.h"
+#include "app/GuideViewController.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "app/NetworkHelper.h"
+#include "app/Screens.h"
+#include "app/UserAgent.h"
+#include "app/UserModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kits/AlipayClient.h"
+#include "platform/kits/AppSwitch.h"
+#include "platform/kits/CrashReporter.h"
+#include "platform/kits/PushClient.h"
+#include "platform/kits/SocialKit.h"
+#include "platform/kits/Statistics.h"
+#include "platform/kits/WeChatClient.h"
+#include "platform/location/Geocoder.h"
+#include "platform/location/LocationManager.h"
+#include "platform/media/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#ifndef BRELLISK_VERSION
+#    define BRELLISK_VERSION "0.1.0"
+#endif
+
+namespace {
+
+// The delegate that Common::appDelegate() answers: the one made last and still alive.
+AppDelegate* s_current { nullptr };
+
+constexpr unsigned kAllNotificationTypes
+    = ui::UserNotificationTypeBadge | ui::UserNotificationTypeSound | ui::UserNotificationTypeAlert;
+constexpr auto kKeepAliveInterval = std::chrono::seconds(600);
+
+foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool containsIgnoringCase(const std::string& text, const std::string& part)
+{
+    return lowercased(text).find(lowercased(part)) != std::string::npos;
+}
+
+std::string formatCoordinate(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+std::optional<std::string> noticeIdOf(const foundation::ValueMap& payload)
+{
+    auto it = payload.find("push_chat_msgid");
+    if (it == payload.end())
+        return std::nullopt;
+    return foundation::valueAsString(it->second);
+}
+
+// The Alipay result without its "result" text, which repeats the whole signed order.
+std::string describe(const kits::AlipayClient::Result& result)
+{
+    std::string text = "{";
+    for (auto& [key, value] : result) {
+        if (key == "result")
+            continue;
+        if (text.size() > 1)
+            text += ", ";
+        text += key + " = " + value;
+    }
+    return text + "}";
+}
+
+}
+
+AppDelegate* Common::appDelegate() { return s_current; }
+
+AppDelegate::AppDelegate() { s_current = this; }
+
+AppDelegate::~AppDelegate()
+{
+    NetworkHelper::stopNetMonitoring();
+    if (m_keepAliveTimer)
+        m_keepAliveTimer->invalidate();
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+DBOperation& AppDelegate::db() const { return DBOperation::Instance(); }
+
+std::string AppDelegate::shortVersionString() { return BRELLISK_VERSION; }
+
+bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
+{
+    auto& application = ui::Application::shared();
+    auto& push = kits::PushClient::shared();
+    auto appKey = AppConfig::pushAppKey();
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+
+    NetworkHelper::startNetMonitoring();
+
+    application.setApplicationIconBadgeNumber(0);
+    application.registerUserNotificationSettings({ kAllNotificationTypes, {} });
+    application.registerForRemoteNotifications();
+
+    kits::CrashReporter::shared().start(AppConfig::crashReportAppId());
+
+    push.setLogEnabled(true);
+    push.start(appKey, options.remoteNotification.value_or(foundation::ValueMap {}));
+    push.setNotificationHandler([weak](const foundation::ValueMap& payload) {
+        if (auto self = weak.lock())
+            self->didReceiveRemoteNotification(payload);
+    });
+    push.setAlias(LoginConfig::Instance().userID(), defaults().string("projectId"));
+
+    if (!media::Device::isSystemVersionAtLeast("8.0")) {
+        push.registerForRemoteNotificationTypes(kAllNotificationTypes);
+    } else {
+        kits::NotificationAction accept { "action1_identifier", "Accept", true, false, false };
+        kits::NotificationAction reject { "action2_identifier", "Reject", false, true, true };
+        kits::NotificationCategory category { "category1", { accept, reject } };
+        push.registerNotificationSettings(kAllNotificationTypes, { category });
+        application.registerUserNotificationSettings({ kAllNotificationTypes, { category.identifier } });
+        application.registerForRemoteNotifications();
+    }
+
+    kits::Statistics::shared().start(appKey, true, 1, shortVersionString());
+
+    if (kits::WeChatClient::shared().registerApp(AppConfig::weChatAppId()))
+        foundation::Log::info("注册微信成功");
+    else
+        foundation::Log::warning("注册微信失败");
+
+    initializePlat();
+
+    m_window = std::make_shared<ui::Window>();
+    m_userArray.clear();
+
+    if (!initializeDb())
+        foundation::Log::error("couldn't init db");
+    db().close();
+
+    loadRootVC();
+    m_window->makeKeyAndVisible();
+
+    if (options.remoteNotification) {
+        m_messageMsgidStr = noticeIdOf(*options.remoteNotification);
+        goMessageViewController();
+    }
+    return true;
+}
+
+void AppDelegate::initializePlat()
+{
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+
+    m_locationManager = std::make_unique<location::LocationManager>();
+    m_locationManager->setDelegate(weak);
+    m_locationManager->startUpdatingLocation();
+
+    auto& social = kits::SocialKit::shared();
+    social.setAppKey(AppConfig::pushAppKey());
+    social.setWeChat(AppConfig::weChatAppId(), AppConfig::weChatAppSecret());
+
+    // Sign-out drops the WeChat authorisation through the social kit.
+    LoginConfig::setRevokeAuthorization(
+        [] { kits::SocialKit::shared().cancelAuthorize(kits::SocialPlatform::WeChatSession); });
+    // Other apps return to this one through the URL routing below.
+    kits::AppSwitch::shared().setHandler([weak](const std::string& url, const std::string& source) {
+        auto self = weak.lock();
+        return self && self->openURL(url, source);
+    });
+}
+
+bool AppDelegate::initializeDb()
+{
+    auto path = DBOperation::databasePath();
+    foundation::Log::info("db path:" + path.string());
+    if (!db().open()) {
+        foundation::Log::error("Could not open db.");
+        return false;
+    }
+    return true;
+}
+
+void AppDelegate::setRoot(std::shared_ptr<ui::ViewController> root)
+{
+    if (m_window && root)
+        m_window->setRootViewController(std::move(root));
+}
+
+void AppDelegate::loadRootVC()
+{
+    auto first = defaults().string("is_first");
+    if (first && *first == "false") {
+        loadSWRevealViewController();
+        return;
+    }
+    setRoot(std::make_shared<ui::NavigationController>(std::make_shared<GuideViewController>()));
+}
+
+void AppDelegate::loadSWRevealViewController()
+{
+    auto project = defaults().string("projectId");
+    auto& record = LoginConfig::Instance();
+    if (!record.userLogged()) {
+        weiXinOrIphoneLoginApp();
+        return;
+    }
+    if (project) {
+        setRoot(std::make_shared<MainViewController>());
+        auto user = record.getUserInfo();
+        if (user->isLogin())
+            m_userArray.push_back(user);
+        UserAgent::UserAgentMenthd();
+        return;
+    }
+    if (auto picker = Screens::make(Screens::shared().projectPicker, "QCPChooseCityController", true, true))
+        setRoot(std::make_shared<ui::NavigationController>(picker));
+    m_longitude.clear();
+    m_latitude.clear();
+    m_locationCity = "";
+}
+
+void AppDelegate::weiXinOrIphoneLoginApp() { Common::weiXinLoginOrIphoneLogin(); }
+
+void AppDelegate::applicationWillResignActive() { m_applicationState = ApplicationState::Inactive; }
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    m_applicationState = ApplicationState::Background;
+    if (m_keepAliveTimer)
+        m_keepAliveTimer->invalidate();
+    m_keepAliveTimer = foundation::RunLoop::main().scheduleTimer(
+        kKeepAliveInterval, true, [](foundation::Timer&) { foundation::Log::info("KeepAliveHandler"); });
+}
+
+void AppDelegate::applicationWillEnterForeground() { m_applicationState = ApplicationState::Inactive; }
+
+void AppDelegate::applicationDidBecomeActive() { m_applicationState = ApplicationState::Active; }
+
+bool AppDelegate::openURL(const std::string& url, const std::string& sourceApplication)
+{
+    if (containsIgnoringCase(sourceApplication, "com.alipay.")) {
+        kits::AlipayClient::shared().processOrderWithPaymentResult(url,
+            [](const kits::AlipayClient::Result& result) { foundation::Log::info("result = " + describe(result)); });
+        return true;
+    }
+    auto appId = AppConfig::weChatAppId();
+    if (containsIgnoringCase(url, appId + "://oauth"))
+        return kits::SocialKit::shared().handleOpenURL(url);
+    if (containsIgnoringCase(url, appId + "://pay"))
+        return kits::WeChatClient::shared().handleOpenURL(url, this);
+    return true;
+}
+
+bool AppDelegate::handleOpenURL(const std::string& url)
+{
+    if (containsIgnoringCase(url, AppConfig::weChatAppId() + "://pay"))
+        return kits::WeChatClient::shared().handleOpenURL(url, this);
+    return kits::SocialKit::shared().handleOpenURL(url);
+}
+
+void AppDelegate::onResp(const kits::WeChatResponse& response)
+{
+    if (response.kind != kits::WeChatResponse::Kind::Pay)
+        return;
+    auto block = std::exchange(m_wxPayOKtoDo, nullptr);
+    bool succeeded = response.errCode == kits::WeChatResponse::Success;
+    if (succeeded)
+        foundation::Log::info("支付成功－PaySuccess，retcode = " + std::to_string(response.errCode));
+    else
+        foundation::Log::warning(
+            "错误，retcode = " + std::to_string(response.errCode) + ", retstr = " + response.errStr);
+    if (!block) {
+        foundation::Log::warning("no pay page waits for this WeChat payment result");
+        return;
+    }
+    block(succeeded);
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token)
+{
+    auto& push = kits::PushClient::shared();
+    push.registerDeviceToken(token);
+    push.setLogEnabled(true);
+    push.setAutoAlert(false);
+}
+
+void AppDelegate::didReceiveRemoteNotification(const foundation::ValueMap& payload)
+{
+    m_messageMsgidStr = noticeIdOf(payload);
+    if (m_applicationState != ApplicationState::Active)
+        goMessageViewController();
+    kits::PushClient::shared().didReceiveRemoteNotification(payload);
+}
+
+void AppDelegate::goMessageViewController()
+{
+    auto shell = std::dynamic_pointer_cast<MainViewController>(m_window ? m_window->rootViewController() : nullptr);
+    if (!shell || shell->viewControllers().empty())
+        return;
+    shell->setSelectedIndex(0);
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers().front());
+    auto page
+        = Screens::make(Screens::shared().messageDetail, "MessageDetailViewController", m_messageMsgidStr.value_or(""));
+    if (navigation && page)
+        navigation->pushViewController(page, false);
+}
+
+void AppDelegate::didUpdateLocation(location::LocationManager&, const location::Coordinate& fix)
+{
+    m_longitude = formatCoordinate(fix.longitude);
+    m_latitude = formatCoordinate(fix.latitude);
+
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    // Every fix asks a geocoder of its own; the request runs to its answer after the geocoder is gone.
+    location::Geocoder geocoder;
+    geocoder.reverseGeocodeLocation(fix,
+        [weak](
+            const std::vector<location::Placemark>& placemarks, const std::optional<location::LocationError>& error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (placemarks.empty()) {
+                if (error)
+                    foundation::Log::warning(
+                        "An error occurred = " + error->message + " (" + std::to_string(error->code) + ")");
+                else
+                    foundation::Log::info("No results were returned.");
+                return;
+            }
+            auto& place = placemarks.front();
+            auto city = place.locality ? place.locality : place.administrativeArea;
+            auto& store = defaults();
+            if (!self->m_locationCity || city != self->m_locationCity) {
+                self->m_locationCity = city;
+                if (city)
+                    store.setString("locationCity", *city);
+                else
+                    store.remove("locationCity");
+                store.synchronize();
+            }
+            store.setString("lon", self->m_longitude);
+            store.setString("lat", self->m_latitude);
+            store.synchronize();
+        });
+}

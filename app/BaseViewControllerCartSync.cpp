@@ -1,0 +1,97 @@
+#include "app/BaseViewController.h"
+#include "app/Common.h"
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
+#include "app/ShopCartModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kCartModule = "rest/goodsModuleInfo";
+const char* const kSaveOperation = "saveShoppingCartOrder";
+const char* const kDetailOperation = "getShoppingsDetail";
+
+bool isEmptyRecord(const std::shared_ptr<ShopCartModel>& line)
+{
+    return !line || (line->cartId() == 0 && !line->wsId());
+}
+
+}
+
+void BaseViewController::updateCartInfoToServerSuccess(std::function<void(const std::string&)> success, Failure failure)
+{
+    auto latest = DBOperation::Instance().selectLatestDataFromCart();
+    if (isEmptyRecord(latest))
+        return;
+
+    Parameters parameters {
+        { "userId", LoginConfig::Instance().userID() },
+        { "projectId", latest->projectId().value_or("") },
+        { "goodsId", latest->wsId().value_or("") },
+        { "goodsNum", std::to_string(latest->count()) },
+        { "goodsModel", latest->waresStyle().value_or("") },
+    };
+    auto self = std::static_pointer_cast<BaseViewController>(shared_from_this());
+    getStringFromServer(
+        kCartModule, kSaveOperation, std::string("POST"), parameters,
+        [self, success = std::move(success)](std::optional<std::string> reply) {
+            if (reply && *reply == "1") {
+                if (success)
+                    success(*reply);
+                return;
+            }
+            Common::showBottomToast("商品信息不正确, 无法加入购物车");
+            self->downLoadCartInfoFromServerForException();
+        },
+        [self, failure = std::move(failure)](const RequestError& error) {
+            self->downLoadCartInfoFromServerForException();
+            if (failure)
+                failure(error);
+        });
+}
+
+void BaseViewController::deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line)
+{
+    if (!line)
+        return;
+    auto project = foundation::UserDefaults::standard().string("projectId");
+    if (!project) {
+        foundation::Log::warning("购物车同步失败: no project chosen");
+        return;
+    }
+    Parameters parameters {
+        { "userId", LoginConfig::Instance().userID() },
+        { "projectId", *project },
+        { "goodsId", line->wsId().value_or("") },
+        { "goodsNum", "0" },
+        { "goodsModel", line->waresStyle().value_or("") },
+    };
+    getStringFromServer(
+        kCartModule, kSaveOperation, std::string("POST"), parameters,
+        [](std::optional<std::string> reply) {
+            if (reply && *reply == "1")
+                foundation::Log::info("购物车同步成功");
+            else
+                foundation::Log::warning("购物车同步失败");
+        },
+        [](const RequestError&) { foundation::Log::warning("购物车同步失败"); });
+}
+
+void BaseViewController::downLoadCartInfoFromServerForException()
+{
+    getArrayFromServer(
+        kCartModule, kDetailOperation, std::string("GET"), { { "userId", LoginConfig::Instance().userID() } }, "goods",
+        [](RecordList records) {
+            ShopCartModel::List lines(records.size());
+            std::transform(records.begin(), records.end(), lines.begin(),
+                [](const Record& record) { return BaseModel::fromDictionary<ShopCartModel>(record); });
+            // One transaction replaces every project the reply speaks for, so other projects' lines are not
+            // added a second time at each rebuild.
+            if (!DBOperation::Instance().replaceCartDataFromServer(lines))
+                foundation::Log::warning("更新购物车失败");
+        },
+        [](const RequestError&) { foundation::Log::warning("更新购物车失败"); });
+}

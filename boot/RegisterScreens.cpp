@@ -1,0 +1,22 @@
+#include "boot/RegisterScreens.h"
+
+#include "access/AccessScreens.h"
+#include "account/AccountScreens.h"
+#include "checkout/CheckoutScreens.h"
+#include "groupbuy/GroupbuyScreens.h"
+#include "home/HomeScreens.h"
+#include "mall/MallScreens.h"
+#include "neighbourhood/NeighbourhoodScreens.h"
+#include "orders/OrdersScreens.h"
+
+void registerAllScreens()
+{
+    registerAccountScreens();
+    registerAccessScreens();
+    registerHomeScreens();
+    registerMallScreens();
+    registerCheckoutScreens();
+    registerOrdersScreens();
+    registerGroupbuyScreens();
+    registerNeighbourhoodScreens();
+}

@@ -1,0 +1,156 @@
+// brellisk: the resident app on the desktop, in a window when there is a display, else as a snapshot.
+
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "boot/RegisterScreens.h"
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/render/HostWindow.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#ifndef BRELLISK_VERSION
+#    define BRELLISK_VERSION "0.1.0"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    std::optional<fs::path> home;
+    std::optional<fs::path> settings;
+    std::optional<fs::path> snapshot;
+    std::optional<std::string> operatorURL;
+    bool headless { false };
+};
+
+void printUsage(std::ostream& out)
+{
+    out << "Usage: brellisk [options]\n"
+           "\n"
+           "Starts the Brellisk resident app. With a display it opens a window and runs until the window\n"
+           "is closed; without one (or with --headless) it writes a snapshot of the screen after start-up.\n"
+           "\n"
+           "  --home DIR       the app's home: user defaults, documents and caches\n"
+           "                   (default $XDG_DATA_HOME/brellisk)\n"
+           "  --settings FILE  a settings file of \"key = value\" lines (BRELLISK_<KEY> in the environment wins)\n"
+           "  --operator URL   the stand-in operator's base, e.g. http://127.0.0.1:8090/\n"
+           "                   (default: the \"operator_base\" setting)\n"
+           "  --snapshot FILE  write the screen after start-up to a PNG file and quit\n"
+           "  --headless       do not open a window; writes the snapshot (default brellisk-snapshot.png\n"
+           "                   in the home)\n"
+           "  --help           show this text\n"
+           "  --version        show the version\n";
+}
+
+bool isWebAddress(const std::string& url) { return url.starts_with("http://") || url.starts_with("https://"); }
+
+// Runs what start-up left on the main loop and ends running animations, so the picture shows the settled
+// screen.
+void settle(ui::Window& window)
+{
+    auto& loop = foundation::RunLoop::main();
+    loop.drain();
+    ui::View::finishAllAnimations();
+    loop.drain();
+    window.layoutIfNeeded();
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (argument == "--help" || argument == "-h") {
+            printUsage(std::cout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << "brellisk " << BRELLISK_VERSION << "\n";
+            return 0;
+        }
+        if (argument == "--headless") {
+            options.headless = true;
+        } else if (argument == "--home" && hasValue) {
+            options.home = fs::path(argv[++i]);
+        } else if (argument == "--settings" && hasValue) {
+            options.settings = fs::path(argv[++i]);
+        } else if (argument == "--snapshot" && hasValue) {
+            options.snapshot = fs::path(argv[++i]);
+        } else if (argument == "--operator" && hasValue) {
+            options.operatorURL = argv[++i];
+            if (!isWebAddress(*options.operatorURL)) {
+                std::cerr << "brellisk: the operator must be an http or https address: " << *options.operatorURL
+                          << "\n";
+                return 2;
+            }
+        } else {
+            std::cerr << "brellisk: unknown or incomplete option: " << argument << "\n";
+            printUsage(std::cerr);
+            return 2;
+        }
+    }
+
+    if (options.settings && !foundation::Settings::shared().loadFile(*options.settings)) {
+        std::cerr << "brellisk: cannot read the settings file " << options.settings->string() << "\n";
+        return 2;
+    }
+    if (options.home) {
+        std::error_code error;
+        fs::create_directories(*options.home, error);
+        foundation::AppHome::setRoot(fs::absolute(*options.home, error));
+    }
+    if (options.operatorURL)
+        AppConfig::useOperatorAt(*options.operatorURL);
+
+    std::error_code error;
+    if (!fs::is_directory(ui::Image::resourceDirectory(), error))
+        std::cerr << "brellisk: no resources at " << ui::Image::resourceDirectory().string()
+                  << "; the screens show no pictures (build the \"artwork\" target)\n";
+
+    registerAllScreens();
+    auto app = std::make_shared<AppDelegate>();
+    app->didFinishLaunchingWithOptions();
+    app->applicationDidBecomeActive();
+    auto window = app->window();
+
+    bool wantWindow = !options.headless && !options.snapshot;
+    if (wantWindow && !render::HostWindow::isDisplayAvailable()) {
+        std::cerr << "brellisk: no display found (DISPLAY or WAYLAND_DISPLAY); writing a snapshot instead\n";
+        wantWindow = false;
+    }
+
+    if (wantWindow) {
+        render::HostWindow host(window);
+        if (host.open()) {
+            host.run();
+            app->applicationWillTerminate();
+            return 0;
+        }
+        std::cerr << "brellisk: the window could not be opened; writing a snapshot instead\n";
+    }
+
+    auto snapshot = options.snapshot.value_or(foundation::AppHome::root() / "brellisk-snapshot.png");
+    settle(*window);
+    if (!render::writePNG(*window, snapshot)) {
+        std::cerr << "brellisk: cannot write the snapshot " << snapshot.string() << "\n";
+        return 1;
+    }
+    std::cout << "brellisk: wrote " << snapshot.string() << "\n";
+    app->applicationWillTerminate();
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "checkout/CheckoutScreens.h"
+
+void registerCheckoutScreens() { }

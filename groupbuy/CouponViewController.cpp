@@ -1,0 +1,19 @@
+#include "groupbuy/CouponViewController.h"
+
+#include "platform/ui/NavigationController.h"
+
+void CouponViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setNavBarLeftItemAsBackArrow();
+}
+
+void CouponViewController::navBarLeftItemBackBtnClick()
+{
+    if (!m_leftBtnBackToRoot) {
+        BaseViewController::navBarLeftItemBackBtnClick();
+        return;
+    }
+    if (auto* navigation = navigationController())
+        navigation->popToRootViewController(true);
+}

@@ -1,0 +1,3 @@
+#include "groupbuy/GroupbuyScreens.h"
+
+void registerGroupbuyScreens() { }

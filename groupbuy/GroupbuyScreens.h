@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the group-buy subsystem's screens that the foundation opens. None yet.
+void registerGroupbuyScreens();

@@ -1,0 +1,18 @@
+#include "home/HomeScreens.h"
+
+#include "app/Screens.h"
+#include "home/HomeViewController.h"
+#include "home/HouseKeepViewController.h"
+#include "home/MessageDetailViewController.h"
+
+void registerHomeScreens()
+{
+    auto& screens = Screens::shared();
+    screens.home = [] { return std::make_shared<HomeViewController>(); };
+    screens.houseKeep = [] { return std::make_shared<HouseKeepViewController>(); };
+    screens.messageDetail = [](const std::string& msgid) {
+        auto page = std::make_shared<MessageDetailViewController>();
+        page->setMessageMsgid(msgid);
+        return page;
+    };
+}

@@ -1,0 +1,7 @@
+#include "home/MyPostRepairViewController.h"
+
+void MyPostRepairViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("我的报事");
+}

@@ -1,0 +1,8 @@
+#include "neighbourhood/FleaMarketPublishViewController.h"
+
+void FleaMarketPublishViewController::clickDel(int64_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_photos.size())
+        return;
+    m_photos.erase(m_photos.begin() + index);
+}

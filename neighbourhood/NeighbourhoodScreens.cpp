@@ -1,0 +1,3 @@
+#include "neighbourhood/NeighbourhoodScreens.h"
+
+void registerNeighbourhoodScreens() { }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the neighbourhood subsystem's screens that the foundation opens. None yet.
+void registerNeighbourhoodScreens();

@@ -1,0 +1,3 @@
+#include "orders/OrdersScreens.h"
+
+void registerOrdersScreens() { }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the orders subsystem's screens that the foundation opens. None yet.
+void registerOrdersScreens();

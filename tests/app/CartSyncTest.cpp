@@ -1,0 +1,352 @@
+#include "app/AppConfig.h"
+#include "app/AppToast.h"
+#include "app/BaseViewController.h"
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "server/StandInServer.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+
+using foundation::UserDefaults;
+using operatorstub::RecordedRequest;
+using operatorstub::Reply;
+using operatorstub::StandInServer;
+
+namespace {
+
+const std::string kSave = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+const std::string kDetail = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
+const char* const kRefusedToast = "商品信息不正确, 无法加入购物车";
+
+int closedPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+CartWares wares(const std::string& goodsId, const std::string& style)
+{
+    CartWares wares;
+    wares.goodsId = goodsId;
+    wares.goodsName = "Goods " + goodsId;
+    wares.goodsPrice = "10.00";
+    wares.goodsActualPrice = "12.00";
+    wares.sellerId = "S1";
+    wares.sellerName = "Corner Shop";
+    wares.selectedStyle = style;
+    return wares;
+}
+
+// One "goods" element of the server's cart; no count element when count is empty.
+struct ServerGoods {
+    std::string project;
+    std::string goodsId;
+    std::string style;
+    std::string count;
+};
+
+std::string cartReply(const std::vector<ServerGoods>& goods)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list>";
+    for (auto& g : goods) {
+        xml += "<goods><projectId>" + g.project + "</projectId><goodsId>" + g.goodsId + "</goodsId><standardModel>"
+            + g.style + "</standardModel><goodsName>Goods " + g.goodsId
+            + "</goodsName><goodsPrice>8.00</goodsPrice><goodsActualPrice>9.00</goodsActualPrice>"
+              "<sellerId>S2</sellerId><sellerName>Mill</sellerName>";
+        if (!g.count.empty())
+            xml += "<shopGoodsCount>" + g.count + "</shopGoodsCount>";
+        xml += "</goods>";
+    }
+    return xml + "</list>";
+}
+
+Reply xmlReply(const std::string& body) { return Reply { 200, "text/xml;charset=UTF-8", body }; }
+
+using Lines = std::vector<std::string>;
+
+// "goods/style xcount" of every line of a project, sorted.
+Lines linesOf(const std::string& project)
+{
+    auto saved = UserDefaults::standard().string("projectId");
+    UserDefaults::standard().setString("projectId", project);
+    Lines lines;
+    for (auto& line : DBOperation::Instance().getAllWaresOrServiceDataInCartByType(0))
+        lines.push_back(
+            line->wsId().value_or("?") + "/" + line->waresStyle().value_or("?") + " x" + std::to_string(line->count()));
+    std::sort(lines.begin(), lines.end());
+    if (saved)
+        UserDefaults::standard().setString("projectId", *saved);
+    return lines;
+}
+
+class CartSyncTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        LoginConfig::Instance().saveUserInfo({ { "userId", "u-1" }, { "userAccount", "13800138000" } }, 2);
+        UserDefaults::standard().setString("projectId", "7");
+        window->makeKeyAndVisible();
+        foundation::Log::setSink([this](foundation::Log::Level, const std::string& message) {
+            std::lock_guard lock(m_logMutex);
+            m_log.push_back(message);
+        });
+        // The server's cart unless a test says otherwise: project 7 holds A/red x3, project 8 holds C/one x1.
+        serverCart = { { "7", "A", "red", "3" }, { "8", "C", "one", "1" } };
+        server.handle(kDetail, [this](const RecordedRequest&) {
+            std::lock_guard lock(m_cartMutex);
+            return xmlReply(cartReply(serverCart));
+        });
+    }
+    void TearDown() override
+    {
+        settle();
+        foundation::Log::setSink(nullptr);
+        AppToast::shareInstance()->removeFromSuperview();
+        DBOperation::Instance().close();
+    }
+
+    // Runs the loop until every request and the work it started has finished.
+    void settle()
+    {
+        auto& loop = foundation::RunLoop::main();
+        EXPECT_TRUE(loop.runUntil([] { return net::HttpClient::inFlight() == 0; }));
+        loop.drain();
+    }
+    bool logged(const std::string& text)
+    {
+        std::lock_guard lock(m_logMutex);
+        return std::find(m_log.begin(), m_log.end(), text) != m_log.end();
+    }
+    void clearLog()
+    {
+        std::lock_guard lock(m_logMutex);
+        m_log.clear();
+    }
+    bool toastShows(const std::string& text)
+    {
+        auto toast = AppToast::shareInstance();
+        return toast->superview().get() == window.get() && toast->textLabel()->text() == text;
+    }
+    void setServerCart(std::vector<ServerGoods> goods)
+    {
+        std::lock_guard lock(m_cartMutex);
+        serverCart = std::move(goods);
+    }
+
+    testsupport::TestHome home;
+    StandInServer server;
+    std::shared_ptr<ui::Window> window { std::make_shared<ui::Window>() };
+    std::shared_ptr<BaseViewController> screen { std::make_shared<BaseViewController>() };
+    DBOperation& cart { DBOperation::Instance() };
+    std::vector<ServerGoods> serverCart;
+
+private:
+    std::mutex m_cartMutex;
+    std::mutex m_logMutex;
+    std::vector<std::string> m_log;
+};
+
+TEST_F(CartSyncTest, EachChangeSendsTheLineChangedLast)
+{
+    server.script(kSave, xmlReply("<string>1</string>"));
+    std::vector<std::string> replies;
+    auto sync = [&] {
+        screen->updateCartInfoToServerSuccess([&](const std::string& reply) { replies.push_back(reply); }, {});
+        settle();
+    };
+    cart.insertWaresData(wares("A", "red"));
+    sync();
+    cart.insertWaresData(wares("A", "red"));
+    sync();
+    cart.insertWaresData(wares("A", "blue"));
+    cart.updateWaresData(std::string("A"), std::string("red"), 5);
+    sync();
+
+    auto sent = server.requestsTo(kSave);
+    ASSERT_EQ(sent.size(), 3u);
+    auto params = [](const std::string& count, const std::string& style) {
+        return operatorstub::Fields { { "userId", "u-1" }, { "projectId", "7" }, { "goodsId", "A" },
+            { "goodsNum", count }, { "goodsModel", style } };
+    };
+    EXPECT_EQ(sent[0].params, params("1", "red"));
+    EXPECT_EQ(sent[1].params, params("2", "red"));
+    EXPECT_EQ(sent[2].params, params("5", "red")) << "the changed style, not the one added before it";
+    EXPECT_EQ(sent[0].method, "POST");
+    EXPECT_EQ(replies, (std::vector<std::string> { "1", "1", "1" }));
+    EXPECT_TRUE(server.requestsTo(kDetail).empty()) << "an accepted change rebuilds nothing";
+    EXPECT_EQ(linesOf("7"), (Lines { "A/blue x1", "A/red x5" }));
+}
+
+TEST_F(CartSyncTest, AnEmptyCartSendsNothing)
+{
+    bool called = false;
+    screen->updateCartInfoToServerSuccess(
+        [&](const std::string&) { called = true; }, [&](const RequestError&) { called = true; });
+    settle();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(called);
+}
+
+struct SyncCase {
+    const char* name;
+    std::optional<Reply> saveReply; // none: the server cannot be reached
+    bool success;
+    bool failure;
+    bool toast;
+    bool rebuilt;
+};
+
+void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.name; }
+
+class CartSyncOutcomeTest : public CartSyncTest, public testing::WithParamInterface<SyncCase> { };
+
+// Local cart before the change: project 7 holds B/x and the new A/red, project 8 already holds the server's
+// C/one. A rebuild must leave project 8 with one C/one line, not two.
+TEST_P(CartSyncOutcomeTest, TheReplyDecidesBetweenDoneRebuildAndFailure)
+{
+    auto c = GetParam();
+    UserDefaults::standard().setString("projectId", "8");
+    cart.insertWaresData(wares("C", "one"));
+    UserDefaults::standard().setString("projectId", "7");
+    cart.insertWaresData(wares("B", "x"));
+    cart.insertWaresData(wares("A", "red"));
+    if (c.saveReply)
+        server.script(kSave, *c.saveReply);
+    else
+        AppConfig::useOperatorAt("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+
+    bool succeeded = false;
+    std::optional<RequestError> failed;
+    screen->updateCartInfoToServerSuccess(
+        [&](const std::string&) { succeeded = true; }, [&](const RequestError& error) { failed = error; });
+    settle();
+
+    EXPECT_EQ(succeeded, c.success);
+    EXPECT_EQ(failed.has_value(), c.failure);
+    EXPECT_EQ(toastShows(kRefusedToast), c.toast);
+    EXPECT_EQ(server.requestsTo(kDetail).size(), c.rebuilt ? 1u : 0u);
+    if (c.rebuilt) {
+        EXPECT_EQ(server.lastRequestTo(kDetail)->params, (operatorstub::Fields { { "userId", "u-1" } }));
+        EXPECT_EQ(server.lastRequestTo(kDetail)->method, "GET");
+        EXPECT_EQ(linesOf("7"), (Lines { "A/red x3" }));
+    } else {
+        EXPECT_EQ(linesOf("7"), (Lines { "A/red x1", "B/x x1" }));
+    }
+    EXPECT_EQ(linesOf("8"), (Lines { "C/one x1" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CartSyncOutcomeTest,
+    testing::Values(SyncCase { "accepted", xmlReply("<string>1</string>"), true, false, false, false },
+        SyncCase { "refused", xmlReply("<string>0</string>"), false, false, true, true },
+        SyncCase { "refused_empty", xmlReply("<string></string>"), false, false, true, true },
+        SyncCase { "server_error", Reply { 500, "text/plain", "oops" }, false, true, false, true },
+        SyncCase { "unreachable", std::nullopt, false, true, false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CartSyncTest, RebuildsNeverDuplicateOtherProjectsLines)
+{
+    for (int round = 0; round < 3; ++round) {
+        screen->downLoadCartInfoFromServerForException();
+        settle();
+    }
+    EXPECT_EQ(linesOf("7"), (Lines { "A/red x3" }));
+    EXPECT_EQ(linesOf("8"), (Lines { "C/one x1" }));
+}
+
+TEST_F(CartSyncTest, RebuildKeepsTheServersCountsAndEmptiesOnAnEmptyCart)
+{
+    cart.insertWaresData(wares("Z", "old"));
+    setServerCart({ { "7", "A", "red", "" }, { "7", "B", "x", "4" } });
+    screen->downLoadCartInfoFromServerForException();
+    settle();
+    EXPECT_EQ(linesOf("7"), (Lines { "A/red x1", "B/x x4" })) << "no count given reads as one";
+
+    setServerCart({});
+    screen->downLoadCartInfoFromServerForException();
+    settle();
+    EXPECT_TRUE(linesOf("7").empty());
+}
+
+TEST_F(CartSyncTest, AFailedRebuildLeavesTheCartAndLogs)
+{
+    cart.insertWaresData(wares("Z", "old"));
+    server.handle(kDetail, [](const RecordedRequest&) { return Reply { 500, "text/plain", "down" }; });
+    screen->downLoadCartInfoFromServerForException();
+    settle();
+    EXPECT_EQ(linesOf("7"), (Lines { "Z/old x1" }));
+    EXPECT_TRUE(logged("更新购物车失败"));
+}
+
+TEST_F(CartSyncTest, ARemovalSendsCountZeroInTheCurrentProject)
+{
+    server.script(kSave, xmlReply("<string>1</string>"));
+    auto removed = std::make_shared<ShopCartModel>();
+    removed->setWsId("A");
+    removed->setWaresStyle("red");
+    removed->setProjectId("8");
+    removed->setCount(4);
+    screen->deleteCartInfoToServerByShopCartModel(removed);
+    settle();
+
+    auto sent = server.lastRequestTo(kSave);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->params,
+        (operatorstub::Fields { { "userId", "u-1" }, { "projectId", "7" }, { "goodsId", "A" }, { "goodsNum", "0" },
+            { "goodsModel", "red" } }));
+    EXPECT_TRUE(logged("购物车同步成功"));
+}
+
+TEST_F(CartSyncTest, ARemovalOnlyLogsItsFailure)
+{
+    cart.insertWaresData(wares("A", "blue"));
+    auto removed = std::make_shared<ShopCartModel>();
+    removed->setWsId("A");
+    removed->setWaresStyle("red");
+    for (auto reply : { xmlReply("<string>0</string>"), Reply { 500, "text/plain", "down" } }) {
+        clearLog();
+        server.script(kSave, reply);
+        screen->deleteCartInfoToServerByShopCartModel(removed);
+        settle();
+        EXPECT_TRUE(logged("购物车同步失败"));
+    }
+    EXPECT_TRUE(server.requestsTo(kDetail).empty());
+    EXPECT_EQ(linesOf("7"), (Lines { "A/blue x1" }));
+    EXPECT_FALSE(AppToast::shareInstance()->superview());
+}
+
+TEST_F(CartSyncTest, ARemovalWithoutAProjectOrLineSendsNothing)
+{
+    auto removed = std::make_shared<ShopCartModel>();
+    removed->setWsId("A");
+    screen->deleteCartInfoToServerByShopCartModel(nullptr);
+    UserDefaults::standard().remove("projectId");
+    screen->deleteCartInfoToServerByShopCartModel(removed);
+    settle();
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}
