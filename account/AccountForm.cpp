@@ -47,8 +47,8 @@ std::shared_ptr<ui::View> AccountForm::makeGroup(double y, int rows)
     return group;
 }
 
-std::shared_ptr<ui::TextField> AccountForm::addField(ui::View& group, int row, const std::string& caption,
-    const std::string& placeholder, double rightInset)
+std::shared_ptr<ui::TextField> AccountForm::addField(
+    ui::View& group, int row, const std::string& caption, const std::string& placeholder, double rightInset)
 {
     double width = group.frame().width();
     double y = row * RowHeight;

@@ -26,8 +26,8 @@ public:
     // A white band of rows across the screen, with hairlines between the rows.
     static std::shared_ptr<ui::View> makeGroup(double y, int rows);
     // A captioned field in a row of a group; rightInset leaves room for a button at the row's end.
-    static std::shared_ptr<ui::TextField> addField(ui::View& group, int row, const std::string& caption,
-        const std::string& placeholder, double rightInset = 0);
+    static std::shared_ptr<ui::TextField> addField(
+        ui::View& group, int row, const std::string& caption, const std::string& placeholder, double rightInset = 0);
     // A button in the right end of a row, for the get-code button.
     static std::shared_ptr<ui::Button> addCodeButton(ui::View& group, int row);
     static std::shared_ptr<ui::Button> makePrimaryButton(const ui::Rect& frame, const std::string& title);

@@ -4,6 +4,7 @@
 #include "account/PersonalCenterViewController.h"
 #include "account/PersonalWeinXinLoginViewController.h"
 #include "account/QCPChooseCityController.h"
+#include "account/SelectNeighborhoodViewController.h"
 #include "app/Screens.h"
 
 void registerAccountScreens()
@@ -14,6 +15,12 @@ void registerAccountScreens()
     screens.bindPhone = [] { return std::make_shared<PersonalCenterBindTelViewController>(); };
     screens.projectPicker = [](bool isRootVC, bool isSaveData) {
         auto picker = std::make_shared<QCPChooseCityController>();
+        picker->setIsRootVC(isRootVC);
+        picker->setIsSaveData(isSaveData);
+        return picker;
+    };
+    screens.neighbourhoodPicker = [](bool isRootVC, bool isSaveData) {
+        auto picker = std::make_shared<SelectNeighborhoodViewController>();
         picker->setIsRootVC(isRootVC);
         picker->setIsSaveData(isSaveData);
         return picker;

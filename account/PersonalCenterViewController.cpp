@@ -1,10 +1,32 @@
 #include "account/PersonalCenterViewController.h"
 
+#include "account/AccountForm.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/LoginConfig.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+
+namespace {
+
+constexpr double kTabBarHeight = 49;
+constexpr double kTopBarsHeight = 64;
+
+}
+
+std::shared_ptr<PersonalCenterViewController> PersonalCenterViewController::self()
+{
+    return std::static_pointer_cast<PersonalCenterViewController>(shared_from_this());
+}
+
+bool PersonalCenterViewController::isSignedIn() const
+{
+    auto* app = Common::appDelegate();
+    return app && !app->userArray().empty();
+}
 
 void PersonalCenterViewController::viewDidLoad()
 {
@@ -12,15 +34,23 @@ void PersonalCenterViewController::viewDidLoad()
     setTitle("我");
     setHidesBottomBarWhenPushed(false);
 
-    double width = ui::Window::screenSize().width;
-    m_loginButton = ui::Button::make(ui::Rect(40, 160, width - 80, 44));
-    m_loginButton->setTitle("登录", ui::Normal);
-    m_loginButton->setTitleColor(ui::Color::whiteColor(), ui::Normal);
-    m_loginButton->setBackgroundColor(ui::Color::rgb255(245, 164, 37));
-    m_loginButton->setCornerRadius(5);
-    m_loginButton->setHidden(true);
-    view()->addSubview(m_loginButton);
-    initView();
+    buildUserInfoView();
+    buildLoginView();
+    AccountForm::addEndEditingTap(*view());
+
+    m_checkBox->setSelected(true);
+    // The test account's number and code are there to start with; its code proves only its number.
+    auto testPhone = testAccountPhone();
+    auto testCode = testAccountCode();
+    if (!testPhone.empty() && !testCode.empty()) {
+        m_loginUserName->setText(testPhone);
+        m_code->setText(testCode);
+        m_randString.issue(testCode, testPhone);
+    }
+
+    auto& defaults = foundation::UserDefaults::standard();
+    m_logUserId = defaults.string("User_UserId_Key").value_or("");
+    m_logProjectId = defaults.string("projectId").value_or("");
 }
 
 void PersonalCenterViewController::viewWillAppear(bool animated)
@@ -36,9 +66,40 @@ void PersonalCenterViewController::viewDidAppear(bool animated)
     initView();
 }
 
+void PersonalCenterViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    if (!isSignedIn())
+        stopTiming();
+}
+
 void PersonalCenterViewController::initView()
 {
-    auto* app = Common::appDelegate();
-    bool signedOut = !app || app->userArray().empty();
-    m_loginButton->setHidden(!signedOut);
+    // Only the two state views come and go: the base screen's overlay and keyboard bar stay.
+    m_loginView->removeFromSuperview();
+    m_userInfoView->removeFromSuperview();
+
+    auto screen = ui::Window::screenSize();
+    ui::Rect frame(0, 0, screen.width, screen.height - kTabBarHeight - kTopBarsHeight);
+    if (!isSignedIn()) {
+        m_loginView->setFrame(frame);
+        view()->insertSubview(m_loginView, 0);
+        m_code->setText("");
+        m_loginUserName->setText("");
+        stopTiming();
+        navigationItem().title = "登录";
+        return;
+    }
+
+    navigationItem().title = "我";
+    m_userInfoView->setFrame(frame);
+    m_table->setFrame(m_userInfoView->bounds());
+    view()->insertSubview(m_userInfoView, 0);
+    if (m_myAvatar)
+        m_headIcon->setImage(*m_myAvatar);
+    else
+        loadAvatar(LoginConfig::Instance().userIcon());
+    if (LoginConfig::Instance().userLogged())
+        getAddressInfo();
+    m_table->reloadData();
 }

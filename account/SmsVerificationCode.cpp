@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <numeric>
 
 std::string SmsVerificationCode::draw()
 {
@@ -22,9 +23,8 @@ std::string SmsVerificationCode::draw()
 
 std::string SmsVerificationCode::fromDigits(std::span<const int> digits)
 {
-    int64_t value = 0;
-    for (int digit : digits)
-        value = value * 10 + digit;
+    auto value = std::accumulate(
+        digits.begin(), digits.end(), int64_t { 0 }, [](int64_t sum, int digit) { return sum * 10 + digit; });
     return std::to_string(value);
 }
 

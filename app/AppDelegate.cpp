@@ -226,8 +226,10 @@ void AppDelegate::loadSWRevealViewController()
     }
     if (project) {
         setRoot(std::make_shared<MainViewController>());
+        // A sign-in page that runs this choice again has already put its user in the list; the stored copy
+        // is added only when the list is empty, so the list never holds the same resident twice.
         auto user = record.getUserInfo();
-        if (user->isLogin())
+        if (user->isLogin() && m_userArray.empty())
             m_userArray.push_back(user);
         UserAgent::UserAgentMenthd();
         return;

@@ -203,6 +203,10 @@ TEST_F(AppDelegateTest, TabShellRootPutsTheStoredUserFirstAndRegistersTheWebAgen
     auto agent = defaults().string("UserAgent");
     ASSERT_TRUE(agent);
     EXPECT_TRUE(agent->ends_with(";kvtios(1001,7)")) << *agent;
+
+    // A sign-in page that already put its user in the list runs the choice again: still one resident.
+    app->loadSWRevealViewController();
+    EXPECT_EQ(app->userArray().size(), 1u);
 }
 
 TEST_F(AppDelegateTest, ProjectPickerRootIsOpenedAsRootThatSavesAndClearsTheFix)

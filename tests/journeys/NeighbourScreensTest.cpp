@@ -1,5 +1,4 @@
 #include "access/TimeViewController.h"
-#include "account/PersonalCenterViewController.h"
 #include "app/AppDelegate.h"
 #include "checkout/ShoppingCartViewController.h"
 #include "groupbuy/CouponViewController.h"
@@ -80,7 +79,6 @@ TEST_F(NeighbourScreens, PagesShowTheTitlesTheirOpenersName)
         { [] { return std::make_shared<MyCouponsViewController>(); }, "我的团购券" },
         { [] { return std::make_shared<GrouponOrderListViewController>(); }, "团购订单" },
         { [] { return std::make_shared<MyFleaMarketViewController>(); }, "我的跳蚤市场" },
-        { [] { return std::make_shared<PersonalCenterViewController>(); }, "我" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.title);

@@ -2,6 +2,8 @@
 #include "account/QCPChooseCityController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
+#include "app/CartBottomBar.h"
+#include "app/DBOperation.h"
 #include "app/GuideViewController.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
@@ -146,7 +148,7 @@ TEST_F(StartupJourney, StoredSignInAndProjectStartInTheTabShellWhichProbesTheHou
     ASSERT_TRUE(me);
     auto centre = std::dynamic_pointer_cast<PersonalCenterViewController>(me->topViewController());
     ASSERT_TRUE(centre);
-    EXPECT_TRUE(centre->loginButton()->isHidden()) << "the stored user is signed in";
+    EXPECT_TRUE(centre->userInfoView()->superview()) << "the stored user is signed in";
     EXPECT_TRUE(shell->tabBarShows());
 }
 
@@ -228,6 +230,35 @@ TEST_F(StartupJourney, PushMessageInTheBackgroundOpensTheNoticePage)
     EXPECT_EQ(notice->messageMsgid(), "N-42");
     EXPECT_EQ(notice->title(), "消息详情");
     EXPECT_FALSE(shell->tabBarShows()) << "a pushed page hides the tab bar";
+}
+
+}
+
+namespace {
+
+TEST_F(StartupJourney, CartBarShowsTheServersCartAfterARebuild)
+{
+    defaults().setString("is_first", "false");
+    defaults().setString("projectId", "7");
+    LoginConfig::Instance().saveUserInfo({ { "userId", "1001" }, { "userAccount", "15802469357" } }, 2);
+    launch();
+    auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
+    ASSERT_TRUE(shell);
+
+    // A page of the shell rebuilds the local cart from the server's and sets the shared bar from the table.
+    shell->baseVC()->downLoadCartInfoFromServerForException();
+    ASSERT_TRUE(harness.runUntil([&] { return !server.requestsTo("kvtapp/rest/goodsModuleInfo/getShoppingsDetail").empty(); }));
+    ASSERT_TRUE(harness.runUntil([&] { return DBOperation::Instance().getTotalWaresAndServicesCountInCart() == 4; }))
+        << "the demo cart holds 2 + 1 + 1 units in project 7";
+    auto bar = CartBottomBar::instanceCartBottomBar();
+    bar->setTotalCount(DBOperation::Instance().getTotalWaresAndServicesCountInCart());
+    EXPECT_EQ(bar->totalCount(), 4);
+
+    // A second rebuild replaces the lines instead of adding them again.
+    shell->baseVC()->downLoadCartInfoFromServerForException();
+    ASSERT_TRUE(harness.runUntil([&] { return server.requestsTo("kvtapp/rest/goodsModuleInfo/getShoppingsDetail").size() == 2; }));
+    foundation::RunLoop::main().drain();
+    EXPECT_EQ(DBOperation::Instance().getTotalWaresAndServicesCountInCart(), 4);
 }
 
 }

@@ -1,0 +1,159 @@
+#include "account/PersonalCenterViewController.h"
+#include "account/QCPChooseCityController.h"
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/GuideViewController.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "boot/RegisterScreens.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "server/StandInServer.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kSignInPath = "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid";
+constexpr const char* kSortPath = "kvtapp/rest/projectInfo/sortProjectList";
+constexpr const char* kServiceTypePath = "kvtapp/rest/crmServiceInfo/serviceTypeList";
+constexpr const char* kHistoryPath = "kvtapp/rest/userProjectHistoryInfo/saveUserProjectHistoryInfo";
+constexpr const char* kProbePath = "kvtapp/rest/crmServiceInfo/getBuildLocation";
+
+foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
+
+// A new resident's first road through the app, against the stand-in operator serving the demo data:
+// the guide, the phone sign-in with the test account, the project picker, then the tab shell.
+class FirstRoadJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    bool waitFor(const char* path, size_t count = 1)
+    {
+        bool arrived = harness.runUntil([&] { return server.requestsTo(path).size() >= count; }, 5s);
+        // Let the answer reach the screen too.
+        harness.runUntil([&] { return false; }, 200ms);
+        foundation::RunLoop::main().drain();
+        app->window()->layoutIfNeeded();
+        return arrived;
+    }
+
+    std::shared_ptr<ui::ViewController> topOf(const std::shared_ptr<ui::ViewController>& controller) const
+    {
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(controller);
+        return navigation ? navigation->topViewController() : controller;
+    }
+
+    testsupport::TestHome home;
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(FirstRoadJourney, GuideSignInProjectChoiceAndIntoTheTabShell)
+{
+    // The phone stands in Hangzhou; start-up's location updates store where.
+    foundation::Settings::shared().set("demo_location", "30.274085,120.155070");
+    foundation::Settings::shared().set("demo_placemark", "杭州市|浙江省|||");
+    app = std::make_shared<AppDelegate>();
+    ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+    app->applicationDidBecomeActive();
+    app->window()->layoutIfNeeded();
+    ASSERT_TRUE(std::dynamic_pointer_cast<GuideViewController>(topOf(app->window()->rootViewController())));
+    ASSERT_TRUE(harness.tapText("跳过"));
+    app->window()->layoutIfNeeded();
+
+    // The phone sign-in with the test account's number and code.
+    auto signIn = std::dynamic_pointer_cast<PersonalCenterViewController>(topOf(app->window()->rootViewController()));
+    ASSERT_TRUE(signIn);
+    auto phone = PersonalCenterViewController::testAccountPhone();
+    ASSERT_TRUE(harness.tap(signIn->loginUserName()));
+    ASSERT_TRUE(harness.type(phone));
+    ASSERT_TRUE(harness.tap(signIn->code()));
+    ASSERT_TRUE(harness.type(PersonalCenterViewController::testAccountCode()));
+    ASSERT_TRUE(harness.tap(signIn->loginButton()));
+    ASSERT_TRUE(waitFor(kSignInPath));
+    auto request = server.lastRequestTo(kSignInPath);
+    EXPECT_EQ(request->param("openid"), phone);
+    EXPECT_FALSE(request->param("projectId")) << "no project is stored yet";
+    ASSERT_TRUE(LoginConfig::Instance().userLogged());
+    auto userId = LoginConfig::Instance().userID();
+
+    // No project yet: the picker comes over the sign-in page, in its own navigation stack.
+    ASSERT_FALSE(app->window()->presentedStack().empty());
+    auto picker = std::dynamic_pointer_cast<QCPChooseCityController>(topOf(app->window()->presentedStack().back()));
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isRootVC());
+    EXPECT_TRUE(picker->isSaveData());
+    ASSERT_TRUE(waitFor(kSortPath));
+    auto load = server.lastRequestTo(kSortPath);
+    EXPECT_EQ(load->param("userCityName"), "杭州市");
+    EXPECT_EQ(load->param("userLon"), defaults().string("lon"));
+    ASSERT_TRUE(harness.runUntil([&] { return !picker->HUD().isShowing(); }, 5s));
+    app->window()->layoutIfNeeded();
+    EXPECT_TRUE(harness.findByText("已定位项目"));
+    EXPECT_TRUE(harness.findByText("距离0.8km")) << "850.7 metres";
+    EXPECT_EQ(picker->tableView()->sectionIndexTitles(), (std::vector<std::string> { "B", "G", "H", "S" }));
+    harness.snapshot("first-road-picker");
+
+    // To Hangzhou by the letter index, and choose there.
+    picker->tableView()->selectSectionIndexTitle(2);
+    app->window()->layoutIfNeeded();
+    ASSERT_TRUE(harness.tapText("滨江锦园"));
+    app->window()->layoutIfNeeded();
+
+    auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
+    ASSERT_TRUE(shell) << "the tab shell is the window's root";
+    EXPECT_TRUE(app->window()->presentedStack().empty()) << "nothing is left over the tab shell";
+    EXPECT_EQ(defaults().string("projectId"), "10");
+    EXPECT_EQ(defaults().string("projectName"), "滨江锦园");
+    EXPECT_FALSE(defaults().string("qrCode"));
+    ASSERT_EQ(app->userArray().size(), 1u);
+
+    // What the app sends from now on carries the project: the service types, the history and the web pages.
+    ASSERT_TRUE(waitFor(kServiceTypePath));
+    ASSERT_TRUE(waitFor(kHistoryPath));
+    ASSERT_TRUE(waitFor(kProbePath));
+    EXPECT_EQ(server.lastRequestTo(kServiceTypePath)->param("projectId"), "10");
+    EXPECT_EQ(server.lastRequestTo(kServiceTypePath)->param("userId"), userId);
+    EXPECT_EQ(server.lastRequestTo(kHistoryPath)->param("selectProjectId"), "10");
+    EXPECT_EQ(server.lastRequestTo(kHistoryPath)->param("ownerinfoId"), userId);
+    EXPECT_EQ(server.lastRequestTo(kProbePath)->param("userId"), userId);
+    auto page = ui::make<web::WebView>(ui::Rect(0, 0, 375, 600));
+    auto agent = page->evaluateJavaScript("navigator.userAgent");
+    EXPECT_TRUE(agent.ends_with(";kvtios(" + userId + ",10)")) << agent;
+    for (auto& sent : server.requests()) {
+        if (auto project = sent.param("projectId"); project && sent.path != kSignInPath)
+            EXPECT_EQ(*project, "10") << sent.path;
+    }
+    harness.snapshot("first-road-tab-shell");
+}
+
+}

@@ -1,0 +1,170 @@
+#include "account/PersonalCenterViewController.h"
+#include "account/QCPChooseCityController.h"
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/AppToast.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "app/UserModel.h"
+#include "boot/RegisterScreens.h"
+#include "home/MyExpressViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/Window.h"
+#include "server/StandInServer.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kSendPath = "kvtapp/rest/goodsModuleInfo/saveMessageCartOrder";
+constexpr const char* kSignInPath = "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid";
+constexpr const char* kProbePath = "kvtapp/rest/crmServiceInfo/isPhoneFirstLogin";
+constexpr const char* kLogPath = "kvtapp/rest/userInfo/saveHvrLoginLog";
+
+foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
+
+// A resident who has seen the guide signs in by phone against the stand-in operator's demo data.
+class PhoneSignInJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        defaults().setString("is_first", "false");
+    }
+
+    void TearDown() override
+    {
+        settle();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    std::shared_ptr<PersonalCenterViewController> launchSignedOut()
+    {
+        app = std::make_shared<AppDelegate>();
+        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+        return navigation ? std::dynamic_pointer_cast<PersonalCenterViewController>(navigation->topViewController())
+                          : nullptr;
+    }
+
+    void settle()
+    {
+        harness.runUntil([] { return net::HttpClient::inFlight() == 0; });
+        foundation::RunLoop::main().drain();
+    }
+
+    void typeInto(const std::shared_ptr<ui::TextField>& field, const std::string& text)
+    {
+        ASSERT_TRUE(harness.tap(field));
+        ASSERT_TRUE(harness.type(text));
+    }
+
+    static std::string toastText()
+    {
+        auto toast = AppToast::shareInstance();
+        return toast->superview() ? toast->textLabel()->text() : std::string();
+    }
+
+    testsupport::TestHome home;
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(PhoneSignInJourney, CodeBySmsSignsInAndOpensTheTabShellWithThePersonalCentre)
+{
+    defaults().setString("projectId", "7");
+    auto page = launchSignedOut();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(harness.findByText("获取验证码"));
+    harness.snapshot("journey-phone-sign-in");
+
+    typeInto(page->loginUserName(), "13800138000");
+    ASSERT_TRUE(harness.tapText("获取验证码"));
+    settle();
+    EXPECT_EQ(toastText(), "验证码已发送");
+    auto sent = server.lastRequestTo(kSendPath);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->param("mobiles"), "13800138000");
+    EXPECT_EQ(sent->param("type"), "1");
+    auto code = sent->param("content").value_or("");
+    ASSERT_FALSE(code.empty());
+    harness.advanceClock(1);
+    EXPECT_EQ(page->btnIdCode()->currentTitle(), "(59)");
+    harness.snapshot("journey-count-down");
+
+    typeInto(page->code(), code);
+    ASSERT_TRUE(harness.tap(page->loginButton()));
+    settle();
+    EXPECT_EQ(server.requestsTo(kSignInPath).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kProbePath).size(), 1u);
+    auto shell = std::dynamic_pointer_cast<MainViewController>(page->presentedViewController());
+    ASSERT_TRUE(shell) << "a project is stored, so the tab shell comes up";
+    EXPECT_TRUE(LoginConfig::Instance().userLogged());
+    EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
+    ASSERT_EQ(app->userArray().size(), 1u);
+    EXPECT_EQ(app->userArray()[0]->userName(), "李雷");
+
+    app->window()->layoutIfNeeded();
+    ASSERT_TRUE(harness.tap(shell->tabBar()->itemButton(4)));
+    auto me = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+    ASSERT_TRUE(me);
+    auto centre = std::dynamic_pointer_cast<PersonalCenterViewController>(me->topViewController());
+    ASSERT_TRUE(centre);
+    settle();
+    app->window()->layoutIfNeeded();
+    EXPECT_EQ(centre->userName()->text(), "李雷 认证社区:阳光花园 ");
+    EXPECT_TRUE(harness.findByText("我的跳蚤市场"));
+    harness.snapshot("journey-personal-centre");
+
+    ASSERT_TRUE(harness.tapText("快递订单"));
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<MyExpressViewController>(me->topViewController()));
+    auto log = server.lastRequestTo(kLogPath);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->params,
+        (operatorstub::Fields {
+            { "ownerId", "1001" }, { "projectId", "7" }, { "moduleId", "30" }, { "fromId", "40" } }));
+}
+
+TEST_F(PhoneSignInJourney, TestAccountWithoutProjectSignsInOnceAndOpensTheProjectPicker)
+{
+    // Even when the server calls it a first sign-in, the resident is signed in once.
+    server.script(kProbePath, { .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><string>1</string>" });
+    auto page = launchSignedOut();
+    ASSERT_TRUE(page);
+    typeInto(page->loginUserName(), "15802469357");
+    typeInto(page->code(), "240917");
+    ASSERT_TRUE(harness.tapText("登录", { .root = page->loginView().get() }));
+    settle();
+
+    auto requests = server.requestsTo(kSignInPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].param("openid"), "15802469357");
+    EXPECT_FALSE(requests[0].param("projectId")) << "no project is stored";
+    EXPECT_TRUE(server.requestsTo(kSendPath).empty()) << "the test account needs no SMS";
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(page->presentedViewController());
+    ASSERT_TRUE(stack);
+    auto picker = std::dynamic_pointer_cast<QCPChooseCityController>(stack->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isRootVC());
+    EXPECT_TRUE(picker->isSaveData());
+}
+
+}

@@ -1,0 +1,71 @@
+#include "account/PersonalWeinXinLoginViewController.h"
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "app/UserModel.h"
+#include "boot/RegisterScreens.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "server/StandInServer.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A resident with a chosen project and WeChat on the phone signs in through WeChat against the demo operator.
+TEST(WeChatSignInJourney, WeChatSignInLeadsIntoTheTabShell)
+{
+    testsupport::TestHome home;
+    apptest::resetPlatform();
+    registerAllScreens();
+    auto& settings = foundation::Settings::shared();
+    settings.set("wechat_app_id", "wxjourney01");
+    settings.set("can_open_schemes", "weixin");
+    settings.set("wechat_installed", "true");
+    auto& defaults = foundation::UserDefaults::standard();
+    defaults.setString("is_first", "false");
+    defaults.setString("projectId", "7");
+
+    operatorstub::StandInServer server;
+    server.setDataDirectory(BRELLISK_DEMO_DATA);
+    ASSERT_TRUE(server.start());
+    AppConfig::useOperatorAt(server.baseURL());
+
+    auto app = std::make_shared<AppDelegate>();
+    ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+    app->applicationDidBecomeActive();
+    app->window()->layoutIfNeeded();
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+    ASSERT_TRUE(navigation);
+    auto page = std::dynamic_pointer_cast<PersonalWeinXinLoginViewController>(navigation->topViewController());
+    ASSERT_TRUE(page);
+
+    testsupport::UiHarness harness;
+    ASSERT_TRUE(harness.tapText("微信登录"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController()) != nullptr; }));
+    auto& record = LoginConfig::Instance();
+    EXPECT_TRUE(record.userLogged());
+    EXPECT_EQ(record.userID(), "1001");
+    EXPECT_EQ(record.loginType(), 1);
+    ASSERT_FALSE(app->userArray().empty());
+    EXPECT_EQ(app->userArray()[0]->loginType(), 1);
+    auto request = server.lastRequestTo("kvtapp/rest/crmServiceInfo/registerOwnerByOpenid");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->param("openid"), "demo-unionid");
+    EXPECT_EQ(request->param("projectId"), "7");
+
+    app.reset();
+    DBOperation::Instance().close();
+    apptest::resetPlatform();
+}
+
+}
