@@ -25,16 +25,12 @@ ActionSheet::ActionSheet(const std::string& title, std::weak_ptr<ActionSheetDele
     , m_delegate(std::move(delegate))
     , m_box(std::make_shared<DialogBox>(DialogBox::Style::ActionSheet))
 {
-    if (!destructiveButtonTitle.empty()) {
-        m_destructiveButtonIndex = 0;
-        m_buttonTitles.push_back(destructiveButtonTitle);
-    }
+    if (!destructiveButtonTitle.empty())
+        m_buttons.addDestructive(destructiveButtonTitle);
     for (auto& other : otherButtonTitles)
-        m_buttonTitles.push_back(other);
-    if (!cancelButtonTitle.empty()) {
-        m_cancelButtonIndex = numberOfButtons();
-        m_buttonTitles.push_back(cancelButtonTitle);
-    }
+        m_buttons.add(other);
+    if (!cancelButtonTitle.empty())
+        m_buttons.addCancel(cancelButtonTitle);
     m_box->setTitle(m_title);
     rebuildButtons();
 }
@@ -50,47 +46,20 @@ void ActionSheet::setTitle(const std::string& title)
 
 int ActionSheet::addButtonWithTitle(const std::string& title)
 {
-    m_buttonTitles.push_back(title);
+    int index = m_buttons.add(title);
     rebuildButtons();
-    return numberOfButtons() - 1;
+    return index;
 }
 
-std::string ActionSheet::buttonTitleAtIndex(int index) const
-{
-    if (index < 0 || index >= numberOfButtons())
-        return {};
-    return m_buttonTitles[index];
-}
+std::string ActionSheet::buttonTitleAtIndex(int index) const { return m_buttons.titleAt(index); }
 
-int ActionSheet::firstOtherButtonIndex() const
-{
-    for (int index = 0; index < numberOfButtons(); ++index) {
-        if (index != m_cancelButtonIndex && index != m_destructiveButtonIndex)
-            return index;
-    }
-    return -1;
-}
+int ActionSheet::firstOtherButtonIndex() const { return m_buttons.firstOtherIndex(); }
 
-std::shared_ptr<Button> ActionSheet::buttonAtIndex(int index) const
-{
-    auto& buttons = m_box->buttons();
-    if (index < 0 || index >= static_cast<int>(buttons.size()))
-        return nullptr;
-    return buttons[index];
-}
+std::shared_ptr<Button> ActionSheet::buttonAtIndex(int index) const { return m_box->buttonAt(index); }
 
 void ActionSheet::rebuildButtons()
 {
-    std::vector<DialogBox::ButtonSpec> specs;
-    for (int index = 0; index < numberOfButtons(); ++index) {
-        auto kind = DialogBox::ButtonKind::Default;
-        if (index == m_cancelButtonIndex)
-            kind = DialogBox::ButtonKind::Cancel;
-        else if (index == m_destructiveButtonIndex)
-            kind = DialogBox::ButtonKind::Destructive;
-        specs.push_back({ m_buttonTitles[index], kind, true });
-    }
-    m_box->setButtons(std::move(specs));
+    m_buttons.applyTo(*m_box);
     setNeedsLayout();
 }
 
@@ -130,14 +99,8 @@ void ActionSheet::layoutSubviews()
 
 void ActionSheet::buttonPressed(int index)
 {
-    if (!m_visible)
-        return;
-    auto protect = weak_from_this().lock();
-    if (auto delegate = m_delegate.lock())
-        delegate->clickedButtonAtIndex(*this, index);
-    if (onClick)
-        onClick(index);
-    dismissWithClickedButtonIndex(index, true);
+    if (m_visible)
+        DialogButtons::press(*this, m_delegate, onClick, index);
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated)
@@ -164,13 +127,6 @@ void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated)
         });
 }
 
-void ActionSheet::finishDismissal(int index)
-{
-    auto protect = weak_from_this().lock();
-    removeFromSuperview();
-    setAlpha(1);
-    if (auto delegate = m_delegate.lock())
-        delegate->didDismissWithButtonIndex(*this, index);
-}
+void ActionSheet::finishDismissal(int index) { DialogButtons::finishDismissal(*this, m_delegate, index); }
 
 }

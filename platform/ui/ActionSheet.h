@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -44,10 +45,10 @@ public:
     void setDelegate(std::weak_ptr<ActionSheetDelegate> delegate) { m_delegate = std::move(delegate); }
 
     int addButtonWithTitle(const std::string& title);
-    int numberOfButtons() const { return static_cast<int>(m_buttonTitles.size()); }
+    int numberOfButtons() const { return m_buttons.count(); }
     std::string buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return m_cancelButtonIndex; } // -1 without one
-    int destructiveButtonIndex() const { return m_destructiveButtonIndex; } // -1 without one
+    int cancelButtonIndex() const { return m_buttons.cancelIndex(); } // -1 without one
+    int destructiveButtonIndex() const { return m_buttons.destructiveIndex(); } // -1 without one
     int firstOtherButtonIndex() const;
     std::shared_ptr<Button> buttonAtIndex(int index) const;
 
@@ -65,9 +66,7 @@ private:
 
     std::string m_title;
     std::weak_ptr<ActionSheetDelegate> m_delegate;
-    std::vector<std::string> m_buttonTitles;
-    int m_cancelButtonIndex { -1 };
-    int m_destructiveButtonIndex { -1 };
+    DialogButtons m_buttons;
     std::shared_ptr<DialogBox> m_box;
     bool m_visible { false };
 };

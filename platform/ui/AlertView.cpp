@@ -36,12 +36,10 @@ AlertView::AlertView(const std::string& title, const std::string& message, std::
     , m_delegate(std::move(delegate))
     , m_box(std::make_shared<DialogBox>(DialogBox::Style::Alert))
 {
-    if (!cancelButtonTitle.empty()) {
-        m_buttonTitles.push_back(cancelButtonTitle);
-        m_cancelButtonIndex = 0;
-    }
+    if (!cancelButtonTitle.empty())
+        m_buttons.addCancel(cancelButtonTitle);
     for (auto& other : otherButtonTitles)
-        m_buttonTitles.push_back(other);
+        m_buttons.add(other);
     m_box->setTitle(m_title);
     m_box->setMessage(m_message);
     rebuildButtons();
@@ -65,40 +63,20 @@ void AlertView::setMessage(const std::string& message)
 
 int AlertView::addButtonWithTitle(const std::string& title)
 {
-    m_buttonTitles.push_back(title);
+    int index = m_buttons.add(title);
     rebuildButtons();
-    return numberOfButtons() - 1;
+    return index;
 }
 
-std::string AlertView::buttonTitleAtIndex(int index) const
-{
-    if (index < 0 || index >= numberOfButtons())
-        return {};
-    return m_buttonTitles[index];
-}
+std::string AlertView::buttonTitleAtIndex(int index) const { return m_buttons.titleAt(index); }
 
-int AlertView::firstOtherButtonIndex() const
-{
-    int first = m_cancelButtonIndex == 0 ? 1 : 0;
-    return first < numberOfButtons() ? first : -1;
-}
+int AlertView::firstOtherButtonIndex() const { return m_buttons.firstOtherIndex(); }
 
-std::shared_ptr<Button> AlertView::buttonAtIndex(int index) const
-{
-    auto& buttons = m_box->buttons();
-    if (index < 0 || index >= static_cast<int>(buttons.size()))
-        return nullptr;
-    return buttons[index];
-}
+std::shared_ptr<Button> AlertView::buttonAtIndex(int index) const { return m_box->buttonAt(index); }
 
 void AlertView::rebuildButtons()
 {
-    std::vector<DialogBox::ButtonSpec> specs;
-    for (int index = 0; index < numberOfButtons(); ++index) {
-        auto kind = index == m_cancelButtonIndex ? DialogBox::ButtonKind::Cancel : DialogBox::ButtonKind::Default;
-        specs.push_back({ m_buttonTitles[index], kind, true });
-    }
-    m_box->setButtons(std::move(specs));
+    m_buttons.applyTo(*m_box);
     setNeedsLayout();
 }
 
@@ -176,14 +154,8 @@ void AlertView::layoutSubviews()
 
 void AlertView::buttonPressed(int index)
 {
-    if (!m_visible)
-        return;
-    auto protect = weak_from_this().lock();
-    if (auto delegate = m_delegate.lock())
-        delegate->clickedButtonAtIndex(*this, index);
-    if (onClick)
-        onClick(index);
-    dismissWithClickedButtonIndex(index, true);
+    if (m_visible)
+        DialogButtons::press(*this, m_delegate, onClick, index);
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
@@ -208,14 +180,7 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
         });
 }
 
-void AlertView::finishDismissal(int index)
-{
-    auto protect = weak_from_this().lock();
-    removeFromSuperview();
-    setAlpha(1);
-    if (auto delegate = m_delegate.lock())
-        delegate->didDismissWithButtonIndex(*this, index);
-}
+void AlertView::finishDismissal(int index) { DialogButtons::finishDismissal(*this, m_delegate, index); }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts()
 {

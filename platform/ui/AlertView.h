@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -50,9 +51,9 @@ public:
 
     // Returns the new button's index.
     int addButtonWithTitle(const std::string& title);
-    int numberOfButtons() const { return static_cast<int>(m_buttonTitles.size()); }
+    int numberOfButtons() const { return m_buttons.count(); }
     std::string buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return m_cancelButtonIndex; } // -1 without one
+    int cancelButtonIndex() const { return m_buttons.cancelIndex(); } // -1 without one
     int firstOtherButtonIndex() const;
     // The button on screen for an index, or null.
     std::shared_ptr<Button> buttonAtIndex(int index) const;
@@ -80,8 +81,7 @@ private:
     std::string m_title;
     std::string m_message;
     std::weak_ptr<AlertViewDelegate> m_delegate;
-    std::vector<std::string> m_buttonTitles;
-    int m_cancelButtonIndex { -1 };
+    DialogButtons m_buttons;
     AlertViewStyle m_style { AlertViewStyle::Default };
     std::vector<std::shared_ptr<TextField>> m_fields;
     std::shared_ptr<DialogBox> m_box;

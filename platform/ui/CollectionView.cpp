@@ -8,9 +8,6 @@ namespace ui {
 
 namespace {
 
-    // A data source that never dequeues must not grow the pools for ever.
-    constexpr size_t MaximumPooledViews = 64;
-
     std::string supplementaryKey(const std::string& kind, const std::string& identifier)
     {
         return kind + "/" + identifier;
@@ -45,26 +42,19 @@ void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewFlowL
 
 void CollectionView::registerCell(const std::string& identifier, CellFactory factory)
 {
-    m_cellFactories[identifier] = std::move(factory);
+    m_cellPool.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryView(
     const std::string& kind, const std::string& identifier, SupplementaryViewFactory factory)
 {
-    m_supplementaryFactories[supplementaryKey(kind, identifier)] = std::move(factory);
+    m_supplementaryPool.registerFactory(supplementaryKey(kind, identifier), std::move(factory));
 }
 
+// A pooled view already carries the identifier it was pooled under.
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier, const IndexPath&)
 {
-    if (auto pool = m_cellPool.find(identifier); pool != m_cellPool.end() && !pool->second.empty()) {
-        auto cell = std::move(pool->second.back());
-        pool->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = m_cellFactories.find(identifier);
-    std::shared_ptr<CollectionViewCell> cell
-        = factory != m_cellFactories.end() && factory->second ? factory->second() : nullptr;
+    auto cell = m_cellPool.dequeue(identifier);
     if (!cell)
         throw std::invalid_argument("no collection view cell registered for \"" + identifier + "\"");
     cell->m_reuseIdentifier = identifier;
@@ -74,16 +64,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const st
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(
     const std::string& kind, const std::string& identifier, const IndexPath&)
 {
-    std::string key = supplementaryKey(kind, identifier);
-    if (auto pool = m_supplementaryPool.find(key); pool != m_supplementaryPool.end() && !pool->second.empty()) {
-        auto view = std::move(pool->second.back());
-        pool->second.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    auto factory = m_supplementaryFactories.find(key);
-    std::shared_ptr<CollectionReusableView> view
-        = factory != m_supplementaryFactories.end() && factory->second ? factory->second() : nullptr;
+    auto view = m_supplementaryPool.dequeue(supplementaryKey(kind, identifier));
     if (!view)
         throw std::invalid_argument("no collection view " + kind + " registered for \"" + identifier + "\"");
     view->m_reuseIdentifier = identifier;
@@ -99,7 +80,7 @@ void CollectionView::reloadData()
     auto keepAlive = weak_from_this().lock();
     m_hasLoaded = true;
     m_selectedItem.reset();
-    for (auto& [indexPath, cell] : std::exchange(m_visibleCells, {}))
+    for (auto& [indexPath, cell] : m_visibleCells.takeAll())
         recycleCell(cell);
     for (auto& [section, view] : std::exchange(m_headerViews, {}))
         recycleSupplementaryView(ElementKindSectionHeader, view);
@@ -136,20 +117,9 @@ void CollectionView::layoutVisibleItems()
     for (auto& indexPath : m_layout->indexPathsForItemsInRect(visible))
         wanted.emplace(indexPath, *m_layout->frameForItem(indexPath));
 
-    for (auto& [indexPath, cell] : std::exchange(m_visibleCells, {})) {
-        if (wanted.contains(indexPath))
-            m_visibleCells.emplace(indexPath, cell);
-        else
-            recycleCell(cell);
-    }
-    for (auto& [indexPath, frame] : wanted) {
-        if (auto found = m_visibleCells.find(indexPath); found != m_visibleCells.end()) {
-            found->second->setFrame(frame);
-            continue;
-        }
-        if (auto cell = makeCell(indexPath, frame))
-            m_visibleCells[indexPath] = cell;
-    }
+    m_visibleCells.retile(
+        wanted, [this](auto& cell) { recycleCell(cell); },
+        [this](auto& indexPath, auto& frame) { return makeCell(indexPath, frame); });
     layoutSupplementaryViews(ElementKindSectionHeader, m_headerViews);
     layoutSupplementaryViews(ElementKindSectionFooter, m_footerViews);
 
@@ -169,9 +139,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::makeCell(const IndexPath& in
     // The platform would stop the app here; an empty item keeps the view usable.
     if (!cell)
         cell = std::make_shared<CollectionViewCell>();
-    if (auto pool = m_cellPool.find(cell->reuseIdentifier()); pool != m_cellPool.end())
-        std::erase(pool->second, cell);
-    std::erase_if(m_visibleCells, [&](auto& entry) { return entry.second == cell; });
+    m_cellPool.remove(cell->reuseIdentifier(), cell);
+    m_visibleCells.forget(cell);
 
     cell->setFrame(frame);
     cell->setSelected(m_selectedItem == indexPath);
@@ -187,22 +156,16 @@ void CollectionView::recycleCell(const std::shared_ptr<CollectionViewCell>& cell
 {
     cell->setHighlighted(false);
     cell->removeFromSuperview();
-    if (cell->reuseIdentifier().empty())
-        return;
-    auto& pool = m_cellPool[cell->reuseIdentifier()];
-    if (pool.size() < MaximumPooledViews && std::find(pool.begin(), pool.end(), cell) == pool.end())
-        pool.push_back(cell);
+    if (!cell->reuseIdentifier().empty())
+        m_cellPool.put(cell->reuseIdentifier(), cell);
 }
 
 void CollectionView::recycleSupplementaryView(
     const std::string& kind, const std::shared_ptr<CollectionReusableView>& view)
 {
     view->removeFromSuperview();
-    if (view->reuseIdentifier().empty())
-        return;
-    auto& pool = m_supplementaryPool[supplementaryKey(kind, view->reuseIdentifier())];
-    if (pool.size() < MaximumPooledViews && std::find(pool.begin(), pool.end(), view) == pool.end())
-        pool.push_back(view);
+    if (!view->reuseIdentifier().empty())
+        m_supplementaryPool.put(supplementaryKey(kind, view->reuseIdentifier()), view);
 }
 
 void CollectionView::layoutSupplementaryViews(
@@ -272,36 +235,17 @@ void CollectionView::scrollToItemAtIndexPath(
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& indexPath) const
 {
-    auto found = m_visibleCells.find(indexPath);
-    return found == m_visibleCells.end() ? nullptr : found->second;
+    return m_visibleCells.cellAt(indexPath);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const
 {
-    for (auto& [indexPath, visible] : m_visibleCells) {
-        if (visible.get() == &cell)
-            return indexPath;
-    }
-    return std::nullopt;
+    return m_visibleCells.indexPathOf(cell);
 }
 
-std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const
-{
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    cells.reserve(m_visibleCells.size());
-    for (auto& [indexPath, cell] : m_visibleCells)
-        cells.push_back(cell);
-    return cells;
-}
+std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const { return m_visibleCells.cells(); }
 
-std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const
-{
-    std::vector<IndexPath> indexPaths;
-    indexPaths.reserve(m_visibleCells.size());
-    for (auto& [indexPath, cell] : m_visibleCells)
-        indexPaths.push_back(indexPath);
-    return indexPaths;
-}
+std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const { return m_visibleCells.indexPaths(); }
 
 std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(
     const std::string& kind, int section) const
@@ -337,25 +281,18 @@ void CollectionView::deselectItemAtIndexPath(const IndexPath& indexPath, bool)
 
 void CollectionView::cellTouchBegan(CollectionViewCell& cell)
 {
-    m_pressedCell.reset();
-    if (!m_allowsSelection)
-        return;
-    m_pressedCell = std::static_pointer_cast<CollectionViewCell>(cell.weak_from_this().lock());
-    cell.setHighlighted(true);
+    m_press.reset();
+    if (m_allowsSelection)
+        m_press.begin(cell);
 }
 
-void CollectionView::cellTouchMoved(CollectionViewCell& cell, bool inside)
-{
-    if (m_pressedCell.lock().get() == &cell)
-        cell.setHighlighted(inside);
-}
+void CollectionView::cellTouchMoved(CollectionViewCell& cell, bool inside) { m_press.move(cell, inside); }
 
 void CollectionView::cellTouchEnded(CollectionViewCell& cell, bool inside)
 {
-    auto pressed = std::exchange(m_pressedCell, {}).lock();
-    if (pressed.get() != &cell)
+    auto pressed = m_press.end(cell);
+    if (!pressed)
         return;
-    cell.setHighlighted(false);
     auto indexPath = inside ? indexPathForCell(cell) : std::nullopt;
     if (!indexPath)
         return;
@@ -377,11 +314,7 @@ void CollectionView::cellTouchEnded(CollectionViewCell& cell, bool inside)
         delegate->didSelectItemAtIndexPath(*this, *indexPath);
 }
 
-void CollectionView::cellTouchCancelled(CollectionViewCell& cell)
-{
-    m_pressedCell.reset();
-    cell.setHighlighted(false);
-}
+void CollectionView::cellTouchCancelled(CollectionViewCell& cell) { m_press.cancel(cell); }
 
 void CollectionView::didScroll() { layoutVisibleItems(); }
 

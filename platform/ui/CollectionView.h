@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/ui/CellPress.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/VisibleCells.h"
 
 #include <functional>
 #include <map>
@@ -177,17 +180,15 @@ private:
     bool m_reloadPending { false };
     Size m_preparedSize;
 
-    std::map<std::string, CellFactory> m_cellFactories;
-    std::map<std::string, SupplementaryViewFactory> m_supplementaryFactories; // by kind + "/" + identifier
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> m_cellPool;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> m_supplementaryPool;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> m_visibleCells;
+    ReusePool<CollectionViewCell> m_cellPool;
+    ReusePool<CollectionReusableView> m_supplementaryPool; // by kind + "/" + identifier
+    VisibleCells<CollectionViewCell> m_visibleCells;
     std::map<int, std::shared_ptr<CollectionReusableView>> m_headerViews;
     std::map<int, std::shared_ptr<CollectionReusableView>> m_footerViews;
 
     bool m_allowsSelection { true };
     std::optional<IndexPath> m_selectedItem;
-    std::weak_ptr<CollectionViewCell> m_pressedCell;
+    CellPress<CollectionViewCell> m_press;
 };
 
 }

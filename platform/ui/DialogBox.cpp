@@ -79,6 +79,13 @@ void DialogBox::setButtons(std::vector<ButtonSpec> specs)
     setNeedsLayout();
 }
 
+std::shared_ptr<Button> DialogBox::buttonAt(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_buttons.size()))
+        return nullptr;
+    return m_buttons[index];
+}
+
 void DialogBox::setTextFields(std::vector<std::shared_ptr<TextField>> fields)
 {
     for (auto& field : m_fields)
@@ -120,30 +127,33 @@ void DialogBox::layoutInContainer(Size container)
     setNeedsDisplay();
 }
 
-void DialogBox::layoutAlert(Size container)
+double DialogBox::layoutText(double y, double textWidth)
 {
     auto& measurer = TextMeasurer::shared();
+    if (!m_title.empty()) {
+        double height = measurer.measure(m_title, titleFont(m_style), textWidth, 0).height;
+        m_titleRect = { alertPadding, y, textWidth, height };
+        y += height;
+    }
+    if (!m_message.empty()) {
+        if (!m_title.empty())
+            y += 4;
+        double height = measurer.measure(m_message, messageFont(), textWidth, 0).height;
+        m_messageRect = { alertPadding, y, textWidth, height };
+        y += height;
+    }
+    return y;
+}
+
+void DialogBox::layoutAlert(Size container)
+{
     double width = alertWidth;
     double textWidth = width - 2 * alertPadding;
     double y = 0;
     m_titleRect = {};
     m_messageRect = {};
-    if (!m_title.empty() || !m_message.empty()) {
-        y = 20;
-        if (!m_title.empty()) {
-            double height = measurer.measure(m_title, titleFont(m_style), textWidth, 0).height;
-            m_titleRect = { alertPadding, y, textWidth, height };
-            y += height;
-        }
-        if (!m_message.empty()) {
-            if (!m_title.empty())
-                y += 4;
-            double height = measurer.measure(m_message, messageFont(), textWidth, 0).height;
-            m_messageRect = { alertPadding, y, textWidth, height };
-            y += height;
-        }
-        y += 20;
-    }
+    if (!m_title.empty() || !m_message.empty())
+        y = layoutText(20, textWidth) + 20;
     if (!m_fields.empty()) {
         for (auto& field : m_fields) {
             field->setFrame({ alertPadding, y, textWidth, fieldHeight });
@@ -173,7 +183,6 @@ void DialogBox::layoutAlert(Size container)
 
 void DialogBox::layoutSheet(Size container)
 {
-    auto& measurer = TextMeasurer::shared();
     double width = std::max(0.0, container.width - 2 * sheetMargin);
     double textWidth = std::max(0.0, width - 2 * alertPadding);
     auto order = visualOrder();
@@ -186,22 +195,8 @@ void DialogBox::layoutSheet(Size container)
     m_titleRect = {};
     m_messageRect = {};
     bool hasHeader = !m_title.empty() || !m_message.empty();
-    if (hasHeader) {
-        y = 14;
-        if (!m_title.empty()) {
-            double height = measurer.measure(m_title, titleFont(m_style), textWidth, 0).height;
-            m_titleRect = { alertPadding, y, textWidth, height };
-            y += height;
-        }
-        if (!m_message.empty()) {
-            if (!m_title.empty())
-                y += 4;
-            double height = measurer.measure(m_message, messageFont(), textWidth, 0).height;
-            m_messageRect = { alertPadding, y, textWidth, height };
-            y += height;
-        }
-        y += 14;
-    }
+    if (hasHeader)
+        y = layoutText(14, textWidth) + 14;
     for (size_t i = 0; i < main.size(); ++i) {
         if (i > 0 || hasHeader)
             m_separators.push_back({ { 0, y }, { width, y } });

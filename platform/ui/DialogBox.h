@@ -40,6 +40,8 @@ public:
     void setButtons(std::vector<ButtonSpec> buttons);
     void setTextFields(std::vector<std::shared_ptr<TextField>> fields);
     const std::vector<std::shared_ptr<Button>>& buttons() const { return m_buttons; }
+    // The button for an index, or null.
+    std::shared_ptr<Button> buttonAt(int index) const;
 
     // Sizes and places the box within a container of the given size.
     void layoutInContainer(Size container);
@@ -49,6 +51,8 @@ public:
 private:
     void layoutAlert(Size container);
     void layoutSheet(Size container);
+    // Places the title and the message from y down; returns the y below them.
+    double layoutText(double y, double textWidth);
     // The order buttons appear on screen, top to bottom (or left to right).
     std::vector<int> visualOrder() const;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -9,35 +10,6 @@
 #include <utility>
 
 namespace ui {
-
-// The navigation controller's own view: it lays the bar and the top screen out whenever its size changes.
-class NavigationController::ContainerView final : public View {
-public:
-    ContainerView(const Rect& frame, NavigationController* owner)
-        : View(frame)
-        , m_owner(owner)
-    {
-    }
-
-    void forgetOwner() { m_owner = nullptr; }
-
-    void setFrame(const Rect& frame) override
-    {
-        View::setFrame(frame);
-        if (m_owner)
-            m_owner->layoutContent();
-    }
-
-    void layoutSubviews() override
-    {
-        if (m_owner)
-            m_owner->layoutContent();
-        View::layoutSubviews();
-    }
-
-private:
-    NavigationController* m_owner { nullptr };
-};
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 {
@@ -69,9 +41,7 @@ std::shared_ptr<ViewController> NavigationController::topViewController() const
 
 void NavigationController::loadView()
 {
-    auto size = Window::screenSize();
-    auto container = std::make_shared<ContainerView>(Rect(0, 0, size.width, size.height), this);
-    container->setBackgroundColor(Color::whiteColor());
+    auto container = std::make_shared<ContainerView>([this] { layoutContent(); });
     setView(container);
     if (auto top = topViewController())
         container->addSubview(top->view());
@@ -229,32 +199,16 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
 // appearance calls for the old and the new top when the navigation controller is on screen.
 void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewController>> controllers, bool animated)
 {
-    auto old = childViewControllers();
     auto oldTop = topViewController();
     auto newTop = controllers.back();
-    auto contains = [](auto& list, auto& item) { return std::find(list.begin(), list.end(), item) != list.end(); };
+    replaceChildren(std::move(controllers), [&] { showTop(oldTop, newTop, animated); });
+    if (isViewLoaded())
+        ViewController::m_view->setNeedsDisplay();
+}
 
-    std::vector<std::shared_ptr<ViewController>> added;
-    std::vector<std::shared_ptr<ViewController>> removed;
-    for (auto& controller : controllers) {
-        if (!contains(old, controller))
-            added.push_back(controller);
-    }
-    for (auto& controller : old) {
-        if (!contains(controllers, controller))
-            removed.push_back(controller);
-    }
-
-    for (auto& controller : removed)
-        controller->willMoveToParentViewController(nullptr);
-    for (auto& controller : added) {
-        if (controller->parentViewController())
-            controller->removeFromParentViewController();
-        controller->willMoveToParentViewController(this);
-        controller->setParent(this);
-    }
-    ViewController::m_children = controllers;
-
+void NavigationController::showTop(
+    const std::shared_ptr<ViewController>& oldTop, const std::shared_ptr<ViewController>& newTop, bool animated)
+{
     if (newTop != oldTop) {
         bool loaded = isViewLoaded();
         bool onScreen = loaded && (m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared);
@@ -301,19 +255,6 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
         updateNavigationBar();
         updateTabBarVisibility();
     }
-
-    for (auto& controller : removed) {
-        if (controller->parentViewController() == this) {
-            controller->setParent(nullptr);
-            controller->didMoveToParentViewController(nullptr);
-        }
-    }
-    for (auto& controller : added) {
-        if (controller->parentViewController() == this)
-            controller->didMoveToParentViewController(this);
-    }
-    if (isViewLoaded())
-        ViewController::m_view->setNeedsDisplay();
 }
 
 }

@@ -46,9 +46,9 @@ public:
     void loadView() override;
 
 private:
-    class ContainerView;
-
     void replaceStack(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
+    void showTop(
+        const std::shared_ptr<ViewController>& oldTop, const std::shared_ptr<ViewController>& newTop, bool animated);
     void layoutContent();
     void updateTabBarVisibility();
 

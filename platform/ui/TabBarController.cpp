@@ -1,5 +1,6 @@
 #include "platform/ui/TabBarController.h"
 
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
@@ -8,35 +9,6 @@
 #include <utility>
 
 namespace ui {
-
-// The tab bar controller's own view: it lays the bar and the selected screen out whenever its size changes.
-class TabBarController::ContainerView final : public View {
-public:
-    ContainerView(const Rect& frame, TabBarController* owner)
-        : View(frame)
-        , m_owner(owner)
-    {
-    }
-
-    void forgetOwner() { m_owner = nullptr; }
-
-    void setFrame(const Rect& frame) override
-    {
-        View::setFrame(frame);
-        if (m_owner)
-            m_owner->layoutContent();
-    }
-
-    void layoutSubviews() override
-    {
-        if (m_owner)
-            m_owner->layoutContent();
-        View::layoutSubviews();
-    }
-
-private:
-    TabBarController* m_owner { nullptr };
-};
 
 TabBarController::TabBarController() = default;
 
@@ -52,9 +24,7 @@ TabBarController::~TabBarController()
 
 void TabBarController::loadView()
 {
-    auto size = Window::screenSize();
-    auto container = std::make_shared<ContainerView>(Rect(0, 0, size.width, size.height), this);
-    container->setBackgroundColor(Color::whiteColor());
+    auto container = std::make_shared<ContainerView>([this] { layoutContent(); });
     setView(container);
     if (auto selected = selectedViewController())
         container->addSubview(selected->view());
@@ -83,40 +53,23 @@ std::shared_ptr<ViewController> TabBarController::selectedViewController() const
 void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers)
 {
     std::erase(controllers, nullptr);
-    auto old = childViewControllers();
     auto oldSelected = selectedViewController();
-    auto contains = [](auto& list, auto& item) { return std::find(list.begin(), list.end(), item) != list.end(); };
 
     // The selected screen stays selected when it is still among the tabs, as on the platform.
     size_t newIndex = 0;
     if (auto it = std::find(controllers.begin(), controllers.end(), oldSelected); it != controllers.end())
         newIndex = static_cast<size_t>(it - controllers.begin());
     auto newSelected = controllers.empty() ? nullptr : controllers[newIndex];
+    replaceChildren(std::move(controllers), [&] { switchTabs(oldSelected, newSelected, newIndex); });
+}
 
-    std::vector<std::shared_ptr<ViewController>> added;
-    std::vector<std::shared_ptr<ViewController>> removed;
-    for (auto& controller : controllers) {
-        if (!contains(old, controller))
-            added.push_back(controller);
-    }
-    for (auto& controller : old) {
-        if (!contains(controllers, controller))
-            removed.push_back(controller);
-    }
-    for (auto& controller : removed)
-        controller->willMoveToParentViewController(nullptr);
-    for (auto& controller : added) {
-        if (controller->parentViewController())
-            controller->removeFromParentViewController();
-        controller->willMoveToParentViewController(this);
-        controller->setParent(this);
-    }
-
+void TabBarController::switchTabs(const std::shared_ptr<ViewController>& oldSelected,
+    const std::shared_ptr<ViewController>& newSelected, size_t newIndex)
+{
     bool loaded = isViewLoaded();
     bool onScreen = loaded && (m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared);
     bool appeared = m_appearance == Appearance::Appeared;
     bool changes = newSelected != oldSelected;
-    ViewController::m_children = std::move(controllers);
     m_selectedIndex = newIndex;
     updateTabBar();
     if (changes && loaded && newSelected) {
@@ -144,17 +97,6 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
             oldSelected->endAppearanceTransition();
         if (newSelected && appeared)
             newSelected->endAppearanceTransition();
-    }
-
-    for (auto& controller : removed) {
-        if (controller->parentViewController() == this) {
-            controller->setParent(nullptr);
-            controller->didMoveToParentViewController(nullptr);
-        }
-    }
-    for (auto& controller : added) {
-        if (controller->parentViewController() == this)
-            controller->didMoveToParentViewController(this);
     }
 }
 

@@ -50,8 +50,8 @@ public:
     void loadView() override;
 
 private:
-    class ContainerView;
-
+    void switchTabs(const std::shared_ptr<ViewController>& oldSelected,
+        const std::shared_ptr<ViewController>& newSelected, size_t newIndex);
     void layoutContent();
     void tapped(size_t index);
 

@@ -15,8 +15,6 @@ namespace {
 
     constexpr double TitledHeaderHeight = 28;
     constexpr double GroupedGapHeight = 10;
-    // A data source that makes a fresh cell for every row, without dequeuing, must not grow the pool for ever.
-    constexpr size_t MaximumPooledCells = 64;
     const Font DeleteButtonFont = Font::systemFont(15);
 
     double usableHeight(double height) { return std::isfinite(height) && height > 0 ? height : 0; }
@@ -112,20 +110,12 @@ void TableView::setTableFooterView(std::shared_ptr<View> view)
 
 void TableView::registerCell(const std::string& identifier, std::function<std::shared_ptr<TableViewCell>()> factory)
 {
-    m_cellFactories[identifier] = std::move(factory);
+    m_reusePool.registerFactory(identifier, std::move(factory));
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
 {
-    if (auto pool = m_reusePool.find(identifier); pool != m_reusePool.end() && !pool->second.empty()) {
-        auto cell = std::move(pool->second.back());
-        pool->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    if (auto factory = m_cellFactories.find(identifier); factory != m_cellFactories.end() && factory->second)
-        return factory->second();
-    return nullptr;
+    return m_reusePool.dequeue(identifier);
 }
 
 void TableView::reloadData() { reload(false); }
@@ -149,7 +139,7 @@ void TableView::reload(bool keepSelection)
     endSwipeToDelete();
     if (!keepSelection)
         m_selectedRow.reset();
-    for (auto& [indexPath, cell] : std::exchange(m_visibleCells, {}))
+    for (auto& [indexPath, cell] : m_visibleCells.takeAll())
         recycleCell(cell);
     for (auto* views : { &m_headerViews, &m_footerViews }) {
         for (auto& [section, view] : std::exchange(*views, {}))
@@ -341,36 +331,17 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScro
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath) const
 {
-    auto found = m_visibleCells.find(indexPath);
-    return found == m_visibleCells.end() ? nullptr : found->second;
+    return m_visibleCells.cellAt(indexPath);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const
 {
-    for (auto& [indexPath, visible] : m_visibleCells) {
-        if (visible.get() == &cell)
-            return indexPath;
-    }
-    return std::nullopt;
+    return m_visibleCells.indexPathOf(cell);
 }
 
-std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const
-{
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    cells.reserve(m_visibleCells.size());
-    for (auto& [indexPath, cell] : m_visibleCells)
-        cells.push_back(cell);
-    return cells;
-}
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const { return m_visibleCells.cells(); }
 
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
-{
-    std::vector<IndexPath> indexPaths;
-    indexPaths.reserve(m_visibleCells.size());
-    for (auto& [indexPath, cell] : m_visibleCells)
-        indexPaths.push_back(indexPath);
-    return indexPaths;
-}
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const { return m_visibleCells.indexPaths(); }
 
 std::shared_ptr<View> TableView::headerViewForSection(int section) const
 {
@@ -416,20 +387,9 @@ void TableView::layoutVisibleRows()
         }
     }
 
-    for (auto& [indexPath, cell] : std::exchange(m_visibleCells, {})) {
-        if (wanted.contains(indexPath))
-            m_visibleCells.emplace(indexPath, cell);
-        else
-            recycleCell(cell);
-    }
-    for (auto& [indexPath, rect] : wanted) {
-        if (auto found = m_visibleCells.find(indexPath); found != m_visibleCells.end()) {
-            found->second->setFrame(rect);
-            continue;
-        }
-        if (auto cell = makeCell(indexPath, rect))
-            m_visibleCells[indexPath] = cell;
-    }
+    m_visibleCells.retile(
+        wanted, [this](auto& cell) { recycleCell(cell); },
+        [this](auto& indexPath, auto& rect) { return makeCell(indexPath, rect); });
     layoutSectionViews(visible);
 
     m_tiling = false;
@@ -450,9 +410,8 @@ std::shared_ptr<TableViewCell> TableView::makeCell(const IndexPath& indexPath, c
         cell = std::make_shared<TableViewCell>();
 
     // A screen may hand out a cell it keeps: it must not stay in the pool or at another row.
-    if (auto pool = m_reusePool.find(cell->reuseIdentifier()); pool != m_reusePool.end())
-        std::erase(pool->second, cell);
-    std::erase_if(m_visibleCells, [&](auto& entry) { return entry.second == cell; });
+    m_reusePool.remove(cell->reuseIdentifier(), cell);
+    m_visibleCells.forget(cell);
 
     cell->setFrame(rect);
     configureCell(*cell, indexPath);
@@ -481,11 +440,8 @@ void TableView::recycleCell(const std::shared_ptr<TableViewCell>& cell)
     }
     cell->setHighlighted(false);
     cell->removeFromSuperview();
-    if (cell->reuseIdentifier().empty())
-        return;
-    auto& pool = m_reusePool[cell->reuseIdentifier()];
-    if (pool.size() < MaximumPooledCells && std::find(pool.begin(), pool.end(), cell) == pool.end())
-        pool.push_back(cell);
+    if (!cell->reuseIdentifier().empty())
+        m_reusePool.put(cell->reuseIdentifier(), cell);
 }
 
 void TableView::layoutSectionViews(const Rect& visible)
@@ -647,7 +603,7 @@ void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated
 
 void TableView::cellTouchBegan(TableViewCell& cell)
 {
-    m_pressedCell.reset();
+    m_press.reset();
     m_touchHidSwipe = false;
     // A touch anywhere on the table while a delete button shows only puts the row back.
     if (m_swipedRow) {
@@ -655,27 +611,20 @@ void TableView::cellTouchBegan(TableViewCell& cell)
         m_touchHidSwipe = true;
         return;
     }
-    if (!m_allowsSelection)
-        return;
-    m_pressedCell = std::static_pointer_cast<TableViewCell>(cell.weak_from_this().lock());
-    cell.setHighlighted(true);
+    if (m_allowsSelection)
+        m_press.begin(cell);
 }
 
-void TableView::cellTouchMoved(TableViewCell& cell, bool inside)
-{
-    if (m_pressedCell.lock().get() == &cell)
-        cell.setHighlighted(inside);
-}
+void TableView::cellTouchMoved(TableViewCell& cell, bool inside) { m_press.move(cell, inside); }
 
 void TableView::cellTouchEnded(TableViewCell& cell, bool inside)
 {
-    auto pressed = std::exchange(m_pressedCell, {}).lock();
-    if (std::exchange(m_touchHidSwipe, false))
+    if (std::exchange(m_touchHidSwipe, false)) {
+        m_press.reset();
         return;
-    if (pressed.get() != &cell)
-        return;
-    cell.setHighlighted(false);
-    if (!inside)
+    }
+    auto pressed = m_press.end(cell);
+    if (!pressed || !inside)
         return;
     if (auto indexPath = indexPathForCell(cell))
         selectRowByTouch(*indexPath);
@@ -683,9 +632,8 @@ void TableView::cellTouchEnded(TableViewCell& cell, bool inside)
 
 void TableView::cellTouchCancelled(TableViewCell& cell)
 {
-    m_pressedCell.reset();
+    m_press.cancel(cell);
     m_touchHidSwipe = false;
-    cell.setHighlighted(false);
 }
 
 void TableView::selectRowByTouch(const IndexPath& indexPath)

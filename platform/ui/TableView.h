@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/ui/CellPress.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/VisibleCells.h"
 
 #include <functional>
 #include <map>
@@ -230,15 +233,14 @@ private:
     bool m_tiling { false };
     bool m_reloadPending { false };
 
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visibleCells;
+    VisibleCells<TableViewCell> m_visibleCells;
     std::map<int, std::shared_ptr<View>> m_headerViews;
     std::map<int, std::shared_ptr<View>> m_footerViews;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_reusePool;
-    std::map<std::string, std::function<std::shared_ptr<TableViewCell>()>> m_cellFactories;
+    ReusePool<TableViewCell> m_reusePool;
 
     bool m_allowsSelection { true };
     std::optional<IndexPath> m_selectedRow;
-    std::weak_ptr<TableViewCell> m_pressedCell;
+    CellPress<TableViewCell> m_press;
     bool m_touchHidSwipe { false };
 
     std::optional<IndexPath> m_swipedRow;

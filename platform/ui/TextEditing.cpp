@@ -1,5 +1,8 @@
 #include "platform/ui/TextEditing.h"
 
+#include "platform/ui/AttributedString.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace ui::TextEditing {
@@ -128,6 +131,18 @@ size_t characterCount(const std::string& text)
         ++count;
     }
     return count;
+}
+
+Tail tail(const std::string& text, size_t byteStart)
+{
+    byteStart = std::min(byteStart, text.size());
+    return { byteStart, utf16Length(text.substr(0, byteStart)), utf16Length(text.substr(byteStart)) };
+}
+
+void replaceTail(std::string& text, size_t byteStart, const std::string& replacement)
+{
+    byteStart = std::min(byteStart, text.size());
+    text = text.substr(0, byteStart) + replacement;
 }
 
 std::string filterCodePoints(const std::string& text, bool (*keep)(char32_t))

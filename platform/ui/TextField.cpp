@@ -306,15 +306,11 @@ void TextField::finishEditing()
 bool TextField::replaceTail(size_t byteStart, const std::string& replacement)
 {
     auto protect = weak_from_this().lock();
-    byteStart = std::min(byteStart, m_text.size());
-    size_t location = utf16Length(m_text.substr(0, byteStart));
-    size_t length = utf16Length(m_text.substr(byteStart));
+    auto tail = TextEditing::tail(m_text, byteStart);
     if (auto delegate = m_delegate.lock();
-        delegate && !delegate->shouldChangeCharactersInRange(*this, location, length, replacement))
+        delegate && !delegate->shouldChangeCharactersInRange(*this, tail.location, tail.length, replacement))
         return false;
-    // The delegate may have set other text while it was asked.
-    byteStart = std::min(byteStart, m_text.size());
-    m_text = m_text.substr(0, byteStart) + replacement;
+    TextEditing::replaceTail(m_text, tail.byteStart, replacement);
     setNeedsLayout();
     setNeedsDisplay();
     sendActions(ControlEvent::EditingChanged);

@@ -156,14 +156,11 @@ void TextView::finishEditing()
 bool TextView::replaceTail(size_t byteStart, const std::string& replacement)
 {
     auto protect = weak_from_this().lock();
-    byteStart = std::min(byteStart, m_text.size());
-    size_t location = utf16Length(m_text.substr(0, byteStart));
-    size_t length = utf16Length(m_text.substr(byteStart));
+    auto tail = TextEditing::tail(m_text, byteStart);
     auto delegate = m_delegate.lock();
-    if (delegate && !delegate->shouldChangeTextInRange(*this, location, length, replacement))
+    if (delegate && !delegate->shouldChangeTextInRange(*this, tail.location, tail.length, replacement))
         return false;
-    byteStart = std::min(byteStart, m_text.size());
-    m_text = m_text.substr(0, byteStart) + replacement;
+    TextEditing::replaceTail(m_text, tail.byteStart, replacement);
     updateContentSize();
     // Typing keeps the end of the text in sight.
     setContentOffset(clampedContentOffset({ contentOffset().x, contentSize().height - bounds().height() }));

@@ -155,6 +155,49 @@ void ViewController::removeFromParentViewController()
     didMoveToParentViewController(nullptr);
 }
 
+// A container that changes its children at once (a navigation stack, the tabs) makes the containment calls for
+// the screens that come and go: the will-move calls before the change, the did-move calls after its own
+// transition, and those only for the screens that the transition left where the change put them.
+void ViewController::replaceChildren(
+    std::vector<std::shared_ptr<ViewController>> children, const std::function<void()>& transition)
+{
+    auto old = m_children;
+    auto contains = [](auto& list, auto& item) { return std::find(list.begin(), list.end(), item) != list.end(); };
+    std::vector<std::shared_ptr<ViewController>> added;
+    std::vector<std::shared_ptr<ViewController>> removed;
+    for (auto& child : children) {
+        if (!contains(old, child))
+            added.push_back(child);
+    }
+    for (auto& child : old) {
+        if (!contains(children, child))
+            removed.push_back(child);
+    }
+
+    for (auto& child : removed)
+        child->willMoveToParentViewController(nullptr);
+    for (auto& child : added) {
+        if (child->m_parent)
+            child->removeFromParentViewController();
+        child->willMoveToParentViewController(this);
+        child->m_parent = this;
+    }
+    m_children = std::move(children);
+    if (transition)
+        transition();
+
+    for (auto& child : removed) {
+        if (child->m_parent == this) {
+            child->m_parent = nullptr;
+            child->didMoveToParentViewController(nullptr);
+        }
+    }
+    for (auto& child : added) {
+        if (child->m_parent == this)
+            child->didMoveToParentViewController(this);
+    }
+}
+
 ViewController* ViewController::presentingViewController() const
 {
     for (auto* controller = this; controller; controller = controller->m_parent) {

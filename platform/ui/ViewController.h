@@ -119,6 +119,8 @@ private:
     friend class TabBarController;
     friend class Window;
     void setParent(ViewController* parent) { m_parent = parent; }
+    void replaceChildren(
+        std::vector<std::shared_ptr<ViewController>> children, const std::function<void()>& transition);
     std::vector<std::shared_ptr<ViewController>> childrenOnScreen() const;
     bool isCoveredIn(Window& window) const;
     bool m_loadingView { false };
