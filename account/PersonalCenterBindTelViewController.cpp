@@ -6,7 +6,6 @@
 #include "app/MainViewController.h"
 #include "app/Screens.h"
 #include "app/WebViewController.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -15,8 +14,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-
-#include <chrono>
 
 namespace {
 
@@ -49,6 +46,7 @@ void PersonalCenterBindTelViewController::viewDidLoad()
     m_userName = AccountForm::addField(*group, 0, "手机号", "请输入手机号", 104);
     m_userName->setKeyboardType(ui::KeyboardType::NumberPad);
     m_btnIdCode = AccountForm::addCodeButton(*group, 0);
+    m_countDown.attach(m_btnIdCode);
     m_btnIdCode->addAction(ui::ControlEvent::TouchUpInside, on(&PersonalCenterBindTelViewController::startTiming));
     m_IdCode = AccountForm::addField(*group, 1, "验证码", "请输入验证码");
     m_IdCode->setKeyboardType(ui::KeyboardType::NumberPad);
@@ -110,23 +108,8 @@ void PersonalCenterBindTelViewController::startTiming()
         "rest/goodsModuleInfo", "saveMessageCartOrder", std::string("POST"),
         { { "mobiles", phone }, { "content", m_randString.code() }, { "type", "1" } },
         [page](std::optional<std::string> reply) {
-            if (reply != "1") {
-                Common::showBottomToast("验证码发送失败");
-                return;
-            }
-            Common::showBottomToast("验证码已发送");
-            page->m_idCodeTime = AccountForm::secondsSinceReferenceDate();
-            page->m_btnIdCode->setEnabled(false);
-            if (page->m_idCodeTimer)
-                page->m_idCodeTimer->invalidate();
-            std::weak_ptr<PersonalCenterBindTelViewController> weak = page;
-            page->m_idCodeTimer = foundation::RunLoop::main().scheduleTimer(
-                std::chrono::seconds(1), true, [weak](foundation::Timer& timer) {
-                    if (auto alive = weak.lock())
-                        alive->idCodePaint();
-                    else
-                        timer.invalidate();
-                });
+            auto* raw = page.get();
+            page->m_countDown.didReceiveServerReply(reply, page, [raw] { raw->idCodePaint(); });
         },
         [](const RequestError&) { Common::showBottomToast(kNoConnection); });
 }
@@ -134,22 +117,13 @@ void PersonalCenterBindTelViewController::startTiming()
 void PersonalCenterBindTelViewController::idCodePaint()
 {
     auto elapsed
-        = static_cast<int64_t>(AccountForm::timeIntervalSinceReferenceDate() - static_cast<double>(m_idCodeTime));
-    m_btnIdCode->setTitle("(" + std::to_string(60 - elapsed) + ")", ui::Normal);
+        = static_cast<int64_t>(AccountForm::timeIntervalSinceReferenceDate() - static_cast<double>(m_countDown.time()));
+    m_countDown.showRemaining(60 - elapsed);
     if (elapsed > 59)
         stopTiming();
 }
 
-void PersonalCenterBindTelViewController::stopTiming()
-{
-    if (!m_btnIdCode)
-        return;
-    m_btnIdCode->setEnabled(true);
-    m_btnIdCode->setTitle("获取验证码", ui::Normal);
-    if (m_idCodeTimer)
-        m_idCodeTimer->invalidate();
-    m_idCodeTimer = nullptr;
-}
+void PersonalCenterBindTelViewController::stopTiming() { m_countDown.stop(); }
 
 void PersonalCenterBindTelViewController::checkUseProtocal()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/SmsCountDown.h"
 #include "account/SmsVerificationCode.h"
 #include "app/BaseViewController.h"
 
@@ -50,8 +51,8 @@ public:
     std::shared_ptr<ui::Button> commitButton() const { return m_commitButton; }
     std::shared_ptr<ui::Button> noBindLoginButton() const { return m_noBindLoginButton; }
     const SmsVerificationCode& randString() const { return m_randString; }
-    int64_t idCodeTime() const { return m_idCodeTime; }
-    std::shared_ptr<foundation::Timer> idCodeTimer() const { return m_idCodeTimer; }
+    int64_t idCodeTime() const { return m_countDown.time(); }
+    std::shared_ptr<foundation::Timer> idCodeTimer() const { return m_countDown.timer(); }
 
 private:
     std::shared_ptr<PersonalCenterBindTelViewController> self();
@@ -64,7 +65,6 @@ private:
     std::shared_ptr<ui::Button> m_commitButton;
     std::shared_ptr<ui::Button> m_noBindLoginButton;
     SmsVerificationCode m_randString;
-    int64_t m_idCodeTime { 0 };
-    std::shared_ptr<foundation::Timer> m_idCodeTimer;
+    SmsCountDown m_countDown;
     bool m_isFirstLogin { false };
 };

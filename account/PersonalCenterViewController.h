@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/SmsCountDown.h"
 #include "account/SmsVerificationCode.h"
 #include "app/BaseViewController.h"
 #include "app/Record.h"
@@ -92,8 +93,8 @@ public:
     // The expected code and the number it proves.
     const SmsVerificationCode& randString() const { return m_randString; }
     // Whole seconds since 1 January 2001, UTC, when the server accepted the last code for sending.
-    int64_t idCodeTime() const { return m_idCodeTime; }
-    std::shared_ptr<foundation::Timer> idCodeTimer() const { return m_idCodeTimer; }
+    int64_t idCodeTime() const { return m_countDown.time(); }
+    std::shared_ptr<foundation::Timer> idCodeTimer() const { return m_countDown.timer(); }
 
     // ---- Personal centre (PersonalCenterViewControllerMenu.cpp) ----
 
@@ -163,8 +164,7 @@ private:
     std::shared_ptr<ui::Button> m_userProtocolButton;
     std::shared_ptr<ui::Button> m_loginButton;
     SmsVerificationCode m_randString;
-    int64_t m_idCodeTime { 0 };
-    std::shared_ptr<foundation::Timer> m_idCodeTimer;
+    SmsCountDown m_countDown;
 
     // Personal centre.
     std::shared_ptr<ui::View> m_userInfoView;

@@ -8,7 +8,6 @@
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "app/UserModel.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -16,8 +15,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-
-#include <chrono>
 
 namespace {
 
@@ -59,6 +56,7 @@ void PersonalCenterViewController::buildLoginView()
         field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
     }
     m_btnIdCode = AccountForm::addCodeButton(*group, 1);
+    m_countDown.attach(m_btnIdCode);
     m_btnIdCode->addAction(ui::ControlEvent::TouchUpInside, on(&PersonalCenterViewController::startTiming));
     m_loginView->addSubview(group);
 
@@ -130,41 +128,21 @@ void PersonalCenterViewController::sendRandom()
     getStringFromServer(
         "rest/goodsModuleInfo", "saveMessageCartOrder", std::string("POST"), parameters,
         [page](std::optional<std::string> reply) {
-            if (reply != "1") {
-                Common::showBottomToast("验证码发送失败");
-                return;
-            }
-            Common::showBottomToast("验证码已发送");
-            page->m_idCodeTime = AccountForm::secondsSinceReferenceDate();
-            page->m_btnIdCode->setEnabled(false);
-            if (page->m_idCodeTimer)
-                page->m_idCodeTimer->invalidate();
-            std::weak_ptr<PersonalCenterViewController> weak = page;
-            page->m_idCodeTimer
-                = foundation::RunLoop::main().scheduleTimer(std::chrono::seconds(1), true, [weak](foundation::Timer&) {
-                      if (auto self = weak.lock())
-                          self->idCodePaint();
-                  });
+            auto* raw = page.get();
+            page->m_countDown.didReceiveServerReply(reply, page, [raw] { raw->idCodePaint(); });
         },
         [](const RequestError&) { Common::showBottomToast(kNoConnection); });
 }
 
 void PersonalCenterViewController::idCodePaint()
 {
-    int64_t elapsed = AccountForm::secondsSinceReferenceDate() - m_idCodeTime;
-    m_btnIdCode->setTitle("(" + std::to_string(60 - elapsed) + ")", ui::Normal);
+    int64_t elapsed = AccountForm::secondsSinceReferenceDate() - m_countDown.time();
+    m_countDown.showRemaining(60 - elapsed);
     if (elapsed > 59)
         stopTiming();
 }
 
-void PersonalCenterViewController::stopTiming()
-{
-    m_btnIdCode->setEnabled(true);
-    m_btnIdCode->setTitle("获取验证码", ui::Normal);
-    if (m_idCodeTimer)
-        m_idCodeTimer->invalidate();
-    m_idCodeTimer = nullptr;
-}
+void PersonalCenterViewController::stopTiming() { m_countDown.stop(); }
 
 void PersonalCenterViewController::LoginBtnClick()
 {

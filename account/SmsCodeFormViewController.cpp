@@ -4,11 +4,8 @@
 #include "app/AppConfig.h"
 #include "app/Common.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
-
-#include <chrono>
 
 std::shared_ptr<SmsCodeFormViewController> SmsCodeFormViewController::self()
 {
@@ -31,6 +28,7 @@ double SmsCodeFormViewController::buildCodeForm()
     m_IdCode = AccountForm::addField(*group, 3, "验证码", "请输入验证码", 104);
     m_IdCode->setKeyboardType(ui::KeyboardType::NumberPad);
     m_btnIdCode = AccountForm::addCodeButton(*group, 3);
+    m_countDown.attach(m_btnIdCode);
     std::weak_ptr<SmsCodeFormViewController> weak = self();
     m_btnIdCode->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto page = weak.lock())
@@ -92,38 +90,18 @@ void SmsCodeFormViewController::didReceiveGatewayReply(const RecordList& list)
         return;
     }
     foundation::Log::debug("发送消息成功");
-    m_idCodeTime = 60;
-    m_btnIdCode->setEnabled(false);
-    if (m_idCodeTimer)
-        m_idCodeTimer->invalidate();
-    std::weak_ptr<SmsCodeFormViewController> weak = self();
-    m_idCodeTimer
-        = foundation::RunLoop::main().scheduleTimer(std::chrono::seconds(1), true, [weak](foundation::Timer& timer) {
-              if (auto page = weak.lock())
-                  page->idCodePaint();
-              else
-                  timer.invalidate();
-          });
+    m_countDown.start(60, self(), [this] { idCodePaint(); });
 }
 
 void SmsCodeFormViewController::idCodePaint()
 {
-    --m_idCodeTime;
-    m_btnIdCode->setTitle("(" + std::to_string(m_idCodeTime) + ")", ui::Normal);
-    if (m_idCodeTime < 1)
+    m_countDown.setTime(m_countDown.time() - 1);
+    m_countDown.showRemaining(m_countDown.time());
+    if (m_countDown.time() < 1)
         stopTiming();
 }
 
-void SmsCodeFormViewController::stopTiming()
-{
-    if (!m_btnIdCode)
-        return;
-    m_btnIdCode->setEnabled(true);
-    m_btnIdCode->setTitle("获取验证码", ui::Normal);
-    if (m_idCodeTimer)
-        m_idCodeTimer->invalidate();
-    m_idCodeTimer = nullptr;
-}
+void SmsCodeFormViewController::stopTiming() { m_countDown.stop(); }
 
 bool SmsCodeFormViewController::codeMatches() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/SmsCountDown.h"
 #include "account/SmsVerificationCode.h"
 #include "app/BaseViewController.h"
 #include "platform/ui/TextField.h"
@@ -44,8 +45,8 @@ public:
     std::shared_ptr<ui::View> formView() const { return m_formView; }
     const SmsVerificationCode& randString() const { return m_randString; }
     // Seconds left in the count-down.
-    int64_t idCodeTime() const { return m_idCodeTime; }
-    std::shared_ptr<foundation::Timer> idCodeTimer() const { return m_idCodeTimer; }
+    int64_t idCodeTime() const { return m_countDown.time(); }
+    std::shared_ptr<foundation::Timer> idCodeTimer() const { return m_countDown.timer(); }
 
 protected:
     // Builds the form on the page's view; returns where the page's own controls may start.
@@ -66,6 +67,5 @@ private:
     void didReceiveGatewayReply(const RecordList& list);
 
     SmsVerificationCode m_randString;
-    int64_t m_idCodeTime { 0 };
-    std::shared_ptr<foundation::Timer> m_idCodeTimer;
+    SmsCountDown m_countDown;
 };

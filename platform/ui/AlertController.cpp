@@ -105,10 +105,10 @@ void AlertController::updateBox()
     m_box->setTitle(title());
     m_box->setMessage(m_message);
     m_box->setTextFields(m_textFields);
-    std::vector<DialogBox::ButtonSpec> specs;
+    std::vector<DialogBox::ButtonSpec> entries;
     for (auto& action : m_actions)
-        specs.push_back({ action.title, kindOf(action.style), action.enabled });
-    m_box->setButtons(std::move(specs));
+        entries.push_back({ action.title, kindOf(action.style), action.enabled });
+    m_box->setButtons(std::move(entries));
     m_box->layoutInContainer(view()->bounds().size);
 }
 

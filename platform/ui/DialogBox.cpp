@@ -51,23 +51,23 @@ void DialogBox::setMessage(const std::string& message)
     setNeedsDisplay();
 }
 
-void DialogBox::setButtons(std::vector<ButtonSpec> specs)
+void DialogBox::setButtons(std::vector<ButtonSpec> entries)
 {
     for (auto& button : m_buttons)
         button->removeFromSuperview();
     m_buttons.clear();
-    m_specs = std::move(specs);
+    m_specs = std::move(entries);
     std::weak_ptr<View> weakSelf = weak_from_this();
     for (int index = 0; index < static_cast<int>(m_specs.size()); ++index) {
-        auto& spec = m_specs[index];
+        auto& entry = m_specs[index];
         auto button = Button::make();
-        button->setTitle(spec.title);
-        Color color = spec.kind == ButtonKind::Destructive ? Color::rgb255(255, 59, 48) : Color::tint();
+        button->setTitle(entry.title);
+        Color color = entry.kind == ButtonKind::Destructive ? Color::rgb255(255, 59, 48) : Color::tint();
         button->setTitleColor(color);
         button->setTitleColor(Color::white(0.6), Disabled);
-        bool bold = spec.kind == ButtonKind::Cancel;
+        bool bold = entry.kind == ButtonKind::Cancel;
         button->titleLabel()->setFont(bold ? Font::boldSystemFont(17) : Font::systemFont(17));
-        button->setEnabled(spec.enabled);
+        button->setEnabled(entry.enabled);
         button->addAction(ControlEvent::TouchUpInside, [weakSelf, index](Control&) {
             auto self = std::static_pointer_cast<DialogBox>(weakSelf.lock());
             if (self && self->onButton)

@@ -40,16 +40,16 @@ int DialogButtons::firstOtherIndex() const
 
 void DialogButtons::applyTo(DialogBox& box) const
 {
-    std::vector<DialogBox::ButtonSpec> specs;
+    std::vector<DialogBox::ButtonSpec> entries;
     for (int index = 0; index < count(); ++index) {
         auto kind = DialogBox::ButtonKind::Default;
         if (index == m_cancelIndex)
             kind = DialogBox::ButtonKind::Cancel;
         else if (index == m_destructiveIndex)
             kind = DialogBox::ButtonKind::Destructive;
-        specs.push_back({ m_titles[index], kind, true });
+        entries.push_back({ m_titles[index], kind, true });
     }
-    box.setButtons(std::move(specs));
+    box.setButtons(std::move(entries));
 }
 
 }

@@ -20,18 +20,18 @@ struct LineSpec {
     bool ticked { true };
 };
 
-ShopCartModel::List makeLines(const std::vector<LineSpec>& specs)
+ShopCartModel::List makeLines(const std::vector<LineSpec>& entries)
 {
     ShopCartModel::List lines;
-    for (auto& spec : specs) {
+    for (auto& entry : entries) {
         auto line = std::make_shared<ShopCartModel>();
-        line->setWsId(spec.goodsId);
-        line->setCount(spec.count);
-        line->setCurrentPrice(spec.currentPrice);
-        line->setSpecialOfferPrice(spec.specialPrice);
-        line->setSpecialOfferStatus(spec.status);
-        line->setSpecialOfferBuy(spec.bought);
-        line->setIsSelected(spec.ticked);
+        line->setWsId(entry.goodsId);
+        line->setCount(entry.count);
+        line->setCurrentPrice(entry.currentPrice);
+        line->setSpecialOfferPrice(entry.specialPrice);
+        line->setSpecialOfferStatus(entry.status);
+        line->setSpecialOfferBuy(entry.bought);
+        line->setIsSelected(entry.ticked);
         lines.push_back(line);
     }
     return lines;
