@@ -1,4 +1,5 @@
 #include "app/NSURLHelper.h"
+#include "platform/foundation/Utf8.h"
 
 #include <vector>
 
@@ -28,29 +29,6 @@ int hexDigit(char c)
     return -1;
 }
 
-bool isUtf8(const std::string& bytes)
-{
-    size_t i = 0;
-    while (i < bytes.size()) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > bytes.size())
-            return false;
-        char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static const char32_t minimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (cp < minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 std::optional<std::string> removePercentEncoding(const std::string& text)
 {
     std::string bytes;
@@ -69,7 +47,7 @@ std::optional<std::string> removePercentEncoding(const std::string& text)
         bytes.push_back(static_cast<char>(high * 16 + low));
         i += 2;
     }
-    if (!isUtf8(bytes))
+    if (!foundation::isValidUtf8(bytes))
         return std::nullopt;
     return bytes;
 }

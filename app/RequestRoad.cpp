@@ -1,4 +1,5 @@
 #include "app/RequestRoad.h"
+#include "platform/foundation/Utf8.h"
 
 #include "app/AppConfig.h"
 #include "app/XmlReader.h"
@@ -22,41 +23,6 @@ constexpr std::array<std::string_view, 7> kAcceptedContentTypes {
 };
 
 const char* const kLoadingText = "正在加载...";
-
-bool isValidUTF8(std::string_view bytes)
-{
-    size_t i = 0;
-    while (i < bytes.size()) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        size_t extra;
-        uint32_t min;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, min = 0x80, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, min = 0x800, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, min = 0x10000, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= bytes.size())
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 RequestError errorFrom(const net::HttpResult& result)
 {
@@ -165,7 +131,7 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
             hud->hide(true);
             auto& body = result.response->body;
             std::optional<std::string> text;
-            if (isValidUTF8(body))
+            if (foundation::isValidUtf8(body))
                 text = body;
             else
                 foundation::Log::warning("reply of " + operation + " is not UTF-8 text");

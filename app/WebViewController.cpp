@@ -1,4 +1,5 @@
 #include "app/WebViewController.h"
+#include "platform/foundation/Utf8.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
@@ -12,41 +13,6 @@
 
 namespace {
 
-bool isUTF8(std::string_view bytes)
-{
-    size_t i = 0;
-    while (i < bytes.size()) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t extra = 0;
-        uint32_t codePoint = 0;
-        uint32_t smallest = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0)
-            extra = 1, codePoint = lead & 0x1F, smallest = 0x80;
-        else if ((lead & 0xF0) == 0xE0)
-            extra = 2, codePoint = lead & 0x0F, smallest = 0x800;
-        else if ((lead & 0xF8) == 0xF0)
-            extra = 3, codePoint = lead & 0x07, smallest = 0x10000;
-        else
-            return false;
-        if (i + extra >= bytes.size())
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 std::optional<std::string> readUTF8File(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -57,7 +23,7 @@ std::optional<std::string> readUTF8File(const std::string& path)
     if (file.bad())
         return std::nullopt;
     auto text = contents.str();
-    if (!isUTF8(text))
+    if (!foundation::isValidUtf8(text))
         return std::nullopt;
     return text;
 }
