@@ -1,5 +1,8 @@
 #include "app/DBOperation.h"
 
+#include "app/Common.h"
+#include "app/DBStatement.h"
+#include "app/DBTransaction.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
@@ -9,9 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <set>
-#include <sqlite3.h>
 
 namespace {
 
@@ -49,112 +50,6 @@ bool sameName(const std::string& a, const std::string& b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
         [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
-
-// A cached statement for one use: values are bound in order, and it is reset when the use ends.
-class Statement {
-public:
-    explicit Statement(sqlite3_stmt* statement)
-        : m_statement(statement)
-        , m_ok(statement != nullptr)
-    {
-    }
-    ~Statement()
-    {
-        if (m_statement) {
-            sqlite3_reset(m_statement);
-            sqlite3_clear_bindings(m_statement);
-        }
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(const std::optional<std::string>& text)
-    {
-        if (!m_ok)
-            return *this;
-        int rc = text
-            ? sqlite3_bind_text(m_statement, ++m_index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
-            : sqlite3_bind_null(m_statement, ++m_index);
-        m_ok = rc == SQLITE_OK;
-        return *this;
-    }
-    Statement& bind(const char* text) { return bind(std::optional<std::string>(text)); }
-    Statement& bind(int64_t number)
-    {
-        if (m_ok)
-            m_ok = sqlite3_bind_int64(m_statement, ++m_index, number) == SQLITE_OK;
-        return *this;
-    }
-
-    // True while a row is there; a failed step ends the rows and marks the statement failed.
-    bool next()
-    {
-        if (!m_ok)
-            return false;
-        int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE) {
-            foundation::Log::warning(std::string("cart database: ") + sqlite3_errmsg(sqlite3_db_handle(m_statement)));
-            m_ok = false;
-        }
-        return false;
-    }
-    // Runs the statement to its end; true when it succeeded.
-    bool run()
-    {
-        while (next()) { }
-        return m_ok;
-    }
-
-    int integer(int column) const { return sqlite3_column_int(m_statement, column); }
-    std::optional<std::string> text(int column) const
-    {
-        if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
-            return std::nullopt;
-        auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(m_statement, column)));
-    }
-    DBRow row() const
-    {
-        DBRow row;
-        for (int i = 0, n = sqlite3_column_count(m_statement); i < n; ++i)
-            row.columns.emplace(sqlite3_column_name(m_statement, i), text(i));
-        return row;
-    }
-
-private:
-    sqlite3_stmt* m_statement { nullptr };
-    int m_index { 0 };
-    bool m_ok { false };
-};
-
-// Statements that belong together: rolled back unless committed.
-class CartTransaction {
-public:
-    explicit CartTransaction(std::function<bool(const char*)> execute)
-        : m_execute(std::move(execute))
-        , m_begun(m_execute("BEGIN IMMEDIATE"))
-    {
-    }
-    ~CartTransaction()
-    {
-        if (m_begun)
-            m_execute("ROLLBACK");
-    }
-    bool begun() const { return m_begun; }
-    bool commit()
-    {
-        if (!m_begun || !m_execute("COMMIT"))
-            return false;
-        m_begun = false;
-        return true;
-    }
-
-private:
-    std::function<bool(const char*)> m_execute;
-    bool m_begun { false };
-};
 
 }
 
@@ -206,7 +101,7 @@ bool DBOperation::openLocked()
     // file system cannot share memory for WAL, the rollback journal with synchronous=FULL is as safe.
     std::optional<std::string> mode;
     {
-        Statement journal(prepare("PRAGMA journal_mode=WAL"));
+        DBStatement journal(prepare("PRAGMA journal_mode=WAL"));
         if (journal.next())
             mode = journal.text(0);
     }
@@ -245,7 +140,7 @@ sqlite3_stmt* DBOperation::prepare(const std::string& sql)
     return statement;
 }
 
-bool DBOperation::execute(const char* sql) { return Statement(prepare(sql)).run(); }
+bool DBOperation::execute(const char* sql) { return DBStatement(prepare(sql)).run(); }
 
 std::optional<std::string> DBOperation::cartTable()
 {
@@ -257,14 +152,14 @@ std::optional<std::string> DBOperation::cartTable()
 
 bool DBOperation::isTableExist(const std::string& table)
 {
-    Statement query(prepare("select count(*) as 'count' from sqlite_master where type ='table' and name = ?"));
+    DBStatement query(prepare("select count(*) as 'count' from sqlite_master where type ='table' and name = ?"));
     query.bind(table);
     return query.next() && query.integer(0) != 0;
 }
 
 bool DBOperation::createCartDataTable(const std::string& table)
 {
-    return Statement(prepare("CREATE TABLE " + quotedName(table) + " " + kCreateColumns)).run();
+    return DBStatement(prepare("CREATE TABLE " + quotedName(table) + " " + kCreateColumns)).run();
 }
 
 void DBOperation::addMissingColumns(const std::string& table, const std::vector<const char*>& columns)
@@ -273,7 +168,7 @@ void DBOperation::addMissingColumns(const std::string& table, const std::vector<
     // not hide a missing column.
     std::vector<std::string> present;
     {
-        Statement query(prepare("select name from pragma_table_info(?)"));
+        DBStatement query(prepare("select name from pragma_table_info(?)"));
         query.bind(table);
         while (query.next())
             present.push_back(query.text(0).value_or(""));
@@ -282,7 +177,7 @@ void DBOperation::addMissingColumns(const std::string& table, const std::vector<
         auto found
             = std::any_of(present.begin(), present.end(), [&](const auto& name) { return sameName(name, column); });
         if (!found)
-            Statement(prepare("alter table " + quotedName(table) + " add " + column + " text")).run();
+            DBStatement(prepare("alter table " + quotedName(table) + " add " + column + " text")).run();
     }
 }
 
@@ -290,7 +185,7 @@ std::optional<int64_t> DBOperation::getWaresCountInCart(const std::string& table
     const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle,
     const std::optional<std::string>& project)
 {
-    Statement query(prepare("select count from " + quotedName(table) + kLineMatch));
+    DBStatement query(prepare("select count from " + quotedName(table) + kLineMatch));
     query.bind(goodsId).bind(waresStyle).bind(project);
     std::optional<int64_t> count;
     while (query.next())
@@ -301,7 +196,7 @@ std::optional<int64_t> DBOperation::getWaresCountInCart(const std::string& table
 bool DBOperation::updateCount(const std::string& table, const std::optional<std::string>& goodsId,
     const std::optional<std::string>& waresStyle, const std::optional<std::string>& project, int64_t count)
 {
-    Statement update(prepare("update " + quotedName(table) + " set count = ?, intocarttime = ?" + kLineMatch));
+    DBStatement update(prepare("update " + quotedName(table) + " set count = ?, intocarttime = ?" + kLineMatch));
     update.bind(count).bind(intoCartTime()).bind(goodsId).bind(waresStyle).bind(project);
     return update.run();
 }
@@ -309,7 +204,7 @@ bool DBOperation::updateCount(const std::string& table, const std::optional<std:
 bool DBOperation::insertLocalLine(
     const std::string& table, const CartWares& wares, const std::optional<std::string>& project)
 {
-    Statement insert(prepare("insert into " + quotedName(table)
+    DBStatement insert(prepare("insert into " + quotedName(table)
         + " (type,wsid,wsname,count,originalprice,currentprice,picurl,supportservice,appointmentType,servicetime,"
           "intocarttime,sellerId, sellername, deliverytype, waresstyle, projectid,moduleType,specialOfferStatus,"
           "specialOfferBuy,specialOfferPrice) values(0,?,?,1,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?)"));
@@ -338,7 +233,7 @@ bool DBOperation::insertLocalLine(
 
 bool DBOperation::insertServerLine(const std::string& table, const ShopCartModel& line)
 {
-    Statement insert(prepare("insert into " + quotedName(table)
+    DBStatement insert(prepare("insert into " + quotedName(table)
         + " (type,wsid,wsname,count,originalprice,currentprice,picurl,supportservice,appointmentType,servicetime,"
           "intocarttime,sellerId, sellername, deliverytype, waresstyle, projectid, paymentType, isPutGoods, "
           "storeRemainCount,moduleType,specialOfferStatus,specialOfferBuy,specialOfferPrice) "
@@ -370,9 +265,40 @@ bool DBOperation::insertServerLine(const std::string& table, const ShopCartModel
     return false;
 }
 
+// Service lines are told apart from goods lines of the same id by their type.
+bool DBOperation::isServiceInCart(
+    const std::string& table, const std::optional<std::string>& serviceId, const std::optional<std::string>& project)
+{
+    DBStatement query(
+        prepare("select count(*) from " + quotedName(table) + " where type = 1 and wsid IS ? and projectid IS ?"));
+    query.bind(serviceId).bind(project);
+    return query.next() && query.integer(0) != 0;
+}
+
+bool DBOperation::insertServiceLine(
+    const std::string& table, const CartService& service, const std::optional<std::string>& project)
+{
+    DBStatement insert(prepare("insert into " + quotedName(table)
+        + " (type,wsid,wsname,count,originalprice,currentprice,picurl,appointmentType,servicetime,intocarttime,"
+          "projectid) values(1,?,?,1,?,?,?,?,?,?,?)"));
+    insert.bind(service.serviceId)
+        .bind(service.serviceName)
+        .bind(service.servicePrice)
+        .bind(service.servicePrice)
+        .bind(service.servicePicUrl)
+        .bind(service.appointmentType)
+        .bind(service.serviceTime)
+        .bind(intoCartTime())
+        .bind(project);
+    if (insert.run())
+        return true;
+    foundation::Log::warning("insert data failed!");
+    return false;
+}
+
 bool DBOperation::deleteProjectLines(const std::string& table, const std::optional<std::string>& project)
 {
-    Statement remove(prepare("delete from " + quotedName(table) + " where projectid IS ?"));
+    DBStatement remove(prepare("delete from " + quotedName(table) + " where projectid IS ?"));
     remove.bind(project);
     return remove.run();
 }
@@ -397,7 +323,7 @@ bool DBOperation::insertWaresData(const CartWares& wares)
     if (!table)
         return false;
     auto project = currentProject();
-    CartTransaction transaction([this](const char* sql) { return execute(sql); });
+    DBTransaction transaction([this](const char* sql) { return execute(sql); });
     if (!transaction.begun())
         return false;
     bool done = false;
@@ -417,6 +343,34 @@ bool DBOperation::insertWaresData(const CartWares& wares)
     return done && transaction.commit();
 }
 
+bool DBOperation::insertServiceData(const CartService& service)
+{
+    if (auto added = addServiceLine(service))
+        return *added;
+    // Shown once the lock is released, so whatever the alert sets off may use the cart again.
+    Common::showNoticeAlertView("提示", "该服务已经在购物车中");
+    return false;
+}
+
+std::optional<bool> DBOperation::addServiceLine(const CartService& service)
+{
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable();
+    if (!table)
+        return false;
+    auto project = currentProject();
+    DBTransaction transaction([this](const char* sql) { return execute(sql); });
+    if (!transaction.begun())
+        return false;
+    if (isTableExist(*table)) {
+        if (isServiceInCart(*table, service.serviceId, project))
+            return std::nullopt;
+    } else if (!createCartDataTable(*table)) {
+        return false;
+    }
+    return insertServiceLine(*table, service, project) && transaction.commit();
+}
+
 bool DBOperation::updateWaresData(
     const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle, int64_t count)
 {
@@ -433,7 +387,7 @@ bool DBOperation::syncWaresDataFromServer(const ShopCartModel& line)
     auto table = cartTable();
     if (!table)
         return false;
-    CartTransaction transaction([this](const char* sql) { return execute(sql); });
+    DBTransaction transaction([this](const char* sql) { return execute(sql); });
     if (!transaction.begun())
         return false;
     if (!isTableExist(*table) && !createCartDataTable(*table))
@@ -448,7 +402,7 @@ bool DBOperation::replaceCartDataFromServer(const ShopCartModel::List& lines)
     auto table = cartTable();
     if (!table)
         return false;
-    CartTransaction transaction([this](const char* sql) { return execute(sql); });
+    DBTransaction transaction([this](const char* sql) { return execute(sql); });
     if (!transaction.begun())
         return false;
     if (!isTableExist(*table)) {
@@ -483,7 +437,7 @@ ShopCartModel::List DBOperation::getAllWaresOrServiceDataInCartByType(int64_t ty
     auto table = cartTable();
     if (!table || !isTableExist(*table))
         return lines;
-    Statement query(prepare("select * from " + quotedName(*table)
+    DBStatement query(prepare("select * from " + quotedName(*table)
         + " where type=? and projectid IS ? order by intocarttime desc, id desc"));
     query.bind(type).bind(currentProject());
     while (query.next())
@@ -499,7 +453,7 @@ std::shared_ptr<ShopCartModel> DBOperation::selectLatestDataFromCart()
     if (!table || !isTableExist(*table))
         return latest;
     auto name = quotedName(*table);
-    Statement query(prepare(
+    DBStatement query(prepare(
         "select * from " + name + " where (intocarttime=(select max(intocarttime) from " + name + ")) order by id"));
     while (query.next())
         latest = BaseModel::fromResultRow<ShopCartModel>(query.row());
@@ -512,7 +466,7 @@ int64_t DBOperation::getTotalWaresAndServicesCountInCart()
     auto table = cartTable();
     if (!table || !isTableExist(*table))
         return 0;
-    Statement query(prepare("select count from " + quotedName(*table) + " where projectid IS ?"));
+    DBStatement query(prepare("select count from " + quotedName(*table) + " where projectid IS ?"));
     query.bind(currentProject());
     int64_t total = 0;
     while (query.next())
@@ -527,7 +481,7 @@ bool DBOperation::deleteWaresDataFromCart(
     auto table = cartTable();
     if (!table)
         return false;
-    Statement remove(prepare("delete from " + quotedName(*table) + kLineMatch));
+    DBStatement remove(prepare("delete from " + quotedName(*table) + kLineMatch));
     remove.bind(goodsId).bind(waresStyle).bind(currentProject());
     return remove.run();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/CartService.h"
 #include "app/CartWares.h"
+#include "app/CommunityMessage.h"
+#include "app/ConstantSql.h"
 #include "app/ShopCartModel.h"
 
 #include <chrono>
@@ -25,6 +28,9 @@ struct sqlite3_stmt;
 // a new home (AppHome::setRoot) reopens on the next call. The file runs in WAL mode with synchronous=NORMAL:
 // a crash or power cut never damages it, and the statements that belong together run in one transaction.
 // Every value is bound, and the table name is quoted as an identifier, so any account and any text is safe.
+//
+// The same file holds the community messages in one table "CommunityMessageTable" for every account (each
+// record names its user); its operations (DBOperationMessages.cpp) need nobody signed in.
 class DBOperation {
 public:
     static DBOperation& Instance();
@@ -45,6 +51,10 @@ public:
     // Sets the count of the current project's line of that goods and style, and stamps it as the latest.
     bool updateWaresData(
         const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle, int64_t count);
+    // One home service in the current project: a new service line of one unit, newest of the cart. A service
+    // already there (same id, a service line of the current project) is refused with the alert "提示" /
+    // "该服务已经在购物车中" and the answer false.
+    bool insertServiceData(const CartService&);
     // Inserts one line of the server's cart under its own project, without looking for an existing line.
     bool syncWaresDataFromServer(const ShopCartModel&);
     // Rebuilds the local cart from the server's cart in one transaction: removes the lines of the current
@@ -63,6 +73,19 @@ public:
         const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle);
     // Removes the current project's lines; other projects and other accounts stay.
     bool deleteCartAllData();
+
+    // Stores the message: a new row, or the rows of its message id rewritten; creates the table when missing
+    // and gives an older table the columns "userId" and "messageType". A message without an id is always a
+    // new row. Answers whether it was stored.
+    bool updateCommunityMessage(const CommunityMessage&);
+    // Removes the rows of the message's id; a message without an id removes nothing and answers false.
+    bool deleteCommunityMessage(const CommunityMessage&);
+    // Every stored message in the order it was first stored.
+    CommunityMessage::List selectAllCommunityMessage();
+    // The rows of one of the code's own statements over the message table, with its values bound in order.
+    CommunityMessage::List selectCommunityMessagesWithSql(ConstantSql, const std::vector<std::string>& arguments = {});
+    // The first stored row of the message's id, or null (always null for a message without an id).
+    std::shared_ptr<CommunityMessage> selectCommunityMessage(const CommunityMessage&);
 
 private:
     DBOperation() = default;
@@ -85,8 +108,16 @@ private:
         const std::optional<std::string>& waresStyle, const std::optional<std::string>& project, int64_t count);
     bool insertLocalLine(const std::string& table, const CartWares&, const std::optional<std::string>& project);
     bool insertServerLine(const std::string& table, const ShopCartModel&);
+    // Whether the service line was added; nothing when the service is already in the current project's cart.
+    std::optional<bool> addServiceLine(const CartService&);
+    bool isServiceInCart(const std::string& table, const std::optional<std::string>& serviceId,
+        const std::optional<std::string>& project);
+    bool insertServiceLine(const std::string& table, const CartService&, const std::optional<std::string>& project);
     bool deleteProjectLines(const std::string& table, const std::optional<std::string>& project);
     std::string intoCartTime();
+
+    bool runWithArguments(const char* sql, const std::vector<std::string>& arguments);
+    CommunityMessage::List selectMessages(const char* sql, const std::vector<std::string>& arguments);
 
     std::mutex m_mutex;
     sqlite3* m_db { nullptr };
