@@ -1,7 +1,6 @@
 #include "account/AccountScreens.h"
 
 #include "account/PersonalCenterBindTelViewController.h"
-#include "account/PersonalCenterViewController.h"
 #include "account/PersonalWeinXinLoginViewController.h"
 #include "account/QCPChooseCityController.h"
 #include "account/SelectNeighborhoodViewController.h"
@@ -11,7 +10,6 @@ void registerAccountScreens()
 {
     auto& screens = Screens::shared();
     screens.weChatLogin = [] { return std::make_shared<PersonalWeinXinLoginViewController>(); };
-    screens.personalCenter = [] { return std::make_shared<PersonalCenterViewController>(); };
     screens.bindPhone = [] { return std::make_shared<PersonalCenterBindTelViewController>(); };
     screens.projectPicker = [](bool isRootVC, bool isSaveData) {
         auto picker = std::make_shared<QCPChooseCityController>();

@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the account subsystem's screens that the foundation opens: the two sign-in roots (the
-// personal centre is also the "我" tab), the phone binding and the project picker.
+// Registers the account library's screens that the foundation opens: the WeChat sign-in root, the phone
+// binding and the two project pickers. The personal centre registers itself (centre/CentreScreens.h).
 void registerAccountScreens();

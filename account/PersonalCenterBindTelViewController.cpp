@@ -165,7 +165,7 @@ void PersonalCenterBindTelViewController::toCommit()
     getStringFromServer(
         "rest/crmServiceInfo", "bindingPhoneAndWeixin", std::string("POST"),
         { { "telNum", phone }, { "userId", LoginConfig::Instance().userID() } },
-        [page, phone](std::optional<std::string> reply) {
+        [page, phone](const std::optional<std::string>& reply) {
             if (reply == "1") {
                 Common::showBottomToast("绑定成功");
                 LoginConfig::Instance().saveBindPhone(phone);

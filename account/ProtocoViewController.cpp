@@ -35,6 +35,12 @@ void ProtocoViewController::viewDidLoad()
     setNavBarLeftItemAsBackArrow();
 
     auto web = protocolText();
+    // The screen has no title of its own: the navigation bar shows the page's.
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    web->onTitleChange = [weak](const std::string& title) {
+        if (auto self = weak.lock())
+            self->setTitle(title);
+    };
     auto html = readFile(agreementFile());
     if (html) {
         std::error_code error;

@@ -10,7 +10,8 @@ class WebView;
 }
 
 // The user registration agreement, a local HTML file among the app's resources, shown in a web view whose
-// base address is the resources folder so that the file's relative links and pictures resolve there.
+// base address is the resources folder so that the file's relative links and pictures resolve there. The
+// navigation bar shows the title of the page on view, as the screen has none of its own.
 class ProtocoViewController : public BaseViewController {
 public:
     static constexpr const char* AgreementFileName = "栖邻汇用户注册服务协议.html";

@@ -53,7 +53,7 @@ void QCPChooseCityController::viewDidLoad()
     m_lon = m_lat = m_loc = "";
     clearLists();
     m_searchCities.clear();
-    m_selectProjectId = m_nearlyProjectId = "0";
+    m_selectProjectId = m_nearlyProjectId = std::string("0");
     m_isSearch = false;
     setTitle("选择项目");
     if (!m_isRootVC)

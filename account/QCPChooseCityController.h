@@ -41,7 +41,8 @@ public:
     // Requests
     // (QCPChooseCityControllerRequests.cpp)
 
-    // Asks for every project and the nearby ones, with the location stored by start-up.
+    // Asks for every project and the nearby ones, with the location stored by start-up. A failed request
+    // keeps the lists already shown.
     void getLocationData();
     // Fills the lists from a "sortProjectList" reply; text that is not XML leaves them empty.
     void parseProjectList(const std::optional<std::string>& text);

@@ -48,7 +48,6 @@ void QCPChooseCityController::getLocationData()
     m_loc = defaults.string("locationCity");
     m_lon = defaults.string("lon");
     m_lat = defaults.string("lat");
-    m_commonCityData.clear();
 
     auto parameters = parametersUntilAbsent({
         { "projectName", std::string() },
@@ -64,11 +63,8 @@ void QCPChooseCityController::getLocationData()
             picker->parseProjectList(text);
             picker->reloadTable();
         },
-        [picker](const RequestError&) {
-            picker->clearLists();
-            picker->reloadTable();
-            Common::showBottomToast("请开启网络设置");
-        });
+        // Offline, the projects already shown stay: an empty list would say that there are none.
+        [](const RequestError&) { Common::showBottomToast("请开启网络设置"); });
 }
 
 void QCPChooseCityController::parseProjectList(const std::optional<std::string>& text)

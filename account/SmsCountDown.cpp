@@ -35,7 +35,10 @@ void SmsCountDown::start(int64_t time, std::weak_ptr<void> owner, std::function<
 
 void SmsCountDown::showRemaining(int64_t seconds)
 {
-    m_button->setTitle("(" + std::to_string(seconds) + ")", ui::Normal);
+    std::string title = "(";
+    title += std::to_string(seconds);
+    title += ")";
+    m_button->setTitle(title, ui::Normal);
 }
 
 void SmsCountDown::stop()

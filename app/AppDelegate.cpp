@@ -23,6 +23,7 @@
 #include "platform/location/Geocoder.h"
 #include "platform/location/LocationManager.h"
 #include "platform/media/Device.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -115,6 +116,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     std::weak_ptr<AppDelegate> weak = weak_from_this();
 
     NetworkHelper::startNetMonitoring();
+    net::ImageLoader::install();
 
     application.setApplicationIconBadgeNumber(0);
     application.registerUserNotificationSettings({ kAllNotificationTypes, {} });

@@ -145,9 +145,14 @@ void BaseViewController::viewWillAppear(bool animated)
     item.leftViews.clear();
     item.rightViews.clear();
 
-    if (!m_viewNavBarLeftItem)
-        m_viewNavBarLeftItem = makeItemContainer(
-            m_rectNavBarLeftItem, m_leftNorTitle, m_leftPreTitle, m_leftNorBg, m_leftPreBg, false);
+    if (!m_viewNavBarLeftItem) {
+        // A pushed screen that chose nothing for its left item still needs a way back.
+        if (isAboveStackRoot() && leftItemIsUnset())
+            setNavBarLeftItemAsBackArrow();
+        else
+            m_viewNavBarLeftItem = makeItemContainer(
+                m_rectNavBarLeftItem, m_leftNorTitle, m_leftPreTitle, m_leftNorBg, m_leftPreBg, false);
+    }
     if (!m_viewNavBarRightItem)
         m_viewNavBarRightItem = makeItemContainer(
             m_rectNavBarRightItem, m_rightNorTitle, m_rightPreTitle, m_rightNorBg, m_rightPreBg, true);
@@ -170,6 +175,20 @@ void BaseViewController::viewWillAppear(bool animated)
         });
 }
 
+bool BaseViewController::isAboveStackRoot() const
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return false;
+    auto& stack = navigation->viewControllers();
+    return stack.size() > 1 && stack.front().get() != this;
+}
+
+bool BaseViewController::leftItemIsUnset() const
+{
+    return m_leftNorTitle.empty() && m_leftPreTitle.empty() && m_leftNorBg.empty() && m_leftPreBg.empty();
+}
+
 void BaseViewController::viewWillDisappear(bool animated)
 {
     ui::ViewController::viewWillDisappear(animated);
@@ -181,6 +200,11 @@ void BaseViewController::viewWillDisappear(bool animated)
     if (m_hideToken)
         center.removeObserver(m_hideToken);
     m_showToken = m_hideToken = 0;
+    // Off screen the keyboard's going is no longer heard, so the bar must not wait for it.
+    m_keyboardIsVisible = false;
+    m_keyboardHeight = 0;
+    if (m_keyboardAccessoryView)
+        m_keyboardAccessoryView->setHidden(true);
 }
 
 std::shared_ptr<ui::View> BaseViewController::makeItemContainer(const ui::Rect& frame, const std::string& normalTitle,
@@ -372,7 +396,13 @@ void BaseViewController::keyboardDidShow(const foundation::Notification& notific
     m_keyboardIsVisible = true;
     auto height = notification.userInfo.find("height");
     m_keyboardHeight = height == notification.userInfo.end() ? 0 : foundation::valueAsDouble(height->second);
-    m_keyboardAccessoryView->setFrame(ui::Rect(0, size.height - m_keyboardHeight - 44 - 60, size.width, 44));
+    // The bar rests on the keyboard, which rises from the bottom of the window (the screen's view may start
+    // below a navigation bar).
+    auto root = view();
+    auto* window = root->window();
+    double windowHeight = window ? window->bounds().height() : size.height;
+    double keyboardTop = root->convertPointFromView({ 0, windowHeight - m_keyboardHeight }, nullptr).y;
+    m_keyboardAccessoryView->setFrame(ui::Rect(0, keyboardTop - 44, size.width, 44));
     m_keyboardAccessoryView->setHidden(false);
     m_keyboardHeight += 44;
     view()->bringSubviewToFront(m_keyboardAccessoryView.get());

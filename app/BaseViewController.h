@@ -32,7 +32,9 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    // Navigation-bar items.
+    // Navigation-bar items. A screen pushed above the root of its stack that sets no left item of its own
+    // (no view, title or background image) gets the back arrow when it first appears; to show no way back
+    // it sets an empty left view.
     void setNavBarLeftItemAsBackArrow();
     void setNavBarItemLeftViewForNorImg(const std::string& normal, const std::string& pressed);
     void setNavBarItemRightViewForNorImg(const std::string& normal, const std::string& pressed);
@@ -140,6 +142,10 @@ private:
         const std::string& pressedTitle, const std::string& normalBg, const std::string& pressedBg, bool right);
     void installOverlay(const std::shared_ptr<ui::View>& host);
     void replaceItemView(std::shared_ptr<ui::View>& slot, std::shared_ptr<ui::View> view);
+    // Pushed onto a navigation stack above its root screen.
+    bool isAboveStackRoot() const;
+    // No title and no background image was given for the default left button.
+    bool leftItemIsUnset() const;
     void putItemsOnBar();
     void removeItemsFromBar();
     std::shared_ptr<ui::AlertViewDelegate> alertDelegate();

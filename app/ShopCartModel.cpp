@@ -302,8 +302,9 @@ int64_t ShopCartModel::priceCents(const std::optional<std::string>& price)
 std::string ShopCartModel::priceText(int64_t cents)
 {
     auto magnitude = cents < 0 ? -static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-    auto fraction = std::to_string(magnitude % 100);
-    if (fraction.size() < 2)
-        fraction.insert(0, "0");
-    return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+    std::string text = cents < 0 ? "-" : "";
+    text += std::to_string(magnitude / 100);
+    text += magnitude % 100 < 10 ? ".0" : ".";
+    text += std::to_string(magnitude % 100);
+    return text;
 }

@@ -17,22 +17,24 @@ constexpr int kStyles = 2;
 
 CartWares goods(int index)
 {
-    CartWares wares;
-    wares.goodsId = "G" + std::to_string(index / kStyles);
-    wares.goodsName = "Goods " + *wares.goodsId;
-    wares.goodsPrice = "12.50";
-    wares.goodsActualPrice = "15.00";
-    wares.goodsUrl = "upload/goods.png";
-    wares.label = "fresh";
-    wares.sellerId = "S1";
-    wares.sellerName = "Corner Shop";
-    wares.deliveryType = "1,2";
-    wares.moduleType = "3";
-    wares.specialOfferStatus = "0";
-    wares.specialOfferBuy = "0";
-    wares.specialOfferPrice = "";
-    wares.selectedStyle = index % kStyles ? "large" : "small";
-    return wares;
+    std::string id = "G";
+    id += std::to_string(index / kStyles);
+    return CartWares {
+        .goodsId = id,
+        .goodsName = "Goods " + id,
+        .goodsPrice = "12.50",
+        .goodsActualPrice = "15.00",
+        .goodsUrl = "upload/goods.png",
+        .label = "fresh",
+        .sellerId = "S1",
+        .sellerName = "Corner Shop",
+        .deliveryType = "1,2",
+        .moduleType = "3",
+        .specialOfferStatus = "0",
+        .specialOfferBuy = "0",
+        .specialOfferPrice = "",
+        .selectedStyle = index % kStyles ? "large" : "small",
+    };
 }
 
 // Each run starts from an empty cart in a fresh home on the temporary disk.

@@ -2,6 +2,8 @@
 // Each frame is timed by itself so that the medians the goal is stated in can be printed.
 #include "bench/BenchSupport.h"
 
+#include "app/UVCustomDatePickerView.h"
+#include "app/ZOPhotoView.h"
 #include "platform/foundation/Settings.h"
 #include "platform/render/CairoContext.h"
 #include "platform/render/Painter.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
 
 #include <cairo.h>
 
@@ -175,6 +178,76 @@ void BM_ScrollTable(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollTable)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The visit-time page's date picker while a finger turns its minute wheel a row per frame, so that every
+// frame replaces the wheel's rows and tells the picker of a new time. The finger goes up and down by five
+// rows so that it stays on the screen.
+void BM_DragDateWheel(benchmark::State& state)
+{
+    auto window = ui::make<ui::Window>(ui::Rect(0, 0, screenWidth, screenHeight));
+    window->setBackgroundColor(ui::Color::whiteColor());
+    auto picker = UVCustomDatePickerView::make(ui::Rect(0, 0, 320, 480));
+    window->addSubview(picker);
+    auto wheel = picker->minuteScrollView();
+    auto bounds = wheel->bounds();
+    ui::Point finger = wheel->convertPointToView({ bounds.midX(), bounds.midY() }, nullptr);
+    auto touch = [&](ui::Point at) { return ui::Touch { at, foundation::Clock::now(), 1 }; };
+    window->sendTouchBegan(touch(finger));
+    // Past the drag threshold, so that every timed move scrolls.
+    finger.y -= 11;
+    window->sendTouchMoved(touch(finger));
+    Screen screen;
+    screen.paint(*window);
+
+    double row = bounds.height() / 5 + 1;
+    int frame = 0;
+    timeFrames(state, "date wheel", [&] {
+        finger.y += (frame++ / 5) % 2 ? row : -row;
+        window->sendTouchMoved(touch(finger));
+        window->layoutIfNeeded();
+        screen.paint(*window);
+    });
+    window->sendTouchEnded(touch(finger));
+    keepLastFrame(*window, "date-wheel");
+}
+BENCHMARK(BM_DragDateWheel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// A photo shown whole and zoomable, pinched by two fingers that part and close again a step per frame,
+// so that every frame zooms the photo about the point between them and paints it anew.
+void BM_PinchPhoto(benchmark::State& state)
+{
+    auto window = ui::make<ui::Window>(ui::Rect(0, 0, screenWidth, screenHeight));
+    // Red grows to the right and blue downwards, so that every pixel differs from its neighbours' rows.
+    std::vector<uint32_t> pixels(1600 * 1200);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        auto red = static_cast<uint32_t>(i % 1600 * 255 / 1600);
+        auto blue = static_cast<uint32_t>(i / 1600 * 255 / 1200);
+        pixels[i] = 0xFF000000 | red << 16 | blue;
+    }
+    auto photo = ZOPhotoView::showImage(ui::Image::fromPixels(1600, 1200, std::move(pixels)), window);
+    ui::View::finishAllAnimations();
+    ui::Point centre { screenWidth / 2, screenHeight / 2 };
+    auto touch = [&](double apart) {
+        return ui::Touch { { centre.x - apart / 2, centre.y }, foundation::Clock::now(), 1,
+            ui::Point { centre.x + apart / 2, centre.y } };
+    };
+    window->sendTouchBegan(touch(100));
+    Screen screen;
+    screen.paint(*window);
+
+    int frame = 0;
+    timeFrames(state, "pinch", [&] {
+        // Between 1.1 and 3 times apart, within the photo's zoom limits.
+        int step = frame++ % 40;
+        double apart = 110 + 10 * (step < 20 ? step : 40 - step);
+        window->sendTouchMoved(touch(apart));
+        window->layoutIfNeeded();
+        screen.paint(*window);
+    });
+    window->sendTouchEnded(touch(110));
+    keepLastFrame(*window, "pinch");
+}
+BENCHMARK(BM_PinchPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
 }
 
 int main(int argc, char** argv)
@@ -194,6 +267,17 @@ int main(int argc, char** argv)
                     "live cells %d before, %d after\n",
             tableRows, median(table), table.size(), cellsBefore, cellsAfter);
         worst = std::max(worst, median(table));
+    }
+    if (auto& wheel = frameMilliseconds["date wheel"]; !wheel.empty()) {
+        std::printf("date wheel dragged a row per frame at 2x: median %.2f ms per frame over %zu frames "
+                    "(goal <= 8 ms)\n",
+            median(wheel), wheel.size());
+        worst = std::max(worst, median(wheel));
+    }
+    if (auto& pinch = frameMilliseconds["pinch"]; !pinch.empty()) {
+        std::printf("photo pinched a step per frame at 2x: median %.2f ms per frame over %zu frames (goal <= 8 ms)\n",
+            median(pinch), pinch.size());
+        worst = std::max(worst, median(pinch));
     }
     std::printf("paint: median %.2f ms per frame (goal < 8 ms)\n", worst);
     benchmark::Shutdown();

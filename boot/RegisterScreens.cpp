@@ -2,6 +2,7 @@
 
 #include "access/AccessScreens.h"
 #include "account/AccountScreens.h"
+#include "centre/CentreScreens.h"
 #include "checkout/CheckoutScreens.h"
 #include "groupbuy/GroupbuyScreens.h"
 #include "home/HomeScreens.h"
@@ -12,6 +13,7 @@
 void registerAllScreens()
 {
     registerAccountScreens();
+    registerCentreScreens();
     registerAccessScreens();
     registerHomeScreens();
     registerMallScreens();

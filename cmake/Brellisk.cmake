@@ -31,3 +31,10 @@ function(brellisk_bench target source)
   add_executable(${target} ${source})
   target_link_libraries(${target} PRIVATE ${ARGN} benchmark::benchmark)
 endfunction()
+
+# brellisk_fuzz(<target> <source> deps...): a libFuzzer target; fuzz/corpus/<target>/ holds its seeds.
+function(brellisk_fuzz target source)
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -5,6 +5,7 @@
 void CouponViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
+    setTitle("我的优惠券");
     setNavBarLeftItemAsBackArrow();
 }
 

@@ -1,6 +1,6 @@
 #include "home/PostRepairEditViewController.h"
 
-void PostRepairEditViewController::clickDel(int64_t index)
+void PostRepairEditViewController::clickDel(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_photos.size())
         return;

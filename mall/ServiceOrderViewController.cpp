@@ -1,6 +1,6 @@
 #include "mall/ServiceOrderViewController.h"
 
-void ServiceOrderViewController::clickDel(int64_t index)
+void ServiceOrderViewController::clickDel(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_photos.size())
         return;

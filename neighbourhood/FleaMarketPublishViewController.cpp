@@ -1,6 +1,6 @@
 #include "neighbourhood/FleaMarketPublishViewController.h"
 
-void FleaMarketPublishViewController::clickDel(int64_t index)
+void FleaMarketPublishViewController::clickDel(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_photos.size())
         return;

@@ -1,6 +1,6 @@
 #include "orders/AfterSaleApplyViewController.h"
 
-void AfterSaleApplyViewController::clickDel(int64_t index)
+void AfterSaleApplyViewController::clickDel(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_photos.size())
         return;

@@ -1,6 +1,6 @@
 #include "orders/PersonalCenterArbitrateViewController.h"
 
-void PersonalCenterArbitrateViewController::clickDel(int64_t index)
+void PersonalCenterArbitrateViewController::clickDel(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_photos.size())
         return;

@@ -1,6 +1,6 @@
 #include "orders/PersonalCenterCommodityCommentViewController.h"
 
-void PersonalCenterCommodityCommentViewController::clickDel(int64_t index)
+void PersonalCenterCommodityCommentViewController::clickDel(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_photos.size())
         return;

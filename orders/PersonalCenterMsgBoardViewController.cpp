@@ -1,6 +1,6 @@
 #include "orders/PersonalCenterMsgBoardViewController.h"
 
-void PersonalCenterMsgBoardViewController::clickDel(int64_t index)
+void PersonalCenterMsgBoardViewController::clickDel(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_photos.size())
         return;

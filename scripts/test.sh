@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test suite (under AddressSanitizer and UndefinedBehaviorSanitizer),
-# then the benchmarks in an optimised build.
+# then the benchmarks in an optimised build, then the fuzz targets in a clang build. Compiler warnings
+# fail every build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,17 +9,32 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=ON >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=ON \
+  -DBRELLISK_WERROR=ON >/dev/null
 cmake --build build/release -j "$jobs"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_SANITIZE=ON -DBRELLISK_BENCH=OFF >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_SANITIZE=ON -DBRELLISK_BENCH=OFF \
+  -DBRELLISK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
 if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
   for bench in build/release/bench_*; do
     [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
-    "$bench" --benchmark_min_time=0.2 --benchmark_color=false
+    runner=()
+    # The idle figure is taken in a real window, on a private X server.
+    [ "$(basename "$bench")" = bench_idle ] && runner=(xvfb-run -a)
+    "${runner[@]}" "$bench" --benchmark_min_time=0.2 --benchmark_color=false
   done
 fi
 
+# The window suites (tests_render's *OnDisplay* tests, which open real SDL windows and start the app) run
+# under xvfb-run as a ctest entry of their own, render.OnDisplay.xvfb; without xvfb-run they would be skipped.
+command -v xvfb-run >/dev/null || { echo "test.sh: xvfb-run is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# Fuzzing: the libraries, the app and the fuzz targets built by clang with libFuzzer's coverage (this
+# also keeps the tree building with clang), then every target for a while from its seed corpus.
+CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_FUZZ=ON \
+  -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF -DBRELLISK_WERROR=ON >/dev/null
+cmake --build build/fuzz -j "$jobs"
+bash fuzz/run.sh build/fuzz "${BRELLISK_FUZZ_SECONDS:-30}"

@@ -1,5 +1,6 @@
 #include "server/StandInServer.h"
 
+#include "server/DemoPictures.h"
 #include "server/OperatorHttpServer.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ bool StandInServer::start(int port)
 {
     if (m_server)
         return false;
+    DemoPictures::prepare();
     std::unique_ptr<httplib::Server> server = std::make_unique<OperatorHttpServer>();
     server->set_payload_max_length(maximumBodyLength);
 
@@ -518,6 +520,8 @@ std::optional<Reply> StandInServer::picture(const std::string& relativePath)
         auto contentType = pictureContentType(*file, *contents);
         return makeReply(200, std::move(contentType), std::move(*contents));
     }
+    if (auto drawn = DemoPictures::picture(relative->generic_string()))
+        return makeReply(200, "image/jpeg", std::move(*drawn));
     return std::nullopt;
 }
 

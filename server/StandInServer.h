@@ -48,7 +48,8 @@ struct Reply {
 // (upload servlet and pictures), the SMS gateways, the door-key and marketing services. Every path is
 // answered from, in this order: a handler set for it, a reply scripted for it, the file server (a POST to
 // "filemanager/FileUploadAndDownloadServlet" stores its body by the "fileid" header and answers "1";
-// a GET of "files/<path>" serves an upload or "<data>/files/<path>"), a file of the demo data.
+// a GET of "files/<path>" serves an upload, "<data>/files/<path>" or a drawn demo picture), a file of the
+// demo data.
 // Unknown paths answer 404. Every request is recorded. server/demo/README.md describes the layout.
 class StandInServer {
 public:

@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "boot/RegisterScreens.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/render/HostWindow.h"
@@ -12,12 +13,15 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #ifndef BRELLISK_VERSION
 #    define BRELLISK_VERSION "0.1.0"
@@ -33,6 +37,7 @@ struct Options {
     std::optional<fs::path> snapshot;
     std::optional<std::string> operatorURL;
     bool headless { false };
+    bool verbose { false };
 };
 
 void printUsage(std::ostream& out)
@@ -40,7 +45,9 @@ void printUsage(std::ostream& out)
     out << "Usage: brellisk [options]\n"
            "\n"
            "Starts the Brellisk resident app. With a display it opens a window and runs until the window\n"
-           "is closed; without one (or with --headless) it writes a snapshot of the screen after start-up.\n"
+           "is closed (or SIGINT, SIGTERM or SIGHUP comes); in the window Esc, Alt+Left and Backspace outside\n"
+           "a text field go back. Without a display it can reach (or with --headless) it writes a snapshot of\n"
+           "the screen after start-up. The home must be writable.\n"
            "\n"
            "  --home DIR       the app's home: user defaults, documents and caches\n"
            "                   (default $XDG_DATA_HOME/brellisk)\n"
@@ -50,11 +57,45 @@ void printUsage(std::ostream& out)
            "  --snapshot FILE  write the screen after start-up to a PNG file and quit\n"
            "  --headless       do not open a window; writes the snapshot (default brellisk-snapshot.png\n"
            "                   in the home)\n"
+           "  --verbose        show debug and info lines too; without it only warnings and errors show,\n"
+           "                   unless the \"log_level\" setting says debug, info, warning or error\n"
            "  --help           show this text\n"
            "  --version        show the version\n";
 }
 
 bool isWebAddress(const std::string& url) { return url.starts_with("http://") || url.starts_with("https://"); }
+
+// Warnings and errors unless --verbose or the "log_level" setting asks for more (or less).
+void chooseLogLevel(const Options& options)
+{
+    if (options.verbose) {
+        foundation::Log::setLevel(foundation::Log::Level::Debug);
+        return;
+    }
+    auto setting = foundation::Settings::shared().get("log_level");
+    if (!setting)
+        return;
+    if (auto level = foundation::Log::levelNamed(*setting))
+        foundation::Log::setLevel(*level);
+    else
+        std::cerr << "brellisk: unknown log_level \"" << *setting << "\" (debug, info, warning or error)\n";
+}
+
+// Nothing the app keeps would last in a home it cannot write to, in a window or not: a file is made and
+// removed to find out before the app starts. Empty when the home can be written.
+std::string homeProblem(const fs::path& home)
+{
+    std::error_code error;
+    if (!fs::is_directory(home, error))
+        return error ? error.message() : "it is not a folder";
+    std::string probe = (home / ".brellisk-write-check-XXXXXX").string();
+    int file = ::mkstemp(probe.data());
+    if (file < 0)
+        return std::strerror(errno);
+    ::close(file);
+    ::unlink(probe.c_str());
+    return {};
+}
 
 // Runs what start-up left on the main loop and ends running animations, so the picture shows the settled
 // screen.
@@ -85,6 +126,8 @@ int main(int argc, char** argv)
         }
         if (argument == "--headless") {
             options.headless = true;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
         } else if (argument == "--home" && hasValue) {
             options.home = fs::path(argv[++i]);
         } else if (argument == "--settings" && hasValue) {
@@ -109,15 +152,20 @@ int main(int argc, char** argv)
         std::cerr << "brellisk: cannot read the settings file " << options.settings->string() << "\n";
         return 2;
     }
-    if (options.home) {
-        std::error_code error;
-        fs::create_directories(*options.home, error);
+    chooseLogLevel(options);
+    std::error_code error;
+    // The home makes its own folder, private to the user.
+    if (options.home)
         foundation::AppHome::setRoot(fs::absolute(*options.home, error));
+    auto home = foundation::AppHome::root();
+    if (auto problem = homeProblem(home); !problem.empty()) {
+        std::cerr << "brellisk: cannot keep anything in the home " << home.string() << ": " << problem
+                  << " (choose another with --home)\n";
+        return 1;
     }
     if (options.operatorURL)
         AppConfig::useOperatorAt(*options.operatorURL);
 
-    std::error_code error;
     if (!fs::is_directory(ui::Image::resourceDirectory(), error))
         std::cerr << "brellisk: no resources at " << ui::Image::resourceDirectory().string()
                   << "; the screens show no pictures (build the \"artwork\" target)\n";
@@ -128,20 +176,14 @@ int main(int argc, char** argv)
     app->applicationDidBecomeActive();
     auto window = app->window();
 
-    bool wantWindow = !options.headless && !options.snapshot;
-    if (wantWindow && !render::HostWindow::isDisplayAvailable()) {
-        std::cerr << "brellisk: no display found (DISPLAY or WAYLAND_DISPLAY); writing a snapshot instead\n";
-        wantWindow = false;
-    }
-
-    if (wantWindow) {
+    if (!options.headless && !options.snapshot) {
         render::HostWindow host(window);
         if (host.open()) {
             host.run();
             app->applicationWillTerminate();
             return 0;
         }
-        std::cerr << "brellisk: the window could not be opened; writing a snapshot instead\n";
+        std::cerr << "brellisk: no window: " << host.error() << "; writing a snapshot instead\n";
     }
 
     auto snapshot = options.snapshot.value_or(foundation::AppHome::root() / "brellisk-snapshot.png");

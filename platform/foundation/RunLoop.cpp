@@ -38,6 +38,25 @@ void RunLoop::post(std::function<void()> work)
         m_queue.push_back(std::move(work));
     }
     m_wake.notify_all();
+    std::lock_guard lock(m_wakeMutex);
+    if (m_wakeHandler)
+        m_wakeHandler();
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_wakeMutex);
+    m_wakeHandler = std::move(handler);
+}
+
+std::chrono::milliseconds RunLoop::timeUntilReady(std::chrono::milliseconds cap) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_queue.empty())
+        return std::chrono::milliseconds(0);
+    // A fixed clock does not move by itself, so its timers come due only when a test advances it.
+    auto left = timeUntilNextTimer(cap);
+    return Clock::isManual() && left > std::chrono::milliseconds(0) ? cap : left;
 }
 
 std::shared_ptr<Timer> RunLoop::scheduleTimer(Clock::Duration interval, bool repeats, Timer::Callback callback)

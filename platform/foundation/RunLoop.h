@@ -65,6 +65,13 @@ public:
     // Runs everything that is ready now, without waiting.
     void drain();
 
+    // For a host that sleeps in its own event wait instead of in runOnce: how long it may sleep before
+    // something is due (zero with work queued, else until the earliest timer; at most cap), and a handler
+    // that post() calls, from the posting thread, so that the host wakes for the work. The handler must not
+    // call back into the loop; once setWakeHandler returns, an earlier handler is no longer running.
+    std::chrono::milliseconds timeUntilReady(std::chrono::milliseconds cap) const;
+    void setWakeHandler(std::function<void()> handler);
+
     // Drops queued work and timers; for tests between cases.
     void reset();
 
@@ -84,6 +91,8 @@ private:
     std::vector<std::shared_ptr<Timer>> m_timers;
     bool m_quit { false };
     int m_runDepth { 0 };
+    std::mutex m_wakeMutex;
+    std::function<void()> m_wakeHandler;
 };
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace media {
@@ -9,7 +10,9 @@ enum class CodeType { QR, UPCE, Code39, Code39Mod43, EAN13, EAN8, Code93, Code12
 
 struct ScannedCode {
     CodeType type { CodeType::QR };
-    std::string text;
+    // Absent when the code holds bytes that are not text (binary data, or text in no character set the
+    // reader can trust), as the phone gives no string for such a code.
+    std::optional<std::string> text;
     bool operator==(const ScannedCode&) const = default;
 };
 

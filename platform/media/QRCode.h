@@ -14,7 +14,7 @@ public:
     // zone of four modules. Text beyond ASCII is marked as UTF-8 in the code. Empty for empty text or text
     // too long for a QR code.
     static ui::Image make(const std::string& text, int size);
-    // The text of the first QR code in the picture.
+    // The text of the first QR code in the picture; nothing without one, or when it holds no text.
     static std::optional<std::string> scan(const ui::Image& image);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ struct HttpRequest {
     Fields headers;
     std::string body;
     std::chrono::milliseconds timeout { std::chrono::seconds(20) };
+    size_t maxBodySize { 0 }; // bytes; a longer reply body aborts the transfer. 0: no limit
 };
 
 struct HttpResponse {

@@ -189,11 +189,19 @@ namespace {
     struct Received {
         std::string body;
         Fields headers;
+        size_t maxBodySize { 0 };
+        bool tooLarge { false };
     };
 
     size_t receiveBody(char* data, size_t size, size_t count, void* user)
     {
-        static_cast<Received*>(user)->body.append(data, size * count);
+        auto& received = *static_cast<Received*>(user);
+        // Returning less than was given aborts the transfer.
+        if (received.maxBodySize != 0 && size * count > received.maxBodySize - received.body.size()) {
+            received.tooLarge = true;
+            return 0;
+        }
+        received.body.append(data, size * count);
         return size * count;
     }
 
@@ -257,6 +265,7 @@ namespace {
 
         CURL* handle = curl.get();
         Received received;
+        received.maxBodySize = request.maxBodySize;
         curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
         // Only web addresses: a "file:" or other scheme in a URL from a reply must not reach local files.
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -309,7 +318,12 @@ namespace {
         if (headerList)
             curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
 
+        if (request.maxBodySize != 0) // refuses a declared length at once
+            curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodySize));
+
         CURLcode code = curl_easy_perform(handle);
+        if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+            return failure(HttpError::Kind::Other, "reply body too large");
         if (code != CURLE_OK)
             return failure(errorKind(code), curl_easy_strerror(code));
 

@@ -224,6 +224,8 @@ void CairoContext::restore()
 
 void CairoContext::translate(double dx, double dy) { cairo_translate(m_cairo, dx, dy); }
 
+void CairoContext::scale(double sx, double sy) { cairo_scale(m_cairo, sx, sy); }
+
 void CairoContext::clipToRect(const ui::Rect& rect, double cornerRadius)
 {
     roundedRectPath(rect, cornerRadius);

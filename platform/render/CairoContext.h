@@ -26,6 +26,7 @@ public:
     void save() override;
     void restore() override;
     void translate(double dx, double dy) override;
+    void scale(double sx, double sy);
     void clipToRect(const ui::Rect& rect, double cornerRadius) override;
     void setAlpha(double alpha) override;
 

@@ -6,14 +6,22 @@
 #include "platform/foundation/Settings.h"
 #include "platform/render/CairoContext.h"
 #include "platform/render/Painter.h"
+#include "platform/ui/DialogBox.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <cairo.h>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace render {
 
@@ -23,6 +31,43 @@ namespace {
     {
         const char* value = std::getenv(variable);
         return value && *value;
+    }
+
+    // Starts SDL's video on the desktop session. Left to itself, SDL falls back to a driver that shows
+    // nothing when the display named cannot be reached, and the app would run on unseen; so only X11 and
+    // Wayland are tried, unless SDL_VIDEODRIVER names a driver.
+    bool startVideo(std::string& error)
+    {
+        // The host ends the app on signals itself; SDL's own handlers are dropped when its video stops.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (isSet("SDL_VIDEODRIVER")) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+                return true;
+            error = std::string("cannot start SDL video: ") + SDL_GetError();
+            return false;
+        }
+        std::vector<std::pair<const char*, const char*>> drivers;
+        if (isSet("DISPLAY"))
+            drivers.push_back({ "x11", "DISPLAY" });
+        if (isSet("WAYLAND_DISPLAY"))
+            drivers.push_back({ "wayland", "WAYLAND_DISPLAY" });
+        if (drivers.empty()) {
+            error = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+            return false;
+        }
+        error.clear();
+        for (auto [driver, variable] : drivers) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+            bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+            if (started)
+                return true;
+            if (!error.empty())
+                error += "; ";
+            error += std::string("cannot reach the display \"") + std::getenv(variable) + "\" (" + variable
+                + "): " + SDL_GetError();
+        }
+        return false;
     }
 
     // Twice the points on a display of high density, as long as the window still fits on it.
@@ -44,6 +89,72 @@ namespace {
     // Wheel steps are lines; a line is this many points.
     constexpr double pointsPerWheelStep = 40;
 
+    // How long run() sleeps at most with nothing due: the longest a signal waits to be noticed.
+    constexpr std::chrono::milliseconds idleWaitCap(250);
+
+    // Around the screen when the window's shape differs from it.
+    const ui::Color letterboxColor = ui::Color::rgb255(32, 33, 36);
+    const ui::Color keyboardColor = ui::Color::rgb255(209, 212, 217);
+    const ui::Color keyColor = ui::Color::whiteColor();
+    const ui::Color functionKeyColor = ui::Color::rgb255(172, 177, 185);
+
+    // Signals that end the app while the window is open. The handler only notes the signal; run()
+    // sees it at its next pass, which comes at least every idleWaitCap.
+    constexpr std::array<int, 3> endingSignals { SIGINT, SIGTERM, SIGHUP };
+    volatile std::sig_atomic_t s_signal { 0 };
+    std::array<struct sigaction, endingSignals.size()> s_previousActions {};
+    int s_windowsOpen { 0 };
+
+    extern "C" void noteEndingSignal(int signal) { s_signal = signal; }
+
+    void catchEndingSignals()
+    {
+        if (s_windowsOpen++ > 0)
+            return;
+        s_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = noteEndingSignal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < endingSignals.size(); ++i)
+            sigaction(endingSignals[i], &action, &s_previousActions[i]);
+    }
+
+    void releaseEndingSignals()
+    {
+        if (s_windowsOpen == 0 || --s_windowsOpen > 0)
+            return;
+        for (size_t i = 0; i < endingSignals.size(); ++i)
+            sigaction(endingSignals[i], &s_previousActions[i], nullptr);
+    }
+
+    bool showsDialog(const ui::View& view)
+    {
+        if (view.isHidden() || view.alpha() <= 0.01)
+            return false;
+        if (dynamic_cast<const ui::DialogBox*>(&view))
+            return true;
+        return std::any_of(view.subviews().begin(), view.subviews().end(),
+            [](const std::shared_ptr<ui::View>& subview) { return showsDialog(*subview); });
+    }
+
+    // The navigation stacks on show in the screen, outermost first: through tab bar controllers' selected
+    // tabs and navigation controllers' top screens.
+    std::vector<ui::NavigationController*> visibleStacks(ui::ViewController* controller)
+    {
+        std::vector<ui::NavigationController*> stacks;
+        while (controller) {
+            if (auto* navigation = dynamic_cast<ui::NavigationController*>(controller)) {
+                stacks.push_back(navigation);
+                controller = navigation->topViewController().get();
+            } else if (auto* tabs = dynamic_cast<ui::TabBarController*>(controller)) {
+                controller = tabs->selectedViewController().get();
+            } else {
+                break;
+            }
+        }
+        return stacks;
+    }
+
 }
 
 HostWindow::HostWindow(std::shared_ptr<ui::Window> window, std::string title)
@@ -56,9 +167,8 @@ HostWindow::~HostWindow() { close(); }
 
 bool HostWindow::isDisplayAvailable()
 {
-    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
-        return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    std::string error;
+    if (!startVideo(error))
         return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
@@ -71,124 +181,222 @@ bool HostWindow::open()
     // A desktop app, not a game: leave the compositor on and show the input method's own candidate window.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        foundation::Log::error(std::string("HostWindow: cannot start SDL video: ") + SDL_GetError());
+    if (!startVideo(m_error))
         return false;
-    }
+    m_videoStarted = true;
     auto points = m_window->bounds().size;
     double scale = chooseScale(points);
     m_sdlWindow = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
         static_cast<int>(std::lround(points.width * scale)), static_cast<int>(std::lround(points.height * scale)),
-        SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (m_sdlWindow) {
-        m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+        SDL_SetWindowMinimumSize(m_sdlWindow, static_cast<int>(std::lround(points.width / 2)),
+            static_cast<int>(std::lround(points.height / 2)));
+        // The picture is drawn by cairo in memory; the software renderer only copies it to the window, and
+        // with framebuffer acceleration off SDL loads no GL driver (and its threads) for that either.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
         if (!m_renderer)
-            m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+            m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_ACCELERATED);
     }
     if (!m_renderer) {
-        foundation::Log::error(std::string("HostWindow: cannot make a window: ") + SDL_GetError());
+        m_error = std::string("cannot make a window: ") + SDL_GetError();
         close();
         return false;
     }
-
-    // On a scaled desktop the drawable may have more pixels than the window has units; mouse positions
-    // come in window units.
-    int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
-    SDL_GetWindowSize(m_sdlWindow, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(m_renderer, &pixelWidth, &pixelHeight);
-    m_pointerScale = windowWidth / points.width;
-    m_pixelScale = pixelWidth / points.width;
-    m_texture
-        = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth, pixelHeight);
-    m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-    if (!m_texture || cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
-        foundation::Log::error(std::string("HostWindow: cannot make the window's picture: ") + SDL_GetError());
+    if (!fitToWindow()) {
+        m_error = std::string("cannot make the window's picture: ") + SDL_GetError();
         close();
         return false;
     }
+    m_wakeEvent = SDL_RegisterEvents(1);
+    if (m_wakeEvent != static_cast<uint32_t>(-1)) {
+        foundation::RunLoop::main().setWakeHandler([this] {
+            if (m_wakePending.exchange(true))
+                return;
+            SDL_Event wake {};
+            wake.type = m_wakeEvent;
+            SDL_PushEvent(&wake);
+        });
+    }
+    catchEndingSignals();
     // SDL starts taking text at once; only a text input in focus should.
     SDL_StopTextInput();
     m_textInputView.reset();
     m_quit = false;
+    m_endingSignal = 0;
+    m_paintCount = 0;
+    m_error.clear();
     m_window->setNeedsDisplayFlag(true);
+    foundation::Log::info("HostWindow: showing the window on " + std::string(SDL_GetCurrentVideoDriver())
+        + " at " + std::to_string(m_pixelScale) + " pixels to the point");
     return true;
 }
 
 void HostWindow::close()
 {
+    if (m_sdlWindow) {
+        foundation::RunLoop::main().setWakeHandler(nullptr);
+        releaseEndingSignals();
+    }
     if (m_surface)
         cairo_surface_destroy(m_surface);
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
-    bool started = m_sdlWindow != nullptr || m_renderer != nullptr;
     if (m_sdlWindow)
         SDL_DestroyWindow(m_sdlWindow);
     m_surface = nullptr;
     m_texture = nullptr;
     m_renderer = nullptr;
     m_sdlWindow = nullptr;
-    if (started)
+    if (m_videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_videoStarted = false;
+}
+
+// Sizes the picture to the window's pixels and places the screen in it at the largest scale that fits.
+bool HostWindow::fitToWindow()
+{
+    int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
+    SDL_GetWindowSize(m_sdlWindow, &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(m_renderer, &pixelWidth, &pixelHeight) != 0 || pixelWidth <= 0 || pixelHeight <= 0)
+        return false;
+    auto points = m_window->bounds().size;
+    m_pixelScale = std::min(pixelWidth / points.width, pixelHeight / points.height);
+    m_origin = { std::floor((pixelWidth - points.width * m_pixelScale) / 2),
+        std::floor((pixelHeight - points.height * m_pixelScale) / 2) };
+    m_pixelsPerUnit = windowWidth > 0 ? static_cast<double>(pixelWidth) / windowWidth : 1;
+
+    if (m_surface && cairo_image_surface_get_width(m_surface) == pixelWidth
+        && cairo_image_surface_get_height(m_surface) == pixelHeight)
+        return true;
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    m_texture
+        = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth, pixelHeight);
+    m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    m_exposed = true;
+    return m_texture && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
+}
+
+ui::Rect HostWindow::screenArea() const
+{
+    auto points = m_window->bounds().size;
+    return { m_origin.x, m_origin.y, points.width * m_pixelScale, points.height * m_pixelScale };
+}
+
+ui::Image HostWindow::picture() const
+{
+    if (!m_surface)
+        return {};
+    int width = cairo_image_surface_get_width(m_surface);
+    int height = cairo_image_surface_get_height(m_surface);
+    int stride = cairo_image_surface_get_stride(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(pixels.data() + static_cast<size_t>(row) * width, data + static_cast<size_t>(row) * stride,
+            static_cast<size_t>(width) * 4);
+    return ui::Image::fromPixels(width, height, std::move(pixels), 1);
 }
 
 void HostWindow::run()
 {
     m_quit = false;
-    while (runOnce()) { }
+    while (runOnce(idleWaitCap)) { }
+}
+
+void HostWindow::noteSignals()
+{
+    if (s_signal == 0 || !m_sdlWindow)
+        return;
+    m_endingSignal = s_signal;
+    s_signal = 0;
+    foundation::Log::info(std::string("HostWindow: ending on signal ") + strsignal(m_endingSignal));
+    m_quit = true;
 }
 
 bool HostWindow::runOnce(std::chrono::milliseconds maxWait)
 {
-    if (m_sdlWindow) {
-        SDL_Event event;
-        while (!m_quit && SDL_PollEvent(&event))
-            handleEvent(event);
+    auto& loop = foundation::RunLoop::main();
+    if (!m_sdlWindow) {
+        if (!m_quit)
+            loop.runOnce(maxWait);
+        return !m_quit;
     }
+
+    SDL_Event event;
+    while (!m_quit && SDL_PollEvent(&event))
+        handleEvent(event);
+    noteSignals();
     if (m_quit)
         return false;
-    foundation::RunLoop::main().runOnce(maxWait);
-    if (m_sdlWindow) {
-        updateTextInput();
-        m_window->layoutIfNeeded();
-        if (m_window->needsDisplay() || m_exposed)
-            repaint();
-    }
+    // Work posted from now on wakes the wait below again.
+    m_wakePending = false;
+    bool ran = loop.runOnce(std::chrono::milliseconds(0));
+    updateTextInput();
+    m_window->layoutIfNeeded();
+    if (m_window->needsDisplay() || m_exposed)
+        repaint();
+    if (ran)
+        return !m_quit;
+
+    // Nothing ran: sleep until a desktop event, the next timer or work posted from another thread.
+    auto wait = loop.timeUntilReady(maxWait);
+    if (wait > std::chrono::milliseconds(0) && SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())))
+        handleEvent(event);
+    noteSignals();
     return !m_quit;
+}
+
+ui::Point HostWindow::pointAt(int x, int y) const
+{
+    return { (x * m_pixelsPerUnit - m_origin.x) / m_pixelScale, (y * m_pixelsPerUnit - m_origin.y) / m_pixelScale };
 }
 
 void HostWindow::handleEvent(const SDL_Event& event)
 {
-    auto at = [&](int x, int y) { return ui::Point { x / m_pointerScale, y / m_pointerScale }; };
     switch (event.type) {
     case SDL_QUIT:
         m_quit = true;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
             m_quit = true;
-        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN)
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             m_exposed = true;
+            break;
+        default:
+            break;
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT)
-            pointerPressed(at(event.button.x, event.button.y), event.button.clicks);
+            pointerPressed(pointAt(event.button.x, event.button.y), event.button.clicks);
         break;
     case SDL_MOUSEMOTION:
         if (event.motion.state & SDL_BUTTON_LMASK)
-            pointerMoved(at(event.motion.x, event.motion.y));
+            pointerMoved(pointAt(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT)
-            pointerReleased(at(event.button.x, event.button.y));
+            pointerReleased(pointAt(event.button.x, event.button.y));
         break;
     case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         // Wheel up shows what is above: the offset goes down.
-        scrollWheel(at(x, y), flip * event.wheel.preciseX * pointsPerWheelStep,
+        scrollWheel(pointAt(x, y), flip * event.wheel.preciseX * pointsPerWheelStep,
             -flip * event.wheel.preciseY * pointsPerWheelStep);
         break;
     }
@@ -196,18 +404,48 @@ void HostWindow::handleEvent(const SDL_Event& event)
         typeText(event.text.text);
         break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_BACKSPACE)
-            pressBackspace();
-        else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
-            pressReturn();
+        handleKey(event);
         break;
     default:
         break;
     }
 }
 
+void HostWindow::handleKey(const SDL_Event& event)
+{
+    auto key = event.key.keysym.sym;
+    bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    // Held down, the keys that go back would go back screen after screen.
+    bool repeat = event.key.repeat != 0;
+    if (key == SDLK_ESCAPE || (key == SDLK_LEFT && alt)) {
+        if (!repeat)
+            goBack();
+    } else if (key == SDLK_BACKSPACE) {
+        auto responder = m_window->firstResponder();
+        if (responder || !repeat)
+            pressBackspace();
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        pressReturn();
+    }
+}
+
+ui::Rect HostWindow::keyboardArea() const
+{
+    if (!ui::Keyboard::isVisible())
+        return {};
+    auto bounds = m_window->bounds();
+    double height = std::min(ui::Keyboard::height(), bounds.height());
+    return { 0, bounds.height() - height, bounds.width(), height };
+}
+
 void HostWindow::pointerPressed(ui::Point location, int clicks)
 {
+    // The bars beside the screen and the keyboard's place are no part of the app.
+    auto bounds = m_window->bounds();
+    if (location.x < 0 || location.y < 0 || location.x >= bounds.width() || location.y >= bounds.height())
+        return;
+    if (keyboardArea().contains(location))
+        return;
     m_pointerDown = true;
     m_window->sendTouchBegan({ location, foundation::Clock::now(), std::max(1, clicks) });
 }
@@ -236,12 +474,34 @@ void HostWindow::pressBackspace()
 {
     if (auto responder = m_window->firstResponder())
         responder->deleteBackward();
+    else
+        goBack();
 }
 
 void HostWindow::pressReturn()
 {
     if (auto responder = m_window->firstResponder())
         responder->returnKey();
+}
+
+bool HostWindow::goBack()
+{
+    if (showsDialog(*m_window))
+        return false;
+    auto presented = m_window->presentedStack();
+    auto top = presented.empty() ? m_window->rootViewController() : presented.back();
+    if (!top)
+        return false;
+    auto stacks = visibleStacks(top.get());
+    for (auto stack = stacks.rbegin(); stack != stacks.rend(); ++stack) {
+        if ((*stack)->viewControllers().size() > 1)
+            return (*stack)->popViewController(true) != nullptr;
+    }
+    if (presented.empty())
+        return false;
+    top->dismissViewController(true);
+    auto& now = m_window->presentedStack();
+    return std::find(now.begin(), now.end(), top) == now.end();
 }
 
 void HostWindow::scrollWheel(ui::Point location, double dx, double dy)
@@ -295,23 +555,69 @@ void HostWindow::updateTextInput()
         return;
     }
     auto rect = responder->convertRectToView(responder->bounds(), nullptr);
-    SDL_Rect area { static_cast<int>(rect.x() * m_pointerScale), static_cast<int>(rect.y() * m_pointerScale),
-        static_cast<int>(rect.width() * m_pointerScale), static_cast<int>(rect.height() * m_pointerScale) };
+    auto unit = [&](double pixels) { return static_cast<int>(pixels / m_pixelsPerUnit); };
+    SDL_Rect area { unit(m_origin.x + rect.x() * m_pixelScale), unit(m_origin.y + rect.y() * m_pixelScale),
+        unit(rect.width() * m_pixelScale), unit(rect.height() * m_pixelScale) };
     SDL_SetTextInputRect(&area);
     SDL_StartTextInput();
 }
 
+// The phone's keyboard as a picture of its keys: the desktop's own keyboard types, this shows what the
+// screens leave room for.
+void HostWindow::paintKeyboard(CairoContext& context) const
+{
+    auto area = keyboardArea();
+    if (area.isEmpty())
+        return;
+    context.fillRect(area, keyboardColor);
+    constexpr double side = 3, gap = 6, top = 8, bottom = 4;
+    double keyWidth = (area.width() - 2 * side - 9 * gap) / 10;
+    double rowGap = 12;
+    double keyHeight = (area.height() - top - bottom - 3 * rowGap) / 4;
+    if (keyWidth <= 0 || keyHeight <= 0)
+        return;
+    auto rowY = [&](int row) { return area.y() + top + row * (keyHeight + rowGap); };
+    auto key = [&](double x, int row, double width, const ui::Color& color) {
+        context.fillRect({ x, rowY(row), width, keyHeight }, color, 5);
+    };
+    for (int i = 0; i < 10; ++i)
+        key(side + i * (keyWidth + gap), 0, keyWidth, keyColor);
+    double indent = side + (keyWidth + gap) / 2;
+    for (int i = 0; i < 9; ++i)
+        key(indent + i * (keyWidth + gap), 1, keyWidth, keyColor);
+    double wide = keyWidth * 1.3;
+    key(side, 2, wide, functionKeyColor);
+    double letters = (area.width() - 7 * keyWidth - 6 * gap) / 2;
+    for (int i = 0; i < 7; ++i)
+        key(letters + i * (keyWidth + gap), 2, keyWidth, keyColor);
+    key(area.width() - side - wide, 2, wide, functionKeyColor);
+    double edge = keyWidth * 2.5;
+    key(side, 3, edge, functionKeyColor);
+    key(side + edge + gap, 3, area.width() - 2 * (side + edge + gap), keyColor);
+    key(area.width() - side - edge, 3, edge, functionKeyColor);
+}
+
 void HostWindow::repaint()
 {
+    if (!fitToWindow())
+        return;
+    ++m_paintCount;
     m_window->setNeedsDisplayFlag(false);
     m_exposed = false;
     cairo_t* cairo = cairo_create(m_surface);
-    // The desktop shows no transparency: what no view covers is white.
-    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_set_source_rgb(cairo, letterboxColor.red, letterboxColor.green, letterboxColor.blue);
     cairo_paint(cairo);
+    // Views reaching past the screen's edges stay on the screen.
+    auto area = screenArea();
+    cairo_rectangle(cairo, area.x(), area.y(), area.width(), area.height());
+    cairo_clip(cairo);
+    cairo_translate(cairo, m_origin.x, m_origin.y);
     {
         CairoContext context(cairo, m_pixelScale);
+        // The desktop shows no transparency: what no view covers is white.
+        context.fillRect(m_window->bounds(), ui::Color::whiteColor());
         Painter(context).paint(*m_window);
+        paintKeyboard(context);
     }
     cairo_destroy(cairo);
     cairo_surface_flush(m_surface);

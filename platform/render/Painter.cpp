@@ -4,7 +4,32 @@
 
 #include <cairo.h>
 
+#include <cmath>
+
 namespace render {
+
+namespace {
+
+    // A scale of zero (or not a number) leaves nothing to see, and would break the cairo context.
+    bool isDegenerate(const ui::Transform& transform)
+    {
+        return transform.scaleX == 0 || transform.scaleY == 0 || !std::isfinite(transform.scaleX)
+            || !std::isfinite(transform.scaleY);
+    }
+
+    // Where the view's frame lands once its transform scales it about its centre.
+    ui::Rect paintedFrame(const ui::View& view)
+    {
+        auto frame = view.frame();
+        auto transform = view.transform();
+        if (transform.isIdentity())
+            return frame;
+        double width = frame.width() * std::abs(transform.scaleX);
+        double height = frame.height() * std::abs(transform.scaleY);
+        return { frame.midX() - width / 2, frame.midY() - height / 2, width, height };
+    }
+
+}
 
 void Painter::paint(ui::View& view)
 {
@@ -19,13 +44,14 @@ void Painter::paint(ui::View& view)
 // A view that doesn't clip may have subviews outside its frame, so those are asked too.
 bool Painter::reaches(const ui::View& view, const ui::Rect& area) const
 {
-    if (view.isHidden() || view.alpha() <= 0)
+    if (view.isHidden() || view.alpha() <= 0 || isDegenerate(view.transform()))
+        return false;
+    if (paintedFrame(view).intersects(area))
+        return true;
+    // A scaled view that doesn't clip is painted whenever its own frame is, rather than worked out exactly.
+    if (view.clipsToBounds() || view.subviews().empty() || !view.transform().isIdentity())
         return false;
     auto frame = view.frame();
-    if (frame.intersects(area))
-        return true;
-    if (view.clipsToBounds() || view.subviews().empty())
-        return false;
     auto bounds = view.bounds();
     auto inside = area.offset(bounds.x() - frame.x(), bounds.y() - frame.y());
     for (auto& subview : view.subviews()) {
@@ -37,11 +63,17 @@ bool Painter::reaches(const ui::View& view, const ui::Rect& area) const
 
 void Painter::paintView(ui::View& view)
 {
-    if (view.isHidden() || view.alpha() <= 0)
+    if (view.isHidden() || view.alpha() <= 0 || isDegenerate(view.transform()))
         return;
     ++m_painted;
     auto bounds = view.bounds();
     ui::Rect local(0, 0, bounds.width(), bounds.height());
+    // The caller restores the context after each view, so the scale ends with this subtree.
+    if (auto transform = view.transform(); !transform.isIdentity()) {
+        m_context.translate(local.width() / 2, local.height() / 2);
+        m_context.scale(transform.scaleX, transform.scaleY);
+        m_context.translate(-local.width() / 2, -local.height() / 2);
+    }
     double radius = view.cornerRadius();
     cairo_t* cairo = m_context.cairo();
 

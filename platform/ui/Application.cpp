@@ -1,6 +1,8 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -41,6 +43,16 @@ namespace {
         return lowercased(scheme);
     }
 
+    // The number a "tel:" address calls: what follows the scheme and an optional "//", up to any
+    // parameters.
+    std::string telephoneNumberOf(const std::string& url)
+    {
+        auto number = url.substr(url.find(':') + 1);
+        if (number.starts_with("//"))
+            number.erase(0, 2);
+        return number.substr(0, number.find_first_of(";?"));
+    }
+
 }
 
 Application& Application::shared()
@@ -54,17 +66,38 @@ Window* Application::keyWindow() const { return Window::keyWindow(); }
 bool Application::openURL(const std::string& url)
 {
     m_openedURLs.push_back(url);
-    return canOpenURL(url);
+    if (!canOpenURL(url))
+        return false;
+    if (schemeOf(url) == "tel") {
+        auto number = telephoneNumberOf(url);
+        if (number.empty())
+            return false;
+        showCallPrompt(number);
+    }
+    return true;
+}
+
+void Application::showCallPrompt(const std::string& number)
+{
+    auto prompt = std::make_shared<AlertView>(
+        number, std::string(), std::weak_ptr<AlertViewDelegate> {}, "取消", std::vector<std::string> { "呼叫" });
+    prompt->onClick = [this, number](int index) {
+        if (index == 1)
+            m_placedCalls.push_back(number);
+    };
+    prompt->show();
 }
 
 bool Application::canOpenURL(const std::string& url) const
 {
+    if (url == openSettingsURLString)
+        return true;
     auto scheme = schemeOf(url);
     if (scheme.empty())
         return false;
     if (auto it = m_schemeOverrides.find(scheme); it != m_schemeOverrides.end())
         return it->second;
-    if (scheme == "http" || scheme == "https")
+    if (scheme == "http" || scheme == "https" || scheme == "tel")
         return true;
     auto listed = foundation::Settings::shared().get("can_open_schemes", "");
     size_t start = 0;
@@ -86,13 +119,32 @@ void Application::setCanOpenScheme(const std::string& scheme, bool canOpen)
     m_schemeOverrides[lowercased(scheme)] = canOpen;
 }
 
+void Application::setStatusBarOrientation(InterfaceOrientation orientation)
+{
+    if (orientation == m_orientation)
+        return;
+    m_orientation = orientation;
+    foundation::NotificationCenter::defaultCenter().post(DidChangeStatusBarOrientationNotification);
+}
+
+void Application::windowDidResize(Size size)
+{
+    bool landscape = size.width > size.height;
+    bool wasLandscape
+        = m_orientation == InterfaceOrientation::LandscapeLeft || m_orientation == InterfaceOrientation::LandscapeRight;
+    if (landscape != wasLandscape)
+        setStatusBarOrientation(landscape ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait);
+}
+
 void Application::reset()
 {
     m_openedURLs.clear();
+    m_placedCalls.clear();
     m_schemeOverrides.clear();
     m_badgeNumber = 0;
     m_registeredForRemoteNotifications = false;
     m_notificationSettings.reset();
+    m_orientation = InterfaceOrientation::Portrait;
 }
 
 }

@@ -14,6 +14,13 @@ namespace {
 
     constexpr double PageControlHeight = 30;
 
+    // Never destroyed, like the views that may use it while the process exits.
+    Carousel::ImageLoader& defaultImageLoader()
+    {
+        static auto* loader = new Carousel::ImageLoader;
+        return *loader;
+    }
+
 }
 
 // The carousel's paging scroll view: it reports drags, settling and taps (touches that no drag took) to
@@ -90,19 +97,22 @@ void Carousel::setImages(std::vector<Image> images)
     reloadData();
 }
 
+void Carousel::setDefaultImageLoader(ImageLoader loader) { defaultImageLoader() = std::move(loader); }
+
 void Carousel::setImageURLs(std::vector<std::string> urls)
 {
     unsigned generation = ++m_generation;
     m_urls = std::move(urls);
     m_pages.assign(m_urls.size(), Image());
     reloadData();
-    if (!imageLoader)
+    ImageLoader loader = imageLoader ? imageLoader : defaultImageLoader();
+    if (!loader)
         return;
     std::weak_ptr<View> weak = weak_from_this();
     // A picture of an earlier list (or of a carousel that is gone) is dropped when it comes.
     auto addresses = m_urls;
     for (size_t page = 0; page < addresses.size(); ++page) {
-        imageLoader(addresses[page], [weak, generation, page](Image image) {
+        loader(addresses[page], [weak, generation, page](Image image) {
             auto carousel = std::static_pointer_cast<Carousel>(weak.lock());
             if (!carousel || carousel->m_generation != generation || image.isEmpty()
                 || page >= carousel->m_pages.size())

@@ -33,6 +33,9 @@ public:
 
     const char* className() const override { return "Carousel"; }
 
+    // Used when imageLoader is unset; the app sets it at start.
+    static void setDefaultImageLoader(ImageLoader loader);
+
     ImageLoader imageLoader;
     std::function<void(int page)> onSelectPage;
     // The page in view changed (by a drag, the automatic turn or code).

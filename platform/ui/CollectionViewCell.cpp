@@ -4,6 +4,13 @@
 
 namespace ui {
 
+namespace {
+
+    // The table cells' pressed grey.
+    const Color HighlightFill = Color::white(0.85);
+
+}
+
 CollectionViewCell::CollectionViewCell(const Rect& frame)
     : CollectionReusableView(frame)
     , m_contentView(std::make_shared<View>(Rect(0, 0, frame.width(), frame.height())))
@@ -90,6 +97,13 @@ void CollectionViewCell::layoutSubviews()
     assemble();
     CollectionReusableView::layoutSubviews();
     m_contentView->setFrame({ 0, 0, frame().width(), frame().height() });
+}
+
+void CollectionViewCell::draw(GraphicsContext& context)
+{
+    CollectionReusableView::draw(context);
+    if (m_highlighted && !m_selectedBackgroundView)
+        context.fillRect({ 0, 0, frame().width(), frame().height() }, HighlightFill);
 }
 
 std::shared_ptr<View> CollectionViewCell::hitTest(Point point)

@@ -10,7 +10,8 @@ class CollectionView;
 
 // An item of a collection view. Screens put their views in contentView, which always fills the cell. A tap
 // on the cell selects its item; a touch on a control inside it (or a view with its own gesture recognisers)
-// stays that view's.
+// stays that view's. While a finger presses the cell it is highlighted: the selected background view shows,
+// or, without one, a grey fill behind the content.
 class CollectionViewCell : public CollectionReusableView {
 public:
     explicit CollectionViewCell(const Rect& frame = Rect(0, 0, 50, 50));
@@ -33,6 +34,7 @@ public:
 
     void setFrame(const Rect& frame) override;
     void layoutSubviews() override;
+    void draw(GraphicsContext&) override;
     std::shared_ptr<View> hitTest(Point point) override;
     void touchesBegan(const Touch&) override;
     void touchesMoved(const Touch&) override;

@@ -49,7 +49,13 @@ namespace {
         return month == 2 && leap ? 29 : days[(month - 1) % 12];
     }
 
-    std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+    std::string twoDigits(int value)
+    {
+        auto digits = std::to_string(value);
+        if (value < 10)
+            digits.insert(digits.begin(), '0');
+        return digits;
+    }
 
 }
 

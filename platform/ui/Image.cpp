@@ -32,6 +32,29 @@ namespace {
             && static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
     }
 
+    bool fitsDecodingCap(int width, int height)
+    {
+        return width > 0 && height > 0 && width <= Image::maxDecodedDimension && height <= Image::maxDecodedDimension;
+    }
+
+    uint32_t bigEndian32(const std::string& bytes, size_t offset)
+    {
+        auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])); };
+        return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    }
+
+    // A PNG's first chunk must be IHDR, which starts with the width and height.
+    bool pngHeaderFitsCap(const std::string& bytes)
+    {
+        if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0)
+            return false;
+        uint32_t width = bigEndian32(bytes, 16);
+        uint32_t height = bigEndian32(bytes, 20);
+        return width <= static_cast<uint32_t>(Image::maxDecodedDimension)
+            && height <= static_cast<uint32_t>(Image::maxDecodedDimension)
+            && fitsDecodingCap(static_cast<int>(width), static_cast<int>(height));
+    }
+
     struct ReadCursor {
         const std::string* bytes;
         size_t offset { 0 };
@@ -94,6 +117,8 @@ namespace {
 
     bool decodePng(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& pixels)
     {
+        if (!pngHeaderFitsCap(bytes))
+            return false;
         ReadCursor cursor { &bytes };
         cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromString, &cursor);
         bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && copyPixels(surface, width, height, pixels);
@@ -111,7 +136,7 @@ namespace {
         int subsampling = 0;
         int colorspace = 0;
         bool ok = tjDecompressHeader3(handle, source, size, &width, &height, &subsampling, &colorspace) == 0
-            && width > 0 && height > 0;
+            && fitsDecodingCap(width, height);
         if (ok) {
             pixels.assign(static_cast<size_t>(width) * height, 0);
             ok = tjDecompress2(handle, source, size, reinterpret_cast<unsigned char*>(pixels.data()), width, width * 4,

@@ -20,7 +20,11 @@ public:
     // ("123.jpg"). A name that names nothing gives an empty image, as on the phone.
     static Image named(const std::string& name);
     static Image fromFile(const std::filesystem::path& file);
-    // PNG or JPEG bytes; empty image when they don't decode.
+    // Pictures wider or taller than this many pixels don't decode. The size is read from the header before
+    // anything is allocated, so a forged header cannot make the decoder ask for gigabytes.
+    static constexpr int maxDecodedDimension { 4096 };
+
+    // PNG or JPEG bytes; empty image when they don't decode or are too large. Safe to call from any thread.
     static Image fromData(const std::string& bytes, double scale = 1);
     static Image fromPixels(int width, int height, std::vector<uint32_t> argb, double scale = 1);
 

@@ -2,7 +2,25 @@
 
 #include "platform/foundation/RunLoop.h"
 
+#include <utility>
+
 namespace ui {
+
+namespace {
+
+    struct URLLoading {
+        ImageView::URLLoader load;
+        ImageView::URLCancel cancel;
+    };
+
+    // Never destroyed: image views may still cancel their loads while the process exits.
+    URLLoading& urlLoading()
+    {
+        static URLLoading* loading = new URLLoading;
+        return *loading;
+    }
+
+}
 
 ImageView::ImageView(const Rect& frame)
     : View(frame)
@@ -20,12 +38,63 @@ ImageView::~ImageView()
 {
     if (m_timer)
         m_timer->invalidate();
+    dropImageURL();
 }
 
 void ImageView::setImage(const Image& image)
 {
+    // A picture still on its way must not replace the one set now.
+    dropImageURL();
     m_image = image;
     setNeedsDisplay();
+}
+
+void ImageView::setURLLoader(URLLoader load, URLCancel cancel)
+{
+    urlLoading() = { std::move(load), std::move(cancel) };
+}
+
+void ImageView::setImageURL(const std::string& url, const Image& placeholder, std::function<void(bool)> done)
+{
+    dropImageURL();
+    m_image = placeholder;
+    setNeedsDisplay();
+
+    uint64_t request = ++m_urlRequest;
+    std::weak_ptr<View> weak = weak_from_this();
+    auto answer = [weak, request, done = std::move(done)](const Image& image) {
+        auto view = std::static_pointer_cast<ImageView>(weak.lock());
+        if (!view || view->m_urlRequest != request || !view->m_urlWaiting)
+            return;
+        view->m_urlWaiting = false;
+        view->m_urlTicket = 0;
+        if (!image.isEmpty()) {
+            view->m_image = image;
+            view->setNeedsDisplay();
+        }
+        if (done)
+            done(!image.isEmpty());
+    };
+    m_urlWaiting = true;
+    URLLoader load = urlLoading().load;
+    if (url.empty() || !load) {
+        // No picture can come; say so on a later turn, as a loader would.
+        foundation::RunLoop::main().post([answer = std::move(answer)] { answer(Image()); });
+        return;
+    }
+    uint64_t ticket = load(url, answer);
+    // A loader may answer before it returns; then there is nothing left to cancel.
+    if (m_urlWaiting && m_urlRequest == request)
+        m_urlTicket = ticket;
+}
+
+void ImageView::dropImageURL()
+{
+    ++m_urlRequest;
+    m_urlWaiting = false;
+    uint64_t ticket = std::exchange(m_urlTicket, 0);
+    if (ticket != 0 && urlLoading().cancel)
+        urlLoading().cancel(ticket);
 }
 
 void ImageView::setHighlightedImage(const Image& image)

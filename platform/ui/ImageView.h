@@ -3,6 +3,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace foundation {
@@ -39,6 +42,14 @@ public:
     bool isAnimating() const;
     size_t animationFrame() const { return m_frameIndex; }
 
+    // Shows the placeholder at once, then the picture at url when it comes; a later call (a reused cell) or the
+    // view's going away drops an earlier answer. done(true/false) tells whether a picture arrived.
+    void setImageURL(const std::string& url, const Image& placeholder = {}, std::function<void(bool)> done = {});
+    // The loader behind setImageURL; net::ImageLoader::install() sets it. Unset: the placeholder stays.
+    using URLLoader = std::function<uint64_t(const std::string& url, std::function<void(const Image&)>)>;
+    using URLCancel = std::function<void(uint64_t)>;
+    static void setURLLoader(URLLoader load, URLCancel cancel);
+
     // The image that draw() shows now.
     const Image& displayedImage() const;
 
@@ -53,6 +64,12 @@ private:
     double m_animationDuration { 0 };
     size_t m_frameIndex { 0 };
     std::shared_ptr<foundation::Timer> m_timer;
+    void dropImageURL();
+
+    // setImageURL's requests are numbered; only the answer to the latest one is shown.
+    uint64_t m_urlRequest { 0 };
+    bool m_urlWaiting { false };
+    uint64_t m_urlTicket { 0 };
 };
 
 }

@@ -29,32 +29,44 @@ void Label::setAttributedText(std::optional<AttributedString> text)
     textDidChangeSize();
 }
 
+// Setting what is already there changes nothing: a superview's layout pass that sets its labels every
+// time must not mark itself for another pass and the window for a repaint.
 void Label::setFont(const Font& font)
 {
+    if (font == m_font)
+        return;
     m_font = font;
     textDidChangeSize();
 }
 
 void Label::setTextColor(const Color& color)
 {
+    if (color == m_textColor)
+        return;
     m_textColor = color;
     setNeedsDisplay();
 }
 
 void Label::setTextAlignment(TextAlignment alignment)
 {
+    if (alignment == m_textAlignment)
+        return;
     m_textAlignment = alignment;
     setNeedsDisplay();
 }
 
 void Label::setNumberOfLines(int lines)
 {
+    if (std::max(lines, 0) == m_numberOfLines)
+        return;
     m_numberOfLines = std::max(lines, 0);
     textDidChangeSize();
 }
 
 void Label::setLineBreakMode(LineBreakMode mode)
 {
+    if (mode == m_lineBreakMode)
+        return;
     m_lineBreakMode = mode;
     setNeedsDisplay();
 }

@@ -15,6 +15,7 @@ namespace {
     constexpr double DragThreshold = 10;
     constexpr double DecelerationSeconds = 0.25;
     constexpr double ScrollAnimationSeconds = 0.3;
+    constexpr double ZoomAnimationSeconds = 0.3;
 
     bool isFinite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -22,32 +23,35 @@ namespace {
 
 // Turns a finger that moves more than the threshold into a drag of its scroll view. It decides once per
 // touch, so every scroll view on the touched view's path comes to the same answer about which one drags.
-class ScrollViewPanRecognizer final : public GestureRecognizer {
+// Two fingers drag by the point between them.
+class ScrollViewPanRecognizer final : public PanGestureRecognizer {
 public:
     void touchesBegan(const Touch& touch) override
     {
-        m_location = touch.location;
-        m_start = touch.location;
+        GestureRecognizer::touchesBegan(touch);
+        m_location = centroidOf(touch);
+        m_start = m_location;
+        m_fingers = touch.secondLocation ? 2 : 1;
         m_tracking = true;
         m_began = false;
         m_touched.reset();
-        setState(State::Possible);
         if (auto* scrollView = this->scrollView(); scrollView && scrollView->window())
             m_touched = scrollView->window()->hitTest(touch.location);
     }
 
     void touchesMoved(const Touch& touch) override
     {
-        m_location = touch.location;
+        GestureRecognizer::touchesMoved(touch);
+        follow(touch);
         auto* scrollView = this->scrollView();
         if (!m_tracking || !scrollView)
             return;
-        Point translation { touch.location.x - m_start.x, touch.location.y - m_start.y };
+        Point translation { m_location.x - m_start.x, m_location.y - m_start.y };
         if (!m_began) {
             if (std::hypot(translation.x, translation.y) <= DragThreshold)
                 return;
             auto touched = m_touched.lock();
-            if (!scrollView->isDragTakenBy(translation, touched.get())) {
+            if (!scrollView->isDragTakenBy(translation, touched.get()) || !shouldBegin()) {
                 m_tracking = false;
                 setState(State::Failed);
                 return;
@@ -63,15 +67,38 @@ public:
             scrollView->dragBy(translation);
     }
 
-    void touchesEnded(const Touch& touch) override { finish(touch, State::Ended); }
-    void touchesCancelled(const Touch& touch) override { finish(touch, State::Cancelled); }
+    void touchesEnded(const Touch& touch) override
+    {
+        GestureRecognizer::touchesEnded(touch);
+        finish(touch, State::Ended);
+    }
+    void touchesCancelled(const Touch& touch) override
+    {
+        // Only leaves the touch: finish() settles the state and the drag.
+        GestureRecognizer::touchesEnded(touch);
+        finish(touch, State::Cancelled);
+    }
 
 private:
     ScrollView* scrollView() const { return static_cast<ScrollView*>(view()); }
 
+    // A finger put down or lifted mid-drag moves the point followed; the start moves with it, so the
+    // content doesn't jump.
+    void follow(const Touch& touch)
+    {
+        Point previous = m_location;
+        m_location = centroidOf(touch);
+        int fingers = touch.secondLocation ? 2 : 1;
+        if (fingers != m_fingers) {
+            m_fingers = fingers;
+            m_start.x += m_location.x - previous.x;
+            m_start.y += m_location.y - previous.y;
+        }
+    }
+
     void finish(const Touch& touch, State state)
     {
-        m_location = touch.location;
+        m_location = centroidOf(touch);
         bool began = m_began;
         bool tracking = m_tracking;
         m_tracking = false;
@@ -85,10 +112,20 @@ private:
         }
     }
 
-    Point m_start;
+    int m_fingers { 1 };
     bool m_tracking { false };
     bool m_began { false };
     std::weak_ptr<View> m_touched;
+};
+
+// Zooms its scroll view while two fingers pinch, when the scroll view has a view to zoom.
+class ScrollViewPinchRecognizer final : public PinchGestureRecognizer {
+protected:
+    bool shouldBegin() const override
+    {
+        auto* scrollView = static_cast<ScrollView*>(view());
+        return scrollView && scrollView->isZoomable() && PinchGestureRecognizer::shouldBegin();
+    }
 };
 
 bool viewHandlesOwnTouches(const View& hit, const View& container)
@@ -128,14 +165,19 @@ ScrollView::ScrollView()
 ScrollView::ScrollView(const Rect& frame)
     : View(frame)
     , m_pan(std::make_shared<ScrollViewPanRecognizer>())
+    , m_pinch(std::make_shared<ScrollViewPinchRecognizer>())
 {
     setClipsToBounds(true);
     addGestureRecognizer(m_pan);
+    m_pinch->onAction = [this](GestureRecognizer&) { pinched(); };
+    addGestureRecognizer(m_pinch);
 }
 
 ScrollView::~ScrollView() = default;
 
 std::shared_ptr<GestureRecognizer> ScrollView::panGestureRecognizer() const { return m_pan; }
+
+std::shared_ptr<GestureRecognizer> ScrollView::pinchGestureRecognizer() const { return m_pinch; }
 
 void ScrollView::setContentSize(Size size)
 {
@@ -155,6 +197,12 @@ void ScrollView::setContentOffset(Point offset, bool animated)
         // A new position set by code ends the running bounce or page snap without its end call.
         m_decelerating = false;
         ++m_decelerationGeneration;
+    }
+    if (m_dragging) {
+        // The finger goes on from the new position, as on the phone: a cycling wheel that recentres
+        // itself while dragged keeps following the finger instead of jumping back.
+        m_dragStartOffset.x += offset.x - contentOffset().x;
+        m_dragStartOffset.y += offset.y - contentOffset().y;
     }
     if (!animated) {
         setBoundsOrigin(offset);
@@ -373,22 +421,85 @@ void ScrollView::setMaximumZoomScale(double scale)
         setZoomScale(scale);
 }
 
-void ScrollView::setZoomScale(double scale, bool)
+std::shared_ptr<View> ScrollView::zoomingView() const
 {
-    auto view = viewForZooming ? viewForZooming() : nullptr;
-    if (!view || !std::isfinite(scale))
+    if (viewForZooming)
+        return viewForZooming();
+    auto delegate = this->delegate();
+    return delegate ? delegate->viewForZoomingInScrollView(const_cast<ScrollView&>(*this)) : nullptr;
+}
+
+bool ScrollView::isZoomable() const { return m_maximumZoomScale > m_minimumZoomScale && zoomingView(); }
+
+void ScrollView::setZoomScale(double scale, bool animated)
+{
+    if (!std::isfinite(scale) || !zoomingView())
         return;
     scale = std::clamp(scale, m_minimumZoomScale, std::max(m_minimumZoomScale, m_maximumZoomScale));
+    Rect visible = bounds();
+    Point centre { visible.midX(), visible.midY() };
+    if (!animated) {
+        if (applyZoom(scale, centre))
+            finishZooming();
+        return;
+    }
+    if (scale == m_zoomScale)
+        return;
+    std::weak_ptr<View> weak = weak_from_this();
+    View::animate(
+        ZoomAnimationSeconds, [&] { applyZoom(scale, centre); },
+        [weak](bool) {
+            if (auto self = std::static_pointer_cast<ScrollView>(weak.lock()))
+                self->finishZooming();
+        });
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated)
+{
+    auto view = zoomingView();
+    Rect visible = bounds();
+    if (!view || !(rect.width() > 0) || !(rect.height() > 0) || visible.isEmpty())
+        return;
+    double scale = std::min(visible.width() / rect.width(), visible.height() / rect.height());
+    scale = std::clamp(scale, m_minimumZoomScale, std::max(m_minimumZoomScale, m_maximumZoomScale));
+    auto change = [&] {
+        applyZoom(scale, { visible.midX(), visible.midY() });
+        Rect frame = view->frame();
+        Point target { frame.x() + rect.midX() * m_zoomScale - visible.width() / 2,
+            frame.y() + rect.midY() * m_zoomScale - visible.height() / 2 };
+        target = clampedContentOffset(target);
+        if (isFinite(target) && target != contentOffset()) {
+            setBoundsOrigin(target);
+            notifyDidScroll();
+        }
+    };
+    if (!animated) {
+        change();
+        finishZooming();
+        return;
+    }
+    std::weak_ptr<View> weak = weak_from_this();
+    View::animate(ZoomAnimationSeconds, change, [weak](bool) {
+        if (auto self = std::static_pointer_cast<ScrollView>(weak.lock()))
+            self->finishZooming();
+    });
+}
+
+bool ScrollView::applyZoom(double scale, Point anchor)
+{
+    auto view = zoomingView();
+    if (!view || !std::isfinite(scale) || scale <= 0)
+        return false;
     if (m_zoomView.lock() != view) {
         m_zoomView = view;
         m_unzoomedViewSize = { view->frame().width() / m_zoomScale, view->frame().height() / m_zoomScale };
     }
     if (scale == m_zoomScale)
-        return;
+        return false;
 
     double previous = m_zoomScale;
     Rect visible = bounds();
-    Point centre { visible.midX(), visible.midY() };
+    Point onScreen { anchor.x - visible.x(), anchor.y - visible.y() };
     m_zoomScale = scale;
     Rect frame = view->frame();
     view->setFrame({ frame.x(), frame.y(), m_unzoomedViewSize.width * scale, m_unzoomedViewSize.height * scale });
@@ -400,16 +511,66 @@ void ScrollView::setZoomScale(double scale, bool)
     layoutAccessoryViews();
     contentSizeDidChange();
 
-    Point offset { centre.x * scale / previous - visible.width() / 2,
-        centre.y * scale / previous - visible.height() / 2 };
-    offset = clampedContentOffset(offset);
-    if (offset != contentOffset()) {
+    // The zoom view grows from its origin, so the content point under the anchor moves away from it.
+    double ratio = scale / previous;
+    Point moved { frame.x() + (anchor.x - frame.x()) * ratio, frame.y() + (anchor.y - frame.y()) * ratio };
+    Point offset = clampedContentOffset({ moved.x - onScreen.x, moved.y - onScreen.y });
+    if (isFinite(offset) && offset != contentOffset()) {
         setBoundsOrigin(offset);
         notifyDidScroll();
     }
-    if (auto delegate = this->delegate()) {
+    if (auto delegate = this->delegate())
         delegate->scrollViewDidZoom(*this);
-        delegate->scrollViewDidEndZooming(*this, view.get(), scale);
+    return true;
+}
+
+void ScrollView::finishZooming()
+{
+    auto view = m_zoomView.lock();
+    if (auto delegate = this->delegate())
+        delegate->scrollViewDidEndZooming(*this, view.get(), m_zoomScale);
+}
+
+void ScrollView::pinched()
+{
+    double low = m_minimumZoomScale;
+    double high = std::max(m_minimumZoomScale, m_maximumZoomScale);
+    Point anchor = m_pinch->locationInView(this);
+    switch (m_pinch->state()) {
+    case GestureRecognizer::State::Began:
+        m_zooming = true;
+        m_pinchStartScale = m_zoomScale;
+        [[fallthrough]];
+    case GestureRecognizer::State::Changed: {
+        double target = m_pinchStartScale * m_pinch->scale();
+        if (!m_bouncesZoom)
+            target = std::clamp(target, low, high);
+        else if (target > high)
+            target = high * std::sqrt(target / high);
+        else if (target < low)
+            target = low * std::sqrt(target / low);
+        applyZoom(target, anchor);
+        break;
+    }
+    case GestureRecognizer::State::Ended:
+    case GestureRecognizer::State::Cancelled: {
+        m_zooming = false;
+        double settled = std::clamp(m_zoomScale, low, high);
+        if (settled == m_zoomScale) {
+            finishZooming();
+            break;
+        }
+        std::weak_ptr<View> weak = weak_from_this();
+        View::animate(
+            ZoomAnimationSeconds, [&] { applyZoom(settled, anchor); },
+            [weak](bool) {
+                if (auto self = std::static_pointer_cast<ScrollView>(weak.lock()))
+                    self->finishZooming();
+            });
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -467,6 +628,50 @@ void ScrollView::layoutSubviews()
 {
     View::layoutSubviews();
     layoutAccessoryViews();
+}
+
+bool ScrollView::keyDown(Key key)
+{
+    constexpr double line = 40;
+    bool horizontal = key == Key::Left || key == Key::Right;
+    Point minimum = minimumContentOffset();
+    Point maximum = maximumContentOffset();
+    if (!m_scrollEnabled || m_pagingEnabled || (horizontal ? maximum.x <= minimum.x : maximum.y <= minimum.y))
+        return false;
+    // A finger on the content keeps it.
+    if (m_dragging)
+        return true;
+    Point offset = contentOffset();
+    double page = std::max(line, bounds().height() - line);
+    switch (key) {
+    case Key::Up:
+        offset.y -= line;
+        break;
+    case Key::Down:
+        offset.y += line;
+        break;
+    case Key::Left:
+        offset.x -= line;
+        break;
+    case Key::Right:
+        offset.x += line;
+        break;
+    case Key::PageUp:
+        offset.y -= page;
+        break;
+    case Key::PageDown:
+    case Key::Space:
+        offset.y += page;
+        break;
+    case Key::Home:
+        offset.y = minimum.y;
+        break;
+    case Key::End:
+        offset.y = maximum.y;
+        break;
+    }
+    setContentOffset(clampedContentOffset(offset));
+    return true;
 }
 
 }

@@ -11,6 +11,7 @@ class ScrollView;
 class RefreshControl;
 class LoadMoreFooter;
 class ScrollViewPanRecognizer;
+class ScrollViewPinchRecognizer;
 
 // Optional calls a scroll view makes to its delegate.
 class ScrollViewDelegate {
@@ -22,6 +23,8 @@ public:
     virtual void scrollViewDidEndDragging(ScrollView&, bool willDecelerate) { }
     virtual void scrollViewDidEndDecelerating(ScrollView&) { }
     virtual void scrollViewDidEndScrollingAnimation(ScrollView&) { }
+    // The view that zooming scales; none (the default) keeps the scroll view from zooming.
+    virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) { return nullptr; }
     virtual void scrollViewDidZoom(ScrollView&) { }
     virtual void scrollViewDidEndZooming(ScrollView&, View* view, double scale) { }
 };
@@ -81,15 +84,27 @@ public:
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
 
-    // Zooming scales the frame size of the view that viewForZooming gives, and the content size with it,
-    // keeping the visible centre where it was. Without that view the scale stays 1.
+    // Zooming scales the frame size of the view to zoom, and the content size with it: the view lays out its
+    // own subviews for its new size. The view comes from viewForZooming, else from the delegate; without one
+    // the scale stays 1. setZoomScale keeps the visible centre where it was; a pinch of two fingers zooms
+    // about the point between them when the maximum scale lies above the minimum.
     std::function<std::shared_ptr<View>()> viewForZooming;
+    std::shared_ptr<View> zoomingView() const;
+    bool isZoomable() const;
     double minimumZoomScale() const { return m_minimumZoomScale; }
     void setMinimumZoomScale(double scale);
     double maximumZoomScale() const { return m_maximumZoomScale; }
     void setMaximumZoomScale(double scale);
     double zoomScale() const { return m_zoomScale; }
     void setZoomScale(double scale, bool animated = false);
+    // Zooms so that the rectangle (in the zoom view's unzoomed coordinates) fills the view as far as the
+    // limits allow, and shows its centre as near the middle as the content allows.
+    void zoomToRect(const Rect& rect, bool animated);
+    // With bouncesZoom a pinch may go past the limits, meeting more resistance the further it goes, and the
+    // scale springs back into them when the fingers lift.
+    bool bouncesZoom() const { return m_bouncesZoom; }
+    void setBouncesZoom(bool bounces) { m_bouncesZoom = bounces; }
+    bool isZooming() const { return m_zooming; }
 
     // Pull-to-refresh header and load-more footer. The scroll view owns them as subviews: the header sits
     // above the content (it turns vertical bouncing on), the footer below it (it adds its height to the
@@ -100,9 +115,13 @@ public:
     void setLoadMoreFooter(std::shared_ptr<LoadMoreFooter> footer);
 
     std::shared_ptr<GestureRecognizer> panGestureRecognizer() const;
+    std::shared_ptr<GestureRecognizer> pinchGestureRecognizer() const;
 
     void setFrame(const Rect& frame) override;
     void layoutSubviews() override;
+    // Arrows move by a line (40 points, a wheel step), Page Up and Page Down (and Space) by the height less a
+    // line, Home and End to the ends. A scroll view that pages, or cannot move along the key's axis, passes.
+    bool keyDown(Key key) override;
 
 protected:
     enum class Axis { Horizontal, Vertical };
@@ -124,6 +143,7 @@ protected:
 
 private:
     friend class ScrollViewPanRecognizer;
+    friend class ScrollViewPinchRecognizer;
 
     bool canScroll(Axis axis) const;
     bool isDragTakenBy(Point translation, View* touched);
@@ -133,6 +153,11 @@ private:
     void finishDeceleration();
     void notifyDidScroll();
     void layoutAccessoryViews();
+    // Sets the scale as it is, keeping the content point under anchor (bounds coordinates) where it is on
+    // screen. False when there is no view to zoom.
+    bool applyZoom(double scale, Point anchor);
+    void finishZooming();
+    void pinched();
     double pageWidth() const { return bounds().width(); }
     double pageHeight() const { return bounds().height(); }
 
@@ -150,7 +175,6 @@ private:
     bool m_scrollsToTop { true };
 
     bool m_dragging { false };
-    bool m_scrollsForDrag { false };
     bool m_decelerating { false };
     int m_decelerationGeneration { 0 };
     Point m_dragStartOffset;
@@ -159,12 +183,16 @@ private:
     double m_minimumZoomScale { 1 };
     double m_maximumZoomScale { 1 };
     double m_zoomScale { 1 };
+    bool m_bouncesZoom { true };
+    bool m_zooming { false };
+    double m_pinchStartScale { 1 };
     std::weak_ptr<View> m_zoomView;
     Size m_unzoomedViewSize;
 
     std::shared_ptr<RefreshControl> m_refreshHeader;
     std::shared_ptr<LoadMoreFooter> m_loadMoreFooter;
     std::shared_ptr<ScrollViewPanRecognizer> m_pan;
+    std::shared_ptr<ScrollViewPinchRecognizer> m_pinch;
 };
 
 // Whether a touch on hit, inside a cell or page, belongs to hit itself rather than to container: controls

@@ -383,6 +383,14 @@ void View::setAlpha(double alpha)
     setNeedsDisplay();
 }
 
+void View::setTransform(const Transform& transform)
+{
+    if (transform == m_transform)
+        return;
+    m_transform = transform;
+    setNeedsDisplay();
+}
+
 void View::setBackgroundColor(std::optional<Color> color)
 {
     m_backgroundColor = color;
@@ -442,6 +450,15 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
     recognizer->m_view = this;
     if (std::find(m_gestures.begin(), m_gestures.end(), recognizer) == m_gestures.end())
         m_gestures.push_back(std::move(recognizer));
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    if (!recognizer || recognizer->m_view != this)
+        return;
+    auto kept = recognizer; // the argument may be one of the elements erased
+    kept->m_view = nullptr;
+    std::erase(m_gestures, kept);
 }
 
 // Views in different trees are each taken in their own root's coordinates, which for views in a window are

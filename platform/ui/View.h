@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,22 @@ struct Touch {
     Point location; // in window coordinates
     foundation::Clock::TimePoint timestamp;
     int tapCount { 1 };
+    // A second finger down with the first (a pinch), in window coordinates.
+    std::optional<Point> secondLocation;
+};
+
+// Keys that move through content rather than type text.
+enum class Key { Up, Down, Left, Right, PageUp, PageDown, Home, End, Space };
+
+// A scale about a view's centre, the part of the phone's affine transform that the app uses. It changes how
+// the view and its subtree are painted, not its frame, layout or touches.
+struct Transform {
+    double scaleX { 1 };
+    double scaleY { 1 };
+
+    Transform scaled(double sx, double sy) const { return { scaleX * sx, scaleY * sy }; }
+    bool isIdentity() const { return scaleX == 1 && scaleY == 1; }
+    bool operator==(const Transform&) const = default;
 };
 
 // A rectangle on screen with subviews. A parent owns its children; a child points back without ownership.
@@ -77,6 +94,8 @@ public:
     void setBorderColor(const Color& color);
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode) { m_contentMode = mode; }
+    Transform transform() const { return m_transform; }
+    void setTransform(const Transform& transform);
 
     // Touches.
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
@@ -89,6 +108,7 @@ public:
     virtual void touchesEnded(const Touch&) { }
     virtual void touchesCancelled(const Touch&) { }
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_gestures; }
 
     // Coordinates.
@@ -121,6 +141,9 @@ public:
     virtual void insertText(const std::string&) { }
     virtual void deleteBackward() { }
     virtual void returnKey() { }
+    // A key that types no text. The window offers it to the first responder (when that takes typing, to it
+    // alone), else to the view under the pointer, then to their superviews in turn until one returns true.
+    virtual bool keyDown(Key) { return false; }
 
     // Ends editing of the first responder inside this view (or this view itself). Returns true when none is left.
     virtual bool endEditing(bool force);
@@ -154,6 +177,7 @@ private:
     double m_borderWidth { 0 };
     Color m_borderColor { Color::black() };
     ContentMode m_contentMode { ContentMode::ScaleToFill };
+    Transform m_transform;
     bool m_userInteractionEnabled { true };
     bool m_needsLayout { true };
     std::vector<LayoutConstraint> m_constraints;

@@ -189,6 +189,18 @@ std::shared_ptr<View> Window::hitTestTouch(Point location)
     return nullptr;
 }
 
+bool Window::sendKeyDown(Key key, Point pointer)
+{
+    // A text input keeps its keys: Space types a space there, it doesn't page the form behind it.
+    if (auto responder = firstResponder())
+        return responder->keyDown(key);
+    for (auto view = hitTestTouch(pointer); view; view = view->superview()) {
+        if (view->keyDown(key))
+            return true;
+    }
+    return false;
+}
+
 bool Window::touchRecognized() const
 {
     return std::any_of(m_touchGestures.begin(), m_touchGestures.end(),

@@ -45,6 +45,9 @@ public:
     void sendTouchBegan(const Touch& touch);
     void sendTouchMoved(const Touch& touch);
     void sendTouchEnded(const Touch& touch);
+    // Delivers a key that types no text (see View::keyDown): to the first responder alone when there is one,
+    // else to the view under the pointer (window coordinates) and up its superviews. True when one took it.
+    bool sendKeyDown(Key key, Point pointer);
 
     // Repaint bookkeeping: views mark the window dirty when they change.
     bool needsDisplay() const { return m_needsDisplay; }

@@ -6,6 +6,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -184,7 +186,15 @@ namespace {
 WebView::WebView(const ui::Rect& frame)
     : ui::View(frame)
     , m_userAgent(userAgent())
+    , m_scrollView(ui::make<ui::ScrollView>(ui::Rect(0, 0, frame.width(), frame.height())))
+    , m_pageView(ui::make<ui::View>())
 {
+    // Pages are white unless the screen says otherwise, as on the phone.
+    setBackgroundColor(ui::Color::whiteColor());
+    // As on the phone, a page bounces vertically even when it fits.
+    m_scrollView->setAlwaysBounceVertical(true);
+    m_scrollView->setShowsHorizontalScrollIndicator(false);
+    m_scrollView->addSubview(m_pageView);
 }
 
 WebView::~WebView() = default;
@@ -388,6 +398,7 @@ void WebView::show(const std::string& url, const std::string& html, std::optiona
 {
     m_loading = false;
     m_url = url;
+    std::string previousTitle = title();
     m_document = HtmlDocument::parse(html);
     if (historyIndex && *historyIndex >= 0 && *historyIndex < static_cast<int>(m_history.size())) {
         m_index = *historyIndex;
@@ -396,7 +407,15 @@ void WebView::show(const std::string& url, const std::string& html, std::optiona
         m_history.push_back({ url, std::move(keptHTML) });
         m_index = static_cast<int>(m_history.size()) - 1;
     }
+    assemble();
+    layoutPage();
+    m_scrollView->setContentOffset(m_scrollView->minimumContentOffset());
     setNeedsDisplay();
+    if (onTitleChange && title() != previousTitle) {
+        // Copied, so that the callback may replace itself.
+        auto callback = onTitleChange;
+        callback(title());
+    }
     if (auto d = delegate())
         d->webViewDidFinishLoad(*this);
 }
@@ -428,21 +447,64 @@ std::string WebView::evaluateJavaScript(const std::string& script)
     return {};
 }
 
-void WebView::draw(ui::GraphicsContext& context)
+std::shared_ptr<ui::ScrollView> WebView::scrollView()
 {
-    auto area = bounds();
-    double y = 8;
-    double width = std::max(0.0, area.width() - 16);
-    if (!title().empty()) {
-        context.drawText(ui::AttributedString(title()), ui::Rect(8, y, width, 24), ui::Font::boldSystemFont(17),
-            ui::Color::black(), ui::TextAlignment::Center, ui::LineBreakMode::TruncateTail, 1, true);
-        y += 32;
+    assemble();
+    return m_scrollView;
+}
+
+// The scroll view joins the web view once it is owned; see ui::attachSubviewsInOrder.
+void WebView::assemble() { ui::attachSubviewsInOrder(*this, { m_scrollView }); }
+
+std::shared_ptr<ui::View> WebView::hitTest(ui::Point point)
+{
+    assemble();
+    return View::hitTest(point);
+}
+
+void WebView::layoutSubviews()
+{
+    assemble();
+    View::layoutSubviews();
+    m_scrollView->setFrame({ 0, 0, bounds().width(), bounds().height() });
+    if (m_layout.width() != bounds().width())
+        layoutPage();
+}
+
+// Sets the page at the view's width and makes a label for every piece of it.
+void WebView::layoutPage()
+{
+    double width = std::max(0.0, bounds().width());
+    m_layout = width > 0 ? PageLayout(m_document, width) : PageLayout();
+    auto old = m_pageView->subviews();
+    for (auto& view : old)
+        view->removeFromSuperview();
+    for (auto& piece : m_layout.pieces()) {
+        auto label = ui::make<ui::Label>(piece.frame);
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(ui::LineBreakMode::WordWrap);
+        label->setFont(piece.font);
+        label->setTextColor(piece.color);
+        if (piece.text.runs().empty())
+            label->setText(piece.text.string());
+        else
+            label->setAttributedText(piece.text);
+        m_pageView->addSubview(label);
     }
-    if (!text().empty() && area.height() > y + 8) {
-        context.drawText(ui::AttributedString(text()), ui::Rect(8, y, width, area.height() - y - 8),
-            ui::Font::systemFont(14), ui::Color::white(0.2), ui::TextAlignment::Left, ui::LineBreakMode::WordWrap, 0,
-            false);
+    for (auto& rule : m_layout.rules()) {
+        auto line = ui::make<ui::View>(rule);
+        line->setBackgroundColor(PageLayout::ruleColor());
+        line->setUserInteractionEnabled(false);
+        m_pageView->addSubview(line);
     }
+    double height = m_layout.pieces().empty() ? 0 : m_layout.height();
+    m_pageView->setFrame({ 0, 0, width, height });
+    m_scrollView->setContentSize({ width, height });
+    // A narrower or shorter page must not leave the view looking past its end.
+    auto offset = m_scrollView->contentOffset();
+    auto clamped = m_scrollView->clampedContentOffset(offset);
+    if (clamped != offset && !m_scrollView->isDragging())
+        m_scrollView->setContentOffset(clamped);
 }
 
 }

@@ -2,9 +2,11 @@
 
 #include "platform/ui/View.h"
 #include "platform/web/HtmlDocument.h"
+#include "platform/web/PageLayout.h"
 #include "platform/web/ScriptBridge.h"
 #include "platform/web/WebViewDelegate.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,12 +16,19 @@ namespace net {
 struct HttpResult;
 }
 
+namespace ui {
+class ScrollView;
+}
+
 namespace web {
 
-// A web view that shows a page's title and text. It loads http and https addresses through net::HttpClient
-// with the app's user agent (following up to five redirects), and file addresses of HTML under the
-// resources folder; any other scheme is handed to ui::Application::openURL once the delegate allows it.
-// Finished loads form a back-forward history; a revisited address is fetched again.
+// A web view that shows a page's text as a reader would (see PageLayout) in a scroll view of its own, which
+// drags, bounces and takes the wheel and the scrolling keys like any other; every page opens at its top.
+// The page's title is not drawn: a screen that shows it takes it from onTitleChange. It loads http and
+// https addresses through net::HttpClient with the app's user agent (following up to five redirects), and
+// file addresses of HTML under the resources folder; any other scheme is handed to ui::Application::openURL
+// once the delegate allows it. Finished loads form a back-forward history; a revisited address is fetched
+// again.
 class WebView : public ui::View {
 public:
     explicit WebView(const ui::Rect& frame = {});
@@ -28,6 +37,9 @@ public:
     const char* className() const override { return "WebView"; }
 
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // Called when a finished load shows a page whose title differs from the one shown before.
+    std::function<void(const std::string& title)> onTitleChange;
 
     void loadRequest(const std::string& url);
     // baseURL resolves the page's relative links; a plain path is taken as a file path.
@@ -49,6 +61,9 @@ public:
     const std::string& title() const { return m_document.title(); }
     const std::string& text() const { return m_document.text(); }
     const std::vector<HtmlDocument::Link>& links() const { return m_document.links(); }
+    // The page as it is set at the view's width; its pieces are the labels in the scroll view's content.
+    const PageLayout& pageLayout() const { return m_layout; }
+    std::shared_ptr<ui::ScrollView> scrollView();
     // The agent this view sends, fixed when it was made.
     const std::string& customUserAgent() const { return m_userAgent; }
 
@@ -67,7 +82,11 @@ public:
     static void setUserAgent(const std::string& userAgent);
     static const std::string& platformUserAgent();
 
-    void draw(ui::GraphicsContext&) override;
+    void layoutSubviews() override;
+    std::shared_ptr<ui::View> hitTest(ui::Point point) override;
+
+protected:
+    void didMoveToSuperview() override { assemble(); }
 
 private:
     struct Entry {
@@ -83,6 +102,8 @@ private:
         std::optional<std::string> keptHTML);
     void fail(const WebError& error);
     void finishLater(std::function<void()> work);
+    void assemble();
+    void layoutPage();
     std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
 
     std::weak_ptr<WebViewDelegate> m_delegate;
@@ -92,6 +113,9 @@ private:
     int m_index { -1 };
     std::string m_url;
     HtmlDocument m_document;
+    PageLayout m_layout;
+    std::shared_ptr<ui::ScrollView> m_scrollView;
+    std::shared_ptr<ui::View> m_pageView;
     bool m_loading { false };
     bool m_scalesPageToFit { false };
     unsigned m_loadGeneration { 0 };

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class SampleScreen : public BaseViewController {
@@ -72,22 +74,69 @@ protected:
     testsupport::UiHarness harness;
 };
 
-TEST_F(BaseScreenTest, ScreenWithoutItemsGetsInvisibleDefaultButtons)
+TEST_F(BaseScreenTest, RootScreenWithoutItemsGetsInvisibleDefaultButtons)
 {
-    auto screen = showPushed();
-    auto left = screen->viewNavBarLeftItem();
-    auto right = screen->viewNavBarRightItem();
+    showPushed();
+    navigation->popViewController(false);
+    window->layoutIfNeeded();
+    auto left = root->viewNavBarLeftItem();
+    auto right = root->viewNavBarRightItem();
     ASSERT_TRUE(left && right);
     EXPECT_EQ(left->frame(), ui::Rect(0, 0, 44, 44));
     EXPECT_EQ(right->frame(), ui::Rect(375 - 60, 7, 60, 30));
     EXPECT_TRUE(left->isDescendantOf(navigation->navigationBar().get()));
 
     ASSERT_TRUE(harness.tap(left->subviews().at(0)));
-    EXPECT_EQ(screen->calls, std::vector<std::string> { "left" });
-    EXPECT_EQ(navigation->topViewController(), screen) << "no \"BackNorImg\" set, so the left item does not pop";
+    EXPECT_EQ(root->calls, std::vector<std::string> { "left" });
+    EXPECT_EQ(navigation->topViewController(), root) << "no \"BackNorImg\" set, so the left item does not pop";
 
     ASSERT_TRUE(harness.tap(right->subviews().at(0)));
-    EXPECT_EQ(screen->calls.back(), "right");
+    EXPECT_EQ(root->calls.back(), "right");
+}
+
+// Whether the left item of a pushed screen is the back arrow: yes unless the screen chose its own.
+TEST_F(BaseScreenTest, PushedScreenGetsTheBackArrowUnlessItChoseItsOwnLeftItem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SampleScreen&)> setUp;
+        bool backArrow;
+    };
+    const Case cases[] = {
+        { "nothing chosen", [](SampleScreen&) {}, true },
+        { "a left title", [](SampleScreen& s) { s.setNavBarLeftItemTitle("取消", "", ""); }, false },
+        { "left background images", [](SampleScreen& s) { s.setNavBarLeftItemTitle("", "NavBtnNor", "NavBtnPre"); },
+            false },
+        { "its own (empty) left view", [](SampleScreen& s) { s.setNavBarItemLeftView(ui::make<ui::View>()); }, false },
+        { "an image button", [](SampleScreen& s) { s.setNavBarItemLeftViewForNorImg("CloseNor", "ClosePre"); }, false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_shared<ui::Window>();
+        window->makeKeyAndVisible();
+        root = std::make_shared<SampleScreen>();
+        navigation = std::make_shared<ui::NavigationController>(root);
+        window->setRootViewController(navigation);
+        auto screen = std::make_shared<SampleScreen>();
+        screen->view();
+        c.setUp(*screen);
+        navigation->pushViewController(screen, false);
+        window->layoutIfNeeded();
+
+        auto left = screen->viewNavBarLeftItem();
+        ASSERT_TRUE(left);
+        ASSERT_TRUE(left->isDescendantOf(navigation->navigationBar().get()));
+        auto button = left->subviews().empty() ? nullptr : std::dynamic_pointer_cast<ui::Button>(left->subviews()[0]);
+        bool arrow = button && button->image(ui::Normal).name() == "BackNorImg";
+        EXPECT_EQ(arrow, c.backArrow);
+        if (!c.backArrow)
+            continue;
+        EXPECT_EQ(button->image(ui::Highlighted).name(), "BackPreImg");
+        ASSERT_TRUE(harness.tap(button));
+        EXPECT_EQ(screen->calls, std::vector<std::string> { "back" });
+        EXPECT_EQ(navigation->topViewController(), root);
+        EXPECT_FALSE(left->superview()) << "the arrow leaves the bar with its screen";
+    }
 }
 
 TEST_F(BaseScreenTest, BackArrowPopsThroughTheBackHook)
@@ -177,7 +226,8 @@ TEST_F(BaseScreenTest, KeyboardMovesTheAccessoryBar)
     ui::Keyboard::setHeight(216);
     ui::Keyboard::show();
     EXPECT_TRUE(screen->keyboardIsVisible());
-    EXPECT_EQ(screen->keyboardAccessoryView()->frame(), ui::Rect(0, 248, 320, 44));
+    // On the keyboard's top edge: 568 - 216 in the window, below the 64-point navigation bar.
+    EXPECT_EQ(screen->keyboardAccessoryView()->frame(), ui::Rect(0, 568 - 216 - 64 - 44, 320, 44));
     EXPECT_FALSE(screen->keyboardAccessoryView()->isHidden());
     EXPECT_EQ(screen->keyboardHeight(), 260);
 

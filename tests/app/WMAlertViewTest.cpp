@@ -147,8 +147,9 @@ TEST_F(WMAlertViewTest, ButtonsRunTheirBlocksAndOnlyCancelCloses)
         }
         ASSERT_TRUE(harness.tap(c.cancel ? alert->cancelButton() : alert->otherButton()));
         EXPECT_EQ(runs, c.withBlock ? 1 : 0);
-        if (c.withBlock)
+        if (c.withBlock) {
             EXPECT_TRUE(onScreenDuringBlock);
+        }
         EXPECT_EQ(alert->superview() == nullptr, c.closes);
         alert->removeFromSuperview();
     }

@@ -1,13 +1,16 @@
 #include "app/WebViewController.h"
+#include "account/ProtocoViewController.h"
 #include "app/AppConfig.h"
 #include "app/LoginConfig.h"
 #include "app/UserAgent.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/HostWindow.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "server/StandInServer.h"
@@ -143,6 +146,19 @@ protected:
     }
     std::string address(const std::string& path) const { return server.baseURL() + path; }
 
+    // Whether the whole of the view shows inside the web view, in window coordinates.
+    static bool showsWhole(const std::shared_ptr<ui::View>& view, const std::shared_ptr<web::WebView>& web)
+    {
+        auto shown = view->convertRectToView(view->bounds(), nullptr);
+        auto page = web->convertRectToView(web->bounds(), nullptr);
+        return shown.minY() >= page.minY() - 0.5 && shown.maxY() <= page.maxY() + 0.5;
+    }
+    static ui::Point centreOf(const std::shared_ptr<web::WebView>& web)
+    {
+        auto page = web->convertRectToView(web->bounds(), nullptr);
+        return { page.midX(), page.midY() };
+    }
+
     testsupport::TestHome home;
     StandInServer server;
     std::shared_ptr<ui::Window> window { std::make_shared<ui::Window>() };
@@ -247,6 +263,79 @@ TEST_F(WebViewControllerTest, TheAddressWinsOverTheFileAndBadSourcesLeaveThePage
         navigation->popToRootViewController(false);
     }
     EXPECT_EQ(server.requestsTo("web/a").size(), 1u);
+}
+
+TEST_F(WebViewControllerTest, ALongPageScrollsUnderTheScreensOwnTitle)
+{
+    std::string body = "<h1>社区团购</h1><p>本期<b>限时</b>特惠，详见<a href=\"rules\">活动规则</a>。</p>"
+                       "<h3>参与方式</h3><ol><li>选择商品</li><li>提交订单<ul><li>到店自提</li></ul></li></ol>"
+                       "<table><tr><th>商品</th><th>价格</th></tr><tr><td>大米 5kg</td><td>¥39.90</td></tr>"
+                       "<tr><td>食用油</td><td>¥59.00</td></tr></table>";
+    for (int i = 1; i <= 50; ++i)
+        body += "<p>第" + std::to_string(i) + "条：图文详情的正文，一行接着一行，直到页面的底部。</p>";
+    server.script("web/long", Reply { 200, "text/html;charset=UTF-8", page("商品介绍", body + "<p>最后一行</p>") });
+    auto screen = show(address("web/long"));
+    ASSERT_TRUE(waitForTitle(screen, "商品介绍"));
+    window->layoutIfNeeded();
+    EXPECT_EQ(navigation->navigationBar()->titleLabel()->text(), "服务说明") << "the screen keeps its own title";
+
+    auto web = screen->webView();
+    auto scroller = web->scrollView();
+    auto last = harness.findByText("最后一行");
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(showsWhole(last, web));
+
+    harness.snapshot("web-page-top");
+
+    render::HostWindow host { window };
+    host.scrollWheel(centreOf(web), 0, 120);
+    EXPECT_EQ(scroller->contentOffset().y, 120);
+    ASSERT_TRUE(harness.scroll(web, 200));
+    EXPECT_EQ(scroller->contentOffset().y, 320) << "a drag moves on from there";
+    host.scrollWheel(centreOf(web), 0, 100000);
+    EXPECT_EQ(scroller->contentOffset(), scroller->maximumContentOffset()) << "the wheel stops at the end";
+    EXPECT_TRUE(showsWhole(last, web));
+}
+
+TEST_F(WebViewControllerTest, TheAgreementShowsItsTitleAndReadsToTheEnd)
+{
+    auto agreement = std::make_shared<ProtocoViewController>();
+    navigation->pushViewController(agreement, false);
+    window->layoutIfNeeded();
+    foundation::RunLoop::main().drain();
+    window->layoutIfNeeded();
+    EXPECT_EQ(navigation->navigationBar()->titleLabel()->text(), "栖邻汇用户注册服务协议")
+        << "a screen without a title of its own shows the page's";
+
+    auto web = agreement->protocolTextWeb();
+    auto scroller = web->scrollView();
+    EXPECT_GT(scroller->contentSize().height, web->frame().height());
+    auto lastSection = harness.findByText("七、其他");
+    auto lastWords = harness.findByText("联系。", { .contains = true });
+    ASSERT_TRUE(lastSection && lastWords);
+    EXPECT_FALSE(showsWhole(lastWords, web));
+    harness.snapshot("agreement-top");
+
+    render::HostWindow host { window };
+    for (int step = 0; step < 200 && scroller->contentOffset() != scroller->maximumContentOffset(); ++step)
+        host.scrollWheel(centreOf(web), 0, 40);
+    EXPECT_EQ(scroller->contentOffset(), scroller->maximumContentOffset());
+    EXPECT_TRUE(showsWhole(lastSection, web));
+    EXPECT_TRUE(showsWhole(lastWords, web));
+    harness.snapshot("agreement-end");
+
+    EXPECT_TRUE(window->sendKeyDown(ui::Key::Home, centreOf(web)));
+    EXPECT_EQ(scroller->contentOffset().y, 0);
+    EXPECT_TRUE(window->sendKeyDown(ui::Key::End, centreOf(web)));
+    EXPECT_TRUE(showsWhole(lastWords, web));
+    EXPECT_TRUE(window->sendKeyDown(ui::Key::PageUp, centreOf(web)));
+    EXPECT_FALSE(showsWhole(lastWords, web));
+
+    // The privacy policy, linked from the agreement, brings its own title.
+    web->followLink(web->links().at(0).href);
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "栖邻汇隐私政策"; }));
+    EXPECT_EQ(navigation->navigationBar()->titleLabel()->text(), "栖邻汇隐私政策");
+    EXPECT_EQ(scroller->contentOffset().y, 0);
 }
 
 }

@@ -127,6 +127,36 @@ TEST_F(RunLoopTest, PostedWorkRunsInOrderAndPostFromAnotherThreadWakesTheLoop)
     worker.join();
 }
 
+TEST_F(RunLoopTest, AHostThatSleepsElsewhereKnowsHowLongAndIsWokenByPosts)
+{
+    // Under the fixed clock only a test moves time, so a far timer lets the host sleep its whole cap.
+    EXPECT_EQ(loop().timeUntilReady(250ms), 250ms);
+    auto timer = loop().scheduleTimer(5s, false, [](Timer&) {});
+    EXPECT_EQ(loop().timeUntilReady(250ms), 250ms);
+    Clock::advance(5s);
+    EXPECT_EQ(loop().timeUntilReady(250ms), 0ms) << "a timer is due";
+    loop().drain();
+    EXPECT_EQ(loop().timeUntilReady(250ms), 250ms);
+
+    Clock::useSystemClock();
+    loop().scheduleTimer(300ms, false, [](Timer&) {});
+    auto untilTimer = loop().timeUntilReady(10s);
+    EXPECT_GT(untilTimer, 0ms);
+    EXPECT_LE(untilTimer, 300ms);
+    EXPECT_EQ(loop().timeUntilReady(40ms), 40ms);
+
+    std::atomic<int> wakes { 0 };
+    loop().setWakeHandler([&] { ++wakes; });
+    std::thread worker([&] { loop().post([] {}); });
+    worker.join();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(loop().timeUntilReady(10s), 0ms) << "posted work is ready at once";
+    loop().setWakeHandler(nullptr);
+    loop().post([] {});
+    EXPECT_EQ(wakes, 1);
+    loop().reset();
+}
+
 TEST_F(RunLoopTest, RunUntilGivesUpAtItsBound)
 {
     auto started = std::chrono::steady_clock::now();

@@ -1,4 +1,4 @@
-#include "account/PersonalCenterViewController.h"
+#include "centre/PersonalCenterViewController.h"
 #include "account/QCPChooseCityController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
@@ -90,14 +90,12 @@ TEST_F(FirstRoadJourney, GuideSignInProjectChoiceAndIntoTheTabShell)
     ASSERT_TRUE(harness.tapText("跳过"));
     app->window()->layoutIfNeeded();
 
-    // The phone sign-in with the test account's number and code.
+    // The phone sign-in, filled in with the test account's number and code.
     auto signIn = std::dynamic_pointer_cast<PersonalCenterViewController>(topOf(app->window()->rootViewController()));
     ASSERT_TRUE(signIn);
     auto phone = PersonalCenterViewController::testAccountPhone();
-    ASSERT_TRUE(harness.tap(signIn->loginUserName()));
-    ASSERT_TRUE(harness.type(phone));
-    ASSERT_TRUE(harness.tap(signIn->code()));
-    ASSERT_TRUE(harness.type(PersonalCenterViewController::testAccountCode()));
+    EXPECT_EQ(signIn->loginUserName()->text(), phone);
+    EXPECT_EQ(signIn->code()->text(), PersonalCenterViewController::testAccountCode());
     ASSERT_TRUE(harness.tap(signIn->loginButton()));
     ASSERT_TRUE(waitFor(kSignInPath));
     auto request = server.lastRequestTo(kSignInPath);
@@ -150,8 +148,9 @@ TEST_F(FirstRoadJourney, GuideSignInProjectChoiceAndIntoTheTabShell)
     auto agent = page->evaluateJavaScript("navigator.userAgent");
     EXPECT_TRUE(agent.ends_with(";kvtios(" + userId + ",10)")) << agent;
     for (auto& sent : server.requests()) {
-        if (auto project = sent.param("projectId"); project && sent.path != kSignInPath)
+        if (auto project = sent.param("projectId"); project && sent.path != kSignInPath) {
             EXPECT_EQ(*project, "10") << sent.path;
+        }
     }
     harness.snapshot("first-road-tab-shell");
 }

@@ -97,8 +97,10 @@ std::vector<std::string> afterDeleting(std::initializer_list<int64_t> indexes)
     for (int i = 0; i < 3; ++i)
         photos.push_back(ui::Image::fromPixels(1, 1, { 0xff000000u + static_cast<uint32_t>(i) }));
     form->setPhotos(photos);
+    // The photo viewer holds the form only as its delete delegate.
+    std::shared_ptr<ImageDetailViewDelegate> delegate = form;
     for (auto index : indexes)
-        form->clickDel(index);
+        delegate->clickDel(static_cast<int>(index));
     std::vector<std::string> left;
     for (auto& photo : form->photos())
         left.push_back(std::to_string(photo.pixels().front() & 0xff));
@@ -160,7 +162,16 @@ TEST_F(NeighbourScreens, CartOpenedFromTheCentreIsAPushedPage)
         SCOPED_TRACE(from);
         auto cart = std::make_shared<ShoppingCartViewController>();
         cart->setEFromType(from);
-        showPushed(cart);
+        // Any other type is the root page of a tab.
+        if (from == 1) {
+            showPushed(cart);
+        } else {
+            window = std::make_shared<ui::Window>();
+            window->makeKeyAndVisible();
+            navigation = std::make_shared<ui::NavigationController>(cart);
+            window->setRootViewController(navigation);
+            window->layoutIfNeeded();
+        }
         EXPECT_EQ(cart->hidesBottomBarWhenPushed(), from == 1);
         bool backArrow = !cart->viewNavBarLeftItem()->subviews().empty()
             && std::dynamic_pointer_cast<ui::Button>(cart->viewNavBarLeftItem()->subviews().front())

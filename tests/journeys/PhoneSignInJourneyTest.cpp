@@ -1,8 +1,9 @@
-#include "account/PersonalCenterViewController.h"
+#include "centre/PersonalCenterViewController.h"
 #include "account/QCPChooseCityController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/AppToast.h"
+#include "app/BaseViewController.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "app/UserModel.h"
@@ -12,7 +13,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
@@ -69,8 +72,10 @@ protected:
         foundation::RunLoop::main().drain();
     }
 
+    // Types into the emptied field (the sign-in page starts with the test account filled in).
     void typeInto(const std::shared_ptr<ui::TextField>& field, const std::string& text)
     {
+        field->setText("");
         ASSERT_TRUE(harness.tap(field));
         ASSERT_TRUE(harness.type(text));
     }
@@ -165,6 +170,80 @@ TEST_F(PhoneSignInJourney, TestAccountWithoutProjectSignsInOnceAndOpensTheProjec
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->isRootVC());
     EXPECT_TRUE(picker->isSaveData());
+}
+
+// The demo account, filled in on the sign-in page, still signs in after a code went to another number; then
+// every page the personal centre's menu opens has a title and a back arrow that leads back to the menu.
+TEST_F(PhoneSignInJourney, DemoAccountSignsInAndEveryMenuPageLeadsBackToTheMenu)
+{
+    defaults().setString("projectId", "7");
+    auto page = launchSignedOut();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->loginUserName()->text(), "15802469357") << "the demo account is filled in";
+    EXPECT_EQ(page->code()->text(), "240917");
+
+    typeInto(page->loginUserName(), "13800138000");
+    ASSERT_TRUE(harness.tapText("获取验证码"));
+    settle();
+    ASSERT_TRUE(server.lastRequestTo(kSendPath));
+    typeInto(page->loginUserName(), "15802469357");
+    typeInto(page->code(), "240917");
+    ASSERT_TRUE(harness.tap(page->loginButton()));
+    settle();
+    auto shell = std::dynamic_pointer_cast<MainViewController>(page->presentedViewController());
+    ASSERT_TRUE(shell) << "the demo code signs in whatever code was sent last";
+    EXPECT_EQ(server.lastRequestTo(kSignInPath)->param("openid"), "15802469357");
+
+    app->window()->layoutIfNeeded();
+    ASSERT_TRUE(harness.tap(shell->tabBar()->itemButton(4)));
+    auto me = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+    ASSERT_TRUE(me);
+    auto centre = me->topViewController();
+    settle();
+    app->window()->layoutIfNeeded();
+
+    struct Row {
+        const char* text;
+        const char* title;
+    };
+    const Row rows[] = {
+        { "购物车", "购物车" },
+        { "实物订单", "实物订单" },
+        { "服务订单", "服务订单" },
+        { "快递订单", "快递订单" },
+        { "缴费订单", "缴费订单" },
+        { "我的优惠券", "我的优惠券" },
+        { "我的跳蚤市场", "我的跳蚤市场" },
+        { "关于我们", "关于我们" },
+    };
+    auto bar = me->navigationBar();
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(harness.tapText(row.text, { .root = centre->view().get() }));
+        settle();
+        app->window()->layoutIfNeeded();
+        auto pushed = std::dynamic_pointer_cast<BaseViewController>(me->topViewController());
+        ASSERT_TRUE(pushed);
+        ASSERT_NE(pushed, centre);
+        EXPECT_EQ(pushed->title(), row.title);
+        EXPECT_TRUE(harness.findByText(row.title, { .root = bar.get() })) << "the title is on the bar";
+        harness.snapshot(std::string("journey-menu-page-") + pushed->className());
+
+        auto left = pushed->viewNavBarLeftItem();
+        ASSERT_TRUE(left && !left->subviews().empty());
+        auto arrow = std::dynamic_pointer_cast<ui::Button>(left->subviews()[0]);
+        ASSERT_TRUE(arrow);
+        EXPECT_EQ(arrow->image(ui::Normal).name(), "BackNorImg");
+        ASSERT_TRUE(harness.tap(arrow));
+        settle();
+        app->window()->layoutIfNeeded();
+        EXPECT_EQ(me->topViewController(), centre) << "the back arrow leads back to the menu";
+        EXPECT_FALSE(shell->isTabBarHidden()) << "and the tab bar is back";
+    }
+
+    ASSERT_TRUE(harness.tapText("我的收藏夹", { .root = centre->view().get() }));
+    EXPECT_EQ(toastText(), "该功能即将上线");
+    EXPECT_EQ(me->topViewController(), centre);
 }
 
 }

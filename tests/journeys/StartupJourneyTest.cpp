@@ -1,4 +1,4 @@
-#include "account/PersonalCenterViewController.h"
+#include "centre/PersonalCenterViewController.h"
 #include "account/QCPChooseCityController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"

@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/BarcodeReader.h"
 #include "platform/media/Camera.h"
 #include "platform/media/CodeScannerSession.h"
 #include "platform/media/Device.h"
@@ -8,37 +9,19 @@
 #include "platform/media/PhotoAlbum.h"
 #include "platform/media/QRCode.h"
 #include "platform/media/Sound.h"
+#include "tests/app/CodeScenes.h"
 #include "tests/support/TestHome.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-
 using namespace media;
+using codescenes::ean13;
+using codescenes::solid;
 using foundation::RunLoop;
 using foundation::Settings;
 
 namespace {
-
-ui::Image solid(int width, int height, uint32_t argb)
-{
-    return ui::Image::fromPixels(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
-}
-
-// An EAN-13 bar code drawn by ZXing's own writer, so that the reader is checked against an independent maker.
-ui::Image ean13(const std::string& digits)
-{
-    auto matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).setMargin(10).encode(digits, 300, 100);
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < matrix.height(); ++y) {
-        for (int x = 0; x < matrix.width(); ++x)
-            pixels.push_back(matrix.get(x, y) ? 0xFF000000 : 0xFFFFFFFF);
-    }
-    return ui::Image::fromPixels(matrix.width(), matrix.height(), std::move(pixels));
-}
 
 class MediaTest : public ::testing::Test {
 protected:
@@ -85,7 +68,7 @@ TEST_F(MediaTest, ScannerNeedsACamera)
     Camera::setScene(QRCode::make("code", 200));
     std::vector<std::string> seen;
     session.setCodeTypes(session.availableCodeTypes());
-    session.setHandler([&](const std::vector<ScannedCode>& codes) { seen.push_back(codes.at(0).text); });
+    session.setHandler([&](const std::vector<ScannedCode>& codes) { seen.push_back(codes.at(0).text.value_or("")); });
     session.start();
     RunLoop::main().drain();
     EXPECT_FALSE(session.isRunning());
@@ -143,6 +126,66 @@ TEST_F(MediaTest, AScannerGoneBeforeItsScanRanIsLeftAlone)
     Camera::setScene(QRCode::make("y", 100));
     RunLoop::main().drain();
     EXPECT_FALSE(called);
+}
+
+TEST_F(MediaTest, CodesGiveTextOnlyWhenTheyHoldText)
+{
+    struct Case {
+        const char* name;
+        ui::Image picture;
+        std::optional<std::string> text;
+    };
+    const Case cases[] {
+        { "plain text", QRCode::make("COUPON-2024", 200), "COUPON-2024" },
+        { "Chinese, marked as UTF-8", QRCode::make("访客通行证 3栋", 200), "访客通行证 3栋" },
+        { "backslashes in a marked code", QRCode::make("券\\A\\\\B\\000026", 200), "券\\A\\\\B\\000026" },
+        { "a bar code's digits", ean13("5901234123457"), "5901234123457" },
+        { "control bytes", QRCode::make("\x01\x02\x03 key", 200), std::nullopt },
+        { "a zero byte inside", QRCode::make(std::string("ab\0cd", 5), 200), std::nullopt },
+        { "bytes that are no UTF-8", QRCode::make("\xff\xfe\x80\x81", 200), std::nullopt },
+        { "UTF-8 with a stray byte at the end", QRCode::make("访客\xe9", 200), std::nullopt },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.picture.isEmpty());
+        auto codes = BarcodeReader::read(c.picture, BarcodeReader::allTypes());
+        ASSERT_EQ(codes.size(), 1u);
+        EXPECT_EQ(codes[0].text, c.text);
+        if (codes[0].type == CodeType::QR) {
+            EXPECT_EQ(QRCode::scan(c.picture), c.text);
+        }
+    }
+}
+
+TEST_F(MediaTest, LongPdf417AndAztecTextsComeThroughWhole)
+{
+    Settings::shared().set("camera_available", "true");
+    struct Case {
+        CodeType type;
+        ui::Image code;
+        std::string text;
+    };
+    const Case cases[] {
+        { CodeType::PDF417, codescenes::pdf417(codescenes::longText(1000)), codescenes::longText(1000) },
+        { CodeType::Aztec, codescenes::aztec(codescenes::longText(1500)), codescenes::longText(1500) },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        CodeScannerSession session;
+        ASSERT_EQ(session.addCameraInput(), std::nullopt);
+        session.setCodeTypes(session.availableCodeTypes());
+        std::vector<ScannedCode> seen;
+        session.setHandler([&](const std::vector<ScannedCode>& codes) { seen = codes; });
+        session.start();
+        Camera::setScene(
+            codescenes::cameraFrame(c.code.pixelWidth() + 200, c.code.pixelHeight() + 160, { { c.code, 100, 80 } }));
+        RunLoop::main().drain();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].type, c.type);
+        ASSERT_TRUE(seen[0].text);
+        EXPECT_EQ(seen[0].text->size(), c.text.size());
+        EXPECT_EQ(seen[0].text, c.text);
+    }
 }
 
 class RecordingPickerDelegate : public ImagePickerControllerDelegate {

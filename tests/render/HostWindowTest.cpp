@@ -1,19 +1,58 @@
-// What the desktop window's mouse, keys and wheel do to the window it shows.
+// What the desktop window's mouse, keys and wheel do to the window it shows, and (on a display) how it
+// paints, sleeps, resizes and ends.
 #include "platform/render/HostWindow.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "tests/render/Pixels.h"
 #include "tests/support/TestHome.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
 namespace {
+
+using namespace std::chrono_literals;
 
 class HostWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { window->makeKeyAndVisible(); }
+    void TearDown() override
+    {
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        window->endEditing(true);
+        ui::Keyboard::hide();
+    }
+
+    std::shared_ptr<ui::ViewController> screen(const std::string& title)
+    {
+        auto controller = std::make_shared<ui::ViewController>();
+        controller->setTitle(title);
+        return controller;
+    }
+
+    std::shared_ptr<ui::Button> addButton(const ui::Rect& frame, int& taps)
+    {
+        auto button = ui::Button::make(frame);
+        button->setBackgroundColor(ui::Color::rgb255(0, 128, 0));
+        button->addAction(ui::ControlEvent::TouchUpInside, [&taps](ui::Control&) { ++taps; });
+        window->addSubview(button);
+        return button;
+    }
 
     testsupport::TestHome home;
     std::shared_ptr<ui::Window> window = ui::make<ui::Window>();
@@ -87,19 +126,399 @@ TEST_F(HostWindowTest, TheWheelScrollsTheInnermostScrollViewThatCanMoveThatWay)
     EXPECT_EQ(outer->contentOffset().y, 1400) << "below the scroll view nothing scrolls";
 }
 
-TEST_F(HostWindowTest, OpensAndPaintsOnADisplay)
+TEST_F(HostWindowTest, BackLeavesThePushedScreenOnShowAndStopsAtTheRoot)
 {
-    if (!render::HostWindow::isDisplayAvailable())
-        GTEST_SKIP() << "no display";
-    window->setBackgroundColor(ui::Color::whiteColor());
-    ASSERT_TRUE(host.open());
-    EXPECT_GE(host.scale(), 1);
-    EXPECT_TRUE(host.runOnce(std::chrono::milliseconds(0)));
+    // A screen that shows no back button of its own can still be left from the desktop.
+    auto placeholder = screen("实物订单");
+    placeholder->navigationItem().hidesBackButton = true;
+    auto navigation = std::make_shared<ui::NavigationController>(screen("我的"));
+    window->setRootViewController(navigation);
+    navigation->pushViewController(screen("订单"), false);
+    navigation->pushViewController(placeholder, false);
+
+    EXPECT_TRUE(host.goBack());
+    EXPECT_EQ(navigation->topViewController()->title(), "订单");
+    host.pressBackspace();
+    EXPECT_EQ(navigation->topViewController()->title(), "我的") << "Backspace with no text input in focus";
+    EXPECT_FALSE(host.goBack()) << "the root stays";
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(HostWindowTest, BackTakesTheStackOfTheSelectedTabAndThenThePresentedScreen)
+{
+    auto tabs = std::make_shared<ui::TabBarController>();
+    auto first = std::make_shared<ui::NavigationController>(screen("首页"));
+    auto second = std::make_shared<ui::NavigationController>(screen("我的"));
+    tabs->setViewControllers({ first, second });
+    window->setRootViewController(tabs);
+    first->pushViewController(screen("通知"), false);
+    second->pushViewController(screen("设置"), false);
+    tabs->setSelectedIndex(1);
+
+    EXPECT_TRUE(host.goBack());
+    EXPECT_EQ(second->viewControllers().size(), 1u);
+    EXPECT_EQ(first->viewControllers().size(), 2u) << "a tab not on show keeps its stack";
+
+    // A presented stack goes back through its own screens, then goes away itself.
+    auto signIn = std::make_shared<ui::NavigationController>(screen("登录"));
+    tabs->presentViewController(signIn, false);
+    signIn->pushViewController(screen("用户协议"), false);
+    EXPECT_TRUE(host.goBack());
+    EXPECT_EQ(signIn->viewControllers().size(), 1u);
+    ASSERT_EQ(window->presentedStack().size(), 1u);
+    EXPECT_TRUE(host.goBack());
+    EXPECT_TRUE(window->presentedStack().empty());
+    EXPECT_FALSE(host.goBack());
+}
+
+TEST_F(HostWindowTest, BackWaitsForAnAlertsAnswer)
+{
+    auto navigation = std::make_shared<ui::NavigationController>(screen("我的"));
+    window->setRootViewController(navigation);
+    navigation->pushViewController(screen("订单"), false);
+    auto alert = std::make_shared<ui::AlertView>(
+        "提示", "确定要退出吗？", std::weak_ptr<ui::AlertViewDelegate>(), "取消", std::vector<std::string> { "确定" });
+    alert->show();
+
+    EXPECT_FALSE(host.goBack());
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(host.goBack());
+}
+
+TEST_F(HostWindowTest, TheKeyboardsPlaceTakesNoTouches)
+{
+    ui::Keyboard::setHeight(216);
+    int taps = 0;
+    addButton({ 0, 600, 375, 44 }, taps);
+    auto field = ui::make<ui::TextField>(ui::Rect(20, 100, 300, 40));
+    window->addSubview(field);
+
+    EXPECT_TRUE(host.keyboardArea().isEmpty());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(host.keyboardArea(), ui::Rect(0, 667 - 216, 375, 216));
+    host.pointerPressed({ 100, 620 });
+    host.pointerReleased({ 100, 620 });
+    EXPECT_EQ(taps, 0) << "the button is under the keyboard";
+
+    window->endEditing(true);
+    EXPECT_TRUE(host.keyboardArea().isEmpty());
+    host.pointerPressed({ 100, 620 });
+    host.pointerReleased({ 100, 620 });
+    EXPECT_EQ(taps, 1);
+}
+
+// Layout passes run on every wakeup of the window; one that finds nothing to do must leave nothing to paint.
+TEST_F(HostWindowTest, ASettledScreenNeedsNoRepaint)
+{
+    auto tabs = std::make_shared<ui::TabBarController>();
+    auto navigation = std::make_shared<ui::NavigationController>(screen("我的"));
+    tabs->setViewControllers({ navigation, std::make_shared<ui::NavigationController>(screen("首页")) });
+    window->setRootViewController(tabs);
+    navigation->pushViewController(screen("设置"), false);
+    auto label = ui::make<ui::Label>(ui::Rect(10, 100, 200, 20));
+    label->setText("翠湖花园");
+    window->addSubview(label);
+
+    window->layoutIfNeeded();
+    window->setNeedsDisplayFlag(false);
+    window->layoutIfNeeded();
     EXPECT_FALSE(window->needsDisplay());
-    window->setBackgroundColor(ui::Color::gray());
+
+    // Setting what a label already shows changes nothing either.
+    label->setText("翠湖花园");
+    label->setFont(label->font());
+    label->setTextColor(label->textColor());
+    EXPECT_FALSE(window->needsDisplay());
+    label->setTextColor(ui::Color::redColor());
     EXPECT_TRUE(window->needsDisplay());
-    host.quit();
-    EXPECT_FALSE(host.runOnce(std::chrono::milliseconds(0)));
+}
+
+TEST_F(HostWindowTest, ADisplayThatCannotBeReachedIsNoWindow)
+{
+    struct SavedVariable {
+        const char* name;
+        std::optional<std::string> value;
+        explicit SavedVariable(const char* n)
+            : name(n)
+        {
+            if (const char* v = std::getenv(n))
+                value = v;
+        }
+        ~SavedVariable()
+        {
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    };
+    SavedVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    ::setenv("DISPLAY", ":1999", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+
+    EXPECT_FALSE(render::HostWindow::isDisplayAvailable());
+    EXPECT_FALSE(host.open());
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_NE(host.error().find("\":1999\""), std::string::npos) << host.error();
+
+    ::unsetenv("DISPLAY");
+    EXPECT_FALSE(host.open());
+    EXPECT_NE(host.error().find("no display"), std::string::npos) << host.error();
+}
+
+// On a real display (scripts/test.sh runs these under xvfb-run; BRELLISK_REQUIRE_DISPLAY makes a missing
+// display a failure rather than a skip).
+class HostWindowOnDisplay : public HostWindowTest {
+protected:
+    void SetUp() override
+    {
+        HostWindowTest::SetUp();
+        window->setBackgroundColor(ui::Color::whiteColor());
+        if (!host.open()) {
+            if (std::getenv("BRELLISK_REQUIRE_DISPLAY"))
+                FAIL() << "no window, though BRELLISK_REQUIRE_DISPLAY is set: " << host.error();
+            GTEST_SKIP() << host.error();
+        }
+    }
+
+    // Passes until the picture is painted and nothing is left to do.
+    void settle()
+    {
+        for (int i = 0; i < 20 && (window->needsDisplay() || host.paintCount() == 0); ++i)
+            host.runOnce(10ms);
+        host.runOnce(0ms);
+    }
+
+    // Hands the window an event as the desktop would and lets it through.
+    void deliver(SDL_Event event)
+    {
+        event.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        host.runOnce(0ms);
+    }
+
+    void pressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE, bool repeat = false)
+    {
+        SDL_Event event {};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = SDL_GetWindowID(host.sdlWindow());
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
+        event.key.repeat = repeat ? 1 : 0;
+        deliver(event);
+    }
+
+    void click(int x, int y)
+    {
+        SDL_Event event {};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.windowID = SDL_GetWindowID(host.sdlWindow());
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        deliver(event);
+        event.type = SDL_MOUSEBUTTONUP;
+        deliver(event);
+    }
+
+    // Resizes the desktop window and waits for the picture to follow.
+    bool resize(int width, int height)
+    {
+        SDL_SetWindowSize(host.sdlWindow(), width, height);
+        for (int i = 0; i < 200; ++i) {
+            host.runOnce(10ms);
+            auto area = host.screenArea();
+            auto picture = host.picture();
+            if (picture.pixelWidth() == width && picture.pixelHeight() == height && !window->needsDisplay())
+                return area.width() > 0;
+        }
+        return false;
+    }
+};
+
+TEST_F(HostWindowOnDisplay, PaintsOnlyWhenSomethingChanged)
+{
+    auto navigation = std::make_shared<ui::NavigationController>(screen("我的"));
+    window->setRootViewController(navigation);
+    navigation->pushViewController(screen("设置"), false);
+    settle();
+    EXPECT_GE(host.scale(), 1);
+    auto painted = host.paintCount();
+    ASSERT_GT(painted, 0u);
+
+    for (int i = 0; i < 5; ++i)
+        host.runOnce(0ms);
+    EXPECT_EQ(host.paintCount(), painted) << "idle passes paint nothing";
+
+    window->setBackgroundColor(ui::Color::gray());
+    host.runOnce(0ms);
+    EXPECT_EQ(host.paintCount(), painted + 1);
+    host.runOnce(0ms);
+    EXPECT_EQ(host.paintCount(), painted + 1);
+}
+
+TEST_F(HostWindowOnDisplay, SleepsUntilPostedWorkOrTheNextTimer)
+{
+    settle();
+    // The bound only keeps a broken wake-up from hanging the suite; a woken pass returns at once.
+    bool posted = false;
+    std::thread worker([&] {
+        std::this_thread::sleep_for(30ms);
+        foundation::RunLoop::main().post([&] { posted = true; });
+    });
+    auto started = std::chrono::steady_clock::now();
+    while (!posted && std::chrono::steady_clock::now() - started < 20s)
+        host.runOnce(30s);
+    worker.join();
+    EXPECT_TRUE(posted);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+
+    bool fired = false;
+    foundation::RunLoop::main().scheduleTimer(30ms, false, [&](foundation::Timer&) { fired = true; });
+    started = std::chrono::steady_clock::now();
+    while (!fired && std::chrono::steady_clock::now() - started < 20s)
+        host.runOnce(30s);
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(HostWindowOnDisplay, DrawsAtTheWindowsScaleKeepingTheScreensShape)
+{
+    int taps = 0;
+    addButton({ 0, 300, 375, 60 }, taps);
+    window->setBackgroundColor(ui::Color::rgb255(0, 0, 200));
+    settle();
+
+    struct Case {
+        int width;
+        int height;
+        double scale;
+        ui::Rect area;
+    };
+    const Case cases[] = {
+        { 750, 1334, 2, { 0, 0, 750, 1334 } },
+        // Wider than the screen's shape: bars at the sides.
+        { 1000, 667, 1, { 312, 0, 375, 667 } },
+        // Taller: bars at the top and bottom.
+        { 375 * 3, 2101, 3, { 0, 50, 1125, 2001 } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        ASSERT_TRUE(resize(c.width, c.height));
+        EXPECT_DOUBLE_EQ(host.scale(), c.scale);
+        EXPECT_EQ(host.screenArea(), c.area);
+
+        auto picture = host.picture();
+        auto at = [&](double x, double y) {
+            return pixels::at(picture, static_cast<int>(c.area.x() + x * c.scale),
+                static_cast<int>(c.area.y() + y * c.scale));
+        };
+        EXPECT_EQ(at(5, 5), (pixels::Rgba { 0, 0, 200, 255 }));
+        EXPECT_EQ(at(370, 330), (pixels::Rgba { 0, 128, 0, 255 }));
+        if (c.area.x() > 0) {
+            EXPECT_EQ(pixels::at(picture, 2, c.height / 2), (pixels::Rgba { 32, 33, 36, 255 }));
+        }
+        if (c.area.y() > 0) {
+            EXPECT_EQ(pixels::at(picture, c.width / 2, 2), (pixels::Rgba { 32, 33, 36, 255 }));
+        }
+
+        // A click lands on the point drawn under it; one on a bar beside the screen touches nothing.
+        int before = taps;
+        click(static_cast<int>(c.area.x() + 100 * c.scale), static_cast<int>(c.area.y() + 330 * c.scale));
+        EXPECT_EQ(taps, before + 1);
+        if (c.area.x() > 0) {
+            click(2, static_cast<int>(c.area.y() + 330 * c.scale));
+            EXPECT_EQ(taps, before + 1);
+        }
+    }
+}
+
+TEST_F(HostWindowOnDisplay, TheKeyboardIsDrawnWhereItWouldBe)
+{
+    ui::Keyboard::setHeight(216);
+    auto field = ui::make<ui::TextField>(ui::Rect(20, 100, 300, 40));
+    window->addSubview(field);
+    settle();
+    auto corner = [&] {
+        auto picture = host.picture();
+        auto area = host.screenArea();
+        return pixels::at(picture, static_cast<int>(area.x() + 1), static_cast<int>(area.maxY() - 2));
+    };
+    EXPECT_EQ(corner(), (pixels::Rgba { 255, 255, 255, 255 }));
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    settle();
+    EXPECT_EQ(corner(), (pixels::Rgba { 209, 212, 217, 255 }));
+
+    window->endEditing(true);
+    settle();
+    EXPECT_EQ(corner(), (pixels::Rgba { 255, 255, 255, 255 }));
+}
+
+TEST_F(HostWindowOnDisplay, EscAltLeftAndBackspaceGoBack)
+{
+    auto placeholder = screen("快递订单");
+    placeholder->navigationItem().hidesBackButton = true;
+    auto navigation = std::make_shared<ui::NavigationController>(screen("我的"));
+    window->setRootViewController(navigation);
+    auto field = ui::make<ui::TextField>(ui::Rect(20, 100, 300, 40));
+    settle();
+
+    struct Case {
+        const char* name;
+        SDL_Keycode key;
+        Uint16 modifiers;
+    };
+    const Case cases[] = {
+        { "Esc", SDLK_ESCAPE, KMOD_NONE },
+        { "Alt+Left", SDLK_LEFT, KMOD_LALT },
+        { "Backspace", SDLK_BACKSPACE, KMOD_NONE },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation->pushViewController(placeholder, false);
+        settle();
+        pressKey(c.key, c.modifiers, true);
+        EXPECT_EQ(navigation->topViewController(), placeholder) << "a held key does not go back screen after screen";
+        pressKey(c.key, c.modifiers);
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    }
+
+    // Left alone is no way back, and Backspace in a text input deletes.
+    navigation->pushViewController(placeholder, false);
+    pressKey(SDLK_LEFT);
+    EXPECT_EQ(navigation->topViewController(), placeholder);
+    placeholder->view()->addSubview(field);
+    field->setText("15802469357");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    pressKey(SDLK_BACKSPACE);
+    EXPECT_EQ(field->text(), "1580246935");
+    EXPECT_EQ(navigation->topViewController(), placeholder);
+}
+
+TEST_F(HostWindowOnDisplay, EndsWhenClosedOrQuitOrSignalled)
+{
+    settle();
+    SDL_Event close {};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(host.sdlWindow());
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    EXPECT_FALSE(host.runOnce(0ms)) << "the window's close button";
+
+    SDL_Event quit {};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(host.runOnce(0ms));
+
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(signal);
+        std::raise(signal);
+        EXPECT_FALSE(host.runOnce(0ms));
+        EXPECT_EQ(host.endingSignal(), signal);
+    }
 }
 
 }

@@ -19,6 +19,9 @@ using Log = std::vector<std::string>;
 
 class RecordingAlertDelegate : public ui::AlertViewDelegate, public ui::ActionSheetDelegate {
 public:
+    using ui::ActionSheetDelegate::didDismissWithButtonIndex;
+    using ui::ActionSheetDelegate::willDismissWithButtonIndex;
+
     Log calls;
     void clickedButtonAtIndex(ui::AlertView& alert, int index) override { record(alert.tag(), "clicked", index); }
     void willDismissWithButtonIndex(ui::AlertView& alert, int index) override { record(alert.tag(), "will", index); }

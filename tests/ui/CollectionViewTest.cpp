@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace ui;
@@ -181,6 +182,51 @@ TEST_F(CollectionViewTest, TapSelectsTheItemUnderTheFinger)
     EXPECT_TRUE(collection->cellForItemAtIndexPath({ 0, 2 })->isSelected());
     EXPECT_EQ(collection->cellForItemAtIndexPath({ 0, 2 })->contentView()->window(), window.get());
     EXPECT_EQ(collection->indexPathForSelectedItem(), (IndexPath { 0, 2 }));
+}
+
+// A pressed item is drawn grey (or shows its selected background) while the finger is on it, and only then.
+TEST_F(CollectionViewTest, PressedItemIsGreyUntilTheFingerLiftsOrScrolls)
+{
+    auto greyOver = [](CollectionViewCell& cell) {
+        scrolltest::RecordingContext context;
+        cell.draw(context);
+        auto full = Rect(0, 0, cell.frame().width(), cell.frame().height());
+        return std::find(context.filledRects.begin(), context.filledRects.end(), full) != context.filledRects.end();
+    };
+    items->itemsPerSection = { 60 };
+    collection->reloadData();
+    auto frame = collection->frameForItemAtIndexPath({ 0, 2 });
+    ASSERT_TRUE(frame);
+    Point onItem { frame->midX(), frame->midY() };
+    auto cell = collection->cellForItemAtIndexPath({ 0, 2 });
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(greyOver(*cell));
+
+    window->sendTouchBegan(scrolltest::touchAt(onItem));
+    EXPECT_TRUE(cell->isHighlighted());
+    EXPECT_TRUE(greyOver(*cell));
+    window->sendTouchEnded(scrolltest::touchAt(onItem));
+    EXPECT_FALSE(cell->isHighlighted());
+    EXPECT_FALSE(greyOver(*cell)) << "lifted: the item is selected, not pressed";
+    EXPECT_EQ(items->selected, (std::vector<IndexPath> { { 0, 2 } }));
+
+    // With a selected background view, that view is the highlight instead of the grey.
+    auto selectedBackground = make<View>();
+    cell->setSelectedBackgroundView(selectedBackground);
+    collection->deselectItemAtIndexPath({ 0, 2 }, false);
+    EXPECT_TRUE(selectedBackground->isHidden());
+    window->sendTouchBegan(scrolltest::touchAt(onItem));
+    EXPECT_FALSE(selectedBackground->isHidden());
+    EXPECT_FALSE(greyOver(*cell));
+
+    // The finger scrolls the collection instead: no longer pressed, nothing selected.
+    for (int step = 1; step <= 4; ++step)
+        window->sendTouchMoved(scrolltest::touchAt({ onItem.x, onItem.y - 20.0 * step }));
+    EXPECT_GT(collection->contentOffset().y, 0);
+    EXPECT_FALSE(cell->isHighlighted());
+    EXPECT_TRUE(selectedBackground->isHidden());
+    window->sendTouchEnded(scrolltest::touchAt({ onItem.x, onItem.y - 80 }));
+    EXPECT_EQ(items->selected.size(), 1u);
 }
 
 TEST_F(CollectionViewTest, HeadersComeFromTheirRegistrationAndUnknownIdentifiersThrow)

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <string_view>
+#include <sys/resource.h>
+#include <thread>
 
 using namespace ui;
 
@@ -152,4 +156,118 @@ TEST_F(ImageFiles, BadInputGivesEmptyImages)
     EXPECT_TRUE(Image::fromPixels(2, 2, { 1, 2, 3 }).isEmpty()) << "wrong pixel count";
     EXPECT_TRUE(Image::fromFile(m_resources / "missing.png").isEmpty());
     EXPECT_TRUE(Image().jpegData(0.5).empty());
+}
+
+namespace {
+
+uint32_t crc32(std::string_view bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian(uint32_t value)
+{
+    return { static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+        static_cast<char>(value) };
+}
+
+// The picture with its header claiming another size; the PNG header keeps a valid checksum, so only the
+// size gives it away.
+std::string withClaimedSize(std::string bytes, uint32_t width, uint32_t height)
+{
+    if (bytes.starts_with("\x89PNG")) {
+        bytes.replace(16, 8, bigEndian(width) + bigEndian(height));
+        bytes.replace(29, 4, bigEndian(crc32(std::string_view(bytes).substr(12, 17))));
+    } else {
+        size_t frame = bytes.find("\xFF\xC0");
+        bytes[frame + 5] = static_cast<char>(height >> 8);
+        bytes[frame + 6] = static_cast<char>(height);
+        bytes[frame + 7] = static_cast<char>(width >> 8);
+        bytes[frame + 8] = static_cast<char>(width);
+    }
+    return bytes;
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}
+
+TEST_F(ImageFiles, DecodingStopsAt4096PixelsEachWay)
+{
+    struct Case {
+        int width;
+        int height;
+        bool decodes;
+    };
+    const Case cases[] = {
+        { 4096, 2, true },
+        { 2, 4096, true },
+        { 4097, 2, false },
+        { 2, 4097, false },
+    };
+    for (auto& c : cases) {
+        Image original = solid(c.width, c.height, 0xFF336699);
+        for (auto& [kind, bytes] : { std::pair { "png", original.pngData() }, { "jpeg", original.jpegData(0.8) } }) {
+            ASSERT_FALSE(bytes.empty());
+            Image decoded = Image::fromData(bytes);
+            EXPECT_EQ(!decoded.isEmpty(), c.decodes) << kind << " " << c.width << " x " << c.height;
+            if (c.decodes) {
+                EXPECT_EQ(decoded.pixelWidth(), c.width) << kind;
+            }
+        }
+    }
+}
+
+TEST_F(ImageFiles, ForgedHugeHeadersAreRefusedBeforeAnythingIsAllocated)
+{
+    Image small = solid(16, 16, 0xFF808080);
+    std::string png = small.pngData();
+    std::string jpeg = small.jpegData(0.9);
+    ASSERT_FALSE(Image::fromData(withClaimedSize(png, 16, 16)).isEmpty()) << "the rewriting itself is sound";
+    ASSERT_FALSE(Image::fromData(withClaimedSize(jpeg, 16, 16)).isEmpty()) << "the rewriting itself is sound";
+
+    long before = peakResidentKilobytes();
+    const std::pair<uint32_t, uint32_t> sizes[] = { { 16000, 16000 }, { 4097, 4097 }, { 0, 16 } };
+    for (auto [width, height] : sizes) {
+        EXPECT_TRUE(Image::fromData(withClaimedSize(png, width, height)).isEmpty()) << "png " << width;
+        EXPECT_TRUE(Image::fromData(withClaimedSize(jpeg, width, height)).isEmpty()) << "jpeg " << width;
+    }
+    // 16000 x 16000 pixels would take a gigabyte.
+    EXPECT_LT(peakResidentKilobytes() - before, 100 * 1024);
+}
+
+TEST_F(ImageFiles, DecodesOnSeveralThreadsAtOnce)
+{
+    std::vector<uint32_t> pixels(96 * 64);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000 | static_cast<uint32_t>(i * 2654435761u >> 8);
+    Image original = Image::fromPixels(96, 64, pixels);
+    const std::string png = original.pngData();
+    const std::string jpeg = original.jpegData(0.9);
+    const Image jpegOnce = Image::fromData(jpeg);
+
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                if (Image::fromData(png).pixels() != pixels || Image::fromData(jpeg).pixels() != jpegOnce.pixels())
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace ui;
@@ -268,6 +269,54 @@ TEST_F(TableViewTest, TapSelectsTheRowButAButtonOrADragDoesNot)
     EXPECT_EQ(table->contentOffset().y, 100);
     for (auto& cell : table->visibleCells())
         EXPECT_FALSE(cell->isHighlighted());
+}
+
+// A pressed row is drawn grey while the finger is on it, and only then.
+TEST_F(TableViewTest, PressedRowIsGreyUntilTheFingerLiftsOrScrolls)
+{
+    auto greyOver = [](TableViewCell& cell) {
+        scrolltest::RecordingContext context;
+        cell.draw(context);
+        auto full = Rect(0, 0, cell.frame().width(), cell.frame().height());
+        return std::find(context.filledRects.begin(), context.filledRects.end(), full) != context.filledRects.end();
+    };
+    struct Case {
+        const char* name;
+        TableViewCellSelectionStyle style;
+        bool scrolls;
+        bool greyWhilePressed;
+    };
+    const Case cases[] = {
+        { "lifted on the row", TableViewCellSelectionStyle::Default, false, true },
+        { "scrolled away", TableViewCellSelectionStyle::Default, true, true },
+        { "a row that asks for no highlight", TableViewCellSelectionStyle::None, false, false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->reloadData();
+        table->setContentOffset({ 0, 0 });
+        auto cell = table->cellForRowAtIndexPath({ 0, 2 });
+        ASSERT_TRUE(cell);
+        cell->setSelectionStyle(c.style);
+        EXPECT_FALSE(greyOver(*cell));
+
+        window->sendTouchBegan(scrolltest::touchAt(centreOfRow(2)));
+        EXPECT_TRUE(cell->isHighlighted());
+        EXPECT_EQ(greyOver(*cell), c.greyWhilePressed);
+        if (c.scrolls) {
+            drag(*window, centreOfRow(2), { centreOfRow(2).x, centreOfRow(2).y - 60 }, false);
+            EXPECT_GT(table->contentOffset().y, 0);
+            EXPECT_FALSE(cell->isHighlighted()) << "cleared as soon as the table scrolls, finger still down";
+            EXPECT_FALSE(greyOver(*cell));
+            window->sendTouchEnded(scrolltest::touchAt({ centreOfRow(2).x, centreOfRow(2).y - 60 }));
+            EXPECT_FALSE(cell->isSelected());
+            continue;
+        }
+        window->sendTouchEnded(scrolltest::touchAt(centreOfRow(2)));
+        EXPECT_FALSE(cell->isHighlighted());
+        table->deselectRowAtIndexPath({ 0, 2 }, false);
+        EXPECT_FALSE(greyOver(*cell)) << "released and deselected: white again";
+    }
 }
 
 TEST_F(TableViewTest, PartsACellSetsInItsConstructorJoinItInOrder)

@@ -1,0 +1,42 @@
+// Reads any bytes as an app server reply, in the list form and in the string form.
+#include "app/XmlReader.h"
+#include "platform/foundation/Log.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The element paths the screens ask for: one name at any depth, a name inside another, and a path with an
+// empty step, which must give no records without reading the reply.
+const char* const kParentNodes[] = { "list", "goods", "serviceType", "projectList/projectBeansByDistance",
+    "list/buildingLocation", "a//b" };
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    foundation::Log::setSink([](foundation::Log::Level, const std::string&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::optional<std::string> reply { std::string(reinterpret_cast<const char*>(data), size) };
+    auto text = XmlReader::getStringFromXML(reply);
+    for (auto* node : kParentNodes) {
+        auto records = XmlReader::getArrayFromXML(reply, node);
+        // Both forms read the same document: a reply that is not XML has no records either.
+        if (!text && !records.empty())
+            std::abort();
+        for (auto& record : records) {
+            for (auto& [name, value] : record) {
+                if (name.empty())
+                    std::abort();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ui/Image.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace net {
+
+// Fetches pictures by web address (http and https only) with a bounded memory cache and a disk cache in the
+// app home's caches folder. Bodies are decoded off the main thread; a few downloads run at a time and the
+// rest wait their turn; requests for an address already being fetched share that download. A body that is
+// not a picture (an error page, HTML, a cut-off file), too large, too many pixels, or that doesn't arrive in
+// time gives an empty image. Use it from the main thread.
+class ImageLoader {
+public:
+    // completion runs on the main run loop with the picture, or an empty ui::Image when there is none
+    // (failure, not a picture, too big, time-out).
+    using Completion = std::function<void(const ui::Image& image)>;
+
+    static constexpr size_t defaultMaxBodyBytes { 10 * 1024 * 1024 };
+    static constexpr int defaultMaxConcurrent { 4 };
+    static constexpr std::chrono::milliseconds defaultTimeout { std::chrono::seconds(20) };
+    static constexpr size_t defaultMemoryCacheBytes { 64 * 1024 * 1024 };
+
+    ImageLoader();
+    ~ImageLoader();
+    ImageLoader(const ImageLoader&) = delete;
+    ImageLoader& operator=(const ImageLoader&) = delete;
+
+    static ImageLoader& shared();
+    // Installs the shared loader as ui::ImageView's and ui::Carousel's URL loader (at start-up and in tests).
+    static void install();
+
+    // Returns a ticket for cancel(); the completion of a cancelled ticket never runs. A memory-cache hit
+    // still completes on a later turn of the run loop, never inside load().
+    uint64_t load(const std::string& url, Completion completion);
+    void cancel(uint64_t ticket);
+
+    // Where downloaded bodies are kept, one file per address named by a hash of it. Empty (the default)
+    // means the "Images" folder in the app home's caches, looked up at each use.
+    void setCacheDirectory(const std::filesystem::path& directory);
+    std::filesystem::path cacheDirectory() const;
+    void setTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds timeout() const;
+    // Downloads running at once; later ones queue. At least 1.
+    void setMaxConcurrent(int count);
+    int maxConcurrent() const;
+    // A longer body aborts its download. At least 1.
+    void setMaxBodyBytes(size_t bytes);
+    size_t maxBodyBytes() const;
+    // Decoded pixels kept in memory, in bytes; the least recently used pictures go first.
+    void setMemoryCacheLimit(size_t bytes);
+    size_t memoryCacheLimit() const;
+    void clearMemoryCache();
+    // Removes the disk cache's files too.
+    void clearDiskCache();
+
+    // Addresses being fetched (from the disk cache or the network, queued or under way); for tests.
+    int pendingDownloads() const;
+
+private:
+    struct Core;
+    std::shared_ptr<Core> m_core;
+};
+
+}

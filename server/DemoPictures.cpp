@@ -1,0 +1,317 @@
+#include "server/DemoPictures.h"
+
+#include <bit>
+#include <cairo.h>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <turbojpeg.h>
+
+namespace operatorstub {
+
+namespace {
+
+    constexpr int pictureSize = 480;
+    constexpr int jpegQuality = 88;
+
+    struct Rgb {
+        double r, g, b;
+    };
+
+    constexpr Rgb hex(unsigned value)
+    {
+        return { ((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0 };
+    }
+
+    void setColour(cairo_t* cr, Rgb colour, double alpha = 1)
+    {
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, alpha);
+    }
+
+    void roundedRect(cairo_t* cr, double x, double y, double width, double height, double radius)
+    {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + width - radius, y + radius, radius, -std::numbers::pi / 2, 0);
+        cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, std::numbers::pi / 2);
+        cairo_arc(cr, x + radius, y + height - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+        cairo_arc(cr, x + radius, y + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+        cairo_close_path(cr);
+    }
+
+    void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double angle = 0)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, angle);
+        cairo_scale(cr, rx, ry);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+    }
+
+    void background(cairo_t* cr, Rgb top, Rgb bottom)
+    {
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, pictureSize);
+        cairo_pattern_add_color_stop_rgb(gradient, 0, top.r, top.g, top.b);
+        cairo_pattern_add_color_stop_rgb(gradient, 1, bottom.r, bottom.g, bottom.b);
+        cairo_set_source(cr, gradient);
+        cairo_paint(cr);
+        cairo_pattern_destroy(gradient);
+    }
+
+    void groundShadow(cairo_t* cr, double cx, double cy, double rx)
+    {
+        setColour(cr, hex(0x000000), 0.12);
+        ellipse(cr, cx, cy, rx, rx * 0.12);
+        cairo_fill(cr);
+    }
+
+    void sackOutline(cairo_t* cr)
+    {
+        cairo_move_to(cr, 130, 400);
+        cairo_curve_to(cr, 100, 300, 120, 170, 175, 130);
+        cairo_line_to(cr, 275, 130);
+        cairo_curve_to(cr, 330, 170, 350, 300, 320, 400);
+        cairo_close_path(cr);
+    }
+
+    void drawRice(cairo_t* cr)
+    {
+        background(cr, hex(0xF7EEDC), hex(0xEBD5AE));
+        groundShadow(cr, 225, 412, 130);
+        // The sack, tied at the top.
+        setColour(cr, hex(0xFBF6EA));
+        sackOutline(cr);
+        cairo_fill_preserve(cr);
+        setColour(cr, hex(0xC9B48E));
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        setColour(cr, hex(0xFBF6EA));
+        cairo_move_to(cr, 180, 132);
+        cairo_line_to(cr, 160, 88);
+        cairo_line_to(cr, 290, 88);
+        cairo_line_to(cr, 270, 132);
+        cairo_close_path(cr);
+        cairo_fill_preserve(cr);
+        setColour(cr, hex(0xC9B48E));
+        cairo_stroke(cr);
+        setColour(cr, hex(0x8A5A2B));
+        roundedRect(cr, 172, 122, 106, 16, 8);
+        cairo_fill(cr);
+        // Its red band with an ear of grain.
+        cairo_save(cr);
+        sackOutline(cr);
+        cairo_clip(cr);
+        setColour(cr, hex(0xC8412F));
+        cairo_rectangle(cr, 100, 240, 260, 70);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        setColour(cr, hex(0xF3C45A));
+        cairo_set_line_width(cr, 3);
+        cairo_move_to(cr, 225, 300);
+        cairo_line_to(cr, 225, 250);
+        cairo_stroke(cr);
+        for (int i = 0; i < 4; ++i) {
+            double y = 290 - i * 11;
+            ellipse(cr, 216, y, 8, 4, -0.6);
+            ellipse(cr, 234, y - 4, 8, 4, 0.6);
+        }
+        cairo_fill(cr);
+        // A bowl of cooked rice in front.
+        groundShadow(cr, 350, 430, 80);
+        setColour(cr, hex(0xFFFFFF));
+        ellipse(cr, 350, 350, 68, 34);
+        cairo_fill(cr);
+        setColour(cr, hex(0xE9E4D8));
+        for (int i = 0; i < 26; ++i) {
+            double angle = i * 2.4;
+            double distance = 8 + (i % 5) * 11;
+            ellipse(cr, 350 + std::cos(angle) * distance, 345 + std::sin(angle) * distance * 0.45, 6, 3, angle);
+        }
+        cairo_fill(cr);
+        setColour(cr, hex(0x2F5F8F));
+        cairo_move_to(cr, 278, 355);
+        cairo_curve_to(cr, 285, 420, 415, 420, 422, 355);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        setColour(cr, hex(0xFFFFFF), 0.8);
+        cairo_set_line_width(cr, 4);
+        cairo_move_to(cr, 300, 378);
+        cairo_curve_to(cr, 330, 392, 370, 392, 400, 378);
+        cairo_stroke(cr);
+    }
+
+    void drawMilk(cairo_t* cr)
+    {
+        background(cr, hex(0xE1EEF9), hex(0xBCD6EE));
+        groundShadow(cr, 260, 424, 150);
+        // The carton: its front, its side and the gable top.
+        setColour(cr, hex(0xFFFFFF));
+        cairo_rectangle(cr, 140, 170, 170, 250);
+        cairo_fill(cr);
+        setColour(cr, hex(0xDCE3EC));
+        cairo_move_to(cr, 310, 170);
+        cairo_line_to(cr, 350, 140);
+        cairo_line_to(cr, 350, 392);
+        cairo_line_to(cr, 310, 420);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        setColour(cr, hex(0xF3F6FA));
+        cairo_move_to(cr, 140, 170);
+        cairo_line_to(cr, 180, 100);
+        cairo_line_to(cr, 350, 100);
+        cairo_line_to(cr, 350, 140);
+        cairo_line_to(cr, 310, 170);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        setColour(cr, hex(0xC9D3DF));
+        cairo_rectangle(cr, 180, 84, 170, 18);
+        cairo_fill(cr);
+        // A blue band with a drop of milk.
+        setColour(cr, hex(0x2F6DB5));
+        cairo_rectangle(cr, 140, 250, 170, 110);
+        cairo_fill(cr);
+        setColour(cr, hex(0x24578F));
+        cairo_move_to(cr, 310, 250);
+        cairo_line_to(cr, 350, 228);
+        cairo_line_to(cr, 350, 334);
+        cairo_line_to(cr, 310, 360);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        setColour(cr, hex(0xFFFFFF));
+        cairo_move_to(cr, 225, 268);
+        cairo_curve_to(cr, 250, 300, 258, 316, 258, 326);
+        cairo_arc(cr, 225, 326, 33, 0, std::numbers::pi);
+        cairo_curve_to(cr, 192, 316, 200, 300, 225, 268);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        // A glass of milk beside it.
+        setColour(cr, hex(0xFFFFFF), 0.55);
+        cairo_move_to(cr, 360, 290);
+        cairo_line_to(cr, 440, 290);
+        cairo_line_to(cr, 432, 425);
+        cairo_line_to(cr, 368, 425);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        setColour(cr, hex(0xFFFFFF));
+        cairo_move_to(cr, 363, 325);
+        cairo_line_to(cr, 437, 325);
+        cairo_line_to(cr, 432, 425);
+        cairo_line_to(cr, 368, 425);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        setColour(cr, hex(0x9FB7CF));
+        cairo_set_line_width(cr, 3);
+        cairo_move_to(cr, 360, 290);
+        cairo_line_to(cr, 368, 425);
+        cairo_line_to(cr, 432, 425);
+        cairo_line_to(cr, 440, 290);
+        cairo_stroke(cr);
+    }
+
+    void drawCleaning(cairo_t* cr)
+    {
+        background(cr, hex(0xDFF4EC), hex(0xB9E3D2));
+        groundShadow(cr, 245, 430, 110);
+        // The bottle, its neck and the trigger head.
+        setColour(cr, hex(0x2BA38B));
+        roundedRect(cr, 165, 210, 160, 220, 34);
+        cairo_fill(cr);
+        setColour(cr, hex(0x228571));
+        cairo_rectangle(cr, 210, 170, 70, 44);
+        cairo_fill(cr);
+        setColour(cr, hex(0x35495E));
+        roundedRect(cr, 190, 110, 120, 64, 16);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 300, 122, 52, 24);
+        cairo_fill(cr);
+        cairo_move_to(cr, 250, 170);
+        cairo_line_to(cr, 282, 170);
+        cairo_line_to(cr, 268, 236);
+        cairo_line_to(cr, 254, 236);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        // The label with a sparkle.
+        setColour(cr, hex(0xFFFFFF));
+        roundedRect(cr, 190, 270, 110, 120, 14);
+        cairo_fill(cr);
+        setColour(cr, hex(0x2BA38B));
+        double cx = 245;
+        double cy = 330;
+        cairo_move_to(cr, cx, cy - 40);
+        cairo_curve_to(cr, cx + 6, cy - 6, cx + 6, cy - 6, cx + 40, cy);
+        cairo_curve_to(cr, cx + 6, cy + 6, cx + 6, cy + 6, cx, cy + 40);
+        cairo_curve_to(cr, cx - 6, cy + 6, cx - 6, cy + 6, cx - 40, cy);
+        cairo_curve_to(cr, cx - 6, cy - 6, cx - 6, cy - 6, cx, cy - 40);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        // Bubbles in front of the nozzle.
+        const struct {
+            double x, y, radius;
+        } bubbles[] = { { 385, 130, 18 }, { 420, 92, 12 }, { 405, 175, 10 }, { 440, 145, 8 }, { 110, 300, 22 },
+            { 88, 250, 12 }, { 120, 360, 9 } };
+        for (auto& bubble : bubbles) {
+            setColour(cr, hex(0xFFFFFF), 0.45);
+            ellipse(cr, bubble.x, bubble.y, bubble.radius, bubble.radius);
+            cairo_fill_preserve(cr);
+            setColour(cr, hex(0xFFFFFF), 0.9);
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+        }
+    }
+
+    std::string drawAsJpeg(const std::function<void(cairo_t*)>& draw)
+    {
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface {
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, pictureSize, pictureSize), cairo_surface_destroy
+        };
+        {
+            std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context { cairo_create(surface.get()), cairo_destroy };
+            draw(context.get());
+        }
+        cairo_surface_flush(surface.get());
+        // Cairo's 32-bit words are B, G, R, X bytes in memory on a little-endian machine.
+        int pixelFormat = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
+        tjhandle compressor = tjInitCompress();
+        if (!compressor)
+            return {};
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        std::string bytes;
+        if (tjCompress2(compressor, cairo_image_surface_get_data(surface.get()), pictureSize,
+                cairo_image_surface_get_stride(surface.get()), pictureSize, pixelFormat, &buffer, &size, TJSAMP_420,
+                jpegQuality, 0)
+            == 0)
+            bytes.assign(reinterpret_cast<const char*>(buffer), size);
+        tjFree(buffer);
+        tjDestroy(compressor);
+        return bytes;
+    }
+
+    const std::map<std::string, std::string>& pictures()
+    {
+        static const std::map<std::string, std::string> drawn {
+            { "goods/rice.jpg", drawAsJpeg(drawRice) },
+            { "goods/milk.jpg", drawAsJpeg(drawMilk) },
+            { "goods/cleaning.jpg", drawAsJpeg(drawCleaning) },
+        };
+        return drawn;
+    }
+
+}
+
+std::optional<std::string> DemoPictures::picture(const std::string& relativePath)
+{
+    auto& all = pictures();
+    auto it = all.find(relativePath);
+    if (it == all.end() || it->second.empty())
+        return std::nullopt;
+    return it->second;
+}
+
+void DemoPictures::prepare() { pictures(); }
+
+}

@@ -1,0 +1,285 @@
+// The brellisk program as a person starts it: with and without a display it can reach, with a home it
+// cannot write to, with more or less on the console, and ended by signals while its window is open.
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The bound on a run only keeps a hanging program from hanging the suite; a sanitizer build starts slowly.
+constexpr auto runBound = 90s;
+
+// One run of the program with its output in files.
+class Program {
+public:
+    Program(const fs::path& folder, std::vector<std::string> arguments,
+        const std::map<std::string, std::optional<std::string>>& environment)
+        : m_out(folder / "stdout.txt")
+        , m_err(folder / "stderr.txt")
+    {
+        std::map<std::string, std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            std::string text = *entry;
+            auto equals = text.find('=');
+            if (equals != std::string::npos)
+                variables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+        variables["LSAN_OPTIONS"] = std::string("suppressions=") + BRELLISK_LSAN_SUPPRESSIONS;
+        for (auto& [name, value] : environment) {
+            if (value)
+                variables[name] = *value;
+            else
+                variables.erase(name);
+        }
+        std::vector<std::string> environmentText;
+        for (auto& [name, value] : variables)
+            environmentText.push_back(name + "=" + value);
+        arguments.insert(arguments.begin(), BRELLISK_PROGRAM);
+
+        // Everything the child needs is made before it is forked.
+        std::vector<char*> argv, envp;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (auto& variable : environmentText)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        int out = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int err = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(out);
+        ::close(err);
+    }
+    ~Program()
+    {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The exit code once the program ended by itself within the bound.
+    std::optional<int> waitForExit(std::chrono::steady_clock::duration bound = runBound)
+    {
+        auto end = std::chrono::steady_clock::now() + bound;
+        while (!m_status && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                m_status = status;
+            else
+                std::this_thread::sleep_for(20ms);
+        }
+        if (!m_status || !WIFEXITED(*m_status))
+            return std::nullopt;
+        return WEXITSTATUS(*m_status);
+    }
+
+    bool waitForError(const std::string& text, std::chrono::steady_clock::duration bound = runBound)
+    {
+        auto end = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < end) {
+            if (error().find(text) != std::string::npos)
+                return true;
+            int status = 0;
+            if (!m_status && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                m_status = status;
+            if (m_status)
+                return error().find(text) != std::string::npos;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    void signal(int number) { ::kill(m_pid, number); }
+
+    std::string output() const { return read(m_out); }
+    std::string error() const { return read(m_err); }
+
+private:
+    static std::string read(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    }
+
+    fs::path m_out;
+    fs::path m_err;
+    pid_t m_pid { -1 };
+    std::optional<int> m_status;
+};
+
+class BrelliskProgram : public ::testing::Test {
+protected:
+    std::vector<std::string> arguments(const fs::path& home, std::vector<std::string> more = {}) const
+    {
+        std::vector<std::string> all { "--home", home.string(), "--operator", "http://127.0.0.1:9/" };
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+
+    // A home below a plain file can be neither made nor written, whoever runs the suite.
+    fs::path unwritableHome() const
+    {
+        auto file = home.path() / "a-file";
+        std::ofstream(file) << "not a folder";
+        return file / "home";
+    }
+
+    testsupport::TestHome home;
+};
+
+TEST_F(BrelliskProgram, WithoutADisplayItCanReachItWritesTheSnapshotAndEnds)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> display;
+    };
+    const Case cases[] = {
+        { "no DISPLAY", std::nullopt },
+        { "a display that is not there", ":1999" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto appHome = home.path() / c.name;
+        Program program(home.path(), arguments(appHome),
+            { { "DISPLAY", c.display }, { "WAYLAND_DISPLAY", std::nullopt }, { "SDL_VIDEODRIVER", std::nullopt } });
+        EXPECT_EQ(program.waitForExit(), 0) << program.error();
+        auto error = program.error();
+        EXPECT_NE(error.find("brellisk: no window: "), std::string::npos) << error;
+        EXPECT_NE(error.find("writing a snapshot instead"), std::string::npos) << error;
+        if (c.display) {
+            EXPECT_NE(error.find(*c.display), std::string::npos) << "the display is named: " << error;
+        }
+        EXPECT_TRUE(fs::exists(appHome / "brellisk-snapshot.png"));
+    }
+}
+
+TEST_F(BrelliskProgram, AHomeItCannotWriteEndsItAtOnceWithTheReason)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> more;
+    };
+    const Case cases[] = {
+        { "headless", { "--headless" } },
+        { "snapshot elsewhere", { "--snapshot", (home.path() / "elsewhere.png").string() } },
+        { "window wanted, no display", {} },
+    };
+    auto appHome = unwritableHome();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program(home.path(), arguments(appHome, c.more), { { "DISPLAY", std::nullopt } });
+        EXPECT_EQ(program.waitForExit(), 1) << program.error();
+        auto error = program.error();
+        EXPECT_NE(error.find("brellisk: cannot keep anything in the home " + appHome.string() + ": "),
+            std::string::npos)
+            << error;
+        EXPECT_EQ(error.find("snapshot"), std::string::npos) << "it stops before anything else: " << error;
+        EXPECT_FALSE(fs::exists(home.path() / "elsewhere.png"));
+    }
+}
+
+TEST_F(BrelliskProgram, TheConsoleShowsWarningsAndErrorsUnlessAskedForMore)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> more;
+        std::optional<std::string> level;
+        bool infoShown;
+        const char* alsoShown;
+    };
+    const Case cases[] = {
+        { "default", {}, std::nullopt, false, nullptr },
+        { "--verbose", { "--verbose" }, std::nullopt, true, nullptr },
+        { "log_level info", {}, "info", true, nullptr },
+        { "--verbose beats log_level", { "--verbose" }, "error", true, nullptr },
+        { "log_level error", {}, "error", false, nullptr },
+        { "an unknown level", {}, "loud", false, "brellisk: unknown log_level \"loud\"" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto more = c.more;
+        more.push_back("--headless");
+        Program program(home.path(), arguments(home.path() / "app", more), { { "BRELLISK_LOG_LEVEL", c.level } });
+        EXPECT_EQ(program.waitForExit(), 0) << program.error();
+        auto error = program.error();
+        EXPECT_EQ(error.find("[brellisk] INFO 注册微信成功") != std::string::npos, c.infoShown) << error;
+        if (!c.infoShown) {
+            EXPECT_EQ(error.find("] INFO "), std::string::npos) << error;
+            EXPECT_EQ(error.find("] DEBUG "), std::string::npos) << error;
+        }
+        if (c.alsoShown) {
+            EXPECT_NE(error.find(c.alsoShown), std::string::npos) << error;
+        }
+        EXPECT_NE(program.output().find("brellisk: wrote "), std::string::npos) << "what the user asked for shows";
+    }
+}
+
+// With a display (under xvfb-run in CI).
+class BrelliskProgramOnDisplay : public BrelliskProgram {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            if (std::getenv("BRELLISK_REQUIRE_DISPLAY"))
+                FAIL() << "no display, though BRELLISK_REQUIRE_DISPLAY is set";
+            GTEST_SKIP() << "no display";
+        }
+    }
+};
+
+TEST_F(BrelliskProgramOnDisplay, TheWindowEndsOnSignals)
+{
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(strsignal(signal));
+        Program program(home.path(), arguments(home.path() / "app", { "--verbose" }), {});
+        ASSERT_TRUE(program.waitForError("HostWindow: showing the window")) << program.error();
+        program.signal(signal);
+        EXPECT_EQ(program.waitForExit(), 0) << program.error();
+        EXPECT_NE(program.error().find("HostWindow: ending on signal"), std::string::npos) << program.error();
+        EXPECT_FALSE(fs::exists(home.path() / "app" / "brellisk-snapshot.png"));
+    }
+}
+
+TEST_F(BrelliskProgramOnDisplay, AHomeItCannotWriteEndsItBeforeTheWindowOpens)
+{
+    auto appHome = unwritableHome();
+    Program program(home.path(), arguments(appHome, { "--verbose" }), {});
+    EXPECT_EQ(program.waitForExit(), 1) << program.error();
+    auto error = program.error();
+    EXPECT_NE(error.find("brellisk: cannot keep anything in the home " + appHome.string()), std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("HostWindow: showing the window"), std::string::npos) << error;
+}
+
+}
