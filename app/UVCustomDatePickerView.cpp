@@ -19,16 +19,18 @@ struct WheelKind {
     long pages;
     // The value a page shows is page + first; its row is tagged page + 1.
     long first;
+    // Rows show two digits at least.
+    bool padded;
     const char* suffix;
 };
 
 // Year, month, day, hour, minute.
 constexpr WheelKind wheelKinds[] {
-    { 99, 2000, "" },
-    { 12, 1, "月" },
-    { 31, 1, "日" },
-    { 24, 0, "" },
-    { 60, 0, "" },
+    { 99, 2000, false, "" },
+    { 12, 1, true, "月" },
+    { 31, 1, true, "日" },
+    { 24, 0, true, "" },
+    { 60, 0, true, "" },
 };
 
 bool isLeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -148,7 +150,7 @@ std::shared_ptr<ui::View> UVCustomDatePickerView::pageAtIndex(long index, KWBCyc
     auto row = ui::make<ui::Label>(ui::Rect(0, 0, frame.width(), frame.height() / KWBCycleScrollView::visibleRows));
     row->setTag(static_cast<int>(index + 1));
     char text[32];
-    std::snprintf(text, sizeof text, kind.first == 2000 ? "%ld%s" : "%02ld%s", index + kind.first, kind.suffix);
+    std::snprintf(text, sizeof text, kind.padded ? "%02ld%s" : "%ld%s", index + kind.first, kind.suffix);
     row->setText(text);
     row->setFont(ui::Font::systemFont(12));
     row->setTextAlignment(ui::TextAlignment::Center);

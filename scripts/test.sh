@@ -22,7 +22,7 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
     echo "== $(basename "$bench")"
     runner=()
     # The idle figure is taken in a real window, on a private X server.
-    [ "$(basename "$bench")" = bench_idle ] && runner=(xvfb-run -a)
+    [ "$(basename "$bench")" = bench_idle ] && runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
     "${runner[@]}" "$bench" --benchmark_min_time=0.2 --benchmark_color=false
   done
 fi

@@ -13,6 +13,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
+#include <optional>
 #include <SDL.h>
 #include <algorithm>
 #include <array>
@@ -411,6 +412,36 @@ void HostWindow::handleEvent(const SDL_Event& event)
     }
 }
 
+namespace {
+
+std::optional<ui::Key> scrollKeyFor(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_UP:
+        return ui::Key::Up;
+    case SDLK_DOWN:
+        return ui::Key::Down;
+    case SDLK_LEFT:
+        return ui::Key::Left;
+    case SDLK_RIGHT:
+        return ui::Key::Right;
+    case SDLK_PAGEUP:
+        return ui::Key::PageUp;
+    case SDLK_PAGEDOWN:
+        return ui::Key::PageDown;
+    case SDLK_HOME:
+        return ui::Key::Home;
+    case SDLK_END:
+        return ui::Key::End;
+    case SDLK_SPACE:
+        return ui::Key::Space;
+    default:
+        return std::nullopt;
+    }
+}
+
+}
+
 void HostWindow::handleKey(const SDL_Event& event)
 {
     auto key = event.key.keysym.sym;
@@ -426,8 +457,20 @@ void HostWindow::handleKey(const SDL_Event& event)
             pressBackspace();
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
         pressReturn();
+    } else if (auto scrollKey = scrollKeyFor(key)) {
+        // Keys go to the view under the pointer, or the middle of the screen when the pointer is elsewhere.
+        auto bounds = m_window->bounds();
+        ui::Point pointer { bounds.midX(), bounds.midY() };
+        if (SDL_GetMouseFocus() == m_sdlWindow) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            pointer = pointAt(x, y);
+        }
+        pressKey(*scrollKey, pointer);
     }
 }
+
+void HostWindow::pressKey(ui::Key key, ui::Point pointer) { m_window->sendKeyDown(key, pointer); }
 
 ui::Rect HostWindow::keyboardArea() const
 {

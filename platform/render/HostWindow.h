@@ -2,6 +2,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/View.h"
 
 #include <atomic>
 #include <chrono>
@@ -81,6 +82,8 @@ public:
     // Deletes backwards in the text input in focus; with none, goes back.
     void pressBackspace();
     void pressReturn();
+    // A scrolling key (arrows, pages, ends, space) for the view at the pointer, or the first responder.
+    void pressKey(ui::Key key, ui::Point pointer);
     // Scrolls the innermost scroll view under the location that can move; dx and dy in points, positive
     // moving the content's later part into view.
     void scrollWheel(ui::Point location, double dx, double dy);

@@ -498,6 +498,34 @@ TEST_F(HostWindowOnDisplay, EscAltLeftAndBackspaceGoBack)
     EXPECT_EQ(navigation->topViewController(), placeholder);
 }
 
+TEST_F(HostWindowOnDisplay, PageKeysScrollThePageOnShowButNotPastItsEnds)
+{
+    auto page = ui::make<ui::ScrollView>(ui::Rect(0, 0, 375, 667));
+    page->setContentSize({ 375, 3000 });
+    window->addSubview(page);
+    settle();
+
+    struct Case {
+        const char* name;
+        SDL_Keycode key;
+        double offset;
+    };
+    const Case cases[] = {
+        { "End", SDLK_END, 3000 - 667 },
+        { "Page Down at the end", SDLK_PAGEDOWN, 3000 - 667 },
+        { "Home", SDLK_HOME, 0 },
+        { "Up at the top", SDLK_UP, 0 },
+        { "Down", SDLK_DOWN, 40 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressKey(c.key);
+        EXPECT_EQ(page->contentOffset().y, c.offset);
+    }
+    pressKey(SDLK_PAGEDOWN);
+    EXPECT_GT(page->contentOffset().y, 40 + 500) << "a page is nearly the view's height";
+}
+
 TEST_F(HostWindowOnDisplay, EndsWhenClosedOrQuitOrSignalled)
 {
     settle();
