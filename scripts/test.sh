@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test suite (under AddressSanitizer and UndefinedBehaviorSanitizer),
-# then the benchmarks in an optimised build, then the fuzz targets in a clang build. Compiler warnings
-# fail every build.
+# then the benchmarks in an optimised build, then the fuzz targets in a clang build. The tree is also built
+# with clang, and compiler warnings fail every build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,10 @@ cmake --build build/release -j "$jobs"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_SANITIZE=ON -DBRELLISK_BENCH=OFF \
   -DBRELLISK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
+# The whole tree, suites and benchmarks too, must also build with clang; it is only built, not run.
+CC=clang-14 CXX=clang++-14 cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_TESTS=ON \
+  -DBRELLISK_BENCH=ON -DBRELLISK_WERROR=ON >/dev/null
+cmake --build build/clang -j "$jobs"
 
 if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
   for bench in build/release/bench_*; do
@@ -32,8 +36,8 @@ fi
 command -v xvfb-run >/dev/null || { echo "test.sh: xvfb-run is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
-# Fuzzing: the libraries, the app and the fuzz targets built by clang with libFuzzer's coverage (this
-# also keeps the tree building with clang), then every target for a while from its seed corpus.
+# Fuzzing: the libraries, the app and the fuzz targets built by clang with libFuzzer's coverage, then
+# every target for a while from its seed corpus.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_FUZZ=ON \
   -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF -DBRELLISK_WERROR=ON >/dev/null
 cmake --build build/fuzz -j "$jobs"
