@@ -61,6 +61,8 @@ void PXImagePickerViewController::loadInterface()
     m_tipLabel->setBackgroundColor(ui::Color::white(0, 0.45));
     m_tipLabel->setCornerRadius(14);
     m_tipLabel->setClipsToBounds(true);
+    // An empty pill says nothing: the tip shows once it has a position to tell.
+    m_tipLabel->setHidden(true);
     root->insertSubviewAbove(m_tipLabel, m_preImg.get());
     layoutInterface();
 }
@@ -171,6 +173,7 @@ void PXImagePickerViewController::reloadCarousel()
 void PXImagePickerViewController::refreshTip()
 {
     m_tipLabel->setText(std::to_string(m_currIndex) + "/" + std::to_string(m_imgArray.size()));
+    m_tipLabel->setHidden(false);
 }
 
 void PXImagePickerViewController::scale(ui::GestureRecognizer& recognizer)
