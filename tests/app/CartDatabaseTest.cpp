@@ -4,6 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/app/RawDatabase.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -18,45 +19,6 @@ namespace {
 
 using foundation::UserDefaults;
 
-// A second connection to the cart file, to look at and shape it as another version of the app would.
-class RawDatabase {
-public:
-    RawDatabase() { sqlite3_open(DBOperation::databasePath().c_str(), &m_db); }
-    ~RawDatabase() { sqlite3_close(m_db); }
-    RawDatabase(const RawDatabase&) = delete;
-    RawDatabase& operator=(const RawDatabase&) = delete;
-
-    void run(const std::string& sql)
-    {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    }
-
-    std::vector<std::string> column(const std::string& sql)
-    {
-        std::vector<std::string> values;
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            values.push_back(text ? text : "<null>");
-        }
-        sqlite3_finalize(statement);
-        return values;
-    }
-
-    std::vector<std::string> tables()
-    {
-        return column("select name from sqlite_master where type='table' order by name");
-    }
-    std::vector<std::string> columns(const std::string& table)
-    {
-        return column("select name from pragma_table_info('" + table + "')");
-    }
-
-private:
-    sqlite3* m_db { nullptr };
-};
 
 CartWares wares(const std::string& goodsId, const std::string& style)
 {

@@ -1,6 +1,7 @@
 #include "app/CommunityMessage.h"
 #include "app/ConstantSql.h"
 #include "app/DBOperation.h"
+#include "tests/app/RawDatabase.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -18,35 +19,6 @@ namespace {
 static_assert(!std::is_convertible_v<std::string, ConstantSql>);
 static_assert(!std::is_convertible_v<const char*, ConstantSql>);
 
-// A second connection to the file, to shape it as an older version of the app left it and to look inside.
-class RawFile {
-public:
-    RawFile() { sqlite3_open(DBOperation::databasePath().c_str(), &m_db); }
-    ~RawFile() { sqlite3_close(m_db); }
-    RawFile(const RawFile&) = delete;
-    RawFile& operator=(const RawFile&) = delete;
-
-    void run(const std::string& sql)
-    {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    }
-    std::vector<std::string> column(const std::string& sql)
-    {
-        std::vector<std::string> values;
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            values.push_back(text ? text : "<null>");
-        }
-        sqlite3_finalize(statement);
-        return values;
-    }
-
-private:
-    sqlite3* m_db { nullptr };
-};
 
 using Texts = std::vector<std::string>;
 
@@ -160,7 +132,7 @@ TEST_F(CommunityMessageTableTest, BeforeTheFirstStoreNothingIsFoundAndNoTableIsM
     EXPECT_TRUE(db.selectCommunityMessagesWithSql("select * from CommunityMessageTable").empty());
     EXPECT_FALSE(db.selectCommunityMessage(message("m1", "")));
     EXPECT_FALSE(db.deleteCommunityMessage(message("m1", "")));
-    RawFile raw;
+    RawDatabase raw;
     EXPECT_TRUE(raw.column("select name from sqlite_master where type='table'").empty());
 }
 
@@ -169,7 +141,7 @@ TEST_F(CommunityMessageTableTest, AnOldTableGainsUserAndTypeColumnsAndKeepsItsRo
     {
         // An older table: no "userId" nor "messageType", but a column whose name contains "userId", which
         // a look at the creation text would take for the missing one.
-        RawFile raw;
+        RawDatabase raw;
         raw.run("CREATE TABLE 'CommunityMessageTable' ('id' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
                 "'messageId' text, 'messageFrom' text, 'messageTo' text, 'content' text, 'readFlag' text, "
                 "'senderUserId' text)");
@@ -178,7 +150,7 @@ TEST_F(CommunityMessageTableTest, AnOldTableGainsUserAndTypeColumnsAndKeepsItsRo
     }
     ASSERT_TRUE(db.updateCommunityMessage(message("new", "fresh")));
 
-    RawFile raw;
+    RawDatabase raw;
     auto columns = raw.column("select name from pragma_table_info('CommunityMessageTable')");
     EXPECT_EQ(Texts(columns.end() - 2, columns.end()), (Texts { "userId", "messageType" }));
     EXPECT_EQ(stored(), (Texts { "old1:kept", "old2:kept too", "new:fresh" }));
