@@ -1,5 +1,6 @@
 // brellisk-operator: the stand-in operator for the app's demo, serving the demo data on the loopback address.
 
+#include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 
 #include <csignal>
@@ -120,8 +121,11 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    // Declared before the server, so that its handlers' stores outlive it.
+    operatorstub::OperatorServices services(dataDir);
     operatorstub::StandInServer server;
     server.setDataDirectory(dataDir);
+    services.install(server);
     if (options.uploadDir)
         server.setUploadDirectory(*options.uploadDir);
     // A demo runs for long; recorded requests (uploaded pictures among them) would only grow.
