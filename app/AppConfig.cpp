@@ -1,6 +1,9 @@
 #include "app/AppConfig.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
+
+#include <optional>
 
 namespace {
 
@@ -22,6 +25,31 @@ std::string base(const char* key, const std::string& pathBelowOperator)
     return withSlash(withSlash(root) + pathBelowOperator);
 }
 
+// "0" to "255" or "0x00" to "0xFF" (either case), nothing else.
+std::optional<uint8_t> parseByte(const std::string& text)
+{
+    bool hex { text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') };
+    auto digits = hex ? text.substr(2) : text;
+    if (digits.empty())
+        return std::nullopt;
+    unsigned value { 0 };
+    for (char c : digits) {
+        int digit { -1 };
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+        if (value > 0xFF)
+            return std::nullopt;
+    }
+    return static_cast<uint8_t>(value);
+}
+
 }
 
 namespace AppConfig {
@@ -40,6 +68,28 @@ std::string crashReportAppId() { return foundation::Settings::shared().get("cras
 std::string pushAppKey() { return foundation::Settings::shared().get("push_app_key", std::string(24, '0')); }
 std::string weChatAppId() { return foundation::Settings::shared().get("wechat_app_id", "wx" + std::string(16, '0')); }
 std::string weChatAppSecret() { return foundation::Settings::shared().get("wechat_app_secret", std::string(32, '0')); }
+
+uint8_t doorScrambleByte()
+{
+    constexpr uint8_t kDefault { 0x5A };
+    auto text = foundation::Settings::shared().get("door_scramble_byte");
+    if (!text)
+        return kDefault;
+    auto value = parseByte(*text);
+    if (!value) {
+        foundation::Log::warning("door_scramble_byte is not a byte from 0 to 255; the default is used");
+        return kDefault;
+    }
+    return *value;
+}
+
+std::string doorQrKeyPrefix() { return foundation::Settings::shared().get("door_qr_key_prefix", "wmbk"); }
+
+std::string doorLogApiKey() { return foundation::Settings::shared().get("door_log_api_key", "QRV_MTX"); }
+
+std::string testAccountPhone() { return foundation::Settings::shared().get("test_account_phone", "15802469357"); }
+
+std::string testAccountCode() { return foundation::Settings::shared().get("test_account_code", "240917"); }
 
 void useOperatorAt(const std::string& baseURL) { foundation::Settings::shared().set("operator_base", baseURL); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The app's configuration: server bases, application keys and gateway accounts. Each value comes from
@@ -24,6 +25,18 @@ std::string crashReportAppId(); // [crash_report_app_id], else nine zeros
 std::string pushAppKey(); // [push_app_key] (also the statistics and share key), else 24 zeros
 std::string weChatAppId(); // [wechat_app_id], else "wx" and 16 zeros; it is also the app's URL scheme for WeChat
 std::string weChatAppSecret(); // [wechat_app_secret], else 32 zeros
+
+// Values of the door protocol that the estates' door controllers share with the app; a deployment sets its
+// controllers' own. Neither is ever logged.
+uint8_t doorScrambleByte(); // [door_scramble_byte], 0 to 255 in decimal or "0x" hexadecimal, else 0x5A
+std::string doorQrKeyPrefix(); // [door_qr_key_prefix], else "wmbk"
+// The "api-key" header of the door-key service's open log; never logged.
+std::string doorLogApiKey(); // [door_log_api_key], else "QRV_MTX"
+
+// The fixed test account of the demo, which signs in without an SMS gateway; a deployment sets both empty,
+// and an empty phone turns the account off.
+std::string testAccountPhone(); // [test_account_phone], else "15802469357"
+std::string testAccountCode(); // [test_account_code], else "240917"
 
 // Points every base at one stand-in operator ("http://127.0.0.1:<port>/"); for tests and the demo.
 void useOperatorAt(const std::string& baseURL);

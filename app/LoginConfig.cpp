@@ -132,6 +132,8 @@ void LoginConfig::saveUserBase(const UserModel& user)
     setOrRemove(kOwnerPhone, user.ownerPhone());
     setOrRemove(kPropertyId, user.propertyId());
     setOrRemove(kPropertyName, user.propertyName());
+    // The store is written only when asked; an edit must survive the app being closed right after.
+    store().synchronize();
 }
 
 void LoginConfig::clearUserInfo()
@@ -149,6 +151,10 @@ void LoginConfig::userLogout()
     if (auto revoke = revokeAuthorization())
         revoke();
     clearUserInfo();
+    // What belongs to the resident who leaves: the house summary (the next houses load derives it again)
+    // and the address book's memory of their last added address.
+    for (auto* key : { "authenStatus", "addaddress", "addcontactTel", "addcontactName", "addprojectId", "adduserId" })
+        store().remove(key);
     store().setBool(kLogined, false);
     store().synchronize();
 }

@@ -18,6 +18,8 @@ struct Screens {
     using MessageDetailMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& msgid)>;
     // The project picker, configured as its opener asks: as the window's root, and storing the choice.
     using ProjectPickerMaker = std::function<std::shared_ptr<ui::ViewController>(bool isRootVC, bool isSaveData)>;
+    // A detail page for the id of what it shows.
+    using DetailMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& id)>;
 
     // The sign-in roots: the WeChat sign-in page and the personal centre, whose signed-out view is the
     // phone sign-in. The personal centre is also tab 4 of the tab shell.
@@ -37,6 +39,10 @@ struct Screens {
     ProjectPickerMaker projectPicker;
     // The neighbourhood search picker, configured like the project picker; the phone binding's skip opens it.
     ProjectPickerMaker neighbourhoodPicker;
+
+    // The detail pages that the favourites open: goods (limit-buy goods too) by goods id, a group-buy by its id.
+    DetailMaker waresDetail;
+    DetailMaker grouponDetail;
 
     static Screens& shared();
     // Runs a maker, logging when it is missing.

@@ -3,8 +3,11 @@
 #include "platform/foundation/Log.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -111,19 +114,11 @@ void collect(const xmlNode* node, const std::vector<std::string>& names, RecordL
         collect(child, names, out);
     }
 }
-
 }
 
-namespace XmlReader {
-
-RecordList getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode)
+RecordList readTree(const std::optional<std::string>& text, const std::vector<std::string>& names)
 {
     RecordList records;
-    auto names = splitPath(parentNode);
-    for (auto& name : names) {
-        if (name.empty())
-            return records;
-    }
     auto doc = parse(text);
     if (!doc) {
         if (text && !text->empty())
@@ -132,6 +127,247 @@ RecordList getArrayFromXML(const std::optional<std::string>& text, const std::st
     }
     collect(reinterpret_cast<xmlNode*>(doc.get()), names, records);
     return records;
+}
+
+// The same reading without building the document: records are made as the parser goes. A large list
+// reply then costs little more than its parse, and no document of tens of thousands of nodes is freed
+// under the records just made, which left the heap slow for the next reply. It reads only replies whose
+// record children hold plain text; anything else (an element, comment, processing instruction, CDATA or
+// entity inside a record child, a document type, xml:space) is left to readTree, so that both always give
+// the same records. For plain text it drops exactly the blank runs that the tree parse drops.
+class StreamReader {
+public:
+    StreamReader(const std::vector<std::string>& names, xmlParserCtxt& ctxt)
+        : m_names(names)
+        , m_ctxt(ctxt)
+    {
+    }
+
+    // Nothing when the reply needs the tree; an empty list when it is not XML.
+    std::optional<RecordList> read()
+    {
+        xmlParseDocument(&m_ctxt);
+        if (m_fallback)
+            return std::nullopt;
+        if (!m_ctxt.wellFormed)
+            return RecordList {};
+        return std::move(m_records);
+    }
+
+    static void install(xmlParserCtxt& ctxt, StreamReader& reader)
+    {
+        xmlSAXHandler sax {};
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.startElementNs = startElement;
+        sax.endElementNs = endElement;
+        sax.characters = characters;
+        sax.ignorableWhitespace = blanks;
+        sax.cdataBlock = markup;
+        sax.comment = comment;
+        sax.processingInstruction = instruction;
+        sax.reference = reference;
+        sax.internalSubset = documentType;
+        *ctxt.sax = sax;
+        ctxt.userData = &reader;
+    }
+
+    static void keepBlanksHandler(xmlParserCtxt& ctxt) { ctxt.sax->ignorableWhitespace = blanks; }
+
+private:
+    struct Open {
+        const xmlChar* name;
+        bool plain;
+        // The record this element is, or -1.
+        long record;
+    };
+
+    static StreamReader& of(void* context) { return *static_cast<StreamReader*>(context); }
+
+    void fallBack()
+    {
+        if (m_fallback)
+            return;
+        m_fallback = true;
+        xmlStopParser(&m_ctxt);
+    }
+
+    bool inChildText() const { return m_child && m_open.size() == m_childDepth; }
+
+    bool matches(const xmlChar* name, bool plain) const
+    {
+        if (!plain || std::strcmp(reinterpret_cast<const char*>(name), m_names.back().c_str()) != 0)
+            return false;
+        size_t depth = m_open.size();
+        for (size_t i = m_names.size() - 1; i > 0; --i) {
+            if (depth == 0)
+                return false;
+            auto& ancestor = m_open[--depth];
+            if (!ancestor.plain || std::strcmp(reinterpret_cast<const char*>(ancestor.name), m_names[i - 1].c_str()) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    static void startElement(void* context, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int,
+        const xmlChar**, int attributeCount, int, const xmlChar** attributes)
+    {
+        auto& reader = of(context);
+        if (reader.m_fallback)
+            return;
+        if (reader.m_child) {
+            reader.fallBack();
+            return;
+        }
+        for (int i = 0; i < attributeCount; ++i) {
+            auto* prefix = attributes[i * 5 + 1];
+            if (prefix && xmlStrEqual(prefix, BAD_CAST "xml") && xmlStrEqual(attributes[i * 5], BAD_CAST "space")) {
+                reader.fallBack();
+                return;
+            }
+        }
+        bool plain = uri == nullptr;
+        long record = -1;
+        if (reader.matches(localname, plain)) {
+            record = static_cast<long>(reader.m_records.size());
+            reader.m_records.emplace_back();
+        }
+        if (!reader.m_open.empty() && reader.m_open.back().record >= 0) {
+            reader.m_child = true;
+            reader.m_childRecord = static_cast<size_t>(reader.m_open.back().record);
+            reader.m_childName = reinterpret_cast<const char*>(localname);
+            reader.m_childText.clear();
+            reader.m_childHasText = false;
+            reader.m_childDepth = reader.m_open.size() + 1;
+        }
+        reader.m_open.push_back({ localname, plain, record });
+    }
+
+    static void endElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        auto& reader = of(context);
+        if (reader.m_fallback || reader.m_open.empty())
+            return;
+        if (reader.inChildText()) {
+            // The first child of a name wins.
+            reader.m_records[reader.m_childRecord].try_emplace(reader.m_childName, std::move(reader.m_childText));
+            reader.m_childText.clear();
+            reader.m_child = false;
+        }
+        reader.m_open.pop_back();
+    }
+
+    static void characters(void* context, const xmlChar* text, int length)
+    {
+        auto& reader = of(context);
+        if (reader.m_fallback || !reader.inChildText() || length <= 0)
+            return;
+        if (!reader.m_childHasText && reader.isDroppedBlankRun(text, length))
+            return;
+        reader.m_childText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        reader.m_childHasText = true;
+    }
+
+    static void blanks(void* context, const xmlChar* text, int length) { characters(context, text, length); }
+
+    // The tree parse, told to drop blanks, drops a run of blanks that would be the element's first node
+    // when markup other than the element's end tag follows it (or a carriage return does), unless
+    // xml:space keeps it. A run made by a character reference is never dropped.
+    bool isDroppedBlankRun(const xmlChar* text, int length) const
+    {
+        for (int i = 0; i < length; ++i) {
+            if (!IS_BLANK_CH(text[i]))
+                return false;
+        }
+        if (!m_ctxt.space || *m_ctxt.space == 1 || *m_ctxt.space == -2)
+            return false;
+        auto* input = m_ctxt.input;
+        if (!input || !input->cur)
+            return false;
+        auto* next = input->cur;
+        if (next > input->base && next[-1] == ';')
+            return false;
+        if (next[0] == 0xD)
+            return true;
+        return next[0] == '<' && next[1] != '/';
+    }
+
+    static void markup(void* context, const xmlChar*, int)
+    {
+        auto& reader = of(context);
+        if (reader.m_child)
+            reader.fallBack();
+    }
+    static void comment(void* context, const xmlChar*) { markup(context, nullptr, 0); }
+    static void instruction(void* context, const xmlChar*, const xmlChar*) { markup(context, nullptr, 0); }
+    static void reference(void* context, const xmlChar*) { markup(context, nullptr, 0); }
+    static void documentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { of(context).fallBack(); }
+
+    const std::vector<std::string>& m_names;
+    xmlParserCtxt& m_ctxt;
+    RecordList m_records;
+    std::vector<Open> m_open;
+    bool m_fallback { false };
+    // The record child being read, when one is open.
+    bool m_child { false };
+    size_t m_childDepth { 0 };
+    size_t m_childRecord { 0 };
+    std::string m_childName;
+    std::string m_childText;
+    bool m_childHasText { false };
+};
+
+std::optional<RecordList> readStream(const std::string& text, const std::vector<std::string>& names)
+{
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt {
+        xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), &xmlFreeParserCtxt
+    };
+    if (!ctxt || !ctxt->sax)
+        return std::nullopt;
+    StreamReader reader(names, *ctxt);
+    StreamReader::install(*ctxt, reader);
+    xmlCtxtUseOptions(ctxt.get(), kParseOptions);
+    // The options give blank runs the tree's handler. A handler other than characters keeps the parser on
+    // the tree parse's road (it moves past a run before handing it over, where the rule looks); without a
+    // tree it hands every run to characters, and the reader applies the rule itself.
+    StreamReader::keepBlanksHandler(*ctxt);
+    if (auto* utf8 = xmlFindCharEncodingHandler("UTF-8"))
+        xmlSwitchToEncoding(ctxt.get(), utf8);
+    auto records = reader.read();
+    if (records && !ctxt->wellFormed)
+        foundation::Log::warning("reply of " + std::to_string(text.size()) + " bytes is not XML; read as no records");
+    if (ctxt->myDoc) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+    }
+    return records;
+}
+
+namespace XmlReader {
+
+RecordList getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode)
+{
+    auto names = splitPath(parentNode);
+    for (auto& name : names) {
+        if (name.empty())
+            return {};
+    }
+    if (text && !text->empty()) {
+        if (auto records = readStream(*text, names))
+            return std::move(*records);
+    }
+    return readTree(text, names);
+}
+
+RecordList getArrayFromXMLTree(const std::optional<std::string>& text, const std::string& parentNode)
+{
+    auto names = splitPath(parentNode);
+    for (auto& name : names) {
+        if (name.empty())
+            return {};
+    }
+    return readTree(text, names);
 }
 
 std::optional<std::string> getStringFromXML(const std::optional<std::string>& text)

@@ -16,6 +16,10 @@ namespace XmlReader {
 // gives an empty list.
 RecordList getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode);
 
+// The same records read from the whole document tree. getArrayFromXML reads most replies without
+// building the tree and leaves the others to this; tests check that both agree.
+RecordList getArrayFromXMLTree(const std::optional<std::string>& text, const std::string& parentNode);
+
 // The text inside the root element, or nothing when the text is not XML.
 std::optional<std::string> getStringFromXML(const std::optional<std::string>& text);
 

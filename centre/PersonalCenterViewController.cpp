@@ -1,6 +1,7 @@
 #include "centre/PersonalCenterViewController.h"
 
 #include "account/AccountForm.h"
+#include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
@@ -41,8 +42,8 @@ void PersonalCenterViewController::viewDidLoad()
     m_checkBox->setSelected(true);
     // The demo's test account is filled in to start with, so that the demo signs in with one tap; its code
     // proves only its number.
-    auto testPhone = testAccountPhone();
-    auto testCode = testAccountCode();
+    auto testPhone = AppConfig::testAccountPhone();
+    auto testCode = AppConfig::testAccountCode();
     if (!testPhone.empty() && !testCode.empty()) {
         m_loginUserName->setText(testPhone);
         m_code->setText(testCode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/SetMyAvatarImgDelegate.h"
 #include "account/SmsCountDown.h"
 #include "account/SmsVerificationCode.h"
 #include "app/BaseViewController.h"
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class RoadData;
 
 namespace foundation {
 class Timer;
@@ -33,6 +36,7 @@ class View;
 // The sign-in lives in PersonalCenterViewControllerSignIn.cpp, the personal centre in
 // PersonalCenterViewControllerMenu.cpp.
 class PersonalCenterViewController : public BaseViewController,
+                                     public SetMyAvatarImgDelegate,
                                      public ui::TextFieldDelegate,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {
@@ -56,11 +60,6 @@ public:
     bool isSignedIn() const;
 
     // ---- Sign-in (PersonalCenterViewControllerSignIn.cpp) ----
-
-    // The fixed test account, settings "test_account_phone" and "test_account_code". Its code proves only
-    // its own number; an empty setting turns the account off.
-    static std::string testAccountPhone();
-    static std::string testAccountCode();
 
     // The code button: checks the number, then draws and sends a code.
     void startTiming();
@@ -101,9 +100,6 @@ public:
 
     // ---- Personal centre (PersonalCenterViewControllerMenu.cpp) ----
 
-    // Shown by the rows and header controls whose pages are not built yet.
-    static constexpr const char* ComingSoonToast = "该功能即将上线";
-
     // The signed-in menu in three sections, and the signed-out one.
     static const std::vector<std::vector<MenuRow>>& array();
     static const std::vector<std::vector<MenuRow>>& unLoginarray();
@@ -112,7 +108,7 @@ public:
     void getAddressInfo();
     void displayAuthAddress();
     // The profile page hands back a newly uploaded avatar; it is shown instead of the stored address.
-    void setMyAvatarImg(const ui::Image& image);
+    void setMyAvatarImg(const ui::Image& image) override;
 
     void toCart();
     void toCommodityOrder();
@@ -150,7 +146,7 @@ public:
     std::shared_ptr<ui::ImageView> headIcon() const { return m_headIcon; }
     std::shared_ptr<ui::Label> userName() const { return m_userName; }
     const std::optional<ui::Image>& myAvatar() const { return m_myAvatar; }
-    const RecordList& roadList() const { return m_roadList; }
+    const std::vector<std::shared_ptr<RoadData>>& roadList() const { return m_roadList; }
 
 private:
     std::shared_ptr<PersonalCenterViewController> self();
@@ -179,7 +175,7 @@ private:
     std::shared_ptr<ui::ImageView> m_headIcon;
     std::shared_ptr<ui::Label> m_userName;
     std::optional<ui::Image> m_myAvatar;
-    RecordList m_roadList;
+    std::vector<std::shared_ptr<RoadData>> m_roadList;
     // Counts avatar loads, so that an older load finishing late does not replace a newer picture.
     uint64_t m_avatarGeneration { 0 };
     // Who the module-entry log names: read once when the page loads.

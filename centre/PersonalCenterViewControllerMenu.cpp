@@ -1,7 +1,12 @@
 #include "centre/PersonalCenterViewController.h"
 
 #include "account/ModuleEntryLog.h"
+#include "account/PersonalCenterBaseInfoViewController.h"
 #include "account/PersonalCenterAboutViewController.h"
+#include "account/PersonalCenterIntegralViewController.h"
+#include "account/PersonalCenterMyFavoriteViewController.h"
+#include "account/RoadAddressManageViewController.h"
+#include "account/RoadData.h"
 #include "app/PXImagePickerViewController.h"
 #include "app/PersonalCenterMeCell.h"
 #include "app/AppDelegate.h"
@@ -34,15 +39,9 @@ constexpr const char* kNoConnection = "无法连接到网络，请检查网络�
 constexpr double kSectionHeaderHeight = 10;
 constexpr double kHeadHeight = 96;
 constexpr double kAvatarSize = 64;
+constexpr double kHousesLinkHeight = 24;
 
 using Page = PersonalCenterViewController;
-
-// A row or control whose page is not built yet says so, rather than doing nothing.
-void notBuiltYet(const std::string& page)
-{
-    foundation::Log::info("PersonalCenterViewController: " + page + " is not available in this version");
-    Common::showBottomToast(PersonalCenterViewController::ComingSoonToast);
-}
 
 }
 
@@ -119,7 +118,7 @@ void PersonalCenterViewController::buildUserInfoView()
     m_tableHead->addSubview(m_headIcon);
 
     double nameX = 15 + kAvatarSize + 15;
-    m_userName = ui::make<ui::Label>(ui::Rect(nameX, 0, width - nameX - 35, kHeadHeight));
+    m_userName = ui::make<ui::Label>(ui::Rect(nameX, 4, width - nameX - 35, kHeadHeight - kHousesLinkHeight - 8));
     m_userName->setFont(ui::Font::systemFont(16));
     m_userName->setTextColor(ui::Color::rgb255(51, 51, 51));
     m_userName->setNumberOfLines(3);
@@ -130,6 +129,20 @@ void PersonalCenterViewController::buildUserInfoView()
     arrow->setFont(ui::Font::systemFont(24));
     arrow->setTextColor(ui::Color::rgb255(190, 190, 190));
     m_tableHead->addSubview(arrow);
+
+    // Under the name: the resident's houses and their authentication.
+    auto houses = ui::Button::make(ui::Rect(nameX, kHeadHeight - kHousesLinkHeight - 8, 96, kHousesLinkHeight));
+    houses->setTitle("我的认证地址", ui::Normal);
+    houses->setTitleColor(ui::Color::rgb255(245, 164, 37), ui::Normal);
+    houses->titleLabel()->setFont(ui::Font::systemFont(13));
+    houses->setBorderWidth(0.5);
+    houses->setBorderColor(ui::Color::rgb255(245, 164, 37));
+    houses->setCornerRadius(kHousesLinkHeight / 2);
+    houses->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto page = weak.lock())
+            page->toAuthentication();
+    });
+    m_tableHead->addSubview(houses);
 
     m_table->setTableHeaderView(m_tableHead);
 }
@@ -175,8 +188,10 @@ void PersonalCenterViewController::getAddressInfo()
     getArrayFromServer(
         "rest/crmServiceInfo", "crmBuildLocation", std::string("GET"), Parameters { { "userId", userId } },
         "buildingLocation",
-        [page](RecordList houses) {
-            page->m_roadList = std::move(houses);
+        [page](const RecordList& items) {
+            page->m_roadList.clear();
+            for (auto& item : items)
+                page->m_roadList.push_back(std::make_shared<RoadData>(item));
             page->displayAuthAddress();
         },
         [](const RequestError&) { Common::showBottomToast(kNoConnection); });
@@ -190,14 +205,12 @@ void PersonalCenterViewController::displayAuthAddress()
         text = record.userAccount();
     bool first = true;
     for (auto& house : m_roadList) {
-        auto authen = house.find("authen");
-        if (authen == house.end() || authen->second != "1")
+        if (house->authen() != "1")
             continue;
         if (first)
             text += " 认证社区:";
         first = false;
-        auto name = house.find("projectName");
-        text += (name == house.end() ? std::string() : name->second) + " ";
+        text += house->projectName() + " ";
     }
     m_userName->setText(text.empty() ? "个人信息" : text);
 }
@@ -320,11 +333,11 @@ void PersonalCenterViewController::toMyCoupon()
 
 void PersonalCenterViewController::toFleaMarket() { push(std::make_shared<MyFleaMarketViewController>()); }
 
-void PersonalCenterViewController::toMyFavorite() { notBuiltYet("the favourites page"); }
+void PersonalCenterViewController::toMyFavorite() { push(std::make_shared<PersonalCenterMyFavoriteViewController>()); }
 
 void PersonalCenterViewController::toAbout() { push(std::make_shared<PersonalCenterAboutViewController>()); }
 
-void PersonalCenterViewController::toIntegral() { notBuiltYet("the points page"); }
+void PersonalCenterViewController::toIntegral() { push(std::make_shared<PersonalCenterIntegralViewController>()); }
 
 void PersonalCenterViewController::toMyPostRepairView()
 {
@@ -332,7 +345,14 @@ void PersonalCenterViewController::toMyPostRepairView()
     saveHvrLoginLog("10");
 }
 
-void PersonalCenterViewController::toAuthentication() { notBuiltYet("the address book"); }
+void PersonalCenterViewController::toAuthentication()
+{
+    auto houses = std::make_shared<RoadAddressManageViewController>();
+    houses->setIsAddressSel(2);
+    houses->setShowType(1);
+    push(houses);
+    saveHvrLoginLog("70");
+}
 
 void PersonalCenterViewController::toMyGroupon() { push(std::make_shared<MyCouponsViewController>()); }
 
@@ -342,7 +362,10 @@ void PersonalCenterViewController::loginClick()
 {
     kits::Statistics::shared().event("login_mobile");
     if (LoginConfig::Instance().userLogged()) {
-        notBuiltYet("the profile page");
+        auto profile = std::make_shared<PersonalCenterBaseInfoViewController>();
+        profile->setDelegate(std::static_pointer_cast<SetMyAvatarImgDelegate>(self()));
+        profile->setMyAvatarImg(m_myAvatar.value_or(ui::Image {}));
+        push(profile);
         return;
     }
     Common::weiXinLoginOrIphoneLogin();

@@ -3,12 +3,12 @@
 #include "account/AccountForm.h"
 #include "account/ProtocoViewController.h"
 #include "account/QCPChooseCityController.h"
+#include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "app/UserModel.h"
-#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -22,16 +22,6 @@ constexpr const char* kCrmModule = "rest/crmServiceInfo";
 constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kMargin = 15;
 
-}
-
-std::string PersonalCenterViewController::testAccountPhone()
-{
-    return foundation::Settings::shared().get("test_account_phone", "15802469357");
-}
-
-std::string PersonalCenterViewController::testAccountCode()
-{
-    return foundation::Settings::shared().get("test_account_code", "240917");
 }
 
 void PersonalCenterViewController::buildLoginView()
@@ -117,8 +107,8 @@ void PersonalCenterViewController::startTiming()
 void PersonalCenterViewController::sendRandom()
 {
     auto phone = m_loginUserName->text();
-    auto testPhone = testAccountPhone();
-    auto testCode = testAccountCode();
+    auto testPhone = AppConfig::testAccountPhone();
+    auto testCode = AppConfig::testAccountCode();
     bool testAccount = !testPhone.empty() && !testCode.empty() && phone == testPhone;
     // The code is replaced before any reply, and it proves only the number it goes to.
     m_randString.issue(testAccount ? testCode : getRandom(), phone);
@@ -168,8 +158,8 @@ void PersonalCenterViewController::LoginBtnClick()
 bool PersonalCenterViewController::codeMatches(const std::string& typed, const std::string& phone) const
 {
     // The test account's code always proves its number, whatever code was sent to another number since.
-    auto testPhone = testAccountPhone();
-    auto testCode = testAccountCode();
+    auto testPhone = AppConfig::testAccountPhone();
+    auto testCode = AppConfig::testAccountCode();
     if (!testPhone.empty() && !testCode.empty() && phone == testPhone && typed == testCode)
         return true;
     // A code sent to one number signs in no other: after the number changes a new code is needed.

@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto text = XmlReader::getStringFromXML(reply);
     for (auto* node : kParentNodes) {
         auto records = XmlReader::getArrayFromXML(reply, node);
+        // Most replies are read without the document tree; the tree must give the same records.
+        if (records != XmlReader::getArrayFromXMLTree(reply, node))
+            std::abort();
         // Both forms read the same document: a reply that is not XML has no records either.
         if (!text && !records.empty())
             std::abort();

@@ -1,3 +1,13 @@
 #include "groupbuy/GroupbuyScreens.h"
 
-void registerGroupbuyScreens() { }
+#include "app/Screens.h"
+#include "groupbuy/GrouponDetailViewController.h"
+
+void registerGroupbuyScreens()
+{
+    Screens::shared().grouponDetail = [](const std::string& grouponId) {
+        auto page = std::make_shared<GrouponDetailViewController>();
+        page->setGrouponId(grouponId);
+        return page;
+    };
+}

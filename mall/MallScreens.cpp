@@ -2,8 +2,15 @@
 
 #include "app/Screens.h"
 #include "mall/DoorToDoorServiceViewController.h"
+#include "mall/WaresDetailViewController.h"
 
 void registerMallScreens()
 {
-    Screens::shared().doorToDoor = [] { return std::make_shared<DoorToDoorServiceViewController>(); };
+    auto& screens = Screens::shared();
+    screens.doorToDoor = [] { return std::make_shared<DoorToDoorServiceViewController>(); };
+    screens.waresDetail = [](const std::string& waresId) {
+        auto page = std::make_shared<WaresDetailViewController>();
+        page->setWaresId(waresId);
+        return page;
+    };
 }

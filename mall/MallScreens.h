@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the mall subsystem's screens that the foundation opens: the home-services tab.
+// Registers the mall subsystem's screens that the foundation and the account library open: the
+// home-services tab and the goods detail page.
 void registerMallScreens();

@@ -37,4 +37,6 @@ echo "run.sh: stand-in operator on http://127.0.0.1:$port/ (requests logged to $
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the app writes a snapshot of its screen instead"
 fi
+# The simulated door controllers the app's door pages can open (format in docs/ble.md).
+export BRELLISK_DEMO_DOOR_CONTROLLERS="${BRELLISK_DEMO_DOOR_CONTROLLERS:-BRK-Gate-North:F0010001,F0010002;BRK-Gate-East:F0020001}"
 build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" "$@"

@@ -512,6 +512,10 @@ std::optional<Reply> StandInServer::picture(const std::string& relativePath)
     }
     for (auto& folder : { uploads, data }) {
         auto file = regularFileInside(folder, folder / *relative);
+        // The app registers an upload as "<fileid>.jpg"; the servlet keeps it under the bare id.
+        if (!file && folder == uploads && !relative->has_parent_path()
+            && relative->extension() == ".jpg")
+            file = regularFileInside(folder, folder / relative->stem());
         if (!file)
             continue;
         auto contents = readFile(*file);
@@ -550,6 +554,18 @@ std::optional<Reply> StandInServer::dataFile(const std::string& path)
             return makeReply(200, std::string(contentType), std::move(*contents));
     }
     return std::nullopt;
+}
+
+bool StandInServer::hasUpload(const std::string& fileId) const
+{
+    if (!validFileId(fileId))
+        return false;
+    fs::path uploads;
+    {
+        std::lock_guard lock(m_mutex);
+        uploads = m_uploadDir;
+    }
+    return regularFileInside(uploads, uploads / fileId).has_value();
 }
 
 fs::path StandInServer::uploadDirectory()

@@ -78,8 +78,10 @@ public:
     void setDataDirectory(const std::filesystem::path& dir);
 
     // Files uploaded to the file server's servlet are kept under this folder (a temporary one by default)
-    // and served back by their relative path.
+    // and served back by their relative path, and also as "<fileid>.jpg".
     void setUploadDirectory(const std::filesystem::path& dir);
+    // Whether the servlet has stored an upload under this file id.
+    bool hasUpload(const std::string& fileId) const;
 
     // Told of every request as it arrives, before it is answered, on the server's worker thread.
     void setRequestObserver(std::function<void(const RecordedRequest&)> observer);

@@ -3,6 +3,7 @@
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "boot/RegisterScreens.h"
+#include "platform/ble/DemoDoorControllers.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -170,6 +171,8 @@ int main(int argc, char** argv)
         std::cerr << "brellisk: no resources at " << ui::Image::resourceDirectory().string()
                   << "; the screens show no pictures (build the \"artwork\" target)\n";
 
+    // The door controllers of the demo stand in the simulated air before any page scans for them.
+    ble::DemoDoorControllers::installFromSettings();
     registerAllScreens();
     auto app = std::make_shared<AppDelegate>();
     app->didFinishLaunchingWithOptions();

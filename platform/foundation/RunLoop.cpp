@@ -24,6 +24,19 @@ void Timer::invalidate()
     m_callback = nullptr;
 }
 
+void Timer::setFireDate(Clock::TimePoint date)
+{
+    m_fireDate = date;
+    // A loop asleep until the old date wakes to look again.
+    RunLoop::main().post({});
+}
+
+Clock::TimePoint Timer::distantFuture()
+{
+    // Far enough never to come, near enough that adding an interval cannot overflow.
+    return Clock::TimePoint::max() - std::chrono::hours(24 * 365 * 100);
+}
+
 // Never destroyed: worker threads may still post while the program exits.
 RunLoop& RunLoop::main()
 {

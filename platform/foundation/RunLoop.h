@@ -26,6 +26,10 @@ public:
     bool repeats() const { return m_repeats; }
     Clock::Duration interval() const { return m_interval; }
     Clock::TimePoint fireDate() const { return m_fireDate; }
+    // Moves the next firing: a date in the past fires on the loop's next pass, distantFuture() pauses the
+    // timer. A repeating timer keeps its interval from the date it fired at.
+    void setFireDate(Clock::TimePoint date);
+    static Clock::TimePoint distantFuture();
 
 private:
     friend class RunLoop;

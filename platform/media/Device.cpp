@@ -40,6 +40,11 @@ namespace {
 
 std::string Device::model() { return foundation::Settings::shared().get("device_model", "Brellisk Desktop"); }
 
+std::string Device::localizedModel()
+{
+    return foundation::Settings::shared().get("device_localized_model", model());
+}
+
 std::string Device::name() { return foundation::Settings::shared().get("device_name", "Brellisk"); }
 
 std::string Device::systemVersion() { return foundation::Settings::shared().get("system_version", "9.0"); }

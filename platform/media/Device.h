@@ -10,6 +10,9 @@ namespace media {
 class Device {
 public:
     static std::string model();
+    // The model as the phone names it in the user's language; the setting "device_localized_model", else
+    // the model.
+    static std::string localizedModel();
     static std::string name();
     static std::string systemVersion();
     // Compares the system version with a dotted version numerically ("10.0" is above "8.0").

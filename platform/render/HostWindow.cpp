@@ -457,6 +457,10 @@ void HostWindow::handleKey(const SDL_Event& event)
             pressBackspace();
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
         pressReturn();
+    } else if (key == SDLK_F8) {
+        // The desktop has no motion sensor: F8 shakes the phone.
+        if (!repeat)
+            m_window->sendMotion(ui::EventSubtype::MotionShake);
     } else if (auto scrollKey = scrollKeyFor(key)) {
         // Keys go to the view under the pointer, or the middle of the screen when the pointer is elsewhere.
         auto bounds = m_window->bounds();

@@ -15,6 +15,9 @@ class TabBarController;
 class BarButtonItem;
 class Window;
 
+// The kinds of motion the phone reports.
+enum class EventSubtype { MotionShake };
+
 // What a screen shows on its navigation bar.
 struct NavigationItem {
     std::string title;
@@ -89,6 +92,13 @@ public:
     std::shared_ptr<ViewController> presentedViewController() const { return m_presented; }
     // The screen that presented this one or the container it is in, as on the platform.
     ViewController* presentingViewController() const;
+
+    // Motion: a shake goes to the front screen on the window, or the nearest screen holding it, that can
+    // become first responder (Window::sendMotion).
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual void motionBegan(EventSubtype) { }
+    virtual void motionEnded(EventSubtype) { }
+    virtual void motionCancelled(EventSubtype) { }
 
     // Whether the screen's view is currently on screen (between viewDidAppear and viewWillDisappear).
     bool isVisible() const { return m_appearance == Appearance::Appeared; }

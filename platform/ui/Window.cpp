@@ -120,6 +120,32 @@ void Window::popPresented(ViewController* controller)
     setNeedsDisplay();
 }
 
+std::shared_ptr<ViewController> Window::frontViewController() const
+{
+    auto front = m_presented.empty() ? m_root : m_presented.back();
+    while (front) {
+        auto children = front->childrenOnScreen();
+        if (children.empty())
+            break;
+        front = children.back();
+    }
+    return front;
+}
+
+bool Window::sendMotion(EventSubtype motion)
+{
+    for (ViewController* screen = frontViewController().get(); screen; screen = screen->parentViewController()) {
+        if (!screen->canBecomeFirstResponder())
+            continue;
+        // Held while it handles the motion, which may push or pop screens.
+        auto keep = screen->shared_from_this();
+        screen->motionBegan(motion);
+        screen->motionEnded(motion);
+        return true;
+    }
+    return false;
+}
+
 bool Window::setFirstResponder(const std::shared_ptr<View>& view)
 {
     auto old = m_firstResponder.lock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <memory>
 #include <vector>
@@ -48,6 +49,13 @@ public:
     // Delivers a key that types no text (see View::keyDown): to the first responder alone when there is one,
     // else to the view under the pointer (window coordinates) and up its superviews. True when one took it.
     bool sendKeyDown(Key key, Point pointer);
+
+    // Delivers a motion (began, then ended) to the front screen that can become first responder: the top
+    // presented screen or the root, followed down through the screens on screen to the front one, then back
+    // up its containers. True when a screen took it.
+    bool sendMotion(EventSubtype motion);
+    // The screen in front: the deepest on-screen child of the top presented screen, else of the root.
+    std::shared_ptr<ViewController> frontViewController() const;
 
     // Repaint bookkeeping: views mark the window dirty when they change.
     bool needsDisplay() const { return m_needsDisplay; }

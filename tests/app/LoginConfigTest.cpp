@@ -206,6 +206,22 @@ TEST_F(LoginConfigTest, LogoutRevokesWeChatFirstThenClears)
     EXPECT_EQ(login().userID(), "");
 }
 
+TEST_F(LoginConfigTest, LogoutForgetsTheHouseSummaryAndTheLastAddedAddressButKeepsTheProject)
+{
+    login().saveUserInfo(fullReply(), 2);
+    defaults().setString("projectId", "77");
+    defaults().setString("authenStatus", "YES");
+    for (auto* key : { "addaddress", "addcontactTel", "addcontactName", "addprojectId", "adduserId" })
+        defaults().setString(key, "kept by the resident who leaves");
+
+    login().userLogout();
+    defaults().reload();
+
+    for (auto* key : { "authenStatus", "addaddress", "addcontactTel", "addcontactName", "addprojectId", "adduserId" })
+        EXPECT_FALSE(defaults().object(key)) << key;
+    EXPECT_EQ(defaults().string("projectId"), "77");
+}
+
 TEST_F(LoginConfigTest, NewSignInAfterLogoutCarriesOnlyTheNewReply)
 {
     login().saveUserInfo(fullReply(), 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 struct ListCase {
@@ -81,6 +83,118 @@ TEST(XmlReaderTest, StringIsTheRootText)
              { std::nullopt, std::nullopt },
          })
         EXPECT_EQ(XmlReader::getStringFromXML(c.xml), c.expected) << (c.xml ? *c.xml : "(absent)");
+}
+
+}
+
+namespace {
+
+// The list reader reads most replies as the parser goes and leaves the rest to the document tree; the two
+// must give the same records for every reply.
+TEST(XmlReaderTest, ReadingAsTheParserGoesGivesTheTreesRecords)
+{
+    const std::vector<std::string> replies {
+        "<r><i><a>1</a><b>x y</b><a>2</a></i><i/><i><c/></i></r>",
+        "<r><i><a>  </a><b>\n</b><c>\t \n</c></i></r>",
+        "<r><i><a>  \rx</a><b>  \r\n</b><c>\r</c></i></r>",
+        "<r><i><a>&#32;\rx</a><b>&#32;</b><c> &#32; </c><d>&amp;&lt;&#x4E00;</d></i></r>",
+        "<r><i><a> <!-- c --> x</a><b>  <![CDATA[ y ]]></b><c> <?pi z?> </c></i></r>",
+        "<r><i><a> <b>x</b> <c>y</c> </a></i></r>",
+        "<r xml:space=\"preserve\"><i><a>  <b/></a><c>  </c></i></r>",
+        "<r><i xml:space=\"default\"><a>  </a></i></r>",
+        "<r xmlns=\"urn:x\"><i><a>1</a></i></r>",
+        "<r><i xmlns=\"urn:x\"><a>1</a></i><p:i xmlns:p=\"urn:p\"><a>2</a></p:i><i><p:a xmlns:p=\"urn:p\">3</p:a></i></r>",
+        "<!DOCTYPE r [<!ENTITY e \"boom\"><!ELEMENT a (#PCDATA)>]><r><i><a>&e;</a><b>  </b></i></r>",
+        "<r><i><a>1</a></i><i><i>2</i></i><x><i><a>3</a></i></x></r>",
+        "<houseInfoBeans><houseInfo><address>101</address></houseInfo><x><houseInfo/></x></houseInfoBeans>",
+        "<r><houseInfoBeans><houseInfo><infoId>h</infoId></houseInfo></houseInfoBeans></r>",
+        "<r><i><a>" + std::string(700, ' ') + "</a><b>" + std::string(350, ' ') + "x" + std::string(350, ' ') + "</b></i></r>",
+        "<r><i><a>名字 " + std::string(400, ' ') + "</a></i></r>",
+        "<r>\r\n <i>\r\n  <a>1\r\n2</a>\r\n </i>\r\n</r>",
+        "<r><i><a>1</a></i>",
+        "<r><i><a>1</a></i></r><extra/>",
+        "<r><i><a attr=\"v\">1</a></i></r>",
+    };
+    for (auto& reply : replies) {
+        for (auto* path : { "i", "a", "houseInfo", "houseInfoBeans/houseInfo", "r/i", "x/i" })
+            EXPECT_EQ(XmlReader::getArrayFromXML(reply, path), XmlReader::getArrayFromXMLTree(reply, path))
+                << path << " in " << reply;
+    }
+}
+
+}
+
+namespace {
+
+// Random replies made of the pieces that decide how text is read: blanks and line ends around markup,
+// references, comments, CDATA, instructions, xml:space, namespaces, nesting, and now and then a reply cut
+// short.
+class RandomReply {
+public:
+    explicit RandomReply(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    std::string make()
+    {
+        std::string xml = pick({ "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>\r\n" });
+        element(xml, 0);
+        if (chance(5))
+            xml.resize(m_random() % (xml.size() + 1));
+        return xml;
+    }
+
+private:
+    bool chance(unsigned percent) { return m_random() % 100 < percent; }
+    std::string pick(std::initializer_list<const char*> list)
+    {
+        auto it = list.begin();
+        std::advance(it, m_random() % list.size());
+        return *it;
+    }
+
+    void element(std::string& xml, int depth)
+    {
+        auto name = pick({ "r", "i", "a", "b", "houseInfo", "houseInfoBeans", "x", "p:i" });
+        xml += "<" + name;
+        if (name.rfind("p:", 0) == 0)
+            xml += " xmlns:p=\"urn:p\"";
+        if (chance(5))
+            xml += " xmlns=\"urn:d\"";
+        if (chance(5))
+            xml += pick({ " xml:space=\"preserve\"", " xml:space=\"default\"" });
+        if (chance(10))
+            xml += " k=\"v\"";
+        if (depth > 4 || chance(10)) {
+            xml += "/>";
+            return;
+        }
+        xml += ">";
+        int pieces = static_cast<int>(m_random() % 6);
+        for (int i = 0; i < pieces; ++i) {
+            if (chance(35))
+                element(xml, depth + 1);
+            else
+                xml += pick({ " ", "  ", "\n", "\r", "\r\n", "\t", "x", "名字", " y ", "&amp;", "&#32;", "&#xD;",
+                    "<!--c-->", "<![CDATA[ z ]]>", "<?q w?>" });
+        }
+        xml += "</" + name + ">";
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(XmlReaderTest, RandomRepliesReadTheSameWithAndWithoutTheTree)
+{
+    RandomReply replies(20240917);
+    for (int n = 0; n < 4000; ++n) {
+        auto reply = replies.make();
+        for (auto* path : { "i", "a", "houseInfoBeans/houseInfo", "r/i", "x" }) {
+            ASSERT_EQ(XmlReader::getArrayFromXML(reply, path), XmlReader::getArrayFromXMLTree(reply, path))
+                << path << " in " << reply;
+        }
+    }
 }
 
 }

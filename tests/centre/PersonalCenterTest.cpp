@@ -1,6 +1,8 @@
 #include "account/AccountScreens.h"
 #include "centre/CentreScreens.h"
 #include "account/PersonalCenterAboutViewController.h"
+#include "account/PersonalCenterIntegralViewController.h"
+#include "account/PersonalCenterMyFavoriteViewController.h"
 #include "app/PersonalCenterMeCell.h"
 #include "centre/PersonalCenterViewController.h"
 #include "app/PXImagePickerViewController.h"
@@ -260,31 +262,20 @@ TEST_F(PersonalCenterTest, RowIsGreyWhilePressedAndDoesNotStaySelected)
     EXPECT_TRUE(std::dynamic_pointer_cast<PersonalCenterAboutViewController>(navigation->topViewController()));
 }
 
-TEST_F(PersonalCenterTest, PagesNotInThisVersionSaySoAndLeaveTheMenuWhereItIs)
+TEST_F(PersonalCenterTest, FavouritesRowAndPointsActionOpenTheirPages)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> open;
-    };
-    const Case cases[] = {
-        { "favourites row", [&] { ASSERT_TRUE(harness.tapText("我的收藏夹")); } },
-        { "profile (the header)", [&] { page->loginClick(); } },
-        { "points", [&] { page->toIntegral(); } },
-        { "house authentication", [&] { page->toAuthentication(); } },
-    };
     signIn();
     showPage();
     settle();
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        AppToast::shareInstance()->removeFromSuperview();
-        apptest::LogCapture log;
-        c.open();
-        EXPECT_EQ(toastText(), "该功能即将上线");
-        EXPECT_EQ(navigation->topViewController(), page);
-        EXPECT_EQ(log.count("is not available in this version"), 1u);
-    }
-    EXPECT_EQ(kits::Statistics::shared().events().back().name, "login_mobile");
+    ASSERT_TRUE(harness.tapText("我的收藏夹"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(navigation->topViewController()));
+    navigation->popViewController(false);
+    settle();
+
+    page->toIntegral();
+    auto points = std::dynamic_pointer_cast<PersonalCenterIntegralViewController>(navigation->topViewController());
+    ASSERT_TRUE(points);
+    EXPECT_TRUE(points->myAvatar().isEmpty()) << "opened without an avatar";
 }
 
 TEST_F(PersonalCenterTest, TheAvatarOpensThePreviewOfTheStoredAvatar)

@@ -93,9 +93,9 @@ TEST_F(FirstRoadJourney, GuideSignInProjectChoiceAndIntoTheTabShell)
     // The phone sign-in, filled in with the test account's number and code.
     auto signIn = std::dynamic_pointer_cast<PersonalCenterViewController>(topOf(app->window()->rootViewController()));
     ASSERT_TRUE(signIn);
-    auto phone = PersonalCenterViewController::testAccountPhone();
+    auto phone = AppConfig::testAccountPhone();
     EXPECT_EQ(signIn->loginUserName()->text(), phone);
-    EXPECT_EQ(signIn->code()->text(), PersonalCenterViewController::testAccountCode());
+    EXPECT_EQ(signIn->code()->text(), AppConfig::testAccountCode());
     ASSERT_TRUE(harness.tap(signIn->loginButton()));
     ASSERT_TRUE(waitFor(kSignInPath));
     auto request = server.lastRequestTo(kSignInPath);

@@ -214,6 +214,7 @@ TEST_F(PhoneSignInJourney, DemoAccountSignsInAndEveryMenuPageLeadsBackToTheMenu)
         { "缴费订单", "缴费订单" },
         { "我的优惠券", "我的优惠券" },
         { "我的跳蚤市场", "我的跳蚤市场" },
+        { "我的收藏夹", "我的收藏夹" },
         { "关于我们", "关于我们" },
     };
     auto bar = me->navigationBar();
@@ -240,10 +241,6 @@ TEST_F(PhoneSignInJourney, DemoAccountSignsInAndEveryMenuPageLeadsBackToTheMenu)
         EXPECT_EQ(me->topViewController(), centre) << "the back arrow leads back to the menu";
         EXPECT_FALSE(shell->isTabBarHidden()) << "and the tab bar is back";
     }
-
-    ASSERT_TRUE(harness.tapText("我的收藏夹", { .root = centre->view().get() }));
-    EXPECT_EQ(toastText(), "该功能即将上线");
-    EXPECT_EQ(me->topViewController(), centre);
 }
 
 }

@@ -67,6 +67,10 @@ const Picture screenPictures[] = {
     { "MyFavorite", { 22, 22 } },
     { "about", { 22, 22 } },
     { "TelBind", { 22, 22 } },
+    { "BaseInfoIcon", { 22, 22 } },
+    { "ModPwdIcon", { 22, 22 } },
+    { "IntegralIcon", { 22, 22 } },
+    { "AddressIcon", { 22, 22 } },
     // Project picker and address book.
     { "localviewImg.png", { 16, 16 } },
     { "refreshImg", { 20, 20 } },

@@ -285,6 +285,17 @@ bool UiHarness::type(const std::string& text)
     return true;
 }
 
+bool UiHarness::shake()
+{
+    auto* window = this->window();
+    if (!window || !window->sendMotion(ui::EventSubtype::MotionShake)) {
+        ADD_FAILURE() << "no screen takes the shake";
+        return false;
+    }
+    foundation::RunLoop::main().drain();
+    return true;
+}
+
 bool UiHarness::pressReturn()
 {
     auto* window = this->window();

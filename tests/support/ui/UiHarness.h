@@ -75,6 +75,10 @@ public:
     // Taps the button with the title in the front-most visible alert or action sheet.
     bool pressAlertButton(const std::string& title);
 
+    // Shakes the phone: the window delivers the motion to the front screen that takes it. Fails the test
+    // when no screen took it.
+    bool shake();
+
     // Keyboard: typing goes to the first responder a character at a time, as keys would send it. Fails the
     // test when nothing is first responder.
     bool type(const std::string& text);

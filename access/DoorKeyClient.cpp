@@ -1,0 +1,118 @@
+#include "access/DoorKeyClient.h"
+
+#include "account/RoadAddressManageViewController.h"
+#include "app/AppConfig.h"
+#include "app/Common.h"
+#include "app/LoginConfig.h"
+#include "app/RequestRoad.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/Device.h"
+#include "platform/net/HttpClient.h"
+
+#include <chrono>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kContext { "opendoormidface/" };
+constexpr auto kTimeout { std::chrono::seconds(60) };
+
+bool isURLCharacter(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view { "-_.!~*'();/?:@&=+$," }.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::string serviceURL(std::string_view operation)
+{
+    auto base = AppConfig::doorServiceBase();
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    return base + std::string(kContext) + std::string(operation);
+}
+
+}
+
+std::string DoorKeyClient::escapeForURL(const std::string& text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (isURLCharacter(c)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string DoorKeyClient::deviceText(bool withVendorId)
+{
+    auto text = media::Device::model() + "#@#" + media::Device::localizedModel() + "#@#" + media::Device::systemVersion();
+    if (withVendorId)
+        text += "#@#" + media::Device::identifierForVendor();
+    return escapeForURL(text);
+}
+
+std::string DoorKeyClient::ownerId()
+{
+    return LoginConfig::Instance().userID();
+}
+
+void DoorKeyClient::requestDoorRight(Completion completion)
+{
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = serviceURL("owner/opendoor.do?");
+    request.headers = { { "Content-Type", "application/x-www-form-urlencoded; charset=utf-8" } };
+    request.body = net::formEncode({ { "ownerId", ownerId() }, { "version", "1.0" }, { "rst", deviceText() } });
+    request.timeout = kTimeout;
+    net::HttpClient::send(std::move(request), [completion = std::move(completion)](const net::HttpResult& result) {
+        Outcome outcome;
+        if (result.response && result.response->status >= 200 && result.response->status <= 299) {
+            outcome.delivered = true;
+            outcome.reply = DoorKeyReply::parse(result.response->body);
+        }
+        if (completion)
+            completion(outcome);
+    });
+}
+
+void DoorKeyClient::sendOpenLog(const DoorOpenLog& log)
+{
+    auto body = log.body();
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = serviceURL("owner/savelog.do?version=1.0&md5=" + DoorOpenLog::digest(body) + "&rst=" + deviceText());
+    request.headers = { { "api-key", AppConfig::doorLogApiKey() }, { "Content-Type", "application/json" } };
+    request.body = std::move(body);
+    request.timeout = kTimeout;
+    net::HttpClient::send(std::move(request), [](const net::HttpResult&) { });
+}
+
+void DoorKeyClient::requestAuthenSummary(RequestRoad& road, std::function<void()> next)
+{
+    if (!LoginConfig::Instance().userLogged())
+        return;
+    // The delegate's user list may be empty (a sign-in that did not fill it); the sign-in record still names
+    // the resident.
+    road.getArrayFromServer("rest/crmServiceInfo", "getBuildLocation", std::string("GET"),
+        Parameters { { "userId", RoadAddressManageViewController::signedInUserId() } }, "buildingLocation",
+        [next = std::move(next)](RecordList items) {
+            std::vector<std::string> authen;
+            for (auto& item : items) {
+                auto found = item.find("authen");
+                authen.push_back(found == item.end() ? std::string() : found->second);
+            }
+            auto& defaults = foundation::UserDefaults::standard();
+            defaults.setString("authenStatus", RoadAddressManageViewController::authenStatusSummary(authen));
+            defaults.synchronize();
+            if (next)
+                next();
+        },
+        [](const RequestError&) { Common::showBottomToast(kNetworkFailure); });
+}

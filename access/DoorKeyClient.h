@@ -1,0 +1,45 @@
+#pragma once
+
+#include "access/DoorKeyReply.h"
+#include "access/DoorOpenLog.h"
+
+#include <functional>
+#include <string>
+
+class RequestRoad;
+
+// The door-key service as every door page uses it: the door right and keys ("owner/opendoor.do"), the open
+// log ("owner/savelog.do") and the authentication summary that comes before a door attempt. The service is
+// the operator's: plain HTTP with "ownerId" as the only identity is its protocol, kept as it is; the base
+// (setting door_service_base) may be https. The log's api key is a setting and never logged.
+class DoorKeyClient {
+public:
+    static constexpr const char* kNetworkFailure { "无法连接到网络，请检查网络后重试" };
+
+    struct Outcome {
+        // False when no reply came or its status was outside 200 to 299.
+        bool delivered { false };
+        DoorKeyReply reply;
+    };
+    using Completion = std::function<void(const Outcome&)>;
+
+    // The phone in four fields joined by "#@#" (model, localised model, system version, vendor id), escaped
+    // as a URL of RFC 2396; the visitor operations leave the vendor id out.
+    static std::string deviceText(bool withVendorId = true);
+    // Every byte outside RFC 2396's URL characters (letters, digits, "-_.!~*'()" and ";/?:@&=+$,") as %XX.
+    static std::string escapeForURL(const std::string& text);
+
+    // POSTs "ownerId", "version" and "rst" to "owner/opendoor.do"; the completion runs on the main thread.
+    static void requestDoorRight(Completion completion);
+
+    // Sends the log and drops whatever comes back.
+    static void sendOpenLog(const DoorOpenLog& log);
+
+    // With a resident signed in, asks for the houses through the page's request road, writes the
+    // "authenStatus" summary and runs next; a failed request shows the network toast and stops. Nothing
+    // happens for a signed-out resident.
+    static void requestAuthenSummary(RequestRoad& road, std::function<void()> next);
+
+    // The signed-in resident's id, or the empty text.
+    static std::string ownerId();
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+
+// The residents' favourites of "rest/goodsModuleInfo": "getFavoritesByType" answers the favourites of one
+// kind ("7" goods, "3" limit-buy goods, "4" group-buys) of the resident named by "userId", one "result"
+// element each, in the order they were added. A resident the store does not know is refused with status
+// 403, so nobody reads another list by guessing ids; an unknown kind is an empty list. Seeded from
+// seed/favourites.xml of the demo data.
+class FavouritesService : public ServiceModule {
+public:
+    struct Favourite {
+        std::string type, goodsId, goodsName, picUrl, salePrice;
+    };
+
+    explicit FavouritesService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+
+    void addOwner(const std::string& userId);
+    void addFavourite(const std::string& userId, Favourite favourite);
+    bool isKnownOwner(const std::string& userId) const;
+    std::vector<Favourite> favouritesOf(const std::string& userId, const std::string& type) const;
+
+    Reply getFavoritesByType(const RecordedRequest& request) const;
+
+private:
+    void seed(const std::filesystem::path& dataDir);
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::vector<Favourite>> m_owners;
+};
+
+}

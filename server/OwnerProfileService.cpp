@@ -1,0 +1,110 @@
+#include "server/OwnerProfileService.h"
+
+#include "server/SeedXml.h"
+#include "server/StandInServer.h"
+
+#include <array>
+
+namespace operatorstub {
+
+namespace {
+
+    constexpr const char* kOwnerListPath = "kvtapp/rest/projectSettingInfo/getOwnerList";
+    constexpr const char* kEditPath = "kvtapp/rest/crmServiceInfo/editOwnerInfo";
+
+    struct Field {
+        const char* name;
+        std::string OwnerProfile::*member;
+    };
+
+    constexpr std::array<Field, 6> kFields { {
+        { "ownerName", &OwnerProfile::ownerName },
+        { "sex", &OwnerProfile::sex },
+        { "ownerPhone", &OwnerProfile::ownerPhone },
+        { "customPropert", &OwnerProfile::customPropert },
+        { "priviceId", &OwnerProfile::priviceId },
+        { "cityId", &OwnerProfile::cityId },
+    } };
+
+    Reply xmlReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document(body);
+        return reply;
+    }
+
+}
+
+OwnerProfileService::OwnerProfileService(const std::filesystem::path& dataDir) { seed(dataDir); }
+
+void OwnerProfileService::seed(const std::filesystem::path& dataDir)
+{
+    auto root = SeedXml::read(dataDir / "seed" / "owners.xml");
+    if (!root)
+        return;
+    for (auto* owner : SeedXml::all(*root, "ownerInfo")) {
+        auto userId = owner->field("userId");
+        if (userId.empty())
+            continue;
+        OwnerProfile profile;
+        for (auto& field : kFields)
+            profile.*field.member = owner->field(field.name);
+        m_profiles[userId] = std::move(profile);
+    }
+}
+
+void OwnerProfileService::install(StandInServer& server)
+{
+    server.handle(kOwnerListPath, [this](const RecordedRequest& request) { return getOwnerList(request); });
+    server.handle(kEditPath, [this](const RecordedRequest& request) { return editOwnerInfo(request); });
+}
+
+void OwnerProfileService::addOwner(const std::string& userId, OwnerProfile profile)
+{
+    std::lock_guard lock { m_mutex };
+    m_profiles[userId] = std::move(profile);
+}
+
+std::optional<OwnerProfile> OwnerProfileService::profile(const std::string& userId) const
+{
+    std::lock_guard lock { m_mutex };
+    auto found = m_profiles.find(userId);
+    if (found == m_profiles.end())
+        return std::nullopt;
+    return found->second;
+}
+
+Reply OwnerProfileService::getOwnerList(const RecordedRequest& request) const
+{
+    auto found = profile(request.param("infoId").value_or(""));
+    std::string body = "<list>\n";
+    if (found) {
+        body += "  <ownerInfo>\n";
+        for (auto& field : kFields)
+            body += std::string("    <") + field.name + ">" + SeedXml::escaped((*found).*field.member) + "</"
+                + field.name + ">\n";
+        body += "  </ownerInfo>\n";
+    }
+    return xmlReply(body + "</list>\n");
+}
+
+Reply OwnerProfileService::editOwnerInfo(const RecordedRequest& request)
+{
+    auto userId = request.param("userId").value_or("");
+    std::lock_guard lock { m_mutex };
+    auto found = m_profiles.find(userId);
+    if (userId.empty() || found == m_profiles.end())
+        return xmlReply("<string>0</string>\n");
+    auto& stored = found->second;
+    stored.ownerName = request.param("userName").value_or("");
+    stored.sex = request.param("sex").value_or("");
+    stored.customPropert = request.param("property").value_or("");
+    stored.ownerPhone = request.param("ownerPhone").value_or("");
+    if (auto province = request.param("provinceId")) {
+        stored.priviceId = *province;
+        stored.cityId = request.param("cityId").value_or("");
+    }
+    return xmlReply("<string>1</string>\n");
+}
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+
+// A resident's profile as the owner query answers it: priviceId and cityId are the region's ids.
+struct OwnerProfile {
+    std::string ownerName, sex, ownerPhone, customPropert, priviceId, cityId;
+};
+
+// The residents' profiles: "getOwnerList" of "rest/projectSettingInfo" answers one "ownerInfo" item for a
+// known resident (none for anyone else), and "editOwnerInfo" of "rest/crmServiceInfo" stores an edit,
+// answering "1", or "0" for an owner it does not know. An edit without a region keeps the stored one.
+// The residents are those of seed/owners.xml in the demo data.
+class OwnerProfileService : public ServiceModule {
+public:
+    explicit OwnerProfileService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+
+    void addOwner(const std::string& userId, OwnerProfile profile);
+    std::optional<OwnerProfile> profile(const std::string& userId) const;
+
+    Reply getOwnerList(const RecordedRequest& request) const;
+    Reply editOwnerInfo(const RecordedRequest& request);
+
+private:
+    void seed(const std::filesystem::path& dataDir);
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, OwnerProfile> m_profiles;
+};
+
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+
+// Residents' suggestions and the photos registered with records.
+//
+// "rest/crmServiceInfo/uploadCrmFiles" links an uploaded photo ("fileId") to a record ("orderId"); it answers
+// "1", or "0" for a file id the file server never received, an empty record id, or a file already linked
+// to another record.
+//
+// "rest/goodsfeedInfo/feedInfo" takes a suggestion ("user_id", "projectId", "orderId", "content",
+// "suggestType") and answers one "list" element whose "result" is "1" when it is kept. It is refused ("0")
+// for a resident the demo sign-in replies do not name, a missing project, record id or text, a record id
+// another resident's suggestion carries, or when a photo registered under the record is not held by the
+// file server. The same suggestion sent again under its record id is answered "1" and kept once.
+class SuggestionService : public ServiceModule {
+public:
+    struct Suggestion {
+        std::string userId, projectId, orderId, content, suggestType;
+        // The photos registered under the record when the suggestion came, in registration order.
+        std::vector<std::string> fileIds;
+    };
+
+    explicit SuggestionService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+
+    void addResident(const std::string& userId);
+    bool isKnownResident(const std::string& userId) const;
+    std::vector<std::string> filesOf(const std::string& orderId) const;
+    std::vector<Suggestion> suggestions() const;
+    std::optional<Suggestion> suggestion(const std::string& orderId) const;
+
+    // The handlers; the server is asked which uploads it holds.
+    Reply uploadCrmFiles(const StandInServer& server, const RecordedRequest& request);
+    Reply feedInfo(const StandInServer& server, const RecordedRequest& request);
+
+private:
+    void seed(const std::filesystem::path& dataDir);
+
+    mutable std::mutex m_mutex;
+    std::set<std::string> m_residents;
+    // Record id to its photos, and each photo's record.
+    std::map<std::string, std::vector<std::string>> m_files;
+    std::map<std::string, std::string> m_recordOfFile;
+    std::vector<Suggestion> m_suggestions;
+};
+
+}

@@ -1,0 +1,226 @@
+#include "account/PersonalCenterAboutViewController.h"
+#include "account/PersonalCenterMyFavoriteViewController.h"
+#include "account/PersonalCenterSuggestViewController.h"
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/AppToast.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "boot/RegisterScreens.h"
+#include "centre/PersonalCenterViewController.h"
+#include "groupbuy/GrouponDetailViewController.h"
+#include "mall/WaresDetailViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/ImagePickerController.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "server/OperatorServices.h"
+#include "server/StandInServer.h"
+#include "server/SuggestionService.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/PhotoFixtures.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kServletPath = "filemanager/FileUploadAndDownloadServlet";
+constexpr const char* kRegisterPath = "kvtapp/rest/crmServiceInfo/uploadCrmFiles";
+constexpr const char* kFeedPath = "kvtapp/rest/goodsfeedInfo/feedInfo";
+
+foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
+
+// The demo resident, signed in with a project chosen, sends a suggestion from the about page and opens
+// favourites, against the stand-in operator with its service modules and demo data.
+class SuggestionsAndFavouritesJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        server.setUploadDirectory(home.path() / "uploads");
+        services->install(server);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        defaults().setString("is_first", "false");
+        defaults().setString("projectId", "7");
+        defaults().setString("projectName", "阳光花园");
+        LoginConfig::Instance().saveUserInfo(
+            { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" } }, 2);
+    }
+
+    void TearDown() override
+    {
+        settle();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    void settle()
+    {
+        harness.runUntil([] { return net::HttpClient::inFlight() == 0; });
+        foundation::RunLoop::main().drain();
+        if (app)
+            app->window()->layoutIfNeeded();
+    }
+
+    // Launches the app and opens tab "我".
+    bool launchToTheCentre()
+    {
+        app = std::make_shared<AppDelegate>();
+        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
+        if (!shell)
+            return false;
+        EXPECT_TRUE(harness.tap(shell->tabBar()->itemButton(4)));
+        me = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        settle();
+        return me && std::dynamic_pointer_cast<PersonalCenterViewController>(me->topViewController());
+    }
+
+    // "我" → "关于我们" → "改进建议", the form filled in with a text, a type and the photos.
+    std::shared_ptr<PersonalCenterSuggestViewController> fillInASuggestion(int photos)
+    {
+        EXPECT_TRUE(harness.tapText("关于我们"));
+        settle();
+        EXPECT_TRUE(harness.tapText("改进建议"));
+        settle();
+        auto page = std::dynamic_pointer_cast<PersonalCenterSuggestViewController>(me->topViewController());
+        if (!page)
+            return nullptr;
+        EXPECT_TRUE(harness.tap(page->remarks()));
+        EXPECT_TRUE(harness.type("希望周末延长快递柜的开放时间"));
+        page->remarks()->resignFirstResponder();
+        EXPECT_TRUE(harness.tap(page->suggestBtn()));
+        EXPECT_TRUE(harness.pressAlertButton("物业改进建议"));
+        for (int i = 0; i < photos; ++i) {
+            auto slot = i == 0 ? page->img1() : page->img2();
+            EXPECT_TRUE(harness.tap(slot));
+            EXPECT_TRUE(harness.pressAlertButton("从相册中选取"));
+            auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(page->presentedViewController());
+            EXPECT_TRUE(picker);
+            if (picker)
+                picker->pick(phototest::quarteredPhoto(80 + 10 * i, 60));
+            settle();
+        }
+        return page;
+    }
+
+    static std::string toastText()
+    {
+        auto toast = AppToast::shareInstance();
+        return toast->superview() ? toast->textLabel()->text() : std::string();
+    }
+
+    testsupport::TestHome home;
+    std::unique_ptr<operatorstub::OperatorServices> services;
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<ui::NavigationController> me;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(SuggestionsAndFavouritesJourney, SuggestionWithTwoPhotosGoesUnderOneRecord)
+{
+    ASSERT_TRUE(launchToTheCentre());
+    auto page = fillInASuggestion(2);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->picCount(), 2);
+    harness.snapshot("journey-suggestion-filled-in");
+    server.clearRequests();
+
+    ASSERT_TRUE(harness.tap(page->submitBtn()));
+    ASSERT_TRUE(harness.runUntil([&] { return !page->isSubmitting(); }));
+    settle();
+
+    // In order: upload, registration, upload, registration, the suggestion.
+    std::vector<operatorstub::RecordedRequest> chain;
+    for (auto& request : server.requests()) {
+        if (request.path == kServletPath || request.path == kRegisterPath || request.path == kFeedPath)
+            chain.push_back(request);
+    }
+    ASSERT_EQ(chain.size(), 5u);
+    const char* order[] = { kServletPath, kRegisterPath, kServletPath, kRegisterPath, kFeedPath };
+    for (size_t i = 0; i < chain.size(); ++i)
+        EXPECT_EQ(chain[i].path, order[i]) << i;
+    auto orderId = chain[4].param("orderId").value_or("");
+    ASSERT_FALSE(orderId.empty());
+    EXPECT_EQ(chain[1].param("orderId"), orderId);
+    EXPECT_EQ(chain[3].param("orderId"), orderId);
+    EXPECT_EQ(chain[1].param("fileId"), chain[0].header("fileid"));
+    EXPECT_EQ(chain[3].param("fileId"), chain[2].header("fileid"));
+    EXPECT_NE(chain[0].header("fileid"), chain[2].header("fileid"));
+    EXPECT_EQ(chain[4].param("content"), "希望周末延长快递柜的开放时间");
+
+    EXPECT_EQ(toastText(), "提交成功");
+    EXPECT_TRUE(std::dynamic_pointer_cast<PersonalCenterAboutViewController>(me->topViewController()))
+        << "the page closed, back on the about page";
+    auto kept = services->module<operatorstub::SuggestionService>().suggestion(orderId);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->userId, "1001");
+    EXPECT_EQ(kept->fileIds.size(), 2u);
+}
+
+TEST_F(SuggestionsAndFavouritesJourney, RefusedRegistrationKeepsTheTextAndPhotos)
+{
+    ASSERT_TRUE(launchToTheCentre());
+    auto page = fillInASuggestion(2);
+    ASSERT_TRUE(page);
+    server.handle(kRegisterPath, [](const operatorstub::RecordedRequest&) {
+        return operatorstub::Reply { .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><string>0</string>" };
+    });
+
+    ASSERT_TRUE(harness.tap(page->submitBtn()));
+    ASSERT_TRUE(harness.runUntil([&] { return !page->isSubmitting(); }));
+    settle();
+    EXPECT_EQ(toastText(), "图片上传失败");
+    EXPECT_EQ(me->topViewController(), page) << "the page stays";
+    EXPECT_EQ(page->remarks()->text(), "希望周末延长快递柜的开放时间");
+    EXPECT_EQ(page->picCount(), 2);
+    EXPECT_FALSE(page->HUD().isShowing());
+    EXPECT_TRUE(server.requestsTo(kFeedPath).empty());
+    EXPECT_EQ(server.requestsTo(kServletPath).size(), 1u) << "the chain stopped at the first photo";
+    harness.snapshot("journey-suggestion-refused");
+}
+
+TEST_F(SuggestionsAndFavouritesJourney, FavouritesOpenTheDetailPagesOfTheirKind)
+{
+    ASSERT_TRUE(launchToTheCentre());
+    ASSERT_TRUE(harness.tapText("我的收藏夹"));
+    settle();
+    auto favourites = std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(me->topViewController());
+    ASSERT_TRUE(favourites);
+    ASSERT_FALSE(favourites->favDataArray().empty());
+    harness.snapshot("journey-favourites");
+
+    ASSERT_TRUE(harness.tapText("有机大米"));
+    settle();
+    auto goods = std::dynamic_pointer_cast<WaresDetailViewController>(me->topViewController());
+    ASSERT_TRUE(goods);
+    EXPECT_EQ(goods->waresId(), "G1001");
+    me->popViewController(false);
+    settle();
+
+    ASSERT_TRUE(harness.tapText("团购"));
+    settle();
+    ASSERT_TRUE(harness.tapText("家庭保洁三次团购"));
+    settle();
+    auto groupon = std::dynamic_pointer_cast<GrouponDetailViewController>(me->topViewController());
+    ASSERT_TRUE(groupon);
+    EXPECT_EQ(groupon->grouponId(), "T2001");
+}
+
+}

@@ -1,0 +1,89 @@
+#include "server/OwnerProfileService.h"
+#include "tests/server/OperatorTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kOwnerList = "/kvtapp/rest/projectSettingInfo/getOwnerList";
+constexpr const char* kEdit = "/kvtapp/rest/crmServiceInfo/editOwnerInfo";
+
+// The profile module over a seed with one resident, asked as the profile editor asks.
+class OwnerProfileServiceTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        writeFile(dataDir / "seed" / "owners.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><owners><ownerInfo><userId>1001</userId>"
+            "<ownerName>韩梅</ownerName><sex>1</sex><ownerPhone>13911112222</ownerPhone>"
+            "<customPropert>业主</customPropert><priviceId>440000</priviceId><cityId>440300</cityId>"
+            "</ownerInfo><ownerInfo><ownerName>no user id, left out</ownerName></ownerInfo></owners>");
+        owners = std::make_unique<operatorstub::OwnerProfileService>(dataDir);
+        OperatorTest::SetUp();
+        owners->install(server);
+    }
+
+    // The module goes before the server: no handler may run on it after that.
+    void TearDown() override { server.stop(); }
+
+    std::string edit(const std::string& form)
+    {
+        auto reply = client->Post(kEdit, form, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply);
+        return reply ? reply->body : "";
+    }
+
+    static bool saved(const std::string& body) { return body.find("<string>1</string>") != std::string::npos; }
+    static bool refused(const std::string& body) { return body.find("<string>0</string>") != std::string::npos; }
+
+    std::unique_ptr<operatorstub::OwnerProfileService> owners;
+};
+
+TEST_F(OwnerProfileServiceTest, TheOwnerQueryAnswersOnlyAKnownResident)
+{
+    auto known = client->Get(std::string(kOwnerList) + "?infoId=1001");
+    ASSERT_TRUE(known);
+    EXPECT_NE(known->body.find("<ownerInfo>"), std::string::npos);
+    for (auto* field : { "<ownerName>韩梅</ownerName>", "<sex>1</sex>", "<ownerPhone>13911112222</ownerPhone>",
+             "<customPropert>业主</customPropert>", "<priviceId>440000</priviceId>", "<cityId>440300</cityId>" })
+        EXPECT_NE(known->body.find(field), std::string::npos) << field;
+
+    for (auto* query : { "?infoId=2002", "?infoId=", "" }) {
+        auto unknown = client->Get(std::string(kOwnerList) + query);
+        ASSERT_TRUE(unknown);
+        EXPECT_EQ(unknown->body.find("<ownerInfo>"), std::string::npos) << query;
+    }
+}
+
+TEST_F(OwnerProfileServiceTest, AnEditIsStoredAndARegionOnlyWhenSent)
+{
+    EXPECT_TRUE(saved(edit("userId=1001&userName=%E6%9D%8E&sex=0&property=P&ownerPhone=13700001111")));
+    auto stored = owners->profile("1001");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->ownerName, "李");
+    EXPECT_EQ(stored->sex, "0");
+    EXPECT_EQ(stored->customPropert, "P");
+    EXPECT_EQ(stored->ownerPhone, "13700001111");
+    EXPECT_EQ(stored->priviceId, "440000") << "no region sent: the stored one stays";
+    EXPECT_EQ(stored->cityId, "440300");
+
+    EXPECT_TRUE(saved(edit("userId=1001&userName=x&sex=1&property=P&ownerPhone=1&provinceId=330000&cityId=330100")));
+    EXPECT_EQ(owners->profile("1001")->priviceId, "330000");
+    EXPECT_EQ(owners->profile("1001")->cityId, "330100");
+}
+
+TEST_F(OwnerProfileServiceTest, AnEditOfAnUnknownOwnerIsRefused)
+{
+    for (auto* form :
+        { "userId=2002&userName=x&sex=0&property=P&ownerPhone=1", "userName=x&sex=0", "userId=&userName=x" }) {
+        SCOPED_TRACE(form);
+        EXPECT_TRUE(refused(edit(form)));
+    }
+    EXPECT_FALSE(owners->profile("2002"));
+    EXPECT_FALSE(owners->profile(""));
+    EXPECT_EQ(owners->profile("1001")->ownerName, "韩梅");
+}
+
+}
