@@ -5,6 +5,8 @@
 #include <string>
 #include <type_traits>
 
+class SurroundBusinessModel;
+
 namespace ui {
 class ViewController;
 }
@@ -20,6 +22,8 @@ struct Screens {
     using ProjectPickerMaker = std::function<std::shared_ptr<ui::ViewController>(bool isRootVC, bool isSaveData)>;
     // A detail page for the id of what it shows.
     using DetailMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& id)>;
+    // The detail page of a nearby business.
+    using BusinessMaker = std::function<std::shared_ptr<ui::ViewController>(const SurroundBusinessModel&)>;
 
     // The sign-in roots: the WeChat sign-in page and the personal centre, whose signed-out view is the
     // phone sign-in. The personal centre is also tab 4 of the tab shell.
@@ -43,6 +47,13 @@ struct Screens {
     // The detail pages that the favourites open: goods (limit-buy goods too) by goods id, a group-buy by its id.
     DetailMaker waresDetail;
     DetailMaker grouponDetail;
+
+    // What the home page's tiles and banners open in the mall and the neighbourhood.
+    Maker goodsList;
+    Maker limitBuy;
+    Maker fleaMarketList;
+    Maker surroundBusiness;
+    BusinessMaker businessDetail;
 
     static Screens& shared();
     // Runs a maker, logging when it is missing.

@@ -2,6 +2,8 @@
 
 #include "app/Screens.h"
 #include "mall/DoorToDoorServiceViewController.h"
+#include "mall/GoodsListViewController.h"
+#include "mall/LimitBuyViewController.h"
 #include "mall/WaresDetailViewController.h"
 
 void registerMallScreens()
@@ -13,4 +15,6 @@ void registerMallScreens()
         page->setWaresId(waresId);
         return page;
     };
+    screens.goodsList = [] { return std::make_shared<GoodsListViewController>(); };
+    screens.limitBuy = [] { return std::make_shared<LimitBuyViewController>(); };
 }

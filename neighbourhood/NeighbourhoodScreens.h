@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the neighbourhood subsystem's screens that the foundation opens. None yet.
+// Registers the neighbourhood subsystem's screens that lower layers open: the flea-market list and the
+// nearby-business list and detail.
 void registerNeighbourhoodScreens();

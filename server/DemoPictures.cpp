@@ -263,10 +263,38 @@ namespace {
         }
     }
 
-    std::string drawAsJpeg(const std::function<void(cairo_t*)>& draw)
+    // A banner of the home page: a diagonal gradient, soft circles, a headline and a line under it.
+    std::function<void(cairo_t*)> banner(
+        Rgb from, Rgb to, const char* headline, const char* subline, int width, int height)
+    {
+        return [=](cairo_t* cr) {
+            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+            cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
+            cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
+            cairo_set_source(cr, gradient);
+            cairo_paint(cr);
+            cairo_pattern_destroy(gradient);
+            setColour(cr, hex(0xFFFFFF), 0.16);
+            ellipse(cr, width * 0.82, height * 0.3, height * 0.45, height * 0.45);
+            cairo_fill(cr);
+            ellipse(cr, width * 0.95, height * 0.95, height * 0.35, height * 0.35);
+            cairo_fill(cr);
+            cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+            cairo_set_font_size(cr, height * 0.2);
+            setColour(cr, hex(0xFFFFFF));
+            cairo_move_to(cr, width * 0.07, height * 0.48);
+            cairo_show_text(cr, headline);
+            cairo_set_font_size(cr, height * 0.1);
+            setColour(cr, hex(0xFFFFFF), 0.9);
+            cairo_move_to(cr, width * 0.07, height * 0.68);
+            cairo_show_text(cr, subline);
+        };
+    }
+
+    std::string drawAsJpeg(const std::function<void(cairo_t*)>& draw, int width = pictureSize, int height = pictureSize)
     {
         std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface {
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, pictureSize, pictureSize), cairo_surface_destroy
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy
         };
         {
             std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context { cairo_create(surface.get()), cairo_destroy };
@@ -281,8 +309,8 @@ namespace {
         unsigned char* buffer = nullptr;
         unsigned long size = 0;
         std::string bytes;
-        if (tjCompress2(compressor, cairo_image_surface_get_data(surface.get()), pictureSize,
-                cairo_image_surface_get_stride(surface.get()), pictureSize, pixelFormat, &buffer, &size, TJSAMP_420,
+        if (tjCompress2(compressor, cairo_image_surface_get_data(surface.get()), width,
+                cairo_image_surface_get_stride(surface.get()), height, pixelFormat, &buffer, &size, TJSAMP_420,
                 jpegQuality, 0)
             == 0)
             bytes.assign(reinterpret_cast<const char*>(buffer), size);
@@ -297,6 +325,15 @@ namespace {
             { "goods/rice.jpg", drawAsJpeg(drawRice) },
             { "goods/milk.jpg", drawAsJpeg(drawMilk) },
             { "goods/cleaning.jpg", drawAsJpeg(drawCleaning) },
+            { "slides/spring-market.jpg",
+                drawAsJpeg(banner(hex(0x8BC34A), hex(0x3E8E2F), "春季生鲜节", "邻家生鲜 满59减10", 750, 300), 750, 300) },
+            { "slides/groupon.jpg",
+                drawAsJpeg(banner(hex(0xF7AD36), hex(0xEE6A4B), "邻里团购", "三人成团 天天低价", 750, 300), 750, 300) },
+            { "slides/notice.jpg",
+                drawAsJpeg(banner(hex(0x5DADE2), hex(0x2E6DA4), "小区停水通知", "周六 8:00-12:00 请提前储水", 750, 300),
+                    750, 300) },
+            { "slides/limit-buy.jpg",
+                drawAsJpeg(banner(hex(0xEE6A4B), hex(0xC8412F), "限时抢", "每日十点", 188, 222), 188, 222) },
         };
         return drawn;
     }

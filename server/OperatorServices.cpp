@@ -3,7 +3,9 @@
 #include "server/AddressBookService.h"
 #include "server/DoorKeyService.h"
 #include "server/FavouritesService.h"
+#include "server/HomeService.h"
 #include "server/HouseRegisterService.h"
+#include "server/MarketingService.h"
 #include "server/OwnerFilesService.h"
 #include "server/OwnerProfileService.h"
 #include "server/RegionService.h"
@@ -24,6 +26,8 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<HouseRegisterService>(dataDir, module<AddressBookService>()));
     m_modules.push_back(std::make_unique<OwnerFilesService>(dataDir));
     m_modules.push_back(std::make_unique<DoorKeyService>(dataDir));
+    m_modules.push_back(std::make_unique<HomeService>(dataDir));
+    m_modules.push_back(std::make_unique<MarketingService>(dataDir));
 }
 
 OperatorServices::~OperatorServices() = default;

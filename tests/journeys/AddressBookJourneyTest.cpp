@@ -22,6 +22,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "server/AddressBookService.h"
+#include "server/MarketingService.h"
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
@@ -50,6 +51,9 @@ protected:
         apptest::resetPlatform();
         registerAllScreens();
         server.setDataDirectory(BRELLISK_DEMO_DATA);
+        // The demo resident's first-login coupon was handed out already; its overlay would cover the shell.
+        services.module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
         services.install(server);
         ASSERT_TRUE(server.start());
         AppConfig::useOperatorAt(server.baseURL());

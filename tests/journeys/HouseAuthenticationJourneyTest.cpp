@@ -17,6 +17,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "server/HouseRegisterService.h"
+#include "server/MarketingService.h"
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
@@ -46,6 +47,9 @@ protected:
     {
         apptest::resetPlatform();
         services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
+        // The demo resident's first-login coupon was handed out already; its overlay would cover the shell.
+        services->module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
         services->install(server);
         server.setDataDirectory(BRELLISK_DEMO_DATA);
         ASSERT_TRUE(server.start());

@@ -19,6 +19,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "server/MarketingService.h"
 #include "server/OperatorServices.h"
 #include "server/OwnerProfileService.h"
 #include "server/StandInServer.h"
@@ -45,6 +46,9 @@ protected:
         apptest::resetPlatform();
         registerAllScreens();
         services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
+        // The demo resident's first-login coupon was handed out already; its overlay would cover the shell.
+        services->module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
         server.setDataDirectory(BRELLISK_DEMO_DATA);
         server.setUploadDirectory(home.path() / "uploads");
         services->install(server);

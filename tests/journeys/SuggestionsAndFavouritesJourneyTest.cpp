@@ -21,6 +21,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "server/MarketingService.h"
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "server/SuggestionService.h"
@@ -48,6 +49,9 @@ protected:
         apptest::resetPlatform();
         registerAllScreens();
         services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
+        // The demo resident's first-login coupon was handed out already; its overlay would cover the shell.
+        services->module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
         server.setDataDirectory(BRELLISK_DEMO_DATA);
         server.setUploadDirectory(home.path() / "uploads");
         services->install(server);

@@ -77,6 +77,23 @@ const Picture screenPictures[] = {
     { "warnImg.png", { 40, 40 } },
     { "AddressRoadUnselect", { 70, 26 } },
     { "AddressRoadSelected", { 70, 26 } },
+    // Home page.
+    { "NavLogoImg", { 44, 44 } },
+    { "WhiteDownArrowImg", { 12, 8 } },
+    { "VisitorAccessNor", { 50, 50 } },
+    { "PostItRepairNorImg", { 50, 50 } },
+    { "PropertyBillNorImg", { 50, 50 } },
+    { "ConvenientPhoneNor", { 50, 50 } },
+    { "AdSlideDefaultImg", { 375, 150 } },
+    { "BusinessDefaultImg", { 90, 90 } },
+    { "LimitBuyBgNor", { 94, 111 } },
+    { "LimitBuyBgPre", { 94, 111 } },
+    { "SpeakerImg", { 20, 20 } },
+    { "NearbySellerImg", { 20, 20 } },
+    { "DialStoreImg", { 26, 26 } },
+    { "BenefitMallImg", { 90, 90 } },
+    { "BenefitGoodsImg", { 60, 60 } },
+    { "BenefitFleaImg", { 40, 40 } },
 };
 
 struct Rgb {

@@ -1,0 +1,7 @@
+#include "home/CategorySelectedViewController.h"
+
+void CategorySelectedViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("工程报修");
+}

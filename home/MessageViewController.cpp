@@ -1,0 +1,7 @@
+#include "home/MessageViewController.h"
+
+void MessageViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("物业通知");
+}

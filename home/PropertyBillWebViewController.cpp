@@ -1,0 +1,7 @@
+#include "home/PropertyBillWebViewController.h"
+
+void PropertyBillWebViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("物业缴费");
+}

@@ -1,0 +1,7 @@
+#include "home/SurveyAndVoteViewController.h"
+
+void SurveyAndVoteViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle(m_navTitle);
+}

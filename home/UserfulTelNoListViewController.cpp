@@ -1,0 +1,7 @@
+#include "home/UserfulTelNoListViewController.h"
+
+void UserfulTelNoListViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("办事通");
+}

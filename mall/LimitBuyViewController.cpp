@@ -1,0 +1,7 @@
+#include "mall/LimitBuyViewController.h"
+
+void LimitBuyViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("限时抢");
+}

@@ -1,0 +1,7 @@
+#include "neighbourhood/SurroundBusinessViewController.h"
+
+void SurroundBusinessViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("周边商家");
+}

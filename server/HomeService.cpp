@@ -1,0 +1,130 @@
+#include "server/HomeService.h"
+
+#include "server/StandInServer.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace operatorstub {
+
+namespace {
+
+constexpr const char* kSlidePath = "kvtapp/rest/goodsSlideInfo/slideList";
+constexpr const char* kWorkSlidePath = "kvtapp/rest/goodsSlideInfo/getSlideListByWork";
+constexpr const char* kSellerPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
+constexpr const char* kNoticePath = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
+
+std::string elements(const std::vector<HomeService::Item>& items, const std::string& name, const std::string& indent)
+{
+    std::string body;
+    for (auto& item : items) {
+        body += indent + "<" + name + ">\n";
+        for (auto& [key, value] : item)
+            body += indent + "  <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+        body += indent + "</" + name + ">\n";
+    }
+    return body;
+}
+
+Reply listReply(const std::vector<HomeService::Item>& items, const std::string& name)
+{
+    Reply reply;
+    reply.body = SeedXml::document("<list>\n" + elements(items, name, "  ") + "</list>\n");
+    return reply;
+}
+
+// A positive whole number of at most six digits, else none.
+std::optional<int> positive(const std::string& text)
+{
+    if (text.empty() || text.size() > 6)
+        return std::nullopt;
+    int value { 0 };
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+}
+
+HomeService::HomeService(const std::filesystem::path& dataDir) { seed(dataDir); }
+
+void HomeService::seed(const std::filesystem::path& dataDir)
+{
+    auto root = SeedXml::read(dataDir / "seed" / "home.xml");
+    if (!root)
+        return;
+    auto items = [](const SeedXml::Element& project, const std::string& name) {
+        std::vector<Item> found;
+        for (auto& child : project.children) {
+            if (child.name == name)
+                found.push_back(child.fields);
+        }
+        return found;
+    };
+    for (auto& element : root->children) {
+        if (element.name != "project")
+            continue;
+        Project project;
+        project.slides = items(element, "slide");
+        project.workSlides = items(element, "workSlide");
+        project.sellers = items(element, "seller");
+        project.notices = items(element, "notice");
+        m_projects[element.field("projectId")] = std::move(project);
+    }
+}
+
+void HomeService::install(StandInServer& server)
+{
+    server.handle(kSlidePath, [this](const RecordedRequest& request) { return slideList(request); });
+    server.handle(kWorkSlidePath, [this](const RecordedRequest& request) { return slideListByWork(request); });
+    server.handle(kSellerPath, [this](const RecordedRequest& request) { return sellerList(request); });
+    server.handle(kNoticePath, [this](const RecordedRequest& request) { return noticePage(request); });
+}
+
+void HomeService::setProject(const std::string& projectId, Project project)
+{
+    std::lock_guard lock(m_mutex);
+    m_projects[projectId] = std::move(project);
+}
+
+HomeService::Project HomeService::project(const std::string& projectId) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_projects.find(projectId);
+    return found == m_projects.end() ? Project {} : found->second;
+}
+
+Reply HomeService::slideList(const RecordedRequest& request) const
+{
+    return listReply(project(request.param("projectId").value_or("")).slides, "slide");
+}
+
+Reply HomeService::slideListByWork(const RecordedRequest& request) const
+{
+    return listReply(project(request.param("projectId").value_or("")).workSlides, "slide");
+}
+
+Reply HomeService::sellerList(const RecordedRequest& request) const
+{
+    return listReply(project(request.param("projectId").value_or("")).sellers, "crmManageSeller");
+}
+
+Reply HomeService::noticePage(const RecordedRequest& request) const
+{
+    auto notices = project(request.param("projectId").value_or("")).notices;
+    auto pageNum = positive(request.param("pageNum").value_or("1"));
+    auto perSize = positive(request.param("perSize").value_or(std::to_string(kDefaultPageSize)));
+    std::vector<Item> page;
+    if (pageNum && perSize) {
+        size_t size = static_cast<size_t>(std::min(*perSize, kMaxPageSize));
+        size_t first = static_cast<size_t>(*pageNum - 1) * size;
+        for (size_t index = first; index < notices.size() && index < first + size; ++index)
+            page.push_back(notices[index]);
+    }
+    Reply reply;
+    reply.body = SeedXml::document("<msgPushBeans>\n" + elements(page, "msgPush", "  ") + "</msgPushBeans>\n");
+    return reply;
+}
+
+}

@@ -1,0 +1,124 @@
+#include "server/MarketingService.h"
+
+#include "server/SeedXml.h"
+#include "server/StandInServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <string_view>
+
+namespace operatorstub {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kSignInReplies { "registerOwnerByOpenid.xml", "login.xml", "register.xml" };
+
+Reply jsonReply(const std::string& body)
+{
+    Reply reply;
+    reply.contentType = "application/json;charset=UTF-8";
+    reply.body = body;
+    return reply;
+}
+
+Reply answer(const char* code, const char* subCode, const char* message)
+{
+    return jsonReply(nlohmann::json { { "code", code }, { "subCode", subCode }, { "msg", message } }.dump());
+}
+
+void collectUserIds(const SeedXml::Element& element, std::set<std::string>& ids)
+{
+    if (auto id = element.field("userId"); !id.empty())
+        ids.insert(id);
+    for (auto& child : element.children)
+        collectUserIds(child, ids);
+}
+
+}
+
+MarketingService::MarketingService(const std::filesystem::path& dataDir)
+{
+    auto folder = dataDir / "kvtapp" / "rest" / "crmServiceInfo";
+    for (auto name : kSignInReplies) {
+        if (auto root = SeedXml::read(folder / std::string(name)))
+            collectUserIds(*root, m_owners);
+    }
+}
+
+void MarketingService::install(StandInServer& server)
+{
+    server.handle(kCheckPath, [this](const RecordedRequest& request) { return check(request); });
+    server.handle(kHandOutPath, [this](const RecordedRequest& request) { return handOut(request); });
+}
+
+void MarketingService::addOwner(const std::string& ownerId)
+{
+    std::lock_guard lock(m_mutex);
+    m_owners.insert(ownerId);
+}
+
+bool MarketingService::handedOut(const std::string& ownerId) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_handedOut.contains(ownerId);
+}
+
+void MarketingService::scriptReply(const std::string& path, std::optional<std::string> body)
+{
+    std::lock_guard lock(m_mutex);
+    if (body)
+        m_scripted[path] = std::move(*body);
+    else
+        m_scripted.erase(path);
+}
+
+size_t MarketingService::checks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_checks;
+}
+
+size_t MarketingService::handOuts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_handOuts;
+}
+
+std::optional<Reply> MarketingService::refusal(const RecordedRequest& request) const
+{
+    if (request.param("appType") != "40" || request.param("version") != "1.0")
+        return answer("2", "1", "参数错误");
+    auto ownerId = request.param("ownerId").value_or("");
+    if (ownerId.empty() || !m_owners.contains(ownerId))
+        return answer("1", "1", "用户不存在");
+    return std::nullopt;
+}
+
+Reply MarketingService::check(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_checks;
+    if (auto scripted = m_scripted.find(kCheckPath); scripted != m_scripted.end())
+        return jsonReply(scripted->second);
+    if (auto refused = refusal(request))
+        return *refused;
+    if (m_handedOut.contains(request.param("ownerId").value_or("")))
+        return answer("0", "20", "已发放");
+    return answer("0", "10", "可发放");
+}
+
+Reply MarketingService::handOut(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_handOuts;
+    if (auto scripted = m_scripted.find(kHandOutPath); scripted != m_scripted.end())
+        return jsonReply(scripted->second);
+    if (auto refused = refusal(request))
+        return *refused;
+    if (!m_handedOut.insert(request.param("ownerId").value_or("")).second)
+        return answer("0", "20", "已发放");
+    return answer("0", "0", "发放成功");
+}
+
+}

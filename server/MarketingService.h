@@ -1,0 +1,60 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+
+// The marketing service's cash coupon for a resident's first sign-in to the app. Both operations take the
+// form fields "ownerId", "projectId", "appType", "version" and "rst" and answer a JSON object with "code",
+// "subCode" and "msg" (all text):
+//
+//   "appmarketactive/appcashcoupon/validateOwner.do": "0"/"10" the coupon is due, "0"/"20" it was handed out
+//   already; "1"/"1" an owner the service does not know (the empty id too); "2"/"1" an "appType" other than
+//   "40" or a "version" other than "1.0".
+//   "appmarketactive/appcashcoupon/assignAppFirstLoginCashCoupon.do": "0"/"0" handed out now, "0"/"20"
+//   handed out before (one coupon per owner, however often it is asked); otherwise as the check.
+//
+// The owners are those the demo sign-in replies name; each gets one coupon per run of the service. A
+// scripted body replaces one operation's answer until it is cleared.
+class MarketingService : public ServiceModule {
+public:
+    static constexpr const char* kCheckPath = "appmarketactive/appcashcoupon/validateOwner.do";
+    static constexpr const char* kHandOutPath = "appmarketactive/appcashcoupon/assignAppFirstLoginCashCoupon.do";
+
+    explicit MarketingService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+
+    void addOwner(const std::string& ownerId);
+    bool handedOut(const std::string& ownerId) const;
+    // Any text as the answer of the operation (kCheckPath or kHandOutPath), or none for the service's own.
+    void scriptReply(const std::string& path, std::optional<std::string> body);
+    size_t checks() const;
+    size_t handOuts() const;
+
+    Reply check(const RecordedRequest& request);
+    Reply handOut(const RecordedRequest& request);
+
+private:
+    // The answer of a request that the service refuses, or none for a known owner with good parameters.
+    std::optional<Reply> refusal(const RecordedRequest& request) const;
+
+    mutable std::mutex m_mutex;
+    std::set<std::string> m_owners;
+    std::set<std::string> m_handedOut;
+    std::map<std::string, std::string> m_scripted;
+    size_t m_checks { 0 };
+    size_t m_handOuts { 0 };
+};
+
+}

@@ -1,0 +1,165 @@
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "boot/RegisterScreens.h"
+#include "centre/PersonalCenterViewController.h"
+#include "home/CommunityMessageCollectionViewCell.h"
+#include "home/FirstHeaderView.h"
+#include "home/HomeViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Carousel.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "server/MarketingService.h"
+#include "server/OperatorServices.h"
+#include "server/StandInServer.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSlidePath = "kvtapp/rest/goodsSlideInfo/slideList";
+constexpr const char* kWorkSlidePath = "kvtapp/rest/goodsSlideInfo/getSlideListByWork";
+constexpr const char* kSellerPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
+constexpr const char* kCartPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
+
+// The demo resident signs in with the test account in project 7 and uses the home tab, against the stand-in
+// operator with its demo data and service modules. The first-login coupon has been handed out already.
+class HomePageJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        foundation::Clock::setNow(foundation::Clock::TimePoint { std::chrono::seconds { 1'700'000'000 } });
+        services.module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        services.install(server);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        defaults.setString("projectName", "阳光花园");
+    }
+
+    void TearDown() override
+    {
+        settle();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    void settle()
+    {
+        auto& loop = foundation::RunLoop::main();
+        loop.runUntil(
+            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
+        loop.drain();
+        if (app)
+            app->window()->layoutIfNeeded();
+    }
+
+    std::shared_ptr<HomeViewController> signIn()
+    {
+        app = std::make_shared<AppDelegate>();
+        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+        auto signInPage
+            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+        EXPECT_TRUE(signInPage);
+        if (!signInPage)
+            return nullptr;
+        // The page starts with the test account filled in.
+        EXPECT_EQ(signInPage->loginUserName()->text(), AppConfig::testAccountPhone());
+        EXPECT_TRUE(harness.tapText("登录", { .root = signInPage->loginView().get() }));
+        settle();
+        shell = std::dynamic_pointer_cast<MainViewController>(signInPage->presentedViewController());
+        EXPECT_TRUE(shell);
+        if (!shell)
+            return nullptr;
+        homeStack = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        settle();
+        return homeStack ? std::dynamic_pointer_cast<HomeViewController>(homeStack->topViewController()) : nullptr;
+    }
+
+    testsupport::TestHome home;
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<MainViewController> shell;
+    std::shared_ptr<ui::NavigationController> homeStack;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(HomePageJourney, DemoResidentSeesTheHomePageAndChangesTheProject)
+{
+    auto page = signIn();
+    ASSERT_TRUE(page);
+
+    // Banners, a three-row ticker, the flash-sale picture and the sellers.
+    EXPECT_EQ(page->slideInfoArray().size(), 3u);
+    auto header = harness.findAll<FirstHeaderView>();
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(header[0]->cycleBannerView()->numberOfPages(), 3);
+    EXPECT_NE(header[0]->adImageArray().at(0).name(), FirstHeaderView::kSlidePlaceholder) << "the picture came";
+    EXPECT_EQ(page->titleDatas(), (std::vector<std::string> { "小区周六上午停水", "冬季消防安全提示", "物业费线上缴纳已开通" }));
+    ASSERT_TRUE(page->limitBuyReplaceContent());
+    EXPECT_EQ(page->limitBuyReplaceContent()->picPath, "slides/limit-buy.jpg");
+    EXPECT_EQ(page->easyLiveDataArray().size(), 3u);
+    harness.snapshot("journey-home-page");
+    page->collectionView()->setContentOffset({ 0, 400 }, false);
+    settle();
+    EXPECT_TRUE(harness.findByText("邻家生鲜"));
+    harness.snapshot("journey-home-page-sellers");
+    page->collectionView()->setContentOffset({ 0, 0 }, false);
+    settle();
+
+    // The ticker moves on after five seconds.
+    auto ticker = page->cell()->scrollview();
+    EXPECT_EQ(ticker->contentOffset().y, 40);
+    harness.advanceClock(5);
+    EXPECT_EQ(ticker->contentOffset().y, 80);
+
+    // A tap on the ticker opens the notice list.
+    ASSERT_TRUE(harness.tap(page->cell()));
+    settle();
+    EXPECT_EQ(homeStack->topViewController()->className(), "MessageViewController");
+    homeStack->popViewController(false);
+    settle();
+
+    // The title opens the project picker; another project reloads the page's four loads once each.
+    server.clearRequests();
+    ASSERT_TRUE(harness.tapText("阳光花园"));
+    settle();
+    ASSERT_EQ(homeStack->topViewController()->className(), "QCPChooseCityController");
+    ASSERT_TRUE(harness.tapText("西湖印象"));
+    settle();
+    EXPECT_EQ(homeStack->topViewController(), page);
+    for (auto path : { kSlidePath, kSellerPath, kWorkSlidePath, kCartPath })
+        EXPECT_EQ(server.requestsTo(path).size(), 1u) << path;
+    EXPECT_EQ(page->projectId(), "8");
+    EXPECT_EQ(page->titleButton()->title(ui::Normal), "西湖印象");
+    EXPECT_EQ(page->easyLiveDataArray().size(), 1u);
+    harness.snapshot("journey-home-page-other-project");
+}
+
+}
