@@ -261,13 +261,13 @@ void Peripheral::discoverServices(const std::optional<std::vector<Uuid>>& servic
             return;
         }
         std::vector<std::shared_ptr<Service>> services;
-        for (auto& spec : device.services()) {
+        for (auto& offered : device.services()) {
             auto known = std::find_if(self->m_services.begin(), self->m_services.end(),
-                [&](auto& service) { return service->uuid() == spec.uuid; });
+                [&](auto& service) { return service->uuid() == offered.uuid; });
             if (known != self->m_services.end())
                 services.push_back(*known);
-            else if (listed(serviceUuids, spec.uuid))
-                services.push_back(std::make_shared<Service>(weakSelf, spec.uuid));
+            else if (listed(serviceUuids, offered.uuid))
+                services.push_back(std::make_shared<Service>(weakSelf, offered.uuid));
         }
         self->m_services = std::move(services);
         self->reportPeripheral(
@@ -298,11 +298,11 @@ void Peripheral::discoverCharacteristics(
             });
             return;
         }
-        auto spec = std::find_if(device.services().begin(), device.services().end(),
+        auto offered = std::find_if(device.services().begin(), device.services().end(),
             [&](auto& candidate) { return candidate.uuid == service->uuid(); });
         std::vector<std::shared_ptr<Characteristic>> characteristics;
-        if (spec != device.services().end()) {
-            for (auto& declared : spec->characteristics) {
+        if (offered != device.services().end()) {
+            for (auto& declared : offered->characteristics) {
                 auto& held = service->m_characteristics;
                 auto known = std::find_if(held.begin(), held.end(),
                     [&](auto& characteristic) { return characteristic->uuid() == declared.uuid; });
