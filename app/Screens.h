@@ -24,6 +24,10 @@ struct Screens {
     using DetailMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& id)>;
     // The detail page of a nearby business.
     using BusinessMaker = std::function<std::shared_ptr<ui::ViewController>(const SurroundBusinessModel&)>;
+    // The shared result page: its origin (0 repair post, 1 service booking, 2 goods order, 3 payment failed,
+    // 4 home-service web order), the big line and the detail line.
+    using ResultMaker = std::function<std::shared_ptr<ui::ViewController>(
+        int eFromViewID, const std::string& resultTitle, const std::string& resultDesc)>;
 
     // The sign-in roots: the WeChat sign-in page and the personal centre, whose signed-out view is the
     // phone sign-in. The personal centre is also tab 4 of the tab shell.
@@ -54,6 +58,9 @@ struct Screens {
     Maker fleaMarketList;
     Maker surroundBusiness;
     BusinessMaker businessDetail;
+
+    // The shared result page, for pages below the checkout that show it.
+    ResultMaker commitResult;
 
     static Screens& shared();
     // Runs a maker, logging when it is missing.
