@@ -1,13 +1,7 @@
 #include "access/OpenDoorViewController.h"
 
-#include "access/DoorFeedback.h"
-#include "access/GattManager.h"
 #include "access/OpenDoorSettingViewController.h"
-#include "account/RoadAddressManageViewController.h"
-#include "app/Common.h"
-#include "app/WMAlertView.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Statistics.h"
 #include "platform/ui/AnimatedImage.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -19,9 +13,6 @@
 #include <chrono>
 
 namespace {
-
-constexpr const char* kFarOrUpgrading { "门禁较远或升级，请靠前或刷卡" };
-constexpr const char* kOpenFailed { "开门失败" };
 
 foundation::Clock::Duration seconds(double value)
 {
@@ -38,13 +29,26 @@ std::shared_ptr<OpenDoorViewController> OpenDoorViewController::self()
 void OpenDoorViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    m_state.rect = DoorState::popupFrame(view()->bounds());
-    m_state.dataArray.clear();
     setTitle("开门");
     setNavBarRightItemTitle("设置", "", "");
 
-    m_gattManager = std::make_shared<GattManager>();
-    m_gattManager->setDelegate(std::static_pointer_cast<GattBLEDelegate>(self()));
+    m_doorAttempt = std::make_shared<DoorAttempt>(weak_from_this());
+    m_doorAttempt->asksUnlessAuthenticated = true;
+    std::weak_ptr<OpenDoorViewController> weak = self();
+    m_doorAttempt->onOutcome = [weak](DoorAttempt::Outcome outcome) {
+        if (auto page = weak.lock())
+            page->attemptCame(outcome);
+    };
+    m_doorAttempt->popupCancelled = [weak](DoorAttempt::Outcome told) {
+        auto page = weak.lock();
+        if (!page || told != DoorAttempt::Outcome::NotAuthenticated)
+            return;
+        if (auto& picture = page->slot(Slot::NotAuthenticated)) {
+            picture->removeFromSuperview();
+            picture.reset();
+        }
+    };
+    m_doorAttempt->viewDidLoad();
     prepareUI();
 }
 
@@ -69,16 +73,7 @@ void OpenDoorViewController::prepareUI()
 
 void OpenDoorViewController::viewWillAppear(bool animated)
 {
-    openDoor();
-    m_isWillClick = true;
-    if (!m_observer) {
-        std::weak_ptr<OpenDoorViewController> weak = self();
-        m_observer = foundation::NotificationCenter::defaultCenter().addObserver(
-            GattManager::kNotificationName, [weak](const foundation::Notification& notification) {
-                if (auto page = weak.lock())
-                    page->BLEmonitor(notification);
-            });
-    }
+    m_doorAttempt->viewWillAppear();
     // One search timer per page: the one of an earlier appearance goes.
     m_timerCount = 0;
     if (m_timerSearch)
@@ -99,17 +94,8 @@ void OpenDoorViewController::viewWillAppear(bool animated)
 void OpenDoorViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
-    if (m_observer) {
-        foundation::NotificationCenter::defaultCenter().removeObserver(*m_observer);
-        m_observer.reset();
-    }
-    removePopup();
-    // Nothing of an attempt goes on out of sight: no search, no door opened behind the resident's back.
-    ++m_attempt;
-    pauseTimer();
-    m_timerCount = 0;
-    cancelWatchdog();
-    resetSession();
+    m_doorAttempt->viewWillDisappear();
+    stopPasses();
     hideWaiting();
 }
 
@@ -138,214 +124,93 @@ void OpenDoorViewController::requestAuthenData()
     });
 }
 
-void OpenDoorViewController::openDoor()
-{
-    std::weak_ptr<OpenDoorViewController> weak = self();
-    DoorKeyClient::requestDoorRight([weak](const DoorKeyClient::Outcome& outcome) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        if (!outcome.delivered) {
-            Common::showBottomToast(DoorKeyClient::kNetworkFailure);
-            return;
-        }
-        page->m_state.take(outcome.reply);
-    });
-}
+void OpenDoorViewController::clickDoorMethod() { m_doorAttempt->start(); }
 
-void OpenDoorViewController::clickDoorMethod()
+void OpenDoorViewController::attemptCame(DoorAttempt::Outcome outcome)
 {
-    if (!m_isWillClick)
-        return;
-    m_isWillClick = false;
-    m_state.datestr = DoorOpenLog::openTimeText(foundation::Clock::now());
-    auto attempt = ++m_attempt;
-    std::weak_ptr<OpenDoorViewController> weak = self();
-    DoorKeyClient::requestDoorRight([weak, attempt](const DoorKeyClient::Outcome& outcome) {
-        if (auto page = weak.lock())
-            page->didReceiveDoorRight(attempt, outcome);
-    });
-}
-
-void OpenDoorViewController::didReceiveDoorRight(uint64_t attempt, const DoorKeyClient::Outcome& outcome)
-{
-    if (attempt != m_attempt)
-        return;
-    if (!outcome.delivered) {
-        Common::showBottomToast(DoorKeyClient::kNetworkFailure);
-        m_isWillClick = true;
-        return;
-    }
-    const auto& reply = outcome.reply;
-    if (reply.isSuccess()) {
-        // The attempt decides with its own reply, not with what an earlier prefetch left.
-        m_state.take(reply);
-        if (!m_state.mayOpen()) {
-            showPopup("提示", "认证失败", "好", "", true);
-            m_isWillClick = true;
-            return;
-        }
+    using Outcome = DoorAttempt::Outcome;
+    switch (outcome) {
+    case Outcome::NoReply:
+        m_doorAttempt->setIsWillClick(true);
+        break;
+    case Outcome::RightWithdrawn:
+        break;
+    case Outcome::MayOpen:
         startTimer();
-        m_moPro.emplace();
-        std::vector<nlohmann::json> entries;
-        for (auto& key : m_state.dataArray)
-            entries.push_back(nlohmann::json { { "encryptStr", key } });
-        m_moPro->decodeKey(entries);
         searchOpenDoor();
-    } else if (reply.is(DoorKeyReply::kNotAuthenticated)) {
-        notAuthenticated();
-    } else if (reply.is(DoorKeyReply::kNoDoorService)) {
-        logFailure("false", kOpenFailed);
+        break;
+    case Outcome::NotAuthenticated:
+        showResultPicture(Slot::NotAuthenticated);
+        hideWaiting();
+        break;
+    case Outcome::NotAuthenticatedQuiet:
+        showResultPicture(Slot::NotAuthenticated);
+        break;
+    case Outcome::NoDoorService:
         showResultPicture(Slot::Failed);
-        Common::showBottomToast("已认证的社区暂无开门服务哦");
-    } else {
-        logFailure("false", kOpenFailed);
-        Common::showBottomToast(kFarOrUpgrading);
+        break;
+    case Outcome::OtherCode:
         removeSlotLater(Slot::Failed);
+        break;
+    case Outcome::NotFound:
+    case Outcome::ConnectFailed:
+        stopPasses();
+        showResultPicture(Slot::Failed);
+        hideWaiting();
+        break;
+    case Outcome::Connecting:
+        stopPasses();
+        showWaiting();
+        m_doorAttempt->armWatchdog();
+        break;
+    case Outcome::OtherNotice:
+        stopPasses();
+        m_doorAttempt->cancelWatchdog();
+        m_doorAttempt->setIsWillClick(true);
+        break;
+    case Outcome::Opened:
+        stopPasses();
+        hideWaiting();
+        showResultPicture(Slot::Opened);
+        m_doorAttempt->setIsWillClick(false);
+        break;
+    case Outcome::BluetoothOff:
+    case Outcome::OtherAnswer:
+        stopPasses();
+        hideWaiting();
+        m_doorAttempt->setIsWillClick(true);
+        break;
+    case Outcome::Silent:
+        m_doorAttempt->timeOut();
+        break;
+    case Outcome::TimedOut:
+        hideHUD();
+        showResultPicture(Slot::Failed);
+        hideWaiting();
+        stopPasses();
+        break;
     }
-}
-
-void OpenDoorViewController::notAuthenticated()
-{
-    showResultPicture(Slot::NotAuthenticated);
-    auto status = foundation::UserDefaults::standard().string("authenStatus").value_or("");
-    if (status == "YES")
-        return;
-    hideWaiting();
-    std::shared_ptr<WMAlertView> popup;
-    if (status == "MID") {
-        logFailure("false", "认证中");
-        popup = showPopup("认证中", "物业人员会尽快为您认证，请等待通知哦", "好", "", true);
-    } else {
-        logFailure("false", "未认证");
-        popup = showPopup("认证", "先认证才可以开门哦!", "取消", "认证", false);
-        std::weak_ptr<OpenDoorViewController> weak = self();
-        popup->setLookBaojiaBlock([weak] {
-            auto page = weak.lock();
-            if (!page || !page->navigationController())
-                return;
-            auto addressBook = std::make_shared<RoadAddressManageViewController>();
-            addressBook->setIsAddressSel(2);
-            addressBook->setShowType(1);
-            page->navigationController()->pushViewController(addressBook, true);
-        });
-    }
-    std::weak_ptr<OpenDoorViewController> weak = self();
-    popup->setQuxiaoBlock([weak] {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        if (auto& picture = page->slot(Slot::NotAuthenticated)) {
-            picture->removeFromSuperview();
-            picture.reset();
-        }
-        page->m_isWillClick = true;
-    });
 }
 
 void OpenDoorViewController::searchOpenDoor()
 {
     auto n = m_timerCount++;
-    if (n < kSearchPasses) {
-        if (m_moPro) {
-            m_gattManager->setGattUserInfoArray(m_moPro->bleNameArray());
-            m_gattManager->setGattUserFIDArray(m_moPro->FIDArray());
-            m_gattManager->setGattUserKeyArray(m_moPro->keyArray());
-        }
-        m_gattManager->setUp();
-        m_gattManager->setFlagDefault();
-        m_gattManager->scan(2);
-        return;
-    }
-    timedOut();
+    if (n < kSearchPasses)
+        m_doorAttempt->searchPass();
+    else
+        m_doorAttempt->timeOut();
 }
-
-void OpenDoorViewController::timedOut()
-{
-    hideHUD();
-    showResultPicture(Slot::Failed);
-    Common::showBottomToast("搜索设备超时,开门失败!");
-    hideWaiting();
-    logFailure("false", kOpenFailed);
-    pauseTimer();
-    m_timerCount = 0;
-    cancelWatchdog();
-    resetSession();
-}
-
-void OpenDoorViewController::BLEmonitor(const foundation::Notification& notification)
-{
-    if (!m_gattManager || !m_gattManager->posted(notification))
-        return;
-    auto code = GattManager::codeOf(notification);
-    if (!code)
-        return;
-    m_timerCount = 0;
-    pauseTimer();
-    switch (*code) {
-    case GattManager::kNotFound:
-        cancelWatchdog();
-        showResultPicture(Slot::Failed);
-        Common::showBottomToast(kFarOrUpgrading);
-        hideWaiting();
-        logFailure("false", "未搜索到设备");
-        break;
-    case GattManager::kConnecting:
-    case GattManager::kConnected:
-        showWaiting();
-        armWatchdog();
-        break;
-    case GattManager::kConnectFailed:
-    case GattManager::kGaveUp: {
-        cancelWatchdog();
-        logFailure("false", kOpenFailed);
-        showResultPicture(Slot::Failed);
-        auto popup = showPopup(kOpenFailed, "门禁设备暂时出现故障，请尝试其他途径哦", "好", "", true);
-        std::weak_ptr<OpenDoorViewController> weak = self();
-        popup->setQuxiaoBlock([weak] {
-            if (auto page = weak.lock())
-                page->m_isWillClick = true;
-        });
-        hideWaiting();
-        break;
-    }
-    default:
-        cancelWatchdog();
-        m_isWillClick = true;
-        break;
-    }
-}
-
-void OpenDoorViewController::getBleSearchAnswer(int result, const std::string&)
-{
-    m_timerCount = 0;
-    pauseTimer();
-    cancelWatchdog();
-    hideWaiting();
-    if (result == 0) {
-        soundSetting();
-        Common::showBottomToast("欢迎回家");
-        showResultPicture(Slot::Opened);
-        m_isWillClick = false;
-        m_state.key = m_gattManager->getOpenKey();
-        log("true", "开门成功");
-    } else if (result == 1) {
-        logFailure("fault", "未打开蓝牙");
-        m_isWillClick = true;
-    } else {
-        m_isWillClick = true;
-    }
-    m_gattManager->setFlagDefault();
-}
-
-void OpenDoorViewController::soundSetting() { DoorFeedback::soundSetting(); }
-
-void OpenDoorViewController::openDoorResult() { DoorKeyClient::sendOpenLog(m_state.openLog(DoorKeyClient::ownerId())); }
 
 void OpenDoorViewController::navBarRightItemClick()
 {
     if (auto* navigation = navigationController())
         navigation->pushViewController(std::make_shared<OpenDoorSettingViewController>(), true);
+}
+
+const DoorState& OpenDoorViewController::doorState() const
+{
+    static const DoorState none;
+    return m_doorAttempt ? m_doorAttempt->doorState() : none;
 }
 
 bool OpenDoorViewController::isSearching() const
@@ -393,7 +258,7 @@ void OpenDoorViewController::removeSlotLater(Slot which)
             picture->removeFromSuperview();
             picture.reset();
         }
-        page->m_isWillClick = true;
+        page->m_doorAttempt->setIsWillClick(true);
     });
 }
 
@@ -411,7 +276,7 @@ void OpenDoorViewController::showWaiting()
         m_loadimageView->setAnimationDuration(frames.duration());
         m_loadimageView->startAnimating();
         view()->addSubview(m_loadimageView);
-        m_isWillClick = false;
+        m_doorAttempt->setIsWillClick(false);
     }
     m_loadimageView->setHidden(false);
 }
@@ -434,70 +299,8 @@ void OpenDoorViewController::pauseTimer()
         m_timerSearch->setFireDate(foundation::Timer::distantFuture());
 }
 
-void OpenDoorViewController::armWatchdog()
+void OpenDoorViewController::stopPasses()
 {
-    if (m_watchdog)
-        return;
-    std::weak_ptr<OpenDoorViewController> weak = self();
-    m_watchdog = foundation::RunLoop::main().scheduleTimer(seconds(kWatchdogSeconds), false, [weak](foundation::Timer&) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        page->m_watchdog.reset();
-        page->timedOut();
-    });
-}
-
-void OpenDoorViewController::cancelWatchdog()
-{
-    if (m_watchdog) {
-        m_watchdog->invalidate();
-        m_watchdog.reset();
-    }
-}
-
-void OpenDoorViewController::resetSession()
-{
-    if (!m_gattManager)
-        return;
-    m_gattManager->stopScan();
-    m_gattManager->setFlagDefault();
-}
-
-void OpenDoorViewController::log(const std::string& result, const std::string& reason)
-{
-    m_state.resultStr = result;
-    m_state.resultReason = reason;
-    openDoorResult();
-}
-
-void OpenDoorViewController::logFailure(const std::string& result, const std::string& reason)
-{
-    m_state.key.clear();
-    m_state.datestr.clear();
-    log(result, reason);
-}
-
-std::shared_ptr<WMAlertView> OpenDoorViewController::showPopup(const std::string& title, const std::string& message,
-    const std::string& cancel, const std::string& other, bool removeLater)
-{
-    auto popup = WMAlertView::make(m_state.rect, title, message, cancel, other);
-    view()->addSubview(popup);
-    m_alertView = popup;
-    if (removeLater) {
-        std::weak_ptr<WMAlertView> weakPopup = popup;
-        foundation::RunLoop::main().scheduleTimer(seconds(kResultSeconds), false, [weakPopup](foundation::Timer&) {
-            if (auto shown = weakPopup.lock())
-                shown->removeFromSuperview();
-        });
-    }
-    return popup;
-}
-
-void OpenDoorViewController::removePopup()
-{
-    if (m_alertView) {
-        m_alertView->removeFromSuperview();
-        m_alertView.reset();
-    }
+    m_timerCount = 0;
+    pauseTimer();
 }

@@ -3,6 +3,7 @@
 #include "access/OpenDoorSettingViewController.h"
 #include "app/WMAlertView.h"
 #include "platform/kits/Statistics.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Switch.h"
 
@@ -195,6 +196,33 @@ TEST_F(DoorTabTest, ServiceRefusalsShowTheirPopupsAndLogs)
     page->singleTap();
     ASSERT_TRUE(logsReach(++logs));
     EXPECT_EQ(lastToast(), "门禁较远或升级，请靠前或刷卡");
+}
+
+TEST_F(DoorTabTest, CancellingAnAuthenticationPopupTakesItsPictureAwayAndReopensAtOnce)
+{
+    struct Case {
+        std::vector<std::string> houses;
+        const char* popupTitle;
+    };
+    keys->scriptReply(operatorstub::DoorKeyService::codeReply("IODB0002"));
+    for (auto& c : { Case { {}, "认证" }, Case { { "2", "3" }, "认证中" } }) {
+        SCOPED_TRACE(c.popupTitle);
+        setHouses(c.houses);
+        page->singleTap();
+        ASSERT_TRUE(settle([&] { return page->openDoorImg3() != nullptr; }, 2));
+        auto popup = page->alertView();
+        ASSERT_TRUE(popup && popup->superview());
+        EXPECT_EQ(popup->titleLabel()->text(), c.popupTitle);
+        auto picture = page->openDoorImg3();
+        EXPECT_FALSE(page->isWillClick());
+        window->layoutIfNeeded();
+        ASSERT_TRUE(harness.tap(popup->cancelButton()));
+        EXPECT_EQ(popup->superview(), nullptr);
+        EXPECT_EQ(picture->superview(), nullptr);
+        EXPECT_EQ(page->openDoorImg3(), nullptr);
+        EXPECT_TRUE(page->isWillClick());
+        wait(3.1);
+    }
 }
 
 TEST_F(DoorTabTest, TheAttemptsOwnReplyDecidesTheDoorRight)
