@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the door subsystem's screens that the foundation opens: the door tab.
+// Registers the door subsystem's screens that the foundation opens: the door tab and the visitor pages that
+// no screen opens.
 void registerAccessScreens();

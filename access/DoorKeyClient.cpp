@@ -63,23 +63,60 @@ std::string DoorKeyClient::ownerId()
     return LoginConfig::Instance().userID();
 }
 
-void DoorKeyClient::requestDoorRight(Completion completion)
+void DoorKeyClient::postForm(const std::string& operation, const Fields& parameters, RawCompletion completion)
 {
     net::HttpRequest request;
     request.method = "POST";
-    request.url = serviceURL("owner/opendoor.do?");
+    request.url = serviceURL(operation);
     request.headers = { { "Content-Type", "application/x-www-form-urlencoded; charset=utf-8" } };
-    request.body = net::formEncode({ { "ownerId", ownerId() }, { "version", "1.0" }, { "rst", deviceText() } });
+    request.body = net::formEncode(parameters);
     request.timeout = kTimeout;
     net::HttpClient::send(std::move(request), [completion = std::move(completion)](const net::HttpResult& result) {
-        Outcome outcome;
-        if (result.response && result.response->status >= 200 && result.response->status <= 299) {
-            outcome.delivered = true;
-            outcome.reply = DoorKeyReply::parse(result.response->body);
-        }
+        std::optional<std::string> body;
+        if (result.response && result.response->status >= 200 && result.response->status <= 299)
+            body = result.response->body;
         if (completion)
-            completion(outcome);
+            completion(body);
     });
+}
+
+void DoorKeyClient::requestDoorRight(Completion completion)
+{
+    postForm("owner/opendoor.do?", { { "ownerId", ownerId() }, { "version", "1.0" }, { "rst", deviceText() } },
+        [completion = std::move(completion)](const std::optional<std::string>& body) {
+            Outcome outcome;
+            if (body) {
+                outcome.delivered = true;
+                outcome.reply = DoorKeyReply::parse(*body);
+            }
+            if (completion)
+                completion(outcome);
+        });
+}
+
+void DoorKeyClient::requestVisitorPass(const VisitorPassForm& form, RawCompletion completion)
+{
+    postForm("visitor/opendoor.do?",
+        {
+            { "ownerId", ownerId() },
+            { "projectId", form.projectId },
+            { "visitorName", form.visitorName },
+            { "total", form.total },
+            { "target", form.target },
+            { "driveCar", form.driveCar },
+            { "times", "1" },
+            { "startTime", form.startTime },
+            { "endTime", form.endTime },
+            { "version", "1.0" },
+            { "rst", deviceText(false) },
+        },
+        std::move(completion));
+}
+
+void DoorKeyClient::requestVisitorList(RawCompletion completion)
+{
+    postForm("visitor/list.do?", { { "ownerId", ownerId() }, { "version", "1.0" }, { "rst", deviceText(false) } },
+        std::move(completion));
 }
 
 void DoorKeyClient::sendOpenLog(const DoorOpenLog& log)

@@ -4,7 +4,10 @@
 #include "access/DoorOpenLog.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class RequestRoad;
 
@@ -22,6 +25,20 @@ public:
         DoorKeyReply reply;
     };
     using Completion = std::function<void(const Outcome&)>;
+    // The reply body, or none when no reply came or its status was outside 200 to 299.
+    using RawCompletion = std::function<void(const std::optional<std::string>& body)>;
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+
+    // What the resident fills in for a visitor pass; the client adds the owner, "times", "version" and "rst".
+    struct VisitorPassForm {
+        std::string projectId;
+        std::string visitorName;
+        std::string total;
+        std::string target;
+        std::string driveCar;
+        std::string startTime;
+        std::string endTime;
+    };
 
     // The phone in four fields joined by "#@#" (model, localised model, system version, vendor id), escaped
     // as a URL of RFC 2396; the visitor operations leave the vendor id out.
@@ -31,6 +48,12 @@ public:
 
     // POSTs "ownerId", "version" and "rst" to "owner/opendoor.do"; the completion runs on the main thread.
     static void requestDoorRight(Completion completion);
+
+    // POSTs the form to "visitor/opendoor.do"; the completion runs on the main thread.
+    static void requestVisitorPass(const VisitorPassForm& form, RawCompletion completion);
+    // POSTs "ownerId", "version" and "rst" (visitor form) to "visitor/list.do"; the completion runs on the main
+    // thread.
+    static void requestVisitorList(RawCompletion completion);
 
     // Sends the log and drops whatever comes back.
     static void sendOpenLog(const DoorOpenLog& log);
@@ -42,4 +65,8 @@ public:
 
     // The signed-in resident's id, or the empty text.
     static std::string ownerId();
+
+private:
+    // Every form-encoded operation goes out here: the service's base, "opendoormidface/" and the operation.
+    static void postForm(const std::string& operation, const Fields& parameters, RawCompletion completion);
 };

@@ -61,6 +61,8 @@ std::string smsGatewayRoot1() { return base("sms_gateway_root_1", ""); }
 std::string smsGatewayRoot2() { return base("sms_gateway_root_2", "sms2/"); }
 std::string doorServiceBase() { return base("door_service_base", ""); }
 std::string marketServiceBase() { return base("market_service_base", ""); }
+std::string parcelQrBase() { return base("parcel_qr_base", "pmw/"); }
+std::string parcelQueryBase() { return base("parcel_query_base", "parcelquery/"); }
 std::string smsAccount() { return foundation::Settings::shared().get("sms_account", ""); }
 std::string smsPassword() { return foundation::Settings::shared().get("sms_password", ""); }
 
@@ -68,6 +70,16 @@ std::string crashReportAppId() { return foundation::Settings::shared().get("cras
 std::string pushAppKey() { return foundation::Settings::shared().get("push_app_key", std::string(24, '0')); }
 std::string weChatAppId() { return foundation::Settings::shared().get("wechat_app_id", "wx" + std::string(16, '0')); }
 std::string weChatAppSecret() { return foundation::Settings::shared().get("wechat_app_secret", std::string(32, '0')); }
+
+std::string alipayPartner() { return foundation::Settings::shared().get("alipay_partner", ""); }
+std::string alipaySeller() { return foundation::Settings::shared().get("alipay_seller", ""); }
+std::string alipayPrivateKey() { return foundation::Settings::shared().get("alipay_private_key", ""); }
+std::string alipayPublicKey() { return foundation::Settings::shared().get("alipay_public_key", ""); }
+std::string alipayShowUrl() { return foundation::Settings::shared().get("alipay_show_url", "m.alipay.com"); }
+std::string weChatPayMchId() { return foundation::Settings::shared().get("wechat_pay_mch_id", ""); }
+std::string weChatPayApiKey() { return foundation::Settings::shared().get("wechat_pay_api_key", ""); }
+std::string weChatPayApiBase() { return base("wechat_pay_api_base", ""); }
+std::string weChatPayBody() { return foundation::Settings::shared().get("wechat_pay_body", ""); }
 
 uint8_t doorScrambleByte()
 {

@@ -16,6 +16,10 @@ std::string smsGatewayRoot1(); // [sms_gateway_root_1], else [operator_base]
 std::string smsGatewayRoot2(); // [sms_gateway_root_2], else [operator_base] + "sms2/"
 std::string doorServiceBase(); // [door_service_base], else [operator_base]
 std::string marketServiceBase(); // [market_service_base], else [operator_base]
+// The parcel QR-image server, which serves the pickup codes' pictures by their path below it.
+std::string parcelQrBase(); // [parcel_qr_base], else [operator_base] + "pmw/"
+// The outside public parcel-query page's folder, before "index_all.html".
+std::string parcelQueryBase(); // [parcel_query_base], else [operator_base] + "parcelquery/"
 std::string smsAccount(); // [sms_account] empty unless set
 std::string smsPassword(); // [sms_password] empty unless set
 
@@ -37,6 +41,19 @@ std::string doorLogApiKey(); // [door_log_api_key], else "QRV_MTX"
 // and an empty phone turns the account off.
 std::string testAccountPhone(); // [test_account_phone], else "15802469357"
 std::string testAccountCode(); // [test_account_code], else "240917"
+
+// The merchant's payment accounts. None has a default: an empty one stops a payment before it starts. The keys
+// are Base64 bodies of PEM keys (line breaks allowed); they and the API key are never logged. A settings
+// file holding them is kept readable by its owner only.
+std::string alipayPartner(); // [alipay_partner], 16 digits
+std::string alipaySeller(); // [alipay_seller], the seller account's e-mail address
+std::string alipayPrivateKey(); // [alipay_private_key], the merchant's PKCS#8 RSA private key
+std::string alipayPublicKey(); // [alipay_public_key], Alipay's RSA public key (subject public key info)
+std::string alipayShowUrl(); // [alipay_show_url], else "m.alipay.com"
+std::string weChatPayMchId(); // [wechat_pay_mch_id], 10 digits
+std::string weChatPayApiKey(); // [wechat_pay_api_key], 32 lower-case letters and digits
+std::string weChatPayApiBase(); // [wechat_pay_api_base], else [operator_base]; always ends with "/"
+std::string weChatPayBody(); // [wechat_pay_body], the company name sent as the order's "body"
 
 // Points every base at one stand-in operator ("http://127.0.0.1:<port>/"); for tests and the demo.
 void useOperatorAt(const std::string& baseURL);

@@ -10,6 +10,7 @@
 #include "app/Screens.h"
 #include "app/UserAgent.h"
 #include "app/UserModel.h"
+#include "platform/foundation/AppHome.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -108,6 +110,18 @@ DBOperation& AppDelegate::db() const { return DBOperation::Instance(); }
 
 std::string AppDelegate::shortVersionString() { return BRELLISK_VERSION; }
 
+// Alipay's signer once kept the merchant's private key in this file; the key is now read from memory only,
+// and a copy left by an earlier version is removed.
+void AppDelegate::removeLeftoverPaymentKey()
+{
+    std::error_code error;
+    auto file = foundation::AppHome::documents() / "AlixPay-RSAPrivateKey";
+    if (std::filesystem::remove(file, error))
+        foundation::Log::info("removed a leftover payment key file");
+    else if (error)
+        foundation::Log::warning("cannot remove the leftover payment key file: " + error.message());
+}
+
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 {
     auto& application = ui::Application::shared();
@@ -117,6 +131,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 
     NetworkHelper::startNetMonitoring();
     net::ImageLoader::install();
+    removeLeftoverPaymentKey();
 
     application.setApplicationIconBadgeNumber(0);
     application.registerUserNotificationSettings({ kAllNotificationTypes, {} });
@@ -270,15 +285,24 @@ bool AppDelegate::openURL(const std::string& url, const std::string& sourceAppli
     auto appId = AppConfig::weChatAppId();
     if (containsIgnoringCase(url, appId + "://oauth"))
         return kits::SocialKit::shared().handleOpenURL(url);
-    if (containsIgnoringCase(url, appId + "://pay"))
+    if (containsIgnoringCase(url, appId + "://pay")) {
+        // A payment result decides whether an order shows as paid: only WeChat itself may hand one back.
+        if (sourceApplication != kits::WeChatClient::SourceApplication) {
+            foundation::Log::warning("a WeChat payment result from another app was refused");
+            return false;
+        }
         return kits::WeChatClient::shared().handleOpenURL(url, this);
+    }
     return true;
 }
 
 bool AppDelegate::handleOpenURL(const std::string& url)
 {
-    if (containsIgnoringCase(url, AppConfig::weChatAppId() + "://pay"))
-        return kits::WeChatClient::shared().handleOpenURL(url, this);
+    // Without the sending app there is no telling who sent a payment result, so none is taken here.
+    if (containsIgnoringCase(url, AppConfig::weChatAppId() + "://pay")) {
+        foundation::Log::warning("a WeChat payment result without its sending app was refused");
+        return false;
+    }
     return kits::SocialKit::shared().handleOpenURL(url);
 }
 

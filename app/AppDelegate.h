@@ -70,7 +70,8 @@ public:
     // The keep-alive handler installed on entering the background, or null.
     std::shared_ptr<foundation::Timer> keepAliveTimer() const { return m_keepAliveTimer; }
 
-    // Other apps hand a URL back.
+    // Other apps hand a URL back. A WeChat payment result is taken only from WeChat itself
+    // (kits::WeChatClient::SourceApplication), never through handleOpenURL, which does not know the sender.
     bool openURL(const std::string& url, const std::string& sourceApplication);
     bool handleOpenURL(const std::string& url);
     void onResp(const kits::WeChatResponse&) override;
@@ -105,6 +106,9 @@ public:
 
     // The version the app reports to the statistics service.
     static std::string shortVersionString();
+
+    // Deletes "AlixPay-RSAPrivateKey" from the documents folder, where an earlier signer left the key.
+    static void removeLeftoverPaymentKey();
 
 private:
     void setRoot(std::shared_ptr<ui::ViewController> root);

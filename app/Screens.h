@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
+class PayMethodViewDelegate;
 class SurroundBusinessModel;
 
 namespace ui {
@@ -61,6 +63,28 @@ struct Screens {
 
     // The shared result page, for pages below the checkout that show it.
     ResultMaker commitResult;
+
+    // The cart page as the goods pages open it (from a goods page, setEFromType 1), and the buy-now order
+    // page, which the goods detail page fills through the mall's WaresOrderSubmitting.
+    Maker shoppingCart;
+    Maker waresOrderSubmit;
+    // The resident's orders of one kind (0 goods, 1 services), and the resident's coupons with a back arrow
+    // that returns to the root of the stack; the result and pay-method pages open them.
+    std::function<std::shared_ptr<ui::ViewController>(int orderType)> myOrders;
+    Maker myCouponsBackToRoot;
+    // The result page with the gifted vouchers' JSON text as well.
+    using ResultWithCouponsMaker = std::function<std::shared_ptr<ui::ViewController>(int eFromViewID,
+        const std::string& resultTitle, const std::string& resultDesc, const std::string& couponsStr)>;
+    ResultWithCouponsMaker commitResultWithCoupons;
+    // The pay-method page for an amount in yuan, an order number, a home-service order number (Alipay only
+    // when set) and the delegate that hears the outcome (not owned).
+    using PayMethodMaker = std::function<std::shared_ptr<ui::ViewController>(double amount,
+        const std::optional<std::string>& orderId, const std::optional<std::string>& daojiaNo,
+        std::weak_ptr<PayMethodViewDelegate> delegate)>;
+    PayMethodMaker payMethod;
+    // The visitor pages no screen opens: the resident's visitor list and the app server's visitor pass form.
+    Maker myVisitor;
+    Maker visitorPassport;
 
     static Screens& shared();
     // Runs a maker, logging when it is missing.

@@ -1,5 +1,6 @@
 #include "app/UserAgent.h"
 
+#include "app/AppConfig.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/View.h"
@@ -18,5 +19,6 @@ void UserAgent::UserAgentMenthd()
     auto current = probe->evaluateJavaScript("navigator.userAgent");
     // Without a chosen project the bracket holds an empty text rather than a placeholder word.
     auto project = foundation::UserDefaults::standard().string("projectId").value_or("");
-    web::WebView::setUserAgent(agentFor(current, LoginConfig::Instance().userID(), project));
+    // The resident's ids go to the operator's web application only; other sites get the platform's agent.
+    web::WebView::setUserAgent(agentFor(current, LoginConfig::Instance().userID(), project), AppConfig::webAppBase());
 }

@@ -8,7 +8,8 @@ class UserAgent {
 public:
     UserAgent() = delete;
 
-    // Builds the agent and registers it for the web views made from now on, until the process ends.
+    // Builds the agent and registers it for the web views made from now on, until the process ends, for the
+    // web-app base's origin only.
     static void UserAgentMenthd();
 
     // The agent for a platform agent, a user id and a project id; an agent that already carries the marker

@@ -6,9 +6,11 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -143,9 +145,12 @@ public:
     {
     }
 
-    // Nothing when the reply needs the tree; an empty list when it is not XML.
-    std::optional<RecordList> read()
+    // Nothing when the reply needs the tree; an empty list when it is not XML. `expected` is how many records
+    // the text can hold at most, so that a long list is not moved from one block to the next as it grows;
+    // a text full of tags that make no record reserves no more than a long list would.
+    std::optional<RecordList> read(size_t expected)
     {
+        m_records.reserve(std::min<size_t>(expected, 1 << 16));
         xmlParseDocument(&m_ctxt);
         if (m_fallback)
             return std::nullopt;
@@ -233,9 +238,11 @@ private:
         }
         if (!reader.m_open.empty() && reader.m_open.back().record >= 0) {
             reader.m_child = true;
-            reader.m_childRecord = static_cast<size_t>(reader.m_open.back().record);
-            reader.m_childName = reinterpret_cast<const char*>(localname);
-            reader.m_childText.clear();
+            // The text goes straight into the record's value; a name the record has already keeps its first
+            // value, and this child's text is then skipped.
+            auto& record = reader.m_records[static_cast<size_t>(reader.m_open.back().record)];
+            auto [field, added] = record.try_emplace(reinterpret_cast<const char*>(localname));
+            reader.m_childText = added ? &field->second : nullptr;
             reader.m_childHasText = false;
             reader.m_childDepth = reader.m_open.size() + 1;
         }
@@ -248,9 +255,7 @@ private:
         if (reader.m_fallback || reader.m_open.empty())
             return;
         if (reader.inChildText()) {
-            // The first child of a name wins.
-            reader.m_records[reader.m_childRecord].try_emplace(reader.m_childName, std::move(reader.m_childText));
-            reader.m_childText.clear();
+            reader.m_childText = nullptr;
             reader.m_child = false;
         }
         reader.m_open.pop_back();
@@ -263,7 +268,8 @@ private:
             return;
         if (!reader.m_childHasText && reader.isDroppedBlankRun(text, length))
             return;
-        reader.m_childText.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        if (reader.m_childText)
+            reader.m_childText->append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
         reader.m_childHasText = true;
     }
 
@@ -310,11 +316,23 @@ private:
     // The record child being read, when one is open.
     bool m_child { false };
     size_t m_childDepth { 0 };
-    size_t m_childRecord { 0 };
-    std::string m_childName;
-    std::string m_childText;
+    // The value the child's text goes to: a node of its record, which stays put while the list grows.
+    std::string* m_childText { nullptr };
     bool m_childHasText { false };
 };
+
+// How often a start tag of `name` appears in the text: no more records than that can come out of it.
+size_t startTagCount(std::string_view text, std::string_view name)
+{
+    size_t count = 0;
+    for (auto at = text.find(name); at != std::string_view::npos; at = text.find(name, at + name.size())) {
+        auto end = at + name.size();
+        if (at > 0 && text[at - 1] == '<' && end < text.size()
+            && (text[end] == '>' || text[end] == '/' || IS_BLANK_CH(text[end])))
+            ++count;
+    }
+    return count;
+}
 
 std::optional<RecordList> readStream(const std::string& text, const std::vector<std::string>& names)
 {
@@ -334,7 +352,7 @@ std::optional<RecordList> readStream(const std::string& text, const std::vector<
     StreamReader::keepBlanksHandler(*ctxt);
     if (auto* utf8 = xmlFindCharEncodingHandler("UTF-8"))
         xmlSwitchToEncoding(ctxt.get(), utf8);
-    auto records = reader.read();
+    auto records = reader.read(startTagCount(text, names.back()));
     if (records && !ctxt->wellFormed)
         foundation::Log::warning("reply of " + std::to_string(text.size()) + " bytes is not XML; read as no records");
     if (ctxt->myDoc) {

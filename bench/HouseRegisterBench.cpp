@@ -1,5 +1,9 @@
 // A house-register step of 8000 rooms: the reply converted into records by the request road's reader,
 // against a bare libxml2 parse of the same text, and the house picker reloaded with lists of that size.
+// The two reads are repeated and compared by their medians. Both free a few megabytes per reply; with the
+// allocator's defaults, whether the next reply finds that memory still mapped or faults it in page by page
+// depends on what ran before, which swung a single run of either by a factor of three. The allocator here
+// keeps what it has, so that the figures compare the work of the two reads.
 #include "account/NewAddRoleInfoViewController.h"
 #include "app/XmlReader.h"
 #include "bench/BenchSupport.h"
@@ -8,18 +12,23 @@
 #include "server/StandInServer.h"
 
 #include <libxml/parser.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int kRooms = operatorstub::HouseRegisterService::MaxItems;
+constexpr int kRepetitions = 9;
 
 // The rooms of one floor of 8000, as the stand-in operator answers them.
 const std::string& registerReply()
@@ -56,7 +65,7 @@ void BM_BareParse(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 void BM_ReadRegisterReply(benchmark::State& state)
 {
@@ -71,7 +80,7 @@ void BM_ReadRegisterReply(benchmark::State& state)
     state.counters["records"] = static_cast<double>(count);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
 }
-BENCHMARK(BM_ReadRegisterReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRegisterReply)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 // Both wheels of the building picker filled from 8000-item lists: the row counts asked again and the
 // visible rows' views made, as after every register reply.
@@ -95,20 +104,42 @@ void BM_PickerReload(benchmark::State& state)
 }
 BENCHMARK(BM_PickerReload)->Unit(benchmark::kMillisecond);
 
+// Keeps the medians of the repeated runs, in wall-clock and CPU time.
+class MedianReporter : public RecordingReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        RecordingReporter::ReportRuns(runs);
+        for (auto& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medianMs[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medianCpuMs[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
+        }
+    }
+    std::map<std::string, double> medianMs;
+    std::map<std::string, double> medianCpuMs;
+};
+
 }
 
 int main(int argc, char** argv)
 {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto bare = reporter.nanoseconds["BM_BareParse"];
-    auto read = reporter.nanoseconds["BM_ReadRegisterReply"];
+    auto bare = reporter.medianMs["BM_BareParse"];
+    auto read = reporter.medianMs["BM_ReadRegisterReply"];
     auto reload = reporter.nanoseconds["BM_PickerReload"];
     if (bare > 0 && read > 0) {
-        std::printf("register reply of %d rooms, %zu bytes: bare parse %.2f ms, records %.2f ms, ratio %.2f (goal: at "
-                    "most 1.50)\n",
-            kRooms, registerReply().size(), bare / 1e6, read / 1e6, read / bare);
+        auto bareCpu = reporter.medianCpuMs["BM_BareParse"];
+        auto readCpu = reporter.medianCpuMs["BM_ReadRegisterReply"];
+        std::printf("register reply of %d rooms, %zu bytes, medians of %d runs: bare parse %.2f ms, records %.2f ms, "
+                    "ratio %.2f (goal: at most 1.50); on CPU time %.2f ms, %.2f ms, ratio %.2f\n",
+            kRooms, registerReply().size(), kRepetitions, bare, read, read / bare, bareCpu, readCpu,
+            bareCpu > 0 ? readCpu / bareCpu : 0.0);
     }
     if (reload > 0)
         std::printf("picker reload with %d rows a wheel: %.3f ms (goal: at most 8 ms)\n", kRooms, reload / 1e6);

@@ -1,3 +1,35 @@
 #include "checkout/CheckoutScreens.h"
 
-void registerCheckoutScreens() { }
+#include "app/Screens.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/PayMethodViewController.h"
+
+void registerCheckoutScreens()
+{
+    auto& screens = Screens::shared();
+    screens.commitResult = [](int eFromViewID, const std::string& resultTitle, const std::string& resultDesc) {
+        auto page = std::make_shared<CommitResultViewController>();
+        page->setEFromViewID(eFromViewID);
+        page->setResultTitle(resultTitle);
+        page->setResultDesc(resultDesc);
+        return page;
+    };
+    screens.commitResultWithCoupons = [](int eFromViewID, const std::string& resultTitle,
+                                          const std::string& resultDesc, const std::string& couponsStr) {
+        auto page = std::make_shared<CommitResultViewController>();
+        page->setEFromViewID(eFromViewID);
+        page->setResultTitle(resultTitle);
+        page->setResultDesc(resultDesc);
+        page->setCouponsStr(couponsStr);
+        return page;
+    };
+    screens.payMethod = [](double amount, const std::optional<std::string>& orderId,
+                            const std::optional<std::string>& daojiaNo, std::weak_ptr<PayMethodViewDelegate> delegate) {
+        auto page = std::make_shared<PayMethodViewController>();
+        page->setAmount(amount);
+        page->setOrderId(orderId);
+        page->setDaojiaNo(daojiaNo);
+        page->setDelegate(std::move(delegate));
+        return page;
+    };
+}

@@ -1,5 +1,4 @@
 #pragma once
 
-// Registers the checkout subsystem's screens that the foundation opens. None yet: the foundation only
-// reaches the pay-method page through the app delegate's payment-result block.
+// Registers the checkout subsystem's screens that lower pages open: the result page and the pay-method page.
 void registerCheckoutScreens();

@@ -1,9 +1,5 @@
 #pragma once
 
-// What the pay-method page tells the page that opened it. Both are optional.
-class PayMethodViewDelegate {
-public:
-    virtual ~PayMethodViewDelegate() = default;
-    virtual void paymentOkTodo() { }
-    virtual void paymentFailTodo() { }
-};
+// The pay-method page's delegate lives in the foundation, so that pages below the checkout can hear a
+// payment's outcome too.
+#include "app/PayMethodViewDelegate.h"

@@ -1,6 +1,7 @@
 #include "groupbuy/GroupbuyScreens.h"
 
 #include "app/Screens.h"
+#include "groupbuy/CouponViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 
 void registerGroupbuyScreens()
@@ -8,6 +9,11 @@ void registerGroupbuyScreens()
     Screens::shared().grouponDetail = [](const std::string& grouponId) {
         auto page = std::make_shared<GrouponDetailViewController>();
         page->setGrouponId(grouponId);
+        return page;
+    };
+    Screens::shared().myCouponsBackToRoot = [] {
+        auto page = std::make_shared<CouponViewController>();
+        page->setLeftBtnBackToRoot(true);
         return page;
     };
 }

@@ -8,15 +8,13 @@
 #include "app/LoginConfig.h"
 #include "app/ShopCartModel.h"
 #include "app/WMAlertView.h"
-#include "app/XmlReader.h"
 #include "home/CommunityMessageCollectionViewCell.h"
 #include "home/HomeCashCoupon.h"
 #include "home/HomeShakeToOpen.h"
+#include "home/NoticeFetcher.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/Http.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
@@ -36,21 +34,6 @@ std::string storedText(const std::string& key)
     return foundation::UserDefaults::standard().string(key).value_or(std::string());
 }
 
-// The text after the first `count` characters of UTF-8 text; empty when it has no more than that.
-std::string dropCharacters(const std::string& text, size_t count)
-{
-    size_t index { 0 };
-    size_t characters { 0 };
-    while (index < text.size() && characters < count) {
-        auto lead = static_cast<unsigned char>(text[index]);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        index += length;
-        ++characters;
-    }
-    if (characters < count || index >= text.size())
-        return {};
-    return text.substr(index);
-}
 
 }
 
@@ -69,16 +52,11 @@ std::shared_ptr<HomeViewController> HomeViewController::self()
 
 std::weak_ptr<HomeViewController> HomeViewController::weakSelf() { return self(); }
 
-std::string HomeViewController::cutTitle(const MessageModel& notice)
-{
-    size_t prefix = notice.msgTypeString == "图文消息" ? 6 : 4;
-    return dropCharacters(notice.titlelString.value_or(std::string()), prefix);
-}
+std::string HomeViewController::cutTitle(const MessageModel& notice) { return notice.cutTitle(); }
 
 std::string HomeViewController::noticeURL(const std::string& projectId, const std::string& userId)
 {
-    return AppConfig::webAppBase() + "rest/goodsModuleInfo/getMsgPushDetail?projectId=" + net::percentEncode(projectId)
-        + "&userId=" + net::percentEncode(userId) + "&toModule=1&pageNum=1&perSize=20";
+    return NoticeFetcher::pageURL(projectId, userId, 1, NoticeFetcher::kPageSize);
 }
 
 bool HomeViewController::isTestAccountPhone(const std::optional<std::string>& bindPhone)
@@ -277,22 +255,17 @@ void HomeViewController::getSlideListDataFromService()
 
 void HomeViewController::getMessageListDataFromService()
 {
+    // The fetch blocks the main thread, so it keeps the request road's time-out.
+    auto fetched = NoticeFetcher::fetch(noticeURL(storedText("projectId"), LoginConfig::Instance().userID()),
+        requestTimeout());
+    // An outage is not "no notices": the ticker keeps what it showed.
+    if (!fetched) {
+        reloadCollectionView();
+        return;
+    }
+    auto& notices = *fetched;
     m_titleDatas.clear();
     m_typeDatas.clear();
-
-    net::HttpRequest request;
-    request.url = noticeURL(storedText("projectId"), LoginConfig::Instance().userID());
-    // The fetch blocks the main thread, so it keeps the request road's time-out.
-    request.timeout = requestTimeout();
-    auto result = net::HttpClient::sendSync(request);
-    std::optional<std::string> body;
-    if (result.response)
-        body = result.response->body;
-
-    std::vector<MessageModel> notices;
-    for (auto& element : XmlReader::getArrayFromXML(body, "msgPushBeans/msgPush"))
-        notices.emplace_back(element);
-
     m_dataSourceArray = notices;
     if (!notices.empty()) {
         m_typeArray.clear();

@@ -80,8 +80,9 @@ public:
     void selectFunctionArea(int tag);
     void adImgClick(long index);
     void sellersHeaderClick(int section);
-    // The "访客通行" tile: the door right, then the visitor invitation.
-    virtual void requestAuthenData() { }
+    // The "访客通行" tile: with a resident signed in, the authentication summary, then the door-key service's
+    // gate before the visitor invitation (HomeViewControllerTaps.cpp).
+    virtual void requestAuthenData();
 
     // Collection view.
     int numberOfSectionsInCollectionView(ui::CollectionView&) override;

@@ -1,15 +1,21 @@
 #include "home/HomeViewController.h"
 
+#include "access/DoorKeyClient.h"
+#include "access/NewVieitorViewController.h"
 #include "account/QCPChooseCityController.h"
+#include "account/RoadAddressManageViewController.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
+#include "app/WMAlertView.h"
 #include "home/CategorySelectedViewController.h"
+#include "home/HomeShakeToOpen.h"
 #include "home/MessageDetailViewController.h"
 #include "home/MessageViewController.h"
 #include "home/PropertyBillWebViewController.h"
 #include "home/SurveyAndVoteViewController.h"
 #include "home/UserfulTelNoListViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Statistics.h"
 #include "platform/net/Http.h"
@@ -17,6 +23,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 
 namespace {
 
@@ -138,6 +145,83 @@ void HomeViewController::communityServiceItemClickHandler(int item)
     default:
         break;
     }
+}
+
+namespace {
+
+constexpr std::chrono::seconds kGatePopupSeconds { 3 };
+
+// A door popup of the page: kept as its current popup (the page takes it away when it goes) and, unless it
+// waits for the resident, taken off the view after 3 seconds without running its cancel action.
+std::shared_ptr<WMAlertView> showGatePopup(HomeViewController& page, const std::string& title,
+    const std::string& message, const std::string& cancel, const std::string& other, bool removeLater)
+{
+    if (auto shown = page.alertView())
+        shown->removeFromSuperview();
+    auto popup = WMAlertView::make(page.rect(), title, message, cancel, other);
+    page.view()->addSubview(popup);
+    page.setAlertView(popup);
+    if (removeLater) {
+        std::weak_ptr<WMAlertView> weakPopup = popup;
+        foundation::RunLoop::main().scheduleTimer(kGatePopupSeconds, false, [weakPopup](foundation::Timer&) {
+            if (auto shown = weakPopup.lock())
+                shown->removeFromSuperview();
+        });
+    }
+    return popup;
+}
+
+// The visitor invitation's gate: the door-key service's word, with the door right of the page's latest
+// prefetch.
+void visitorGate(const std::weak_ptr<HomeViewController>& weak, const DoorKeyClient::Outcome& outcome)
+{
+    auto page = weak.lock();
+    if (!page)
+        return;
+    if (!outcome.delivered) {
+        Common::showBottomToast(kNoConnection);
+        return;
+    }
+    const auto& reply = outcome.reply;
+    if (reply.isSuccess()) {
+        auto shake = page->shakeToOpen();
+        if (shake && shake->doorState().mayOpen()) {
+            if (auto* navigation = page->navigationController())
+                navigation->pushViewController(std::make_shared<NewVieitorViewController>(), false);
+        } else {
+            showGatePopup(*page, "提示", "认证失败", "取消", "", true);
+        }
+    } else if (reply.is(DoorKeyReply::kNotAuthenticated)) {
+        auto status = foundation::UserDefaults::standard().string("authenStatus").value_or("");
+        if (status.empty() || status == "NO" || status == "CANCLE") {
+            auto popup = showGatePopup(*page, "认证", "先认证才可以开门哦!", "取消", "认证", false);
+            popup->setLookBaojiaBlock([weak] {
+                auto page = weak.lock();
+                if (!page || !page->navigationController())
+                    return;
+                auto addressBook = std::make_shared<RoadAddressManageViewController>();
+                addressBook->setIsAddressSel(2);
+                addressBook->setShowType(1);
+                page->navigationController()->pushViewController(addressBook, true);
+            });
+        } else if (status == "MID") {
+            showGatePopup(*page, "认证中", "物业人员会尽快为您认证，请等待通知哦", "好", "", true);
+        }
+    } else if (reply.is(DoorKeyReply::kNoDoorService)) {
+        Common::showBottomToast("已认证的社区暂无开门服务哦");
+    } else {
+        Common::showBottomToast("门禁较远或升级，请靠前或刷卡");
+    }
+}
+
+}
+
+void HomeViewController::requestAuthenData()
+{
+    std::weak_ptr<HomeViewController> weak = weakSelf();
+    DoorKeyClient::requestAuthenSummary(*this, [weak] {
+        DoorKeyClient::requestDoorRight([weak](const DoorKeyClient::Outcome& outcome) { visitorGate(weak, outcome); });
+    });
 }
 
 void HomeViewController::selectProject()

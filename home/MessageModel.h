@@ -15,6 +15,10 @@ public:
 
     void initWithXMLElement(const Record& element);
 
+    // The title without its type prefix: six characters for picture-and-text notices, four for the others,
+    // counted in characters; empty when the title is not longer than its prefix.
+    std::string cutTitle() const;
+
     std::optional<std::string> createTimeString;
     std::optional<std::string> msgIdString;
     // "图文消息", "文字" or another kind.

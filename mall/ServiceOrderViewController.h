@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/ImageDetailViewController.h"
+#include "mall/ServiceDetail.h"
 #include "platform/ui/Image.h"
 
 #include <cstdint>
@@ -17,6 +18,11 @@ public:
     // The photo viewer deleted the photo at the index: the form drops it. Any other index changes nothing.
     void clickDel(int index) override;
 
+    // The service to book, as its detail page showed it.
+    const ServiceDetail& serviceDetail() const { return m_serviceDetail; }
+    void setServiceDetail(const ServiceDetail& detail) { m_serviceDetail = detail; }
+
 private:
     std::vector<ui::Image> m_photos;
+    ServiceDetail m_serviceDetail;
 };

@@ -37,6 +37,32 @@ echo "run.sh: stand-in operator on http://127.0.0.1:$port/ (requests logged to $
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the app writes a snapshot of its screen instead"
 fi
+# The demo merchant's payment settings: key pairs made here once for the merchant and for the stand-in
+# Alipay, and the stand-in WeChat Pay merchant of server/demo/seed/wechat-pay.xml. The file holds private
+# keys, so only its owner may read it.
+payment_settings="$demo_home/payment.settings"
+if [ ! -s "$payment_settings" ]; then
+  key_body() { grep -v -- "-----" | tr -d '\n'; }
+  merchant_key=$(openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 2>/dev/null)
+  alipay_key=$(openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 2>/dev/null)
+  wechat_key=$(sed -n 's:.*<key>\(.*\)</key>.*:\1:p' server/demo/seed/wechat-pay.xml | head -n 1)
+  (
+    umask 077
+    {
+      echo "alipay_partner = 2088000000000000"
+      echo "alipay_seller = pay@brellisk.example"
+      echo "alipay_private_key = $(printf '%s\n' "$merchant_key" | key_body)"
+      echo "alipay_public_key = $(printf '%s\n' "$alipay_key" | openssl pkey -pubout 2>/dev/null | key_body)"
+      echo "standin_alipay_merchant_public_key = $(printf '%s\n' "$merchant_key" | openssl pkey -pubout 2>/dev/null | key_body)"
+      echo "standin_alipay_private_key = $(printf '%s\n' "$alipay_key" | key_body)"
+      echo "wechat_pay_mch_id = 1900000109"
+      echo "wechat_pay_api_key = $wechat_key"
+      echo "wechat_pay_body = Brellisk 物业服务"
+    } >"$payment_settings"
+  )
+fi
+chmod 600 "$payment_settings"
+
 # The simulated door controllers the app's door pages can open (format in docs/ble.md).
 export BRELLISK_DEMO_DOOR_CONTROLLERS="${BRELLISK_DEMO_DOOR_CONTROLLERS:-BRK-Gate-North:F0010001,F0010002;BRK-Gate-East:F0020001}"
-build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" "$@"
+build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" --settings "$payment_settings" "$@"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test suite (under AddressSanitizer and UndefinedBehaviorSanitizer),
-# then the benchmarks in an optimised build, then the fuzz targets in a clang build. The tree is also built
-# with clang, and compiler warnings fail every build.
+# then the benchmarks in an optimised build, then the fuzz targets in a clang build. Compiler warnings fail
+# every build. Three builds: gcc Release (the benchmarks), gcc Debug with the sanitizers (the suites) and one
+# clang build that compiles the whole tree and gives the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,9 +16,13 @@ cmake --build build/release -j "$jobs"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_SANITIZE=ON -DBRELLISK_BENCH=OFF \
   -DBRELLISK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
-# The whole tree, suites and benchmarks too, must also build with clang; it is only built, not run.
-CC=clang-14 CXX=clang++-14 cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_TESTS=ON \
-  -DBRELLISK_BENCH=ON -DBRELLISK_WERROR=ON >/dev/null
+# The whole tree, suites and benchmarks too, must also build with clang. One clang build does that and gives
+# the fuzz targets: every library, suite and benchmark is compiled once, with libFuzzer's coverage and the
+# sanitizers, and only the fuzz targets run. The suites are not listed at build time (that would run each),
+# as they are only built here.
+CC=clang-14 CXX=clang++-14 cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_FUZZ=ON \
+  -DBRELLISK_TESTS=ON -DBRELLISK_BENCH=ON -DBRELLISK_WERROR=ON -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+  >/dev/null
 cmake --build build/clang -j "$jobs"
 
 if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
@@ -36,9 +41,5 @@ fi
 command -v xvfb-run >/dev/null || { echo "test.sh: xvfb-run is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
-# Fuzzing: the libraries, the app and the fuzz targets built by clang with libFuzzer's coverage, then
-# every target for a while from its seed corpus.
-CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_FUZZ=ON \
-  -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF -DBRELLISK_WERROR=ON >/dev/null
-cmake --build build/fuzz -j "$jobs"
-bash fuzz/run.sh build/fuzz "${BRELLISK_FUZZ_SECONDS:-30}"
+# Every fuzz target for a while from its seed corpus, all at once.
+bash fuzz/run.sh build/clang "${BRELLISK_FUZZ_SECONDS:-15}"

@@ -16,6 +16,7 @@ namespace {
 
     constexpr int pictureSize = 480;
     constexpr int jpegQuality = 88;
+    constexpr int goodsPictureSize = 240;
 
     struct Rgb {
         double r, g, b;
@@ -291,6 +292,35 @@ namespace {
         };
     }
 
+    // A plain goods picture of the catalogue: a soft gradient with the goods name and its brand.
+    std::function<void(cairo_t*)> goodsPicture(Rgb top, Rgb bottom, const char* name, const char* brand)
+    {
+        return [=](cairo_t* cr) {
+            constexpr double side = goodsPictureSize;
+            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, side, side);
+            cairo_pattern_add_color_stop_rgb(gradient, 0, top.r, top.g, top.b);
+            cairo_pattern_add_color_stop_rgb(gradient, 1, bottom.r, bottom.g, bottom.b);
+            cairo_set_source(cr, gradient);
+            cairo_paint(cr);
+            cairo_pattern_destroy(gradient);
+            setColour(cr, hex(0xFFFFFF), 0.55);
+            ellipse(cr, side * 0.5, side * 0.42, side * 0.3, side * 0.3);
+            cairo_fill(cr);
+            cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+            cairo_set_font_size(cr, side * 0.11);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, name, &extents);
+            setColour(cr, hex(0x4A3B2A));
+            cairo_move_to(cr, (side - extents.x_advance) / 2, side * 0.46);
+            cairo_show_text(cr, name);
+            cairo_set_font_size(cr, side * 0.07);
+            cairo_text_extents(cr, brand, &extents);
+            setColour(cr, hex(0x4A3B2A), 0.7);
+            cairo_move_to(cr, (side - extents.x_advance) / 2, side * 0.84);
+            cairo_show_text(cr, brand);
+        };
+    }
+
     std::string drawAsJpeg(const std::function<void(cairo_t*)>& draw, int width = pictureSize, int height = pictureSize)
     {
         std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface {
@@ -325,6 +355,51 @@ namespace {
             { "goods/rice.jpg", drawAsJpeg(drawRice) },
             { "goods/milk.jpg", drawAsJpeg(drawMilk) },
             { "goods/cleaning.jpg", drawAsJpeg(drawCleaning) },
+            { "goods/g1001-2.jpg", drawAsJpeg(goodsPicture(hex(0xFFF3E0), hex(0xFFB74D), "有机大米", "田园 2"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1001-3.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "有机大米", "田园 3"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1004.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "红富士苹果", "果园"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1005.jpg", drawAsJpeg(goodsPicture(hex(0xEDE7F6), hex(0xB39DDB), "海南香蕉", "椰风"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1006.jpg", drawAsJpeg(goodsPicture(hex(0xFFFDE7), hex(0xFFF176), "有机西兰花", "田园"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1007.jpg", drawAsJpeg(goodsPicture(hex(0xF7EEDC), hex(0xEBD5AE), "土鸡蛋", "农家"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1008.jpg", drawAsJpeg(goodsPicture(hex(0xE3F2FD), hex(0x90CAF9), "新鲜草莓", "果园"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1009.jpg", drawAsJpeg(goodsPicture(hex(0xFFF3E0), hex(0xFFB74D), "番茄", "田园"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1010.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "黄瓜", "田园"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1011.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "五常稻花香", "五常"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1012.jpg", drawAsJpeg(goodsPicture(hex(0xEDE7F6), hex(0xB39DDB), "花生油", "金谷"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1013.jpg", drawAsJpeg(goodsPicture(hex(0xFFFDE7), hex(0xFFF176), "挂面", "麦香"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1014.jpg", drawAsJpeg(goodsPicture(hex(0xF7EEDC), hex(0xEBD5AE), "老抽酱油", "酱园"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1015.jpg", drawAsJpeg(goodsPicture(hex(0xE3F2FD), hex(0x90CAF9), "陈醋", "山西"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1016.jpg", drawAsJpeg(goodsPicture(hex(0xFFF3E0), hex(0xFFB74D), "小米", "沁州"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1017.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "抽纸", "云柔"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1018.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "牙膏", "清新"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1019.jpg", drawAsJpeg(goodsPicture(hex(0xEDE7F6), hex(0xB39DDB), "洗发水", "丝韵"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1020.jpg", drawAsJpeg(goodsPicture(hex(0xFFFDE7), hex(0xFFF176), "毛巾", "棉语"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1021.jpg", drawAsJpeg(goodsPicture(hex(0xF7EEDC), hex(0xEBD5AE), "保温杯", "暖心"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1022.jpg", drawAsJpeg(goodsPicture(hex(0xE3F2FD), hex(0x90CAF9), "雨伞", "晴雨"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1023.jpg", drawAsJpeg(goodsPicture(hex(0xFFF3E0), hex(0xFFB74D), "洗衣液", "洁家"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1024.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "洗洁精", "洁家"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1025.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "拖把", "净地"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1026.jpg", drawAsJpeg(goodsPicture(hex(0xEDE7F6), hex(0xB39DDB), "垃圾袋", "洁家"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1027.jpg", drawAsJpeg(goodsPicture(hex(0xFFFDE7), hex(0xFFF176), "消毒液", "安护"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1028.jpg", drawAsJpeg(goodsPicture(hex(0xF7EEDC), hex(0xEBD5AE), "婴儿纸尿裤", "柔宝"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1029.jpg", drawAsJpeg(goodsPicture(hex(0xE3F2FD), hex(0x90CAF9), "婴儿湿巾", "柔宝"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1030.jpg", drawAsJpeg(goodsPicture(hex(0xFFF3E0), hex(0xFFB74D), "奶瓶", "贝亲"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1031.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "儿童牙刷", "贝亲"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1032.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "婴儿洗衣液", "柔宝"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1033.jpg", drawAsJpeg(goodsPicture(hex(0xEDE7F6), hex(0xB39DDB), "宝宝米粉", "禾谷"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1034.jpg", drawAsJpeg(goodsPicture(hex(0xFFFDE7), hex(0xFFF176), "儿童餐具", "乐食"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1035.jpg", drawAsJpeg(goodsPicture(hex(0xF7EEDC), hex(0xEBD5AE), "麒麟西瓜", "瓜农"), goodsPictureSize, goodsPictureSize) },
+            { "goods/g1036.jpg", drawAsJpeg(goodsPicture(hex(0xE3F2FD), hex(0x90CAF9), "巨峰葡萄", "果园"), goodsPictureSize, goodsPictureSize) },
+            { "categories/fresh.jpg", drawAsJpeg(goodsPicture(hex(0x8BC34A), hex(0x3E8E2F), "生鲜", ""), goodsPictureSize, goodsPictureSize) },
+            { "categories/grain.jpg", drawAsJpeg(goodsPicture(hex(0xF3C45A), hex(0xC98B2B), "粮油", ""), goodsPictureSize, goodsPictureSize) },
+            { "categories/daily.jpg", drawAsJpeg(goodsPicture(hex(0x5DADE2), hex(0x2E6DA4), "日用", ""), goodsPictureSize, goodsPictureSize) },
+            { "categories/clean.jpg", drawAsJpeg(goodsPicture(hex(0x4DB6AC), hex(0x00796B), "家居", ""), goodsPictureSize, goodsPictureSize) },
+            { "categories/baby.jpg", drawAsJpeg(goodsPicture(hex(0xF48FB1), hex(0xC2185B), "母婴", ""), goodsPictureSize, goodsPictureSize) },
+            { "comments/c1.jpg", drawAsJpeg(goodsPicture(hex(0xE3F2FD), hex(0x90CAF9), "晒图1", ""), goodsPictureSize, goodsPictureSize) },
+            { "comments/c2.jpg", drawAsJpeg(goodsPicture(hex(0xFFF3E0), hex(0xFFB74D), "晒图2", ""), goodsPictureSize, goodsPictureSize) },
+            { "comments/c3.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "晒图3", ""), goodsPictureSize, goodsPictureSize) },
+            { "comments/c4.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "晒图4", ""), goodsPictureSize, goodsPictureSize) },
+            { "comments/c5.jpg", drawAsJpeg(goodsPicture(hex(0xEDE7F6), hex(0xB39DDB), "晒图5", ""), goodsPictureSize, goodsPictureSize) },
             { "slides/spring-market.jpg",
                 drawAsJpeg(banner(hex(0x8BC34A), hex(0x3E8E2F), "春季生鲜节", "邻家生鲜 满59减10", 750, 300), 750, 300) },
             { "slides/groupon.jpg",

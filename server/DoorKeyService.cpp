@@ -117,6 +117,12 @@ void DoorKeyService::addResident(const std::string& ownerId)
     m_residents.try_emplace(ownerId);
 }
 
+bool DoorKeyService::isResident(const std::string& ownerId) const
+{
+    std::lock_guard lock(m_mutex);
+    return !ownerId.empty() && m_residents.contains(ownerId);
+}
+
 void DoorKeyService::setGrants(const std::string& ownerId, std::vector<Grant> grants)
 {
     std::lock_guard lock(m_mutex);

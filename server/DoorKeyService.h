@@ -58,6 +58,7 @@ public:
     static std::vector<Grant> demoGrants();
 
     void addResident(const std::string& ownerId);
+    bool isResident(const std::string& ownerId) const;
     void setGrants(const std::string& ownerId, std::vector<Grant> grants);
     void setAuthStatus(const std::string& ownerId, std::optional<std::string> authStatus);
     // Answers every opendoor.do with this reply body ("IOD…" code replies, or any text) until cleared.

@@ -51,6 +51,15 @@ void FavouritesService::addFavourite(const std::string& userId, Favourite favour
     m_owners[userId].push_back(std::move(favourite));
 }
 
+void FavouritesService::removeFavourite(const std::string& userId, const std::string& type, const std::string& goodsId)
+{
+    std::lock_guard lock(m_mutex);
+    auto owner = m_owners.find(userId);
+    if (owner == m_owners.end())
+        return;
+    std::erase_if(owner->second, [&](const Favourite& each) { return each.type == type && each.goodsId == goodsId; });
+}
+
 bool FavouritesService::isKnownOwner(const std::string& userId) const
 {
     std::lock_guard lock(m_mutex);

@@ -30,6 +30,7 @@ public:
 
     void addOwner(const std::string& userId);
     void addFavourite(const std::string& userId, Favourite favourite);
+    void removeFavourite(const std::string& userId, const std::string& type, const std::string& goodsId);
     bool isKnownOwner(const std::string& userId) const;
     std::vector<Favourite> favouritesOf(const std::string& userId, const std::string& type) const;
 

@@ -13,6 +13,8 @@ constexpr const char* kSlidePath = "kvtapp/rest/goodsSlideInfo/slideList";
 constexpr const char* kWorkSlidePath = "kvtapp/rest/goodsSlideInfo/getSlideListByWork";
 constexpr const char* kSellerPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
 constexpr const char* kNoticePath = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
+constexpr const char* kNoticeDetailPath = "kvtapp/property_GbSlideInfo_showDetailsClientPage.do";
+constexpr const char* kSettingPath = "kvtapp/rest/projectSettingInfo/projectSettingList";
 
 std::string elements(const std::vector<HomeService::Item>& items, const std::string& name, const std::string& indent)
 {
@@ -70,6 +72,7 @@ void HomeService::seed(const std::filesystem::path& dataDir)
         project.workSlides = items(element, "workSlide");
         project.sellers = items(element, "seller");
         project.notices = items(element, "notice");
+        project.settings = items(element, "setting");
         m_projects[element.field("projectId")] = std::move(project);
     }
 }
@@ -80,6 +83,8 @@ void HomeService::install(StandInServer& server)
     server.handle(kWorkSlidePath, [this](const RecordedRequest& request) { return slideListByWork(request); });
     server.handle(kSellerPath, [this](const RecordedRequest& request) { return sellerList(request); });
     server.handle(kNoticePath, [this](const RecordedRequest& request) { return noticePage(request); });
+    server.handle(kNoticeDetailPath, [this](const RecordedRequest& request) { return noticeDetail(request); });
+    server.handle(kSettingPath, [this](const RecordedRequest& request) { return projectSettingList(request); });
 }
 
 void HomeService::setProject(const std::string& projectId, Project project)
@@ -110,9 +115,76 @@ Reply HomeService::sellerList(const RecordedRequest& request) const
     return listReply(project(request.param("projectId").value_or("")).sellers, "crmManageSeller");
 }
 
+Reply HomeService::projectSettingList(const RecordedRequest& request) const
+{
+    return listReply(project(request.param("projectId").value_or("")).settings, "tbgProjectSetting");
+}
+
+bool HomeService::hasRead(const std::string& userId, const std::string& msgId) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_read.find(userId);
+    return found != m_read.end() && found->second.contains(msgId);
+}
+
+Reply HomeService::noticeDetail(const RecordedRequest& request)
+{
+    auto userId = request.param("userId").value_or("");
+    if (request.param("onekeyRead") == "yes") {
+        auto notices = project(request.param("projectId").value_or("")).notices;
+        std::lock_guard lock(m_mutex);
+        for (auto& notice : notices) {
+            if (auto msgId = notice.find("msgId"); msgId != notice.end())
+                m_read[userId].insert(msgId->second);
+        }
+        Reply reply;
+        reply.body = SeedXml::document("<result>1</result>\n");
+        return reply;
+    }
+    auto newsId = request.param("newsId").value_or("");
+    std::optional<Item> found;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [id, each] : m_projects) {
+            for (auto& notice : each.notices) {
+                auto msgId = notice.find("msgId");
+                if (!newsId.empty() && msgId != notice.end() && msgId->second == newsId)
+                    found = notice;
+            }
+        }
+        if (found && !userId.empty())
+            m_read[userId].insert(newsId);
+    }
+    auto field = [&found](const char* key) {
+        auto value = found->find(key);
+        return value == found->end() ? std::string() : SeedXml::escaped(value->second);
+    };
+    Reply reply;
+    reply.contentType = "text/html;charset=UTF-8";
+    if (!found) {
+        reply.status = 404;
+        reply.body = "<html><head><title>消息详情</title></head><body><p>这条通知不存在或已撤回。</p></body></html>";
+        return reply;
+    }
+    reply.body = "<html><head><title>" + field("titlel") + "</title></head><body><h1>" + field("titlel") + "</h1><p>"
+        + field("createTime") + "</p><p>" + field("content") + "</p></body></html>";
+    return reply;
+}
+
 Reply HomeService::noticePage(const RecordedRequest& request) const
 {
     auto notices = project(request.param("projectId").value_or("")).notices;
+    auto userId = request.param("userId").value_or("");
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto read = m_read.find(userId); read != m_read.end()) {
+            for (auto& notice : notices) {
+                auto msgId = notice.find("msgId");
+                if (msgId != notice.end() && read->second.contains(msgId->second))
+                    notice["newsRead"] = "";
+            }
+        }
+    }
     auto pageNum = positive(request.param("pageNum").value_or("1"));
     auto perSize = positive(request.param("perSize").value_or(std::to_string(kDefaultPageSize)));
     std::vector<Item> page;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,13 @@ struct Reply;
 // nearby sellers ("crmManageSeller"); "rest/goodsModuleInfo/getMsgPushDetail" one page of its notices
 // ("msgPushBeans/msgPush", newest first), "pageNum" from 1 and "perSize" (default 20, at most 100). A project
 // the store does not know has none of them; a page number or size that is not a positive whole number gives
-// an empty page.
+// an empty page. "rest/projectSettingInfo/projectSettingList" answers the project's pictures of the butler
+// hub ("tbgProjectSetting").
+//
+// Notices are read per resident: a notice's "newsRead" is "未读" until the resident ("userId") has opened its
+// page, "property_GbSlideInfo_showDetailsClientPage.do" with "newsId", or marked the project's notices read
+// there with "projectId" and "onekeyRead" "yes" (answered "<result>1</result>"). A notice page of an unknown
+// id is a 404 page.
 class HomeService : public ServiceModule {
 public:
     using Item = std::map<std::string, std::string>;
@@ -30,6 +37,7 @@ public:
         std::vector<Item> workSlides;
         std::vector<Item> sellers;
         std::vector<Item> notices;
+        std::vector<Item> settings;
     };
 
     static constexpr int kDefaultPageSize { 20 };
@@ -47,12 +55,19 @@ public:
     Reply slideListByWork(const RecordedRequest& request) const;
     Reply sellerList(const RecordedRequest& request) const;
     Reply noticePage(const RecordedRequest& request) const;
+    Reply noticeDetail(const RecordedRequest& request);
+    Reply projectSettingList(const RecordedRequest& request) const;
+
+    // Whether the resident has read the notice.
+    bool hasRead(const std::string& userId, const std::string& msgId) const;
 
 private:
     void seed(const std::filesystem::path& dataDir);
 
     mutable std::mutex m_mutex;
     std::map<std::string, Project> m_projects;
+    // Resident id to the ids of the notices they have read.
+    std::map<std::string, std::set<std::string>> m_read;
 };
 
 }

@@ -1,16 +1,25 @@
 #include "server/OperatorServices.h"
 
 #include "server/AddressBookService.h"
+#include "server/CartService.h"
 #include "server/DoorKeyService.h"
 #include "server/FavouritesService.h"
+#include "server/GoodsService.h"
 #include "server/HomeService.h"
 #include "server/HouseRegisterService.h"
 #include "server/MarketingService.h"
+#include "server/OperatorWebPagesService.h"
 #include "server/OwnerFilesService.h"
 #include "server/OwnerProfileService.h"
+#include "server/ParcelService.h"
+#include "server/QuestionnaireService.h"
 #include "server/RegionService.h"
+#include "server/RepairService.h"
 #include "server/StandInServer.h"
 #include "server/SuggestionService.h"
+#include "server/HomeServicesService.h"
+#include "server/WeChatPayService.h"
+#include "server/VisitorService.h"
 
 namespace operatorstub {
 
@@ -26,8 +35,17 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<HouseRegisterService>(dataDir, module<AddressBookService>()));
     m_modules.push_back(std::make_unique<OwnerFilesService>(dataDir));
     m_modules.push_back(std::make_unique<DoorKeyService>(dataDir));
+    m_modules.push_back(std::make_unique<VisitorService>(dataDir, module<DoorKeyService>()));
     m_modules.push_back(std::make_unique<HomeService>(dataDir));
     m_modules.push_back(std::make_unique<MarketingService>(dataDir));
+    m_modules.push_back(std::make_unique<WeChatPayService>(dataDir));
+    m_modules.push_back(std::make_unique<HomeServicesService>(dataDir));
+    m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir));
+    m_modules.push_back(std::make_unique<GoodsService>(dataDir, module<FavouritesService>()));
+    m_modules.push_back(std::make_unique<CartService>(dataDir, module<GoodsService>()));
+    m_modules.push_back(std::make_unique<ParcelService>(dataDir));
+    m_modules.push_back(std::make_unique<QuestionnaireService>(dataDir));
+    m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
 }
 
 OperatorServices::~OperatorServices() = default;

@@ -48,6 +48,16 @@ Settings& Settings::shared()
 // Only whole lines are comments: a value may contain '#' (a password, a URL fragment).
 bool Settings::loadFile(const std::filesystem::path& file)
 {
+    // The file may hold keys and passwords: it is kept readable and writable by its owner only.
+    std::error_code error;
+    auto status = std::filesystem::status(file, error);
+    auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+    if (!error && std::filesystem::is_regular_file(status) && (status.permissions() & others) != std::filesystem::perms::none) {
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            std::filesystem::perm_options::replace, error);
+        if (error)
+            Log::warning("settings file " + file.string() + " is readable by others and cannot be made private");
+    }
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         Log::warning("cannot read settings file " + file.string());

@@ -15,7 +15,8 @@ class Settings {
 public:
     static Settings& shared();
 
-    // Replaces the file layer with the given file. Returns false (and logs) when it cannot be read.
+    // Replaces the file layer with the given file. Returns false (and logs) when it cannot be read. A file
+    // that others may read or write is first made private to its owner (mode 0600).
     bool loadFile(const std::filesystem::path& file);
 
     std::optional<std::string> get(const std::string& key) const;

@@ -4,11 +4,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/AppSwitch.h"
+#include "platform/kits/PaymentSignature.h"
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/kits/Url.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace kits {
 
@@ -20,27 +22,74 @@ namespace {
         return text == "true" || text == "yes" || text == "1";
     }
 
-    // The paid order comes back with its fields and a success flag before its signature.
-    std::string paidResult(const std::string& order)
+    const char* const kMerchantKeySetting = "standin_alipay_merchant_public_key";
+    const char* const kAlipayKeySetting = "standin_alipay_private_key";
+
+    std::string percentDecoded(const std::string& text)
     {
-        const std::string flag = "&success=\"true\"";
-        auto signature = std::min(order.find("&sign_type="), order.find("&sign="));
-        if (signature == std::string::npos)
-            return order + flag;
-        return order.substr(0, signature) + flag + order.substr(signature);
+        auto value = [](char c) {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            return -1;
+        };
+        std::string decoded;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '%' && i + 2 < text.size() && value(text[i + 1]) >= 0 && value(text[i + 2]) >= 0) {
+                decoded += static_cast<char>(value(text[i + 1]) * 16 + value(text[i + 2]));
+                i += 2;
+            } else {
+                decoded += text[i];
+            }
+        }
+        return decoded;
     }
 
-    AlipayClient::Result resultFor(Outcome outcome, const std::string& order)
+    // The order text before its signature, when the merchant's signature of it verifies.
+    std::optional<std::string> verifiedOrder(const std::string& order)
+    {
+        auto signStart = order.find("&sign=\"");
+        if (signStart == std::string::npos)
+            return std::nullopt;
+        auto valueStart = signStart + 7;
+        auto valueEnd = order.find('"', valueStart);
+        if (valueEnd == std::string::npos || order.substr(valueEnd) != "\"&sign_type=\"RSA\"")
+            return std::nullopt;
+        auto content = order.substr(0, signStart);
+        auto key = foundation::Settings::shared().get(kMerchantKeySetting, "");
+        if (key.empty() || !PaymentSignature::rsaVerify(key, content, percentDecoded(order.substr(valueStart, valueEnd - valueStart))))
+            return std::nullopt;
+        return content;
+    }
+
+    AlipayClient::Result failed(const std::string& memo)
+    {
+        return { { "resultStatus", "4000" }, { "memo", memo }, { "result", "" } };
+    }
+
+    // A paid order comes back with its fields and a success flag, signed by Alipay.
+    AlipayClient::Result resultFor(Outcome outcome, const std::string& content)
     {
         switch (outcome) {
-        case Outcome::Success:
-            return { { "resultStatus", "9000" }, { "memo", "" }, { "result", paidResult(order) } };
+        case Outcome::Success: {
+            auto result = content + "&success=\"true\"";
+            auto signature = PaymentSignature::rsaSign(foundation::Settings::shared().get(kAlipayKeySetting, ""), result);
+            if (!signature) {
+                foundation::Log::warning("AlipayClient: the stand-in Alipay has no key to sign results with");
+                return failed("系统繁忙，请稍后再试");
+            }
+            return { { "resultStatus", "9000" }, { "memo", "" },
+                { "result", result + "&sign_type=\"RSA\"&sign=\"" + *signature + "\"" } };
+        }
         case Outcome::Cancel:
             return { { "resultStatus", "6001" }, { "memo", "用户中途取消" }, { "result", "" } };
         case Outcome::Failure:
             break;
         }
-        return { { "resultStatus", "4000" }, { "memo", "订单支付失败" }, { "result", "" } };
+        return failed("订单支付失败");
     }
 
     bool isSchemeName(const std::string& scheme)
@@ -68,7 +117,11 @@ void AlipayClient::payOrder(const std::string& orderString, const std::string& s
         return;
     }
     m_orders.push_back(orderString);
-    auto result = resultFor(SimulatedWallet::shared().pay(SimulatedWallet::Platform::Alipay, orderString), orderString);
+    // Alipay refuses an order whose merchant signature does not verify before anyone is asked to pay.
+    auto content = verifiedOrder(orderString);
+    auto result = content
+        ? resultFor(SimulatedWallet::shared().pay(SimulatedWallet::Platform::Alipay, orderString), *content)
+        : failed("订单签名错误");
 
     if (!isAppInstalled() || !isSchemeName(scheme)) {
         answer(std::move(result), std::move(callback));

@@ -9,9 +9,12 @@
 
 namespace kits {
 
-// The Alipay client library. An order goes to the simulated wallet; the result is a dictionary with
-// "resultStatus" ("9000" paid, "6001" cancelled, "4000" failed), "memo" and "result" (for a payment, the
-// order text with success="true"). Without the Alipay app (setting "alipay_installed", default no) the
+// The Alipay client library. An order goes to the simulated wallet once its merchant signature
+// (sign="<percent-escaped Base64>"&sign_type="RSA" at its end) verifies with the merchant's public key
+// (setting "standin_alipay_merchant_public_key"); the result is a dictionary with "resultStatus" ("9000"
+// paid, "6001" cancelled, "4000" failed or refused), "memo" and "result": for a payment, the order's
+// fields with success="true", then sign_type="RSA" and sign="<Base64>", Alipay's signature of everything
+// before "&sign_type=" made with the stand-in Alipay key (setting "standin_alipay_private_key"). Without the Alipay app (setting "alipay_installed", default no) the
 // library pays on its own page and answers the callback on the main run loop; with it, the Alipay app
 // returns to the app through the AppSwitch with "<scheme>://safepay/?...", and the app hands that URL to
 // processOrderWithPaymentResult, which answers the callback of the order still waiting.

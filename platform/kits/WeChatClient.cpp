@@ -4,12 +4,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/AppSwitch.h"
+#include "platform/kits/PaymentSignature.h"
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/kits/Url.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 
 namespace kits {
 
@@ -94,11 +96,18 @@ bool WeChatClient::sendPayRequest(const WeChatPayRequest& request)
     bool complete = !request.partnerId.empty() && !request.prepayId.empty() && !request.package.empty()
         && !request.nonceStr.empty() && !request.sign.empty();
     bool sameApp = request.appId.empty() || request.appId == m_appId;
+    // The request must carry the merchant's signature of its six values, made with the API key that
+    // WeChat Pay knows for the merchant.
+    auto apiKey = foundation::Settings::shared().get("wechat_pay_api_key", "");
+    std::map<std::string, std::string> signedFields { { "appid", request.appId.empty() ? m_appId : request.appId },
+        { "noncestr", request.nonceStr }, { "package", request.package }, { "partnerid", request.partnerId },
+        { "prepayid", request.prepayId }, { "timestamp", std::to_string(request.timeStamp) } };
+    bool signedByMerchant = !apiKey.empty() && PaymentSignature::weChatSign(signedFields, apiKey) == request.sign;
     int code = WeChatResponse::Common;
-    if (complete && sameApp)
+    if (complete && sameApp && signedByMerchant)
         code = codeOf(SimulatedWallet::shared().pay(SimulatedWallet::Platform::WeChatPay, request.prepayId));
     else
-        foundation::Log::warning("WeChatClient: WeChat refused an incomplete payment request");
+        foundation::Log::warning("WeChatClient: WeChat refused an incomplete or unsigned payment request");
 
     std::string url = m_appId + "://pay/?returnKey=&ret=" + std::to_string(code);
     foundation::RunLoop::main().post([this, generation = m_generation, url] {

@@ -24,7 +24,10 @@ struct WeChatPayRequest {
 // The WeChat client library. WeChat is "installed" when the setting "wechat_installed" says so (default
 // no). A payment request goes to the simulated WeChat app, which asks the simulated wallet and returns to
 // the app later, on the main run loop, with "<appId>://pay/?returnKey=&ret=<code>" through the AppSwitch;
-// the app's URL routing hands that back to handleOpenURL, which answers the app's delegate.
+// the app's URL routing hands that back to handleOpenURL, which answers the app's delegate. WeChat pays
+// only a complete request for this app whose "sign" is the merchant's MD5 signature of the six other
+// values with the API key WeChat Pay knows for the merchant (setting "wechat_pay_api_key"); any other
+// request returns with the error code -1 without reaching the wallet.
 class WeChatClient {
 public:
     static constexpr const char* SourceApplication = "com.tencent.xin";

@@ -270,6 +270,7 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     struct Fetch {
         Stage stage { Stage::LookingOnDisk };
         std::vector<uint64_t> tickets;
+        bool keepOnDisk { true };
     };
 
     fs::path cacheDirectory;
@@ -291,7 +292,7 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
         return cacheDirectory.empty() ? foundation::AppHome::caches() / "Images" : cacheDirectory;
     }
 
-    uint64_t load(const std::string& url, Completion completion)
+    uint64_t load(const std::string& url, Completion completion, Caching caching = Caching::MemoryAndDisk)
     {
         uint64_t ticket = ++lastTicket;
         waiters.emplace(ticket, Waiter { url, std::move(completion) });
@@ -306,8 +307,15 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
         }
         auto [it, added] = fetches.try_emplace(url);
         it->second.tickets.push_back(ticket);
-        if (added)
+        if (caching == Caching::MemoryOnly)
+            it->second.keepOnDisk = false;
+        if (added && caching == Caching::MemoryOnly) {
+            it->second.stage = Stage::Queued;
+            queue.push_back(url);
+            startDownloads();
+        } else if (added) {
             lookOnDisk(url);
+        }
         return ticket;
     }
 
@@ -440,14 +448,15 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
             fail(url, "status " + std::to_string(status));
             return;
         }
+        bool keepOnDisk { fetch != fetches.end() && fetch->second.keepOnDisk };
         if (fetch != fetches.end())
             fetch->second.stage = Stage::Decoding;
         fs::path file = resolvedCacheDirectory() / cacheFileName(url);
         std::weak_ptr<Core> weak = weak_from_this();
-        workers.submit([weak, url, file, body = result.response->body] {
+        workers.submit([weak, url, file, keepOnDisk, body = result.response->body] {
             ui::Image image = ui::Image::fromData(body);
             // Only what decodes is kept, so an error page is fetched again next time.
-            if (!image.isEmpty())
+            if (!image.isEmpty() && keepOnDisk)
                 writeCacheFile(file, body);
             foundation::RunLoop::main().post([weak, url, image = std::move(image)] {
                 if (auto core = weak.lock())
@@ -508,9 +517,9 @@ void ImageLoader::install()
     });
 }
 
-uint64_t ImageLoader::load(const std::string& url, Completion completion)
+uint64_t ImageLoader::load(const std::string& url, Completion completion, Caching caching)
 {
-    return m_core->load(url, std::move(completion));
+    return m_core->load(url, std::move(completion), caching);
 }
 
 void ImageLoader::cancel(uint64_t ticket) { m_core->cancel(ticket); }

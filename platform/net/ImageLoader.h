@@ -37,9 +37,14 @@ public:
     // Installs the shared loader as ui::ImageView's and ui::Carousel's URL loader (at start-up and in tests).
     static void install();
 
+    // Where a downloaded picture may be kept. A picture that is a credential (a pickup code) must never reach
+    // the disk: a memory-only load neither reads nor writes the disk cache, and a download it shares with
+    // other loads is not written either.
+    enum class Caching { MemoryAndDisk, MemoryOnly };
+
     // Returns a ticket for cancel(); the completion of a cancelled ticket never runs. A memory-cache hit
     // still completes on a later turn of the run loop, never inside load().
-    uint64_t load(const std::string& url, Completion completion);
+    uint64_t load(const std::string& url, Completion completion, Caching caching = Caching::MemoryAndDisk);
     void cancel(uint64_t ticket);
 
     // Where downloaded bodies are kept, one file per address named by a hash of it. Empty (the default)

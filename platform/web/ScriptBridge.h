@@ -27,6 +27,7 @@ public:
     void setFunction(const std::string& name, Function function);
     void removeFunction(const std::string& name);
     bool hasFunction(const std::string& name) const { return m_functions.count(name) > 0; }
+    bool hasFunctions() const { return !m_functions.empty(); }
 
     // The page calls a native function. No answer (the page's undefined) when none has that name, or
     // when the function threw: a page's bad arguments never bring the app down.

@@ -186,6 +186,7 @@ namespace {
 WebView::WebView(const ui::Rect& frame)
     : ui::View(frame)
     , m_userAgent(userAgent())
+    , m_userAgentOrigin(userAgentOrigin())
     , m_scrollView(ui::make<ui::ScrollView>(ui::Rect(0, 0, frame.width(), frame.height())))
     , m_pageView(ui::make<ui::View>())
 {
@@ -213,10 +214,49 @@ std::string WebView::userAgent()
     return platformUserAgent();
 }
 
-void WebView::setUserAgent(const std::string& userAgent)
+void WebView::setUserAgent(const std::string& userAgent, const std::string& origin)
 {
-    foundation::UserDefaults::standard().registerDefaults(
-        { { "UserAgent", foundation::Value { userAgent } }, { "User-Agent", foundation::Value { userAgent } } });
+    foundation::UserDefaults::standard().registerDefaults({ { "UserAgent", foundation::Value { userAgent } },
+        { "User-Agent", foundation::Value { userAgent } }, { "UserAgentOrigin", foundation::Value { originOf(origin) } } });
+}
+
+std::string WebView::userAgentOrigin()
+{
+    return foundation::UserDefaults::standard().string("UserAgentOrigin").value_or(std::string());
+}
+
+std::string WebView::originOf(const std::string& url)
+{
+    auto scheme = schemeOf(url);
+    if (!isWebScheme(scheme) || url.compare(scheme.size(), 3, "://") != 0)
+        return {};
+    auto start = scheme.size() + 3;
+    auto authority = url.substr(start, url.find_first_of("/?#\\", start) - start);
+    // Credentials before "@" are not part of where the request goes.
+    if (auto at = authority.rfind('@'); at != std::string::npos)
+        authority = authority.substr(at + 1);
+    authority = lowercased(authority);
+    std::string host = authority;
+    std::string port = scheme == "https" ? "443" : "80";
+    auto colon = authority.rfind(':');
+    if (colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
+        host = authority.substr(0, colon);
+        if (colon + 1 < authority.size())
+            port = authority.substr(colon + 1);
+    }
+    if (host.empty())
+        return {};
+    return scheme + "://" + host + ":" + port;
+}
+
+std::string WebView::userAgentFor(const std::string& url) const
+{
+    auto origin = originOf(url);
+    // Local pages send nothing anywhere.
+    bool local = origin.empty() && !isWebScheme(schemeOf(url));
+    if (m_userAgentOrigin.empty() || origin == m_userAgentOrigin || local)
+        return m_userAgent;
+    return platformUserAgent();
 }
 
 void WebView::loadRequest(const std::string& url) { navigate(url, NavigationType::Other, std::nullopt); }
@@ -348,7 +388,7 @@ void WebView::fetch(const std::string& url, std::optional<int> historyIndex, int
     net::HttpRequest request;
     request.method = "GET";
     request.url = url;
-    request.headers = { { "User-Agent", m_userAgent }, { "Accept", "text/html,application/xhtml+xml,*/*;q=0.8" } };
+    request.headers = { { "User-Agent", userAgentFor(url) }, { "Accept", "text/html,application/xhtml+xml,*/*;q=0.8" } };
     std::weak_ptr<View> weak = weak_from_this();
     unsigned generation = m_loadGeneration;
     net::HttpClient::send(
@@ -441,7 +481,7 @@ std::string WebView::evaluateJavaScript(const std::string& script)
 {
     m_scripts.push_back(script);
     if (script == "navigator.userAgent")
-        return m_userAgent;
+        return m_url.empty() ? m_userAgent : userAgentFor(m_url);
     if (script == "document.title")
         return title();
     return {};

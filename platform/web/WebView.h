@@ -66,20 +66,31 @@ public:
     std::shared_ptr<ui::ScrollView> scrollView();
     // The agent this view sends, fixed when it was made.
     const std::string& customUserAgent() const { return m_userAgent; }
+    // The agent that a load of this address is sent with: the custom agent within the origin it was registered
+    // for (any origin when none was given), the platform's own elsewhere.
+    std::string userAgentFor(const std::string& url) const;
 
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
 
     ScriptBridge& scriptBridge() { return m_bridge; }
-    // Recorded; answers "navigator.userAgent" and "document.title", and the empty text for anything else.
+    // Recorded; answers "navigator.userAgent" (the agent the shown page was sent with, the custom one before any
+    // page) and "document.title", and the empty text for anything else.
     std::string evaluateJavaScript(const std::string& script);
     const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
 
     // The agent that new web views send: the "UserAgent" user default (registered by the app, as the
     // platform reads it), else the platform's own.
     static std::string userAgent();
-    // Registers the agent under "UserAgent" and "User-Agent" in the defaults' registration domain.
-    static void setUserAgent(const std::string& userAgent);
+    // Registers the agent under "UserAgent" and "User-Agent" in the defaults' registration domain. With an
+    // origin ("https://host:port/", anything after the authority is ignored) the agent is sent only to that
+    // origin, so that what it carries about the person stays with the site it was made for.
+    static void setUserAgent(const std::string& userAgent, const std::string& origin = {});
+    // The origin that new web views keep their registered agent to; empty for any.
+    static std::string userAgentOrigin();
+    // "scheme://host:port" in lower case with the scheme's default port filled in; empty when the address has no
+    // web scheme or no host.
+    static std::string originOf(const std::string& url);
     static const std::string& platformUserAgent();
 
     void layoutSubviews() override;
@@ -108,6 +119,7 @@ private:
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::string m_userAgent;
+    std::string m_userAgentOrigin;
     ScriptBridge m_bridge;
     std::vector<Entry> m_history;
     int m_index { -1 };

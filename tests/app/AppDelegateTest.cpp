@@ -445,12 +445,19 @@ TEST_F(AppDelegateTest, URLHandOverGoesToTheFirstMatchingKit)
     }
 }
 
-TEST_F(AppDelegateTest, PlainURLHandOverGoesToWeChatForPaymentsElseToTheSocialKit)
+TEST_F(AppDelegateTest, PlainURLHandOverRefusesPaymentResultsAndGivesTheRestToTheSocialKit)
 {
     launch();
     const std::string id = kWeChatAppId;
-    EXPECT_TRUE(app->handleOpenURL(id + "://pay/?ret=0"));
-    EXPECT_EQ(kits::WeChatClient::shared().calls().back(), (kits::RecordedCall { "handleOpenURL", { "pay", "0" } }));
+    std::vector<bool> answers;
+    app->setWxPayOKtoDo([&answers](bool ok) { answers.push_back(ok); });
+    auto weChatCalls = kits::WeChatClient::shared().calls().size();
+    EXPECT_FALSE(app->handleOpenURL(id + "://pay/?ret=0")) << "no sender, no payment result";
+    EXPECT_EQ(kits::WeChatClient::shared().calls().size(), weChatCalls);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(app->openURL(id + "://pay/?returnKey=&ret=0", "com.example.browser"));
+    EXPECT_TRUE(answers.empty()) << "only WeChat hands back a payment result";
+    EXPECT_TRUE(app->wxPayOKtoDo()) << "the pay page still waits for WeChat";
     auto socialCalls = kits::SocialKit::shared().calls().size();
     EXPECT_TRUE(app->handleOpenURL(id + "://oauth?code=x&state=y"));
     EXPECT_EQ(kits::SocialKit::shared().calls().size(), socialCalls + 1);

@@ -85,3 +85,32 @@ TEST_F(SettingsTest, MissingFileIsReportedAndKeepsNothing)
 }
 
 }
+
+namespace {
+
+// Keys live in the settings file, so a file that others could read is made private when it is read.
+TEST_F(SettingsTest, AFileOthersMayReadIsMadePrivateToItsOwner)
+{
+    namespace fs = std::filesystem;
+    using fs::perms;
+    struct Case {
+        perms mode;
+        perms expected;
+    };
+    for (auto& c : std::vector<Case> {
+             { perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+                 perms::owner_read | perms::owner_write },
+             { perms::owner_read | perms::owner_write | perms::others_write, perms::owner_read | perms::owner_write },
+             { perms::owner_read | perms::owner_write, perms::owner_read | perms::owner_write },
+             { perms::owner_read, perms::owner_read },
+         }) {
+        auto file = writeSettings("alipay_private_key = MIIE\n");
+        fs::permissions(file, c.mode, fs::perm_options::replace);
+        ASSERT_TRUE(settings().loadFile(file));
+        EXPECT_EQ(fs::status(file).permissions() & perms::all, c.expected) << static_cast<int>(c.mode);
+        EXPECT_EQ(settings().get("alipay_private_key"), "MIIE");
+        fs::permissions(file, perms::owner_read | perms::owner_write, fs::perm_options::replace);
+    }
+}
+
+}

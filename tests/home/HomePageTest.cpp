@@ -244,7 +244,7 @@ namespace {
         page->getMessageListDataFromService();
         auto spent = std::chrono::steady_clock::now() - start;
         EXPECT_LT(spent, 2s);
-        EXPECT_TRUE(page->titleDatas().empty()) << "a fetch that timed out leaves the ticker empty";
+        EXPECT_EQ(page->titleDatas().size(), 3u) << "a fetch that timed out keeps the ticker's rows";
         EXPECT_EQ(HomeViewController().requestTimeout(), 20s);
     }
 

@@ -187,7 +187,8 @@ namespace {
             { 2, true, true, "PropertyBillWebViewController", log("40") },
             { 2, true, false, "", {} },
             { 3, true, true, "UserfulTelNoListViewController", log("50") },
-            { 0, true, true, "", {} },
+            // The visitor tile goes through the door-key service's gate, which lets the demo resident in.
+            { 0, true, true, "NewVieitorViewController", {} },
         };
         for (auto& c : cases) {
             if (c.signedIn)

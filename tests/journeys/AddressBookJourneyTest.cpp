@@ -3,31 +3,13 @@
 #include "account/RoadAddressManageViewController.h"
 #include "account/RoadData.h"
 #include "account/RoadManageCellTableViewCell.h"
-#include "app/AppConfig.h"
-#include "app/AppDelegate.h"
-#include "app/AppToast.h"
-#include "app/LoginConfig.h"
-#include "app/MainViewController.h"
-#include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 #include "server/AddressBookService.h"
-#include "server/MarketingService.h"
-#include "server/OperatorServices.h"
-#include "server/StandInServer.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/ui/UiHarness.h"
+#include "tests/journeys/SignedInJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -40,47 +22,19 @@ namespace {
 constexpr const char* kSignInPath = "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid";
 constexpr const char* kAddress = "西湖路 8号 2单元";
 
-foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
-
 // The demo resident, signed in with a project, runs the app against the stand-in operator with every
 // service module installed over the demo data.
-class AddressBookJourney : public ::testing::Test {
+class AddressBookJourney : public journeytest::SignedInJourney {
 protected:
     void SetUp() override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        // The demo resident's first-login coupon was handed out already; its overlay would cover the shell.
-        services.module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        services.install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        defaults().setString("is_first", "false");
-        defaults().setString("projectId", "7");
-        LoginConfig::Instance().saveUserInfo({ { "userId", "1001" }, { "userName", "李雷" } }, 2);
-        app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
+        SignedInJourney::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        launch();
         settle();
     }
 
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
-    }
-
-    void settle()
-    {
-        harness.runUntil([] { return net::HttpClient::inFlight() == 0; });
-        foundation::RunLoop::main().drain();
-        if (app && app->window())
-            app->window()->layoutIfNeeded();
-    }
+    Record signedInUser() const override { return { { "userId", "1001" }, { "userName", "李雷" } }; }
 
     // The "我" tab of the shell on screen.
     std::shared_ptr<ui::NavigationController> meTab(const std::shared_ptr<MainViewController>& shell)
@@ -129,12 +83,6 @@ protected:
         settle();
     }
 
-    static std::string toastText()
-    {
-        auto toast = AppToast::shareInstance();
-        return toast->superview() ? toast->textLabel()->text() : std::string();
-    }
-
     static std::vector<std::string> addresses(const RoadAddressManageViewController& book)
     {
         std::vector<std::string> shown;
@@ -142,17 +90,6 @@ protected:
             shown.push_back(record->address());
         return shown;
     }
-
-    std::shared_ptr<MainViewController> shell() const
-    {
-        return std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
-    }
-
-    testsupport::TestHome home;
-    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(AddressBookJourney, ContactAddressIsAddedMadeTheDefaultAndDeleted)

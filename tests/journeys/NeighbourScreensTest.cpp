@@ -213,7 +213,7 @@ TEST_F(NeighbourScreens, PagesKeepWhatTheirOpenersSet)
     EXPECT_EQ(wares->waresId(), "G1");
     EXPECT_EQ(groupon->grouponId(), "T9");
     EXPECT_EQ(orders->orderType(), 1);
-    EXPECT_EQ(time->chosenTime(), "2026-12-12 09:05");
+    EXPECT_EQ(time->timer(), "2026-12-12 09:05");
 }
 
 }

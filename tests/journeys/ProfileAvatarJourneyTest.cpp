@@ -1,30 +1,12 @@
 #include "account/PersonalCenterBaseInfoViewController.h"
-#include "app/AppConfig.h"
-#include "app/AppDelegate.h"
-#include "app/AppToast.h"
-#include "app/LoginConfig.h"
-#include "app/MainViewController.h"
-#include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/media/PhotoAlbum.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/Window.h"
-#include "server/MarketingService.h"
-#include "server/OperatorServices.h"
 #include "server/OwnerFilesService.h"
-#include "server/StandInServer.h"
-#include "tests/app/AppTestSupport.h"
 #include "tests/app/PhotoFixtures.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/ui/UiHarness.h"
+#include "tests/journeys/SignedInJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -35,75 +17,27 @@ namespace {
 constexpr const char* kServletPath = "filemanager/FileUploadAndDownloadServlet";
 constexpr const char* kRegisterPath = "kvtapp/rest/crmServiceInfo/uploadOwnerFiles";
 
-foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
-
 // The demo resident, signed in by phone with a project chosen, changes the avatar from the album against the
 // stand-in operator with its service modules; then the app starts again on the same home.
-class ProfileAvatarJourney : public ::testing::Test {
+class ProfileAvatarJourney : public journeytest::SignedInJourney {
 protected:
-    void SetUp() override
+    Record signedInUser() const override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
-        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
-        // The demo resident's first-login coupon was handed out already; its overlay would cover the shell.
-        services->module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        server.setUploadDirectory(home.path() / "uploads");
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        defaults().setString("is_first", "false");
-        defaults().setString("projectId", "7");
-        defaults().setString("projectName", "阳光花园");
-        LoginConfig::Instance().saveUserInfo(
-            { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" }, { "filePath", "" } }, 2);
-    }
-
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
-    }
-
-    void settle()
-    {
-        harness.runUntil([] { return net::HttpClient::inFlight() == 0; });
-        foundation::RunLoop::main().drain();
+        auto user = SignedInJourney::signedInUser();
+        user["filePath"] = "";
+        return user;
     }
 
     // Launches the app and opens tab "我".
     std::shared_ptr<PersonalCenterViewController> launchToTheCentre()
     {
-        app = std::make_shared<AppDelegate>();
-        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
-        EXPECT_TRUE(shell) << "signed in with a project: the tab shell";
-        if (!shell)
-            return nullptr;
-        EXPECT_TRUE(harness.tap(shell->tabBar()->itemButton(4)));
-        me = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
-        settle();
+        launch();
+        me = openMeTab();
         app->window()->layoutIfNeeded();
         return me ? std::dynamic_pointer_cast<PersonalCenterViewController>(me->topViewController()) : nullptr;
     }
 
-    static std::string toastText()
-    {
-        auto toast = AppToast::shareInstance();
-        return toast->superview() ? toast->textLabel()->text() : std::string();
-    }
-
-    testsupport::TestHome home;
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<ui::NavigationController> me;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(ProfileAvatarJourney, AvatarFromTheAlbumReachesTheCentreAndSurvivesARestart)
@@ -167,7 +101,7 @@ TEST_F(ProfileAvatarJourney, AvatarFromTheAlbumReachesTheCentreAndSurvivesAResta
             { "fileName", fileId + ".jpg" },
             { "filePath", fileId + ".jpg" },
         }));
-    EXPECT_TRUE(services->module<operatorstub::OwnerFilesService>().file(fileId));
+    EXPECT_TRUE(services.module<operatorstub::OwnerFilesService>().file(fileId));
     EXPECT_EQ(toastText(), "头像更新成功");
     EXPECT_EQ(LoginConfig::Instance().userIcon(), fileId + ".jpg");
     auto picked = profile->myAvatarImg();

@@ -2,30 +2,12 @@
 #include "account/PersonalCenterBaseInfoViewController.h"
 #include "account/PersonalCenterCustomerClassViewController.h"
 #include "account/PersonalCenterModBaseInfoViewController.h"
-#include "app/AppConfig.h"
-#include "app/AppDelegate.h"
-#include "app/AppToast.h"
-#include "app/LoginConfig.h"
-#include "app/MainViewController.h"
 #include "app/UserModel.h"
-#include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBar.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
-#include "server/MarketingService.h"
-#include "server/OperatorServices.h"
 #include "server/OwnerProfileService.h"
-#include "server/StandInServer.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/ui/UiHarness.h"
+#include "tests/journeys/SignedInJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -35,64 +17,25 @@ constexpr const char* kOwnerListPath = "kvtapp/rest/projectSettingInfo/getOwnerL
 constexpr const char* kCityListPath = "kvtapp/rest/cityInfo/cityList";
 constexpr const char* kEditPath = "kvtapp/rest/crmServiceInfo/editOwnerInfo";
 
-foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
-
 // The demo resident, signed in by phone with a project chosen, edits the profile from the personal centre
 // against the stand-in operator with its service modules and the demo data.
-class ProfileEditJourney : public ::testing::Test {
+class ProfileEditJourney : public journeytest::SignedInJourney {
 protected:
-    void SetUp() override
+    Record signedInUser() const override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
-        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
-        // The demo resident's first-login coupon was handed out already; its overlay would cover the shell.
-        services->module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        server.setUploadDirectory(home.path() / "uploads");
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        defaults().setString("is_first", "false");
-        defaults().setString("projectId", "7");
-        defaults().setString("projectName", "阳光花园");
-        LoginConfig::Instance().saveUserInfo(
-            { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" }, { "sex", "1" },
-                { "ownerPhone", "13800138000" }, { "propertyId", "P7" }, { "propertyName", "阳光物业" },
-                { "area", "深圳市" } },
-            2);
-    }
-
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
-    }
-
-    void settle()
-    {
-        harness.runUntil([] { return net::HttpClient::inFlight() == 0; });
-        for (int i = 0; i < 4; ++i)
-            foundation::RunLoop::main().drain();
-        if (app)
-            app->window()->layoutIfNeeded();
+        auto user = SignedInJourney::signedInUser();
+        user.insert({ { "sex", "1" }, { "ownerPhone", "13800138000" }, { "propertyId", "P7" },
+            { "propertyName", "阳光物业" }, { "area", "深圳市" } });
+        return user;
     }
 
     // Launches the app, opens tab "我" and the profile page from its header.
     void launchToTheProfilePage()
     {
-        app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
-        ASSERT_TRUE(shell);
-        ASSERT_TRUE(harness.tap(shell->tabBar()->itemButton(4)));
-        me = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        launch();
+        ASSERT_FALSE(HasFatalFailure());
+        me = openMeTab();
         ASSERT_TRUE(me);
-        settle();
         auto centre = std::dynamic_pointer_cast<PersonalCenterViewController>(me->topViewController());
         ASSERT_TRUE(centre);
         auto header = harness.findAll<ui::Button>({ .root = centre->tableHead().get() });
@@ -111,18 +54,7 @@ protected:
         return editor;
     }
 
-    static std::string toastText()
-    {
-        auto toast = AppToast::shareInstance();
-        return toast->superview() ? toast->textLabel()->text() : std::string();
-    }
-
-    testsupport::TestHome home;
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<ui::NavigationController> me;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(ProfileEditJourney, ClassAndRegionFromTheCentreThenASaveThatKeepsTheArea)
@@ -190,7 +122,7 @@ TEST_F(ProfileEditJourney, ClassAndRegionFromTheCentreThenASaveThatKeepsTheArea)
     EXPECT_FALSE(save->param("cityId"));
     EXPECT_EQ(toastText(), "修改成功");
     EXPECT_EQ(defaults().string("User_Area_Key"), "浙江省 杭州市");
-    auto stored = services->module<operatorstub::OwnerProfileService>().profile("1001");
+    auto stored = services.module<operatorstub::OwnerProfileService>().profile("1001");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->cityId, "330100");
 

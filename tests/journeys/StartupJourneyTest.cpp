@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/PaymentSignature.h"
 #include "platform/kits/PushClient.h"
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/kits/WeChatClient.h"
@@ -189,7 +190,16 @@ TEST_F(StartupJourney, WeChatPaymentsReachThePayPageThatStartedThem)
         homeStack->pushViewController(pay, false);
         page = pay;
     }
-    kits::WeChatPayRequest request { "", "1900000109", "wx2016", "Sign=WXPay", "nonce", 1'700'000'000, "sign" };
+    // WeChat pays only a request the merchant signed with its API key.
+    foundation::Settings::shared().set("wechat_pay_api_key", "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf");
+    kits::WeChatPayRequest request { "", "1900000109", "wx2016", "Sign=WXPay", "nonce", 1'700'000'000, "" };
+    request.sign = kits::PaymentSignature::weChatSign({ { "appid", kits::WeChatClient::shared().appId() },
+                                                          { "noncestr", request.nonceStr },
+                                                          { "package", request.package },
+                                                          { "partnerid", request.partnerId },
+                                                          { "prepayid", request.prepayId },
+                                                          { "timestamp", std::to_string(request.timeStamp) } },
+        "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf");
 
     kits::SimulatedWallet::shared().setOutcome(kits::Outcome::Cancel);
     ASSERT_TRUE(kits::WeChatClient::shared().sendPayRequest(request));

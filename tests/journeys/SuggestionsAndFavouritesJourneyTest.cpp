@@ -1,34 +1,16 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
 #include "account/PersonalCenterSuggestViewController.h"
-#include "app/AppConfig.h"
-#include "app/AppDelegate.h"
-#include "app/AppToast.h"
-#include "app/LoginConfig.h"
-#include "app/MainViewController.h"
-#include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "mall/WaresDetailViewController.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/media/ImagePickerController.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBar.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/Window.h"
-#include "server/MarketingService.h"
-#include "server/OperatorServices.h"
-#include "server/StandInServer.h"
 #include "server/SuggestionService.h"
-#include "tests/app/AppTestSupport.h"
 #include "tests/app/PhotoFixtures.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/ui/UiHarness.h"
+#include "tests/journeys/SignedInJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -38,60 +20,17 @@ constexpr const char* kServletPath = "filemanager/FileUploadAndDownloadServlet";
 constexpr const char* kRegisterPath = "kvtapp/rest/crmServiceInfo/uploadCrmFiles";
 constexpr const char* kFeedPath = "kvtapp/rest/goodsfeedInfo/feedInfo";
 
-foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
-
 // The demo resident, signed in with a project chosen, sends a suggestion from the about page and opens
 // favourites, against the stand-in operator with its service modules and demo data.
-class SuggestionsAndFavouritesJourney : public ::testing::Test {
+class SuggestionsAndFavouritesJourney : public journeytest::SignedInJourney {
 protected:
-    void SetUp() override
-    {
-        apptest::resetPlatform();
-        registerAllScreens();
-        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
-        // The demo resident's first-login coupon was handed out already; its overlay would cover the shell.
-        services->module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        server.setUploadDirectory(home.path() / "uploads");
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        defaults().setString("is_first", "false");
-        defaults().setString("projectId", "7");
-        defaults().setString("projectName", "阳光花园");
-        LoginConfig::Instance().saveUserInfo(
-            { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" } }, 2);
-    }
-
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
-    }
-
-    void settle()
-    {
-        harness.runUntil([] { return net::HttpClient::inFlight() == 0; });
-        foundation::RunLoop::main().drain();
-        if (app)
-            app->window()->layoutIfNeeded();
-    }
-
     // Launches the app and opens tab "我".
     bool launchToTheCentre()
     {
-        app = std::make_shared<AppDelegate>();
-        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
-        if (!shell)
+        launch();
+        if (!shell())
             return false;
-        EXPECT_TRUE(harness.tap(shell->tabBar()->itemButton(4)));
-        me = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
-        settle();
+        me = openMeTab();
         return me && std::dynamic_pointer_cast<PersonalCenterViewController>(me->topViewController());
     }
 
@@ -123,18 +62,7 @@ protected:
         return page;
     }
 
-    static std::string toastText()
-    {
-        auto toast = AppToast::shareInstance();
-        return toast->superview() ? toast->textLabel()->text() : std::string();
-    }
-
-    testsupport::TestHome home;
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<ui::NavigationController> me;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(SuggestionsAndFavouritesJourney, SuggestionWithTwoPhotosGoesUnderOneRecord)
@@ -172,7 +100,7 @@ TEST_F(SuggestionsAndFavouritesJourney, SuggestionWithTwoPhotosGoesUnderOneRecor
     EXPECT_EQ(toastText(), "提交成功");
     EXPECT_TRUE(std::dynamic_pointer_cast<PersonalCenterAboutViewController>(me->topViewController()))
         << "the page closed, back on the about page";
-    auto kept = services->module<operatorstub::SuggestionService>().suggestion(orderId);
+    auto kept = services.module<operatorstub::SuggestionService>().suggestion(orderId);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->userId, "1001");
     EXPECT_EQ(kept->fileIds.size(), 2u);

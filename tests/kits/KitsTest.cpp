@@ -2,6 +2,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/kits/AlipayClient.h"
 #include "platform/kits/AppSwitch.h"
+#include "platform/kits/PaymentSignature.h"
 #include "platform/kits/CrashReporter.h"
 #include "platform/kits/PushClient.h"
 #include "platform/kits/SimulatedWallet.h"
@@ -12,6 +13,11 @@
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
 
 using namespace kits;
 using foundation::RunLoop;
@@ -126,12 +132,58 @@ TEST_F(KitsTest, StatisticsKeepsPageViewsAndEvents)
     EXPECT_EQ(CrashReporter::shared().appId(), "900000001");
 }
 
+// An RSA key made for the run, as the settings hold keys: Base64 bodies of the PEM texts of a PKCS#8 private
+// key and of its public key.
+struct RsaKey {
+    std::string privateKey, publicKey;
+
+    static const RsaKey& made(int which)
+    {
+        static const RsaKey keys[2] { make(), make() };
+        return keys[which];
+    }
+
+private:
+    static RsaKey make()
+    {
+        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key { EVP_RSA_gen(2048), &EVP_PKEY_free };
+        return { body(key.get(), true), body(key.get(), false) };
+    }
+    static std::string body(EVP_PKEY* key, bool isPrivate)
+    {
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio { BIO_new(BIO_s_mem()), &BIO_free };
+        if (isPrivate)
+            PEM_write_bio_PKCS8PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr);
+        else
+            PEM_write_bio_PUBKEY(bio.get(), key);
+        char* data { nullptr };
+        long length = BIO_get_mem_data(bio.get(), &data);
+        std::string text(data, static_cast<size_t>(length));
+        std::string result, line;
+        for (char c : text) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (!line.starts_with("-----"))
+                result += line;
+            line.clear();
+        }
+        return result;
+    }
+};
+
+constexpr const char* apiKey = "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf";
+
 // One payment through each client for every wallet outcome, with the app's URL routing in place as the
-// application delegate sets it up.
+// application delegate sets it up. The merchant's key pair is key 0, the stand-in Alipay's key 1.
 class PaymentTest : public KitsTest {
 protected:
     PaymentTest()
     {
+        Settings::shared().set("standin_alipay_merchant_public_key", merchantKey().publicKey);
+        Settings::shared().set("standin_alipay_private_key", alipayKey().privateKey);
+        Settings::shared().set("wechat_pay_api_key", apiKey);
         WeChatClient::shared().registerApp(appId);
         AppSwitch::shared().setHandler([this](const std::string& url, const std::string& source) {
             if (source.find("com.alipay.") != std::string::npos) {
@@ -143,10 +195,28 @@ protected:
         });
     }
 
+    static const RsaKey& merchantKey() { return RsaKey::made(0); }
+    static const RsaKey& alipayKey() { return RsaKey::made(1); }
+
+    // The request as the merchant signs it.
     static WeChatPayRequest payRequest()
     {
-        return { appId, "1900000109", "wx201410272009395522657a690389285100", "Sign=WXPay",
-            "5K8264ILTKCH16CQ2502SI8ZNMTM67VS", 1412000000, "C380BEC2BFD727A4B6845133519F3AD6" };
+        WeChatPayRequest request { appId, "1900000109", "wx201410272009395522657a690389285100", "Sign=WXPay",
+            "5K8264ILTKCH16CQ2502SI8ZNMTM67VS", 1412000000, "" };
+        request.sign = PaymentSignature::weChatSign({ { "appid", request.appId }, { "noncestr", request.nonceStr },
+                                                        { "package", request.package },
+                                                        { "partnerid", request.partnerId },
+                                                        { "prepayid", request.prepayId },
+                                                        { "timestamp", std::to_string(request.timeStamp) } },
+            apiKey);
+        return request;
+    }
+
+    // The order as the merchant signs it: the signature percent-escaped, as the app writes it.
+    static std::string signedOrder(const std::string& content, const RsaKey& key = merchantKey())
+    {
+        auto signature = PaymentSignature::rsaSign(key.privateKey, content).value_or("");
+        return content + "&sign=\"" + Url::percentEncode(signature) + "\"&sign_type=\"RSA\"";
     }
 
     RecordingWeChatDelegate wechatDelegate;
@@ -155,7 +225,8 @@ protected:
 
 TEST_F(PaymentTest, WalletOutcomesReachBothPaymentClients)
 {
-    const std::string order = "partner=\"2088\"&out_trade_no=\"T1\"&total_fee=\"0.01\"&sign=\"abc\"&sign_type=\"RSA\"";
+    const std::string content = "partner=\"2088\"&out_trade_no=\"T1\"&total_fee=\"0.01\"";
+    const std::string order = signedOrder(content);
     struct Case {
         Outcome outcome;
         std::string alipayStatus;
@@ -180,11 +251,18 @@ TEST_F(PaymentTest, WalletOutcomesReachBothPaymentClients)
 
             ASSERT_EQ(results.size(), 1u);
             EXPECT_EQ(results[0].at("resultStatus"), alipayStatus);
-            if (outcome == Outcome::Success)
-                EXPECT_EQ(results[0].at("result"),
-                    "partner=\"2088\"&out_trade_no=\"T1\"&total_fee=\"0.01\"&success=\"true\"&sign=\"abc\"&sign_type="
-                    "\"RSA\"");
-            else
+            if (outcome == Outcome::Success) {
+                // The order's fields and the success flag, signed by Alipay.
+                auto& result = results[0].at("result");
+                auto paid = content + "&success=\"true\"";
+                const std::string signatureStart = "&sign_type=\"RSA\"&sign=\"";
+                ASSERT_TRUE(result.starts_with(paid + signatureStart)) << result;
+                auto signature = result.substr(paid.size() + signatureStart.size());
+                ASSERT_TRUE(signature.ends_with("\""));
+                signature.pop_back();
+                EXPECT_TRUE(PaymentSignature::rsaVerify(alipayKey().publicKey, paid, signature));
+                EXPECT_FALSE(PaymentSignature::rsaVerify(merchantKey().publicKey, paid, signature));
+            } else
                 EXPECT_EQ(results[0].at("result"), "");
             ASSERT_EQ(wechatDelegate.responses.size(), 1u);
             EXPECT_EQ(wechatDelegate.responses[0].kind, WeChatResponse::Kind::Pay);
@@ -195,6 +273,32 @@ TEST_F(PaymentTest, WalletOutcomesReachBothPaymentClients)
     EXPECT_EQ(SimulatedWallet::shared().payments().size(), 12u);
     EXPECT_EQ(SimulatedWallet::shared().payments()[1],
         (SimulatedWallet::Payment { SimulatedWallet::Platform::WeChatPay, payRequest().prepayId, Outcome::Success }));
+}
+
+TEST_F(PaymentTest, AlipayRefusesAnOrderTheMerchantDidNotSign)
+{
+    const std::string content = "partner=\"2088\"&out_trade_no=\"T1\"&total_fee=\"0.01\"";
+    auto tampered = signedOrder(content);
+    tampered.replace(tampered.find("0.01"), 4, "9.99");
+    for (auto& order : { tampered, signedOrder(content, alipayKey()), content,
+             content + "&sign=\"abc\"&sign_type=\"RSA\"",
+             signedOrder(content) + "&extra=\"1\"" }) {
+        std::vector<AlipayClient::Result> results;
+        AlipayClient::shared().payOrder(
+            order, "Brellisk", [&](const AlipayClient::Result& result) { results.push_back(result); });
+        RunLoop::main().drain();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].at("resultStatus"), "4000") << order;
+        EXPECT_EQ(results[0].at("result"), "");
+    }
+    Settings::shared().set("standin_alipay_private_key", "");
+    std::vector<AlipayClient::Result> results;
+    AlipayClient::shared().payOrder(
+        signedOrder(content), "Brellisk", [&](const AlipayClient::Result& result) { results.push_back(result); });
+    RunLoop::main().drain();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].at("resultStatus"), "4000") << "Alipay without its key pays nothing";
+    EXPECT_EQ(SimulatedWallet::shared().payments().size(), 1u) << "only the last order reached the wallet";
 }
 
 TEST_F(PaymentTest, WalletOutcomeComesFromTheSettingUnlessATestSetsOne)
@@ -218,12 +322,16 @@ TEST_F(PaymentTest, WeChatRefusesWhatTheRealAppWouldNotPay)
     otherApp.appId = "wx0000000000000000";
     auto unsigned_ = payRequest();
     unsigned_.sign.clear();
-    for (auto& request : { otherApp, unsigned_ })
+    auto otherAmount = payRequest();
+    otherAmount.prepayId = "wx201410272009395522657a690389285101";
+    auto otherKey = payRequest();
+    otherKey.sign = "C380BEC2BFD727A4B6845133519F3AD6";
+    for (auto& request : { otherApp, unsigned_, otherAmount, otherKey })
         EXPECT_TRUE(WeChatClient::shared().sendPayRequest(request));
     RunLoop::main().drain();
-    ASSERT_EQ(wechatDelegate.responses.size(), 2u);
-    EXPECT_EQ(wechatDelegate.responses[0].errCode, -1);
-    EXPECT_EQ(wechatDelegate.responses[1].errCode, -1);
+    ASSERT_EQ(wechatDelegate.responses.size(), 4u);
+    for (auto& response : wechatDelegate.responses)
+        EXPECT_EQ(response.errCode, -1);
     EXPECT_TRUE(SimulatedWallet::shared().payments().empty()) << "a refused request never reaches the wallet";
 
     WeChatClient::shared().reset();

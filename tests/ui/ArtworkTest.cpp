@@ -81,6 +81,8 @@ const Picture screenPictures[] = {
     { "NavLogoImg", { 44, 44 } },
     { "WhiteDownArrowImg", { 12, 8 } },
     { "VisitorAccessNor", { 50, 50 } },
+    // Visitor pass form.
+    { "GreyRightArrowImg", { 8, 14 } },
     { "PostItRepairNorImg", { 50, 50 } },
     { "PropertyBillNorImg", { 50, 50 } },
     { "ConvenientPhoneNor", { 50, 50 } },
@@ -94,6 +96,29 @@ const Picture screenPictures[] = {
     { "BenefitMallImg", { 90, 90 } },
     { "BenefitGoodsImg", { 60, 60 } },
     { "BenefitFleaImg", { 40, 40 } },
+    // Butler hub and notices.
+    { "PostItRepairPreImg", { 50, 50 } },
+    { "PropertyBillPreImg", { 50, 50 } },
+    { "VisitorAccessPre", { 50, 50 } },
+    { "ConvenientPhonePre", { 50, 50 } },
+    { "MyProperty", { 50, 50 } },
+    { "MyPropertyPre", { 50, 50 } },
+    { "MyQuestion", { 50, 50 } },
+    { "MyQuestionPre", { 50, 50 } },
+    { "HouseKeepSildeDefaultImg", { 375, 150 } },
+    { "propertyBg", { 36, 36 } },
+    { "systemBg", { 36, 36 } },
+    { "newsReadImg", { 10, 10 } },
+    { "noNoticeImg", { 200, 180 } },
+    { "MessageAllReadImg", { 100, 30 } },
+    // The pay-method rows and the more-services grid.
+    { "AlipayPayImg", { 32, 32 } },
+    { "WechatPayImg", { 32, 32 } },
+    { "HouseRepairMoreImg", { 44, 44 } },
+    { "PipeCleanMoreImg", { 44, 44 } },
+    { "WaterElectricRepairMoreImg", { 44, 44 } },
+    { "HardWareFittingImg", { 44, 44 } },
+    { "MoreImg", { 44, 44 } },
 };
 
 struct Rgb {

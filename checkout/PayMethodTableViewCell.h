@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/ui/TableViewCell.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class ImageView;
+class Label;
+}
+
+// One way to pay: its picture and its name.
+class PayMethodTableViewCell : public ui::TableViewCell {
+public:
+    static constexpr const char* Identifier = "PayMethodTableViewCell";
+    static constexpr double Height = 56;
+
+    explicit PayMethodTableViewCell(std::string reuseIdentifier = Identifier);
+
+    const char* className() const override { return "PayMethodTableViewCell"; }
+
+    void setPayMethodName(const std::string& name, const std::string& iconName);
+    std::shared_ptr<ui::Label> payMethodName() const { return m_payMethodName; }
+    std::shared_ptr<ui::ImageView> payMethodIcon() const { return m_payMethodIcon; }
+
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<ui::ImageView> m_payMethodIcon;
+    std::shared_ptr<ui::Label> m_payMethodName;
+};

@@ -1,0 +1,7 @@
+#include "checkout/WaresOrderSubmitViewController.h"
+
+void WaresOrderSubmitViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("确认订单");
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+// The phone's own network address, which WeChat Pay wants with each order.
+class CommonUtil {
+public:
+    // Interface name and family ("en0/ipv4") to address, for the interfaces that are up, not loopback, and
+    // carry an IPv4 or IPv6 address; nothing when there are none.
+    static std::optional<std::map<std::string, std::string>> getIPAddresses();
+    // The Wi-Fi, then the mobile address, in the preferred family first; "0.0.0.0" when neither is up.
+    static std::string getIPAddress(bool preferIPv4);
+    static std::string getIPAddress(bool preferIPv4, const std::optional<std::map<std::string, std::string>>& addresses);
+};

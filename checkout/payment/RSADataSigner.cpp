@@ -1,0 +1,115 @@
+#include "checkout/payment/RSADataSigner.h"
+
+#include "checkout/payment/Base64.h"
+#include "platform/foundation/Log.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string withoutLineBreaks(const std::string& key)
+{
+    std::string body;
+    body.reserve(key.size());
+    for (char c : key) {
+        if (c != '\r' && c != '\n')
+            body += c;
+    }
+    return body;
+}
+
+struct KeyDeleter {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct BioDeleter {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+struct ContextDeleter {
+    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
+};
+struct DigestDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}
+
+RSADataSigner::RSADataSigner(std::string privateKey)
+    : m_privateKey(std::move(privateKey))
+{
+}
+
+// The key text may be a secret worth more than any payment: it is wiped when the signer goes.
+RSADataSigner::~RSADataSigner() { OPENSSL_cleanse(m_privateKey.data(), m_privateKey.size()); }
+
+std::string RSADataSigner::formatPrivateKey(const std::string& key)
+{
+    std::string body = withoutLineBreaks(key);
+    std::string pem = "-----BEGIN PRIVATE KEY-----\n";
+    for (size_t i = 0; i < body.size(); ++i) {
+        pem += body[i];
+        if ((i + 1) % 79 == 0)
+            pem += '\n';
+    }
+    pem += "\n-----END PRIVATE KEY-----";
+    OPENSSL_cleanse(body.data(), body.size());
+    return pem;
+}
+
+std::string RSADataSigner::urlEncodedString(const std::string& text)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : text) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 0x0F];
+        }
+    }
+    return escaped;
+}
+
+std::optional<std::string> RSADataSigner::signString(const std::string& text)
+{
+    std::string message(text.c_str(), std::strlen(text.c_str()));
+    std::string pem = formatPrivateKey(m_privateKey);
+    std::unique_ptr<BIO, BioDeleter> bio { BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) };
+    std::unique_ptr<EVP_PKEY, KeyDeleter> key;
+    if (bio)
+        key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>("")));
+    OPENSSL_cleanse(pem.data(), pem.size());
+    if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) {
+        foundation::Log::error("rsa_private read error : private key is NULL");
+        return std::nullopt;
+    }
+    std::unique_ptr<EVP_PKEY_CTX, ContextDeleter> check { EVP_PKEY_CTX_new(key.get(), nullptr) };
+    if (!check || EVP_PKEY_check(check.get()) != 1)
+        return std::nullopt;
+
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest { EVP_MD_CTX_new() };
+    if (!digest || EVP_DigestSignInit(digest.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1)
+        return std::nullopt;
+    // The signature is as long as the key's modulus, whatever its size.
+    std::vector<unsigned char> signature(static_cast<size_t>(EVP_PKEY_size(key.get())));
+    size_t length = signature.size();
+    if (EVP_DigestSign(digest.get(), signature.data(), &length, reinterpret_cast<const unsigned char*>(message.data()),
+            message.size())
+        != 1)
+        return std::nullopt;
+    std::string bytes(signature.begin(), signature.begin() + static_cast<std::ptrdiff_t>(length));
+    return urlEncodedString(EncodeBase64Text(bytes));
+}
+
+std::unique_ptr<DataSigner> RSASignerWithPrivateKey(const std::string& privateKey)
+{
+    return std::make_unique<RSADataSigner>(privateKey);
+}

@@ -1,0 +1,87 @@
+#include "checkout/payment/WXUtil.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/HttpClient.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string hex(std::string_view bytes)
+{
+    static const char* const kHex = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += kHex[c >> 4];
+        text += kHex[c & 0x0F];
+    }
+    return text;
+}
+
+// The host of "scheme://[user@]host[:port]/...", lower case, without brackets around an IPv6 address.
+std::string hostOf(const std::string& url)
+{
+    auto start = url.find("://");
+    if (start == std::string::npos)
+        return {};
+    start += 3;
+    auto end = url.find_first_of("/?#", start);
+    auto authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (auto at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    if (authority.starts_with("[")) {
+        auto close = authority.find(']');
+        return close == std::string::npos ? std::string() : lowercased(authority.substr(1, close - 1));
+    }
+    return lowercased(authority.substr(0, authority.find(':')));
+}
+
+}
+
+std::string WXUtil::md5(const std::string& text)
+{
+    auto digest = foundation::Crypto::md5Hex(text);
+    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
+    return digest;
+}
+
+std::string WXUtil::sha1(const std::string& text) { return hex(foundation::Crypto::sha1Raw(text)); }
+
+bool WXUtil::isAllowedAddress(const std::string& url)
+{
+    auto scheme = lowercased(url.substr(0, url.find("://")));
+    if (scheme == "https")
+        return !hostOf(url).empty();
+    if (scheme != "http")
+        return false;
+    auto host = hostOf(url);
+    return host == "127.0.0.1" || host == "localhost" || host == "::1";
+}
+
+std::optional<std::string> WXUtil::httpSend(
+    const std::string& url, const std::string& method, const std::string& data, std::chrono::milliseconds timeout)
+{
+    if (!isAllowedAddress(url)) {
+        foundation::Log::error("WeChat Pay: refusing to send the order over plain http to " + hostOf(url));
+        return std::nullopt;
+    }
+    net::HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers = { { "Content-Type", "text/xml" }, { "charset", "UTF-8" }, { "Cache-Control", "no-cache" } };
+    request.body = data;
+    request.timeout = timeout;
+    request.maxBodySize = 1 << 20;
+    auto result = net::HttpClient::sendSync(request);
+    if (!result.response)
+        return std::nullopt;
+    return result.response->body;
+}

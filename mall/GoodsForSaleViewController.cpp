@@ -1,0 +1,7 @@
+#include "mall/GoodsForSaleViewController.h"
+
+void GoodsForSaleViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle(m_sellerName);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace operatorstub {
+
+class GoodsService;
+struct RecordedRequest;
+struct Reply;
+
+// The residents' carts of "rest/goodsModuleInfo", the master copy that the app mirrors. Each resident has
+// one list of lines (project, goods id, style, count): "saveShoppingCartOrder" sets a line's count ("goodsNum"
+// "0" deletes it) and answers "1", or "0" when it refuses; "getShoppingsDetail" answers the resident's lines
+// as "goods" elements with the goods' catalogue fields. A resident's cart starts, when first used, as the
+// lines of the demo file of "getShoppingsDetail" in the data folder (read at that moment).
+// Refused: no resident, a goods the catalogue lacks or that is off the shelf, a style the goods does not
+// have, a count that is not a whole number from 0 to 999, and every save while refuseSaves() is on.
+class CartService : public ServiceModule {
+public:
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+
+    struct Line {
+        std::string projectId, goodsId, style;
+        int64_t count { 0 };
+        // The line's own fields, for a goods of the demo file that the catalogue does not hold.
+        Fields fields;
+    };
+
+    CartService(const std::filesystem::path& dataDir, const GoodsService& goods);
+
+    void install(StandInServer& server) override;
+
+    // Scripts refusals: while on, every save answers "0" and changes nothing.
+    void refuseSaves(bool refuse);
+    std::vector<Line> cartOf(const std::string& userId);
+    void setCart(const std::string& userId, std::vector<Line> lines);
+
+    Reply saveShoppingCartOrder(const RecordedRequest& request);
+    Reply getShoppingsDetail(const RecordedRequest& request);
+
+private:
+    std::vector<Line>& cartLocked(const std::string& userId);
+
+    std::filesystem::path m_dataDir;
+    const GoodsService& m_goods;
+    std::mutex m_mutex;
+    bool m_refuse { false };
+    std::map<std::string, std::vector<Line>> m_carts;
+};
+
+}

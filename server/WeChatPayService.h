@@ -1,0 +1,61 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+
+// The WeChat Pay merchant API's unified order ("pay/unifiedorder", an XML body). It checks the request's
+// MD5 signature with the merchant's API key, the application and merchant ids, the trade type, a fee of
+// whole fen of at least 1 and an order number, and answers a signed SUCCESS reply with a new prepay id. A
+// refused request gets return_code FAIL and a message, unsigned, as the real API answers it. An order number
+// comes back with the same fee only. Merchants are seeded from seed/wechat-pay.xml; a test adds its own.
+//
+// Tests script the next replies: a FAIL return code, a wrong signature, result_code FAIL, a delay, or an
+// empty body.
+class WeChatPayService : public ServiceModule {
+public:
+    enum class Mode { Normal, ReturnFail, BadSign, ResultFail, Delay, EmptyBody };
+
+    struct Order {
+        std::string appId, mchId, outTradeNo, totalFee, body, prepayId;
+    };
+
+    explicit WeChatPayService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+
+    void addMerchant(const std::string& appId, const std::string& mchId, const std::string& apiKey);
+    // Applies to every reply until set again.
+    void setMode(Mode mode, std::chrono::milliseconds delay = std::chrono::seconds(6));
+    std::vector<Order> orders() const;
+    std::optional<Order> orderForPrepayId(const std::string& prepayId) const;
+
+    Reply unifiedOrder(const RecordedRequest& request);
+
+    // The MD5 signature of the fields, as merchant and API compute it.
+    static std::string sign(const std::map<std::string, std::string>& fields, const std::string& apiKey);
+
+private:
+    struct Merchant {
+        std::string appId, apiKey;
+    };
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, Merchant> m_merchants; // by merchant id
+    std::vector<Order> m_orders;
+    Mode m_mode { Mode::Normal };
+    std::chrono::milliseconds m_delay { 0 };
+};
+
+}

@@ -1,0 +1,279 @@
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "boot/RegisterScreens.h"
+#include "centre/PersonalCenterViewController.h"
+#include "home/HomeViewController.h"
+#include "home/HouseKeepViewController.h"
+#include "home/MessageDetailViewController.h"
+#include "home/MessageViewController.h"
+#include "home/MyPropertyBillViewController.h"
+#include "home/PropertyBillWebViewController.h"
+#include "home/SurveyAndVoteViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "server/HomeService.h"
+#include "server/MarketingService.h"
+#include "server/OperatorServices.h"
+#include "server/OperatorWebPagesService.h"
+#include "server/StandInServer.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kNoticePagePath = "kvtapp/property_GbSlideInfo_showDetailsClientPage.do";
+
+// The demo resident signs in with the test account in project 7 and uses the butler hub, the notices, a push
+// message and the framed web pages, against the stand-in operator with its demo data and service modules.
+class ButlerNoticesJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        foundation::Clock::setNow(foundation::Clock::TimePoint { std::chrono::seconds { 1'700'000'000 } });
+        services.module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        services.install(server);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        defaults.setString("projectName", "阳光花园");
+    }
+
+    void TearDown() override
+    {
+        settle();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    void settle()
+    {
+        auto& loop = foundation::RunLoop::main();
+        loop.runUntil(
+            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
+        loop.drain();
+        if (app)
+            app->window()->layoutIfNeeded();
+    }
+
+    void signIn()
+    {
+        app = std::make_shared<AppDelegate>();
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+        auto signInPage
+            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+        ASSERT_TRUE(signInPage);
+        ASSERT_TRUE(harness.tapText("登录", { .root = signInPage->loginView().get() }));
+        settle();
+        shell = std::dynamic_pointer_cast<MainViewController>(signInPage->presentedViewController());
+        ASSERT_TRUE(shell);
+        settle();
+        userId = LoginConfig::Instance().userID();
+        ASSERT_FALSE(userId.empty());
+    }
+
+    // The resident, signed in, starts the app again: the tab shell is the window's root and the web agent
+    // carries their ids, as after any later launch.
+    void relaunch()
+    {
+        settle();
+        shell.reset();
+        app.reset();
+        app = std::make_shared<AppDelegate>();
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
+        ASSERT_TRUE(shell);
+        settle();
+    }
+
+    std::shared_ptr<ui::NavigationController> tab(int index) const
+    {
+        return std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers().at(index));
+    }
+
+    // The resident taps the link that shows this text, as the page would follow it.
+    static bool followLink(web::WebView& page, const std::string& text)
+    {
+        for (auto& link : page.links()) {
+            if (link.text == text) {
+                page.followLink(link.href);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<ui::NavigationController> selectTab(int index)
+    {
+        shell->setSelectedIndex(index);
+        settle();
+        return tab(index);
+    }
+
+    testsupport::TestHome home;
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<MainViewController> shell;
+    std::string userId;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(ButlerNoticesJourney, HubToNoticesToADetailAndMarkAllRead)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto stack = selectTab(1);
+    auto hub = std::dynamic_pointer_cast<HouseKeepViewController>(stack->topViewController());
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(hub->PicArray().size(), 2u) << "the project's pictures";
+    harness.snapshot("journey-butler-hub");
+
+    ASSERT_TRUE(harness.tapText("物业通知"));
+    settle();
+    auto list = std::dynamic_pointer_cast<MessageViewController>(stack->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->dataSourceArray().size(), 20u);
+    harness.snapshot("journey-notice-list");
+
+    // Scrolling to the end asks for the second page, which is short.
+    list->tableView()->setContentOffset({ 0, list->tableView()->contentSize().height }, false);
+    list->loadMoreFooter()->beginLoading();
+    settle();
+    EXPECT_EQ(list->dataSourceArray().size(), 25u);
+    EXPECT_TRUE(list->loadMoreFooter()->hasNoMoreData());
+    list->tableView()->setContentOffset({ 0, 0 }, false);
+    settle();
+
+    ASSERT_TRUE(harness.tapText("小区周六上午停水"));
+    settle();
+    auto detail = std::dynamic_pointer_cast<MessageDetailViewController>(stack->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->messageMsgid(), "M3001");
+    EXPECT_EQ(detail->webView()->title(), "【通知】小区周六上午停水");
+    harness.snapshot("journey-notice-detail");
+    ASSERT_TRUE(harness.tap(detail->viewNavBarLeftItem()));
+    settle();
+    EXPECT_EQ(stack->topViewController(), list);
+    EXPECT_EQ(list->dataSourceArray().size(), 20u) << "coming back reloads the first page";
+    EXPECT_NE(list->dataSourceArray().front().newsReadString, "未读") << "the opened notice is read now";
+
+    server.clearRequests();
+    ASSERT_TRUE(harness.tap(list->navRightView()->subviews().front()));
+    settle();
+    auto marked = server.lastRequestTo(kNoticePagePath);
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->param("onekeyRead"), "yes");
+    for (auto& notice : list->dataSourceArray())
+        EXPECT_NE(notice.newsReadString, "未读") << notice.msgIdString.value_or("");
+}
+
+TEST_F(ButlerNoticesJourney, APushOpensItsEscapedNoticeOnTheHomeTab)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(relaunch());
+    selectTab(1);
+    app->applicationWillResignActive();
+    server.clearRequests();
+    app->didReceiveRemoteNotification({ { "push_chat_msgid", foundation::Value { std::string("9&x=1") } } });
+    settle();
+    EXPECT_EQ(shell->selectedIndex(), 0);
+    auto stack = tab(0);
+    auto detail = std::dynamic_pointer_cast<MessageDetailViewController>(stack->topViewController());
+    ASSERT_TRUE(detail);
+    auto request = server.lastRequestTo(kNoticePagePath);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->params,
+        (operatorstub::Fields { { "userId", userId }, { "newsId", "9&x=1" } }))
+        << "the id stays one value";
+    ASSERT_TRUE(harness.tap(detail->viewNavBarLeftItem()));
+    settle();
+    EXPECT_EQ(stack->topViewController()->className(), "HomeViewController");
+}
+
+TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrderPage)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(relaunch());
+    auto stack = tab(0);
+    ASSERT_TRUE(harness.tapText("物业缴费"));
+    settle();
+    auto payment = std::dynamic_pointer_cast<PropertyBillWebViewController>(stack->topViewController());
+    ASSERT_TRUE(payment);
+    auto index = server.lastRequestTo(operatorstub::OperatorWebPagesService::kIndexPath);
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->header("User-Agent").value_or("").ends_with(";kvtios(" + userId + ",7)"));
+    harness.snapshot("journey-payment-index");
+
+    EXPECT_TRUE(harness.findByText("缴费记录", { .contains = true }));
+    ASSERT_TRUE(followLink(*payment->webView(), "缴费记录"));
+    settle();
+    auto orders = std::dynamic_pointer_cast<MyPropertyBillViewController>(stack->topViewController());
+    ASSERT_TRUE(orders);
+    // The list page starts its own load once it is on screen.
+    EXPECT_TRUE(harness.runUntil([&] { return orders->webView()->text().find("已支付") != std::string::npos; }));
+    ASSERT_TRUE(harness.tap(orders->viewNavBarLeftItem()));
+    settle();
+    EXPECT_EQ(stack->topViewController(), payment);
+    ASSERT_TRUE(harness.tap(payment->viewNavBarLeftItem()));
+    settle();
+    EXPECT_EQ(stack->topViewController()->className(), "HomeViewController");
+}
+
+TEST_F(ButlerNoticesJourney, ABannerSurveyCarriesTheResidentAndOpensNativeGoods)
+{
+    operatorstub::HomeService::Project project = services.module<operatorstub::HomeService>().project("7");
+    project.slides = { { { "picPath", "slides/survey.jpg" }, { "relatetype", "9" }, { "title", "满意度调查" },
+        { "url", server.baseURL() + "kvtapp/surveyvote/survey/default.do?surveyId=3" } } };
+    services.module<operatorstub::HomeService>().setProject("7", project);
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto stack = tab(0);
+    auto homePage = std::dynamic_pointer_cast<HomeViewController>(stack->topViewController());
+    ASSERT_TRUE(homePage);
+    homePage->adImgClick(0);
+    settle();
+    auto survey = std::dynamic_pointer_cast<SurveyAndVoteViewController>(stack->topViewController());
+    ASSERT_TRUE(survey);
+    auto asked = server.lastRequestTo(operatorstub::OperatorWebPagesService::kSurveyPath);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->param("surveyId"), "3");
+    EXPECT_EQ(asked->param("appMId"), userId);
+    EXPECT_EQ(survey->title(), "满意度调查");
+
+    ASSERT_TRUE(followLink(*survey->webVC(), "参与调查赠品：限时优惠"));
+    settle();
+    EXPECT_EQ(stack->topViewController()->className(), "WaresDetailViewController");
+    stack->popViewController(false);
+    settle();
+    EXPECT_EQ(stack->topViewController(), survey);
+}
+
+}

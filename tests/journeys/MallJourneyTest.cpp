@@ -1,0 +1,257 @@
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/AppToast.h"
+#include "app/DBOperation.h"
+#include "app/MainViewController.h"
+#include "app/PXImagePickerViewController.h"
+#include "app/Screens.h"
+#include "boot/RegisterScreens.h"
+#include "centre/PersonalCenterViewController.h"
+#include "home/HomeViewController.h"
+#include "mall/GoodsCollectionViewCell.h"
+#include "mall/GoodsCommentListViewController.h"
+#include "mall/GoodsCommentTableViewCell.h"
+#include "mall/GoodsListViewController.h"
+#include "mall/WaresDetailViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "server/CartService.h"
+#include "server/MarketingService.h"
+#include "server/OperatorServices.h"
+#include "server/StandInServer.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The demo resident signs in with the test account in project 7 and shops in the mall, against the stand-in
+// operator with its demo catalogue and service modules.
+class MallJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        setClock("2026-12-13 10:00:00");
+        services.module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        services.install(server);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        defaults.setString("projectName", "阳光花园");
+    }
+
+    void TearDown() override
+    {
+        settle();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    static void setClock(const std::string& text)
+    {
+        foundation::Clock::setNow(*foundation::DateFormat::parse(text, "yyyy-MM-dd HH:mm:ss"));
+    }
+
+    void settle()
+    {
+        auto& loop = foundation::RunLoop::main();
+        loop.runUntil(
+            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
+        loop.drain();
+        if (app)
+            app->window()->layoutIfNeeded();
+    }
+
+    std::shared_ptr<HomeViewController> signIn()
+    {
+        app = std::make_shared<AppDelegate>();
+        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+        auto signInPage
+            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+        if (!signInPage)
+            return nullptr;
+        harness.tapText("登录", { .root = signInPage->loginView().get() });
+        settle();
+        auto shell = std::dynamic_pointer_cast<MainViewController>(signInPage->presentedViewController());
+        if (!shell)
+            return nullptr;
+        homeStack = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        settle();
+        return homeStack ? std::dynamic_pointer_cast<HomeViewController>(homeStack->topViewController()) : nullptr;
+    }
+
+    template<class T> std::shared_ptr<T> top() const
+    {
+        return std::dynamic_pointer_cast<T>(homeStack->topViewController());
+    }
+
+    std::shared_ptr<WaresDetailViewController> openDetail(const std::string& goodsId)
+    {
+        homeStack->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
+        settle();
+        return top<WaresDetailViewController>();
+    }
+
+    static std::string lastToast()
+    {
+        auto toast = AppToast::shareInstance();
+        return toast->superview() && toast->textLabel() ? toast->textLabel()->text() : std::string();
+    }
+
+    static int64_t localCount(const std::string& goodsId, const std::string& style)
+    {
+        int64_t found { -1 };
+        for (auto& line : DBOperation::Instance().getAllWaresOrServiceDataInCartByType(0)) {
+            if (line->wsId() == goodsId && line->waresStyle() == style)
+                found = found < 0 ? line->count() : -2;
+        }
+        return found;
+    }
+
+    int64_t serverCount(const std::string& goodsId, const std::string& style)
+    {
+        int64_t found { -1 };
+        for (auto& line : services.module<operatorstub::CartService>().cartOf("1001")) {
+            if (line.projectId == "7" && line.goodsId == goodsId && line.style == style)
+                found = found < 0 ? line.count : -2;
+        }
+        return found;
+    }
+
+    testsupport::TestHome home;
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<ui::NavigationController> homeStack;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(MallJourney, FrontPageFloorDetailAndTheCart)
+{
+    auto homePage = signIn();
+    ASSERT_TRUE(homePage);
+    auto before = DBOperation::Instance().getTotalWaresAndServicesCountInCart();
+    homePage->selectFunctionArea(1);
+    settle();
+    auto mall = top<GoodsListViewController>();
+    ASSERT_TRUE(mall);
+    ASSERT_EQ(mall->goodsArray().size(), 5u);
+    if (before < 1)
+        EXPECT_TRUE(mall->countInCart()->isHidden()) << "an empty cart shows no badge";
+    else
+        EXPECT_EQ(mall->countInCart()->title(ui::Normal), std::to_string(before));
+    harness.snapshot("journey-mall-front-page");
+
+    // The second goods of the first floor: 红富士苹果, two styles in stock.
+    auto grid = mall->goodsCollectionView();
+    auto frame = grid->frameForItemAtIndexPath({ 1, 1 });
+    ASSERT_TRUE(frame);
+    grid->setContentOffset(ui::Point { 0, frame->y() - 20 }, false);
+    settle();
+    auto tile = std::dynamic_pointer_cast<GoodsCollectionViewCell>(grid->cellForItemAtIndexPath({ 1, 1 }));
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(harness.tap(tile->goodsImgBtn()));
+    settle();
+    auto detail = top<WaresDetailViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->waresId(), "G1004");
+    ASSERT_TRUE(harness.tapText("5斤"));
+    EXPECT_EQ(detail->remainCountLabel()->text(), "25");
+    harness.snapshot("journey-goods-detail");
+
+    ASSERT_TRUE(harness.tapText("加入购物车"));
+    settle();
+    EXPECT_EQ(lastToast(), "已添加到购物车");
+    EXPECT_EQ(detail->goodsCountInCartBtn()->title(ui::Normal), std::to_string(before + 1));
+    EXPECT_EQ(localCount("G1004", "5斤"), 1);
+    EXPECT_EQ(serverCount("G1004", "5斤"), 1);
+    ASSERT_TRUE(harness.tapText("加入购物车"));
+    settle();
+    EXPECT_EQ(localCount("G1004", "5斤"), 2) << "one line, counted up";
+    EXPECT_EQ(serverCount("G1004", "5斤"), 2);
+    EXPECT_EQ(detail->remainCountLabel()->text(), "23");
+
+    homeStack->popViewController(false);
+    settle();
+    EXPECT_EQ(mall->countInCart()->title(ui::Normal), std::to_string(before + 2)) << "the badge follows on return";
+}
+
+TEST_F(MallJourney, SaleThatHasNotStartedOpensOnTheClock)
+{
+    setClock("2027-03-09 23:59:58");
+    ASSERT_TRUE(signIn());
+    auto detail = openDetail("G1008");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->limitBuyTimeLabel()->text(), "0天0时0分2秒后开始");
+    harness.advanceClock(1);
+    EXPECT_EQ(detail->limitBuyTimeLabel()->text(), "0天0时0分1秒后开始");
+    ASSERT_TRUE(harness.tapText("加入购物车"));
+    EXPECT_EQ(lastToast(), "商品未开始售卖, 不能加入购物车");
+    EXPECT_EQ(localCount("G1008", "1斤"), -1);
+    harness.advanceClock(1);
+    EXPECT_EQ(detail->limitBuyTimeLabel()->text(), "剩余10天0时0分0秒");
+    ASSERT_TRUE(harness.tapText("加入购物车"));
+    settle();
+    EXPECT_EQ(lastToast(), "已添加到购物车");
+    EXPECT_EQ(localCount("G1008", "1斤"), 1);
+    EXPECT_EQ(serverCount("G1008", "1斤"), 1);
+}
+
+TEST_F(MallJourney, CommentsPageWithPictures)
+{
+    ASSERT_TRUE(signIn());
+    auto detail = openDetail("G1001");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->commentLabel()->text(), "商品评价(25条)");
+    detail->goodsCommentBtnClickHandler();
+    settle();
+    auto list = top<GoodsCommentListViewController>();
+    ASSERT_TRUE(list);
+    std::vector<size_t> sizes { list->goodsCommentArray().size() };
+    for (int i = 0; i < 3; ++i) {
+        list->tableView()->loadMoreFooter()->beginLoading();
+        settle();
+        sizes.push_back(list->goodsCommentArray().size());
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t> { 10, 20, 25, 25 }));
+    EXPECT_TRUE(list->tableView()->loadMoreFooter()->hasNoMoreData());
+    list->tableView()->setContentOffset(ui::Point { 0, 0 }, false);
+    settle();
+    harness.snapshot("journey-goods-comments");
+    auto row = std::dynamic_pointer_cast<GoodsCommentTableViewCell>(list->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(harness.tap(row->pictureButtons()[1]));
+    settle();
+    auto viewer = top<PXImagePickerViewController>();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->imgUrlArray().size(), 5u);
+}
+
+}

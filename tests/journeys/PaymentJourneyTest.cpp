@@ -1,0 +1,288 @@
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "boot/RegisterScreens.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/PayMethodViewController.h"
+#include "mall/DetailServiceViewController.h"
+#include "mall/DoorToDoorServiceViewController.h"
+#include "mall/MoreServicesViewController.h"
+#include "mall/ServiceOrderBridge.h"
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kits/AlipayClient.h"
+#include "platform/kits/SimulatedWallet.h"
+#include "platform/kits/WeChatClient.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "server/HomeServicesService.h"
+#include "server/MarketingService.h"
+#include "server/OperatorServices.h"
+#include "server/StandInServer.h"
+#include "server/WeChatPayService.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/checkout/TestKeys.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+using paytest::TestKeyPair;
+
+constexpr const char* kApiKey = "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf";
+
+class Listener : public PayMethodViewDelegate {
+public:
+    using PayMethodViewDelegate::paymentOkTodo;
+    void paymentOkTodo() override { answers.push_back("ok"); }
+    void paymentFailTodo() override { answers.push_back("fail"); }
+    std::vector<std::string> answers;
+};
+
+// The whole app signed in as resident 1001 of project 7, against the stand-in operator with every module,
+// the merchant's payment settings and the stand-in Alipay's own key.
+class PaymentJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        // No first-login coupon over the pages.
+        services->module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
+        services->install(server);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        auto appId = AppConfig::weChatAppId();
+        services->module<operatorstub::WeChatPayService>().addMerchant(appId, "1900000109", kApiKey);
+        auto& settings = foundation::Settings::shared();
+        auto& merchant = TestKeyPair::shared(2048, 0);
+        auto& alipay = TestKeyPair::shared(2048, 1);
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "alipay_partner", "2088101122136241" },
+                 { "alipay_seller", "pay@brellisk.example" },
+                 { "alipay_private_key", merchant.privateKey },
+                 { "alipay_public_key", alipay.publicKey },
+                 { "standin_alipay_merchant_public_key", merchant.publicKey },
+                 { "standin_alipay_private_key", alipay.privateKey },
+                 { "wechat_pay_mch_id", "1900000109" },
+                 { "wechat_pay_api_key", kApiKey },
+                 { "wechat_pay_body", "阳光物业" },
+             })
+            settings.set(key, value);
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        LoginConfig::Instance().saveUserInfo({ { "userId", "1001" } }, 2);
+        app = std::make_shared<AppDelegate>();
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        LoginConfig::Instance().changeNetStatus(2);
+        app->window()->layoutIfNeeded();
+        shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
+        ASSERT_TRUE(shell);
+    }
+
+    void TearDown() override
+    {
+        settle();
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        shell.reset();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    void settle()
+    {
+        foundation::RunLoop::main().runUntil([] { return net::HttpClient::inFlight() == 0; }, 10s);
+        foundation::RunLoop::main().drain();
+        if (app)
+            app->window()->layoutIfNeeded();
+    }
+
+    std::shared_ptr<ui::NavigationController> stack(size_t tab) const
+    {
+        return std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers().at(tab));
+    }
+
+    // The home-services tab with its page loaded.
+    std::shared_ptr<DoorToDoorServiceViewController> openTab()
+    {
+        EXPECT_TRUE(harness.tap(shell->tabBar()->itemButton(3)));
+        settle();
+        auto tab = std::dynamic_pointer_cast<DoorToDoorServiceViewController>(stack(3)->topViewController());
+        EXPECT_TRUE(tab);
+        if (tab) {
+            EXPECT_TRUE(harness.runUntil([&] { return !tab->webVC()->isLoading() && !tab->webVC()->text().empty(); }, 5s));
+        }
+        return tab;
+    }
+
+    void snapshot(const std::string& name) const { EXPECT_TRUE(std::filesystem::exists(harness.snapshot(name))) << name; }
+
+    std::vector<std::string> alertTexts() const
+    {
+        std::vector<std::string> texts;
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            texts.push_back(alert->title() + "/" + alert->message());
+        return texts;
+    }
+
+    testsupport::TestHome home;
+    std::unique_ptr<operatorstub::OperatorServices> services;
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<MainViewController> shell;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(PaymentJourney, HomeServiceOrderPaidWithAlipayShowsTheResultAndTellsThePage)
+{
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    snapshot("home-services-tab");
+    auto answer = tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, "1");
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(pay);
+    EXPECT_FALSE(harness.findByText("微信支付")) << "a home-service order pays with Alipay only";
+    EXPECT_TRUE(harness.findByText("￥25.50"));
+    snapshot("pay-method-alipay-only");
+
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; }, 10s));
+    settle();
+    auto result = std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController());
+    EXPECT_EQ(result->eFromViewID(), 4);
+    EXPECT_TRUE(harness.findByText("支付成功"));
+    EXPECT_TRUE(harness.findByText("订单编号:S1"));
+    snapshot("commit-result-home-service");
+
+    EXPECT_EQ(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size(), 2u);
+    EXPECT_TRUE(services->module<operatorstub::HomeServicesService>().order("17")->paid);
+    auto& calls = tab->webVC()->scriptBridge().pageCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "alipayinfoIOS");
+    EXPECT_EQ(calls[0].arguments, (web::ScriptBridge::Arguments { "1", "S1", "25.50" }));
+    EXPECT_TRUE(std::filesystem::exists(foundation::AppHome::documents())
+        && !std::filesystem::exists(foundation::AppHome::documents() / "AlixPay-RSAPrivateKey"))
+        << "the key never reaches a file";
+}
+
+TEST_F(PaymentJourney, CancelledOrUnprovenAlipayPaymentsReportNothing)
+{
+    struct Case {
+        const char* name;
+        kits::Outcome outcome;
+        std::string standInKey;
+    };
+    for (auto& c : std::vector<Case> {
+             { "cancel (6001)", kits::Outcome::Cancel, TestKeyPair::shared(2048, 1).privateKey },
+             { "result not signed by Alipay", kits::Outcome::Success, TestKeyPair::shared(2048, 2).privateKey },
+         }) {
+        SCOPED_TRACE(c.name);
+        kits::SimulatedWallet::shared().setOutcome(c.outcome);
+        foundation::Settings::shared().set("standin_alipay_private_key", c.standInKey);
+        auto tab = openTab();
+        ASSERT_TRUE(tab);
+        ASSERT_EQ(*tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+        settle();
+        auto pay = stack(3)->topViewController();
+        auto orders = kits::AlipayClient::shared().orders().size();
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        ASSERT_TRUE(harness.runUntil([&] { return kits::AlipayClient::shared().orders().size() > orders; }, 5s));
+        settle();
+        EXPECT_EQ(stack(3)->topViewController(), pay);
+        EXPECT_TRUE(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").empty());
+        EXPECT_FALSE(services->module<operatorstub::HomeServicesService>().order("17")->paid);
+        stack(3)->popToRootViewController(false);
+        settle();
+    }
+}
+
+TEST_F(PaymentJourney, WeChatPayRoadsFromThePayPage)
+{
+    auto home = stack(0);
+    auto listener = std::make_shared<Listener>();
+    auto pushPay = [&] {
+        auto pay = std::make_shared<PayMethodViewController>();
+        pay->setAmount(19.99);
+        pay->setOrderId(std::string("W1"));
+        pay->setDelegate(listener);
+        home->pushViewController(pay, false);
+        settle();
+        return pay;
+    };
+
+    // Not installed.
+    pushPay();
+    snapshot("pay-method");
+    ASSERT_TRUE(harness.tapText("微信支付"));
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示/手机未安装微信，请安装微信" });
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    home->popToRootViewController(false);
+
+    // Paid, then cancelled: each result reaches the page that waits for it.
+    foundation::Settings::shared().set("can_open_schemes", "weixin");
+    foundation::Settings::shared().set("wechat_installed", "true");
+    for (auto [outcome, answer] : { std::pair { kits::Outcome::Success, "ok" }, std::pair { kits::Outcome::Cancel, "fail" } }) {
+        listener->answers.clear();
+        kits::SimulatedWallet::shared().setOutcome(outcome);
+        pushPay();
+        ASSERT_TRUE(harness.tapText("微信支付"));
+        ASSERT_TRUE(harness.runUntil([&] { return !listener->answers.empty(); }, 10s));
+        EXPECT_EQ(listener->answers, std::vector<std::string> { answer });
+        home->popToRootViewController(false);
+    }
+    EXPECT_EQ(services->module<operatorstub::WeChatPayService>().orders().size(), 2u);
+
+    // A unified order that takes 6 seconds is given up after 5.
+    listener->answers.clear();
+    services->module<operatorstub::WeChatPayService>().setMode(operatorstub::WeChatPayService::Mode::Delay, 6s);
+    pushPay();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(harness.tapText("微信支付"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5900ms);
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示信息/微信支付异常，请重新尝试~" });
+    EXPECT_TRUE(listener->answers.empty());
+}
+
+TEST_F(PaymentJourney, MoreServicesAndServiceDetailOpenFromTheTab)
+{
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(harness.tapText("更多服务"));
+    settle();
+    auto more = std::dynamic_pointer_cast<MoreServicesViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->serviceArray().size(), 5u);
+    snapshot("more-services");
+    ASSERT_TRUE(harness.tapText("家庭保洁"));
+    settle();
+    auto detail = std::dynamic_pointer_cast<DetailServiceViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(harness.findByText("￥25.50"));
+    snapshot("service-detail");
+}
+
+}

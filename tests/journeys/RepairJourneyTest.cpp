@@ -1,0 +1,273 @@
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/AppToast.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "app/PXImagePickerViewController.h"
+#include "boot/RegisterScreens.h"
+#include "checkout/CommitResultViewController.h"
+#include "home/CategorySelectedViewController.h"
+#include "home/MyPostRepairCellTableViewCell.h"
+#include "home/MyPostRepairFollowViewController.h"
+#include "home/MyPostRepairViewController.h"
+#include "home/PostDetailViewController.h"
+#include "home/PostRepairEditViewController.h"
+#include "home/UserfulTelNoListViewController.h"
+#include "home/UserfulTelNoCellTableViewCell.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/Camera.h"
+#include "platform/media/ImagePickerController.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "server/MarketingService.h"
+#include "server/OperatorServices.h"
+#include "server/RepairService.h"
+#include "server/StandInServer.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/PhotoFixtures.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+namespace {
+
+constexpr const char* kServletPath = "filemanager/FileUploadAndDownloadServlet";
+constexpr const char* kRegisterPath = "kvtapp/rest/crmServiceInfo/uploadCrmFiles";
+using Repairs = operatorstub::RepairService;
+
+// The demo resident, signed in with project 7, posts a repair from the home page's tile against the stand-in
+// operator with every module, and follows it to the handling steps; then looks up the estate's phone book.
+class RepairJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
+        services->module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        server.setUploadDirectory(home.path() / "uploads");
+        services->install(server);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        defaults.setString("projectName", "阳光花园");
+        LoginConfig::Instance().saveUserInfo(
+            { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" }, { "filePath", "" } }, 2);
+        app = std::make_shared<AppDelegate>();
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
+        ASSERT_TRUE(shell);
+        homeTab = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        ASSERT_TRUE(homeTab);
+        settle();
+    }
+
+    void TearDown() override
+    {
+        settle();
+        foundation::Settings::shared().set("camera_available", "false");
+        homeTab.reset();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    void settle()
+    {
+        harness.runUntil([] { return net::HttpClient::inFlight() == 0; }, std::chrono::seconds(10));
+        foundation::RunLoop::main().drain();
+        if (app && app->window())
+            app->window()->layoutIfNeeded();
+    }
+
+    template<class Page> std::shared_ptr<Page> top()
+    {
+        return std::dynamic_pointer_cast<Page>(homeTab->topViewController());
+    }
+
+    void typeInto(const std::shared_ptr<ui::View>& field, const std::string& text)
+    {
+        ASSERT_TRUE(harness.tap(field));
+        ASSERT_TRUE(harness.type(text));
+    }
+
+    void pickFrom(PostRepairEditViewController& editor, const std::string& source, const ui::Image& photo)
+    {
+        ASSERT_TRUE(harness.tap(editor.img(editor.picCount() + 1)));
+        ASSERT_TRUE(harness.pressAlertButton(source));
+        settle();
+        auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(editor.presentedViewController());
+        ASSERT_TRUE(picker);
+        if (source == "拍照") {
+            media::Camera::setScene(photo);
+            ASSERT_TRUE(harness.tapText("拍照", { .root = picker->view().get() }));
+        } else {
+            picker->pick(photo);
+        }
+        settle();
+    }
+
+    testsupport::TestHome home;
+    std::unique_ptr<operatorstub::OperatorServices> services;
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<ui::NavigationController> homeTab;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(RepairJourney, APostWithThreePhotosReachesTheHandlingSteps)
+{
+    foundation::Settings::shared().set("camera_available", "true");
+    ASSERT_TRUE(harness.tapText("工程报修"));
+    settle();
+    auto picker = top<CategorySelectedViewController>();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(harness.tapText("水电维修"));
+    settle();
+    auto editor = top<PostRepairEditViewController>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->serviceId(), "101");
+
+    typeInto(editor->remarks(), "厨房水管漏水");
+    typeInto(editor->nameTextField(), "李雷");
+    typeInto(editor->telTextfield(), "13800138000");
+    typeInto(editor->adressTextField(), "3栋1单元1202");
+    pickFrom(*editor, "从相册中选取", phototest::quarteredPhoto(120, 90));
+    pickFrom(*editor, "从相册中选取", phototest::quarteredPhoto(90, 120));
+    pickFrom(*editor, "拍照", phototest::plainPhoto(100, 100, 0xFF3060A0));
+    ASSERT_EQ(editor->picCount(), 3);
+    harness.snapshot("journey-repair-editor");
+    server.clearRequests();
+
+    ASSERT_TRUE(harness.tap(editor->submitBtn()));
+    settle();
+    auto uploads = server.requestsTo(kServletPath);
+    ASSERT_EQ(uploads.size(), 3u);
+    std::set<std::string> ids;
+    for (auto& upload : uploads) {
+        auto id = upload.header("fileid").value_or("");
+        EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f-]{36}"))) << id;
+        EXPECT_EQ(upload.body.substr(0, 2), std::string("\xFF\xD8"));
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    auto registrations = server.requestsTo(kRegisterPath);
+    ASSERT_EQ(registrations.size(), 3u);
+    auto orderId = editor->uuidStr();
+    EXPECT_TRUE(std::regex_match(orderId, std::regex("[0-9A-F-]{36}"))) << orderId;
+    for (auto& registration : registrations)
+        EXPECT_EQ(registration.param("orderId"), orderId);
+    auto post = server.lastRequestTo(Repairs::kPostPath);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->param("orderId"), orderId);
+    EXPECT_EQ(post->param("remarks"), "厨房水管漏水");
+    EXPECT_EQ(post->param("linkTel"), "13800138000");
+
+    auto result = top<CommitResultViewController>();
+    ASSERT_TRUE(result) << homeTab->topViewController()->className();
+    EXPECT_TRUE(harness.findByText("提交成功"));
+    EXPECT_TRUE(harness.findByText("您已报事成功，我们将会尽快予以处理。"));
+    harness.snapshot("journey-repair-result");
+
+    result->toMyCase();
+    settle();
+    auto posts = top<MyPostRepairViewController>();
+    ASSERT_TRUE(posts);
+    EXPECT_EQ(posts->leftOp(), 1);
+    ASSERT_FALSE(posts->myPostRepairArrayData().empty());
+    EXPECT_EQ(posts->myPostRepairArrayData().front()->orderId, orderId) << "newest first";
+    harness.snapshot("journey-repair-my-posts");
+
+    auto row = std::dynamic_pointer_cast<MyPostRepairCellTableViewCell>(
+        posts->myPostWorkTable()->cellForRowAtIndexPath(ui::IndexPath { 0, 0 }));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(harness.tap(row->serviceNameLabel()));
+    settle();
+    auto detail = top<PostDetailViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->labelServiceName()->text(), "水电维修");
+    ASSERT_TRUE(harness.tap(detail->imgButton()));
+    settle();
+    auto preview = top<PXImagePickerViewController>();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->imgUrlArray().size(), 3u);
+    // Each shows the placeholder until its picture has come back from the file server.
+    auto widths = [&] {
+        std::vector<int> shown;
+        for (auto& image : preview->imgArray())
+            shown.push_back(image.pixelWidth());
+        return shown;
+    };
+    harness.runUntil([&] { return widths() == std::vector<int> { 120, 90, 100 }; });
+    EXPECT_EQ(widths(), (std::vector<int> { 120, 90, 100 }));
+    harness.snapshot("journey-repair-photos");
+
+    homeTab->popViewController(false);
+    homeTab->popViewController(false);
+    settle();
+    services->module<Repairs>().addStep(orderId, { "物业已受理，师傅将于今日上门", "2026-12-13 10:00:00" });
+    row = std::dynamic_pointer_cast<MyPostRepairCellTableViewCell>(
+        posts->myPostWorkTable()->cellForRowAtIndexPath(ui::IndexPath { 0, 0 }));
+    ASSERT_TRUE(harness.tap(row->dealButton()));
+    settle();
+    auto follow = top<MyPostRepairFollowViewController>();
+    ASSERT_TRUE(follow);
+    ASSERT_EQ(follow->myDataArray().size(), 2u);
+    EXPECT_EQ(follow->myDataArray()[1]->trackDesc, "物业已受理，师傅将于今日上门");
+    harness.snapshot("journey-repair-follow-up");
+
+    // Back on my posts, the back arrow returns to the home page.
+    homeTab->popViewController(false);
+    settle();
+    posts->navBarLeftItemBackBtnClick();
+    settle();
+    EXPECT_EQ(homeTab->viewControllers().size(), 1u);
+}
+
+TEST_F(RepairJourney, ThePhoneBookListsTheEstatesNumbersAndDials)
+{
+    ASSERT_TRUE(harness.tapText("办事通"));
+    settle();
+    auto book = top<UserfulTelNoListViewController>();
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->telDataArray().size(), 4u);
+    EXPECT_TRUE(harness.findByText("暂无地址"));
+    harness.snapshot("journey-phone-book");
+    auto cell = std::dynamic_pointer_cast<UserfulTelNoCellTableViewCell>(
+        book->table()->cellForRowAtIndexPath(ui::IndexPath { 0, 0 }));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(harness.tap(cell->dialButton()));
+    ASSERT_TRUE(harness.pressAlertButton("呼叫"));
+    EXPECT_EQ(ui::Application::shared().placedCalls(), (std::vector<std::string> { "0571-88886600" }));
+
+    // An estate without numbers.
+    homeTab->popViewController(false);
+    foundation::UserDefaults::standard().setString("projectId", "8");
+    homeTab->pushViewController(std::make_shared<UserfulTelNoListViewController>(), false);
+    settle();
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back()->message(), "亲，该社区暂时没有办事电话哦~");
+}
+
+}

@@ -1,0 +1,282 @@
+#include "access/DoorKeyClient.h"
+#include "access/MyVisitorTableViewCell.h"
+#include "access/MyVisitorViewController.h"
+#include "access/NewVieitorViewController.h"
+#include "access/TimeViewController.h"
+#include "access/VisitorDetailViewController.h"
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/AppToast.h"
+#include "app/MainViewController.h"
+#include "app/Screens.h"
+#include "boot/RegisterScreens.h"
+#include "centre/PersonalCenterViewController.h"
+#include "home/HomeViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kits/SocialKit.h"
+#include "platform/media/PhotoAlbum.h"
+#include "platform/media/QRCode.h"
+#include "platform/net/Http.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "server/MarketingService.h"
+#include "server/OperatorServices.h"
+#include "server/StandInServer.h"
+#include "server/VisitorService.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using operatorstub::VisitorService;
+
+foundation::Clock::TimePoint localTime(const std::string& text)
+{
+    return foundation::DateFormat::parse(text, "yyyy-MM-dd HH:mm").value_or(foundation::Clock::TimePoint {});
+}
+
+// The demo resident signs in, taps "访客通行" on the home tab and invites a visitor, against the stand-in
+// operator with its demo data and every service module; WeChat is on the phone once the resident is in.
+class VisitorJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        foundation::Clock::setNow(localTime("2016-02-28 09:30"));
+        services.module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
+        visitors().setNow([] { return foundation::Clock::now(); });
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        services.install(server);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        defaults.setString("projectName", "阳光花园");
+    }
+
+    void TearDown() override
+    {
+        settle();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    VisitorService& visitors() { return services.module<VisitorService>(); }
+
+    void settle()
+    {
+        auto& loop = foundation::RunLoop::main();
+        loop.runUntil(
+            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
+        loop.drain();
+        ui::View::finishAllAnimations();
+        loop.drain();
+        if (app)
+            app->window()->layoutIfNeeded();
+    }
+
+    void signIn()
+    {
+        app = std::make_shared<AppDelegate>();
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+        auto signInPage
+            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+        ASSERT_TRUE(signInPage) << (stack && stack->topViewController() ? stack->topViewController()->className() : "no stack");
+        ASSERT_TRUE(harness.tapText("登录", { .root = signInPage->loginView().get() }));
+        settle();
+        auto shell = std::dynamic_pointer_cast<MainViewController>(signInPage->presentedViewController());
+        ASSERT_TRUE(shell);
+        homeStack = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        ASSERT_TRUE(homeStack);
+        settle();
+        ASSERT_TRUE(std::dynamic_pointer_cast<HomeViewController>(homeStack->topViewController()));
+        // WeChat is on the phone from now on (before, the app would have offered the WeChat sign-in).
+        ui::Application::shared().setCanOpenScheme("weixin", true);
+    }
+
+    std::shared_ptr<NewVieitorViewController> openInvitation()
+    {
+        EXPECT_TRUE(harness.tapText("访客通行"));
+        settle();
+        auto page = std::dynamic_pointer_cast<NewVieitorViewController>(homeStack->topViewController());
+        EXPECT_TRUE(page) << "the gate let the resident in";
+        return page;
+    }
+
+    void pickTime(const std::shared_ptr<ui::Button>& button, const std::string& time)
+    {
+        ASSERT_TRUE(harness.tap(button));
+        settle();
+        auto timePage = std::dynamic_pointer_cast<TimeViewController>(homeStack->topViewController());
+        ASSERT_TRUE(timePage);
+        timePage->giveTimeString(time);
+        ASSERT_TRUE(harness.tap(timePage->confirmButton()));
+        settle();
+    }
+
+    void fill(const std::shared_ptr<NewVieitorViewController>& page, const std::string& name)
+    {
+        ASSERT_TRUE(harness.tap(page->nameField()));
+        harness.type(name);
+        ASSERT_TRUE(harness.tap(page->numberField()));
+        harness.type("2");
+        ASSERT_TRUE(harness.tapText("来访目的"));
+        settle();
+        ASSERT_TRUE(harness.tapText("访友"));
+        settle();
+        ASSERT_TRUE(harness.tap(page->carSwitch()));
+        pickTime(page->startButton(), "2016-02-28 10:00");
+        pickTime(page->endButton(), "2016-03-02 10:00");
+    }
+
+    static std::vector<std::string> alertMessages()
+    {
+        std::vector<std::string> messages;
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            messages.push_back(alert->message());
+        return messages;
+    }
+
+    static std::string toast()
+    {
+        auto shown = AppToast::shareInstance();
+        return shown->superview() && shown->textLabel() ? shown->textLabel()->text() : std::string();
+    }
+
+    testsupport::TestHome home;
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<ui::NavigationController> homeStack;
+    testsupport::UiHarness harness;
+};
+
+TEST_F(VisitorJourney, TheResidentInvitesAVisitorSharesAndSavesThePassAndFindsItInTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto page = openInvitation();
+    ASSERT_TRUE(page);
+    auto owner = foundation::UserDefaults::standard().string("User_UserId_Key").value_or("");
+    fill(page, "王五");
+    harness.snapshot("journey-visitor-invitation");
+    ASSERT_TRUE(harness.tap(page->confirmButton()));
+    settle();
+
+    auto form = net::formDecode(server.lastRequestTo(VisitorService::kPassPath)->body);
+    auto expected = std::vector<std::pair<std::string, std::string>> { { "ownerId", owner }, { "projectId", "7" },
+        { "visitorName", "王五" }, { "total", "2" }, { "target", "访友" }, { "driveCar", "是" }, { "times", "1" },
+        { "startTime", "2016-02-28 10:00" }, { "endTime", "至2016-03-02 10:00" }, { "version", "1.0" },
+        { "rst", DoorKeyClient::deviceText(false) } };
+    EXPECT_EQ(form, expected);
+    EXPECT_EQ(alertMessages(), std::vector<std::string> { "邀请访客成功!" });
+    ASSERT_EQ(visitors().passes().size(), 1u);
+    auto pass = visitors().passes()[0];
+
+    // The square on the page, as drawn in the window, scans to the pass's key.
+    harness.advanceClock(1.6);
+    settle();
+    auto square = page->keyurlView();
+    ASSERT_TRUE(square);
+    auto shot = harness.snapshot("journey-visitor-pass");
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(media::QRCode::scan(ui::Image::fromFile(shot)), pass.key);
+
+    // Again: the pass goes to a WeChat chat, then to the album.
+    ASSERT_TRUE(harness.tap(page->confirmButton()));
+    settle();
+    ASSERT_TRUE(harness.findByText("微信好友"));
+    ASSERT_TRUE(harness.findByText("保存到本地"));
+    ASSERT_TRUE(harness.pressAlertButton("微信好友"));
+    settle();
+    auto& shares = kits::SocialKit::shared().shares();
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].content.url, pass.keyUrl);
+    EXPECT_EQ(shares[0].content.resourceUrl, pass.keyUrl);
+    EXPECT_EQ(shares[0].content.title, "栖邻汇");
+    EXPECT_EQ(shares[0].content.text, "欢迎来到澜庭社区，使用二维码在门前扫描开门");
+    ASSERT_TRUE(harness.tap(page->confirmButton()));
+    settle();
+    ASSERT_TRUE(harness.pressAlertButton("保存到本地"));
+    settle();
+    auto photos = media::PhotoAlbum::savedPhotos();
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_EQ(media::QRCode::scan(ui::Image::fromFile(photos[0])), pass.key);
+    EXPECT_EQ(toast(), "已保存到本地相册");
+    EXPECT_EQ(visitors().passes().size(), 1u);
+
+    // The list, opened as a new entry would, shows the pass; its detail spans 28 February to 2 March.
+    homeStack->popToRootViewController(false);
+    homeStack->pushViewController(Screens::make(Screens::shared().myVisitor, "MyVisitorViewController"), false);
+    settle();
+    auto cells = harness.findAll<MyVisitorTableViewCell>();
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0]->VisitorName()->text(), "王五");
+    EXPECT_EQ(cells[0]->startTimeLabel()->text(), "2016-02-28 10:00:00");
+    EXPECT_EQ(cells[0]->endTimeLabel()->text(), "2016-03-02 10:00:00");
+    EXPECT_EQ(cells[0]->YorNlabel()->text(), "有效");
+    ASSERT_TRUE(harness.tap(cells[0]));
+    settle();
+    auto detail = std::dynamic_pointer_cast<VisitorDetailViewController>(homeStack->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(harness.findByText("至2016-03-02 10:00:00"));
+    EXPECT_TRUE(harness.findByText("是"));
+    EXPECT_EQ(media::QRCode::scan(detail->qrView()->image()), pass.key);
+}
+
+TEST_F(VisitorJourney, RefusedPassesAndAnEndBeforeTheStartLeaveThePageAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    visitors().setPassLimit(0);
+    auto page = openInvitation();
+    ASSERT_TRUE(page);
+    fill(page, "王五");
+    ASSERT_TRUE(harness.tap(page->confirmButton()));
+    settle();
+    EXPECT_EQ(alertMessages(), std::vector<std::string> { "业主申请访客二维码已达最大次数!" });
+    harness.advanceClock(3.1);
+    settle();
+
+    visitors().setPassLimit(10);
+    visitors().scriptPassReply(R"({"code":"IOD0010","subCode":"IOD0010.9"})");
+    ASSERT_TRUE(harness.tap(page->confirmButton()));
+    settle();
+    EXPECT_EQ(alertMessages(), std::vector<std::string> { "业主申请访客二维码失败!" });
+    harness.advanceClock(3.1);
+    settle();
+    EXPECT_FALSE(page->share());
+    EXPECT_EQ(page->nameField()->text(), "王五");
+
+    auto sent = server.requestsTo(VisitorService::kPassPath).size();
+    pickTime(page->endButton(), "2016-02-28 09:59");
+    ASSERT_TRUE(harness.tap(page->confirmButton()));
+    settle();
+    EXPECT_EQ(toast(), "有效时间的结束时间不能早于开始时间");
+    EXPECT_EQ(server.requestsTo(VisitorService::kPassPath).size(), sent);
+}
+
+}

@@ -1,0 +1,146 @@
+#include "server/HomeServicesService.h"
+#include "server/WeChatPayService.h"
+#include "tests/server/OperatorTest.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using operatorstub::WeChatPayService;
+
+constexpr const char* kAppId = "wx1234567890abcdef";
+constexpr const char* kMchId = "1900000109";
+constexpr const char* kApiKey = "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf";
+
+// The merchant API checks every order for itself: the app's word is not enough to place one.
+class WeChatPayServiceTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        service.addMerchant(kAppId, kMchId, kApiKey);
+        service.install(server);
+        OperatorTest::SetUp();
+    }
+
+    static std::map<std::string, std::string> order(std::map<std::string, std::string> changes = {})
+    {
+        std::map<std::string, std::string> fields { { "appid", kAppId }, { "mch_id", kMchId },
+            { "nonce_str", "123" }, { "trade_type", "APP" }, { "body", "物业" }, { "out_trade_no", "S1" },
+            { "total_fee", "2550" }, { "spbill_create_ip", "0.0.0.0" } };
+        for (auto& [key, value] : changes)
+            fields[key] = value;
+        return fields;
+    }
+
+    std::string post(const std::map<std::string, std::string>& fields, const std::string& key = kApiKey)
+    {
+        std::string body = "<xml>";
+        for (auto& [name, value] : fields)
+            body += "<" + name + ">" + value + "</" + name + ">";
+        body += "<sign>" + WeChatPayService::sign(fields, key) + "</sign></xml>";
+        auto reply = client->Post("/pay/unifiedorder", body, "text/xml");
+        return reply ? reply->body : std::string();
+    }
+
+    WeChatPayService service { "/nonexistent" };
+};
+
+TEST_F(WeChatPayServiceTest, AcceptsOnlyACompleteOrderSignedWithTheMerchantsKey)
+{
+    auto accepted = post(order());
+    EXPECT_NE(accepted.find("<result_code><![CDATA[SUCCESS]]></result_code>"), std::string::npos) << accepted;
+    ASSERT_EQ(service.orders().size(), 1u);
+    EXPECT_NE(accepted.find(service.orders()[0].prepayId), std::string::npos);
+
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> fields;
+        std::string key;
+        const char* message;
+    };
+    for (auto& c : std::vector<Case> {
+             { "another key", order(), std::string(32, 'z'), "签名错误" },
+             { "unknown merchant", order({ { "mch_id", "1900000000" } }), kApiKey, "appid和mch_id不匹配" },
+             { "another app", order({ { "appid", "wx0000000000000000" } }), kApiKey, "appid和mch_id不匹配" },
+             { "fee in yuan", order({ { "total_fee", "25.50" } }), kApiKey, "参数错误" },
+             { "fee zero", order({ { "total_fee", "0" } }), kApiKey, "参数错误" },
+             { "no order number", order({ { "out_trade_no", "" } }), kApiKey, "参数错误" },
+             { "other trade type", order({ { "trade_type", "NATIVE" } }), kApiKey, "参数错误" },
+         }) {
+        auto reply = post(c.fields, c.key);
+        EXPECT_NE(reply.find("<return_code><![CDATA[FAIL]]></return_code>"), std::string::npos) << c.name;
+        EXPECT_NE(reply.find(c.message), std::string::npos) << c.name << ": " << reply;
+    }
+    EXPECT_EQ(service.orders().size(), 1u);
+
+    auto other = post(order({ { "total_fee", "1" } }));
+    EXPECT_NE(other.find("<result_code><![CDATA[FAIL]]></result_code>"), std::string::npos)
+        << "an order number comes back with its own fee only";
+    EXPECT_NE(post(order()).find("<result_code><![CDATA[SUCCESS]]></result_code>"), std::string::npos);
+}
+
+TEST_F(WeChatPayServiceTest, ScriptedRepliesForTheAppsFailureRoads)
+{
+    service.setMode(WeChatPayService::Mode::EmptyBody);
+    EXPECT_EQ(post(order()), "");
+    service.setMode(WeChatPayService::Mode::ReturnFail);
+    EXPECT_NE(post(order()).find("FAIL"), std::string::npos);
+    service.setMode(WeChatPayService::Mode::BadSign);
+    auto badSign = post(order());
+    EXPECT_NE(badSign.find(std::string(32, 'F')), std::string::npos);
+    service.setMode(WeChatPayService::Mode::Normal);
+    EXPECT_NE(post(order()).find("SUCCESS"), std::string::npos);
+}
+
+class HomeServicesServiceTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        writeFile(dataDir / "seed/home-services.xml",
+            "<homeServices><goods><goodsId>70</goodsId><goodsName>家庭保洁</goodsName><goodsPrice>25.50</goodsPrice>"
+            "<projects>1,7</projects></goods><goods><goodsId>71</goodsId><goodsName>家电清洗</goodsName>"
+            "<projects>7</projects></goods><order><orderId>17</orderId><orderNo>S1</orderNo><money>25.50</money>"
+            "</order></homeServices>");
+        service = std::make_unique<operatorstub::HomeServicesService>(dataDir);
+        service->install(server);
+        OperatorTest::SetUp();
+    }
+
+    std::string get(const std::string& path)
+    {
+        auto reply = client->Get(path);
+        return reply ? reply->body : std::string();
+    }
+
+    std::unique_ptr<operatorstub::HomeServicesService> service;
+};
+
+TEST_F(HomeServicesServiceTest, PayOrderMarksAKnownOrderPaidAndAnswersAgainTheSame)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto reply = client->Post("/kvtapp/rest/goodsModuleInfo/payOrder", "orderId=17", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(reply);
+        EXPECT_NE(reply->body.find("<list><result>0</result></list>"), std::string::npos);
+    }
+    EXPECT_TRUE(service->order("17")->paid);
+    EXPECT_EQ(service->order("17")->payCalls, 2);
+    auto unknown = client->Post("/kvtapp/rest/goodsModuleInfo/payOrder", "orderId=99", "application/x-www-form-urlencoded");
+    EXPECT_NE(unknown->body.find("<result>1</result>"), std::string::npos);
+}
+
+TEST_F(HomeServicesServiceTest, ServicesAndTheKindsOfAProject)
+{
+    auto goods = get("/kvtapp/rest/goodsModuleInfo/getServiceGoodModule?goodsId=70");
+    EXPECT_NE(goods.find("<goodsName>家庭保洁</goodsName>"), std::string::npos);
+    EXPECT_EQ(goods.find("projects"), std::string::npos);
+    EXPECT_EQ(get("/kvtapp/rest/goodsModuleInfo/getServiceGoodModule?goodsId=9").find("<goods>"), std::string::npos);
+    auto kinds = get("/kvtapp/rest/crmServiceInfo/serviceTypeList?projectId=7&serviceType=-1");
+    EXPECT_LT(kinds.find("家庭保洁"), kinds.find("家电清洗"));
+    auto other = get("/kvtapp/rest/crmServiceInfo/serviceTypeList?projectId=1");
+    EXPECT_NE(other.find("家庭保洁"), std::string::npos);
+    EXPECT_EQ(other.find("家电清洗"), std::string::npos);
+}
+
+}
