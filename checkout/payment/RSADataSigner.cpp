@@ -6,8 +6,11 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/sha.h>
 
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -82,6 +85,8 @@ std::optional<std::string> RSADataSigner::signString(const std::string& text)
 {
     std::string message(text.c_str(), std::strlen(text.c_str()));
     std::string pem = formatPrivateKey(m_privateKey);
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> keyDigest {};
+    SHA256(reinterpret_cast<const unsigned char*>(pem.data()), pem.size(), keyDigest.data());
     std::unique_ptr<BIO, BioDeleter> bio { BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) };
     std::unique_ptr<EVP_PKEY, KeyDeleter> key;
     if (bio)
@@ -91,9 +96,21 @@ std::optional<std::string> RSADataSigner::signString(const std::string& text)
         foundation::Log::error("rsa_private read error : private key is NULL");
         return std::nullopt;
     }
-    std::unique_ptr<EVP_PKEY_CTX, ContextDeleter> check { EVP_PKEY_CTX_new(key.get(), nullptr) };
-    if (!check || EVP_PKEY_check(check.get()) != 1)
-        return std::nullopt;
+    // The full key check tests the factors for primality, tens of milliseconds: it runs once for each key,
+    // known afterwards by the digest of its text.
+    static std::mutex checkedMutex;
+    static std::array<unsigned char, SHA256_DIGEST_LENGTH> checkedDigest {};
+    static bool checkedAny = false;
+    {
+        std::lock_guard lock(checkedMutex);
+        if (!checkedAny || checkedDigest != keyDigest) {
+            std::unique_ptr<EVP_PKEY_CTX, ContextDeleter> check { EVP_PKEY_CTX_new(key.get(), nullptr) };
+            if (!check || EVP_PKEY_check(check.get()) != 1)
+                return std::nullopt;
+            checkedDigest = keyDigest;
+            checkedAny = true;
+        }
+    }
 
     std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest { EVP_MD_CTX_new() };
     if (!digest || EVP_DigestSignInit(digest.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1)
