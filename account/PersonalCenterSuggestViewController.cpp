@@ -445,16 +445,10 @@ void PersonalCenterSuggestViewController::finishAccepted()
     auto* navigation = navigationController();
     if (!navigation)
         return;
-    auto stack = navigation->viewControllers();
-    auto found = std::find_if(stack.begin(), stack.end(), [this](auto& page) { return page.get() == this; });
-    if (found == stack.end())
-        return;
-    if (navigation->topViewController().get() == this) {
+    if (navigation->topViewController().get() == this)
         navigation->popViewController(true);
-        return;
-    }
-    stack.erase(found);
-    navigation->setViewControllers(std::move(stack), false);
+    else
+        navigation->removeViewController(this);
 }
 
 // Table.

@@ -57,14 +57,8 @@ void PropertyBillWebViewController::viewWillDisappear(bool animated)
     foundation::RunLoop::main().post([weak, weakNavigation] {
         auto page = weak.lock();
         auto navigation = std::static_pointer_cast<ui::NavigationController>(weakNavigation.lock());
-        if (!page || !navigation)
-            return;
-        auto stack = navigation->viewControllers();
-        auto found = std::find(stack.begin(), stack.end(), page);
-        if (found == stack.end())
-            return;
-        stack.erase(found);
-        navigation->setViewControllers(std::move(stack), false);
+        if (page && navigation)
+            navigation->removeViewController(page.get());
     });
 }
 

@@ -178,6 +178,17 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     return popped;
 }
 
+bool NavigationController::removeViewController(const ViewController* controller)
+{
+    auto stack = viewControllers();
+    auto found = std::find_if(stack.begin(), stack.end(), [controller](auto& page) { return page.get() == controller; });
+    if (found == stack.end() || stack.size() == 1)
+        return false;
+    stack.erase(found);
+    setViewControllers(std::move(stack), false);
+    return true;
+}
+
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated)
 {
     std::erase(controllers, nullptr);

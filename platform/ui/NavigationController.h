@@ -30,6 +30,8 @@ public:
     std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
     std::vector<std::shared_ptr<ViewController>> popToViewController(const ViewController* controller, bool animated);
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
+    // Takes a screen out of the stack without a transition; false when it is not there (or is the only one).
+    bool removeViewController(const ViewController* controller);
 
     std::shared_ptr<NavigationBar> navigationBar();
     bool isNavigationBarHidden() const { return m_barHidden; }

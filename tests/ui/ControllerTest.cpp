@@ -113,6 +113,25 @@ TEST_F(ControllerTest, ContainersAreFoundThroughParentsButNotThroughPresenters)
     EXPECT_TRUE(top->childViewControllers().empty());
 }
 
+TEST_F(ControllerTest, RemovingAScreenTakesOnlyThatOneOutOfTheStack)
+{
+    auto root = screen("A");
+    auto navigation = std::make_shared<ui::NavigationController>(root);
+    show(navigation);
+    auto middle = screen("B");
+    auto top = screen("C");
+    navigation->pushViewController(middle, false);
+    navigation->pushViewController(top, false);
+
+    EXPECT_TRUE(navigation->removeViewController(middle.get()));
+    EXPECT_EQ(navigation->viewControllers(), (std::vector<std::shared_ptr<ui::ViewController>> { root, top }));
+    EXPECT_FALSE(navigation->removeViewController(middle.get())) << "no longer there";
+    EXPECT_TRUE(navigation->removeViewController(top.get()));
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_FALSE(navigation->removeViewController(root.get())) << "the last screen stays";
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
 TEST_F(ControllerTest, PresentingCoversTheWindowAndDismissingUncoversIt)
 {
     auto navigation = std::make_shared<ui::NavigationController>(screen("A"));
