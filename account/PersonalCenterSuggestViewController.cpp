@@ -3,6 +3,7 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/SubmissionOverlay.h"
 #include "app/Common.h"
+#include "app/PhotoSending.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/ImagePickerController.h"
@@ -117,22 +118,10 @@ void PersonalCenterSuggestViewController::buildFooter(double width)
     m_footer->addSubview(typeRow);
 
     double slotTop = 10 + kTypeRowHeight + 10;
-    for (int i = 0; i < MaxPhotos; ++i) {
-        auto slot = ui::make<ui::ImageView>(ui::Rect(15 + i * (kSlotSize + kSlotGap), slotTop, kSlotSize, kSlotSize));
-        slot->setTag(i + 1);
-        slot->setContentMode(ui::ContentMode::ScaleAspectFill);
-        slot->setClipsToBounds(true);
-        slot->setUserInteractionEnabled(true);
-        auto tap = std::make_shared<ui::TapGestureRecognizer>();
-        int tag = i + 1;
-        tap->onAction = [weak, tag](ui::GestureRecognizer&) {
-            if (auto page = weak.lock())
-                page->handleSingleFingerEvent(tag);
-        };
-        slot->addGestureRecognizer(tap);
-        m_footer->addSubview(slot);
-        m_img[i] = slot;
-    }
+    m_photoSlots.build(*m_footer, MaxPhotos, ui::Point { 15, slotTop }, kSlotSize, kSlotGap, [weak](int tag) {
+        if (auto page = weak.lock())
+            page->handleSingleFingerEvent(tag);
+    });
 
     m_submitBtn = ui::Button::make(ui::Rect(15, slotTop + kSlotSize + 20, width - 30, 40));
     m_submitBtn->setTitle("提交", ui::Normal);
@@ -291,22 +280,7 @@ void PersonalCenterSuggestViewController::clickDel(int index)
     showPhotos();
 }
 
-void PersonalCenterSuggestViewController::showPhotos()
-{
-    int count = picCount();
-    for (int i = 0; i < MaxPhotos; ++i) {
-        auto& slot = m_img[i];
-        if (i < count) {
-            slot->setImage(m_imgArray[static_cast<size_t>(i)]);
-            slot->setHidden(false);
-        } else if (i == count) {
-            slot->setImage(ui::Image::named("PlusIconNor"));
-            slot->setHidden(false);
-        } else {
-            slot->setHidden(true);
-        }
-    }
-}
+void PersonalCenterSuggestViewController::showPhotos() { m_photoSlots.show(m_imgArray); }
 
 // Submitting.
 
@@ -381,27 +355,19 @@ void PersonalCenterSuggestViewController::toCommitImg()
         return;
     }
     auto recordId = ensureOrderId();
-    auto fileId = newFileId();
     auto index = m_uploadQueue.front();
     auto page = self();
-    uploadImageWithUrl(
-        "filemanager", "FileUploadAndDownloadServlet", fileId, m_imgArray[index],
-        [page, recordId, fileId, index](const std::string&) {
-            page->uploadImgPathToServer(
-                "rest/crmServiceInfo", "uploadCrmFiles", recordId, fileId,
-                [page, index](const std::string&) {
-                    page->m_registered[index] = true;
-                    page->m_uploadQueue.pop_front();
-                    page->toCommitImg();
-                },
-                [page](const RequestError&) {
-                    page->endSubmission();
-                    Common::showBottomToast("图片上传失败");
-                });
+    PhotoSending::send(
+        page, m_imgArray[index], "rest/crmServiceInfo", "uploadCrmFiles", recordId,
+        [page, index] {
+            page->m_registered[index] = true;
+            page->m_uploadQueue.pop_front();
+            page->toCommitImg();
         },
-        [page](const RequestError&) {
+        [page](PhotoSending::Step step, const RequestError&) {
             page->endSubmission();
-            Common::showBottomToast("文件服务器连接失败,请检查后重试");
+            Common::showBottomToast(
+                step == PhotoSending::Step::Upload ? "文件服务器连接失败,请检查后重试" : "图片上传失败");
         });
 }
 

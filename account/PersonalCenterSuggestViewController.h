@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/PhotoSlotRow.h"
 #include "app/ImageDetailViewController.h"
 #include "platform/media/ImagePickerControllerDelegate.h"
 #include "platform/ui/ActionSheet.h"
@@ -76,9 +77,9 @@ public:
     std::shared_ptr<ui::Label> suggestTypeLabel() const { return m_suggestTypeLabel; }
     std::shared_ptr<ui::Button> suggestBtn() const { return m_suggestBtn; }
     std::shared_ptr<ui::TextView> remarks() const { return m_remarks; }
-    std::shared_ptr<ui::ImageView> img1() const { return m_img[0]; }
-    std::shared_ptr<ui::ImageView> img2() const { return m_img[1]; }
-    std::shared_ptr<ui::ImageView> img3() const { return m_img[2]; }
+    std::shared_ptr<ui::ImageView> img1() const { return m_photoSlots.slot(1); }
+    std::shared_ptr<ui::ImageView> img2() const { return m_photoSlots.slot(2); }
+    std::shared_ptr<ui::ImageView> img3() const { return m_photoSlots.slot(3); }
     std::shared_ptr<ui::Button> submitBtn() const { return m_submitBtn; }
     std::shared_ptr<ui::View> head() const { return m_head; }
     std::shared_ptr<ui::View> footer() const { return m_footer; }
@@ -124,7 +125,7 @@ private:
     std::shared_ptr<ui::Label> m_suggestTypeLabel;
     std::shared_ptr<ui::Button> m_suggestBtn;
     std::shared_ptr<ui::TextView> m_remarks;
-    std::shared_ptr<ui::ImageView> m_img[MaxPhotos];
+    PhotoSlotRow m_photoSlots;
     std::shared_ptr<ui::Button> m_submitBtn;
     std::shared_ptr<ui::View> m_head;
     std::shared_ptr<ui::View> m_footer;

@@ -2,6 +2,7 @@
 // from loading the page to every reply of its loads handled against the loopback stand-in (goal <= 100 ms).
 #include "BenchSupport.h"
 #include "LaunchHome.h"
+#include "SignedInWindow.h"
 
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
@@ -87,58 +88,23 @@ operatorstub::HomeService::Project fullProject()
 
 // The home page of project 7 on a visible window, signed in as the demo resident, against every module of
 // the stand-in operator on loopback.
-class HomeScreen {
+class HomeScreen : public SignedInWindow {
 public:
     explicit HomeScreen(const std::filesystem::path& dataDir)
-        : services(dataDir)
+        : SignedInWindow(dataDir, fullProject())
     {
-        services.module<operatorstub::HomeService>().setProject("7", fullProject());
-        services.module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(dataDir);
-        server.setRecording(false);
-        services.install(server);
-        if (!server.start())
-            std::abort();
-        AppConfig::useOperatorAt(server.baseURL());
-        net::ImageLoader::install();
-        app = std::make_shared<AppDelegate>();
-        LoginConfig::Instance().changeNetStatus(2);
-        Record user { { "userId", "1001" }, { "userAccount", "13800131001" } };
-        LoginConfig::Instance().saveUserInfo(user, 2);
-        app->userArray().push_back(BaseModel::fromDictionary<UserModel>(user));
-        window = std::make_shared<ui::Window>(ui::Rect { 0, 0, 375, 667 });
-        window->makeKeyAndVisible();
-    }
-
-    ~HomeScreen()
-    {
-        settle();
-        window->setRootViewController(nullptr);
-        server.stop();
     }
 
     void show()
     {
         page = std::make_shared<HomeViewController>();
-        navigation = std::make_shared<ui::NavigationController>(page);
-        window->setRootViewController(navigation);
-        window->layoutIfNeeded();
+        SignedInWindow::show(page);
     }
 
-    static void settle()
-    {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil([] { return net::HttpClient::inFlight() == 0; }, 5s);
-        loop.drain();
-    }
+    // Until the replies are handled; the pictures may still be on their way.
+    static void settle() { SignedInWindow::settle(false); }
 
-    operatorstub::OperatorServices services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
-    std::shared_ptr<ui::Window> window;
     std::shared_ptr<HomeViewController> page;
-    std::shared_ptr<ui::NavigationController> navigation;
 };
 
 // Layout and paint of the whole window at 2x, the collection view laid out afresh each frame.
@@ -155,14 +121,7 @@ void BM_HomeFirstPaint(benchmark::State& state)
     for (auto _ : state) {
         auto start = SteadyClock::now();
         screen.page->collectionView()->reloadData();
-        screen.window->layoutIfNeeded();
-        cairo_t* cairo = cairo_create(surface);
-        {
-            render::CairoContext context(cairo, kScale);
-            render::Painter(context).paint(*screen.window);
-        }
-        cairo_destroy(cairo);
-        cairo_surface_flush(surface);
+        screen.paint(surface, kScale);
         std::chrono::duration<double> elapsed = SteadyClock::now() - start;
         state.SetIterationTime(elapsed.count());
         paintMs.push_back(elapsed.count() * 1000);

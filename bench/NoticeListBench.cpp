@@ -3,6 +3,7 @@
 // keeps at 20 and at 1,000 notices (goal: the same number, memory flat in the row count).
 #include "BenchSupport.h"
 #include "LaunchHome.h"
+#include "SignedInWindow.h"
 
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
@@ -106,49 +107,25 @@ void BM_NoticePageParse(benchmark::State& state)
 BENCHMARK(BM_NoticePageParse)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 // The notice list of project 7 on a visible window against the stand-in operator on loopback.
-class NoticeScreen {
+class NoticeScreen : public SignedInWindow {
 public:
     explicit NoticeScreen(const std::filesystem::path& dataDir)
-        : services(dataDir)
+        : SignedInWindow(dataDir, project())
+    {
+        list = std::make_shared<MessageViewController>();
+        show(list);
+        settle();
+    }
+
+    static operatorstub::HomeService::Project project()
     {
         operatorstub::HomeService::Project project;
         for (int n = 1; n <= kNotices; ++n)
             project.notices.push_back(notice(n));
-        services.module<operatorstub::HomeService>().setProject("7", project);
-        server.setDataDirectory(dataDir);
-        server.setRecording(false);
-        services.install(server);
-        if (!server.start())
-            std::abort();
-        AppConfig::useOperatorAt(server.baseURL());
-        net::ImageLoader::install();
-        app = std::make_shared<AppDelegate>();
-        LoginConfig::Instance().changeNetStatus(2);
-        Record user { { "userId", "1001" }, { "userAccount", "13800131001" } };
-        LoginConfig::Instance().saveUserInfo(user, 2);
-        app->userArray().push_back(BaseModel::fromDictionary<UserModel>(user));
-        window = std::make_shared<ui::Window>(ui::Rect { 0, 0, 375, 667 });
-        window->makeKeyAndVisible();
-        list = std::make_shared<MessageViewController>();
-        navigation = std::make_shared<ui::NavigationController>(list);
-        window->setRootViewController(navigation);
-        window->layoutIfNeeded();
-        settle();
+        return project;
     }
 
-    ~NoticeScreen()
-    {
-        settle();
-        window->setRootViewController(nullptr);
-        server.stop();
-    }
-
-    static void settle()
-    {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil([] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
-        loop.drain();
-    }
+    static void settle() { SignedInWindow::settle(true); }
 
     size_t cells() const
     {
@@ -158,12 +135,7 @@ public:
         return count;
     }
 
-    operatorstub::OperatorServices services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
-    std::shared_ptr<ui::Window> window;
     std::shared_ptr<MessageViewController> list;
-    std::shared_ptr<ui::NavigationController> navigation;
 };
 
 void BM_NoticeListScrollFrame(benchmark::State& state)
@@ -191,14 +163,7 @@ void BM_NoticeListScrollFrame(benchmark::State& state)
         offset = offset + 97 > maxOffset ? 0 : offset + 97;
         auto start = SteadyClock::now();
         table->setContentOffset({ 0, offset }, false);
-        screen.window->layoutIfNeeded();
-        cairo_t* cairo = cairo_create(surface);
-        {
-            render::CairoContext context(cairo, kScale);
-            render::Painter(context).paint(*screen.window);
-        }
-        cairo_destroy(cairo);
-        cairo_surface_flush(surface);
+        screen.paint(surface, kScale);
         std::chrono::duration<double> elapsed = SteadyClock::now() - start;
         state.SetIterationTime(elapsed.count());
         frameMs.push_back(elapsed.count() * 1000);

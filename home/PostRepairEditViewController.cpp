@@ -1,6 +1,7 @@
 #include "home/PostRepairEditViewController.h"
 
 #include "app/Common.h"
+#include "app/PhotoSending.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "platform/foundation/Log.h"
@@ -132,22 +133,10 @@ void PostRepairEditViewController::buildFooter(double width)
     caption->setFont(ui::Font::systemFont(14));
     caption->setTextColor(ui::Color::white(120.0 / 255));
     photoRow->addSubview(caption);
-    for (int i = 0; i < MaxPhotos; ++i) {
-        auto slot = ui::make<ui::ImageView>(ui::Rect(15 + i * (kSlotSize + kSlotGap), 38, kSlotSize, kSlotSize));
-        slot->setTag(i + 1);
-        slot->setContentMode(ui::ContentMode::ScaleAspectFill);
-        slot->setClipsToBounds(true);
-        slot->setUserInteractionEnabled(true);
-        auto tap = std::make_shared<ui::TapGestureRecognizer>();
-        int tag = i + 1;
-        tap->onAction = [weak, tag](ui::GestureRecognizer&) {
-            if (auto page = weak.lock())
-                page->imgHandleSingleFingerEvent(tag);
-        };
-        slot->addGestureRecognizer(tap);
-        photoRow->addSubview(slot);
-        m_img[i] = slot;
-    }
+    m_photoSlots.build(*photoRow, MaxPhotos, ui::Point { 15, 38 }, kSlotSize, kSlotGap, [weak](int tag) {
+        if (auto page = weak.lock())
+            page->imgHandleSingleFingerEvent(tag);
+    });
     m_tableFoot->addSubview(photoRow);
     top += photoRow->frame().height() + 25;
 
@@ -259,27 +248,10 @@ void PostRepairEditViewController::addPhoto(const ui::Image& image)
 
 std::shared_ptr<ui::ImageView> PostRepairEditViewController::img(int tag) const
 {
-    return tag >= 1 && tag <= MaxPhotos ? m_img[tag - 1] : nullptr;
+    return m_photoSlots.slot(tag);
 }
 
-void PostRepairEditViewController::showPhotos()
-{
-    int count = picCount();
-    for (int i = 0; i < MaxPhotos; ++i) {
-        auto& slot = m_img[i];
-        if (!slot)
-            continue;
-        if (i < count) {
-            slot->setImage(m_slots[static_cast<size_t>(i)].image);
-            slot->setHidden(false);
-        } else if (i == count) {
-            slot->setImage(ui::Image::named("PlusIconNor"));
-            slot->setHidden(false);
-        } else {
-            slot->setHidden(true);
-        }
-    }
-}
+void PostRepairEditViewController::showPhotos() { m_photoSlots.show(photos()); }
 
 void PostRepairEditViewController::imgHandleSingleFingerEvent(int tag)
 {
@@ -445,28 +417,23 @@ void PostRepairEditViewController::toCommitImg()
     }
     auto photo = m_imgArray.front();
     auto recordId = m_uuidStr;
-    auto fileId = newFileId();
     auto page = self();
-    // The upload encodes the photo from its pixels: nothing of the file it came from (its location among the
-    // rest of its metadata) leaves the phone.
-    uploadImageWithUrl(
-        "filemanager", "FileUploadAndDownloadServlet", fileId, photo.image,
-        [page, photo, recordId, fileId](const std::string&) {
-            page->uploadImgPathToServer(
-                "rest/crmServiceInfo", "uploadCrmFiles", recordId, fileId,
-                [page, photo, recordId](const std::string&) {
-                    // The record id may have changed meanwhile only through a delete, which waits for the end.
-                    if (recordId == page->m_uuidStr)
-                        page->m_registered.insert(photo.serial);
-                    if (!page->m_imgArray.empty())
-                        page->m_imgArray.erase(page->m_imgArray.begin());
-                    page->toCommitImg();
-                },
-                [page](const RequestError& error) {
-                    page->failSubmission(error.kind == RequestError::Kind::Other ? kPhotoRefused : kNoConnection);
-                });
+    PhotoSending::send(
+        page, photo.image, "rest/crmServiceInfo", "uploadCrmFiles", recordId,
+        [page, photo, recordId] {
+            // The record id may have changed meanwhile only through a delete, which waits for the end.
+            if (recordId == page->m_uuidStr)
+                page->m_registered.insert(photo.serial);
+            if (!page->m_imgArray.empty())
+                page->m_imgArray.erase(page->m_imgArray.begin());
+            page->toCommitImg();
         },
-        [page](const RequestError&) { page->failSubmission(kFileServerFailed); });
+        [page](PhotoSending::Step step, const RequestError& error) {
+            if (step == PhotoSending::Step::Upload)
+                page->failSubmission(kFileServerFailed);
+            else
+                page->failSubmission(error.kind == RequestError::Kind::Other ? kPhotoRefused : kNoConnection);
+        });
 }
 
 void PostRepairEditViewController::toCommitDetail()

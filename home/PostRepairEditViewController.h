@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/PhotoSlotRow.h"
 #include "app/ImageDetailViewController.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/ActionSheet.h"
@@ -138,7 +139,7 @@ private:
     std::shared_ptr<ui::TextField> m_nameTextField;
     std::shared_ptr<ui::TextField> m_telTextfield;
     std::shared_ptr<ui::TextField> m_adressTextField;
-    std::shared_ptr<ui::ImageView> m_img[MaxPhotos];
+    PhotoSlotRow m_photoSlots;
     std::shared_ptr<ui::Button> m_submitBtn;
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::View> m_tableHead;

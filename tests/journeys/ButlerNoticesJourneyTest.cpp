@@ -28,6 +28,7 @@
 #include "server/OperatorWebPagesService.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/StandInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -43,58 +44,17 @@ constexpr const char* kNoticePagePath = "kvtapp/property_GbSlideInfo_showDetails
 
 // The demo resident signs in with the test account in project 7 and uses the butler hub, the notices, a push
 // message and the framed web pages, against the stand-in operator with its demo data and service modules.
-class ButlerNoticesJourney : public ::testing::Test {
+class ButlerNoticesJourney : public journeytest::StandInJourney {
 protected:
-    void SetUp() override
+    void prepareServices() override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
         foundation::Clock::setNow(foundation::Clock::TimePoint { std::chrono::seconds { 1'700'000'000 } });
-        services.module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        services.install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("is_first", "false");
-        defaults.setString("projectId", "7");
-        defaults.setString("projectName", "阳光花园");
-    }
-
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
-    }
-
-    void settle()
-    {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
-        loop.drain();
-        if (app)
-            app->window()->layoutIfNeeded();
     }
 
     void signIn()
     {
-        app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
-        auto signInPage
-            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
-        ASSERT_TRUE(signInPage);
-        ASSERT_TRUE(harness.tapText("登录", { .root = signInPage->loginView().get() }));
-        settle();
-        shell = std::dynamic_pointer_cast<MainViewController>(signInPage->presentedViewController());
+        shell = signInByPhone();
         ASSERT_TRUE(shell);
-        settle();
         userId = LoginConfig::Instance().userID();
         ASSERT_FALSE(userId.empty());
     }
@@ -106,10 +66,7 @@ protected:
         settle();
         shell.reset();
         app.reset();
-        app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
+        launch();
         shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
         ASSERT_TRUE(shell);
         settle();
@@ -139,13 +96,8 @@ protected:
         return tab(index);
     }
 
-    testsupport::TestHome home;
-    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<MainViewController> shell;
     std::string userId;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(ButlerNoticesJourney, HubToNoticesToADetailAndMarkAllRead)

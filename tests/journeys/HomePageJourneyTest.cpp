@@ -21,6 +21,7 @@
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/StandInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -39,75 +40,24 @@ constexpr const char* kCartPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetai
 
 // The demo resident signs in with the test account in project 7 and uses the home tab, against the stand-in
 // operator with its demo data and service modules. The first-login coupon has been handed out already.
-class HomePageJourney : public ::testing::Test {
+class HomePageJourney : public journeytest::StandInJourney {
 protected:
-    void SetUp() override
+    void prepareServices() override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
         foundation::Clock::setNow(foundation::Clock::TimePoint { std::chrono::seconds { 1'700'000'000 } });
-        services.module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        services.install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("is_first", "false");
-        defaults.setString("projectId", "7");
-        defaults.setString("projectName", "阳光花园");
-    }
-
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
-    }
-
-    void settle()
-    {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
-        loop.drain();
-        if (app)
-            app->window()->layoutIfNeeded();
     }
 
     std::shared_ptr<HomeViewController> signIn()
     {
-        app = std::make_shared<AppDelegate>();
-        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
-        auto signInPage
-            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
-        EXPECT_TRUE(signInPage);
-        if (!signInPage)
-            return nullptr;
-        // The page starts with the test account filled in.
-        EXPECT_EQ(signInPage->loginUserName()->text(), AppConfig::testAccountPhone());
-        EXPECT_TRUE(harness.tapText("登录", { .root = signInPage->loginView().get() }));
-        settle();
-        shell = std::dynamic_pointer_cast<MainViewController>(signInPage->presentedViewController());
-        EXPECT_TRUE(shell);
+        shell = signInByPhone();
         if (!shell)
             return nullptr;
         homeStack = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
-        settle();
         return homeStack ? std::dynamic_pointer_cast<HomeViewController>(homeStack->topViewController()) : nullptr;
     }
 
-    testsupport::TestHome home;
-    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<MainViewController> shell;
     std::shared_ptr<ui::NavigationController> homeStack;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(HomePageJourney, DemoResidentSeesTheHomePageAndChangesTheProject)

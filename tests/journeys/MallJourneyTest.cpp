@@ -30,6 +30,7 @@
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/StandInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -44,66 +45,21 @@ using namespace std::chrono_literals;
 
 // The demo resident signs in with the test account in project 7 and shops in the mall, against the stand-in
 // operator with its demo catalogue and service modules.
-class MallJourney : public ::testing::Test {
+class MallJourney : public journeytest::StandInJourney {
 protected:
-    void SetUp() override
-    {
-        apptest::resetPlatform();
-        registerAllScreens();
-        setClock("2026-12-13 10:00:00");
-        services.module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        services.install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("is_first", "false");
-        defaults.setString("projectId", "7");
-        defaults.setString("projectName", "阳光花园");
-    }
-
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
-    }
+    void prepareServices() override { setClock("2026-12-13 10:00:00"); }
 
     static void setClock(const std::string& text)
     {
         foundation::Clock::setNow(*foundation::DateFormat::parse(text, "yyyy-MM-dd HH:mm:ss"));
     }
 
-    void settle()
-    {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
-        loop.drain();
-        if (app)
-            app->window()->layoutIfNeeded();
-    }
-
     std::shared_ptr<HomeViewController> signIn()
     {
-        app = std::make_shared<AppDelegate>();
-        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
-        auto signInPage
-            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
-        if (!signInPage)
+        auto tabs = signInByPhone();
+        if (!tabs)
             return nullptr;
-        harness.tapText("登录", { .root = signInPage->loginView().get() });
-        settle();
-        auto shell = std::dynamic_pointer_cast<MainViewController>(signInPage->presentedViewController());
-        if (!shell)
-            return nullptr;
-        homeStack = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
-        settle();
+        homeStack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
         return homeStack ? std::dynamic_pointer_cast<HomeViewController>(homeStack->topViewController()) : nullptr;
     }
 
@@ -145,12 +101,7 @@ protected:
         return found;
     }
 
-    testsupport::TestHome home;
-    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<ui::NavigationController> homeStack;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(MallJourney, FrontPageFloorDetailAndTheCart)

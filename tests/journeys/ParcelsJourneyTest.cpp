@@ -27,6 +27,7 @@
 #include "server/ParcelService.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/SignedInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -38,63 +39,30 @@ using operatorstub::ParcelService;
 
 // The demo resident with a bound phone opens "快递订单" from the personal centre, against the stand-in operator
 // with its service modules and demo data.
-class ParcelsJourney : public ::testing::Test {
+class ParcelsJourney : public journeytest::SignedInJourney {
 protected:
-    void SetUp() override
+    void prepareServices() override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
-        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
-        services->module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
         // One sent parcel whose waybill number holds what an address must not carry as it is.
-        auto parcels = services->module<ParcelService>().parcels();
+        auto parcels = services.module<ParcelService>().parcels();
         parcels.push_back({ "1001", "1",
             { { "expressId", "E2199" }, { "stateId", "2" }, { "expressName", "京东快递" },
                 { "expressNo", "JD 0012&a=1#x" }, { "createDate", "2026-12-12 09:00:00" } },
             {} });
-        services->module<ParcelService>().setParcels(parcels);
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("is_first", "false");
-        defaults.setString("projectId", "7");
-        defaults.setString("projectName", "阳光花园");
-        LoginConfig::Instance().saveUserInfo({ { "userId", "1001" }, { "userName", "李雷" },
-                                                 { "userAccount", "13800138000" }, { "ownerCall", "13800138000" } },
-            2);
+        services.module<ParcelService>().setParcels(parcels);
     }
 
-    void TearDown() override
+    Record signedInUser() const override
     {
-        settle();
-        harness.runUntil([] { return net::ImageLoader::shared().pendingDownloads() == 0; });
-        app.reset();
-        apptest::resetPlatform();
-    }
-
-    void settle()
-    {
-        harness.runUntil([] { return net::HttpClient::inFlight() == 0; });
-        foundation::RunLoop::main().drain();
-        if (app)
-            app->window()->layoutIfNeeded();
+        auto user = SignedInJourney::signedInUser();
+        user["ownerCall"] = "13800138000";
+        return user;
     }
 
     std::shared_ptr<ui::NavigationController> launchToTheCentre()
     {
-        app = std::make_shared<AppDelegate>();
-        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
-        if (!shell)
-            return nullptr;
-        EXPECT_TRUE(harness.tap(shell->tabBar()->itemButton(4)));
-        settle();
-        return std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        launch();
+        return openMeTab();
     }
 
     std::vector<std::string> listRequests() const
@@ -113,11 +81,6 @@ protected:
             list.tableView()->cellForRowAtIndexPath(ui::IndexPath { 0, row }));
     }
 
-    testsupport::TestHome home;
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(ParcelsJourney, ListsTrackingPickupCodeAndTheQueryPage)

@@ -29,6 +29,7 @@
 #include "server/StandInServer.h"
 #include "server/WeChatPayService.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/SignedInJourney.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
@@ -55,22 +56,15 @@ public:
 
 // The whole app signed in as resident 1001 of project 7, against the stand-in operator with every module,
 // the merchant's payment settings and the stand-in Alipay's own key.
-class PaymentJourney : public ::testing::Test {
+class PaymentJourney : public journeytest::SignedInJourney {
 protected:
     void SetUp() override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
-        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        // No first-login coupon over the pages.
-        services->module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
         auto appId = AppConfig::weChatAppId();
-        services->module<operatorstub::WeChatPayService>().addMerchant(appId, "1900000109", kApiKey);
+        services.module<operatorstub::WeChatPayService>().addMerchant(appId, "1900000109", kApiKey);
         auto& settings = foundation::Settings::shared();
         auto& merchant = TestKeyPair::shared(2048, 0);
         auto& alipay = TestKeyPair::shared(2048, 1);
@@ -86,13 +80,7 @@ protected:
                  { "wechat_pay_body", "阳光物业" },
              })
             settings.set(key, value);
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("is_first", "false");
-        defaults.setString("projectId", "7");
-        LoginConfig::Instance().saveUserInfo({ { "userId", "1001" } }, 2);
-        app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
+        launch();
         LoginConfig::Instance().changeNetStatus(2);
         app->window()->layoutIfNeeded();
         shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
@@ -105,17 +93,13 @@ protected:
         for (auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         shell.reset();
-        app.reset();
-        apptest::resetPlatform();
+        SignedInJourney::TearDown();
     }
 
-    void settle()
-    {
-        foundation::RunLoop::main().runUntil([] { return net::HttpClient::inFlight() == 0; }, 10s);
-        foundation::RunLoop::main().drain();
-        if (app)
-            app->window()->layoutIfNeeded();
-    }
+    Record signedInUser() const override { return { { "userId", "1001" } }; }
+
+    // The payment stand-ins may take longer than a page's replies.
+    void settle() { StandInJourney::settle(std::chrono::seconds(10)); }
 
     std::shared_ptr<ui::NavigationController> stack(size_t tab) const
     {
@@ -145,12 +129,7 @@ protected:
         return texts;
     }
 
-    testsupport::TestHome home;
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<MainViewController> shell;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(PaymentJourney, HomeServiceOrderPaidWithAlipayShowsTheResultAndTellsThePage)
@@ -179,7 +158,7 @@ TEST_F(PaymentJourney, HomeServiceOrderPaidWithAlipayShowsTheResultAndTellsThePa
     snapshot("commit-result-home-service");
 
     EXPECT_EQ(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size(), 2u);
-    EXPECT_TRUE(services->module<operatorstub::HomeServicesService>().order("17")->paid);
+    EXPECT_TRUE(services.module<operatorstub::HomeServicesService>().order("17")->paid);
     auto& calls = tab->webVC()->scriptBridge().pageCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "alipayinfoIOS");
@@ -214,7 +193,7 @@ TEST_F(PaymentJourney, CancelledOrUnprovenAlipayPaymentsReportNothing)
         settle();
         EXPECT_EQ(stack(3)->topViewController(), pay);
         EXPECT_TRUE(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").empty());
-        EXPECT_FALSE(services->module<operatorstub::HomeServicesService>().order("17")->paid);
+        EXPECT_FALSE(services.module<operatorstub::HomeServicesService>().order("17")->paid);
         stack(3)->popToRootViewController(false);
         settle();
     }
@@ -254,11 +233,11 @@ TEST_F(PaymentJourney, WeChatPayRoadsFromThePayPage)
         EXPECT_EQ(listener->answers, std::vector<std::string> { answer });
         home->popToRootViewController(false);
     }
-    EXPECT_EQ(services->module<operatorstub::WeChatPayService>().orders().size(), 2u);
+    EXPECT_EQ(services.module<operatorstub::WeChatPayService>().orders().size(), 2u);
 
     // A unified order that takes 6 seconds is given up after 5.
     listener->answers.clear();
-    services->module<operatorstub::WeChatPayService>().setMode(operatorstub::WeChatPayService::Mode::Delay, 6s);
+    services.module<operatorstub::WeChatPayService>().setMode(operatorstub::WeChatPayService::Mode::Delay, 6s);
     pushPay();
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(harness.tapText("微信支付"));

@@ -21,6 +21,7 @@
 #include "server/QuestionnaireService.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/SignedInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -34,56 +35,20 @@ using operatorstub::QuestionnaireService;
 
 // The demo resident answers the estate's satisfaction questionnaire from the butler hub, against the
 // stand-in operator with its service modules and demo data.
-class QuestionnaireJourney : public ::testing::Test {
+class QuestionnaireJourney : public journeytest::SignedInJourney {
 protected:
-    void SetUp() override
+    Record signedInUser() const override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
-        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
-        services->module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("is_first", "false");
-        defaults.setString("projectId", "7");
-        defaults.setString("projectName", "阳光花园");
-        LoginConfig::Instance().saveUserInfo({ { "userId", "1001" }, { "userName", "李雷" },
-                                                 { "userAccount", "13800138000" }, { "ownerPhone", "13800138000" },
-                                                 { "ownerCall", "13800138000" } },
-            2);
-    }
-
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
-    }
-
-    void settle()
-    {
-        harness.runUntil([] { return net::HttpClient::inFlight() == 0; });
-        foundation::RunLoop::main().drain();
-        if (app)
-            app->window()->layoutIfNeeded();
+        auto user = SignedInJourney::signedInUser();
+        user["ownerPhone"] = "13800138000";
+        user["ownerCall"] = "13800138000";
+        return user;
     }
 
     std::shared_ptr<ui::NavigationController> launchToTheHub()
     {
-        app = std::make_shared<AppDelegate>();
-        EXPECT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
-        if (!shell)
-            return nullptr;
-        EXPECT_TRUE(harness.tap(shell->tabBar()->itemButton(1)));
-        settle();
-        return std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        launch();
+        return openTab(1);
     }
 
     // Hub → "问卷调查" → the first questionnaire's join button → one answer of each kind.
@@ -125,11 +90,6 @@ protected:
         return toast->superview() ? toast->textLabel()->text() : std::string();
     }
 
-    testsupport::TestHome home;
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(QuestionnaireJourney, AcceptedAnswersReturnToTheHubARefusalKeepsThem)
@@ -143,7 +103,7 @@ TEST_F(QuestionnaireJourney, AcceptedAnswersReturnToTheHubARefusalKeepsThem)
     settle();
     EXPECT_EQ(hub->topViewController(), hubRoot);
     EXPECT_EQ(toastText(), "问卷提交成功");
-    auto answers = services->module<QuestionnaireService>().answers();
+    auto answers = services.module<QuestionnaireService>().answers();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(answers[0].questContent),
         (nlohmann::json { { "S7011", "E70112" }, { "S7012", "E70121,E70124" }, { "S7013", "电梯里加装空调" } }));
@@ -160,7 +120,7 @@ TEST_F(QuestionnaireJourney, AcceptedAnswersReturnToTheHubARefusalKeepsThem)
     EXPECT_EQ(hub->topViewController(), page);
     EXPECT_EQ(page->questionDetailList().at(2)->content, "再提一次");
     EXPECT_TRUE(page->questionDetailList().at(0)->elements.at(1)->isSelected);
-    EXPECT_EQ(services->module<QuestionnaireService>().answers().size(), 1u);
+    EXPECT_EQ(services.module<QuestionnaireService>().answers().size(), 1u);
     harness.snapshot("questionnaire-refused");
 }
 

@@ -35,6 +35,7 @@
 #include "server/RepairService.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/SignedInJourney.h"
 #include "tests/app/PhotoFixtures.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
@@ -52,33 +53,17 @@ using Repairs = operatorstub::RepairService;
 
 // The demo resident, signed in with project 7, posts a repair from the home page's tile against the stand-in
 // operator with every module, and follows it to the handling steps; then looks up the estate's phone book.
-class RepairJourney : public ::testing::Test {
+class RepairJourney : public journeytest::SignedInJourney {
 protected:
     void SetUp() override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
-        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
-        services->module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        server.setUploadDirectory(home.path() / "uploads");
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("is_first", "false");
-        defaults.setString("projectId", "7");
-        defaults.setString("projectName", "阳光花园");
-        LoginConfig::Instance().saveUserInfo(
-            { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" }, { "filePath", "" } }, 2);
-        app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
-        ASSERT_TRUE(shell);
-        homeTab = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        launch();
+        auto tabs = shell();
+        ASSERT_TRUE(tabs);
+        homeTab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
         ASSERT_TRUE(homeTab);
         settle();
     }
@@ -88,17 +73,18 @@ protected:
         settle();
         foundation::Settings::shared().set("camera_available", "false");
         homeTab.reset();
-        app.reset();
-        apptest::resetPlatform();
+        SignedInJourney::TearDown();
     }
 
-    void settle()
+    Record signedInUser() const override
     {
-        harness.runUntil([] { return net::HttpClient::inFlight() == 0; }, std::chrono::seconds(10));
-        foundation::RunLoop::main().drain();
-        if (app && app->window())
-            app->window()->layoutIfNeeded();
+        auto user = SignedInJourney::signedInUser();
+        user["filePath"] = "";
+        return user;
     }
+
+    // Photo uploads may take longer than a page's replies.
+    void settle() { StandInJourney::settle(std::chrono::seconds(10)); }
 
     template<class Page> std::shared_ptr<Page> top()
     {
@@ -127,12 +113,7 @@ protected:
         settle();
     }
 
-    testsupport::TestHome home;
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<ui::NavigationController> homeTab;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(RepairJourney, APostWithThreePhotosReachesTheHandlingSteps)
@@ -225,7 +206,7 @@ TEST_F(RepairJourney, APostWithThreePhotosReachesTheHandlingSteps)
     homeTab->popViewController(false);
     homeTab->popViewController(false);
     settle();
-    services->module<Repairs>().addStep(orderId, { "物业已受理，师傅将于今日上门", "2026-12-13 10:00:00" });
+    services.module<Repairs>().addStep(orderId, { "物业已受理，师傅将于今日上门", "2026-12-13 10:00:00" });
     row = std::dynamic_pointer_cast<MyPostRepairCellTableViewCell>(
         posts->myPostWorkTable()->cellForRowAtIndexPath(ui::IndexPath { 0, 0 }));
     ASSERT_TRUE(harness.tap(row->dealButton()));

@@ -36,6 +36,7 @@
 #include "server/StandInServer.h"
 #include "server/VisitorService.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/StandInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -55,63 +56,31 @@ foundation::Clock::TimePoint localTime(const std::string& text)
 
 // The demo resident signs in, taps "访客通行" on the home tab and invites a visitor, against the stand-in
 // operator with its demo data and every service module; WeChat is on the phone once the resident is in.
-class VisitorJourney : public ::testing::Test {
+class VisitorJourney : public journeytest::StandInJourney {
 protected:
-    void SetUp() override
+    void prepareServices() override
     {
-        apptest::resetPlatform();
-        registerAllScreens();
         foundation::Clock::setNow(localTime("2016-02-28 09:30"));
-        services.module<operatorstub::MarketingService>().scriptReply(
-            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
         visitors().setNow([] { return foundation::Clock::now(); });
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
-        services.install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("is_first", "false");
-        defaults.setString("projectId", "7");
-        defaults.setString("projectName", "阳光花园");
-    }
-
-    void TearDown() override
-    {
-        settle();
-        app.reset();
-        apptest::resetPlatform();
     }
 
     VisitorService& visitors() { return services.module<VisitorService>(); }
 
+    // Also lets the pages' animations end.
     void settle()
     {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
-        loop.drain();
+        StandInJourney::settle();
         ui::View::finishAllAnimations();
-        loop.drain();
+        foundation::RunLoop::main().drain();
         if (app)
             app->window()->layoutIfNeeded();
     }
 
     void signIn()
     {
-        app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
-        app->applicationDidBecomeActive();
-        app->window()->layoutIfNeeded();
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
-        auto signInPage
-            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
-        ASSERT_TRUE(signInPage) << (stack && stack->topViewController() ? stack->topViewController()->className() : "no stack");
-        ASSERT_TRUE(harness.tapText("登录", { .root = signInPage->loginView().get() }));
-        settle();
-        auto shell = std::dynamic_pointer_cast<MainViewController>(signInPage->presentedViewController());
-        ASSERT_TRUE(shell);
-        homeStack = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
+        auto tabs = signInByPhone();
+        ASSERT_TRUE(tabs);
+        homeStack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
         ASSERT_TRUE(homeStack);
         settle();
         ASSERT_TRUE(std::dynamic_pointer_cast<HomeViewController>(homeStack->topViewController()));
@@ -168,12 +137,7 @@ protected:
         return shown->superview() && shown->textLabel() ? shown->textLabel()->text() : std::string();
     }
 
-    testsupport::TestHome home;
-    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
     std::shared_ptr<ui::NavigationController> homeStack;
-    testsupport::UiHarness harness;
 };
 
 TEST_F(VisitorJourney, TheResidentInvitesAVisitorSharesAndSavesThePassAndFindsItInTheList)

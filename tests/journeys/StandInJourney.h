@@ -1,0 +1,152 @@
+#pragma once
+
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/AppToast.h"
+#include "app/MainViewController.h"
+#include "boot/RegisterScreens.h"
+#include "centre/PersonalCenterViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "server/MarketingService.h"
+#include "server/OperatorServices.h"
+#include "server/StandInServer.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace journeytest {
+
+// The whole app against the stand-in operator with every service module over the demo data, project
+// "阳光花园" chosen and nobody signed in yet. The first-login coupon counts as handed out already: its overlay
+// would cover the shell. A journey seeds its modules in prepareServices(), before the server starts.
+class StandInJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::resetPlatform();
+        registerAllScreens();
+        services.module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
+        prepareServices();
+        server.setDataDirectory(BRELLISK_DEMO_DATA);
+        server.setUploadDirectory(home.path() / "uploads");
+        services.install(server);
+        ASSERT_TRUE(server.start());
+        AppConfig::useOperatorAt(server.baseURL());
+        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
+        auto& defaults = foundation::UserDefaults::standard();
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        defaults.setString("projectName", "阳光花园");
+    }
+
+    void TearDown() override
+    {
+        settle();
+        app.reset();
+        apptest::resetPlatform();
+    }
+
+    virtual void prepareServices() { }
+
+    // Waits for the replies and pictures under way and lets the screens take them in.
+    void settle(std::chrono::milliseconds limit = std::chrono::seconds(5))
+    {
+        harness.runUntil(
+            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; },
+            limit);
+        for (int i = 0; i < 4; ++i)
+            foundation::RunLoop::main().drain();
+        if (app && app->window())
+            app->window()->layoutIfNeeded();
+    }
+
+    // Starts the app; it opens on the tab shell for a signed-in resident with a project, else on the sign-in.
+    void launch()
+    {
+        app = std::make_shared<AppDelegate>();
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+    }
+
+    // The tab shell: the window's root, or what the sign-in page presented.
+    std::shared_ptr<MainViewController> shell() const
+    {
+        if (!app || !app->window())
+            return nullptr;
+        auto root = app->window()->rootViewController();
+        if (auto tabs = std::dynamic_pointer_cast<MainViewController>(root))
+            return tabs;
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(root);
+        auto top = stack ? stack->topViewController() : nullptr;
+        return top ? std::dynamic_pointer_cast<MainViewController>(top->presentedViewController()) : nullptr;
+    }
+
+    // Launches signed out and signs in with the test account the sign-in page starts with; gives the shell.
+    std::shared_ptr<MainViewController> signInByPhone()
+    {
+        launch();
+        if (!app)
+            return nullptr;
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+        auto page = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+        EXPECT_TRUE(page) << (stack && stack->topViewController() ? stack->topViewController()->className() : "no stack");
+        if (!page)
+            return nullptr;
+        // The page starts with the test account filled in.
+        EXPECT_EQ(page->loginUserName()->text(), AppConfig::testAccountPhone());
+        EXPECT_TRUE(harness.tapText("登录", { .root = page->loginView().get() }));
+        settle();
+        auto tabs = std::dynamic_pointer_cast<MainViewController>(page->presentedViewController());
+        EXPECT_TRUE(tabs) << "signed in: the tab shell";
+        settle();
+        return tabs;
+    }
+
+    // Taps a tab of the shell and returns its navigation.
+    std::shared_ptr<ui::NavigationController> openTab(int index)
+    {
+        auto tabs = shell();
+        EXPECT_TRUE(tabs) << "signed in with a project: the tab shell";
+        if (!tabs)
+            return nullptr;
+        EXPECT_TRUE(harness.tap(tabs->tabBar()->itemButton(index)));
+        settle();
+        return std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+    }
+
+    // Taps tab "我" of the shell and returns its navigation.
+    std::shared_ptr<ui::NavigationController> openMeTab() { return openTab(4); }
+
+    static std::string toastText()
+    {
+        auto toast = AppToast::shareInstance();
+        return toast->superview() && toast->textLabel() ? toast->textLabel()->text() : std::string();
+    }
+
+    static foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
+
+    testsupport::TestHome home;
+    // Before the server, which calls into the modules until it stops.
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
+    operatorstub::StandInServer server;
+    std::shared_ptr<AppDelegate> app;
+    testsupport::UiHarness harness;
+};
+
+}
