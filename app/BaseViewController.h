@@ -122,9 +122,11 @@ public:
     // Cart sync
     // (BaseViewControllerCartSync.cpp)
 
-    // Sends the line changed last to the server's cart. A refusal shows a toast and rebuilds the local cart
-    // from the server (neither callback runs); a failed request rebuilds, then runs the failure callback.
-    void updateCartInfoToServerSuccess(std::function<void(const std::string&)> success, Failure failure);
+    // Sends the line changed last to the server's cart. A refusal shows a toast, rebuilds the local cart
+    // from the server and runs only the refusal callback, when given; a failed request rebuilds, then runs the
+    // failure callback.
+    void updateCartInfoToServerSuccess(std::function<void(const std::string&)> success, Failure failure,
+        std::function<void()> refused = {});
     // Tells the server that the line is gone (quantity "0" in the current project); the outcome is only logged.
     void deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line);
     // Replaces the local lines with the server's cart (DBOperation::replaceCartDataFromServer).

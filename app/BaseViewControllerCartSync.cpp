@@ -21,7 +21,8 @@ bool isEmptyRecord(const std::shared_ptr<ShopCartModel>& line)
 
 }
 
-void BaseViewController::updateCartInfoToServerSuccess(std::function<void(const std::string&)> success, Failure failure)
+void BaseViewController::updateCartInfoToServerSuccess(
+    std::function<void(const std::string&)> success, Failure failure, std::function<void()> refused)
 {
     auto latest = DBOperation::Instance().selectLatestDataFromCart();
     if (isEmptyRecord(latest))
@@ -37,7 +38,7 @@ void BaseViewController::updateCartInfoToServerSuccess(std::function<void(const 
     auto self = std::static_pointer_cast<BaseViewController>(shared_from_this());
     getStringFromServer(
         kCartModule, kSaveOperation, std::string("POST"), parameters,
-        [self, success = std::move(success)](std::optional<std::string> reply) {
+        [self, success = std::move(success), refused = std::move(refused)](std::optional<std::string> reply) {
             if (reply && *reply == "1") {
                 if (success)
                     success(*reply);
@@ -45,6 +46,8 @@ void BaseViewController::updateCartInfoToServerSuccess(std::function<void(const 
             }
             Common::showBottomToast("商品信息不正确, 无法加入购物车");
             self->downLoadCartInfoFromServerForException();
+            if (refused)
+                refused();
         },
         [self, failure = std::move(failure)](const RequestError& error) {
             self->downLoadCartInfoFromServerForException();

@@ -1,6 +1,7 @@
 #include "app/CommunityMessage.h"
 
 #include "app/Common.h"
+#include "app/LoginConfig.h"
 
 bool CommunityMessage::hasDataId() const { return !Common::vaildString(messageId).empty(); }
 
@@ -58,4 +59,13 @@ void CommunityMessage::initWithResultRow(const DBRow& row)
     messageType = row.text("messageType");
     content = row.text("content");
     readFlag = row.text("readFlag");
+}
+
+std::shared_ptr<CommunityMessage> CommunityMessage::initWithXMPPMessage(const std::string& text)
+{
+    auto message = std::make_shared<CommunityMessage>();
+    message->userId = LoginConfig::Instance().userID();
+    message->content = text;
+    message->readFlag = "0";
+    return message;
 }

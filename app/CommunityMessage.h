@@ -34,6 +34,9 @@ public:
     std::vector<std::string> keyArguments() const;
 
     static std::shared_ptr<CommunityMessage> convertResultRow(const DBRow&);
+    // A record for an incoming chat message with that text: the signed-in user's, unread, with no id,
+    // sender, receiver or type.
+    static std::shared_ptr<CommunityMessage> initWithXMPPMessage(const std::string& text);
     void initWithResultRow(const DBRow&) override;
 
     std::optional<std::string> messageId;

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class PayMethodViewDelegate;
+class ShopCartModel;
 class SurroundBusinessModel;
 
 namespace ui {
@@ -85,6 +87,23 @@ struct Screens {
     // The visitor pages no screen opens: the resident's visitor list and the app server's visitor pass form.
     Maker myVisitor;
     Maker visitorPassport;
+    // The house pages no screen opens yet: the houses for rent and sale menu, the new-building showcase and
+    // a new building's detail by project id.
+    Maker houseAgency;
+    Maker buildingShow;
+    DetailMaker buildingInfo;
+    // The mall pages no screen opens: the store directory and the neighbourhood shop.
+    Maker storeList;
+    Maker nearShop;
+    // The older order page for cart lines (the ticked ones are ordered) and their total in yuan.
+    using SubmitOrderMaker = std::function<std::shared_ptr<ui::ViewController>(
+        const std::vector<std::shared_ptr<ShopCartModel>>& cartArray, double totalVal)>;
+    SubmitOrderMaker submitOrder;
+    // The resident's coupons with an ordinary back arrow.
+    Maker myCoupons;
+    // The home pages no screen opens: the native property bill page and the customer-service centre.
+    Maker propertyBill;
+    Maker customerServiceCenter;
 
     static Screens& shared();
     // Runs a maker, logging when it is missing.

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A nearby business ("crmManageSeller" elements of the seller operations). The home page, the mall and the
 // neighbourhood pages all read it, so it lives with the foundation's records. Every field keeps its element's
@@ -14,6 +15,16 @@ public:
     explicit SurroundBusinessModel(const Record& item) { SurroundBusinessModel::initWithDictionary(item); }
 
     void initWithDictionary(const Record&) override;
+
+    // The score as a number within 0 to 5; a text that is no number counts as 0.
+    double scoreValue() const;
+    // The first picture path, when there is a non-empty one.
+    std::optional<std::string> firstPicture() const;
+    // The tags of label; an empty or missing label gives one empty tag.
+    std::vector<std::string> tags() const;
+    // "tel://" and the phone, only when the phone holds digits and nothing but dialable characters
+    // (digits, "+", "-", "*", "#", "(", ")" and spaces), so no other address can be opened through it.
+    std::optional<std::string> telURL() const;
 
     std::optional<std::string> address;
     // Sent as "sellerId".

@@ -3,10 +3,17 @@
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/PayMethodViewController.h"
+#include "checkout/SubmitOrderViewController.h"
+#include "checkout/ShoppingCartViewController.h"
 
 void registerCheckoutScreens()
 {
     auto& screens = Screens::shared();
+    screens.shoppingCart = [] {
+        auto page = std::make_shared<ShoppingCartViewController>();
+        page->setEFromType(1);
+        return page;
+    };
     screens.commitResult = [](int eFromViewID, const std::string& resultTitle, const std::string& resultDesc) {
         auto page = std::make_shared<CommitResultViewController>();
         page->setEFromViewID(eFromViewID);
@@ -30,6 +37,12 @@ void registerCheckoutScreens()
         page->setOrderId(orderId);
         page->setDaojiaNo(daojiaNo);
         page->setDelegate(std::move(delegate));
+        return page;
+    };
+    screens.submitOrder = [](const ShopCartModel::List& cartArray, double totalVal) {
+        auto page = std::make_shared<SubmitOrderViewController>();
+        page->setCartArray(cartArray);
+        page->setTotalVal(totalVal);
         return page;
     };
 }

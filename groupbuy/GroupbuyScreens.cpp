@@ -16,4 +16,9 @@ void registerGroupbuyScreens()
         page->setLeftBtnBackToRoot(true);
         return page;
     };
+    Screens::shared().myCoupons = [] {
+        auto page = std::make_shared<CouponViewController>();
+        page->setLeftBtnBackToRoot(false);
+        return page;
+    };
 }

@@ -38,6 +38,7 @@ public:
     std::shared_ptr<ui::View> limitBuyView() const { return m_limitBuyView; }
     std::shared_ptr<ui::Button> limitBuyBtn() const { return m_limitBuyBtn; }
     std::shared_ptr<ui::Button> grouponBtn() const { return m_grouponBtn; }
+    std::shared_ptr<ui::Button> fleaMarketBtn() const { return m_fleaMarketBtn; }
     std::shared_ptr<ui::Button> button(int tag) const;
     std::shared_ptr<ui::ImageView> bottomLine() const { return m_bottomLine; }
     // The address whose picture the flash-sale tile shows, or "" for its own artwork.

@@ -1,9 +1,11 @@
 #include "home/HomeScreens.h"
 
 #include "app/Screens.h"
+#include "home/CustomerServiceCenterViewController.h"
 #include "home/HomeViewController.h"
 #include "home/HouseKeepViewController.h"
 #include "home/MessageDetailViewController.h"
+#include "home/PropertyBillViewController.h"
 
 void registerHomeScreens()
 {
@@ -15,4 +17,6 @@ void registerHomeScreens()
         page->setMessageMsgid(msgid);
         return page;
     };
+    screens.propertyBill = [] { return std::make_shared<PropertyBillViewController>(); };
+    screens.customerServiceCenter = [] { return std::make_shared<CustomerServiceCenterViewController>(); };
 }

@@ -4,6 +4,8 @@
 #include "mall/DoorToDoorServiceViewController.h"
 #include "mall/GoodsListViewController.h"
 #include "mall/LimitBuyViewController.h"
+#include "mall/NearShopViewController.h"
+#include "mall/StoreListViewController.h"
 #include "mall/WaresDetailViewController.h"
 
 void registerMallScreens()
@@ -17,4 +19,6 @@ void registerMallScreens()
     };
     screens.goodsList = [] { return std::make_shared<GoodsListViewController>(); };
     screens.limitBuy = [] { return std::make_shared<LimitBuyViewController>(); };
+    screens.storeList = [] { return std::make_shared<StoreListViewController>(); };
+    screens.nearShop = [] { return std::make_shared<NearShopViewController>(); };
 }

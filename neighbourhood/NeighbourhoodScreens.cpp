@@ -1,8 +1,11 @@
 #include "neighbourhood/NeighbourhoodScreens.h"
 
 #include "app/Screens.h"
+#include "neighbourhood/BuildingsServicesBuildingInfoViewController.h"
+#include "neighbourhood/BuildingsServicesBuildingShowViewController.h"
 #include "neighbourhood/BusinessDetailViewController.h"
 #include "neighbourhood/FleaMarketListViewController.h"
+#include "neighbourhood/HousesServicesHouseAgencyViewController.h"
 #include "neighbourhood/SurroundBusinessViewController.h"
 
 void registerNeighbourhoodScreens()
@@ -13,6 +16,13 @@ void registerNeighbourhoodScreens()
     screens.businessDetail = [](const SurroundBusinessModel& business) {
         auto page = std::make_shared<BusinessDetailViewController>();
         page->setBusinessModel(business);
+        return page;
+    };
+    screens.houseAgency = [] { return std::make_shared<HousesServicesHouseAgencyViewController>(); };
+    screens.buildingShow = [] { return std::make_shared<BuildingsServicesBuildingShowViewController>(); };
+    screens.buildingInfo = [](const std::string& projectId) {
+        auto page = std::make_shared<BuildingsServicesBuildingInfoViewController>();
+        page->setProjectId(projectId);
         return page;
     };
 }

@@ -1,23 +1,125 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/PayMethodViewDelegate.h"
+#include "orders/CommodityOrderListModel.h"
+#include "orders/OrderActionRules.h"
+#include "orders/PersonalCenterMyOrderFooterViewDelegate.h"
+#include "orders/ServiceOrderModel.h"
+#include "platform/ui/TableView.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
-// The resident's orders: goods orders for type 0, service orders for type 1. The lists come later.
-class PersonalCenterMyOrderViewController : public BaseViewController {
+namespace ui {
+class Button;
+class View;
+}
+
+class PersonalCenterMyOrderFooterView;
+
+// "实物订单": the resident's goods orders (type 0) or service orders (type 1) in two tabs, ten a page, one
+// section per order with the actions its state allows in the section's footer. It hears the pay-method
+// page's outcome as its delegate, tells the server and shows the result page.
+//
+// Every fetch is tagged with its tab and page: a reply for a tab or page the resident has left changes
+// nothing. The order paid or cancelled is taken at the tap, so a reload in between cannot swap it.
+class PersonalCenterMyOrderViewController : public BaseViewController,
+                                            public ui::TableViewDataSource,
+                                            public ui::TableViewDelegate,
+                                            public PayMethodViewDelegate,
+                                            public PersonalCenterMyOrderFooterViewDelegate {
 public:
+    static constexpr int PageSize = 10;
+    using Order = std::variant<std::shared_ptr<CommodityOrderListModel>, std::shared_ptr<ServiceOrderModel>>;
+
     PersonalCenterMyOrderViewController();
 
     std::string className() const override { return "PersonalCenterMyOrderViewController"; }
 
     int64_t orderType() const { return m_orderType; }
-    // Also names the page after the kind of orders it lists.
     void setOrderType(int64_t type);
 
-    static std::string titleForOrderType(int64_t type);
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillLayoutSubviews() override;
+
+    void getDataFromServer();
+    void initBasicDataInfo();
+    void unselBtnClick();
+    void selBtnClick();
+    void refreshList();
+    void loadMore();
+
+    // The actions of the order in a section (an existing one). For a goods order it records its number.
+    std::vector<OrderAction> setFooterBtnClickWithSection(int section);
+
+    // Payment outcome.
+    using PayMethodViewDelegate::paymentOkTodo;
+    void paymentOkTodo() override;
+    void paymentFailTodo() override;
+
+    // Footer actions; the button's tag is the order's section.
+    void toPay(ui::Button&) override;
+    void toCancel(ui::Button&) override;
+    void toAccepted(ui::Button&) override;
+    void toRefund(ui::Button&) override;
+    void toRefundDetail(ui::Button&) override;
+    void toTrace(ui::Button&) override;
+    void toComment(ui::Button&) override;
+    void toDeleteOrder(int section);
+    void toTrackOrder(int section);
+
+    const std::vector<Order>& orderArray() const { return m_orderArray; }
+    int64_t pageNum() const { return m_pageNum; }
+    bool secondTabSelected() const { return m_secondTab; }
+    int selIndex() const { return m_selIndex; }
+    const std::string& orderstr() const { return m_orderstr; }
+    std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
+    std::shared_ptr<ui::Button> unselBtn() const { return m_unselBtn; }
+    std::shared_ptr<ui::Button> selBtn() const { return m_selBtn; }
+
+    int numberOfSectionsInTableView(ui::TableView&) override;
+    int numberOfRowsInSection(ui::TableView&, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+    double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+    double heightForHeaderInSection(ui::TableView&, int section) override;
+    double heightForFooterInSection(ui::TableView&, int section) override;
+    std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView&, int section) override;
+    void willDisplayCell(ui::TableView&, ui::TableViewCell&, const ui::IndexPath&) override;
 
 private:
+    struct OrderFacts {
+        std::string orderId, orderNum, state, money;
+        bool hasOrderId { false }, hasOrderNum { false };
+    };
+
+    std::shared_ptr<PersonalCenterMyOrderViewController> self();
+    void selectTab(bool second);
+    void endRefreshing();
+    void push(std::shared_ptr<ui::ViewController> page);
+    const Order* orderAt(int section) const;
+    static OrderFacts factsOf(const Order& order);
+    std::shared_ptr<PersonalCenterMyOrderFooterView> dequeueFooter();
+    void reloadFromFirstPage();
+
     int64_t m_orderType { 0 };
+    std::vector<Order> m_orderArray;
+    int64_t m_pageNum { 1 };
+    bool m_secondTab { false };
+    int m_selIndex { -1 };
+    int m_scrollNum { 0 };
+    std::string m_orderstr;
+    // The order being paid, as it was when its pay button was tapped.
+    std::optional<Order> m_payingOrder;
+
+    std::shared_ptr<ui::View> m_tabStrip;
+    std::shared_ptr<ui::Button> m_unselBtn;
+    std::shared_ptr<ui::Button> m_selBtn;
+    std::shared_ptr<ui::TableView> m_tableView;
+    std::vector<std::shared_ptr<PersonalCenterMyOrderFooterView>> m_footers;
 };

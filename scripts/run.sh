@@ -12,6 +12,8 @@ cmake --build build/release -j "$(nproc)"
 port="${BRELLISK_OPERATOR_PORT:-8090}"
 demo_home="${BRELLISK_DEMO_HOME:-build/demo-home}"
 mkdir -p "$demo_home"
+# The simulated wallet writes what it paid here; the operator reads it before it marks an order paid.
+export BRELLISK_WALLET_LEDGER="${BRELLISK_WALLET_LEDGER:-$(cd "$demo_home" && pwd)/wallet.ledger}"
 operator_log="$demo_home/operator.log"
 
 build/release/brellisk-operator --port "$port" --data server/demo >"$operator_log" 2>&1 &

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kSavePath = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
 constexpr const char* kDetailPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
+constexpr const char* kBySellerPath = "kvtapp/rest/goodsModuleInfo/getGoodsBySeller";
 constexpr int64_t kMaxCount { 999 };
 // Catalogue fields a cart line carries.
 const char* const kLineKeys[] { "goodsName", "goodsUrl", "goodsPrice", "goodsActualPrice", "sellerId", "sellerName",
@@ -64,6 +65,7 @@ void CartService::install(StandInServer& server)
 {
     server.handle(kSavePath, [this](const RecordedRequest& r) { return saveShoppingCartOrder(r); });
     server.handle(kDetailPath, [this](const RecordedRequest& r) { return getShoppingsDetail(r); });
+    server.handle(kBySellerPath, [this](const RecordedRequest& r) { return getGoodsBySeller(r); });
 }
 
 void CartService::refuseSaves(bool refuse)
@@ -159,6 +161,27 @@ Reply CartService::getShoppingsDetail(const RecordedRequest& request)
         for (auto& [key, value] : fields)
             body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
         body += "</goods>\n";
+    }
+    Reply reply;
+    reply.body = SeedXml::document(body + "</list>\n");
+    return reply;
+}
+
+Reply CartService::getGoodsBySeller(const RecordedRequest& request) const
+{
+    auto sellerId = request.param("sellerId").value_or("");
+    std::string body = "<list>\n";
+    if (!sellerId.empty()) {
+        for (auto& goods : m_goods.catalogue()) {
+            if (goods.field("sellerId") != sellerId || goods.field("isPutGoods") != "1")
+                continue;
+            Fields fields { { "goodsId", goods.field("goodsId") }, { "goodsName", goods.field("goodsName") },
+                { "goodsPrice", goods.field("goodsPrice") }, { "goodsPic", goods.field("goodsUrl") } };
+            body += "  <result>";
+            for (auto& [key, value] : fields)
+                body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+            body += "</result>\n";
+        }
     }
     Reply reply;
     reply.body = SeedXml::document(body + "</list>\n");

@@ -23,6 +23,8 @@ struct Reply;
 // lines of the demo file of "getShoppingsDetail" in the data folder (read at that moment).
 // Refused: no resident, a goods the catalogue lacks or that is off the shelf, a style the goods does not
 // have, a count that is not a whole number from 0 to 999, and every save while refuseSaves() is on.
+// "getGoodsBySeller" answers the catalogue's goods on the shelf of one seller ("sellerId") as "result"
+// elements (goodsId, goodsName, goodsPrice and the pictures as goodsPic); an unknown seller has none.
 class CartService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -45,6 +47,7 @@ public:
 
     Reply saveShoppingCartOrder(const RecordedRequest& request);
     Reply getShoppingsDetail(const RecordedRequest& request);
+    Reply getGoodsBySeller(const RecordedRequest& request) const;
 
 private:
     std::vector<Line>& cartLocked(const std::string& userId);

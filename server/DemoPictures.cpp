@@ -353,6 +353,11 @@ namespace {
     {
         static const std::map<std::string, std::string> drawn {
             { "goods/rice.jpg", drawAsJpeg(drawRice) },
+            // The flea market's demo items.
+            { "flea/bike.jpg", drawAsJpeg(goodsPicture(hex(0xE3F2FD), hex(0x90CAF9), "自行车", "二手"), goodsPictureSize, goodsPictureSize) },
+            { "flea/bike-2.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "自行车", "车锁"), goodsPictureSize, goodsPictureSize) },
+            { "flea/desk.jpg", drawAsJpeg(goodsPicture(hex(0xF7EEDC), hex(0xEBD5AE), "实木书桌", "二手"), goodsPictureSize, goodsPictureSize) },
+            { "flea/cooker.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "电饭煲", "全新"), goodsPictureSize, goodsPictureSize) },
             { "goods/milk.jpg", drawAsJpeg(drawMilk) },
             { "goods/cleaning.jpg", drawAsJpeg(drawCleaning) },
             { "goods/g1001-2.jpg", drawAsJpeg(goodsPicture(hex(0xFFF3E0), hex(0xFFB74D), "有机大米", "田园 2"), goodsPictureSize, goodsPictureSize) },
@@ -400,6 +405,16 @@ namespace {
             { "comments/c3.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "晒图3", ""), goodsPictureSize, goodsPictureSize) },
             { "comments/c4.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "晒图4", ""), goodsPictureSize, goodsPictureSize) },
             { "comments/c5.jpg", drawAsJpeg(goodsPicture(hex(0xEDE7F6), hex(0xB39DDB), "晒图5", ""), goodsPictureSize, goodsPictureSize) },
+            // The houses and new buildings of the demo listings.
+            { "houses/h1.jpg", drawAsJpeg(banner(hex(0x90A4AE), hex(0x546E7A), "两室一厅", "南北通透", 750, 270), 750, 270) },
+            { "houses/h1-2.jpg", drawAsJpeg(banner(hex(0xBCAAA4), hex(0x8D6E63), "客厅", "采光好", 750, 270), 750, 270) },
+            { "houses/h2.jpg", drawAsJpeg(banner(hex(0x80CBC4), hex(0x00897B), "三室两厅", "精装修", 750, 270), 750, 270) },
+            { "houses/h3.jpg", drawAsJpeg(banner(hex(0xFFCC80), hex(0xEF6C00), "一室一厅", "近地铁", 750, 270), 750, 270) },
+            { "projects/p1.jpg", drawAsJpeg(banner(hex(0x81D4FA), hex(0x0277BD), "湖光新城", "在售", 750, 260), 750, 260) },
+            { "projects/p1-2.jpg", drawAsJpeg(banner(hex(0xA5D6A7), hex(0x2E7D32), "园林景观", "绿化率35%", 750, 260), 750, 260) },
+            { "projects/p2.jpg", drawAsJpeg(banner(hex(0xCE93D8), hex(0x6A1B9A), "云栖府", "待售", 750, 260), 750, 260) },
+            { "projects/plan-a.jpg", drawAsJpeg(goodsPicture(hex(0xECEFF1), hex(0xB0BEC5), "A户型", "89㎡"), goodsPictureSize, goodsPictureSize) },
+            { "projects/plan-b.jpg", drawAsJpeg(goodsPicture(hex(0xECEFF1), hex(0xB0BEC5), "B户型", "120㎡"), goodsPictureSize, goodsPictureSize) },
             { "slides/spring-market.jpg",
                 drawAsJpeg(banner(hex(0x8BC34A), hex(0x3E8E2F), "春季生鲜节", "邻家生鲜 满59减10", 750, 300), 750, 300) },
             { "slides/groupon.jpg",

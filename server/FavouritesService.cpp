@@ -100,4 +100,24 @@ Reply FavouritesService::getFavoritesByType(const RecordedRequest& request) cons
     return reply;
 }
 
+void FavouritesService::addGoodsLookup(GoodsLookup lookup)
+{
+    std::lock_guard lock(m_mutex);
+    m_lookups.push_back(std::move(lookup));
+}
+
+std::optional<FavouritesService::Favourite> FavouritesService::lookUpGoods(const std::string& goodsId) const
+{
+    std::vector<GoodsLookup> lookups;
+    {
+        std::lock_guard lock(m_mutex);
+        lookups = m_lookups;
+    }
+    for (auto& lookup : lookups) {
+        if (auto found = lookup(goodsId))
+            return found;
+    }
+    return std::nullopt;
+}
+
 }

@@ -3,8 +3,10 @@
 #include "server/OperatorServices.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,12 @@ public:
     bool isKnownOwner(const std::string& userId) const;
     std::vector<Favourite> favouritesOf(const std::string& userId, const std::string& type) const;
 
+    // Goods sold outside the mall catalogue (group-buys) can be favourites too: their module answers here
+    // what such a favourite holds, so that the goods favourite operations take them with their own kind.
+    using GoodsLookup = std::function<std::optional<Favourite>(const std::string& goodsId)>;
+    void addGoodsLookup(GoodsLookup lookup);
+    std::optional<Favourite> lookUpGoods(const std::string& goodsId) const;
+
     Reply getFavoritesByType(const RecordedRequest& request) const;
 
 private:
@@ -41,6 +49,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<Favourite>> m_owners;
+    std::vector<GoodsLookup> m_lookups;
 };
 
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <ctime>
 
 namespace operatorstub {
 
@@ -21,7 +23,7 @@ const char* const kListKeys[] { "goodsId", "goodsName", "goodsPrice", "goodsActu
     "salesGoods", "sgBrand", "standardModel", "supportCoupons", "deliveryType", "moduleType", "specialOfferStatus",
     "specialOfferBuy", "specialOfferPrice" };
 // Catalogue fields that stay inside the operator.
-bool isInternal(const std::string& key) { return key == "categoryId"; }
+bool isInternal(const std::string& key) { return key == "categoryId" || key == "saleWindow"; }
 
 GoodsService::Fields fieldsOf(const SeedXml::Element& element)
 {
@@ -51,6 +53,68 @@ Reply stringReply(const std::string& text)
     Reply reply;
     reply.body = SeedXml::document("<string>" + SeedXml::escaped(text) + "</string>\n");
     return reply;
+}
+
+std::vector<std::string> splitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t from { 0 };
+    while (from <= text.size() && !text.empty()) {
+        auto comma = text.find(',', from);
+        auto item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (!item.empty())
+            items.push_back(item);
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    return items;
+}
+
+double priceOf(const std::string& text)
+{
+    double value { 0 };
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? value : 0;
+}
+
+std::string localText(std::time_t time)
+{
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// The first second of the month after the instant's month.
+std::time_t startOfNextMonth(std::time_t time)
+{
+    std::tm local {};
+    localtime_r(&time, &local);
+    local.tm_mday = 1;
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    local.tm_mon += 1;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+// A day of the month some months after the instant's month (January of next year after a December), or of March
+// next year.
+std::string dayOfMonth(std::time_t time, int monthsAhead, int day, const char* clock, bool marchNextYear = false)
+{
+    std::tm local {};
+    localtime_r(&time, &local);
+    int month = local.tm_mon + monthsAhead;
+    int year = local.tm_year + 1900 + month / 12;
+    month = month % 12 + 1;
+    if (marchNextYear) {
+        year = local.tm_year + 1900 + 1;
+        month = 3;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %s", year, month, day, clock);
+    return text;
 }
 
 // A positive page number or size; none for anything else.
@@ -104,6 +168,9 @@ void GoodsService::seed(const std::filesystem::path& dataDir)
         else if (child.name == "category")
             m_categories.push_back(
                 { child.field("gcId"), child.field("gcName"), child.field("clientShow"), child.field("goodsUrl") });
+        else if (child.name == "subCategory")
+            m_subCategories.push_back({ child.field("gcId"), child.field("gcName"), child.field("parentId"),
+                splitList(child.field("goods")) });
         else if (child.name == "evaluation")
             m_comments.push_back({ child.field("goodsId"), fieldsOf(child) });
         else if (child.name == "slide")
@@ -117,6 +184,10 @@ void GoodsService::seed(const std::filesystem::path& dataDir)
 void GoodsService::install(StandInServer& server)
 {
     std::string module = kModule;
+    server.handle(module + "getGoodsCategoryArrayList",
+        [this](const RecordedRequest& r) { return getGoodsCategoryArrayList(r); });
+    server.handle(module + "getGoodsByCategoryAndSort",
+        [this](const RecordedRequest& r) { return getGoodsByCategoryAndSort(r); });
     server.handle(module + "getGoodsDetail", [this](const RecordedRequest& r) { return getGoodsDetail(r); });
     server.handle(module + "getEvaluations", [this](const RecordedRequest& r) { return getEvaluations(r); });
     server.handle(
@@ -163,6 +234,18 @@ void GoodsService::setCategories(std::vector<Category> categories)
     m_categories = std::move(categories);
 }
 
+void GoodsService::setSubCategories(std::vector<SubCategory> subCategories)
+{
+    std::lock_guard lock(m_mutex);
+    m_subCategories = std::move(subCategories);
+}
+
+void GoodsService::setNow(std::function<Clock::time_point()> now)
+{
+    std::lock_guard lock(m_mutex);
+    m_now = std::move(now);
+}
+
 void GoodsService::setComments(const std::string& goodsId, std::vector<Comment> comments)
 {
     std::lock_guard lock(m_mutex);
@@ -194,11 +277,7 @@ Reply GoodsService::getGoodsDetail(const RecordedRequest& request) const
     auto sellerId = found->field("sellerId");
     auto storeGoods = std::count_if(
         m_goods.begin(), m_goods.end(), [&](const Goods& each) { return each.field("sellerId") == sellerId; });
-    Fields fields;
-    for (auto& field : found->fields) {
-        if (!isInternal(field.first))
-            fields.push_back(field);
-    }
+    auto fields = sentFields(*found);
     fields.emplace_back("shopGoodsCount", std::to_string(storeGoods));
     return listReply(elementOf("goods", fields));
 }
@@ -264,7 +343,8 @@ Reply GoodsService::getFavoritesByGoodsId(const RecordedRequest& request) const
 {
     auto userId = request.param("userId").value_or("");
     auto goodsId = request.param("goodsId").value_or("");
-    for (auto& each : m_favourites.favouritesOf(userId, kGoodsFavouriteType)) {
+    auto other = goods(goodsId) ? std::nullopt : m_favourites.lookUpGoods(goodsId);
+    for (auto& each : m_favourites.favouritesOf(userId, other ? other->type : kGoodsFavouriteType)) {
         if (each.goodsId == goodsId)
             return stringReply("1");
     }
@@ -277,20 +357,171 @@ Reply GoodsService::saveOrDelFavorites(const RecordedRequest& request)
     auto goodsId = request.param("goodsId").value_or("");
     auto type = request.param("type").value_or("");
     auto found = goods(goodsId);
-    if (userId.empty() || !m_favourites.isKnownOwner(userId) || !found || (type != "1" && type != "2"))
+    // Group-buys and other goods outside the catalogue keep their own kind of favourite.
+    std::optional<FavouritesService::Favourite> entry;
+    if (found) {
+        auto picture = found->field("goodsUrl").substr(0, found->field("goodsUrl").find(','));
+        entry = { kGoodsFavouriteType, goodsId, found->field("goodsName"), picture, found->field("goodsPrice") };
+    } else {
+        entry = m_favourites.lookUpGoods(goodsId);
+    }
+    if (userId.empty() || !m_favourites.isKnownOwner(userId) || !entry || (type != "1" && type != "2"))
         return stringReply("0");
     if (type == "2") {
-        m_favourites.removeFavourite(userId, kGoodsFavouriteType, goodsId);
+        m_favourites.removeFavourite(userId, entry->type, goodsId);
         return stringReply("1");
     }
-    for (auto& each : m_favourites.favouritesOf(userId, kGoodsFavouriteType)) {
+    for (auto& each : m_favourites.favouritesOf(userId, entry->type)) {
         if (each.goodsId == goodsId)
             return stringReply("1");
     }
-    auto picture = found->field("goodsUrl").substr(0, found->field("goodsUrl").find(','));
-    m_favourites.addFavourite(userId,
-        { kGoodsFavouriteType, goodsId, found->field("goodsName"), picture, found->field("goodsPrice") });
+    m_favourites.addFavourite(userId, *entry);
     return stringReply("1");
+}
+
+std::optional<std::pair<std::string, std::string>> GoodsService::saleWindow(const std::string& name, Clock::time_point now)
+{
+    auto time = Clock::to_time_t(now);
+    constexpr std::time_t hour { 3600 };
+    constexpr std::time_t day { 24 * hour };
+    // The last second of this month: the windows "later this month" stay inside it.
+    auto monthEnd = startOfNextMonth(time) - 1;
+    if (name == "nextYear")
+        return std::pair { dayOfMonth(time, 0, 5, "10:00:00", true), dayOfMonth(time, 0, 20, "22:00:00", true) };
+    if (name == "nextMonth")
+        return std::pair { dayOfMonth(time, 1, 5, "10:00:00"), dayOfMonth(time, 1, 25, "22:00:00") };
+    if (name == "laterThisMonth") {
+        auto start = std::min(time + day + 2 * hour + 3 * 60 + 4, monthEnd);
+        start = std::max(start, time + 1);
+        return std::pair { localText(start), localText(start + 3 * hour) };
+    }
+    if (name == "running") {
+        auto end = std::max(std::min(time + 2 * day + 3 * hour + 4 * 60 + 5, monthEnd), time + 1);
+        return std::pair { localText(time - hour), localText(end) };
+    }
+    if (name == "ended")
+        return std::pair { localText(time - 3 * day), localText(time - day) };
+    return std::nullopt;
+}
+
+GoodsService::Fields GoodsService::sentFields(const Goods& goods) const
+{
+    auto window = saleWindow(goods.field("saleWindow"), m_now());
+    Fields fields;
+    for (auto& [key, value] : goods.fields) {
+        if (isInternal(key))
+            continue;
+        if (window && key == "limitStartTime")
+            fields.emplace_back(key, window->first);
+        else if (window && key == "limitEndTime")
+            fields.emplace_back(key, window->second);
+        else
+            fields.emplace_back(key, value);
+    }
+    return fields;
+}
+
+Reply GoodsService::getGoodsCategoryArrayList(const RecordedRequest&) const
+{
+    std::lock_guard lock(m_mutex);
+    std::string body;
+    for (auto& category : m_categories) {
+        body += elementOf("goodsCategory",
+            { { "gcId", category.gcId }, { "gcName", category.gcName }, { "clientShow", category.clientShow },
+                { "parentId", "" }, { "goodsUrl", category.goodsUrl } });
+    }
+    for (auto& sub : m_subCategories) {
+        body += elementOf("goodsCategory",
+            { { "gcId", sub.gcId }, { "gcName", sub.gcName }, { "clientShow", "1" }, { "parentId", sub.parentId },
+                { "goodsUrl", "" } });
+    }
+    return listReply(body);
+}
+
+bool GoodsService::matchesText(const Goods& goods, int searchType, const std::string& text) const
+{
+    if (text.empty())
+        return true;
+    auto contains = [&text](const std::string& field) { return field.find(text) != std::string::npos; };
+    if (searchType == 1)
+        return contains(goods.field("sellerName"));
+    if (searchType == 2) {
+        auto id = goods.field("goodsId");
+        for (auto& category : m_categories) {
+            if (category.gcId == goods.field("categoryId") && contains(category.gcName))
+                return true;
+        }
+        for (auto& sub : m_subCategories) {
+            if (contains(sub.gcName) && std::find(sub.goodsIds.begin(), sub.goodsIds.end(), id) != sub.goodsIds.end())
+                return true;
+        }
+        return false;
+    }
+    return contains(goods.field("goodsName"));
+}
+
+Reply GoodsService::getGoodsByCategoryAndSort(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    auto text = request.param("searchField").value_or("");
+    auto kind = request.param("searchType").value_or("0");
+    int searchType = kind == "1" ? 1 : kind == "2" ? 2 : 0;
+    // The mall's own lists ask for "7" (or nothing): its ordinary goods. Other modules are asked by their code.
+    auto module = request.param("moduleType").value_or("");
+    if (module.empty() || module == "7")
+        module = "1";
+    auto categoryId = request.param("categoryId").value_or("");
+    auto flag = request.param("categoryFlag").value_or("");
+    const SubCategory* sub { nullptr };
+    if (flag == "2") {
+        for (auto& each : m_subCategories) {
+            if (each.gcId == categoryId)
+                sub = &each;
+        }
+        if (!sub)
+            return listReply("");
+    }
+
+    std::vector<const Goods*> found;
+    for (auto& each : m_goods) {
+        if (each.field("isPutGoods") != "1" || each.field("moduleType") != module)
+            continue;
+        if (flag == "1" && each.field("categoryId") != categoryId)
+            continue;
+        if (sub && std::find(sub->goodsIds.begin(), sub->goodsIds.end(), each.field("goodsId")) == sub->goodsIds.end())
+            continue;
+        if (!matchesText(each, searchType, text))
+            continue;
+        found.push_back(&each);
+    }
+    auto type = request.param("type").value_or("0");
+    auto first = [](const char* key) {
+        return [key](const Goods* a, const Goods* b) { return a->field(key) == "1" && b->field(key) != "1"; };
+    };
+    if (type == "1")
+        std::stable_sort(found.begin(), found.end(), first("newGoods"));
+    else if (type == "2")
+        std::stable_sort(found.begin(), found.end(), first("salesGoods"));
+    else if (type == "4" || type == "5") {
+        bool descending = type == "4";
+        std::stable_sort(found.begin(), found.end(), [descending](const Goods* a, const Goods* b) {
+            auto left = priceOf(a->field("goodsPrice"));
+            auto right = priceOf(b->field("goodsPrice"));
+            return descending ? left > right : left < right;
+        });
+    }
+
+    auto page = positive(request.param("pageNum")).value_or(1);
+    auto size = positive(request.param("perSize")).value_or(10);
+    // Checked by division, so that a page size of 2^31 - 1 or a huge page number cannot overflow.
+    if (page - 1 >= (found.size() + size - 1) / size)
+        return listReply("");
+    auto from = (page - 1) * size;
+    auto count = std::min(size, found.size() - from);
+    std::string body;
+    for (size_t i = from; i < from + count; ++i)
+        body += elementOf("goods", sentFields(*found[i]));
+    return listReply(body);
 }
 
 }

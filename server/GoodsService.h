@@ -2,7 +2,9 @@
 
 #include "server/OperatorServices.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -22,7 +24,11 @@ struct Reply;
 // recommended floors for "recType" "4", each with its goods as a JSON-array text in "GoodsList"),
 // "getSlideListByType" (the mall banner) and the goods favourites, kept in the FavouritesService:
 // "getFavoritesByGoodsId" ("1" or "0") and "saveOrDelFavorites" ("1" done, "0" refused for an unknown
-// resident or goods).
+// resident or goods). The lists of the mall: "getGoodsCategoryArrayList" (the top-level categories, then their
+// sub-categories, as "goodsCategory" elements) and "getGoodsByCategoryAndSort" (a page of "goods" filtered by
+// text, kind, module and category and sorted by "type"). Flash-sale goods (module "3") carry a sale window
+// named in the seed ("nextYear", "nextMonth", "laterThisMonth", "running", "ended"), turned into start and end
+// texts relative to the service's clock whenever they are sent.
 class GoodsService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -35,6 +41,11 @@ public:
     struct Category {
         std::string gcId, gcName, clientShow, goodsUrl;
     };
+    struct SubCategory {
+        std::string gcId, gcName, parentId;
+        std::vector<std::string> goodsIds;
+    };
+    using Clock = std::chrono::system_clock;
     struct Comment {
         std::string goodsId;
         Fields fields;
@@ -49,6 +60,9 @@ public:
     void setGoodsField(const std::string& goodsId, const std::string& key, const std::string& value);
     void addGoods(Goods goods);
     void setCategories(std::vector<Category> categories);
+    void setSubCategories(std::vector<SubCategory> subCategories);
+    // The clock the sale windows are counted from (tests: the app's settable clock).
+    void setNow(std::function<Clock::time_point()> now);
     void setComments(const std::string& goodsId, std::vector<Comment> comments);
     size_t goodsCount() const;
     std::vector<Goods> catalogue() const;
@@ -57,17 +71,26 @@ public:
     Reply getEvaluations(const RecordedRequest& request) const;
     Reply getGoodsByCategoryRec(const RecordedRequest& request) const;
     Reply getSlideListByType(const RecordedRequest& request) const;
+    Reply getGoodsCategoryArrayList(const RecordedRequest& request) const;
+    Reply getGoodsByCategoryAndSort(const RecordedRequest& request) const;
+    // The start and end texts of a named sale window at an instant, in local time; none for an unknown name.
+    static std::optional<std::pair<std::string, std::string>> saleWindow(const std::string& name, Clock::time_point now);
     Reply getFavoritesByGoodsId(const RecordedRequest& request) const;
     Reply saveOrDelFavorites(const RecordedRequest& request);
 
 private:
     void seed(const std::filesystem::path& dataDir);
     const Goods* find(const std::string& goodsId) const;
+    // The goods' fields as sent: without the operator's own fields, the sale window turned into times.
+    Fields sentFields(const Goods& goods) const;
+    bool matchesText(const Goods& goods, int searchType, const std::string& text) const;
 
     FavouritesService& m_favourites;
     mutable std::mutex m_mutex;
     std::vector<Goods> m_goods;
     std::vector<Category> m_categories;
+    std::vector<SubCategory> m_subCategories;
+    std::function<Clock::time_point()> m_now { [] { return Clock::now(); } };
     std::vector<Comment> m_comments;
     std::vector<Fields> m_slides;
 };

@@ -93,6 +93,15 @@ void HomeService::setProject(const std::string& projectId, Project project)
     m_projects[projectId] = std::move(project);
 }
 
+std::vector<std::string> HomeService::projectIds() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> ids;
+    for (auto& [id, project] : m_projects)
+        ids.push_back(id);
+    return ids;
+}
+
 HomeService::Project HomeService::project(const std::string& projectId) const
 {
     std::lock_guard lock(m_mutex);

@@ -50,6 +50,7 @@ public:
     // Replaces what a project shows; for tests.
     void setProject(const std::string& projectId, Project project);
     Project project(const std::string& projectId) const;
+    std::vector<std::string> projectIds() const;
 
     Reply slideList(const RecordedRequest& request) const;
     Reply slideListByWork(const RecordedRequest& request) const;

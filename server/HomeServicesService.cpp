@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* kGoodsPath = "kvtapp/rest/goodsModuleInfo/getServiceGoodModule";
 constexpr const char* kKindsPath = "kvtapp/rest/crmServiceInfo/serviceTypeList";
-constexpr const char* kPayPath = "kvtapp/rest/goodsModuleInfo/payOrder";
 
 Reply xmlReply(const std::string& body)
 {
@@ -53,7 +52,6 @@ void HomeServicesService::install(StandInServer& server)
 {
     server.handle(kGoodsPath, [this](const RecordedRequest& request) { return serviceGoods(request); });
     server.handle(kKindsPath, [this](const RecordedRequest& request) { return serviceTypes(request); });
-    server.handle(kPayPath, [this](const RecordedRequest& request) { return payOrder(request); });
 }
 
 void HomeServicesService::addOrder(const Order& order)

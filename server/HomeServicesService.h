@@ -18,8 +18,8 @@ struct Reply;
 //
 // "rest/goodsModuleInfo/getServiceGoodModule" ("goodsId") answers the service as one "goods" element, or
 // no element for an unknown id. "rest/crmServiceInfo/serviceTypeList" ("projectId") answers the project's
-// service kinds as "serviceType" elements. "rest/goodsModuleInfo/payOrder" ("orderId") marks a service order
-// paid and answers "<list><result>0</result></list>", which reads "0" both as a record and as the root's
+// service kinds as "serviceType" elements. payOrder() ("orderId"), reached through the orders module, which
+// owns "rest/goodsModuleInfo/payOrder", marks a home-service web order paid and answers "<list><result>0</result></list>", which reads "0" both as a record and as the root's
 // text; the same answer comes for an order already paid, and "1" for an unknown order. The web pages of
 // the home services are demo files (wechat/serviceIndex/index.do, the service-order page under kvtapp/).
 class HomeServicesService : public ServiceModule {

@@ -1,14 +1,21 @@
 #include "server/OperatorServices.h"
 
 #include "server/AddressBookService.h"
+#include "server/BusinessService.h"
 #include "server/CartService.h"
+#include "server/CouponService.h"
+#include "server/ChargeRecordService.h"
 #include "server/DoorKeyService.h"
 #include "server/FavouritesService.h"
+#include "server/FleaMarketService.h"
 #include "server/GoodsService.h"
+#include "server/GroupBuyService.h"
 #include "server/HomeService.h"
 #include "server/HouseRegisterService.h"
+#include "server/HouseService.h"
 #include "server/MarketingService.h"
 #include "server/OperatorWebPagesService.h"
+#include "server/OrderService.h"
 #include "server/OwnerFilesService.h"
 #include "server/OwnerProfileService.h"
 #include "server/ParcelService.h"
@@ -16,6 +23,7 @@
 #include "server/RegionService.h"
 #include "server/RepairService.h"
 #include "server/StandInServer.h"
+#include "server/StoreService.h"
 #include "server/SuggestionService.h"
 #include "server/HomeServicesService.h"
 #include "server/WeChatPayService.h"
@@ -37,15 +45,23 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<DoorKeyService>(dataDir));
     m_modules.push_back(std::make_unique<VisitorService>(dataDir, module<DoorKeyService>()));
     m_modules.push_back(std::make_unique<HomeService>(dataDir));
+    m_modules.push_back(std::make_unique<BusinessService>(dataDir, module<HomeService>()));
+    m_modules.push_back(std::make_unique<HouseService>(dataDir));
     m_modules.push_back(std::make_unique<MarketingService>(dataDir));
     m_modules.push_back(std::make_unique<WeChatPayService>(dataDir));
     m_modules.push_back(std::make_unique<HomeServicesService>(dataDir));
+    m_modules.push_back(std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir));
     m_modules.push_back(std::make_unique<GoodsService>(dataDir, module<FavouritesService>()));
+    m_modules.push_back(std::make_unique<GroupBuyService>(dataDir, module<FavouritesService>()));
     m_modules.push_back(std::make_unique<CartService>(dataDir, module<GoodsService>()));
+    m_modules.push_back(std::make_unique<CouponService>(dataDir, module<GoodsService>()));
     m_modules.push_back(std::make_unique<ParcelService>(dataDir));
     m_modules.push_back(std::make_unique<QuestionnaireService>(dataDir));
+    m_modules.push_back(std::make_unique<ChargeRecordService>(dataDir));
     m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
+    m_modules.push_back(std::make_unique<StoreService>(dataDir));
+    m_modules.push_back(std::make_unique<FleaMarketService>(dataDir, module<SuggestionService>()));
 }
 
 OperatorServices::~OperatorServices() = default;

@@ -247,6 +247,11 @@ std::optional<Clock::TimePoint> parse(const std::string& text, const std::string
     local.tm_sec = second;
     local.tm_isdst = -1;
     std::time_t time = std::mktime(&local);
+    // The clock counts in nanoseconds, about 292 years either side of 1970: a date beyond that is no time of
+    // the clock (converting it would overflow).
+    constexpr auto limit = std::chrono::duration_cast<std::chrono::seconds>(Clock::TimePoint::duration::max()).count() - 1;
+    if (time > limit || time < -limit)
+        return std::nullopt;
     return Clock::TimePoint(std::chrono::seconds(time)) + std::chrono::milliseconds(millis);
 }
 

@@ -3,6 +3,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
+#include <fstream>
+
 namespace kits {
 
 SimulatedWallet& SimulatedWallet::shared()
@@ -28,7 +30,42 @@ Outcome SimulatedWallet::pay(Platform platform, const std::string& order)
 {
     auto answer = outcome();
     m_payments.push_back({ platform, order, answer });
+    if (answer == Outcome::Success)
+        writeToLedger(platform, order);
     return answer;
+}
+
+std::optional<std::string> SimulatedWallet::ledgerReference(Platform platform, const std::string& order)
+{
+    if (platform == Platform::WeChatPay)
+        return order.empty() || order.find_first_of(" \t\r\n") != std::string::npos ? std::nullopt
+                                                                                     : std::optional(order);
+    const std::string key = "out_trade_no=\"";
+    auto start = order.find(key);
+    if (start == std::string::npos)
+        return std::nullopt;
+    start += key.size();
+    auto end = order.find('"', start);
+    if (end == std::string::npos || end == start)
+        return std::nullopt;
+    auto number = order.substr(start, end - start);
+    if (number.find_first_of(" \t\r\n") != std::string::npos)
+        return std::nullopt;
+    return number;
+}
+
+void SimulatedWallet::writeToLedger(Platform platform, const std::string& order)
+{
+    auto file = foundation::Settings::shared().get("wallet_ledger");
+    if (!file || file->empty())
+        return;
+    auto reference = ledgerReference(platform, order);
+    if (!reference)
+        return;
+    std::ofstream ledger(*file, std::ios::app);
+    ledger << (platform == Platform::Alipay ? "alipay " : "wechat ") << *reference << "\n";
+    if (!ledger)
+        foundation::Log::warning("SimulatedWallet: cannot write the ledger " + *file);
 }
 
 void SimulatedWallet::reset()

@@ -10,7 +10,9 @@ namespace kits {
 
 // The person at the other end of a payment: the simulated Alipay and WeChat apps ask it how each payment
 // ends. The outcome is what a test or the demo set, else the setting "wallet_outcome" ("success",
-// "cancel" or "failure"), else success.
+// "cancel" or "failure"), else success. Each successful payment is also appended to the ledger file named by
+// the setting "wallet_ledger", when set, as "alipay <trade number>" or "wechat <prepay id>": that is how the
+// stand-in operator learns what the wallet paid, as the real platforms tell the merchant's server.
 class SimulatedWallet {
 public:
     enum class Platform { Alipay, WeChatPay };
@@ -32,10 +34,14 @@ public:
 
     const std::vector<Payment>& payments() const { return m_payments; }
 
+    // What the ledger records for a payment: the Alipay order's trade number or the WeChat prepay id.
+    static std::optional<std::string> ledgerReference(Platform platform, const std::string& order);
+
     void reset();
 
 private:
     SimulatedWallet() = default;
+    void writeToLedger(Platform platform, const std::string& order);
 
     std::optional<Outcome> m_outcome;
     std::vector<Payment> m_payments;

@@ -267,6 +267,12 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index)
         oldParent->detachSubview(*view, newWindow != oldWindow);
     m_subviews.insert(m_subviews.begin() + std::min(index, m_subviews.size()), view);
     view->m_superview = weak_from_this();
+    // A view that added subviews in its own constructor could not name itself their parent then (nothing
+    // owned it yet); now that it is owned and placed, it does.
+    for (auto& child : view->m_subviews) {
+        if (!child->m_superview.lock())
+            child->m_superview = view;
+    }
     view->didMoveToSuperview();
     if (newWindow != oldWindow)
         view->notifyMovedToWindow();

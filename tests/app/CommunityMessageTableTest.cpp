@@ -1,6 +1,7 @@
 #include "app/CommunityMessage.h"
 #include "app/ConstantSql.h"
 #include "app/DBOperation.h"
+#include "app/LoginConfig.h"
 #include "tests/app/RawDatabase.h"
 #include "tests/support/TestHome.h"
 
@@ -207,6 +208,22 @@ TEST_F(CommunityMessageTableTest, TheCodesOwnStatementsTakeTheirValuesBound)
             .empty());
     EXPECT_EQ(texts(db.selectCommunityMessagesWithSql("select * from CommunityMessageTable order by id")),
         (Texts { "m1", "m2", "m3" }));
+}
+
+TEST_F(CommunityMessageTableTest, IncomingChatMessagesAreTheSignedInUsersUnreadAndEachARowOfItsOwn)
+{
+    LoginConfig::Instance().saveUserInfo({ { "userId", "1001" } }, 2);
+    for (auto text : { "hello", "hello" })
+        ASSERT_TRUE(db.updateCommunityMessage(*CommunityMessage::initWithXMPPMessage(text)));
+    auto rows = db.selectAllCommunityMessage();
+    ASSERT_EQ(rows.size(), 2u);
+    for (auto& row : rows) {
+        EXPECT_EQ(row->userId, "1001");
+        EXPECT_EQ(row->content, "hello");
+        EXPECT_EQ(row->readFlag, "0");
+        EXPECT_EQ(row->messageFrom, "");
+    }
+    LoginConfig::Instance().clearUserInfo();
 }
 
 }

@@ -102,6 +102,9 @@ TEST_F(DateFormatTest, ParsesTextThatMatchesThePatternExactly)
         { "24:00", "HH:mm", std::nullopt },
         { "23:60", "HH:mm", std::nullopt },
         { "2016-03-05 14:07:60", "yyyy-MM-dd HH:mm:ss", std::nullopt },
+        // Beyond what the clock can hold.
+        { "2626-06-20 00:00:00", "yyyy-MM-dd HH:mm:ss", std::nullopt },
+        { "1600-01-01", "yyyy-MM-dd", std::nullopt },
     };
     for (auto& c : cases)
         EXPECT_EQ(DateFormat::parse(c.text, c.pattern), c.expected) << c.text << " as " << c.pattern;

@@ -105,6 +105,9 @@ protected:
             "</order></homeServices>");
         service = std::make_unique<operatorstub::HomeServicesService>(dataDir);
         service->install(server);
+        // In the operator the orders module owns the path and hands the web orders to this module.
+        server.handle("kvtapp/rest/goodsModuleInfo/payOrder",
+            [this](const operatorstub::RecordedRequest& request) { return service->payOrder(request); });
         OperatorTest::SetUp();
     }
 

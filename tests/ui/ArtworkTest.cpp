@@ -106,6 +106,7 @@ const Picture screenPictures[] = {
     { "MyQuestion", { 50, 50 } },
     { "MyQuestionPre", { 50, 50 } },
     { "HouseKeepSildeDefaultImg", { 375, 150 } },
+    { "WaresDetailDefaultImg", { 375, 150 } },
     { "propertyBg", { 36, 36 } },
     { "systemBg", { 36, 36 } },
     { "newsReadImg", { 10, 10 } },

@@ -121,6 +121,27 @@ TEST(ViewTree, AddingAViewThatHasASuperviewMovesIt)
     EXPECT_EQ(second->subviews().size(), 2u);
 }
 
+// A view that builds its parts in its constructor, where nothing owns it yet.
+class BuiltInConstructor : public View {
+public:
+    BuiltInConstructor()
+    {
+        part = make<View>(Rect(0, 0, 10, 10));
+        addSubview(part);
+    }
+    std::shared_ptr<View> part;
+};
+
+TEST(ViewTree, PartsAddedInAConstructorKnowTheirParentOncePlaced)
+{
+    auto window = std::make_shared<Window>(Rect(0, 0, 100, 100));
+    auto built = std::make_shared<BuiltInConstructor>();
+    window->addSubview(built);
+    EXPECT_EQ(built->part->superview(), built);
+    EXPECT_EQ(built->part->window(), window.get());
+    EXPECT_TRUE(built->part->isDescendantOf(window.get()));
+}
+
 TEST(ViewTree, InsertsAtPositionsAndRefusesCycles)
 {
     auto root = make<View>();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/ShopCartModel.h"
+#include "checkout/Coupon.h"
+
+#include <optional>
+#include <string>
+
+// The cart page's and the coupon picker's replies, read from the reply text so that a reply that is not XML
+// is told apart from an empty list: the first leaves the page as it was, the second is an empty cart or no
+// coupon.
+namespace CheckoutReplies {
+
+// The "goods" elements of the server's cart. Elements that name no goods (no "goodsId", or an empty or
+// "null" one) are left out: such a line could be neither changed nor deleted. None when the text is not XML.
+std::optional<ShopCartModel::List> cartLines(const std::optional<std::string>& text);
+
+// The "coupons" elements of a coupon list; none when the text is not XML.
+std::optional<Coupon::List> coupons(const std::optional<std::string>& text);
+
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/BaseViewController.h"
+#include "app/Record.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui {
+class TextField;
+}
+
+// Entering a coupon number ("使用优惠券"): the number is checked with the server, then a new, empty order page
+// is opened. A failed check says so and lets the resident type the number again.
+class UseCouponsViewController : public BaseViewController {
+public:
+    std::string className() const override { return "UseCouponsViewController"; }
+
+    void viewDidLoad() override;
+
+    void verifiCouponsBtn();
+    void clickedButtonAtIndex(ui::AlertView& alert, int index) override;
+
+    // Handed the checked batch's second "coupons" element, when the reply has one.
+    std::function<void(const Record&)> selectCouponsId;
+
+    const std::shared_ptr<ui::TextField>& couponsTextFileld() const { return m_couponsTextFileld; }
+
+private:
+    std::shared_ptr<ui::TextField> m_couponsTextFileld;
+};

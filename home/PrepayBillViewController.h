@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/BaseViewController.h"
+#include "app/PayMethodViewDelegate.h"
+#include "platform/ui/TextField.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class Button;
+class Label;
+}
+
+// "预交费用": the resident pays an amount in advance for a house, straight on the pay-method page: no
+// minimum and no payment record.
+class PrepayBillViewController : public BaseViewController,
+                                 public PayMethodViewDelegate,
+                                 public ui::TextFieldDelegate {
+public:
+    std::string className() const override { return "PrepayBillViewController"; }
+
+    void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
+
+    // Kept for the opener; the page does not send it.
+    const std::string& buildingId() const { return m_buildingId; }
+    void setBuildingId(std::string buildingId) { m_buildingId = std::move(buildingId); }
+
+    void confirmBtnClickHandler();
+    void textFieldDidBeginEditing(ui::TextField&) override;
+    bool textFieldShouldReturn(ui::TextField&) override;
+
+    std::shared_ptr<ui::TextField> prepayValue() const { return m_prepayValue; }
+    std::shared_ptr<ui::Button> confirmBtn() const { return m_confirmBtn; }
+    std::shared_ptr<ui::Label> balanceValue() const { return m_balanceValue; }
+
+private:
+    std::shared_ptr<PrepayBillViewController> self();
+
+    std::string m_buildingId;
+    std::shared_ptr<ui::Label> m_caption;
+    std::shared_ptr<ui::TextField> m_prepayValue;
+    std::shared_ptr<ui::Button> m_confirmBtn;
+    std::shared_ptr<ui::Label> m_balanceValue;
+};

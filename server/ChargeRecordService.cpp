@@ -1,0 +1,241 @@
+#include "server/ChargeRecordService.h"
+
+#include "server/SeedXml.h"
+#include "server/StandInServer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace operatorstub {
+
+namespace {
+
+using Item = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kOnlinePayment = "409";
+constexpr long long kMinimumCents = 10;
+
+Reply listReply(const std::vector<Item>& items, const std::string& name)
+{
+    std::string body = "<list>\n";
+    for (auto& item : items) {
+        body += "  <" + name + ">\n";
+        for (auto& [key, value] : item)
+            body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+        body += "  </" + name + ">\n";
+    }
+    Reply reply;
+    reply.body = SeedXml::document(body + "</list>\n");
+    return reply;
+}
+
+Reply stringReply(const std::string& value)
+{
+    Reply reply;
+    reply.body = SeedXml::document("<string>" + SeedXml::escaped(value) + "</string>\n");
+    return reply;
+}
+
+Item billItem(const ChargeRecordService::Bill& bill)
+{
+    return { { "receivableId", bill.receivableId }, { "fiName", bill.fiName }, { "billDate", bill.billDate },
+        { "receivable", bill.receivable }, { "settlementStatus", bill.settlementStatus }, { "billType", bill.billType } };
+}
+
+std::string yuanText(long long cents)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", cents / 100, cents % 100);
+    return text;
+}
+
+// "MM/yyyy" of a bill line as "yyyy-MM".
+std::string monthOf(const std::string& billDate)
+{
+    auto slash = billDate.find('/');
+    if (slash == std::string::npos)
+        return {};
+    return billDate.substr(slash + 1) + "-" + billDate.substr(0, slash);
+}
+
+std::string paymentTypeName(const std::string& code) { return code == kOnlinePayment ? "线上缴费" : "柜台缴费"; }
+
+}
+
+ChargeRecordService::ChargeRecordService(const std::filesystem::path& dataDir) { seed(dataDir); }
+
+std::optional<long long> ChargeRecordService::centsOfTwoDecimals(const std::string& text)
+{
+    auto point = text.find('.');
+    if (point == std::string::npos || point == 0 || point > 12 || text.size() != point + 3)
+        return std::nullopt;
+    long long cents = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == point)
+            continue;
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        cents = cents * 10 + (text[i] - '0');
+    }
+    return cents;
+}
+
+void ChargeRecordService::seed(const std::filesystem::path& dataDir)
+{
+    auto root = SeedXml::read(dataDir / "seed" / "bills.xml");
+    if (!root)
+        return;
+    for (auto* element : SeedXml::all(*root, "building")) {
+        Building building { element->field("ownerId"), element->field("userId"), element->field("ownerPhone"),
+            element->field("buildingId"), element->field("address"), element->field("houseId"),
+            element->field("location"), element->field("buildAddress"), element->field("isDefault"),
+            element->field("authType"), element->field("prepaidAmount"), {} };
+        for (auto& child : element->children) {
+            if (child.name == "bill") {
+                building.bills.push_back({ child.field("receivableId"), child.field("fiName"), child.field("billDate"),
+                    child.field("receivable"), child.field("settlementStatus"), child.field("billType") });
+            } else if (child.name == "paymentRecord") {
+                m_payments.push_back({ building.buildingId, child.field("payMentAmount"), building.userId,
+                    child.field("payMentDate"), child.field("paymentType"), child.field("paySerNo"),
+                    child.field("state") });
+            }
+        }
+        m_buildings.push_back(std::move(building));
+    }
+}
+
+void ChargeRecordService::install(StandInServer& server)
+{
+    server.handle(kBuildingListPath, [this](const RecordedRequest& request) { return buildingList(request); });
+    server.handle(kPaymentListPath, [this](const RecordedRequest& request) { return paymentList(request); });
+    server.handle(kBillCateLogListPath, [this](const RecordedRequest& request) { return billCateLogList(request); });
+    server.handle(kUploadPaymentRecordPath, [this](const RecordedRequest& request) { return uploadPaymentRecord(request); });
+    server.handle(kPaymentRecordListPath, [this](const RecordedRequest& request) { return paymentRecordList(request); });
+    server.handle(kBillListPath, [this](const RecordedRequest& request) { return billList(request); });
+}
+
+std::vector<ChargeRecordService::Payment> ChargeRecordService::payments() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_payments;
+}
+
+std::optional<ChargeRecordService::Building> ChargeRecordService::building(const std::string& buildingId) const
+{
+    std::lock_guard lock(m_mutex);
+    auto* found = find(buildingId);
+    return found ? std::optional<Building>(*found) : std::nullopt;
+}
+
+void ChargeRecordService::setUploadAnswer(std::optional<std::string> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_uploadAnswer = std::move(answer);
+}
+
+const ChargeRecordService::Building* ChargeRecordService::find(const std::string& buildingId) const
+{
+    for (auto& building : m_buildings) {
+        if (!buildingId.empty() && building.buildingId == buildingId)
+            return &building;
+    }
+    return nullptr;
+}
+
+Reply ChargeRecordService::buildingList(const RecordedRequest& request) const
+{
+    auto ownerId = request.param("ownerId").value_or("");
+    std::vector<Item> items;
+    std::lock_guard lock(m_mutex);
+    for (auto& building : m_buildings) {
+        if (ownerId.empty() || building.ownerId != ownerId)
+            continue;
+        items.push_back({ { "buildingId", building.buildingId }, { "address", building.address },
+            { "houseId", building.houseId }, { "location", building.location },
+            { "buildAddress", building.buildAddress }, { "isDefault", building.isDefault },
+            { "authType", building.authType } });
+    }
+    return listReply(items, "building");
+}
+
+Reply ChargeRecordService::paymentList(const RecordedRequest& request) const
+{
+    std::vector<Item> items;
+    std::lock_guard lock(m_mutex);
+    if (auto* building = find(request.param("buildingId").value_or(""))) {
+        long long unpaid = 0;
+        for (auto& bill : building->bills) {
+            if (bill.billType != "1")
+                unpaid += centsOfTwoDecimals(bill.receivable).value_or(0);
+        }
+        items.push_back({ { "prepaidAmount", building->prepaidAmount }, { "unpaidAmount", yuanText(unpaid) } });
+    }
+    return listReply(items, "payment");
+}
+
+Reply ChargeRecordService::billCateLogList(const RecordedRequest& request) const
+{
+    bool unpaidOnly = request.param("billType").value_or("") == "0";
+    std::vector<Item> items;
+    std::lock_guard lock(m_mutex);
+    if (auto* building = find(request.param("buildingId").value_or(""))) {
+        for (auto& bill : building->bills) {
+            if (!unpaidOnly || bill.billType != "1")
+                items.push_back(billItem(bill));
+        }
+    }
+    return listReply(items, "billCateLog");
+}
+
+Reply ChargeRecordService::billList(const RecordedRequest& request) const
+{
+    auto month = request.param("date").value_or("");
+    std::vector<Item> items;
+    std::lock_guard lock(m_mutex);
+    if (auto* building = find(request.param("buildingId").value_or(""))) {
+        for (auto& bill : building->bills) {
+            if (!month.empty() && monthOf(bill.billDate) == month)
+                items.push_back(billItem(bill));
+        }
+    }
+    return listReply(items, "bill");
+}
+
+Reply ChargeRecordService::uploadPaymentRecord(const RecordedRequest& request)
+{
+    Payment payment { request.param("buildingId").value_or(""), request.param("paymentAmount").value_or(""),
+        request.param("ownerId").value_or(""), request.param("paymentDate").value_or(""),
+        request.param("paymentType").value_or(""), request.param("paySerNo").value_or(""), "1" };
+    std::lock_guard lock(m_mutex);
+    if (m_uploadAnswer)
+        return stringReply(*m_uploadAnswer);
+    auto* building = find(payment.buildingId);
+    auto cents = centsOfTwoDecimals(payment.payMentAmount);
+    bool used = std::any_of(m_payments.begin(), m_payments.end(),
+        [&](const Payment& earlier) { return earlier.paySerNo == payment.paySerNo; });
+    if (!building || payment.ownerId.empty() || building->userId != payment.ownerId || !cents || *cents < kMinimumCents
+        || payment.paymentType != kOnlinePayment || payment.payMentDate.empty() || payment.paySerNo.empty() || used)
+        return stringReply("0");
+    m_payments.push_back(std::move(payment));
+    return stringReply("1");
+}
+
+Reply ChargeRecordService::paymentRecordList(const RecordedRequest& request) const
+{
+    auto buildingId = request.param("buildingId").value_or("");
+    auto phone = request.param("phone").value_or("");
+    std::vector<Item> items;
+    std::lock_guard lock(m_mutex);
+    auto* building = find(buildingId);
+    if (!building || phone.empty() || building->ownerPhone != phone)
+        return listReply(items, "paymentRecord");
+    for (auto payment = m_payments.rbegin(); payment != m_payments.rend(); ++payment) {
+        if (payment->buildingId != buildingId)
+            continue;
+        items.push_back({ { "payMentAmount", payment->payMentAmount }, { "payMentDate", payment->payMentDate },
+            { "paymentType", paymentTypeName(payment->paymentType) }, { "state", payment->state } });
+    }
+    return listReply(items, "paymentRecord");
+}
+
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+
+// The property bills of "rest/chargeRecordInfo", seeded from seed/bills.xml.
+//
+// "buildingList" gives the houses of an owner's account name ("building"); "paymentList" a house's summary
+// ("payment": "prepaidAmount" and "unpaidAmount", the sum of its unpaid lines); "billCateLogList" its bill
+// lines ("billCateLog"), all for "billType" "1" and the unpaid ones for "0"; "billList" the lines of one
+// month ("bill", "date" "yyyy-MM"); "paymentRecordList" its payment records ("paymentRecord"), newest
+// first, only for the owner's phone. "uploadPaymentRecord" keeps a payment record (state "1", not yet
+// confirmed) and answers "1"; it answers "0" for an unknown house, an "ownerId" that does not own it, an
+// amount that is not a number with two decimals of at least 0.10, a payment type other than "409", a
+// missing date, or a pay serial number that is missing or already used.
+class ChargeRecordService : public ServiceModule {
+public:
+    struct Bill {
+        std::string receivableId, fiName, billDate, receivable, settlementStatus, billType;
+    };
+    struct Payment {
+        std::string buildingId, payMentAmount, ownerId, payMentDate, paymentType, paySerNo, state;
+    };
+    struct Building {
+        std::string ownerId, userId, ownerPhone, buildingId, address, houseId, location, buildAddress, isDefault,
+            authType, prepaidAmount;
+        std::vector<Bill> bills;
+    };
+
+    static constexpr const char* kBuildingListPath = "kvtapp/rest/chargeRecordInfo/buildingList";
+    static constexpr const char* kPaymentListPath = "kvtapp/rest/chargeRecordInfo/paymentList";
+    static constexpr const char* kBillCateLogListPath = "kvtapp/rest/chargeRecordInfo/billCateLogList";
+    static constexpr const char* kUploadPaymentRecordPath = "kvtapp/rest/chargeRecordInfo/uploadPaymentRecord";
+    static constexpr const char* kPaymentRecordListPath = "kvtapp/rest/chargeRecordInfo/paymentRecordList";
+    static constexpr const char* kBillListPath = "kvtapp/rest/chargeRecordInfo/billList";
+
+    explicit ChargeRecordService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+
+    // Every payment record kept, seeded ones first, in the order they came.
+    std::vector<Payment> payments() const;
+    std::optional<Building> building(const std::string& buildingId) const;
+    // A fixed answer to every uploadPaymentRecord (none: the module decides).
+    void setUploadAnswer(std::optional<std::string> answer);
+
+    Reply buildingList(const RecordedRequest& request) const;
+    Reply paymentList(const RecordedRequest& request) const;
+    Reply billCateLogList(const RecordedRequest& request) const;
+    Reply uploadPaymentRecord(const RecordedRequest& request);
+    Reply paymentRecordList(const RecordedRequest& request) const;
+    Reply billList(const RecordedRequest& request) const;
+
+    // The cents of a text "digits.dd"; none for any other text.
+    static std::optional<long long> centsOfTwoDecimals(const std::string& text);
+
+private:
+    void seed(const std::filesystem::path& dataDir);
+    const Building* find(const std::string& buildingId) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<Building> m_buildings;
+    std::vector<Payment> m_payments;
+    std::optional<std::string> m_uploadAnswer;
+};
+
+}

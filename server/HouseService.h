@@ -1,0 +1,67 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+
+// Houses for rent and sale ("rest/houseInfo") and the new-building showcase ("rest/projectInfo").
+//
+// "houseSelector" answers the five option groups ("roomType", "orientation", "houseType", "property",
+// "propertyInhande", each with "detailId" and "detailName"). "houseList" answers a page of "house" elements of
+// the listings that match every filter given: "recordType" ("1" every rent listing, kinds "0" and "1"; "2"
+// sale; another value none), "projectId", "roomTypeId", "minPrice" and "maxPrice" (inclusive bounds on the
+// price); "pageNum" from 1 and "pageSize" (default 10, at most 100). A bound or page that is no number gives
+// an empty page. A row's "picPath" is its first picture path followed by ",". "houseDetail" answers the
+// listing "recordId" as one "house" element (none for an unknown id), its "picPath" the complete picture
+// addresses, each followed by "|" and its caption, joined and ended by ",".
+//
+// "projectSelector" answers the "salesStatus" and "projectCategory" groups. "projectShowList" pages the
+// projects ("project") like "houseList", filtered by "salesStatus", "projectCategory" and the average price
+// bounds "minPrice" and "maxPrice" (a project without a price matches no bound). "projectShowDetail" answers
+// the project "projectId", its "picPath" complete addresses joined by ",", its "apartments" entries of a
+// picture path, "|" and a name, joined by ",". Seeded from seed/houses.xml.
+class HouseService : public ServiceModule {
+public:
+    using Item = std::map<std::string, std::string>;
+
+    static constexpr int kDefaultPageSize { 10 };
+    static constexpr int kMaxPageSize { 100 };
+
+    explicit HouseService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+
+    // Replace the store; for tests.
+    void setHouses(std::vector<Item> houses);
+    void setProjects(std::vector<Item> projects);
+    void setSelector(std::vector<std::pair<std::string, Item>> options);
+
+    Reply houseSelector(const RecordedRequest& request) const;
+    Reply houseList(const RecordedRequest& request) const;
+    Reply houseDetail(const RecordedRequest& request) const;
+    Reply projectSelector(const RecordedRequest& request) const;
+    Reply projectShowList(const RecordedRequest& request) const;
+    Reply projectShowDetail(const RecordedRequest& request) const;
+
+private:
+    void seed(const std::filesystem::path& dataDir);
+
+    mutable std::mutex m_mutex;
+    // Element name and fields, in document order.
+    std::vector<std::pair<std::string, Item>> m_selector;
+    std::vector<std::pair<std::string, Item>> m_projectSelector;
+    std::vector<Item> m_houses;
+    std::vector<Item> m_projects;
+};
+
+}

@@ -1,0 +1,276 @@
+#include "server/OrderService.h"
+
+#include "server/HomeServicesService.h"
+#include "server/SeedXml.h"
+#include "server/StandInServer.h"
+#include "server/WeChatPayService.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace operatorstub {
+
+namespace {
+
+Reply xmlReply(const std::string& body)
+{
+    Reply reply;
+    reply.body = SeedXml::document(body);
+    return reply;
+}
+
+std::string element(const std::string& name, const OrderService::Fields& fields)
+{
+    std::string text = "  <" + name + ">";
+    for (auto& [key, value] : fields)
+        text += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+    return text + "</" + name + ">\n";
+}
+
+std::optional<int> positive(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    int value = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+std::string field(const OrderService::Fields& fields, const std::string& key)
+{
+    auto found = fields.find(key);
+    return found == fields.end() ? std::string() : found->second;
+}
+
+bool isPaid(const OrderService::Order& order) { return field(order.fields, "ifPay") != "0"; }
+
+void setState(OrderService::Order& order, const std::string& state, const std::string& stateId)
+{
+    order.fields["state"] = state;
+    order.fields["stateId"] = stateId;
+}
+
+}
+
+OrderService::OrderService(
+    const std::filesystem::path& dataDir, const WeChatPayService& weChatPay, HomeServicesService& homeServices)
+    : m_weChatPay(weChatPay)
+    , m_homeServices(homeServices)
+{
+    if (auto* ledger = std::getenv("BRELLISK_WALLET_LEDGER"))
+        m_walletLedger = ledger;
+    auto root = SeedXml::read(dataDir / "seed" / "orders.xml");
+    if (!root)
+        return;
+    for (auto* owner : SeedXml::all(*root, "owner")) {
+        auto userId = owner->field("userId");
+        for (auto& child : owner->children) {
+            if (child.name != "crmOrder")
+                continue;
+            Order order;
+            order.service = child.field("kind") == "service";
+            order.owner = userId;
+            for (auto& part : child.children) {
+                if (part.name == "track")
+                    order.track.push_back(part.fields);
+                else if (part.name == "giftCoupons")
+                    order.giftCoupons = child.field("giftCoupons");
+                else if (part.name != "kind")
+                    order.fields[part.name] = child.field(part.name);
+            }
+            order.fields["userId"] = userId;
+            m_orders.push_back(std::move(order));
+        }
+    }
+}
+
+void OrderService::install(StandInServer& server)
+{
+    server.handle(kGoodsListPath, [this](const RecordedRequest& request) { return listPage(request, false); });
+    server.handle(kServiceListPath, [this](const RecordedRequest& request) { return listPage(request, true); });
+    server.handle(kCancelPath, [this](const RecordedRequest& request) { return cancelOrder(request); });
+    server.handle(kConfirmPath, [this](const RecordedRequest& request) { return confirmOrder(request); });
+    server.handle(kTrackPath, [this](const RecordedRequest& request) { return orderTrack(request); });
+    server.handle(kPayByNumberPath, [this](const RecordedRequest& request) { return payOrderByOrderNo(request); });
+    server.handle(kPayPath, [this](const RecordedRequest& request) { return payOrder(request); });
+}
+
+void OrderService::setOrders(std::vector<Order> orders)
+{
+    std::lock_guard lock(m_mutex);
+    m_orders = std::move(orders);
+}
+
+std::optional<OrderService::Order> OrderService::order(const std::string& orderId) const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& each : m_orders) {
+        if (field(each.fields, "orderId") == orderId)
+            return each;
+    }
+    return std::nullopt;
+}
+
+void OrderService::setWalletLedger(std::filesystem::path file)
+{
+    std::lock_guard lock(m_mutex);
+    m_walletLedger = std::move(file);
+}
+
+OrderService::Order* OrderService::find(const std::string& orderId)
+{
+    for (auto& each : m_orders) {
+        if (!orderId.empty() && field(each.fields, "orderId") == orderId)
+            return &each;
+    }
+    return nullptr;
+}
+
+Reply OrderService::listPage(const RecordedRequest& request, bool service) const
+{
+    std::lock_guard lock(m_mutex);
+    auto list = request.param(service ? "orderStatu" : "orderType");
+    auto pageNum = positive(request.param("pageNum"));
+    auto perSize = positive(request.param("perSize").value_or("10"));
+    auto userId = request.param("userId").value_or("");
+    std::string body = "<root>\n";
+    bool moduleOk = !service || request.param("moduleType") == "6";
+    if (moduleOk && pageNum && perSize && *perSize <= kMaxPageSize && (list == "0" || list == "1")) {
+        size_t skip = static_cast<size_t>(*pageNum - 1) * static_cast<size_t>(*perSize);
+        size_t shown = 0;
+        for (auto& each : m_orders) {
+            if (each.service != service || each.owner != userId || (list == "1" && !isPaid(each)))
+                continue;
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            if (shown++ == static_cast<size_t>(*perSize))
+                break;
+            body += element("crmOrder", each.fields);
+        }
+    }
+    return xmlReply(body + "</root>\n");
+}
+
+Reply OrderService::cancelOrder(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    auto* found = find(request.param("orderId").value_or(""));
+    bool done = false;
+    if (found) {
+        auto state = field(found->fields, "state");
+        bool online = field(found->fields, "payment") == "0";
+        bool paid = isPaid(*found);
+        // What the footer offers: an unpaid order before it ships, a service order before it is handled.
+        done = found->service ? (state == "待处理" || (online && !paid && state != "已关闭" && state != "已完成"))
+                              : (!paid && (online ? state == "待付款" : state == "待发货"));
+        if (done)
+            setState(*found, "已关闭", "7");
+    }
+    return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
+}
+
+Reply OrderService::confirmOrder(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    auto* found = find(request.param("orderId").value_or(""));
+    bool done = found && !found->service && field(found->fields, "state") == "待收货";
+    if (done) {
+        setState(*found, "已完成", "5");
+        found->fields["ifPay"] = "1";
+    }
+    return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
+}
+
+Reply OrderService::orderTrack(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    std::string body = "<root>\n";
+    for (auto& each : m_orders) {
+        if (field(each.fields, "orderId") != request.param("orderId").value_or(""))
+            continue;
+        for (auto& step : each.track)
+            body += element("result", step);
+        break;
+    }
+    return xmlReply(body + "</root>\n");
+}
+
+bool OrderService::walletPaid(const std::string& orderNum) const
+{
+    if (orderNum.empty() || m_walletLedger.empty())
+        return false;
+    std::ifstream ledger(m_walletLedger);
+    std::string line;
+    while (std::getline(ledger, line)) {
+        std::istringstream words(line);
+        std::string platform, reference;
+        if (!(words >> platform >> reference))
+            continue;
+        if (platform == "alipay" && reference == orderNum)
+            return true;
+        if (platform == "wechat") {
+            auto paid = m_weChatPay.orderForPrepayId(reference);
+            if (paid && paid->outTradeNo == orderNum)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool OrderService::mayMarkPaid(const Order& order) const
+{
+    auto money = field(order.fields, "money");
+    double amount = std::strtod(money.c_str(), nullptr);
+    return amount <= 0 || walletPaid(field(order.fields, "orderNum"));
+}
+
+void OrderService::markPaid(Order& order)
+{
+    order.fields["ifPay"] = "1";
+    if (field(order.fields, "state") == "待付款")
+        order.service ? setState(order, "待处理", "2") : setState(order, "待发货", "2");
+}
+
+Reply OrderService::payOrderByOrderNo(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    auto orderNo = request.param("orderNo").value_or("");
+    Order* found = nullptr;
+    for (auto& each : m_orders) {
+        if (!each.service && !orderNo.empty() && field(each.fields, "orderNum") == orderNo)
+            found = &each;
+    }
+    if (!found || (!isPaid(*found) && !mayMarkPaid(*found)))
+        return xmlReply("<list><result>0</result></list>");
+    std::string coupons;
+    if (!isPaid(*found)) {
+        markPaid(*found);
+        coupons = found->giftCoupons;
+    }
+    return xmlReply("<list><result>1</result><coupons>" + SeedXml::escaped(coupons) + "</coupons></list>");
+}
+
+Reply OrderService::payOrder(const RecordedRequest& request)
+{
+    auto orderId = request.param("orderId").value_or("");
+    {
+        std::lock_guard lock(m_mutex);
+        auto* found = find(orderId);
+        if (found && !m_homeServices.order(orderId)) {
+            bool done = found->service && (isPaid(*found) || mayMarkPaid(*found));
+            if (done)
+                markPaid(*found);
+            return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
+        }
+    }
+    // The home-service web orders, and orders no store knows, get the home-services module's answer.
+    return m_homeServices.payOrder(request);
+}
+
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+class HomeServicesService;
+class WeChatPayService;
+
+// The resident's goods and service orders, seeded from seed/orders.xml, under "kvtapp/rest/goodsModuleInfo/".
+//
+// "getOrderList" ("userId", "orderType", "pageNum", "perSize") answers one page of the resident's goods
+// orders as "crmOrder" elements; "getServiceOrderList" ("userId", "moduleType" "6", "orderStatu", paging)
+// the service orders. List "0" holds every order, list "1" the paid ones (where refunds live). A page
+// number or size that is not a positive whole number, or a list other than "0" or "1", gives an empty page.
+// "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling and answers "1";
+// "confirmOrder" (GET "orderId") completes an order on its way and answers "1"; both answer "0" otherwise.
+// "getOrderTrack" ("orderId") answers the steps as "result" elements under another root.
+//
+// Payment is never taken on the app's word: "payOrderByOrderNo" (POST "orderNo", a goods order) and
+// "payOrder" (POST "orderId", a service order) mark an order paid only when the simulated wallet paid its
+// number (or nothing is left to pay). The wallet writes each payment it made to its ledger file (the
+// setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER): "alipay <trade number>" or
+// "wechat <prepay id>", whose trade number the WeChat Pay module knows. "payOrderByOrderNo" answers
+// "<list><result>1</result><coupons>…</coupons></list>" (the gifted vouchers as JSON text), "0" in
+// "result" when refused; "payOrder" answers "1" or "0" as text. The home-service web orders keep their own
+// road, where "0" means done: "payOrder" for an order this module does not hold (or that the home-services
+// module holds) is answered by that module, which answers "1" for an order it does not know either.
+class OrderService : public ServiceModule {
+public:
+    using Fields = std::map<std::string, std::string>;
+    struct Order {
+        bool service { false };
+        std::string owner; // the resident's user id
+        Fields fields; // the "crmOrder" children
+        std::vector<Fields> track;
+        std::string giftCoupons; // the vouchers a payment hands out, JSON text
+    };
+
+    static constexpr const char* kGoodsListPath = "kvtapp/rest/goodsModuleInfo/getOrderList";
+    static constexpr const char* kServiceListPath = "kvtapp/rest/goodsModuleInfo/getServiceOrderList";
+    static constexpr const char* kCancelPath = "kvtapp/rest/goodsModuleInfo/cancelOrder";
+    static constexpr const char* kConfirmPath = "kvtapp/rest/goodsModuleInfo/confirmOrder";
+    static constexpr const char* kTrackPath = "kvtapp/rest/goodsModuleInfo/getOrderTrack";
+    static constexpr const char* kPayByNumberPath = "kvtapp/rest/goodsModuleInfo/payOrderByOrderNo";
+    static constexpr const char* kPayPath = "kvtapp/rest/goodsModuleInfo/payOrder";
+    static constexpr int kMaxPageSize { 100 };
+
+    OrderService(const std::filesystem::path& dataDir, const WeChatPayService& weChatPay, HomeServicesService& homeServices);
+
+    void install(StandInServer& server) override;
+
+    // For tests: replaces every order, or reads one back by order id.
+    void setOrders(std::vector<Order> orders);
+    std::optional<Order> order(const std::string& orderId) const;
+    void setWalletLedger(std::filesystem::path file);
+
+    Reply listPage(const RecordedRequest& request, bool service) const;
+    Reply cancelOrder(const RecordedRequest& request);
+    Reply confirmOrder(const RecordedRequest& request);
+    Reply orderTrack(const RecordedRequest& request) const;
+    Reply payOrderByOrderNo(const RecordedRequest& request);
+    Reply payOrder(const RecordedRequest& request);
+
+private:
+    Order* find(const std::string& orderId);
+    bool walletPaid(const std::string& orderNum) const;
+    bool mayMarkPaid(const Order& order) const;
+    static void markPaid(Order& order);
+
+    const WeChatPayService& m_weChatPay;
+    HomeServicesService& m_homeServices;
+    mutable std::mutex m_mutex;
+    std::vector<Order> m_orders; // newest first
+    std::filesystem::path m_walletLedger;
+};
+
+}

@@ -1,0 +1,326 @@
+#include "server/StoreService.h"
+
+#include "server/SeedXml.h"
+#include "server/StandInServer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace operatorstub {
+
+namespace {
+
+// What a store list tells of each goods.
+const char* const kListKeys[] { "goodsId", "goodsName", "goodsPrice", "goodsActualPrice", "goodsUrl",
+    "goodsDescription", "sellerId", "sellerName", "totalNumber", "sgBrand", "standardModel", "supportCoupons",
+    "deliveryType", "moduleType", "specialOfferStatus", "specialOfferBuy", "specialOfferPrice" };
+const char* const kSellerKeys[] { "businessId", "businessName", "businessPicUrl", "address", "distance",
+    "perConsumption", "score", "phone" };
+constexpr size_t kLargestPage = std::numeric_limits<int32_t>::max();
+
+std::string fieldOf(const StoreService::Fields& fields, const std::string& key)
+{
+    for (auto& [name, value] : fields) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+StoreService::Fields fieldsOf(const SeedXml::Element& element)
+{
+    StoreService::Fields fields;
+    for (auto& child : element.children)
+        fields.emplace_back(child.name, element.field(child.name));
+    return fields;
+}
+
+std::string elementOf(const std::string& name, const StoreService::Fields& fields, const auto& keys)
+{
+    std::string body = "  <" + name + ">";
+    for (const auto& each : keys) {
+        std::string key(each);
+        body += "<" + key + ">" + SeedXml::escaped(fieldOf(fields, key)) + "</" + key + ">";
+    }
+    return body + "</" + name + ">\n";
+}
+
+Reply listReply(const std::string& body)
+{
+    Reply reply;
+    reply.body = SeedXml::document("<list>\n" + body + "</list>\n");
+    return reply;
+}
+
+Reply stringReply(const std::string& text)
+{
+    Reply reply;
+    reply.body = SeedXml::document("<string>" + SeedXml::escaped(text) + "</string>\n");
+    return reply;
+}
+
+std::optional<size_t> positive(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    size_t value { 0 };
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value == 0)
+        return std::nullopt;
+    return value;
+}
+
+// The records of one page; none past the end, a short last page. Sizes above 2^31 - 1 are refused.
+template <typename Item> std::vector<Item> pageOf(const std::vector<Item>& all, const RecordedRequest& request)
+{
+    auto page = positive(request.param("pageNum")).value_or(1);
+    auto size = request.param("perSize") ? positive(request.param("perSize")) : std::optional<size_t>(10);
+    if (!size || *size > kLargestPage || page > kLargestPage)
+        return {};
+    if ((page - 1) > all.size() / *size)
+        return {};
+    auto first = (page - 1) * *size;
+    if (first >= all.size())
+        return {};
+    auto count = std::min(*size, all.size() - first);
+    return { all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(first + count) };
+}
+
+}
+
+std::string StoreService::GoodsOrder::param(const std::string& key) const { return fieldOf(params, key); }
+std::string StoreService::ServiceOrder::param(const std::string& key) const { return fieldOf(params, key); }
+
+StoreService::StoreService(const std::filesystem::path& dataDir) { seed(dataDir); }
+
+void StoreService::seed(const std::filesystem::path& dataDir)
+{
+    if (auto catalogue = SeedXml::read(dataDir / "seed" / "goods.xml")) {
+        for (auto& child : catalogue->children) {
+            if (child.name == "goods" && !child.field("goodsId").empty())
+                m_goods.push_back(fieldsOf(child));
+        }
+    }
+    if (auto stores = SeedXml::read(dataDir / "seed" / "stores.xml")) {
+        for (auto& child : stores->children) {
+            if (child.name == "crmManageSeller")
+                m_sellers.push_back(fieldsOf(child));
+            else if (child.name == "coupons")
+                m_coupons.push_back(fieldsOf(child));
+        }
+    }
+    if (auto services = SeedXml::read(dataDir / "seed" / "home-services.xml")) {
+        for (auto& child : services->children) {
+            if (child.name == "goods" && !child.field("goodsId").empty())
+                m_servicePrices.emplace_back(child.field("goodsId"), cents(child.field("goodsPrice")));
+        }
+    }
+}
+
+void StoreService::install(StandInServer& server)
+{
+    server.handle(kUploadGoodsOrderPath, [this](const RecordedRequest& r) { return uploadGoodsOrder(r); });
+    server.handle(kUploadCrmOrderPath, [this](const RecordedRequest& r) { return uploadCrmOrder(r); });
+    server.handle(kVerifyCouponsPath, [this](const RecordedRequest& r) { return verifiCouponsDetail(r); });
+}
+
+void StoreService::installStoreLists(StandInServer& server)
+{
+    server.handle(kStoreGoodsPath, [this](const RecordedRequest& r) { return storeGoods(r); });
+    server.handle(kSellerGoodsPath, [this](const RecordedRequest& r) { return sellerGoods(r); });
+    server.handle(kSellerListPath, [this](const RecordedRequest& r) { return manageSellerList(r); });
+}
+
+std::optional<int64_t> StoreService::cents(const std::string& text)
+{
+    auto dot = text.find('.');
+    auto whole = text.substr(0, dot);
+    auto fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    auto digits = [](const std::string& part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 12 || fraction.size() > 2 || !digits(whole) || !digits(fraction)
+        || (dot != std::string::npos && fraction.empty()))
+        return std::nullopt;
+    while (fraction.size() < 2)
+        fraction += '0';
+    return std::stoll(whole) * 100 + std::stoll(fraction);
+}
+
+std::optional<std::vector<StoreService::OrderLine>> StoreService::orderLines(const std::string& goodsIds)
+{
+    std::vector<OrderLine> lines;
+    size_t start { 0 };
+    while (start <= goodsIds.size()) {
+        auto end = std::min(goodsIds.find(',', start), goodsIds.size());
+        auto entry = goodsIds.substr(start, end - start);
+        auto first = entry.find(':');
+        auto second = first == std::string::npos ? std::string::npos : entry.find(':', first + 1);
+        if (second == std::string::npos || first == 0)
+            return std::nullopt;
+        auto price = cents(entry.substr(first + 1, second - first - 1));
+        auto countText = entry.substr(second + 1);
+        int64_t count { 0 };
+        auto [tail, error] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
+        if (!price || error != std::errc() || tail != countText.data() + countText.size() || count < 1
+            || count > 999)
+            return std::nullopt;
+        lines.push_back({ entry.substr(0, first), *price, count });
+        start = end + 1;
+    }
+    return lines;
+}
+
+const StoreService::Fields* StoreService::findGoods(const std::string& goodsId) const
+{
+    for (auto& goods : m_goods) {
+        if (fieldOf(goods, "goodsId") == goodsId)
+            return &goods;
+    }
+    return nullptr;
+}
+
+Reply StoreService::storeGoods(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    auto moduleType = request.param("moduleType");
+    auto name = request.param("goodsName").value_or("");
+    std::vector<const Fields*> chosen;
+    for (auto& goods : m_goods) {
+        if (fieldOf(goods, "isPutGoods") != "1" || (moduleType && fieldOf(goods, "moduleType") != *moduleType))
+            continue;
+        if (!name.empty() && fieldOf(goods, "goodsName").find(name) == std::string::npos)
+            continue;
+        chosen.push_back(&goods);
+    }
+    std::string body;
+    for (auto* goods : pageOf(chosen, request))
+        body += elementOf("goods", *goods, kListKeys);
+    return listReply(body);
+}
+
+Reply StoreService::sellerGoods(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    if (request.param("searchType").value_or("") != "1")
+        return listReply("");
+    auto moduleType = request.param("moduleType");
+    auto seller = request.param("searchField");
+    std::vector<const Fields*> chosen;
+    for (auto& goods : m_goods) {
+        if (fieldOf(goods, "isPutGoods") != "1" || (moduleType && fieldOf(goods, "moduleType") != *moduleType))
+            continue;
+        if (seller && fieldOf(goods, "sellerName").find(*seller) == std::string::npos)
+            continue;
+        chosen.push_back(&goods);
+    }
+    std::string body;
+    for (auto* goods : pageOf(chosen, request))
+        body += elementOf("goods", *goods, kListKeys);
+    return listReply(body);
+}
+
+Reply StoreService::manageSellerList(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    auto projectId = request.param("projectId").value_or("");
+    bool supermarkets = request.param("isSupermarket").value_or("") == "1";
+    std::vector<const Fields*> chosen;
+    for (auto& seller : m_sellers) {
+        if (fieldOf(seller, "projectId") == projectId && (fieldOf(seller, "isSupermarket") == "1") == supermarkets)
+            chosen.push_back(&seller);
+    }
+    if (supermarkets)
+        chosen = pageOf(chosen, request);
+    std::string body;
+    for (auto* seller : chosen)
+        body += elementOf("crmManageSeller", *seller, kSellerKeys);
+    return listReply(body);
+}
+
+Reply StoreService::uploadGoodsOrder(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    auto orderId = request.param("orderId").value_or("");
+    auto lines = orderLines(request.param("goodsIds").value_or(""));
+    auto total = cents(request.param("totalMoney").value_or(""));
+    if (orderId.empty() || request.param("ownerid").value_or("").empty() || !lines || !total)
+        return stringReply("0");
+    for (auto& order : m_goodsOrders) {
+        if (order.param("orderId") == orderId)
+            return stringReply("0");
+    }
+    int64_t sum { 0 };
+    for (auto& line : *lines) {
+        auto* goods = findGoods(line.goodsId);
+        if (!goods || fieldOf(*goods, "isPutGoods") != "1" || cents(fieldOf(*goods, "goodsPrice")) != line.priceCents)
+            return stringReply("0");
+        sum += line.priceCents * line.count;
+    }
+    if (sum != *total)
+        return stringReply("0");
+    m_goodsOrders.push_back({ request.params, std::move(*lines) });
+    return stringReply("1");
+}
+
+Reply StoreService::uploadCrmOrder(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    auto orderId = request.param("orderId").value_or("");
+    auto serviceId = request.param("serviceId").value_or("");
+    auto type = request.param("type").value_or("");
+    if (orderId.empty() || request.param("userId").value_or("").empty() || (type != "1" && type != "2")
+        || (type == "2" && request.param("appointmenTime").value_or("").empty()))
+        return stringReply("0");
+    auto service = std::find_if(
+        m_servicePrices.begin(), m_servicePrices.end(), [&](auto& each) { return each.first == serviceId; });
+    if (service == m_servicePrices.end())
+        return stringReply("0");
+    auto money = request.param("money").value_or("");
+    bool priceMatches = service->second ? cents(money) == service->second : (money.empty() || cents(money) == 0);
+    if (!priceMatches)
+        return stringReply("0");
+    for (auto& order : m_serviceOrders) {
+        if (order.param("orderId") == orderId && order.param("serviceId") == serviceId)
+            return stringReply("0");
+    }
+    m_serviceOrders.push_back({ request.params });
+    return stringReply("1");
+}
+
+Reply StoreService::verifiCouponsDetail(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    auto code = request.param("couponsCode").value_or("");
+    std::string body;
+    for (auto& coupon : m_coupons) {
+        if (!code.empty() && fieldOf(coupon, "couponsCode") == code) {
+            std::vector<std::string> keys;
+            for (auto& field : coupon)
+                keys.push_back(field.first);
+            body += elementOf("coupons", coupon, keys);
+        }
+    }
+    return listReply(body);
+}
+
+void StoreService::addGoods(Fields goods)
+{
+    std::lock_guard lock(m_mutex);
+    m_goods.push_back(std::move(goods));
+}
+
+std::vector<StoreService::GoodsOrder> StoreService::goodsOrders() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_goodsOrders;
+}
+
+std::vector<StoreService::ServiceOrder> StoreService::serviceOrders() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serviceOrders;
+}
+
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+class StandInServer;
+
+// The neighbourhood shops and the older order road, seeded from seed/stores.xml (sellers and coupon batches)
+// and, read-only, the goods of seed/goods.xml and the services of seed/home-services.xml.
+// install() answers the operations no other module answers:
+// - "uploadGoodsOrder" of "rest/goodsModuleInfo": "1" when every "goodsIds" entry ("id:price:count", joined
+//   by ",") names a goods on the shelf at its catalogue price with a count of at least 1, "totalMoney" is
+//   their sum to the cent, an owner is given and the order id was not used before; else "0";
+// - "uploadCrmOrder" of "rest/crmServiceInfo": "1" for a known service at its price, a resident, a type
+//   "1" or "2" (a booked one with its time) and an order id not used before for that service; else "0";
+// - "verifiCouponsDetail" of "rest/goodsModuleInfo": the "coupons" of the batch named by "couponsCode"
+//   (none for an unknown number).
+// The store lists answer operations that other modules own ("getGoodsByCategoryRec",
+// "getGoodsByCategoryAndSort", "manageSellerList"); installStoreLists() puts them on a server that lacks
+// them (tests of the store pages).
+class StoreService : public ServiceModule {
+public:
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+
+    static constexpr const char* kUploadGoodsOrderPath = "kvtapp/rest/goodsModuleInfo/uploadGoodsOrder";
+    static constexpr const char* kUploadCrmOrderPath = "kvtapp/rest/crmServiceInfo/uploadCrmOrder";
+    static constexpr const char* kVerifyCouponsPath = "kvtapp/rest/goodsModuleInfo/verifiCouponsDetail";
+    static constexpr const char* kStoreGoodsPath = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec";
+    static constexpr const char* kSellerGoodsPath = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryAndSort";
+    static constexpr const char* kSellerListPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
+
+    struct OrderLine {
+        std::string goodsId;
+        int64_t priceCents { 0 };
+        int64_t count { 0 };
+    };
+    struct GoodsOrder {
+        Fields params; // as received
+        std::vector<OrderLine> lines;
+        std::string param(const std::string& key) const;
+    };
+    struct ServiceOrder {
+        Fields params;
+        std::string param(const std::string& key) const;
+    };
+
+    explicit StoreService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+    void installStoreLists(StandInServer& server);
+
+    // Goods of a store list: "moduleType" (when sent), on the shelf, "goodsName" within the name (when not
+    // empty), paged by "pageNum" and "perSize" (10 when missing); "goods" elements.
+    Reply storeGoods(const RecordedRequest& request) const;
+    // A seller's goods for "searchType" "1": the goods whose seller name holds "searchField" (every goods
+    // when it is missing), of "moduleType" when sent, paged as above; any size up to 2^31 - 1 a page.
+    Reply sellerGoods(const RecordedRequest& request) const;
+    // The sellers of "projectId": supermarkets only for "isSupermarket" "1", paged; else the other sellers.
+    Reply manageSellerList(const RecordedRequest& request) const;
+    Reply uploadGoodsOrder(const RecordedRequest& request);
+    Reply uploadCrmOrder(const RecordedRequest& request);
+    Reply verifiCouponsDetail(const RecordedRequest& request) const;
+
+    // Tests: more goods (fields as in the catalogue), and what was accepted.
+    void addGoods(Fields goods);
+    std::vector<GoodsOrder> goodsOrders() const;
+    std::vector<ServiceOrder> serviceOrders() const;
+
+    // "39.9" and "39.90" are 3990; anything but digits with at most two decimals is none.
+    static std::optional<int64_t> cents(const std::string& text);
+    // The entries of "goodsIds"; none when one of them is not "id:price:count" with a count of at least 1.
+    static std::optional<std::vector<OrderLine>> orderLines(const std::string& goodsIds);
+
+private:
+    void seed(const std::filesystem::path& dataDir);
+    const Fields* findGoods(const std::string& goodsId) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<Fields> m_goods;
+    std::vector<Fields> m_sellers;
+    std::vector<Fields> m_coupons;
+    // Service id and price in cents; a service without a price is ordered with an empty or zero money.
+    std::vector<std::pair<std::string, std::optional<int64_t>>> m_servicePrices;
+    std::vector<GoodsOrder> m_goodsOrders;
+    std::vector<ServiceOrder> m_serviceOrders;
+};
+
+}

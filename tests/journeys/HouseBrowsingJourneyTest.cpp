@@ -1,0 +1,126 @@
+#include "account/SelectNeighborhoodViewController.h"
+#include "app/Screens.h"
+#include "neighbourhood/BuildingsServicesBuildingInfoViewController.h"
+#include "neighbourhood/BuildingsServicesBuildingShowViewController.h"
+#include "neighbourhood/HousesServicesHouseAgencyViewController.h"
+#include "neighbourhood/HousesServicesHouseDescViewController.h"
+#include "neighbourhood/HousesServicesTradeViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "tests/journeys/SignedInJourney.h"
+
+namespace {
+
+using namespace journeytest;
+
+constexpr const char* kHouseListPath = "kvtapp/rest/houseInfo/houseList";
+constexpr const char* kProjectListPath = "kvtapp/rest/projectInfo/projectShowList";
+
+// The house pages have no opener in the app: the journeys open them through their makers on the home tab.
+class HouseBrowsingJourney : public SignedInJourney {
+protected:
+    std::shared_ptr<ui::NavigationController> homeStack()
+    {
+        auto tabs = shell();
+        return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+    }
+
+    template<class Page> std::shared_ptr<Page> top()
+    {
+        auto stack = homeStack();
+        return stack ? std::dynamic_pointer_cast<Page>(stack->topViewController()) : nullptr;
+    }
+
+    void open(const Screens::Maker& maker, const std::string& name)
+    {
+        launch();
+        settle();
+        auto page = Screens::make(maker, name);
+        ASSERT_TRUE(page);
+        homeStack()->pushViewController(page, false);
+        settle();
+    }
+
+    operatorstub::RecordedRequest lastList(const char* path) const { return *server.lastRequestTo(path); }
+
+    void choose(CommonFilterDropDown& dropDown, int title, const std::string& option)
+    {
+        ASSERT_TRUE(harness.tap(dropDown.filterView()->buttonWithTag(title)));
+        settle();
+        ASSERT_TRUE(harness.tapText(option, { .root = dropDown.filterTable().get() }));
+        settle();
+    }
+};
+
+TEST_F(HouseBrowsingJourney, RentListFiltersEstateAndDetail)
+{
+    open(Screens::shared().houseAgency, "houseAgency");
+    ASSERT_TRUE(top<HousesServicesHouseAgencyViewController>());
+    harness.snapshot("journey-house-menu");
+    ASSERT_TRUE(harness.tapText("租房"));
+    settle();
+    auto list = top<HousesServicesTradeViewController>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->buyListArray().size(), 3u);
+
+    choose(*list->dropDown(), 2, "1000-2000");
+    auto request = lastList(kHouseListPath);
+    EXPECT_EQ(request.param("minPrice"), "1000");
+    EXPECT_EQ(request.param("maxPrice"), "2000");
+    EXPECT_EQ(list->buyListArray().size(), 1u);
+
+    choose(*list->dropDown(), 3, "两室一厅");
+    EXPECT_EQ(lastList(kHouseListPath).param("roomTypeId"), "RT2");
+    choose(*list->dropDown(), 3, "显示全部");
+    EXPECT_FALSE(lastList(kHouseListPath).param("roomTypeId"));
+    choose(*list->dropDown(), 2, "显示全部");
+    harness.snapshot("journey-house-rent-list");
+
+    // Another estate for this list only.
+    ASSERT_TRUE(harness.tap(list->dropDown()->filterView()->buttonWithTag(1)));
+    settle();
+    auto picker = top<SelectNeighborhoodViewController>();
+    ASSERT_TRUE(picker);
+    picker->searchBtnClickHandler();
+    settle();
+    ASSERT_TRUE(harness.tapText("西湖印象"));
+    settle();
+    EXPECT_EQ(top<HousesServicesTradeViewController>(), list);
+    EXPECT_EQ(lastList(kHouseListPath).param("projectId"), "8");
+    EXPECT_EQ(defaults().string("projectId"), "7") << "the resident's estate stays";
+    EXPECT_EQ(list->buyListArray().size(), 1u);
+
+    ASSERT_TRUE(harness.tapText("西湖印象", { .root = list->buyListTable().get() }));
+    settle();
+    auto detail = top<HousesServicesHouseDescViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->price()->text(), "￥1500元/月");
+    EXPECT_TRUE(harness.findByText("76㎡"));
+    EXPECT_EQ(detail->pictureAddresses().size(), 1u);
+    harness.snapshot("journey-house-detail");
+}
+
+TEST_F(HouseBrowsingJourney, NewBuildingsWithFiltersAndDetail)
+{
+    open(Screens::shared().buildingShow, "buildingShow");
+    auto show = top<BuildingsServicesBuildingShowViewController>();
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->buildingShowListArray().size(), 3u);
+    choose(*show->dropDown(), 2, "在售");
+    EXPECT_EQ(lastList(kProjectListPath).param("salesStatus"), "SS1");
+    choose(*show->dropDown(), 1, "25k-30k");
+    auto request = lastList(kProjectListPath);
+    EXPECT_EQ(request.param("minPrice"), "25000");
+    EXPECT_EQ(request.param("maxPrice"), "30000");
+    ASSERT_EQ(show->buildingShowListArray().size(), 1u);
+    harness.snapshot("journey-building-show");
+    ASSERT_TRUE(harness.tapText("湖光新城"));
+    settle();
+    auto info = top<BuildingsServicesBuildingInfoViewController>();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->price()->text(), "均价28000元/㎡");
+    EXPECT_EQ(info->apartments().size(), 2u);
+    harness.snapshot("journey-building-info");
+}
+
+}

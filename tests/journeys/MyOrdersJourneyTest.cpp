@@ -1,0 +1,197 @@
+#include "checkout/CommitResultViewController.h"
+#include "checkout/PayMethodViewController.h"
+#include "orders/PersonalCenterMyOrderFooterView.h"
+#include "orders/PersonalCenterMyOrderTrackViewController.h"
+#include "orders/PersonalCenterMyOrderViewController.h"
+#include "platform/foundation/Settings.h"
+#include "platform/kits/AlipayClient.h"
+#include "platform/kits/SimulatedWallet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "server/OrderService.h"
+#include "tests/checkout/TestKeys.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using operatorstub::OrderService;
+using paytest::TestKeyPair;
+
+// The demo resident opens "实物订单" from the personal centre and acts on the demo orders; Alipay pays through
+// the simulated wallet, whose ledger the operator reads.
+class MyOrdersJourney : public journeytest::SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto& settings = foundation::Settings::shared();
+        auto& merchant = TestKeyPair::shared(2048, 0);
+        auto& alipay = TestKeyPair::shared(2048, 1);
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "alipay_partner", "2088101122136241" },
+                 { "alipay_seller", "pay@brellisk.example" },
+                 { "alipay_private_key", merchant.privateKey },
+                 { "alipay_public_key", alipay.publicKey },
+                 { "standin_alipay_merchant_public_key", merchant.publicKey },
+                 { "standin_alipay_private_key", alipay.privateKey },
+                 { "wallet_ledger", ledger.string() },
+             })
+            settings.set(key, value);
+        services.module<OrderService>().setWalletLedger(ledger);
+        launch();
+        me = openMeTab();
+        ASSERT_TRUE(me);
+        ASSERT_TRUE(harness.tapText("实物订单"));
+        settle();
+        page = std::dynamic_pointer_cast<PersonalCenterMyOrderViewController>(me->topViewController());
+        ASSERT_TRUE(page);
+    }
+
+    void TearDown() override
+    {
+        foundation::Settings::shared().set("wallet_ledger", "");
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        page.reset();
+        me.reset();
+        SignedInJourney::TearDown();
+    }
+
+    void settleLong() { settle(10s); }
+
+    // Taps a footer button of the order in a section, by its title.
+    bool tapAction(int section, const std::string& title)
+    {
+        page->tableView()->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, section), ui::TableViewScrollPosition::Top, false);
+        app->window()->layoutIfNeeded();
+        auto footer = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(page->tableView()->footerViewForSection(section));
+        if (!footer)
+            return false;
+        for (auto& button : footer->buttons()) {
+            if (!button->isHidden() && button->title(ui::Normal) == title)
+                return harness.tap(button);
+        }
+        return false;
+    }
+
+    int sectionOf(const std::string& orderId) const
+    {
+        auto& orders = page->orderArray();
+        for (size_t i = 0; i < orders.size(); ++i) {
+            auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(&orders[i]);
+            if (goods && (*goods)->orderBase.orderId == orderId)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    std::string state(const std::string& orderId) { return services.module<OrderService>().order(orderId)->fields.at("state"); }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+    std::shared_ptr<ui::NavigationController> me;
+    std::shared_ptr<PersonalCenterMyOrderViewController> page;
+};
+
+TEST_F(MyOrdersJourney, PayAnOrderWithTheWalletThenConfirmItsReceipt)
+{
+    EXPECT_EQ(page->orderArray().size(), 10u);
+    harness.snapshot("journey-my-orders");
+    ASSERT_EQ(sectionOf("O3012"), 0);
+    ASSERT_TRUE(tapAction(0, "去支付"));
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(me->topViewController()));
+    EXPECT_TRUE(harness.findByText("￥36.80"));
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController()) != nullptr; }, 10s));
+    settleLong();
+    auto result = std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController());
+    EXPECT_EQ(result->eFromViewID(), 2);
+    EXPECT_TRUE(harness.findByText("支付成功"));
+    EXPECT_TRUE(harness.findByText("订单编号:20261213090512001"));
+    EXPECT_TRUE(result->couponNoticeShown()) << "the vouchers the payment handed out";
+    EXPECT_EQ(server.lastRequestTo(OrderService::kPayByNumberPath)->param("orderNo"), "20261213090512001");
+    EXPECT_EQ(state("O3012"), "待发货");
+    harness.snapshot("journey-paid");
+
+    // Back to the list: the shipped order waits for its receipt.
+    me->popToViewController(page.get(), false);
+    settle();
+    EXPECT_EQ(state("O3011"), "待收货");
+    auto shipped = sectionOf("O3011");
+    ASSERT_GE(shipped, 0);
+    ASSERT_TRUE(tapAction(shipped, "确认收货"));
+    settle();
+    EXPECT_EQ(state("O3011"), "已完成");
+    shipped = sectionOf("O3011");
+    ASSERT_GE(shipped, 0);
+    EXPECT_FALSE(tapAction(shipped, "确认收货")) << "a completed order offers no receipt";
+}
+
+TEST_F(MyOrdersJourney, AWalletFailureShowsTheFailureFormAndLeavesTheOrderUnpaid)
+{
+    kits::SimulatedWallet::shared().setOutcome(kits::Outcome::Failure);
+    ASSERT_TRUE(tapAction(0, "去支付"));
+    settle();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController()) != nullptr; }, 10s));
+    settleLong();
+    auto result = std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController());
+    EXPECT_EQ(result->eFromViewID(), 3);
+    EXPECT_EQ(result->title(), "支付结果");
+    EXPECT_TRUE(server.requestsTo(OrderService::kPayByNumberPath).empty());
+    EXPECT_EQ(state("O3012"), "待付款");
+}
+
+TEST_F(MyOrdersJourney, CancelWithTheQuestionTrackAShippedOrderAndSwitchTabsQuickly)
+{
+    ASSERT_TRUE(tapAction(0, "取消订单"));
+    auto question = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(question.empty());
+    EXPECT_EQ(question.back()->message(), "是否确定取消订单");
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    settle();
+    EXPECT_EQ(state("O3012"), "已关闭");
+    EXPECT_TRUE(harness.findByText("已关闭"));
+
+    auto shipped = sectionOf("O3011");
+    ASSERT_TRUE(tapAction(shipped, "订单追踪"));
+    settle();
+    auto track = std::dynamic_pointer_cast<PersonalCenterMyOrderTrackViewController>(me->topViewController());
+    ASSERT_TRUE(track);
+    ASSERT_EQ(track->orderTracks().size(), 3u);
+    auto table = track->tableView();
+    EXPECT_EQ(table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(), 120);
+    EXPECT_GT(table->rectForRowAtIndexPath(ui::IndexPath::forRow(2, 0)).height(), 90) << "three lines measured";
+    harness.snapshot("journey-order-track");
+    me->popToViewController(page.get(), false);
+    settle();
+
+    // The first tab answers slowly; tapping both tabs quickly leaves the second tab's orders only.
+    server.handle(OrderService::kGoodsListPath, [this](const operatorstub::RecordedRequest& request) {
+        auto reply = services.module<OrderService>().listPage(request, false);
+        if (request.param("orderType") == "0")
+            reply.delay = 300ms;
+        return reply;
+    });
+    // The loading overlay takes touches once a load is under way: the presses come before it is up.
+    ASSERT_TRUE(harness.tap(page->selBtn()));
+    page->unselBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    page->selBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_TRUE(page->secondTabSelected());
+    EXPECT_EQ(sectionOf("O3012"), -1) << "a closed, unpaid order of the first tab";
+    EXPECT_EQ(page->orderArray().size(), 9u);
+    harness.snapshot("journey-second-tab");
+}
+
+}

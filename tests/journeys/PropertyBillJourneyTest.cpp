@@ -1,0 +1,154 @@
+#include "account/RoadAddressManageViewController.h"
+#include "app/Screens.h"
+#include "checkout/PayMethodViewController.h"
+#include "home/PayBillViewController.h"
+#include "home/PropertyBillViewController.h"
+#include "platform/foundation/Settings.h"
+#include "platform/kits/SimulatedWallet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
+#include "server/ChargeRecordService.h"
+#include "server/WeChatPayService.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using operatorstub::ChargeRecordService;
+
+constexpr const char* kApiKey = "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf";
+
+// The demo resident with WeChat installed and the merchant's WeChat Pay settings, paying a property bill
+// of the house chosen from the address book.
+class PropertyBillJourney : public journeytest::SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        services.module<operatorstub::WeChatPayService>().addMerchant(AppConfig::weChatAppId(), "1900000109", kApiKey);
+        auto& settings = foundation::Settings::shared();
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "wechat_pay_mch_id", "1900000109" },
+                 { "wechat_pay_api_key", kApiKey },
+                 { "wechat_pay_body", "阳光物业" },
+                 { "can_open_schemes", "weixin" },
+                 { "wechat_installed", "true" },
+             })
+            settings.set(key, value);
+        launch();
+    }
+
+    void TearDown() override
+    {
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        SignedInJourney::TearDown();
+    }
+
+    Record signedInUser() const override
+    {
+        auto user = SignedInJourney::signedInUser();
+        user["ownerPhone"] = "13800138000";
+        return user;
+    }
+
+    std::shared_ptr<ui::NavigationController> homeStack() const
+    {
+        return std::dynamic_pointer_cast<ui::NavigationController>(shell()->viewControllers().at(0));
+    }
+
+    ChargeRecordService& charges() { return services.module<ChargeRecordService>(); }
+
+    // The bill page with the authenticated house picked from the address book: the default-house reply
+    // ends with the house still awaiting authentication, so the page asks for another first.
+    std::shared_ptr<PropertyBillViewController> openBillsOfTheAuthenticatedHouse()
+    {
+        auto page = std::dynamic_pointer_cast<PropertyBillViewController>(
+            Screens::make(Screens::shared().propertyBill, "PropertyBillViewController"));
+        EXPECT_TRUE(page);
+        if (!page)
+            return nullptr;
+        homeStack()->pushViewController(page, false);
+        settle();
+        EXPECT_TRUE(harness.pressAlertButton("确认")) << "该地址未认证,请选择认证地址";
+        settle();
+        EXPECT_TRUE(std::dynamic_pointer_cast<RoadAddressManageViewController>(homeStack()->topViewController()));
+        EXPECT_TRUE(harness.tapText("阳光花园 3栋 1单元 1202", { .contains = true }));
+        settle();
+        EXPECT_EQ(homeStack()->topViewController(), page);
+        return page;
+    }
+
+    // Pays the amount towards the chosen house's bills with WeChat Pay; the payment record's serial.
+    std::string pay(PropertyBillViewController& page, const std::string& amount, kits::Outcome outcome)
+    {
+        kits::SimulatedWallet::shared().setOutcome(outcome);
+        page.unpayBillBtnClickHandler();
+        settle();
+        EXPECT_TRUE(harness.tapText("缴费"));
+        settle();
+        auto bill = std::dynamic_pointer_cast<PayBillViewController>(homeStack()->topViewController());
+        EXPECT_TRUE(bill);
+        if (!bill)
+            return {};
+        EXPECT_TRUE(harness.tap(bill->payValue()));
+        EXPECT_TRUE(harness.type(amount));
+        EXPECT_TRUE(harness.tapText("确认缴费"));
+        settle();
+        EXPECT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(homeStack()->topViewController()));
+        EXPECT_TRUE(harness.findByText("￥" + amount + "0"));
+        auto serial = charges().payments().back().paySerNo;
+        EXPECT_TRUE(harness.tapText("微信支付"));
+        EXPECT_TRUE(harness.runUntil([] { return !toastText().empty(); }, 10s));
+        return serial;
+    }
+};
+
+TEST_F(PropertyBillJourney, PayingAnUnpaidMonthWithTheWallet)
+{
+    auto page = openBillsOfTheAuthenticatedHouse();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(harness.findByText("￥537.00"));
+    EXPECT_TRUE(harness.findByText("已交"));
+    harness.snapshot("journey-property-bill");
+
+    auto before = charges().payments().size();
+    auto serial = pay(*page, "12.5", kits::Outcome::Success);
+    EXPECT_EQ(toastText(), "缴费成功");
+    auto payments = charges().payments();
+    ASSERT_EQ(payments.size(), before + 1);
+    EXPECT_EQ(payments.back().payMentAmount, "12.50");
+    EXPECT_EQ(payments.back().buildingId, "B7-3-1202");
+    auto orders = services.module<operatorstub::WeChatPayService>().orders();
+    ASSERT_FALSE(orders.empty());
+    EXPECT_EQ(orders.back().outTradeNo, serial) << "the payment and the record carry one serial";
+    EXPECT_EQ(orders.back().totalFee, "1250");
+
+    // The record shows in the house's history, not yet confirmed.
+    homeStack()->popToViewController(page.get(), false);
+    settle();
+    page->navBarRightItemClick();
+    settle();
+    EXPECT_TRUE(harness.findByText("￥12.50"));
+    EXPECT_TRUE(harness.findByText("未确认"));
+    harness.snapshot("journey-bill-history");
+}
+
+TEST_F(PropertyBillJourney, AWalletFailureLeavesTheBillUnpaid)
+{
+    auto page = openBillsOfTheAuthenticatedHouse();
+    ASSERT_TRUE(page);
+    pay(*page, "12.5", kits::Outcome::Cancel);
+    EXPECT_EQ(toastText(), "缴费失败");
+    homeStack()->popToViewController(page.get(), false);
+    page->viewWillAppear(false);
+    settle();
+    page->unpayBillBtnClickHandler();
+    settle();
+    EXPECT_EQ(page->billListArray().size(), 2u) << "both unpaid months are still unpaid";
+    EXPECT_EQ(page->unpayMoneyLabel()->text(), "￥537.00");
+}
+
+}

@@ -1,0 +1,223 @@
+#include "app/RequestRoad.h"
+#include "server/HomeServicesService.h"
+#include "server/OrderService.h"
+#include "server/WeChatPayService.h"
+#include "tests/server/OperatorTest.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+using operatorstub::OrderService;
+
+std::string goods(int n, const std::string& state, const std::string& ifPay, const std::string& money = "10.00",
+    const std::string& payment = "0")
+{
+    auto id = std::to_string(n);
+    return "<crmOrder><orderId>G" + id + "</orderId><orderNum>NO" + id + "</orderNum><state>" + state
+        + "</state><payment>" + payment + "</payment><ifPay>" + ifPay + "</ifPay><money>" + money
+        + "</money><materials>a:1:2</materials>"
+          "<track><trackDesc>已提交</trackDesc><submitDate>2026-12-01 08:00:00</submitDate></track>"
+          "<track><trackDesc>已发出</trackDesc><updateTime>2026-12-01 09:00:00</updateTime></track>"
+          "<giftCoupons>[{\"couponsNum\":1}]</giftCoupons></crmOrder>";
+}
+
+std::string service(int n, const std::string& state, const std::string& ifPay, const std::string& payment = "0")
+{
+    auto id = std::to_string(n);
+    return "<crmOrder><kind>service</kind><orderId>V" + id + "</orderId><orderNum>SV" + id + "</orderNum><state>"
+        + state + "</state><payment>" + payment + "</payment><ifPay>" + ifPay
+        + "</ifPay><money>20.00</money><materials>保洁</materials></crmOrder>";
+}
+
+// The orders module over twelve goods orders of resident 1001 (G1 to G12, G1 to G3 unpaid), two service
+// orders, and one goods order of resident 1002, with the wallet's ledger in the test's home.
+class OrderServiceTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        std::string mine = goods(1, "待付款", "0") + goods(2, "待付款", "0", "0") + goods(3, "待发货", "0", "10.00", "1");
+        for (int n = 4; n <= 12; ++n)
+            mine += goods(n, n == 4 ? "待收货" : "已完成", "1");
+        mine += service(1, "待处理", "0") + service(2, "处理中", "1");
+        writeFile(dataDir / "seed" / "orders.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><orders><owner><userId>1001</userId>" + mine
+                + "</owner><owner><userId>1002</userId>" + goods(99, "待付款", "0") + "</owner></orders>");
+        writeFile(dataDir / "seed" / "home-services.xml",
+            "<homeServices><order><orderId>17</orderId><orderNo>S1</orderNo><money>25.50</money></order></homeServices>");
+        weChatPay = std::make_unique<operatorstub::WeChatPayService>(dataDir);
+        homeServices = std::make_unique<operatorstub::HomeServicesService>(dataDir);
+        orders = std::make_unique<OrderService>(dataDir, *weChatPay, *homeServices);
+        orders->setWalletLedger(ledger);
+        OperatorTest::SetUp();
+        orders->install(server);
+    }
+
+    void TearDown() override { server.stop(); }
+
+    RecordList get(const std::string& path, const std::string& query, const std::string& element)
+    {
+        auto reply = client->Get("/" + path + "?" + query);
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? RequestRoad::getArrayFromXML(reply->body, element) : RecordList {};
+    }
+
+    std::optional<std::string> text(const std::string& path, const std::string& body, bool post = true)
+    {
+        auto reply = post ? client->Post("/" + path, body, "application/x-www-form-urlencoded")
+                          : client->Get("/" + path + "?" + body);
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? RequestRoad::getStringFromXML(reply->body) : std::nullopt;
+    }
+
+    Record payByNumber(const std::string& orderNo)
+    {
+        auto reply = client->Post("/" + std::string(OrderService::kPayByNumberPath), "orderNo=" + orderNo,
+            "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        auto list = reply ? RequestRoad::getArrayFromXML(reply->body, "list") : RecordList {};
+        return list.empty() ? Record {} : list.front();
+    }
+
+    void walletPaid(const std::string& line) { std::ofstream(ledger, std::ios::app) << line << "\n"; }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+    std::unique_ptr<operatorstub::WeChatPayService> weChatPay;
+    std::unique_ptr<operatorstub::HomeServicesService> homeServices;
+    std::unique_ptr<OrderService> orders;
+};
+
+TEST_F(OrderServiceTest, ListsPageByResidentKindAndList)
+{
+    struct Case {
+        std::string path;
+        std::string query;
+        size_t count;
+        std::string first;
+    };
+    const Case cases[] = {
+        { OrderService::kGoodsListPath, "userId=1001&orderType=0&pageNum=1&perSize=10", 10, "G1" },
+        { OrderService::kGoodsListPath, "userId=1001&orderType=0&pageNum=2&perSize=10", 2, "G11" },
+        { OrderService::kGoodsListPath, "userId=1001&orderType=0&pageNum=3&perSize=10", 0, "" },
+        { OrderService::kGoodsListPath, "userId=1001&orderType=1&pageNum=1&perSize=10", 9, "G4" },
+        { OrderService::kGoodsListPath, "userId=1002&orderType=0&pageNum=1&perSize=10", 1, "G99" },
+        { OrderService::kGoodsListPath, "userId=1003&orderType=0&pageNum=1&perSize=10", 0, "" },
+        { OrderService::kGoodsListPath, "userId=1001&orderType=2&pageNum=1&perSize=10", 0, "" },
+        { OrderService::kGoodsListPath, "userId=1001&orderType=0&pageNum=0&perSize=10", 0, "" },
+        { OrderService::kGoodsListPath, "userId=1001&orderType=0&pageNum=1x&perSize=10", 0, "" },
+        { OrderService::kGoodsListPath, "userId=1001&orderType=0&pageNum=1&perSize=1000", 0, "" },
+        { OrderService::kServiceListPath, "userId=1001&moduleType=6&orderStatu=0&pageNum=1&perSize=10", 2, "V1" },
+        { OrderService::kServiceListPath, "userId=1001&moduleType=6&orderStatu=1&pageNum=1&perSize=10", 1, "V2" },
+        { OrderService::kServiceListPath, "userId=1001&moduleType=5&orderStatu=0&pageNum=1&perSize=10", 0, "" },
+    };
+    for (auto& c : cases) {
+        auto records = get(c.path, c.query, "crmOrder");
+        EXPECT_EQ(records.size(), c.count) << c.query;
+        if (!records.empty()) {
+            EXPECT_EQ(records[0]["orderId"], c.first) << c.query;
+            EXPECT_EQ(records[0]["materials"], records[0]["orderId"][0] == 'V' ? "保洁" : "a:1:2");
+            EXPECT_EQ(records[0].count("giftCoupons"), 0u) << "what a payment gives stays on the server";
+        }
+    }
+}
+
+TEST_F(OrderServiceTest, CancelAndConfirmFollowTheOrderState)
+{
+    struct Case {
+        const char* path;
+        const char* orderId;
+        bool post;
+        std::string answer;
+        std::string stateAfter;
+    };
+    const Case cases[] = {
+        { OrderService::kCancelPath, "G1", true, "1", "已关闭" }, // online, to pay
+        { OrderService::kCancelPath, "G1", true, "0", "已关闭" }, // already closed
+        { OrderService::kCancelPath, "G3", true, "1", "已关闭" }, // on delivery, not shipped
+        { OrderService::kCancelPath, "G4", true, "0", "待收货" }, // paid and shipped
+        { OrderService::kCancelPath, "V1", true, "1", "已关闭" },
+        { OrderService::kCancelPath, "V2", true, "0", "处理中" },
+        { OrderService::kCancelPath, "nope", true, "0", "" },
+        { OrderService::kConfirmPath, "G5", false, "0", "已完成" },
+        { OrderService::kConfirmPath, "G4", false, "1", "已完成" },
+        { OrderService::kConfirmPath, "V2", false, "0", "处理中" },
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(text(c.path, std::string("orderId=") + c.orderId, c.post), c.answer) << c.path << " " << c.orderId;
+        auto order = orders->order(c.orderId);
+        EXPECT_EQ(order ? order->fields.at("state") : "", c.stateAfter) << c.orderId;
+    }
+}
+
+TEST_F(OrderServiceTest, TrackStepsAreResultElementsUnderAnotherRoot)
+{
+    auto reply = client->Get(std::string("/") + OrderService::kTrackPath + "?orderId=G4");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body.find("<result>"), reply->body.find("<result>", reply->body.find("<root>")))
+        << "the root is not a result element";
+    auto steps = RequestRoad::getArrayFromXML(reply->body, "result");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0]["trackDesc"], "已提交");
+    EXPECT_EQ(steps[1]["updateTime"], "2026-12-01 09:00:00");
+    EXPECT_TRUE(get(OrderService::kTrackPath, "orderId=none", "result").empty());
+}
+
+TEST_F(OrderServiceTest, AnOrderIsPaidOnlyWhenTheWalletPaidItsNumberOrNothingIsDue)
+{
+    // The app's word alone.
+    EXPECT_EQ(payByNumber("NO1")["result"], "0");
+    EXPECT_EQ(orders->order("G1")->fields.at("ifPay"), "0");
+    // Another order's payment, and the same number as a WeChat prepay id, prove nothing.
+    walletPaid("alipay NO99");
+    walletPaid("wechat NO1");
+    walletPaid("garbage");
+    EXPECT_EQ(payByNumber("NO1")["result"], "0");
+
+    walletPaid("alipay NO1");
+    auto paid = payByNumber("NO1");
+    EXPECT_EQ(paid["result"], "1");
+    EXPECT_EQ(paid["coupons"], R"([{"couponsNum":1}])");
+    EXPECT_EQ(orders->order("G1")->fields.at("state"), "待发货");
+    EXPECT_EQ(orders->order("G1")->fields.at("ifPay"), "1");
+    // Asked again: still paid, no second gift.
+    EXPECT_EQ(payByNumber("NO1")["result"], "1");
+    EXPECT_EQ(payByNumber("NO1")["coupons"], "");
+
+    EXPECT_EQ(payByNumber("NO2")["result"], "1") << "nothing to pay";
+    EXPECT_EQ(payByNumber("")["result"], "0");
+    EXPECT_EQ(payByNumber("SV1")["result"], "0") << "a service order is paid by its id";
+}
+
+TEST_F(OrderServiceTest, AWeChatPaymentCountsThroughItsPrepayId)
+{
+    weChatPay->addMerchant("wxapp", "1900000109", "key");
+    std::map<std::string, std::string> fields { { "appid", "wxapp" }, { "mch_id", "1900000109" },
+        { "nonce_str", "n" }, { "trade_type", "APP" }, { "body", "b" }, { "out_trade_no", "SV1" },
+        { "total_fee", "2000" }, { "notify_url", "http://x" }, { "spbill_create_ip", "127.0.0.1" } };
+    fields["sign"] = operatorstub::WeChatPayService::sign(fields, "key");
+    std::string xml = "<xml>";
+    for (auto& [key, value] : fields)
+        xml += "<" + key + ">" + value + "</" + key + ">";
+    operatorstub::RecordedRequest unified;
+    unified.body = xml + "</xml>";
+    weChatPay->unifiedOrder(unified);
+    ASSERT_EQ(weChatPay->orders().size(), 1u);
+
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V1"), "0");
+    walletPaid("wechat " + weChatPay->orders()[0].prepayId);
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V1"), "1");
+    EXPECT_EQ(orders->order("V1")->fields.at("ifPay"), "1");
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=G5"), "0") << "a goods order is paid by its number";
+}
+
+TEST_F(OrderServiceTest, HomeServiceWebOrdersKeepTheirOwnPaymentAnswer)
+{
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=17"), "0");
+    EXPECT_TRUE(homeServices->order("17")->paid);
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=unknown"), "1") << "the web road's answer for no order";
+}
+
+}
