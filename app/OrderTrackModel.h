@@ -13,4 +13,7 @@ public:
     std::optional<std::string> trackDesc;
     // "submitDate"; a step without that element falls back on "updateTime". An empty "submitDate" stays empty.
     std::optional<std::string> submitDate;
+
+    // The height a step's text needs in a tracking row: 15-point text across the screen less 20 points.
+    static double descriptionHeight(const std::string& trackDesc);
 };

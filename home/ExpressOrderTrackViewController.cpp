@@ -110,9 +110,7 @@ void ExpressOrderTrackViewController::getExpressOrderTrackDataFromServer()
 
 double ExpressOrderTrackViewController::rowHeightForDescription(const std::string& trackDesc)
 {
-    double width = ui::Window::screenSize().width - 20;
-    double height = Common::labelDemandHeightWithText(
-        trackDesc, ui::Font::systemFont(15), ui::Size { width, std::numeric_limits<double>::max() });
+    double height = OrderTrackModel::descriptionHeight(trackDesc);
     return height < 20 ? 70 : height + 50;
 }
 

@@ -104,9 +104,7 @@ void PersonalCenterMyOrderTrackViewController::getDataFromServer()
 
 double PersonalCenterMyOrderTrackViewController::rowHeightForText(const std::string& trackDesc)
 {
-    double width = ui::Window::screenSize().width - 20;
-    double height = Common::labelDemandHeightWithText(
-        trackDesc, ui::Font::systemFont(15), ui::Size { width, std::numeric_limits<double>::max() });
+    double height = OrderTrackModel::descriptionHeight(trackDesc);
     return height < 20 ? 120 : height + 70;
 }
 
