@@ -7,6 +7,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Random.h"
 
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cctype>
 

@@ -6,7 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutConstraint.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>

@@ -2,17 +2,17 @@
 // against a bare libxml2 parse of the same text, and the house picker reloaded with lists of that size.
 // The two reads are repeated and compared by their medians. Both free a few megabytes per reply; with the
 // allocator's defaults, whether the next reply finds that memory still mapped or faults it in page by page
-// depends on what ran before, which swung a single run of either by a factor of three. The allocator here
-// keeps what it has, so that the figures compare the work of the two reads.
+// depends on what ran before, which swung a single run of either by a factor of three. The allocator keeps
+// what it has, as the app's does from its start, so that the figures compare the work of the two reads.
 #include "account/NewAddRoleInfoViewController.h"
 #include "app/XmlReader.h"
 #include "bench/BenchSupport.h"
+#include "platform/foundation/Memory.h"
 #include "server/AddressBookService.h"
 #include "server/HouseRegisterService.h"
 #include "server/StandInServer.h"
 
 #include <libxml/parser.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -125,8 +125,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    foundation::Memory::keepFreedMemory(); // as the app does at start
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,6 +10,7 @@
 #include "mall/GoodsForSaleViewController.h"
 #include "mall/WaresList.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpClient.h"
@@ -123,6 +124,7 @@ BENCHMARK(BM_StoreReplyToGrid)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    foundation::Memory::keepFreedMemory(); // as the app does at start
     foundation::Settings::shared().set("ui_font_family", "WenQuanYi Micro Hei");
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;

@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+#include <nlohmann/json.hpp>
 #include <cstdio>
 
 namespace {

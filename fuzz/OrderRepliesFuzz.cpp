@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (line.CommoditySpecialPrice)
             std::abort();
     }
+    // The quick reading of the usual JSON shape and the general reader give the same lines.
+    if (MaterialsText::detailLayoutAsJson(text) != MaterialsText::detailLayoutAsAnyJson(text))
+        std::abort();
 
     for (auto& record : RequestRoad::getArrayFromXML(text, "crmOrder")) {
         auto goods = BaseModel::fromDictionary<CommodityOrderListModel>(record);

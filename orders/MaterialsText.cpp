@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -117,6 +118,165 @@ private:
     std::optional<std::string> m_key;
 };
 
+// The usual shape of the detail text, read without the general reader: an array of flat objects whose values
+// are strings without escapes, true, false or null. It reads what the general reader would, and leaves
+// anything else (numbers, escapes, nested values, text that is not UTF-8, any syntax error) to it.
+class FlatLines {
+public:
+    explicit FlatLines(std::string_view text)
+        : m_text(text)
+    {
+    }
+
+    std::optional<std::vector<materialsModel>> read()
+    {
+        std::vector<materialsModel> lines;
+        if (!take('['))
+            return std::nullopt;
+        if (!take(']')) {
+            do {
+                if (!take('{') || !readObject(lines.emplace_back()))
+                    return std::nullopt;
+            } while (take(','));
+            if (!take(']'))
+                return std::nullopt;
+        }
+        skipSpace();
+        if (m_at != m_text.size())
+            return std::nullopt;
+        return lines;
+    }
+
+private:
+    using Field = std::optional<std::string> materialsModel::*;
+
+    static Field fieldFor(std::string_view key)
+    {
+        static constexpr std::pair<std::string_view, Field> kFields[] {
+            { "goodsId", &materialsModel::CommodityId },
+            { "goodsName", &materialsModel::CommodityName },
+            { "numbers", &materialsModel::CommodityNum },
+            { "unitPrice", &materialsModel::CommodityPrice },
+            { "goodsUrl", &materialsModel::CommodityPic },
+            { "reviews", &materialsModel::CommodityReviews },
+            { "asState", &materialsModel::CommodityState },
+        };
+        for (auto& [name, field] : kFields) {
+            if (name == key)
+                return field;
+        }
+        return nullptr;
+    }
+
+    bool readObject(materialsModel& line)
+    {
+        if (take('}'))
+            return true;
+        do {
+            std::string_view key;
+            if (!readString(key) || !take(':'))
+                return false;
+            Field field = fieldFor(key);
+            std::string_view value;
+            skipSpace();
+            if (m_text.compare(m_at, 4, "null") == 0) {
+                m_at += 4;
+                if (field)
+                    (line.*field).reset();
+            } else if (m_text.compare(m_at, 4, "true") == 0 || m_text.compare(m_at, 5, "false") == 0) {
+                bool yes = m_text[m_at] == 't';
+                m_at += yes ? 4 : 5;
+                if (field)
+                    line.*field = yes ? "true" : "false";
+            } else if (readString(value)) {
+                if (field)
+                    (line.*field).emplace(value);
+            } else {
+                return false;
+            }
+        } while (take(','));
+        return take('}');
+    }
+
+    bool readString(std::string_view& value)
+    {
+        if (!take('"'))
+            return false;
+        auto start = m_at;
+        while (m_at < m_text.size()) {
+            auto c = static_cast<unsigned char>(m_text[m_at]);
+            if (c == '"') {
+                value = m_text.substr(start, m_at - start);
+                ++m_at;
+                return validUtf8(value);
+            }
+            if (c == '\\' || c < 0x20)
+                return false;
+            ++m_at;
+        }
+        return false;
+    }
+
+    static bool validUtf8(std::string_view text)
+    {
+        size_t i = 0;
+        while (i < text.size()) {
+            auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t length;
+            unsigned char low = 0x80, high = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF)
+                length = 2;
+            else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                if (c == 0xE0)
+                    low = 0xA0; // no overlong forms
+                else if (c == 0xED)
+                    high = 0x9F; // no surrogates
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                if (c == 0xF0)
+                    low = 0x90;
+                else if (c == 0xF4)
+                    high = 0x8F; // nothing above U+10FFFF
+            } else {
+                return false;
+            }
+            if (i + length > text.size())
+                return false;
+            for (size_t k = 1; k < length; ++k) {
+                auto next = static_cast<unsigned char>(text[i + k]);
+                if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                    return false;
+            }
+            i += length;
+        }
+        return true;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\n' || m_text[m_at] == '\r'))
+            ++m_at;
+    }
+
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_at < m_text.size() && m_text[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+
+    std::string_view m_text;
+    size_t m_at { 0 };
+};
+
 }
 
 std::vector<materialsModel> MaterialsText::listLayout(const std::optional<std::string>& text)
@@ -146,6 +306,13 @@ std::vector<materialsModel> MaterialsText::detailLayout(const std::optional<std:
 }
 
 std::optional<std::vector<materialsModel>> MaterialsText::detailLayoutAsJson(const std::string& text)
+{
+    if (auto lines = FlatLines(text).read())
+        return lines;
+    return detailLayoutAsAnyJson(text);
+}
+
+std::optional<std::vector<materialsModel>> MaterialsText::detailLayoutAsAnyJson(const std::string& text)
 {
     LinesReader reader;
     // Depth is bounded by the input length only; the reader itself keeps no stack.

@@ -20,7 +20,11 @@ public:
     // writers expect (braces, commas and colons, nothing escaped). An absent text gives no lines.
     static std::vector<materialsModel> detailLayout(const std::optional<std::string>& text);
 
-private:
+    // The JSON reading alone (nullopt for text that is not a JSON array of objects), and the same by the
+    // general reader only, which gives the same lines for every text.
     static std::optional<std::vector<materialsModel>> detailLayoutAsJson(const std::string& text);
+    static std::optional<std::vector<materialsModel>> detailLayoutAsAnyJson(const std::string& text);
+
+private:
     static std::vector<materialsModel> detailLayoutByCutting(const std::string& text);
 };

@@ -6,6 +6,7 @@
 #include "platform/ble/DemoDoorControllers.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/render/HostWindow.h"
@@ -113,6 +114,7 @@ void settle(ui::Window& window)
 
 int main(int argc, char** argv)
 {
+    foundation::Memory::keepFreedMemory();
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];

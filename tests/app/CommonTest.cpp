@@ -4,6 +4,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/TestHome.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <regex>

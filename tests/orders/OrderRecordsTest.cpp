@@ -85,6 +85,36 @@ TEST(GoodsLines, DetailLayoutReadsValidJsonWhateverTheValuesHold)
         EXPECT_EQ(detailFields(MaterialsText::detailLayout(c.text)), c.lines) << c.name;
 }
 
+TEST(GoodsLines, TheQuickReadingOfTheUsualShapeAgreesWithTheGeneralReader)
+{
+    // Texts at the edges of what the quick reading takes on itself; whichever reads them, the lines are the same.
+    const std::string texts[] = {
+        R"([{"goodsId":"7","goodsName":"苹果","asState":"0"},{"goodsId":"8","reviews":null}])",
+        R"([{"goodsId":"7","goodsId":null}])",
+        R"([{"goodsName":"a\"b","goodsId":"7"}])",
+        R"([{"goodsName":"\u82f9\u679c"}])",
+        "[{\"goodsName\":\"tab\there\"}]",
+        "[{\"goodsName\":\"\xe8\x8b\"}]",
+        "[{\"goodsName\":\"\xed\xa0\x80\"}]",
+        "[{\"goodsName\":\"\xc0\xaf\"}]",
+        "[{\"goodsName\":\"\xf4\x90\x80\x80\"}]",
+        "[{\"goodsName\":\"\xf0\x9f\x8d\x8e\"}]",
+        R"([{"reviews":true,"asState":false}])",
+        R"([{"reviews":truex}])",
+        R"([{"goodsId":"7"}] x)",
+        R"([{"goodsId":"7"},])",
+        R"([{"goodsId":"7",}])",
+        R"([{"goodsId":"7"}{"goodsId":"8"}])",
+        R"({"goodsId":"7"})",
+        R"(["7"])",
+        "\t[ {\r\n\"goodsId\" :\"7\" } ]\n",
+        "[",
+        "",
+    };
+    for (auto& text : texts)
+        EXPECT_EQ(MaterialsText::detailLayoutAsJson(text), MaterialsText::detailLayoutAsAnyJson(text)) << text;
+}
+
 TEST(GoodsLines, DetailLayoutThatIsNotAnArrayOfObjectsIsCutAsTheOlderWritersExpect)
 {
     struct Case {
