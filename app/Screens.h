@@ -1,15 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+class GrouponTicket;
 class PayMethodViewDelegate;
 class ShopCartModel;
 class SurroundBusinessModel;
+class ticketModel;
 
 namespace ui {
 class ViewController;
@@ -101,9 +105,36 @@ struct Screens {
     SubmitOrderMaker submitOrder;
     // The resident's coupons with an ordinary back arrow.
     Maker myCoupons;
+    // The coupon picker for goods or service ids ("|" joined), the coupons chosen before starting ticked, for
+    // pages below the checkout. The choice comes back as the picked coupons, each with its face value and what
+    // its own rule takes off the amount given, both in cents.
+    struct PickedCoupon {
+        std::string cpId;
+        std::string ticketstype;
+        int64_t preferentialCents { 0 };
+        int64_t discountCents { 0 };
+    };
+    using CouponPickerMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& goodsId,
+        const std::vector<std::string>& selectedIds, int64_t amountCents,
+        std::function<void(const std::vector<PickedCoupon>&)> picked)>;
+    CouponPickerMaker couponSelect;
     // The home pages no screen opens: the native property bill page and the customer-service centre.
     Maker propertyBill;
     Maker customerServiceCenter;
+    // The after-sale pages that an order's detail opens, which register themselves: the form for an order
+    // line (the application's fields by key), a ticket's after-sale history by ticket id, the refund application
+    // for the ticked tickets of a group-buy order with the refund amount ("%.2f"), and a group-buy order's
+    // ticket share page.
+    using FieldsMaker = std::function<std::shared_ptr<ui::ViewController>(
+        const std::vector<std::pair<std::string, std::string>>& fields)>;
+    FieldsMaker afterSaleApply;
+    DetailMaker afterSaleHistoryByTicket;
+    using TicketRefundMaker = std::function<std::shared_ptr<ui::ViewController>(
+        const std::vector<std::shared_ptr<ticketModel>>& tickets, const std::shared_ptr<GrouponTicket>& order,
+        const std::string& refundMoney)>;
+    TicketRefundMaker ticketRefund;
+    using GroupBuyOrderMaker = std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<GrouponTicket>&)>;
+    GroupBuyOrderMaker couponShare;
 
     static Screens& shared();
     // Runs a maker, logging when it is missing.

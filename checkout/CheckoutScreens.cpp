@@ -2,9 +2,11 @@
 
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
+#include "checkout/CouponSelectViewController.h"
 #include "checkout/PayMethodViewController.h"
 #include "checkout/SubmitOrderViewController.h"
 #include "checkout/ShoppingCartViewController.h"
+#include "checkout/WaresOrderSubmitViewController.h"
 
 void registerCheckoutScreens()
 {
@@ -39,6 +41,25 @@ void registerCheckoutScreens()
         page->setDelegate(std::move(delegate));
         return page;
     };
+    screens.couponSelect = [](const std::string& goodsId, const std::vector<std::string>& selectedIds,
+                               int64_t amountCents, std::function<void(const std::vector<Screens::PickedCoupon>&)> picked) {
+        auto page = std::make_shared<CouponSelectViewController>();
+        page->setGoodsId(goodsId);
+        page->setSelectCouponIds(selectedIds);
+        page->setSelectCouponsBlock([picked, amountCents](const Coupon::List& coupons) {
+            std::vector<Screens::PickedCoupon> choice;
+            for (auto& coupon : coupons) {
+                if (coupon)
+                    choice.push_back({ coupon->cpId().value_or(""), coupon->ticketstype().value_or(""),
+                        ShopCartModel::priceCents(coupon->preferentialPrice()),
+                        coupon->getDiscountMoneyWithPriceCents(amountCents) });
+            }
+            if (picked)
+                picked(choice);
+        });
+        return page;
+    };
+    screens.waresOrderSubmit = [] { return std::make_shared<WaresOrderSubmitViewController>(); };
     screens.submitOrder = [](const ShopCartModel::List& cartArray, double totalVal) {
         auto page = std::make_shared<SubmitOrderViewController>();
         page->setCartArray(cartArray);

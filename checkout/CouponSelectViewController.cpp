@@ -168,6 +168,13 @@ std::shared_ptr<ui::TableViewCell> CouponSelectViewController::cellForRowAtIndex
     auto row = static_cast<size_t>(indexPath.row);
     if (indexPath.row >= 0 && row < m_couponDataArray.size())
         cell->loadCellData(*m_couponDataArray[row], true);
+    // The box takes the tap from its row; left alone it would show a tick the choice never got.
+    std::weak_ptr<CouponSelectViewController> weak
+        = std::static_pointer_cast<CouponSelectViewController>(shared_from_this());
+    cell->selectCouponCheckBoxBlock = [weak, row](bool) {
+        if (auto page = weak.lock())
+            page->selectCouponAtIndex(row);
+    };
     return cell;
 }
 

@@ -1,6 +1,7 @@
 #include "groupbuy/GroupbuyScreens.h"
 
 #include "app/Screens.h"
+#include "groupbuy/CouponShareViewController.h"
 #include "groupbuy/CouponViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 
@@ -19,6 +20,11 @@ void registerGroupbuyScreens()
     Screens::shared().myCoupons = [] {
         auto page = std::make_shared<CouponViewController>();
         page->setLeftBtnBackToRoot(false);
+        return page;
+    };
+    Screens::shared().couponShare = [](const std::shared_ptr<GrouponTicket>& order) {
+        auto page = std::make_shared<CouponShareViewController>();
+        page->setOrder(order);
         return page;
     };
 }

@@ -130,6 +130,9 @@ void GrouponListTableViewCell::refreshCountDown()
 void GrouponListTableViewCell::applyState()
 {
     auto showImage = [this](const char* name) {
+        // Every tick comes here; the picture is read from disk only when the state changes.
+        if (m_stateImageName == name)
+            return;
         m_stateImageName = name;
         m_stateImage->setImage(ui::Image::named(name));
     };
@@ -158,6 +161,14 @@ void GrouponListTableViewCell::prepareForReuse()
 {
     ui::TableViewCell::prepareForReuse();
     stopCountDown();
+}
+
+void GrouponListTableViewCell::didMoveToSuperview()
+{
+    ui::TableViewCell::didMoveToSuperview();
+    // Off its table the cell is out of sight; the table fills it again before it shows it.
+    if (!superview())
+        stopCountDown();
 }
 
 void GrouponListTableViewCell::layoutSubviews()

@@ -22,7 +22,8 @@ class View;
 // A deal of the group-buy list: picture, sale-state image, name, content line, count-down, price and a buy
 // label. The first look follows the server's state; every later tick follows the cell's own reckoning.
 // The cell's count-down runs on a one-shot timer per tick that it reports to its page (timerStarted,
-// clearTimer), and it stops when the cell is filled again, reused or released.
+// clearTimer), and it stops when the cell is filled again, leaves its table (scrolled out of sight, it waits
+// in the reuse pool), is reused or released.
 class GrouponListTableViewCell : public ui::TableViewCell {
 public:
     static constexpr const char* ReuseIdentifier = "GrouponListTableViewCell";
@@ -48,6 +49,7 @@ public:
     void stopCountDown();
 
     void prepareForReuse() override;
+    void didMoveToSuperview() override;
     void layoutSubviews() override;
 
     const std::string& grouponState() const { return m_grouponState; }

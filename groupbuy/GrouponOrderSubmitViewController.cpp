@@ -1,10 +1,357 @@
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 
+#include "app/Common.h"
+#include "app/LoginConfig.h"
+#include "app/ShopCartModel.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/CouponSelectViewController.h"
+#include "checkout/PayMethodViewController.h"
 #include "groupbuy/GrouponOrder.h"
+#include "groupbuy/GrouponPurchaseSuccessViewController.h"
+#include "orders/GrouponTicket.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kModule = "rest/goodsModuleInfo";
+constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+constexpr const char* kOnlinePayment = "在线支付";
+constexpr double kRow = 44;
+constexpr double kMargin = 15;
+const ui::Color kOrange { ui::Color::rgb255(246, 131, 29) };
+const ui::Color kTextDark { ui::Color::rgb255(57, 57, 57) };
+const ui::Color kLineGrey { ui::Color::rgb255(221, 221, 221) };
+
+std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+
+std::string money(int64_t cents) { return "￥" + ShopCartModel::priceText(cents); }
+
+int64_t wholeNumber(const std::optional<std::string>& value) { return ShopCartModel::priceCents(value) / 100; }
+
+std::shared_ptr<ui::Label> makeLabel(const std::string& value, const ui::Color& colour, ui::TextAlignment alignment)
+{
+    auto label = ui::make<ui::Label>();
+    label->setFont(ui::Font::systemFont(15));
+    label->setTextColor(colour);
+    label->setTextAlignment(alignment);
+    label->setText(value);
+    return label;
+}
+
+}
+
+std::shared_ptr<GrouponOrderSubmitViewController> GrouponOrderSubmitViewController::self()
+{
+    return std::static_pointer_cast<GrouponOrderSubmitViewController>(shared_from_this());
+}
 
 void GrouponOrderSubmitViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
     setNavBarLeftItemAsBackArrow();
     setTitle("提交订单");
+    m_allGoodsCount = 1;
+    m_discountCents = 0;
+    m_couponIds.clear();
+    m_unitCents = m_gpOrder ? std::max<int64_t>(ShopCartModel::priceCents(m_gpOrder->totalMoney), 0) : 0;
+    buildViews();
+
+    auto& login = LoginConfig::Instance();
+    m_name = login.userName();
+    auto phone = login.getBindPhone();
+    // The notice is for the eye only: no phone is sent as no phone.
+    m_telno = phone.value_or("");
+    auto shownPhone = m_telno.empty() ? std::string(NoBindPhoneText) : m_telno;
+    m_contactLabel->setText(m_name.empty() ? shownPhone : m_name + "   " + shownPhone);
+    m_goodsNameLabel->setText(m_gpOrder ? text(m_gpOrder->goodsName) : std::string());
+    m_unitPriceLabel->setText(money(m_unitCents));
+    refreshAmounts();
+}
+
+void GrouponOrderSubmitViewController::buildViews()
+{
+    std::weak_ptr<GrouponOrderSubmitViewController> weak = self();
+    auto tap = [weak](void (GrouponOrderSubmitViewController::*action)()) {
+        return [weak, action](ui::Control&) {
+            if (auto page = weak.lock())
+                (page.get()->*action)();
+        };
+    };
+    m_contentView = ui::make<ui::View>();
+    m_contentView->setBackgroundColor(ui::Color::whiteColor());
+    view()->insertSubview(m_contentView, 0);
+
+    m_goodsNameLabel = makeLabel("", kTextDark, ui::TextAlignment::Left);
+    m_unitPriceLabel = makeLabel("", kOrange, ui::TextAlignment::Right);
+    m_totalLabel = makeLabel("", kOrange, ui::TextAlignment::Right);
+    m_discountLabel = makeLabel("", kOrange, ui::TextAlignment::Right);
+    m_payLabel = makeLabel("", kOrange, ui::TextAlignment::Right);
+    m_payMethodLabel = makeLabel(kOnlinePayment, kTextDark, ui::TextAlignment::Right);
+    m_contactLabel = makeLabel("", kTextDark, ui::TextAlignment::Right);
+    m_countButton = CartCountButton::instanceCartButton();
+    m_countButton->initCartCount(1);
+    m_countButton->setDelegate(std::static_pointer_cast<CartCountButtonDelegate>(self()));
+    for (auto* caption : { "单价", "数量", "总价", "优惠券", "支付方式", "联系人", "应付金额" })
+        m_captions.push_back(makeLabel(caption, kTextDark, ui::TextAlignment::Left));
+    m_couponBtn = ui::Button::make();
+    m_couponBtn->addAction(ui::ControlEvent::TouchUpInside, tap(&GrouponOrderSubmitViewController::toCoupon));
+    m_payMethodBtn = ui::Button::make();
+    m_payMethodBtn->addAction(ui::ControlEvent::TouchUpInside, tap(&GrouponOrderSubmitViewController::clickPayment));
+    m_commitBtn = ui::Button::make();
+    m_commitBtn->setTitle("提交订单", ui::Normal);
+    m_commitBtn->setTitleColor(ui::Color::whiteColor(), ui::Normal);
+    m_commitBtn->setBackgroundColor(kOrange);
+    m_commitBtn->addAction(ui::ControlEvent::TouchUpInside, tap(&GrouponOrderSubmitViewController::clickCommit));
+
+    for (auto& each : std::initializer_list<std::shared_ptr<ui::View>> { m_goodsNameLabel, m_unitPriceLabel,
+             m_countButton, m_totalLabel, m_discountLabel, m_payMethodLabel, m_contactLabel, m_payLabel,
+             m_couponBtn, m_payMethodBtn })
+        m_contentView->addSubview(each);
+    for (auto& caption : m_captions)
+        m_contentView->addSubview(caption);
+    for (int i = 0; i < 8; ++i) {
+        auto line = ui::make<ui::View>();
+        line->setBackgroundColor(kLineGrey);
+        m_hairlines.push_back(line);
+        m_contentView->addSubview(line);
+    }
+    view()->addSubview(m_commitBtn);
+}
+
+void GrouponOrderSubmitViewController::viewWillLayoutSubviews()
+{
+    BaseViewController::viewWillLayoutSubviews();
+    if (!m_contentView)
+        return;
+    auto bounds = view()->bounds();
+    double width = bounds.width();
+    double inner = std::max(0.0, width - 2 * kMargin);
+    m_goodsNameLabel->setFrame(ui::Rect(kMargin, 0, inner, kRow));
+    // Caption on the left, value on the right, one row each.
+    std::shared_ptr<ui::View> values[] { m_unitPriceLabel, m_countButton, m_totalLabel, m_discountLabel,
+        m_payMethodLabel, m_contactLabel, m_payLabel };
+    double y = kRow;
+    for (size_t i = 0; i < m_captions.size(); ++i) {
+        m_hairlines[i]->setFrame(ui::Rect(0, y, width, 0.5));
+        m_captions[i]->setFrame(ui::Rect(kMargin, y, 100, kRow));
+        if (values[i] == m_countButton)
+            m_countButton->setFrame(ui::Rect(width - kMargin - CartCountButton::Width, y + 7, CartCountButton::Width,
+                CartCountButton::Height));
+        else
+            values[i]->setFrame(ui::Rect(kMargin + 100, y, inner - 100, kRow));
+        if (values[i] == m_discountLabel)
+            m_couponBtn->setFrame(ui::Rect(0, y, width, kRow));
+        if (values[i] == m_payMethodLabel)
+            m_payMethodBtn->setFrame(ui::Rect(0, y, width, kRow));
+        y += kRow;
+    }
+    m_hairlines.back()->setFrame(ui::Rect(0, y, width, 0.5));
+    m_contentView->setFrame(ui::Rect(0, 10, width, y));
+    m_commitBtn->setFrame(ui::Rect(kMargin, y + 30, inner, 44));
+}
+
+int64_t GrouponOrderSubmitViewController::couponDiscountCents(
+    const Coupon& coupon, const std::string& goodsId, int64_t unitCents, int64_t count)
+{
+    auto total = unitCents * count;
+    if (total <= 0)
+        return 0;
+    auto kind = text(coupon.ticketstype());
+    auto amount = std::max<int64_t>(ShopCartModel::priceCents(coupon.preferentialPrice()), 0);
+    int64_t off { 0 };
+    if (kind == Coupon::BuyAndGetKind) {
+        auto given = wholeNumber(coupon.givenNumber());
+        if (text(coupon.supportGoodsIds()) == goodsId && count - wholeNumber(coupon.buyNumber()) >= given)
+            off = given * unitCents;
+    } else if (kind == Coupon::CashKind) {
+        // The total must be above the threshold, not equal to it.
+        if (total > ShopCartModel::priceCents(coupon.conditionsPrice()))
+            off = amount;
+    } else if (kind == Coupon::WelfareKind) {
+        off = amount;
+    } else {
+        off = coupon.getDiscountMoneyWithPriceCents(total);
+    }
+    return std::clamp<int64_t>(off, 0, total);
+}
+
+void GrouponOrderSubmitViewController::recalculateDiscount()
+{
+    int64_t sum { 0 };
+    auto goodsId = m_gpOrder ? text(m_gpOrder->goodsIds) : std::string();
+    // Every chosen coupon counts, as every id is sent.
+    for (auto& coupon : m_coupons)
+        sum += couponDiscountCents(*coupon, goodsId, m_unitCents, m_allGoodsCount);
+    m_discountCents = std::clamp<int64_t>(sum, 0, totalCents());
+}
+
+void GrouponOrderSubmitViewController::refreshAmounts()
+{
+    m_totalLabel->setText(money(totalCents()));
+    m_payLabel->setText(money(payCents()));
+    m_discountLabel->setText("-" + money(m_discountCents));
+}
+
+void GrouponOrderSubmitViewController::cartCountChange(int64_t count)
+{
+    m_allGoodsCount = std::clamp<int64_t>(count, CartCountButton::MinCount, CartCountButton::MaxCount);
+    recalculateDiscount();
+    refreshAmounts();
+}
+
+void GrouponOrderSubmitViewController::toCoupon()
+{
+    auto picker = std::make_shared<CouponSelectViewController>();
+    std::weak_ptr<GrouponOrderSubmitViewController> weak = self();
+    picker->setSelectCouponsBlock([weak](const Coupon::List& coupons) {
+        if (auto page = weak.lock())
+            page->selectCoupons(coupons);
+    });
+    std::vector<std::string> chosen;
+    for (auto& coupon : m_coupons)
+        chosen.push_back(text(coupon->cpId()));
+    picker->setSelectCouponIds(chosen);
+    picker->setGoodsId(m_gpOrder ? text(m_gpOrder->goodsIds) : std::string());
+    push(picker);
+}
+
+void GrouponOrderSubmitViewController::selectCoupons(const Coupon::List& coupons)
+{
+    m_coupons = coupons;
+    m_couponIds.clear();
+    for (auto& coupon : m_coupons)
+        m_couponIds += (m_couponIds.empty() ? "" : ",") + text(coupon->cpId());
+    Common::showBottomToast("多余金额不退换");
+    recalculateDiscount();
+    refreshAmounts();
+}
+
+void GrouponOrderSubmitViewController::clickPayment()
+{
+    auto sheet = std::make_shared<ui::ActionSheet>(
+        "", std::weak_ptr<ui::ActionSheetDelegate>(), "取消", "", std::vector<std::string> { kOnlinePayment });
+    std::weak_ptr<GrouponOrderSubmitViewController> weak = self();
+    std::weak_ptr<ui::ActionSheet> weakSheet = sheet;
+    sheet->onClick = [weak, weakSheet](int index) {
+        auto page = weak.lock();
+        auto shown = weakSheet.lock();
+        if (page && shown && index != shown->cancelButtonIndex())
+            page->m_payMethodLabel->setText(kOnlinePayment);
+    };
+    sheet->showInView(view());
+}
+
+void GrouponOrderSubmitViewController::clickCommit()
+{
+    m_payMethodLabel->setText(kOnlinePayment);
+    if (m_submitting || !m_gpOrder)
+        return;
+    if (!isGoToLogin())
+        return;
+    if (auto end = foundation::DateFormat::parse(text(m_gpOrder->groupBuyEndTime), "yyyy-MM-dd HH:mm:ss");
+        end && foundation::Clock::now() > *end) {
+        Common::showBottomToast("该团购商品已过期");
+        return;
+    }
+    submitOrder();
+}
+
+void GrouponOrderSubmitViewController::submitOrder()
+{
+    m_submitting = true;
+    recalculateDiscount();
+    refreshAmounts();
+    auto& order = *m_gpOrder;
+    auto sellerId = text(order.sellerId);
+    Parameters parameters { { "creator", text(order.creator) }, { "address", "" }, { "linkName", m_name },
+        { "linkTel", m_telno }, { "remarks", "" },
+        { "goodsIds", text(order.goodsIds) + ":" + text(order.totalMoney) + ":" + std::to_string(m_allGoodsCount) },
+        { "ownerid", text(order.ownerid) }, { "sellerId", sellerId }, { "couponsId", m_couponIds },
+        { "couponsMoney", ShopCartModel::priceText(m_discountCents) },
+        { "totalMoney", ShopCartModel::priceText(totalCents()) }, { "payMoney", ShopCartModel::priceText(payCents()) } };
+    auto page = self();
+    auto payCentsSent = payCents();
+    getArrayFromServer(
+        kModule, "uploadGoodsOrderForGroupBuy", parameters, "list",
+        [page, payCentsSent](RecordList records) {
+            if (records.empty()) {
+                page->m_submitting = false;
+                return;
+            }
+            page->m_ticket = BaseModel::fromDictionary<GrouponTicket>(records.front());
+            if (payCentsSent <= 0) {
+                page->paymentOkTodo();
+                return;
+            }
+            Common::showBottomToast("订单提交成功,前往支付");
+            auto pay = std::make_shared<PayMethodViewController>();
+            pay->setOrderId(page->m_ticket->orderNum);
+            pay->setAmount(static_cast<double>(payCentsSent) / 100);
+            pay->setDelegate(std::static_pointer_cast<PayMethodViewDelegate>(page));
+            page->push(pay);
+        },
+        [page](const RequestError&) {
+            page->m_submitting = false;
+            Common::showBottomToast(kNoConnection);
+        });
+}
+
+void GrouponOrderSubmitViewController::paymentOkTodo()
+{
+    if (!m_ticket || m_generating || text(m_ticket->orderId) == m_ticketsMadeFor)
+        return;
+    generateTickets();
+}
+
+void GrouponOrderSubmitViewController::generateTickets()
+{
+    m_generating = true;
+    auto page = self();
+    auto submitted = m_ticket;
+    getArrayFromServer(
+        kModule, "generateTicketsForGroupBuy", Parameters { { "orderId", text(m_ticket->orderId) } }, "groupBuyOrder",
+        [page, submitted](RecordList records) {
+            page->m_generating = false;
+            page->m_submitting = false;
+            // The server makes tickets only for a paid order: no order back means no payment went through.
+            if (records.empty()) {
+                page->paymentFailTodo();
+                return;
+            }
+            for (auto& record : records)
+                page->m_ticket = BaseModel::fromDictionary<GrouponTicket>(record);
+            page->m_ticketsMadeFor = text(submitted->orderId);
+            auto success = std::make_shared<GrouponPurchaseSuccessViewController>();
+            success->setGrouponTicket(page->m_ticket);
+            success->setGroupBuyListVC(page->groupBuyListVC());
+            page->push(success);
+        },
+        [page](const RequestError&) {
+            page->m_generating = false;
+            page->m_submitting = false;
+            Common::showBottomToast(kNoConnection);
+        });
+}
+
+void GrouponOrderSubmitViewController::paymentFailTodo()
+{
+    m_submitting = false;
+    auto result = std::make_shared<CommitResultViewController>();
+    result->setEFromViewID(CommitResultViewController::paymentFailed);
+    result->setResultTitle("支付失败");
+    result->setResultDesc("亲，订单没有支付成功");
+    push(result);
+}
+
+void GrouponOrderSubmitViewController::push(std::shared_ptr<ui::ViewController> page)
+{
+    if (auto* navigation = navigationController(); navigation && page)
+        navigation->pushViewController(std::move(page), true);
 }

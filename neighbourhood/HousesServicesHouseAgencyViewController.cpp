@@ -1,8 +1,8 @@
 #include "neighbourhood/HousesServicesHouseAgencyViewController.h"
 
 #include "app/PersonalCenterMeCell.h"
+#include "neighbourhood/HousesServicesSentInfoViewController.h"
 #include "neighbourhood/HousesServicesTradeViewController.h"
-#include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -71,7 +71,7 @@ void HousesServicesHouseAgencyViewController::selectRow(int row)
     } else if (row == 2) {
         if (!isGoToLogin())
             return;
-        // The resident's published houses are not part of the app yet.
-        foundation::Log::info("publishing houses is not available yet");
+        if (navigation)
+            navigation->pushViewController(std::make_shared<HousesServicesSentInfoViewController>(), true);
     }
 }

@@ -1,30 +1,48 @@
 #pragma once
 
-#include "app/BaseViewController.h"
-#include "app/ImageDetailViewController.h"
-#include "platform/ui/Image.h"
+#include "orders/OrderPhotoFormViewController.h"
 
-#include <cstdint>
-#include <vector>
+#include <memory>
+#include <optional>
+#include <string>
 
-// The goods review form. Only its photos are here yet, so that the photo viewer's delete reaches it.
-class PersonalCenterCommodityCommentViewController : public BaseViewController, public ImageDetailViewDelegate {
+namespace ui {
+class Button;
+}
+
+// "商品评价": the resident's comment on one goods line of an order: a text and up to three photos, registered
+// under one picture id that the comment then carries ("saveEvaluations"). Only a signed-in resident submits.
+class PersonalCenterCommodityCommentViewController : public OrderPhotoFormViewController {
 public:
+    static constexpr const char* Placeholder = "请填写您对商品的评价";
+
+    PersonalCenterCommodityCommentViewController();
+
     std::string className() const override { return "PersonalCenterCommodityCommentViewController"; }
 
-    const std::vector<ui::Image>& photos() const { return m_photos; }
-    void setPhotos(std::vector<ui::Image> photos) { m_photos = std::move(photos); }
-    // The photo viewer deleted the photo at the index: the form drops it. Any other index changes nothing.
-    void clickDel(int index) override;
-
-    // The order to comment on and its kind (0 goods, 1 services), set by the opener.
+    // The goods line's goods id and the order's id, set by the opener.
+    void loadBasicData(const std::string& goodsId, const std::string& orderId);
+    const std::string& goodsId() const { return m_goodsId; }
     const std::string& orderId() const { return m_orderId; }
     void setOrderId(std::string orderId) { m_orderId = std::move(orderId); }
-    int64_t orderType() const { return m_orderType; }
-    void setOrderType(int64_t type) { m_orderType = type; }
+    // The picture id of the submission under way or of the last one that registered a photo.
+    const std::optional<std::string>& picId() const { return m_picId; }
+
+    void viewDidLoad() override;
+    void clickCommit();
+    std::shared_ptr<ui::Button> commitButton() const { return m_commitButton; }
+
+protected:
+    std::string photoRecordId() override;
+    void photosReset() override { m_picId.reset(); }
+    std::string registrationFailedToast() const override { return "图片上传失败"; }
+    void commitDetail() override;
 
 private:
-    std::vector<ui::Image> m_photos;
+    std::shared_ptr<PersonalCenterCommodityCommentViewController> self();
+
+    std::string m_goodsId;
     std::string m_orderId;
-    int64_t m_orderType { 0 };
+    std::optional<std::string> m_picId;
+    std::shared_ptr<ui::Button> m_commitButton;
 };

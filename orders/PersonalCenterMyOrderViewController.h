@@ -91,6 +91,8 @@ public:
     double heightForFooterInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView&, int section) override;
     void willDisplayCell(ui::TableView&, ui::TableViewCell&, const ui::IndexPath&) override;
+    // Opens the order's detail.
+    void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
 
 private:
     struct OrderFacts {

@@ -4,7 +4,9 @@
 #include "app/Common.h"
 #include "app/Screens.h"
 #include "orders/AfterSaleApplyViewController.h"
-#include "orders/PersonalCenterCommodityCommentViewController.h"
+#include "orders/AfterSaleCheckViewController.h"
+#include "orders/PersonalCenterMyOrderCommentViewController.h"
+#include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
@@ -128,18 +130,33 @@ void PersonalCenterMyOrderViewController::toAccepted(ui::Button& button)
 
 void PersonalCenterMyOrderViewController::toRefund(ui::Button& button)
 {
-    if (!orderAt(button.tag()))
+    auto* order = orderAt(button.tag());
+    if (!order)
         return;
+    auto facts = factsOf(*order);
+    auto model = std::make_shared<AfterSaleApplyModel>();
+    model->orderId = facts.orderId;
+    model->refundAmount = facts.money;
+    // Goods not yet sent are only refunded; goods on their way come back first. Service orders are refunded.
+    if (std::holds_alternative<std::shared_ptr<ServiceOrderModel>>(*order) || facts.state == "待发货")
+        model->afterSalesType = AfterSaleApplyModel::RefundOnly;
+    else if (facts.state == "待收货")
+        model->afterSalesType = AfterSaleApplyModel::ReturnAndRefund;
     auto form = std::make_shared<AfterSaleApplyViewController>();
-    form->setTitle("申请退款");
+    form->setAsModel(model);
     push(form);
 }
 
 void PersonalCenterMyOrderViewController::toRefundDetail(ui::Button& button)
 {
-    if (!orderAt(button.tag()))
+    auto* order = orderAt(button.tag());
+    if (!order)
         return;
-    foundation::Log::info("PersonalCenterMyOrderViewController: the after-sale detail page is not there yet");
+    auto detail = std::make_shared<AfterSaleCheckViewController>();
+    detail->setOrderId(factsOf(*order).orderId, "");
+    auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(order);
+    detail->setModuleType(goods ? (*goods)->moduleType.value_or("") : std::string());
+    push(detail);
 }
 
 void PersonalCenterMyOrderViewController::toTrace(ui::Button& button) { toTrackOrder(button.tag()); }
@@ -160,8 +177,18 @@ void PersonalCenterMyOrderViewController::toComment(ui::Button& button)
     auto* order = orderAt(button.tag());
     if (!order)
         return;
-    auto comment = std::make_shared<PersonalCenterCommodityCommentViewController>();
+    auto comment = std::make_shared<PersonalCenterMyOrderCommentViewController>();
     comment->setOrderId(factsOf(*order).orderId);
     comment->setOrderType(m_orderType);
     push(comment);
+}
+
+void PersonalCenterMyOrderViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    auto* order = orderAt(indexPath.section);
+    if (!order)
+        return;
+    auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+    detail->setOrderId(factsOf(*order).orderId, m_orderType == 1 ? 1 : 0);
+    push(detail);
 }

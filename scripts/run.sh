@@ -65,6 +65,16 @@ if [ ! -s "$payment_settings" ]; then
 fi
 chmod 600 "$payment_settings"
 
+# The demo phone's camera roll starts with the demo photos: without a camera, "从相册中选取" opens it.
+if [ ! -d "$demo_home/Album" ]; then
+  mkdir -p "$demo_home/Album"
+  n=1
+  for photo in resources/DemoPhotos/*.jpg; do
+    cp "$photo" "$demo_home/Album/$(printf 'IMG_%04d.JPG' "$n")"
+    n=$((n + 1))
+  done
+fi
+
 # The simulated door controllers the app's door pages can open (format in docs/ble.md).
 export BRELLISK_DEMO_DOOR_CONTROLLERS="${BRELLISK_DEMO_DOOR_CONTROLLERS:-BRK-Gate-North:F0010001,F0010002;BRK-Gate-East:F0020001}"
 build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" --settings "$payment_settings" "$@"

@@ -1,12 +1,20 @@
 #include "server/CouponService.h"
+#include "server/HomeServicesService.h"
 
 #include "server/GoodsService.h"
+#include "server/GroupBuyService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/StoreService.h"
+
+#include <algorithm>
+#include <charconv>
 
 namespace operatorstub {
 
 namespace {
+
+constexpr const char* kModule = "kvtapp/rest/goodsModuleInfo/";
 
 // The ids of "a|b|c", empty pieces left out.
 std::vector<std::string> goodsIds(const std::string& text)
@@ -24,6 +32,103 @@ std::vector<std::string> goodsIds(const std::string& text)
     return ids;
 }
 
+CouponService::Fields fieldsOf(const SeedXml::Element& element, const char* skip = nullptr)
+{
+    CouponService::Fields fields;
+    for (auto& child : element.children) {
+        if (!skip || child.name != skip)
+            fields.emplace_back(child.name, element.field(child.name));
+    }
+    return fields;
+}
+
+std::string field(const CouponService::Fields& fields, const std::string& key)
+{
+    for (auto& [name, value] : fields) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+// The first of the keys that the coupon has.
+std::string firstField(const CouponService::Fields& fields, std::initializer_list<const char*> keys)
+{
+    for (auto* key : keys) {
+        for (auto& [name, value] : fields) {
+            if (name == key)
+                return value;
+        }
+    }
+    return {};
+}
+
+std::string stateOf(const CouponService::Fields& coupon)
+{
+    auto state = field(coupon, "state");
+    return state == "2" || state == "3" ? state : "1";
+}
+
+std::string element(const std::string& name, const CouponService::Fields& fields)
+{
+    std::string body = "  <" + name + ">";
+    for (auto& [key, value] : fields)
+        body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+    return body + "</" + name + ">\n";
+}
+
+Reply rootReply(const std::string& body)
+{
+    Reply reply;
+    reply.body = SeedXml::document("<root>\n" + body + "</root>\n");
+    return reply;
+}
+
+std::optional<int> positive(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    int value { 0 };
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+int64_t cents(const std::string& text) { return StoreService::cents(text).value_or(0); }
+
+// What one coupon takes off count tickets at unitCents, by the group-buy order's rules: a cash coupon needs a
+// total above its threshold, a welfare coupon none, a buy-N-get-M coupon of this deal gives M tickets once.
+int64_t couponCents(const CouponService::Fields& coupon, const std::string& goodsId, int64_t unitCents, int64_t count)
+{
+    auto kind = firstField(coupon, { "ticketstype", "cpType" });
+    auto total = unitCents * count;
+    auto amount = cents(field(coupon, "preferentialPrice"));
+    auto threshold = cents(field(coupon, "conditionsPrice"));
+    int64_t off { 0 };
+    if (kind == "4") {
+        auto buy = cents(field(coupon, "buyNumber")) / 100;
+        auto given = cents(field(coupon, "givenNumber")) / 100;
+        if (field(coupon, "supportGoodsIds") == goodsId && count - buy >= given)
+            off = given * unitCents;
+    } else if (kind == "1") {
+        if (total > threshold)
+            off = amount;
+    } else if (kind == "5") {
+        off = amount;
+    } else if (kind == "2") {
+        auto discount = field(coupon, "discount");
+        if (!discount.empty() && total >= threshold) {
+            auto paid = std::clamp<int64_t>(cents(discount), 0, 10000);
+            off = (total * (10000 - paid) + 5000) / 10000;
+        }
+    } else if (kind == "3") {
+        if (!field(coupon, "conditionsPrice").empty() && total >= threshold)
+            off = amount;
+    }
+    return std::clamp<int64_t>(off, 0, total);
+}
+
 }
 
 CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsService& goods)
@@ -32,23 +137,51 @@ CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsSe
     auto root = SeedXml::read(dataDir / "seed" / "coupons.xml");
     if (!root)
         return;
-    for (auto* element : SeedXml::all(*root, "coupons")) {
-        Fields fields;
-        for (auto& child : element->children)
-            fields.emplace_back(child.name, element->field(child.name));
-        m_coupons.push_back(std::move(fields));
+    for (auto* each : SeedXml::all(*root, "coupons"))
+        m_coupons.push_back(fieldsOf(*each));
+    for (auto* each : SeedXml::all(*root, "codeCoupon")) {
+        if (!each->field("code").empty())
+            m_codes.push_back({ each->field("code"), { fieldsOf(*each, "code") }, false, false });
     }
+    for (auto* each : SeedXml::all(*root, "giftPack")) {
+        Redeemable pack { each->field("code"), {}, true, false };
+        for (auto& child : each->children) {
+            if (child.name == "gift")
+                pack.coupons.push_back(fieldsOf(child));
+        }
+        if (!pack.code.empty())
+            m_codes.push_back(std::move(pack));
+    }
+    for (auto* each : SeedXml::all(*root, "support")) {
+        if (!each->field("cpNo").empty())
+            m_support[each->field("cpNo")] = fieldsOf(*each, "cpNo");
+    }
+}
+
+CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsService& goods, GroupBuyService& groupBuys)
+    : CouponService(dataDir, goods)
+{
+    m_groupBuys = &groupBuys;
+    groupBuys.setCouponRules(
+        [this](const std::string& userId, const std::vector<std::string>& ids, const std::string& goodsId,
+            int64_t unitCents, int64_t count) { return discountCents(userId, ids, goodsId, unitCents, count); },
+        [this](const std::string& userId, const std::vector<std::string>& ids) { useCoupons(userId, ids); });
 }
 
 void CouponService::install(StandInServer& server)
 {
+    std::string module = kModule;
     server.handle(kCouponsPath, [this](const RecordedRequest& r) { return getCouponsInfoForGoods(r); });
+    server.handle(module + "checkCouponsListForUser", [this](const RecordedRequest& r) { return checkCouponsListForUser(r); });
+    server.handle(module + "checkCouponsForUser", [this](const RecordedRequest& r) { return checkCouponsForUser(r); });
+    server.handle(module + "getCouponsSupport", [this](const RecordedRequest& r) { return getCouponsSupport(r); });
 }
 
 void CouponService::setCoupons(std::vector<Fields> coupons)
 {
     std::lock_guard lock(m_mutex);
     m_coupons = std::move(coupons);
+    m_wallets.clear();
 }
 
 std::vector<CouponService::Fields> CouponService::coupons() const
@@ -57,27 +190,131 @@ std::vector<CouponService::Fields> CouponService::coupons() const
     return m_coupons;
 }
 
+std::vector<CouponService::Owned>& CouponService::walletOf(const std::string& userId) const
+{
+    auto [at, made] = m_wallets.try_emplace(userId);
+    if (made) {
+        for (auto& coupon : m_coupons)
+            at->second.push_back({ coupon, stateOf(coupon) });
+    }
+    return at->second;
+}
+
+std::vector<CouponService::Fields> CouponService::couponsOf(const std::string& userId, const std::string& state) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Fields> found;
+    for (auto& owned : walletOf(userId)) {
+        if (owned.state == state)
+            found.push_back(owned.fields);
+    }
+    return found;
+}
+
+std::optional<int64_t> CouponService::discountCents(const std::string& userId, const std::vector<std::string>& couponIds,
+    const std::string& goodsId, int64_t unitCents, int64_t count) const
+{
+    std::lock_guard lock(m_mutex);
+    if (userId.empty())
+        return std::nullopt;
+    auto& wallet = walletOf(userId);
+    int64_t sum { 0 };
+    std::vector<std::string> seen;
+    for (auto& id : couponIds) {
+        auto found = std::find_if(wallet.begin(), wallet.end(),
+            [&](const Owned& owned) { return owned.state == "1" && field(owned.fields, "cpId") == id; });
+        if (found == wallet.end() || std::find(seen.begin(), seen.end(), id) != seen.end())
+            return std::nullopt;
+        seen.push_back(id);
+        sum += couponCents(found->fields, goodsId, unitCents, count);
+    }
+    return std::min(sum, unitCents * count);
+}
+
+void CouponService::useCoupons(const std::string& userId, const std::vector<std::string>& couponIds)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& owned : walletOf(userId)) {
+        if (owned.state == "1" && std::find(couponIds.begin(), couponIds.end(), field(owned.fields, "cpId")) != couponIds.end()) {
+            owned.state = "2";
+            for (auto& [key, value] : owned.fields) {
+                if (key == "state")
+                    value = "2";
+            }
+        }
+    }
+}
+
 Reply CouponService::getCouponsInfoForGoods(const RecordedRequest& request) const
 {
     auto userId = request.param("userId").value_or("");
     auto ids = goodsIds(request.param("goodsId").value_or(""));
     bool known = false;
     for (auto& id : ids)
-        known = known || m_goods.goods(id).has_value();
+        known = known || m_goods.goods(id).has_value() || (m_groupBuys && m_groupBuys->deal(id).has_value())
+            || (m_homeServices && m_homeServices->service(id).has_value());
 
     std::string body = "<list>\n";
     if (!userId.empty() && known) {
         std::lock_guard lock(m_mutex);
-        for (auto& coupon : m_coupons) {
-            body += "  <coupons>";
-            for (auto& [key, value] : coupon)
-                body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
-            body += "</coupons>\n";
+        for (auto& owned : walletOf(userId)) {
+            if (owned.state == "1")
+                body += element("coupons", owned.fields);
         }
     }
     Reply reply;
     reply.body = SeedXml::document(body + "</list>\n");
     return reply;
+}
+
+Reply CouponService::checkCouponsListForUser(const RecordedRequest& request) const
+{
+    auto userId = request.param("userId").value_or("");
+    auto type = request.param("type").value_or("");
+    auto page = positive(request.param("pageNum"));
+    auto size = positive(request.param("perSize"));
+    if (userId.empty() || !page || !size || *size > 100 || (type != "1" && type != "2" && type != "3"))
+        return rootReply("");
+    auto owned = couponsOf(userId, type);
+    std::string body;
+    auto first = static_cast<size_t>(*page - 1) * static_cast<size_t>(*size);
+    for (size_t i = first; i < owned.size() && i < first + static_cast<size_t>(*size); ++i)
+        body += element("result", owned[i]);
+    return rootReply(body);
+}
+
+Reply CouponService::checkCouponsForUser(const RecordedRequest& request)
+{
+    auto userId = request.param("userId").value_or("");
+    auto code = request.param("couponsCode").value_or("");
+    auto refused = rootReply(element("list", { { "result", "0" } }));
+    if (userId.empty() || code.empty())
+        return refused;
+    std::lock_guard lock(m_mutex);
+    auto found = std::find_if(m_codes.begin(), m_codes.end(), [&](const Redeemable& each) { return each.code == code; });
+    if (found == m_codes.end())
+        return refused;
+    if (found->redeemed)
+        return found->giftPack ? rootReply(element("list", { { "result", "2" } })) : refused;
+    found->redeemed = true;
+    auto& wallet = walletOf(userId);
+    for (auto& coupon : found->coupons)
+        wallet.push_back({ coupon, "1" });
+    Fields answer { { "result", "1" } };
+    if (!found->giftPack && !found->coupons.empty()) {
+        for (auto& pair : found->coupons.front())
+            answer.push_back(pair);
+    }
+    return rootReply(element("list", answer));
+}
+
+Reply CouponService::getCouponsSupport(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_support.find(request.param("cpNo").value_or(""));
+    if (found == m_support.end())
+        return rootReply("");
+    return rootReply(element("list", found->second));
 }
 
 }

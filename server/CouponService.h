@@ -2,8 +2,11 @@
 
 #include "server/OperatorServices.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,13 +14,27 @@
 namespace operatorstub {
 
 class GoodsService;
+class GroupBuyService;
+class HomeServicesService;
 struct RecordedRequest;
 struct Reply;
 
-// The coupons that apply to goods, "rest/goodsModuleInfo/getCouponsInfoForGoods", seeded from
-// seed/coupons.xml. The reply lists every coupon as a "coupons" element (fields in the seed's order) when the
-// request names a resident ("userId") and, in "goodsId", at least one goods of the catalogue (several ids are
-// joined by "|"); otherwise it is an empty list.
+// The residents' coupons under "kvtapp/rest/goodsModuleInfo/", seeded from seed/coupons.xml.
+//
+// Every resident starts with the seed's "coupons" (usable while their "state" is "1" or missing, "2" used,
+// "3" expired) and gains the coupons of the codes redeemed. "getCouponsInfoForGoods" lists the resident's
+// usable coupons as "coupons" elements (fields in the seed's order) when the request names a resident
+// ("userId") and, in "goodsId", at least one goods of the catalogue or a group-buy deal (several ids are joined
+// by "|"); otherwise it is an empty list. "checkCouponsListForUser" ("type" "1" usable, "2" used, "3" expired,
+// "userId", "pageNum", "perSize") answers one page of them as "result" elements.
+//
+// "checkCouponsForUser" ("couponsCode", "userId") redeems a code once, for whoever comes first: a coupon code
+// ("codeCoupon" elements: the "code" and the coupon's fields) answers the coupon with "result" "1"; a gift-pack code
+// ("giftPack" elements: a code "X@Y" and its "gift" coupons) answers "result" "1" the first time and "2" after;
+// anything else, or no resident, "0". "getCouponsSupport" ("cpNo") answers the coupon's "support" element
+// (spSupport, fwSupport, tgSupport) as a "list" element, nothing for a number it does not know.
+//
+// The group-buy orders ask this module what the resident's coupons take off and use them up.
 class CouponService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -25,19 +42,53 @@ public:
     static constexpr const char* kCouponsPath = "kvtapp/rest/goodsModuleInfo/getCouponsInfoForGoods";
 
     CouponService(const std::filesystem::path& dataDir, const GoodsService& goods);
+    CouponService(const std::filesystem::path& dataDir, const GoodsService& goods, GroupBuyService& groupBuys);
+    // The home services are priced with the same coupons as goods.
+    void setHomeServices(const HomeServicesService& homeServices) { m_homeServices = &homeServices; }
 
     void install(StandInServer& server) override;
 
-    // Replaces the offered coupons; for tests.
+    // Replaces the offered coupons and forgets every resident's coupons; for tests.
     void setCoupons(std::vector<Fields> coupons);
     std::vector<Fields> coupons() const;
+    // A resident's coupons of one state ("1" usable, "2" used, "3" expired).
+    std::vector<Fields> couponsOf(const std::string& userId, const std::string& state) const;
+
+    // The money in cents that the resident's usable coupons take off count tickets of a deal at unitCents,
+    // each by its kind's rule, at most the total; none when one of them is not the resident's usable coupon.
+    std::optional<int64_t> discountCents(const std::string& userId, const std::vector<std::string>& couponIds,
+        const std::string& goodsId, int64_t unitCents, int64_t count) const;
+    // Moves the resident's coupons to the used ones.
+    void useCoupons(const std::string& userId, const std::vector<std::string>& couponIds);
 
     Reply getCouponsInfoForGoods(const RecordedRequest& request) const;
+    Reply checkCouponsListForUser(const RecordedRequest& request) const;
+    Reply checkCouponsForUser(const RecordedRequest& request);
+    Reply getCouponsSupport(const RecordedRequest& request) const;
 
 private:
+    struct Owned {
+        Fields fields;
+        std::string state;
+    };
+    struct Redeemable {
+        std::string code;
+        std::vector<Fields> coupons;
+        bool giftPack { false };
+        bool redeemed { false };
+    };
+
+    // The resident's coupons, the offered ones given on first use. Called with the lock held.
+    std::vector<Owned>& walletOf(const std::string& userId) const;
+
     const GoodsService& m_goods;
+    GroupBuyService* m_groupBuys { nullptr };
+    const HomeServicesService* m_homeServices { nullptr };
     mutable std::mutex m_mutex;
     std::vector<Fields> m_coupons;
+    std::vector<Redeemable> m_codes;
+    std::map<std::string, Fields> m_support; // by cpNo
+    mutable std::map<std::string, std::vector<Owned>> m_wallets;
 };
 
 }

@@ -1,8 +1,10 @@
 #include "server/GroupBuyService.h"
 
 #include "server/FavouritesService.h"
+#include "server/OrderService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/StoreService.h"
 
 #include <charconv>
 #include <cstdio>
@@ -99,7 +101,8 @@ void GroupBuyService::Deal::set(const std::string& key, const std::string& value
     fields.emplace_back(key, value);
 }
 
-GroupBuyService::GroupBuyService(const std::filesystem::path& dataDir, FavouritesService& favourites)
+GroupBuyService::GroupBuyService(const std::filesystem::path& dataDir, FavouritesService& favourites, OrderService& orders)
+    : m_orders(orders)
 {
     seed(dataDir);
     favourites.addGoodsLookup([this](const std::string& goodsId) -> std::optional<FavouritesService::Favourite> {
@@ -138,6 +141,12 @@ void GroupBuyService::install(StandInServer& server)
         [this](const RecordedRequest& r) { return getGoodsModuleListForGroupBuy(r); });
     server.handle(module + "getGbDetail", [this](const RecordedRequest& r) { return getGbDetail(r); });
     server.handle(module + "getGbShops", [this](const RecordedRequest& r) { return getGbShops(r); });
+    server.handle(module + "uploadGoodsOrderForGroupBuy",
+        [this](const RecordedRequest& r) { return uploadGoodsOrderForGroupBuy(r); });
+    server.handle(module + "generateTicketsForGroupBuy",
+        [this](const RecordedRequest& r) { return generateTicketsForGroupBuy(r); });
+    server.handle(module + "getOrderListForGroupBuy",
+        [this](const RecordedRequest& r) { return getOrderListForGroupBuy(r); });
 }
 
 void GroupBuyService::addDeal(Deal deal)
@@ -167,6 +176,13 @@ void GroupBuyService::setNow(std::function<Clock::time_point()> now)
 {
     std::lock_guard lock(m_mutex);
     m_now = std::move(now);
+}
+
+void GroupBuyService::setCouponRules(CouponDiscount discount, CouponUse use)
+{
+    std::lock_guard lock(m_mutex);
+    m_couponDiscount = std::move(discount);
+    m_couponUse = std::move(use);
 }
 
 const GroupBuyService::Deal* GroupBuyService::find(const std::string& goodsId) const
@@ -245,6 +261,206 @@ Reply GroupBuyService::getGbShops(const RecordedRequest& request) const
     for (auto& shop : deal->shops)
         body += elementOf("shop", shop);
     return listReply(body);
+}
+
+
+namespace {
+
+const char* const kOrderKeys[] { "orderId", "orderNum", "userId", "address", "linkName", "linkTel", "goodsId",
+    "gbTickets", "gbTitle", "totalMoney", "couponsMoney", "payMoney", "needAppointment", "expDate", "isRefund",
+    "quantity", "createDate", "orderStatus", "supportBackAtAll", "supportBackAtPast", "quantityRefund", "sellerId" };
+
+std::string orderField(const OrderService::Order& order, const std::string& key)
+{
+    auto found = order.fields.find(key);
+    return found == order.fields.end() ? std::string() : found->second;
+}
+
+std::string orderElement(const std::string& name, const OrderService::Order& order)
+{
+    GroupBuyService::Fields fields;
+    for (auto* key : kOrderKeys)
+        fields.emplace_back(key, orderField(order, key));
+    return elementOf(name, fields);
+}
+
+std::string yuan(int64_t cents)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
+        static_cast<long long>(cents % 100));
+    return text;
+}
+
+std::vector<std::string> couponIds(const std::string& text)
+{
+    std::vector<std::string> ids;
+    size_t start { 0 };
+    while (start <= text.size()) {
+        auto end = std::min(text.find(',', start), text.size());
+        if (end > start)
+            ids.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return ids;
+}
+
+std::string localTime(GroupBuyService::Clock::time_point at)
+{
+    auto seconds = GroupBuyService::Clock::to_time_t(at);
+    std::tm parts {};
+    localtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+Reply rootReply(const std::string& body)
+{
+    Reply reply;
+    reply.body = SeedXml::document("<root>\n" + body + "</root>\n");
+    return reply;
+}
+
+}
+
+Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& request)
+{
+    auto param = [&](const char* key) { return request.param(key).value_or(""); };
+    auto userId = param("ownerid");
+    // "goodsId:unit price:count" of one deal.
+    auto goodsIds = param("goodsIds");
+    auto first = goodsIds.find(':');
+    auto second = first == std::string::npos ? std::string::npos : goodsIds.find(':', first + 1);
+    if (userId.empty() || second == std::string::npos)
+        return rootReply("");
+    auto goodsId = goodsIds.substr(0, first);
+    auto unit = StoreService::cents(goodsIds.substr(first + 1, second - first - 1));
+    auto count = positive(goodsIds.substr(second + 1));
+    auto total = StoreService::cents(param("totalMoney"));
+    auto discount = StoreService::cents(param("couponsMoney"));
+    auto pay = StoreService::cents(param("payMoney"));
+    auto ids = couponIds(param("couponsId"));
+
+    std::optional<Deal> found;
+    CouponDiscount couponDiscount;
+    CouponUse couponUse;
+    Clock::time_point now;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto* each = find(goodsId))
+            found = *each;
+        couponDiscount = m_couponDiscount;
+        couponUse = m_couponUse;
+        now = m_now ? m_now() : Clock::now();
+    }
+    if (!found || !unit || !count || *count > 999 || !total || !discount || !pay)
+        return rootReply("");
+    auto end = timeOf(found->field("groupBuyEndTime"));
+    auto start = timeOf(found->field("groupBuyStartTime"));
+    if ((end && now > *end) || (start && now < *start) || StoreService::cents(found->field("goodsActualPrice")) != unit)
+        return rootReply("");
+    if (*total != *unit * *count || *discount > *total || *pay != *total - *discount)
+        return rootReply("");
+    int64_t allowed { 0 };
+    if (!ids.empty()) {
+        auto answer = couponDiscount ? couponDiscount(userId, ids, goodsId, *unit, *count) : std::nullopt;
+        if (!answer)
+            return rootReply("");
+        allowed = *answer;
+    }
+    if (*discount > allowed)
+        return rootReply("");
+    if (!ids.empty() && couponUse)
+        couponUse(userId, ids);
+
+    OrderService::Order order;
+    order.owner = userId;
+    order.groupBuy = true;
+    {
+        std::lock_guard lock(m_mutex);
+        auto number = m_nextOrder++;
+        order.fields["orderId"] = "GBO" + std::to_string(number);
+        order.fields["orderNum"] = "GB" + std::to_string(20261200000 + number);
+    }
+    auto expiry = found->field("groupBuyEndTime").substr(0, 10);
+    for (auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>> { { "userId", userId },
+             { "address", param("address") }, { "linkName", param("linkName") }, { "linkTel", param("linkTel") },
+             { "goodsId", goodsId }, { "gbTickets", "[]" }, { "gbTitle", found->field("goodsName") },
+             { "totalMoney", yuan(*total) }, { "couponsMoney", yuan(*discount) }, { "payMoney", yuan(*pay) },
+             { "needAppointment", found->field("needAppointment") }, { "expDate", expiry }, { "isRefund", "0" },
+             { "quantity", std::to_string(*count) }, { "createDate", localTime(now) }, { "orderStatus", "5" },
+             { "supportBackAtAll", found->field("supportBack") == "1" || found->field("supportBack") == "3" ? "1" : "0" },
+             { "supportBackAtPast", found->field("supportBack") == "2" || found->field("supportBack") == "3" ? "1" : "0" },
+             { "quantityRefund", "0" }, { "sellerId", found->field("sellerId") }, { "creator", param("creator") },
+             { "couponsId", param("couponsId") }, { "ifPay", "0" }, { "money", yuan(*pay) } })
+        order.fields[key] = value;
+    auto body = orderElement("list", order);
+    m_orders.addOrder(std::move(order));
+    return rootReply(body);
+}
+
+Reply GroupBuyService::generateTicketsForGroupBuy(const RecordedRequest& request)
+{
+    auto orderId = request.param("orderId").value_or("");
+    auto order = m_orders.order(orderId);
+    if (!order || !order->groupBuy)
+        return rootReply("");
+    bool paid = orderField(*order, "ifPay") == "1";
+    if (!paid) {
+        auto pay = StoreService::cents(orderField(*order, "payMoney"));
+        paid = (pay && *pay == 0) || m_orders.walletPaid(orderField(*order, "orderNum"));
+    }
+    if (!paid)
+        return rootReply("");
+    std::optional<OrderService::Order> result;
+    m_orders.changeOrder(orderId, [&](OrderService::Order& each) {
+        // Tickets are made once: a second call answers the same ones.
+        if (orderField(each, "ticketsMade") != "1") {
+            auto count = positive(orderField(each, "quantity")).value_or(0);
+            std::string tickets = "[";
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i < count; ++i) {
+                auto id = m_nextTicket++;
+                tickets += std::string(i ? "," : "") + "{\"ticketId\":\"T" + std::to_string(id) + "\",\"ticketNo\":\""
+                    + std::to_string(60000000 + id) + "\",\"ticketStatus\":\"0\",\"isRefundTicket\":\"0\"}";
+            }
+            each.fields["gbTickets"] = tickets + "]";
+            each.fields["ticketsMade"] = "1";
+            each.fields["ifPay"] = "1";
+            each.fields["orderStatus"] = "3";
+        }
+        result = each;
+    });
+    return rootReply(result ? orderElement("groupBuyOrder", *result) : "");
+}
+
+Reply GroupBuyService::getOrderListForGroupBuy(const RecordedRequest& request) const
+{
+    auto userId = request.param("userId").value_or("");
+    auto payStatus = request.param("payStatus");
+    auto page = positive(request.param("pageNum")).value_or(1);
+    auto size = positive(request.param("perSize")).value_or(10);
+    std::string body;
+    if (userId.empty() || size > 100)
+        return rootReply("");
+    size_t skip = static_cast<size_t>(page - 1) * static_cast<size_t>(size);
+    size_t shown { 0 };
+    for (auto& order : m_orders.orders()) {
+        if (!order.groupBuy || order.owner != userId)
+            continue;
+        bool paid = orderField(order, "ifPay") == "1";
+        if (payStatus && ((*payStatus == "1" && !paid) || (*payStatus == "0" && paid) || (*payStatus != "0" && *payStatus != "1")))
+            continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        if (shown++ == static_cast<size_t>(size))
+            break;
+        body += orderElement("groupBuyOrder", order);
+    }
+    return rootReply(body);
 }
 
 }

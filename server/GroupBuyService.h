@@ -3,6 +3,7 @@
 #include "server/OperatorServices.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -14,6 +15,7 @@
 namespace operatorstub {
 
 class FavouritesService;
+class OrderService;
 struct RecordedRequest;
 struct Reply;
 
@@ -22,10 +24,27 @@ struct Reply;
 // service works out from the sale times: "1" on sale, "2" ended, "3" not started), "getGbDetail" (one "goods"
 // element, none for an unknown deal) and "getGbShops" (the deal's "shop" elements). Deals are favourites of
 // kind "4" through the goods favourite operations, which the FavouritesService learns from this module.
+//
+// Group-buy orders live in OrderService's store (marked groupBuy, their fields those of a "groupBuyOrder"):
+// "uploadGoodsOrderForGroupBuy" (POST) checks the order against the deal and the resident's coupons and adds
+// it waiting for payment (orderStatus "5"), answering it as a "list" element; it refuses (an empty reply)
+// without a resident, for an unknown or ended deal, a unit price other than the deal's, a count outside 1 to
+// 999, money texts that are not amounts or do not add up (totalMoney = price x count, payMoney = totalMoney -
+// couponsMoney), a coupon that is not the resident's usable one, or a discount above what the coupons allow.
+// "generateTicketsForGroupBuy" (POST "orderId") makes the tickets once, and only when the wallet paid the
+// order's number or nothing was left to pay; it answers the order as a "groupBuyOrder" element, the same
+// tickets on every later call, and nothing for an unpaid or unknown order. "getOrderListForGroupBuy" (GET
+// "userId", "payStatus" "1" paid or "0" unpaid, none for both, "pageNum", "perSize") answers the resident's
+// orders, newest first, as "groupBuyOrder" elements.
 class GroupBuyService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
     using Clock = std::chrono::system_clock;
+    // The coupons module's answers: the discount in cents that the resident's usable coupons allow on
+    // count tickets of a deal (none when a coupon is not the resident's usable one), and using them up.
+    using CouponDiscount = std::function<std::optional<int64_t>(const std::string& userId,
+        const std::vector<std::string>& couponIds, const std::string& goodsId, int64_t unitCents, int64_t count)>;
+    using CouponUse = std::function<void(const std::string& userId, const std::vector<std::string>& couponIds)>;
 
     struct Deal {
         std::string projectId;
@@ -35,7 +54,7 @@ public:
         void set(const std::string& key, const std::string& value);
     };
 
-    GroupBuyService(const std::filesystem::path& dataDir, FavouritesService& favourites);
+    GroupBuyService(const std::filesystem::path& dataDir, FavouritesService& favourites, OrderService& orders);
 
     void install(StandInServer& server) override;
 
@@ -44,10 +63,14 @@ public:
     std::optional<Deal> deal(const std::string& goodsId) const;
     // The instant the sale states are worked out at; the system clock unless a test sets another.
     void setNow(std::function<Clock::time_point()> now);
+    void setCouponRules(CouponDiscount discount, CouponUse use);
 
     Reply getGoodsModuleListForGroupBuy(const RecordedRequest& request) const;
     Reply getGbDetail(const RecordedRequest& request) const;
     Reply getGbShops(const RecordedRequest& request) const;
+    Reply uploadGoodsOrderForGroupBuy(const RecordedRequest& request);
+    Reply generateTicketsForGroupBuy(const RecordedRequest& request);
+    Reply getOrderListForGroupBuy(const RecordedRequest& request) const;
 
 private:
     void seed(const std::filesystem::path& dataDir);
@@ -57,6 +80,11 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Deal> m_deals;
     std::function<Clock::time_point()> m_now;
+    OrderService& m_orders;
+    CouponDiscount m_couponDiscount;
+    CouponUse m_couponUse;
+    int m_nextOrder { 1 };
+    int m_nextTicket { 1 };
 };
 
 }

@@ -69,6 +69,15 @@ std::optional<HomeServicesService::Order> HomeServicesService::order(const std::
     return found->second;
 }
 
+std::optional<std::map<std::string, std::string>> HomeServicesService::service(const std::string& goodsId) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_services.find(goodsId);
+    if (found == m_services.end())
+        return std::nullopt;
+    return found->second;
+}
+
 Reply HomeServicesService::serviceGoods(const RecordedRequest& request) const
 {
     std::lock_guard lock(m_mutex);

@@ -36,6 +36,8 @@ public:
 
     void addOrder(const Order& order);
     std::optional<Order> order(const std::string& orderId) const;
+    // A service's "goods" fields by its goods id; none for an unknown id.
+    std::optional<std::map<std::string, std::string>> service(const std::string& goodsId) const;
 
     Reply serviceGoods(const RecordedRequest& request) const;
     Reply serviceTypes(const RecordedRequest& request) const;

@@ -3,9 +3,11 @@
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace operatorstub {
 
@@ -128,6 +130,37 @@ std::vector<std::string> split(const std::string& text, char separator)
     }
 }
 
+Reply stringReply(const std::string& value)
+{
+    Reply reply;
+    reply.body = SeedXml::document("<string>" + value + "</string>\n");
+    return reply;
+}
+
+// A listing as a list row: the list fields, its first picture path (below the base) followed by ",".
+std::string listRow(const HouseService::Item& house, const std::string& pictureBase = {})
+{
+    HouseService::Item row;
+    for (auto& key : kListFields) {
+        if (house.contains(key))
+            row[key] = house.at(key);
+    }
+    auto pictures = split(value(house, "pictures"), ',');
+    row["picPath"] = pictures.empty() ? std::string() : pictureBase + split(pictures.front(), '|').front() + ",";
+    return element("house", row);
+}
+
+// What a published listing keeps of the form's keys, under the names the detail answers with.
+const std::vector<std::pair<std::string, std::string>> kPublishedFields { { "title", "title" }, { "price", "price" },
+    { "priceType", "priceType" }, { "houseSize", "houseSize" }, { "totalFloors", "totalFloors" }, { "floor", "floor" },
+    { "buildNo", "buildNo" }, { "roomNo", "roomNo" }, { "roomType", "roomType" }, { "orientation", "orientation" },
+    { "houseType", "houseType" }, { "bulidingYears", "buildingYears" }, { "houseDesc", "houseDesc" },
+    { "houseLighting", "houseLighting" }, { "houseDecoration", "houseDecoration" }, { "schoolArea", "schoolArea" },
+    { "advantage", "advantage" }, { "recordType", "recordType" }, { "lookTime", "lookTime" },
+    { "linkMan", "linkMan" }, { "linkPhone", "linkPhone" }, { "projectId", "projectId" },
+    { "projectAddress", "projectAdress" }, { "orderId", "orderId" }, { "raleaseTime", "raleaseTime" },
+    { "property", "property" }, { "propertyInhande", "propertyInhand" } };
+
 }
 
 HouseService::HouseService(const std::filesystem::path& dataDir) { seed(dataDir); }
@@ -158,6 +191,11 @@ void HouseService::install(StandInServer& server)
     bind(std::string(kHouseModule) + "houseSelector", &HouseService::houseSelector);
     bind(std::string(kHouseModule) + "houseList", &HouseService::houseList);
     bind(std::string(kHouseModule) + "houseDetail", &HouseService::houseDetail);
+    bind(std::string(kHouseModule) + "releasedHouseList", &HouseService::releasedHouseList);
+    server.handle(std::string(kHouseModule) + "uploadHouseInfo",
+        [this](const RecordedRequest& request) { return uploadHouseInfo(request); });
+    server.handle(std::string(kHouseModule) + "deleteRecord",
+        [this](const RecordedRequest& request) { return deleteRecord(request); });
     bind(std::string(kProjectModule) + "projectSelector", &HouseService::projectSelector);
     bind(std::string(kProjectModule) + "projectShowList", &HouseService::projectShowList);
     bind(std::string(kProjectModule) + "projectShowDetail", &HouseService::projectShowDetail);
@@ -203,6 +241,8 @@ Reply HouseService::houseList(const RecordedRequest& request) const
     {
         std::lock_guard lock(m_mutex);
         for (auto& house : m_houses) {
+            if (value(house, "state") == "0")
+                continue;
             auto recordType = value(house, "recordType");
             if (kind) {
                 bool rent = *kind == "1" && (recordType == "0" || recordType == "1");
@@ -216,17 +256,119 @@ Reply HouseService::houseList(const RecordedRequest& request) const
         }
     }
     std::string body;
-    for (auto& house : page.cut(matching)) {
-        Item row;
-        for (auto& key : kListFields) {
-            if (house.contains(key))
-                row[key] = house.at(key);
-        }
-        auto pictures = split(value(house, "pictures"), ',');
-        row["picPath"] = pictures.empty() ? std::string() : split(pictures.front(), '|').front() + ",";
-        body += element("house", row);
-    }
+    for (auto& house : page.cut(matching))
+        body += listRow(house);
     return xmlReply("list", body);
+}
+
+Reply HouseService::releasedHouseList(const RecordedRequest& request) const
+{
+    Page page(request);
+    auto userId = request.param("userId").value_or("");
+    auto kind = request.param("recordType");
+    if (!page.valid() || userId.empty())
+        return xmlReply("list", "");
+    std::vector<Item> own;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& house : m_houses) {
+            if (value(house, "releaseUserId") == userId && (!kind || value(house, "recordType") == *kind))
+                own.push_back(house);
+        }
+    }
+    std::string body;
+    // The resident's own rows carry complete picture addresses.
+    for (auto& house : page.cut(own))
+        body += listRow(house, fileBase(request));
+    return xmlReply("list", body);
+}
+
+std::string HouseService::optionName(const std::string& group, const std::string& detailId) const
+{
+    for (auto& [name, fields] : m_selector) {
+        if (name == group && !detailId.empty() && value(fields, "detailId") == detailId)
+            return value(fields, "detailName");
+    }
+    return {};
+}
+
+std::string HouseService::projectField(const std::string& projectId, const std::string& key) const
+{
+    for (auto& house : m_houses) {
+        if (!projectId.empty() && value(house, "projectId") == projectId && !value(house, key).empty())
+            return value(house, key);
+    }
+    return {};
+}
+
+Reply HouseService::uploadHouseInfo(const RecordedRequest& request)
+{
+    auto sender = request.param("userId").value_or("");
+    auto releaseUserId = request.param("releaseUserId");
+    auto kind = request.param("recordType").value_or("");
+    if (sender.empty() || (releaseUserId && *releaseUserId != sender) || (kind != "0" && kind != "1" && kind != "2"))
+        return stringReply("0");
+    auto recordId = request.param("recordId").value_or("");
+
+    std::lock_guard lock(m_mutex);
+    Item* listing { nullptr };
+    if (recordId.empty()) {
+        Item made;
+        made["recordId"] = "HR" + std::to_string(++m_published);
+        made["releaseUserId"] = sender;
+        made["state"] = "0";
+        m_houses.push_back(std::move(made));
+        listing = &m_houses.back();
+    } else {
+        for (auto& house : m_houses) {
+            if (value(house, "recordId") == recordId)
+                listing = &house;
+        }
+        // Only the resident who published a listing may change it, and only while it waits for review.
+        if (!listing || value(*listing, "releaseUserId") != sender || value(*listing, "state") != "0")
+            return stringReply("0");
+    }
+    auto& house = *listing;
+    for (auto& [key, stored] : kPublishedFields) {
+        if (auto sent = request.param(key))
+            house[stored] = *sent;
+        else
+            house.erase(stored);
+    }
+    house["recordTypeName"] = kind;
+    auto projectId = value(house, "projectId");
+    house["projectName"] = projectField(projectId, "projectName");
+    house["areaName"] = projectField(projectId, "areaName");
+    for (auto [group, field, name] : { std::tuple { "roomType", "roomType", "roomTypeName" },
+             std::tuple { "orientation", "orientation", "orientationName" },
+             std::tuple { "houseType", "houseType", "houseTypeName" },
+             std::tuple { "property", "property", "propertyName" },
+             std::tuple { "propertyInhande", "propertyInhand", "propertyInhandeName" } })
+        house[name] = optionName(group, value(house, field));
+    return stringReply("1");
+}
+
+Reply HouseService::deleteRecord(const RecordedRequest& request)
+{
+    auto recordId = request.param("recordId").value_or("");
+    auto userId = request.param("userId").value_or("");
+    std::lock_guard lock(m_mutex);
+    auto found = std::find_if(m_houses.begin(), m_houses.end(),
+        [&](const Item& house) { return !recordId.empty() && value(house, "recordId") == recordId; });
+    if (found == m_houses.end() || userId.empty() || value(*found, "releaseUserId") != userId)
+        return stringReply("0");
+    m_houses.erase(found);
+    return stringReply("1");
+}
+
+std::optional<HouseService::Item> HouseService::house(const std::string& recordId) const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& house : m_houses) {
+        if (value(house, "recordId") == recordId)
+            return house;
+    }
+    return std::nullopt;
 }
 
 Reply HouseService::houseDetail(const RecordedRequest& request) const

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,17 @@ struct Reply;
 // price); "pageNum" from 1 and "pageSize" (default 10, at most 100). A bound or page that is no number gives
 // an empty page. A row's "picPath" is its first picture path followed by ",". "houseDetail" answers the
 // listing "recordId" as one "house" element (none for an unknown id), its "picPath" the complete picture
-// addresses, each followed by "|" and its caption, joined and ended by ",".
+// addresses, each followed by "|" and its caption, joined and ended by ",". Listings in state "0" wait for
+// review: "houseList" leaves them out.
+//
+// Residents publish listings: "uploadHouseInfo" (POST) keeps a listing sent without "recordId" as a new one of
+// the sender ("userId", which "releaseUserId" must match when given) in state "0", and answers "1"; with a
+// "recordId" it replaces the fields of that listing only when the sender published it and it is still in
+// state "0", else it answers "0", as it does for a kind other than "0", "1" or "2" or a missing sender. The
+// option names are taken from the selector, the estate's name from the other listings of its project.
+// "releasedHouseList" pages the sender's own listings of one "recordType" like "houseList", with complete
+// picture addresses. "deleteRecord"
+// (POST) removes the listing "recordId" when "userId" published it ("1"), else "0".
 //
 // "projectSelector" answers the "salesStatus" and "projectCategory" groups. "projectShowList" pages the
 // projects ("project") like "houseList", filtered by "salesStatus", "projectCategory" and the average price
@@ -49,12 +60,20 @@ public:
     Reply houseSelector(const RecordedRequest& request) const;
     Reply houseList(const RecordedRequest& request) const;
     Reply houseDetail(const RecordedRequest& request) const;
+    Reply releasedHouseList(const RecordedRequest& request) const;
+    Reply uploadHouseInfo(const RecordedRequest& request);
+    Reply deleteRecord(const RecordedRequest& request);
     Reply projectSelector(const RecordedRequest& request) const;
+
+    // The stored listing, as a detail would show it before its pictures are made addresses.
+    std::optional<Item> house(const std::string& recordId) const;
     Reply projectShowList(const RecordedRequest& request) const;
     Reply projectShowDetail(const RecordedRequest& request) const;
 
 private:
     void seed(const std::filesystem::path& dataDir);
+    std::string optionName(const std::string& group, const std::string& detailId) const;
+    std::string projectField(const std::string& projectId, const std::string& key) const;
 
     mutable std::mutex m_mutex;
     // Element name and fields, in document order.
@@ -62,6 +81,7 @@ private:
     std::vector<std::pair<std::string, Item>> m_projectSelector;
     std::vector<Item> m_houses;
     std::vector<Item> m_projects;
+    int m_published { 0 };
 };
 
 }

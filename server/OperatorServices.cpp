@@ -1,6 +1,7 @@
 #include "server/OperatorServices.h"
 
 #include "server/AddressBookService.h"
+#include "server/AfterSaleService.h"
 #include "server/BusinessService.h"
 #include "server/CartService.h"
 #include "server/CouponService.h"
@@ -15,13 +16,16 @@
 #include "server/HouseService.h"
 #include "server/MarketingService.h"
 #include "server/OperatorWebPagesService.h"
+#include "server/OrderDetailService.h"
 #include "server/OrderService.h"
+#include "server/OrderSubmitService.h"
 #include "server/OwnerFilesService.h"
 #include "server/OwnerProfileService.h"
 #include "server/ParcelService.h"
 #include "server/QuestionnaireService.h"
 #include "server/RegionService.h"
 #include "server/RepairService.h"
+#include "server/ServiceBookingService.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
 #include "server/SuggestionService.h"
@@ -51,11 +55,16 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<WeChatPayService>(dataDir));
     m_modules.push_back(std::make_unique<HomeServicesService>(dataDir));
     m_modules.push_back(std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));
+    m_modules.push_back(std::make_unique<OrderDetailService>(module<OrderService>(), module<SuggestionService>()));
+    m_modules.push_back(std::make_unique<AfterSaleService>(module<OrderService>()));
+    m_modules.push_back(std::make_unique<ServiceBookingService>(dataDir, module<OrderService>(), module<HomeServicesService>()));
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir));
     m_modules.push_back(std::make_unique<GoodsService>(dataDir, module<FavouritesService>()));
-    m_modules.push_back(std::make_unique<GroupBuyService>(dataDir, module<FavouritesService>()));
+    m_modules.push_back(std::make_unique<GroupBuyService>(dataDir, module<FavouritesService>(), module<OrderService>()));
     m_modules.push_back(std::make_unique<CartService>(dataDir, module<GoodsService>()));
-    m_modules.push_back(std::make_unique<CouponService>(dataDir, module<GoodsService>()));
+    m_modules.push_back(std::make_unique<OrderSubmitService>(dataDir, module<OrderService>(), module<GoodsService>()));
+    m_modules.push_back(std::make_unique<CouponService>(dataDir, module<GoodsService>(), module<GroupBuyService>()));
+    module<CouponService>().setHomeServices(module<HomeServicesService>());
     m_modules.push_back(std::make_unique<ParcelService>(dataDir));
     m_modules.push_back(std::make_unique<QuestionnaireService>(dataDir));
     m_modules.push_back(std::make_unique<ChargeRecordService>(dataDir));

@@ -5,7 +5,10 @@
 #include "server/StandInServer.h"
 #include "server/WeChatPayService.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,6 +47,20 @@ std::string field(const OrderService::Fields& fields, const std::string& key)
 {
     auto found = fields.find(key);
     return found == fields.end() ? std::string() : found->second;
+}
+
+// The vouchers of several orders paid together as one JSON array; one order's text stays as it is.
+std::string joinedGifts(const std::vector<std::string>& gifts)
+{
+    if (gifts.size() < 2)
+        return gifts.empty() ? std::string() : gifts.front();
+    auto all = nlohmann::json::array();
+    for (auto& text : gifts) {
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        if (parsed.is_array())
+            all.insert(all.end(), parsed.begin(), parsed.end());
+    }
+    return all.dump();
 }
 
 bool isPaid(const OrderService::Order& order) { return field(order.fields, "ifPay") != "0"; }
@@ -115,6 +132,28 @@ std::optional<OrderService::Order> OrderService::order(const std::string& orderI
     return std::nullopt;
 }
 
+void OrderService::addOrder(Order order)
+{
+    std::lock_guard lock(m_mutex);
+    m_orders.insert(m_orders.begin(), std::move(order));
+}
+
+bool OrderService::changeOrder(const std::string& orderId, const std::function<void(Order&)>& change)
+{
+    std::lock_guard lock(m_mutex);
+    Order* order = find(orderId);
+    if (!order)
+        return false;
+    change(*order);
+    return true;
+}
+
+std::vector<OrderService::Order> OrderService::orders() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_orders;
+}
+
 void OrderService::setWalletLedger(std::filesystem::path file)
 {
     std::lock_guard lock(m_mutex);
@@ -143,7 +182,7 @@ Reply OrderService::listPage(const RecordedRequest& request, bool service) const
         size_t skip = static_cast<size_t>(*pageNum - 1) * static_cast<size_t>(*perSize);
         size_t shown = 0;
         for (auto& each : m_orders) {
-            if (each.service != service || each.owner != userId || (list == "1" && !isPaid(each)))
+            if (each.service != service || each.groupBuy || each.owner != userId || (list == "1" && !isPaid(each)))
                 continue;
             if (skip > 0) {
                 --skip;
@@ -241,19 +280,30 @@ Reply OrderService::payOrderByOrderNo(const RecordedRequest& request)
 {
     std::lock_guard lock(m_mutex);
     auto orderNo = request.param("orderNo").value_or("");
-    Order* found = nullptr;
+    // One order's own number, or the main number of the sub-orders submitted together, which are paid together.
+    std::vector<Order*> found;
     for (auto& each : m_orders) {
-        if (!each.service && !orderNo.empty() && field(each.fields, "orderNum") == orderNo)
-            found = &each;
+        if (!each.service && !orderNo.empty()
+            && (field(each.fields, "orderNum") == orderNo || each.mainOrderNum == orderNo))
+            found.push_back(&each);
     }
-    if (!found || (!isPaid(*found) && !mayMarkPaid(*found)))
+    std::vector<Order*> unpaid;
+    int64_t dueCents { 0 };
+    for (auto* each : found) {
+        if (!isPaid(*each)) {
+            unpaid.push_back(each);
+            dueCents += std::llround(std::strtod(field(each->fields, "money").c_str(), nullptr) * 100);
+        }
+    }
+    if (found.empty() || (dueCents > 0 && !walletPaid(orderNo)))
         return xmlReply("<list><result>0</result></list>");
-    std::string coupons;
-    if (!isPaid(*found)) {
-        markPaid(*found);
-        coupons = found->giftCoupons;
+    std::vector<std::string> gifts;
+    for (auto* each : unpaid) {
+        markPaid(*each);
+        if (!each->giftCoupons.empty())
+            gifts.push_back(each->giftCoupons);
     }
-    return xmlReply("<list><result>1</result><coupons>" + SeedXml::escaped(coupons) + "</coupons></list>");
+    return xmlReply("<list><result>1</result><coupons>" + SeedXml::escaped(joinedGifts(gifts)) + "</coupons></list>");
 }
 
 Reply OrderService::payOrder(const RecordedRequest& request)

@@ -3,6 +3,7 @@
 #include "server/OperatorServices.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,10 +29,11 @@ class WeChatPayService;
 //
 // Payment is never taken on the app's word: "payOrderByOrderNo" (POST "orderNo", a goods order) and
 // "payOrder" (POST "orderId", a service order) mark an order paid only when the simulated wallet paid its
-// number (or nothing is left to pay). The wallet writes each payment it made to its ledger file (the
+// number (or nothing is left to pay). "orderNo" is an order's own number or the main order number that
+// several sub-orders were submitted under, which pays all of them; an unknown number is refused. The wallet writes each payment it made to its ledger file (the
 // setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER): "alipay <trade number>" or
 // "wechat <prepay id>", whose trade number the WeChat Pay module knows. "payOrderByOrderNo" answers
-// "<list><result>1</result><coupons>…</coupons></list>" (the gifted vouchers as JSON text), "0" in
+// "<list><result>1</result><coupons>…</coupons></list>" (the gifted vouchers as one JSON array text), "0" in
 // "result" when refused; "payOrder" answers "1" or "0" as text. The home-service web orders keep their own
 // road, where "0" means done: "payOrder" for an order this module does not hold (or that the home-services
 // module holds) is answered by that module, which answers "1" for an order it does not know either.
@@ -44,6 +46,8 @@ public:
         Fields fields; // the "crmOrder" children
         std::vector<Fields> track;
         std::string giftCoupons; // the vouchers a payment hands out, JSON text
+        bool groupBuy { false }; // a group-buy order: its own lists show it, the goods lists do not
+        std::string mainOrderNum; // the main order number a sub-order was submitted under, if any
     };
 
     static constexpr const char* kGoodsListPath = "kvtapp/rest/goodsModuleInfo/getOrderList";
@@ -64,6 +68,15 @@ public:
     std::optional<Order> order(const std::string& orderId) const;
     void setWalletLedger(std::filesystem::path file);
 
+    // For the other order modules (submission, detail, after-sale, group-buys), which keep their own
+    // operations over the same store: an order added goes first (newest first); `change` runs on the order
+    // under the store's lock and says false when no order has that id; `orders` is a copy of all of them.
+    void addOrder(Order order);
+    bool changeOrder(const std::string& orderId, const std::function<void(Order&)>& change);
+    std::vector<Order> orders() const;
+    // Whether the simulated wallet's ledger shows a payment of this order number.
+    bool walletPaid(const std::string& orderNum) const;
+
     Reply listPage(const RecordedRequest& request, bool service) const;
     Reply cancelOrder(const RecordedRequest& request);
     Reply confirmOrder(const RecordedRequest& request);
@@ -73,7 +86,6 @@ public:
 
 private:
     Order* find(const std::string& orderId);
-    bool walletPaid(const std::string& orderNum) const;
     bool mayMarkPaid(const Order& order) const;
     static void markPaid(Order& order);
 

@@ -121,6 +121,10 @@ Reply SuggestionService::feedInfo(const StandInServer& server, const RecordedReq
     received.orderId = request.param("orderId").value_or("");
     received.content = request.param("content").value_or("");
     received.suggestType = request.param("suggestType").value_or("");
+    if (received.suggestType == "3") {
+        received.picId = request.param("picId").value_or("");
+        return arbitration(server, std::move(received));
+    }
     if (received.projectId.empty() || received.orderId.empty() || received.content.empty())
         return listReply("0");
 
@@ -143,6 +147,32 @@ Reply SuggestionService::feedInfo(const StandInServer& server, const RecordedReq
     }
     m_suggestions.push_back(std::move(received));
     return listReply("1");
+}
+
+Reply SuggestionService::arbitration(const StandInServer& server, Suggestion received)
+{
+    if (received.projectId.empty() || received.orderId.empty() || received.content.empty())
+        return stringReply("0");
+    if (!ownsOrder || !ownsOrder(received.orderId, received.userId))
+        return stringReply("0");
+    received.fileIds = filesOf(received.orderId);
+    // Asked without the lock: the server answers from its own folder.
+    bool photosHeld = std::all_of(received.fileIds.begin(), received.fileIds.end(),
+        [&server](const std::string& fileId) { return server.hasUpload(fileId); });
+    if (!photosHeld)
+        return stringReply("0");
+
+    std::lock_guard lock(m_mutex);
+    if (!m_residents.contains(received.userId))
+        return stringReply("0");
+    // A repeat whose answer was lost is accepted once more without a second record.
+    for (auto& kept : m_suggestions) {
+        if (kept.suggestType == "3" && kept.orderId == received.orderId && kept.userId == received.userId
+            && kept.content == received.content)
+            return stringReply("1");
+    }
+    m_suggestions.push_back(std::move(received));
+    return stringReply("1");
 }
 
 }

@@ -3,6 +3,7 @@
 #include "server/OperatorServices.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,15 +27,24 @@ struct Reply;
 // for a resident the demo sign-in replies do not name, a missing project, record id or text, a record id
 // another resident's suggestion carries, or when a photo registered under the record is not held by the
 // file server. The same suggestion sent again under its record id is answered "1" and kept once.
+//
+// A feedback of "suggestType" "3" is an arbitration over an order ("orderId", with "picId" the record the
+// app names for it): its photos are the ones registered under the order. It is answered as text, "1" when
+// kept, "0" for an unknown resident, a missing project or text, an order that `ownsOrder` does not give to
+// that resident, or a photo of the order the file server does not hold.
 class SuggestionService : public ServiceModule {
 public:
     struct Suggestion {
         std::string userId, projectId, orderId, content, suggestType;
+        std::string picId; // arbitrations only
         // The photos registered under the record when the suggestion came, in registration order.
         std::vector<std::string> fileIds;
     };
 
     explicit SuggestionService(const std::filesystem::path& dataDir);
+
+    // Whether the order belongs to the resident; set by the module that keeps the orders. Unset: no order does.
+    std::function<bool(const std::string& orderId, const std::string& userId)> ownsOrder;
 
     void install(StandInServer& server) override;
 
@@ -47,6 +57,7 @@ public:
     // The handlers; the server is asked which uploads it holds.
     Reply uploadCrmFiles(const StandInServer& server, const RecordedRequest& request);
     Reply feedInfo(const StandInServer& server, const RecordedRequest& request);
+    Reply arbitration(const StandInServer& server, Suggestion received);
 
 private:
     void seed(const std::filesystem::path& dataDir);

@@ -25,7 +25,8 @@ public:
 
 // A sheet of choices that slides up from the bottom of the window. Its buttons are numbered as on the
 // platform: the destructive one first (if any), then the others in order, then the cancel one; buttons
-// added later follow. The cancel button is always drawn apart at the bottom.
+// added later follow. The cancel button is always drawn apart at the bottom; the others scroll (by drag
+// or wheel) when they do not all fit above it.
 class ActionSheet : public View {
 public:
     ActionSheet();

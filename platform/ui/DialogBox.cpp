@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMeasurer.h"
 
@@ -16,6 +17,8 @@ namespace {
     constexpr double fieldHeight = 26;
     constexpr double sheetMargin = 10;
     constexpr double sheetButtonHeight = 57;
+    // Room a sheet leaves above itself (the status bar and a little of the screen behind).
+    constexpr double sheetTopRoom = 44;
     constexpr double panelRadius = 13;
     const Color separatorColor = Color::white(0.8);
     const Color panelColor = Color::white(0.97);
@@ -36,6 +39,9 @@ DialogBox::DialogBox(Style style)
         setBackgroundColor(panelColor);
         setCornerRadius(panelRadius);
         setClipsToBounds(true);
+    } else {
+        m_sheetList = std::make_shared<ScrollView>();
+        m_sheetList->setClipsToBounds(true);
     }
 }
 
@@ -58,6 +64,10 @@ void DialogBox::setButtons(std::vector<ButtonSpec> entries)
     m_buttons.clear();
     m_specs = std::move(entries);
     std::weak_ptr<View> weakSelf = weak_from_this();
+    if (m_sheetList) {
+        attachSubviewsInOrder(*this, { m_sheetList });
+        m_sheetList->setContentOffset({ 0, 0 });
+    }
     for (int index = 0; index < static_cast<int>(m_specs.size()); ++index) {
         auto& entry = m_specs[index];
         auto button = Button::make();
@@ -73,7 +83,10 @@ void DialogBox::setButtons(std::vector<ButtonSpec> entries)
             if (self && self->onButton)
                 self->onButton(index);
         });
-        addSubview(button);
+        if (m_sheetList && entry.kind != ButtonKind::Cancel)
+            m_sheetList->addSubview(button);
+        else
+            addSubview(button);
         m_buttons.push_back(button);
     }
     setNeedsLayout();
@@ -197,12 +210,34 @@ void DialogBox::layoutSheet(Size container)
     bool hasHeader = !m_title.empty() || !m_message.empty();
     if (hasHeader)
         y = layoutText(14, textWidth) + 14;
+    if (hasHeader && !main.empty())
+        m_separators.push_back({ { 0, y }, { width, y } });
+
+    // The other buttons lie in the list; it is cut to what the container leaves above the cancel button,
+    // keeping at least one button's height, and scrolls the rest into view.
+    attachSubviewsInOrder(*this, { m_sheetList });
+    for (auto& hairline : m_listSeparators)
+        hairline->removeFromSuperview();
+    m_listSeparators.clear();
+    double listContent = 0;
     for (size_t i = 0; i < main.size(); ++i) {
-        if (i > 0 || hasHeader)
-            m_separators.push_back({ { 0, y }, { width, y } });
-        m_buttons[main[i]]->setFrame({ 0, y, width, sheetButtonHeight });
-        y += sheetButtonHeight;
+        if (i > 0) {
+            auto hairline = make<View>(Rect { 0, listContent, width, 0.5 });
+            hairline->setBackgroundColor(separatorColor);
+            hairline->setUserInteractionEnabled(false);
+            m_sheetList->addSubview(hairline);
+            m_listSeparators.push_back(hairline);
+        }
+        m_buttons[main[i]]->setFrame({ 0, listContent, width, sheetButtonHeight });
+        listContent += sheetButtonHeight;
     }
+    double below = sheetMargin + static_cast<double>(cancel.size()) * (sheetButtonHeight + 8);
+    double room = container.height - sheetTopRoom - below - y;
+    double listHeight = std::min(listContent, std::max(std::min(listContent, sheetButtonHeight), room));
+    m_sheetList->setFrame({ 0, y, width, listHeight });
+    m_sheetList->setContentSize({ width, listContent });
+    m_sheetList->setContentOffset(m_sheetList->clampedContentOffset(m_sheetList->contentOffset()));
+    y += listHeight;
     if (y > 0)
         m_panels.push_back({ 0, 0, width, y });
     for (int index : cancel) {

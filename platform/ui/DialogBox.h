@@ -10,12 +10,14 @@
 namespace ui {
 
 class Button;
+class ScrollView;
 class TextField;
 
 // The box that alerts and action sheets show: title, message, text fields and the buttons, laid out as
 // the platform does. An alert is a centred box 270 points wide, its buttons side by side when there are
 // two (the cancel one on the left) and stacked otherwise with the cancel one at the bottom. An action
-// sheet runs along the bottom of its container with the cancel button apart below the others.
+// sheet runs along the bottom of its container with the cancel button apart below the others; when its
+// buttons do not all fit, the others scroll in a list under the title while the cancel button stays put.
 // Buttons are reported by their index in the order given, whatever their place on screen.
 class DialogBox : public View {
 public:
@@ -42,6 +44,8 @@ public:
     const std::vector<std::shared_ptr<Button>>& buttons() const { return m_buttons; }
     // The button for an index, or null.
     std::shared_ptr<Button> buttonAt(int index) const;
+    // The scrolling list that holds an action sheet's buttons other than the cancel one; null for an alert.
+    std::shared_ptr<ScrollView> sheetList() const { return m_sheetList; }
 
     // Sizes and places the box within a container of the given size.
     void layoutInContainer(Size container);
@@ -62,6 +66,8 @@ private:
     std::vector<ButtonSpec> m_specs;
     std::vector<std::shared_ptr<Button>> m_buttons;
     std::vector<std::shared_ptr<TextField>> m_fields;
+    std::shared_ptr<ScrollView> m_sheetList;
+    std::vector<std::shared_ptr<View>> m_listSeparators; // hairlines between the list's buttons
     Rect m_titleRect;
     Rect m_messageRect;
     std::vector<Rect> m_panels; // white rounded areas

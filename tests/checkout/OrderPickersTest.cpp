@@ -1,8 +1,10 @@
 #include "checkout/CouponSelectViewController.h"
+#include "checkout/CouponTableViewCell.h"
 #include "checkout/ExpressTypeModel.h"
 #include "checkout/ExpressTypeTableViewCell.h"
 #include "checkout/ExpressTypeViewController.h"
 #include "checkout/RemarkViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextView.h"
 #include "tests/checkout/CartPageFixture.h"
 
@@ -159,6 +161,44 @@ TEST_F(OrderPickersTest, CouponPickerKeepsTheWelfareAndOneCouponRules)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ids(handedBack), (std::vector<std::string> { "CP105", "CP106" }));
     EXPECT_NE(navigation->topViewController(), welfare);
+}
+
+TEST_F(OrderPickersTest, CouponPickerCheckBoxChoosesLikeItsRow)
+{
+    Coupon::List handedBack;
+    auto picker = std::make_shared<CouponSelectViewController>();
+    picker->setGoodsId("G1001");
+    picker->setSelectCouponsBlock([&](const Coupon::List& coupons) { handedBack = coupons; });
+    open(picker);
+    auto box = [&](const std::string& id) {
+        auto path = ui::IndexPath::forRow(static_cast<int>(indexOf(*picker, id)), 0);
+        auto cell = std::dynamic_pointer_cast<CouponTableViewCell>(picker->tableView()->cellForRowAtIndexPath(path));
+        return cell ? cell->checkBoxBtn() : nullptr;
+    };
+    // A tapped box ticks its coupon as the row would, a second cash box moves the tick, a ticked one stays.
+    struct Case {
+        std::string tapped;
+        std::vector<std::string> chosen;
+    };
+    std::vector<Case> cases {
+        { "CP101", { "CP101" } },
+        { "CP102", { "CP102" } },
+        { "CP102", { "CP102" } },
+        { "CP105", { "CP102", "CP105" } },
+    };
+    for (auto& c : cases) {
+        auto button = box(c.tapped);
+        ASSERT_TRUE(button) << c.tapped;
+        button->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        EXPECT_EQ(ids(picker->selectCoupons()), c.chosen) << c.tapped;
+        EXPECT_TRUE(box(c.tapped)->isSelected()) << "the box shows what is chosen";
+    }
+    EXPECT_FALSE(box("CP101")->isSelected());
+    picker->selectCouponAtIndex(indexOf(*picker, "CP105"));
+    picker->confirmBtnClickHandler();
+    settle();
+    EXPECT_EQ(ids(handedBack), (std::vector<std::string> { "CP102" }));
 }
 
 TEST_F(OrderPickersTest, CouponPickerStartsFromTheEarlierChoiceAndAsksOnlyWhenItCan)

@@ -5,9 +5,12 @@
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/TableView.h"
 #include "tests/groupbuy/GroupbuyPageFixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +127,7 @@ TEST_F(GrouponListPage, FirstLookFollowsTheServerThenTheCellsReckoning)
 
     harness.advanceClock(1);
     EXPECT_EQ(ended->stateImageName(), "GrouponStateSelling");
+    EXPECT_EQ(ended->stateImageView()->image().name(), "GrouponStateSelling") << "the picture follows the state";
     EXPECT_EQ(ended->countDownLabel()->text(), "剩余6天23时59分59秒");
     EXPECT_FALSE(ended->buyNowBtn()->isHidden());
 
@@ -134,6 +138,7 @@ TEST_F(GrouponListPage, FirstLookFollowsTheServerThenTheCellsReckoning)
     EXPECT_TRUE(upcoming->buyNowBtn()->isHidden());
     harness.advanceClock(4);
     EXPECT_EQ(upcoming->grouponState(), "1") << "the sale starts while the row shows";
+    EXPECT_EQ(upcoming->stateImageView()->image().name(), "GrouponStateSelling");
     EXPECT_EQ(upcoming->countDownLabel()->text(), "截止时间:2027年01月");
     EXPECT_FALSE(upcoming->buyNowBtn()->isHidden());
 }
@@ -161,6 +166,48 @@ TEST_F(GrouponListPage, LeavingThePageStopsEveryCountDown)
     navigation->popViewController(false);
     settle();
     EXPECT_FALSE(page->timerArray().empty()) << "page 1 comes again with its count-downs";
+}
+
+TEST_F(GrouponListPage, RowsScrolledOutOfSightStopCounting)
+{
+    useProject("51");
+    addDeals(10, { { "groupBuyEndTime", "2026-12-20 10:00:00" } });
+    auto timersBefore = foundation::RunLoop::main().pendingTimerCount();
+    open();
+    auto table = page->tableView();
+    double bottom = table->contentSize().height - table->bounds().height();
+    ASSERT_GT(bottom, 2 * GrouponListTableViewCell::Height) << "the rows must not fit on the screen";
+
+    // Small steps, so that the rows on screen go from six to seven and back and cells wait for reuse.
+    // The most timers over the rows on screen at any step: those the page keeps and those pending on the loop.
+    size_t mostKept { 0 };
+    size_t mostPending { 0 };
+    double firstOver { -1 };
+    auto scrollTo = [&](double y) {
+        table->setContentOffset(ui::Point { 0, y }, false);
+        window->layoutIfNeeded();
+        harness.advanceClock(1);
+        auto visible = table->visibleCells().size();
+        auto pending = foundation::RunLoop::main().pendingTimerCount();
+        auto over = [visible](size_t timers) { return timers > visible ? timers - visible : 0; };
+        size_t kept = over(page->timerArray().size());
+        size_t onLoop = over(pending > timersBefore ? pending - timersBefore : 0);
+        if ((kept || onLoop) && firstOver < 0)
+            firstOver = y;
+        mostKept = std::max(mostKept, kept);
+        mostPending = std::max(mostPending, onLoop);
+    };
+    for (double y = 0; y <= bottom; y += 7)
+        scrollTo(y);
+    for (double y = bottom; y >= 0; y -= 7)
+        scrollTo(y);
+    scrollTo(0);
+    EXPECT_EQ(mostKept, 0u) << "first over at offset " << firstOver;
+    EXPECT_EQ(mostPending, 0u) << "first over at offset " << firstOver;
+
+    auto before = row(0)->countDownLabel()->text();
+    harness.advanceClock(1);
+    EXPECT_NE(row(0)->countDownLabel()->text(), before) << "a row scrolled back into sight counts again";
 }
 
 TEST_F(GrouponListPage, RowsOpenTheDealAndBuy)

@@ -169,8 +169,14 @@ protected:
     void settle()
     {
         auto& loop = foundation::RunLoop::main();
-        loop.runUntil([] { return net::HttpClient::inFlight() == 0; }, 5s);
-        loop.drain();
+        // What the loop runs can start further loads (a page pushed by a link loads its own): wait until a
+        // drained loop leaves none in flight.
+        for (int round = 0; round < 10; ++round) {
+            loop.runUntil([] { return net::HttpClient::inFlight() == 0; }, 5s);
+            loop.drain();
+            if (net::HttpClient::inFlight() == 0)
+                break;
+        }
         window->layoutIfNeeded();
     }
 

@@ -266,6 +266,15 @@ TEST_F(MediaTest, LibraryShowsTheDemoFolderAndTheAlbum)
     EXPECT_EQ(picker->view()->className(), std::string("View"));
 }
 
+TEST_F(MediaTest, LibraryOffersTheDemoPhotosWithoutASetting)
+{
+    // Without them a resident of the demo could not add a photo to anything they publish.
+    auto photos = std::make_shared<ImagePickerController>()->photos();
+    ASSERT_GE(photos.size(), 3u) << "no demo photos in " << ui::Image::resourceDirectory();
+    for (auto& file : photos)
+        EXPECT_FALSE(ui::Image::fromFile(file).isEmpty()) << file;
+}
+
 TEST_F(MediaTest, AlbumSavesJpegsIntoTheHome)
 {
     std::vector<std::optional<std::string>> answers;

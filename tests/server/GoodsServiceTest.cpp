@@ -209,4 +209,16 @@ TEST(MallDemoCatalogue, EveryGoodsPictureIsDrawn)
     EXPECT_GE(withSeveral, 1u);
 }
 
+TEST(MallDemoCatalogue, HoldsTheGoodsTheHomeSpecialTileOpens)
+{
+    // The home page's "今日特惠" tile opens goods "213"; without it the demo shows an empty detail page.
+    operatorstub::OperatorServices services(std::filesystem::path(__FILE__).parent_path() / "../../server/demo");
+    auto catalogue = services.module<GoodsService>().catalogue();
+    auto found = std::find_if(
+        catalogue.begin(), catalogue.end(), [](auto& goods) { return goods.field("goodsId") == "213"; });
+    ASSERT_NE(found, catalogue.end());
+    EXPECT_FALSE(found->field("goodsPrice").empty());
+    EXPECT_EQ(found->field("isPutGoods"), "1");
+}
+
 }

@@ -34,6 +34,18 @@ protected:
         return reply ? reply->body : std::string();
     }
 
+    std::string post(const std::string& operation, const std::string& form)
+    {
+        auto reply = client->Post("/kvtapp/rest/houseInfo/" + operation, form, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply);
+        return reply ? reply->body : std::string();
+    }
+
+    static bool answered(const std::string& body, const std::string& value)
+    {
+        return body.find("<string>" + value + "</string>") != std::string::npos;
+    }
+
     std::unique_ptr<operatorstub::HouseService> houses;
 };
 
@@ -91,6 +103,64 @@ TEST_F(HouseServiceTest, ProjectsFilterByStatusCategoryAndPrice)
     EXPECT_EQ(count(detail, "<project>"), 1u);
     EXPECT_NE(detail.find("/files/projects/p1.jpg,http://"), std::string::npos);
     EXPECT_EQ(count(get("projectInfo/projectShowDetail?projectId=NOPE"), "<project>"), 0u);
+}
+
+// A sale of resident 1001, as the publishing form sends it.
+const std::string kSale = "releaseUserId=1001&raleaseTime=2026-12-13&title=SaleTitle&price=300&priceType=2&houseSize=90"
+                          "&totalFloors=30&floor=12&buildNo=5&roomNo=1201&roomType=RT2&orientation=OR1&houseType=HT1"
+                          "&bulidingYears=1990&houseDesc=desc&houseLighting=&houseDecoration=&schoolArea=&advantage=adv"
+                          "&recordType=2&lookTime=weekends&linkMan=Li&linkPhone=13800138000&projectId=7"
+                          "&projectAddress=road1&orderId=u-1&property=PR1&propertyInhande=PI2";
+
+TEST_F(HouseServiceTest, APublishedListingWaitsForReviewUnderItsResident)
+{
+    EXPECT_TRUE(answered(post("uploadHouseInfo", kSale + "&recordId=&userId=1001"), "1"));
+    auto own = get("houseInfo/releasedHouseList?userId=1001&recordType=2&pageSize=10&pageNum=1");
+    ASSERT_EQ(count(own, "<house>"), 1u);
+    EXPECT_NE(own.find("<state>0</state>"), std::string::npos);
+    EXPECT_NE(own.find("<projectName>阳光花园</projectName>"), std::string::npos);
+    EXPECT_EQ(count(get("houseInfo/releasedHouseList?userId=1002&recordType=2"), "<house>"), 1u) << "H004 only";
+    EXPECT_EQ(count(get("houseInfo/releasedHouseList?recordType=2"), "<house>"), 0u) << "nobody's list without a user";
+    EXPECT_EQ(count(get("houseInfo/houseList?recordType=2&projectId=7"), "<house>"), 1u) << "not public before review";
+
+    auto stored = houses->house("HR1");
+    ASSERT_TRUE(stored);
+    for (auto [key, expected] : std::vector<std::pair<std::string, std::string>> { { "releaseUserId", "1001" },
+             { "buildingYears", "1990" }, { "projectAdress", "road1" }, { "propertyInhand", "PI2" },
+             { "propertyName", "商品房" }, { "propertyInhandeName", "满两年" }, { "roomTypeName", "两室一厅" },
+             { "recordTypeName", "2" }, { "linkMan", "Li" }, { "totalFloors", "30" }, { "floor", "12" } })
+        EXPECT_EQ(stored->count(key) ? stored->at(key) : "(none)", expected) << key;
+}
+
+TEST_F(HouseServiceTest, OnlyTheResidentChangesOrDeletesTheirWaitingListing)
+{
+    ASSERT_TRUE(answered(post("uploadHouseInfo", kSale + "&recordId=&userId=1001"), "1"));
+    struct Case {
+        std::string form;
+        std::string reply;
+    };
+    for (auto& [form, reply] : std::vector<Case> {
+             { kSale + "&recordId=HR1&userId=1002", "0" },
+             { kSale + "&recordId=HR1", "0" },
+             { kSale + "&recordId=NOPE&userId=1001", "0" },
+             { kSale + "&recordId=H001&userId=1001", "0" }, // published already
+             { "releaseUserId=1002&recordType=2&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=7&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=1&title=Changed&recordId=HR1&userId=1001", "1" } }) {
+        EXPECT_TRUE(answered(post("uploadHouseInfo", form), reply)) << form;
+    }
+    auto changed = houses->house("HR1");
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->at("title"), "Changed");
+    EXPECT_EQ(changed->at("recordType"), "1");
+    EXPECT_FALSE(changed->count("property")) << "a rent listing keeps no property right";
+
+    for (auto& [form, reply] : std::vector<Case> { { "recordId=HR1&userId=1002", "0" }, { "recordId=HR1", "0" },
+             { "recordId=NOPE&userId=1001", "0" }, { "recordId=HR1&userId=1001", "1" },
+             { "recordId=HR1&userId=1001", "0" } }) {
+        EXPECT_TRUE(answered(post("deleteRecord", form), reply)) << form;
+    }
+    EXPECT_FALSE(houses->house("HR1"));
 }
 
 }

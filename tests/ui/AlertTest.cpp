@@ -1,15 +1,19 @@
 #include "platform/foundation/RunLoop.h"
+#include "platform/render/HostWindow.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogBox.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
+#include "tests/ui/ScrollTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +192,101 @@ TEST_F(Dialogs, ActionSheetCountsDestructiveFirstAndCancelLast)
             EXPECT_FALSE(sheet->superview());
         }
     }
+}
+
+// Whether the button shows on screen: inside the window and not cut off by its sheet's list.
+bool showsWhole(const ui::Button& button, const ui::ScrollView& list, const ui::Window& window)
+{
+    auto onScreen = button.convertRectToView(button.bounds(), nullptr);
+    auto listOnScreen = list.convertRectToView(list.bounds(), nullptr);
+    auto inList = button.superview().get() != &list
+        || (onScreen.minY() >= listOnScreen.minY() - 0.01 && onScreen.maxY() <= listOnScreen.maxY() + 0.01);
+    return inList && onScreen.minY() >= 0 && onScreen.maxY() <= window.bounds().height();
+}
+
+TEST_F(Dialogs, ActionSheetScrollsButtonsThatDoNotFitAndKeepsCancelInView)
+{
+    std::vector<std::string> hours;
+    for (int hour = 1; hour <= 24; ++hour)
+        hours.push_back((hour < 10 ? " " : "") + std::to_string(hour) + ":00");
+    struct Case {
+        std::string title;
+        std::vector<std::string> others;
+        bool scrolls;
+    } cases[] = {
+        { "", { "拍照", "从相册中选取" }, false },
+        { "选择时间", hours, true },
+        { "", hours, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.title + " " + std::to_string(c.others.size()));
+        auto sheet = ui::make<ui::ActionSheet>(c.title, delegate, "取消", "", c.others);
+        sheet->showInView(root->view());
+        ui.advanceClock(0.3);
+        auto box = ui.findAll<ui::DialogBox>().back();
+        auto list = box->sheetList();
+        ASSERT_TRUE(list);
+        auto cancel = sheet->buttonAtIndex(sheet->cancelButtonIndex());
+        auto first = sheet->buttonAtIndex(0);
+        auto last = sheet->buttonAtIndex(static_cast<int>(c.others.size()) - 1);
+        auto cancelFrame = cancel->convertRectToView(cancel->bounds(), nullptr);
+        EXPECT_TRUE(showsWhole(*cancel, *list, *window));
+        EXPECT_TRUE(showsWhole(*first, *list, *window));
+        EXPECT_EQ(showsWhole(*last, *list, *window), !c.scrolls);
+        if (!c.scrolls) {
+            // A short sheet stays as it was: the buttons stacked from its top, the cancel one 8 points below,
+            // and a drag over them moves nothing.
+            EXPECT_EQ(box->frame().maxY(), window->bounds().height());
+            EXPECT_EQ(last->convertRectToView(last->bounds(), nullptr).maxY() + 8, cancelFrame.minY());
+            EXPECT_FALSE(list->canScrollVertically());
+        }
+
+        // Dragging the list up brings the last button into view; the cancel button does not move.
+        scrolltest::drag(*window, first->convertPointToView({ 100, 50 }, nullptr),
+            first->convertPointToView({ 100, 50 - 2000 }, nullptr));
+        ui.advanceClock(0.5);
+        EXPECT_TRUE(showsWhole(*last, *list, *window));
+        EXPECT_EQ(cancel->convertRectToView(cancel->bounds(), nullptr), cancelFrame);
+        if (c.scrolls && c.title.empty())
+            ui.snapshot("action-sheet-scrolled");
+
+        delegate->calls.clear();
+        ASSERT_TRUE(ui.tap(last));
+        EXPECT_EQ(delegate->calls, Log { "0 sheet " + std::to_string(c.others.size() - 1) });
+        ui.advanceClock(0.3);
+        EXPECT_FALSE(sheet->superview());
+    }
+}
+
+TEST_F(Dialogs, TheWheelScrollsALongActionSheet)
+{
+    std::vector<std::string> hours;
+    for (int hour = 1; hour <= 24; ++hour)
+        hours.push_back(std::to_string(hour) + ":00");
+    auto sheet = ui::make<ui::ActionSheet>("", delegate, "取消", "", hours);
+    sheet->showInView(root->view());
+    ui.advanceClock(0.3);
+    ui.snapshot("action-sheet-long");
+    auto list = ui.findAll<ui::DialogBox>().back()->sheetList();
+    render::HostWindow host { window };
+    auto middle = list->convertPointToView({ list->bounds().width() / 2, list->bounds().height() / 2 }, nullptr);
+    host.scrollWheel(middle, 0, 120);
+    EXPECT_EQ(list->contentOffset().y, 120);
+    host.scrollWheel(middle, 0, 100000);
+    EXPECT_EQ(list->contentOffset(), list->maximumContentOffset());
+    auto last = sheet->buttonAtIndex(23);
+    EXPECT_TRUE(showsWhole(*last, *list, *window));
+    // The wheel over the cancel button leaves the list where it is.
+    auto cancel = sheet->buttonAtIndex(sheet->cancelButtonIndex());
+    host.scrollWheel(cancel->convertPointToView({ 20, 20 }, nullptr), 0, -120);
+    EXPECT_EQ(list->contentOffset(), list->maximumContentOffset());
+
+    // Back at the top, the harness still reaches the last hour the way a person would.
+    host.scrollWheel(middle, 0, -100000);
+    EXPECT_EQ(list->contentOffset().y, 0);
+    delegate->calls.clear();
+    ASSERT_TRUE(ui.pressAlertButton("24:00"));
+    EXPECT_EQ(delegate->calls, Log { "0 sheet 23" });
 }
 
 TEST_F(Dialogs, AlertControllerRunsTheHandlerAfterDismissal)

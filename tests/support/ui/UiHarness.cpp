@@ -6,6 +6,7 @@
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -267,7 +268,17 @@ bool UiHarness::pressAlertButton(const std::string& title)
                       << join(visibleTexts({ .root = alert.get() }));
         return false;
     }
-    return tap(buttons.back());
+    // A long sheet's later buttons lie below its list's edge: bring the button into view first, as a person
+    // would scroll to it.
+    auto& button = buttons.back();
+    for (auto* ancestor = button->superview().get(); ancestor && ancestor != alert.get();
+         ancestor = ancestor->superview().get()) {
+        if (auto* list = dynamic_cast<ui::ScrollView*>(ancestor)) {
+            list->scrollRectToVisible(button->convertRectToView(button->bounds(), list), false);
+            break;
+        }
+    }
+    return tap(button);
 }
 
 bool UiHarness::type(const std::string& text)

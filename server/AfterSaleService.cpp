@@ -1,0 +1,587 @@
+#include "server/AfterSaleService.h"
+
+#include "server/OrderService.h"
+#include "server/SeedXml.h"
+#include "server/StandInServer.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace operatorstub {
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+constexpr std::array<std::pair<const char*, const char*>, 5> kReasons { {
+    { "1", "商品质量问题" },
+    { "2", "商品与描述不符" },
+    { "3", "发错货或少发货" },
+    { "4", "不想要了" },
+    { "5", "其他" },
+} };
+
+Reply xmlReply(const std::string& body)
+{
+    Reply reply;
+    reply.body = SeedXml::document(body);
+    return reply;
+}
+
+Reply stringReply(const std::string& value) { return xmlReply("<string>" + value + "</string>\n"); }
+
+Reply listReply(bool done, const std::string& msg)
+{
+    return xmlReply("<root>\n  <list>\n    <result>" + std::string(done ? "1" : "0") + "</result>\n    <msg>"
+        + SeedXml::escaped(msg) + "</msg>\n  </list>\n</root>\n");
+}
+
+std::string element(const std::string& name, const Pairs& fields)
+{
+    std::string text = "  <" + name + ">";
+    for (auto& [key, value] : fields)
+        text += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+    return text + "</" + name + ">\n";
+}
+
+std::string field(const std::map<std::string, std::string>& fields, const std::string& key)
+{
+    auto found = fields.find(key);
+    return found == fields.end() ? std::string() : found->second;
+}
+
+std::string now()
+{
+    auto time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& separator)
+{
+    std::string text;
+    for (auto& part : parts)
+        text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+// An amount in yuan, or none for a text that is not a plain non-negative number.
+std::optional<double> amount(const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The tickets text of a group-buy order, in the loose form the server writes: objects of key:value pairs
+// whose keys and values may be quoted.
+std::vector<Pairs> parseTickets(const std::string& text)
+{
+    std::vector<Pairs> tickets;
+    std::string current;
+    bool inObject = false;
+    for (char c : text) {
+        if (c == '{') {
+            inObject = true;
+            current.clear();
+        } else if (c == '}' && inObject) {
+            inObject = false;
+            Pairs pairs;
+            for (auto& pair : split(current, ',')) {
+                auto colon = pair.find(':');
+                if (colon == std::string::npos)
+                    continue;
+                auto key = pair.substr(0, colon);
+                auto value = pair.substr(colon + 1);
+                std::erase(key, '"');
+                std::erase(value, '"');
+                pairs.emplace_back(key, value);
+            }
+            tickets.push_back(std::move(pairs));
+        } else if (inObject) {
+            current += c;
+        }
+    }
+    return tickets;
+}
+
+std::string writeTickets(const std::vector<Pairs>& tickets)
+{
+    std::vector<std::string> objects;
+    for (auto& ticket : tickets) {
+        std::vector<std::string> pairs;
+        for (auto& [key, value] : ticket)
+            pairs.push_back("\"" + key + "\":\"" + value + "\"");
+        objects.push_back("{" + joined(pairs, ",") + "}");
+    }
+    return "[" + joined(objects, ",") + "]";
+}
+
+std::string ticketField(const Pairs& ticket, const std::string& key)
+{
+    for (auto& [name, value] : ticket) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+bool isGroupBuy(const OrderService::Order& order) { return order.fields.contains("gbTickets"); }
+
+const char* asStateOf(AfterSaleService::State state)
+{
+    switch (state) {
+    case AfterSaleService::State::Open:
+        return "1";
+    case AfterSaleService::State::Refused:
+        return "2";
+    case AfterSaleService::State::Approved:
+        return "3";
+    case AfterSaleService::State::Withdrawn:
+        return "4";
+    }
+    return "0";
+}
+
+std::string typeName(const std::string& type)
+{
+    if (type == "2")
+        return "只退款";
+    if (type == "3")
+        return "退货并退款";
+    return "售后";
+}
+
+}
+
+AfterSaleService::AfterSaleService(OrderService& orders)
+    : m_orders(orders)
+{
+}
+
+void AfterSaleService::install(StandInServer& server)
+{
+    // The handlers run on the server's threads and ask the server about its uploads; the server outlives
+    // its handlers.
+    const StandInServer* files = &server;
+    server.handle(kReasonsPath, [](const RecordedRequest&) {
+        std::string body = "<root>\n";
+        for (auto& [id, name] : kReasons)
+            body += element("afterSalesReason", { { "afterSalesReasonId", id }, { "afterSalesReasonName", name } });
+        return xmlReply(body + "</root>\n");
+    });
+    server.handle(kFilesPath, [this, files](const RecordedRequest& request) { return registerFile(*files, request); });
+    server.handle(
+        kMessageFilesPath, [this, files](const RecordedRequest& request) { return registerFile(*files, request); });
+    server.handle(kSavePath, [this, files](const RecordedRequest& request) { return save(*files, request); });
+    server.handle(kUpdatePath, [this, files](const RecordedRequest& request) { return update(*files, request); });
+    server.handle(kDetailPath, [this](const RecordedRequest& request) { return detail(request); });
+    server.handle(kCancelPath, [this](const RecordedRequest& request) { return cancel(request); });
+    server.handle(kHistoryPath, [this](const RecordedRequest& request) { return history(request, false); });
+    server.handle(kTicketHistoryPath, [this](const RecordedRequest& request) { return history(request, true); });
+    server.handle(kMessagePath, [this, files](const RecordedRequest& request) { return message(*files, request); });
+}
+
+std::string AfterSaleService::stateName(State state)
+{
+    switch (state) {
+    case State::Open:
+        return "申请中";
+    case State::Refused:
+        return "已拒绝";
+    case State::Approved:
+        return "已通过";
+    case State::Withdrawn:
+        return "已撤销";
+    }
+    return {};
+}
+
+std::vector<AfterSaleService::Application> AfterSaleService::applications() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_applications;
+}
+
+std::optional<AfterSaleService::Application> AfterSaleService::application(const std::string& afterSalesId) const
+{
+    std::lock_guard lock(m_mutex);
+    auto* found = find(afterSalesId);
+    return found ? std::optional<Application>(*found) : std::nullopt;
+}
+
+std::vector<std::string> AfterSaleService::filesOf(const std::string& recordId) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_files.find(recordId);
+    return found == m_files.end() ? std::vector<std::string> {} : found->second;
+}
+
+AfterSaleService::Application* AfterSaleService::find(const std::string& afterSalesId)
+{
+    for (auto& each : m_applications) {
+        if (each.afterSalesId == afterSalesId)
+            return &each;
+    }
+    return nullptr;
+}
+
+const AfterSaleService::Application* AfterSaleService::find(const std::string& afterSalesId) const
+{
+    return const_cast<AfterSaleService*>(this)->find(afterSalesId);
+}
+
+bool AfterSaleService::photosHeld(const StandInServer& server, const std::string& recordId) const
+{
+    auto found = m_files.find(recordId);
+    if (found == m_files.end())
+        return true;
+    return std::all_of(found->second.begin(), found->second.end(),
+        [&server](const std::string& fileId) { return server.hasUpload(fileId); });
+}
+
+bool AfterSaleService::recordIdTaken(const std::string& recordId, const std::string& byApplication) const
+{
+    if (recordId.empty())
+        return false;
+    for (auto& each : m_applications) {
+        bool mine = each.afterSalesId == byApplication;
+        if ((!mine && each.recordId == recordId)
+            || std::find(each.messageRecordIds.begin(), each.messageRecordIds.end(), recordId)
+                != each.messageRecordIds.end())
+            return true;
+    }
+    return false;
+}
+
+void AfterSaleService::setOrderState(const Application& application)
+{
+    auto asState = asStateOf(application.state);
+    m_orders.changeOrder(application.orderId, [asState](OrderService::Order& order) {
+        if (!isGroupBuy(order))
+            order.fields["asState"] = asState;
+    });
+}
+
+void AfterSaleService::setTickets(const Application& application, const std::string& status)
+{
+    if (application.ticketIds.empty())
+        return;
+    m_orders.changeOrder(application.orderId, [&application, &status](OrderService::Order& order) {
+        auto tickets = parseTickets(field(order.fields, "gbTickets"));
+        for (auto& ticket : tickets) {
+            auto id = ticketField(ticket, "ticketId");
+            if (std::find(application.ticketIds.begin(), application.ticketIds.end(), id) == application.ticketIds.end())
+                continue;
+            for (auto& [key, value] : ticket) {
+                if (key == "ticketStatus")
+                    value = status;
+            }
+        }
+        order.fields["gbTickets"] = writeTickets(tickets);
+    });
+}
+
+void AfterSaleService::addRecord(
+    Application& application, const std::string& name, const std::string& content, const std::vector<std::string>& attachments)
+{
+    application.records.push_back(
+        DealRecord { std::to_string(m_nextRecord++), name, now(), content, joined(attachments, ",") });
+}
+
+Reply AfterSaleService::registerFile(const StandInServer& server, const RecordedRequest& request)
+{
+    auto fileId = request.param("fileId").value_or("");
+    auto recordId = request.param("orderId").value_or("");
+    // Asked before taking the lock: the server answers from its own folder.
+    if (recordId.empty() || fileId.empty() || !server.hasUpload(fileId))
+        return stringReply("0");
+    std::lock_guard lock(m_mutex);
+    auto owner = m_recordOfFile.find(fileId);
+    if (owner != m_recordOfFile.end())
+        return stringReply(owner->second == recordId ? "1" : "0");
+    m_recordOfFile.emplace(fileId, recordId);
+    m_files[recordId].push_back(fileId);
+    return stringReply("1");
+}
+
+Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest& request)
+{
+    Application received;
+    received.orderId = request.param("orderId").value_or("");
+    received.goodsId = request.param("goodsId").value_or("");
+    received.userId = request.param("userid").value_or("");
+    received.sellerId = request.param("sellerId").value_or("");
+    received.type = request.param("afterSalesType").value_or("");
+    received.reason = request.param("afterSalesReason").value_or("");
+    received.expressCompany = request.param("expressCompany").value_or("");
+    received.waybill = request.param("waybill").value_or("");
+    received.refundAmount = request.param("refundAmount").value_or("");
+    received.details = request.param("details").value_or("");
+    received.returnGoodsNum = request.param("returnGoodsNum").value_or("");
+    received.recordId = request.param("recordId").value_or("");
+    auto ticketIds = request.param("allTicketsId").value_or("");
+
+    if (received.userId.empty() || received.reason.empty() || (received.type != "2" && received.type != "3"))
+        return listReply(false, "申请信息不完整");
+    if (received.type == "3" && (received.expressCompany.empty() || received.waybill.empty()))
+        return listReply(false, "请填写快递公司和快递单号");
+    auto refund = amount(received.refundAmount);
+    if (!refund || *refund <= 0)
+        return listReply(false, "退款金额不正确");
+    auto order = m_orders.order(received.orderId);
+    if (!order || order->owner != received.userId)
+        return listReply(false, "订单不存在");
+
+    std::lock_guard lock(m_mutex);
+    if (!received.recordId.empty()) {
+        for (auto& kept : m_applications) {
+            if (kept.recordId != received.recordId)
+                continue;
+            // A repeat of an application already kept (its answer may have been lost) is accepted once more.
+            bool repeat = kept.userId == received.userId && kept.orderId == received.orderId
+                && kept.state == State::Open;
+            return repeat ? listReply(true, "提交成功") : listReply(false, "重复的申请");
+        }
+        if (recordIdTaken(received.recordId, {}))
+            return listReply(false, "重复的申请");
+        if (!photosHeld(server, received.recordId))
+            return listReply(false, "图片未上传");
+    }
+
+    if (isGroupBuy(*order)) {
+        if (field(order->fields, "orderStatus") != "3")
+            return listReply(false, "该订单不能退款");
+        auto ids = split(ticketIds, ',');
+        std::set<std::string> distinct(ids.begin(), ids.end());
+        if (ids.empty() || distinct.size() != ids.size() || received.returnGoodsNum != std::to_string(ids.size()))
+            return listReply(false, "请选择购物券");
+        auto tickets = parseTickets(field(order->fields, "gbTickets"));
+        for (auto& id : ids) {
+            auto ticket = std::find_if(tickets.begin(), tickets.end(),
+                [&id](const Pairs& each) { return ticketField(each, "ticketId") == id; });
+            // Only the order's own tickets that are still unused can be refunded.
+            if (id.empty() || ticket == tickets.end() || ticketField(*ticket, "ticketStatus") != "0")
+                return listReply(false, "购物券不能退款");
+            received.ticketIds.push_back(id);
+            received.ticketNos.push_back(ticketField(*ticket, "ticketNo"));
+        }
+        auto paid = amount(field(order->fields, "payMoney")).value_or(0);
+        auto quantity = std::atoi(field(order->fields, "quantity").c_str());
+        if (quantity <= 0 || *refund > paid / quantity * static_cast<double>(ids.size()) + 0.005)
+            return listReply(false, "退款金额不正确");
+    } else {
+        auto state = field(order->fields, "state");
+        auto asState = field(order->fields, "asState");
+        if (field(order->fields, "ifPay") != "1" || state == "待付款" || state == "已关闭")
+            return listReply(false, "该订单不能申请售后");
+        if (asState == "1" || asState == "3" || asState == "5")
+            return listReply(false, "该订单已有售后申请");
+        auto money = amount(field(order->fields, "money")).value_or(0);
+        if (*refund > money + 0.005)
+            return listReply(false, "退款金额不正确");
+        if (!ticketIds.empty())
+            return listReply(false, "该订单没有购物券");
+    }
+
+    received.afterSalesId = "AS" + std::to_string(m_nextId++);
+    if (received.sellerId.empty())
+        received.sellerId = field(order->fields, "sellerId");
+    if (auto files = m_files.find(received.recordId); !received.recordId.empty() && files != m_files.end()) {
+        for (auto& fileId : files->second)
+            received.attachments.push_back(fileId + ".jpg");
+    }
+    addRecord(received, "提交申请", received.reason + (received.details.empty() ? "" : "：" + received.details),
+        received.attachments);
+    m_applications.push_back(received);
+    setOrderState(received);
+    setTickets(received, "3");
+    return listReply(true, "提交成功");
+}
+
+Reply AfterSaleService::update(const StandInServer& server, const RecordedRequest& request)
+{
+    auto afterSalesId = request.param("afterSalesId").value_or("");
+    auto userId = request.param("userid").value_or("");
+    auto type = request.param("afterSalesType").value_or("");
+    auto reason = request.param("afterSalesReason").value_or("");
+    auto refund = amount(request.param("refundAmount").value_or(""));
+    auto recordId = request.param("recordId").value_or("");
+    if (userId.empty() || reason.empty() || (type != "1" && type != "2" && type != "3") || !refund || *refund <= 0)
+        return listReply(false, "申请信息不完整");
+
+    std::lock_guard lock(m_mutex);
+    auto* application = find(afterSalesId);
+    if (!application || application->userId != userId)
+        return listReply(false, "申请不存在");
+    if (application->state != State::Open && application->state != State::Refused)
+        return listReply(false, "该申请不能修改");
+    // A ticket refund keeps its tickets, so its amount stays within what they were worth.
+    if (*refund > amount(application->refundAmount).value_or(0) + 0.005 && !application->ticketIds.empty())
+        return listReply(false, "退款金额不正确");
+    if (auto order = m_orders.order(application->orderId);
+        !order || (!isGroupBuy(*order) && *refund > amount(field(order->fields, "money")).value_or(0) + 0.005))
+        return listReply(false, "退款金额不正确");
+    std::vector<std::string> added;
+    if (!recordId.empty()) {
+        if (recordIdTaken(recordId, afterSalesId) || !photosHeld(server, recordId))
+            return listReply(false, "图片未上传");
+        if (auto files = m_files.find(recordId); files != m_files.end()) {
+            for (auto& fileId : files->second) {
+                auto path = fileId + ".jpg";
+                if (std::find(application->attachments.begin(), application->attachments.end(), path)
+                    == application->attachments.end()) {
+                    application->attachments.push_back(path);
+                    added.push_back(path);
+                }
+            }
+        }
+        if (application->recordId.empty())
+            application->recordId = recordId;
+    }
+    application->type = type;
+    application->reason = reason;
+    application->refundAmount = request.param("refundAmount").value_or("");
+    application->details = request.param("details").value_or("");
+    if (auto count = request.param("returnGoodsNum"); count && !count->empty())
+        application->returnGoodsNum = *count;
+    application->state = State::Open;
+    addRecord(*application, "修改申请", reason + (application->details.empty() ? "" : "：" + application->details), added);
+    setOrderState(*application);
+    return listReply(true, "修改成功");
+}
+
+Reply AfterSaleService::detail(const RecordedRequest& request) const
+{
+    auto orderId = request.param("orderId").value_or("");
+    auto goodsId = request.param("goodsId").value_or("");
+    auto order = m_orders.order(orderId);
+    std::string body = "<root>\n";
+    std::lock_guard lock(m_mutex);
+    for (auto each = m_applications.rbegin(); order && each != m_applications.rend(); ++each) {
+        bool dealOfOrder = isGroupBuy(*order) && goodsId == field(order->fields, "goodsId");
+        if (each->orderId != orderId || (each->goodsId != goodsId && !dealOfOrder))
+            continue;
+        std::string ticketNos;
+        for (auto& number : each->ticketNos)
+            ticketNos += number + ",";
+        body += element("tbgAfterSale",
+            { { "afterSalesId", each->afterSalesId }, { "afterSalesStateId", asStateOf(each->state) },
+                { "afterSalesStateName", stateName(each->state) }, { "afterSalesTypeId", each->type },
+                { "afterSalesTypeName", typeName(each->type) }, { "afterSalesReason", each->reason },
+                { "afterSaleReasonId", each->reason }, { "refundAmount", each->refundAmount },
+                { "details", each->details }, { "afterSaleNum", each->returnGoodsNum },
+                { "latestActionTitle", each->records.empty() ? "" : each->records.back().operationName },
+                { "allTicketsNum", ticketNos }, { "sellerShop", each->sellerId },
+                { "attachments", joined(each->attachments, ",") } });
+        break;
+    }
+    return xmlReply(body + "</root>\n");
+}
+
+Reply AfterSaleService::cancel(const RecordedRequest& request)
+{
+    auto afterSalesId = request.param("afterSalesId").value_or("");
+    auto userId = request.param("userid").value_or("");
+    std::lock_guard lock(m_mutex);
+    auto* application = find(afterSalesId);
+    // Only the resident who applied can withdraw, and only while the seller has not answered.
+    if (!application || userId.empty() || application->userId != userId || application->state != State::Open)
+        return stringReply("0");
+    application->state = State::Withdrawn;
+    addRecord(*application, "撤销申请", "买家撤销了售后申请", {});
+    setOrderState(*application);
+    setTickets(*application, "0");
+    return stringReply("1");
+}
+
+bool AfterSaleService::decide(const std::string& afterSalesId, bool approve)
+{
+    std::lock_guard lock(m_mutex);
+    auto* application = find(afterSalesId);
+    if (!application || application->state != State::Open)
+        return false;
+    application->state = approve ? State::Approved : State::Refused;
+    addRecord(*application, approve ? "商家同意售后" : "商家拒绝售后", approve ? "商家已同意您的申请" : "商家拒绝了您的申请", {});
+    setOrderState(*application);
+    if (!approve)
+        setTickets(*application, "0");
+    return true;
+}
+
+Reply AfterSaleService::history(const RecordedRequest& request, bool byTicket) const
+{
+    std::string body = "<root>\n";
+    std::lock_guard lock(m_mutex);
+    const Application* found = nullptr;
+    if (byTicket) {
+        auto ticketId = request.param("ticketId").value_or("");
+        for (auto each = m_applications.rbegin(); !ticketId.empty() && each != m_applications.rend() && !found; ++each) {
+            if (std::find(each->ticketIds.begin(), each->ticketIds.end(), ticketId) != each->ticketIds.end())
+                found = &*each;
+        }
+    } else {
+        found = find(request.param("afterSalesId").value_or(""));
+    }
+    if (found) {
+        for (auto& step : found->records) {
+            body += element("tbgAfterSaleDealRecord",
+                { { "afterSalesId", found->afterSalesId }, { "operationId", step.operationId },
+                    { "operationName", step.operationName }, { "operationTime", step.operationTime },
+                    { "attachment", step.attachment }, { "content", step.content } });
+        }
+    }
+    return xmlReply(body + "</root>\n");
+}
+
+Reply AfterSaleService::message(const StandInServer& server, const RecordedRequest& request)
+{
+    auto afterSalesId = request.param("afterSalesId").value_or("");
+    auto content = request.param("content").value_or("");
+    auto userId = request.param("userid").value_or("");
+    auto recordId = request.param("recordId").value_or("");
+    std::lock_guard lock(m_mutex);
+    auto* application = find(afterSalesId);
+    if (!application || userId.empty() || application->userId != userId || content.empty())
+        return stringReply("0");
+    if (!recordId.empty()) {
+        auto& mine = application->messageRecordIds;
+        // A repeat of a message already kept (its answer may have been lost) is accepted once more.
+        if (std::find(mine.begin(), mine.end(), recordId) != mine.end())
+            return stringReply("1");
+        if (recordIdTaken(recordId, {}) || !photosHeld(server, recordId))
+            return stringReply("0");
+        mine.push_back(recordId);
+    }
+    std::vector<std::string> attachments;
+    if (auto files = m_files.find(recordId); !recordId.empty() && files != m_files.end()) {
+        for (auto& fileId : files->second)
+            attachments.push_back(fileId + ".jpg");
+    }
+    addRecord(*application, "留言", content, attachments);
+    return stringReply("1");
+}
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+#include "server/OrderService.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace operatorstub {
+
+class GoodsService;
+struct RecordedRequest;
+struct Reply;
+
+// Goods orders as the app submits them, under "kvtapp/rest/goodsModuleInfo/": "uploadOrderDetailForGoodsModel"
+// (POST) takes one sub-order of one seller ("sellerId", "goodsIds" as "wsId:count:style:price[:special]"
+// joined by ",", the delivery, contact, money texts, "mOrderNo" and "sOrderNo") and records it as a goods
+// order of OrderService's store, waiting for online payment ("payType" "0") or for dispatch ("payType" "1"),
+// under its sub-order number, so that my-orders lists it; the main number that it was sent under lets
+// "payOrderByOrderNo" pay every sub-order of one submission together. It answers
+// "<list><result>1</result><orderId>…</orderId><orderNo>…</orderNo></list>", or result "0" with an "errorMsg"
+// when it refuses: no resident, no seller, no main or sub-order number, a sub-order already recorded under its main number, no
+// goods line or one that the catalogue does not hold or that does not belong to the seller, a count that is
+// not a whole number from 1 to 999, a money text that is not an amount, a "payMoney" that is not the goods
+// (at the prices sent) plus "sendMoney" less "couponsMoney" (capped at that sum), and a seller scripted to be
+// refused.
+class OrderSubmitService : public ServiceModule {
+public:
+    static constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel";
+
+    // One accepted sub-order, as it was sent.
+    struct SubOrder {
+        std::string orderId;
+        std::string mainOrderNo;
+        std::string subOrderNo;
+        std::vector<std::pair<std::string, std::string>> params; // the request's keys, in the order sent
+    };
+
+    OrderSubmitService(const std::filesystem::path& dataDir, OrderService& orders, const GoodsService& goods);
+
+    void install(StandInServer& server) override;
+
+    // Scripts a seller whose sub-orders are refused with this message (an empty message lifts it).
+    void refuseSeller(const std::string& sellerId, const std::string& errorMsg);
+    // The vouchers (JSON text) that paying each sub-order recorded from now on hands out; none at first.
+    void setGiftCoupons(std::string json);
+    // The accepted sub-orders sent under one main order number, in the order they arrived.
+    std::vector<SubOrder> subOrders(const std::string& mainOrderNo) const;
+    // Every accepted sub-order, in the order they arrived.
+    std::vector<SubOrder> allSubOrders() const;
+
+    Reply uploadOrderDetailForGoodsModel(const RecordedRequest& request);
+
+private:
+    OrderService& m_orders;
+    const GoodsService& m_goods;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_refusedSellers;
+    std::vector<SubOrder> m_subOrders;
+    std::string m_giftCoupons;
+    int m_nextOrderId { 1 };
+};
+
+}

@@ -1,0 +1,250 @@
+#include "orders/AfterSaleApplyViewController.h"
+#include "orders/AfterSaleCheckViewController.h"
+#include "orders/AfterSaleHistoryViewController.h"
+#include "orders/AfterSaleReasonViewController.h"
+#include "orders/MyCouponsRefundApplyViewController.h"
+#include "orders/PersonalCenterApplyRefundViewController.h"
+#include "orders/PersonalCenterMsgBoardViewController.h"
+#include "orders/PersonalCenterMyOrderDetailViewController.h"
+#include "orders/PersonalCenterMyOrderFooterView.h"
+#include "orders/PersonalCenterMyOrderViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
+#include "server/AfterSaleService.h"
+#include "server/OrderService.h"
+#include "server/SeedXml.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using operatorstub::AfterSaleService;
+using operatorstub::OrderService;
+
+// The demo resident asks for a refund on the paid order O3010 (waiting to be sent) from "实物订单", and
+// follows the application through its detail, history, message board, a change and the withdrawal.
+class AfterSaleJourney : public journeytest::SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        launch();
+        me = openMeTab();
+        ASSERT_TRUE(me);
+        ASSERT_TRUE(harness.tapText("实物订单"));
+        settle();
+        list = std::dynamic_pointer_cast<PersonalCenterMyOrderViewController>(me->topViewController());
+        ASSERT_TRUE(list);
+    }
+
+    void TearDown() override
+    {
+        list.reset();
+        me.reset();
+        SignedInJourney::TearDown();
+    }
+
+    template<class Page>
+    std::shared_ptr<Page> top()
+    {
+        return std::dynamic_pointer_cast<Page>(me->topViewController());
+    }
+
+    // Waits for the page's exchange and for its overlay, which takes every touch while it shows.
+    template<class Page>
+    void finish(Page& page)
+    {
+        settle();
+        ASSERT_TRUE(harness.runUntil([&] { return !page.submitting() && !page.HUD().isShowing(); }, 10s));
+        settle();
+    }
+
+    bool tapAction(const std::string& orderId, const std::string& title)
+    {
+        auto& orders = list->orderArray();
+        for (size_t section = 0; section < orders.size(); ++section) {
+            auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(&orders[section]);
+            if (!goods || (*goods)->orderBase.orderId != orderId)
+                continue;
+            auto index = static_cast<int>(section);
+            list->tableView()->scrollToRowAtIndexPath(
+                ui::IndexPath::forRow(0, index), ui::TableViewScrollPosition::Top, false);
+            app->window()->layoutIfNeeded();
+            auto footer = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(list->tableView()->footerViewForSection(index));
+            if (!footer)
+                return false;
+            for (auto& button : footer->buttons()) {
+                if (!button->isHidden() && button->title(ui::Normal) == title)
+                    return harness.tap(button);
+            }
+        }
+        return false;
+    }
+
+    std::string asState() { return services.module<OrderService>().order("O3010")->fields.at("asState"); }
+    AfterSaleService& afterSale() { return services.module<AfterSaleService>(); }
+
+    std::shared_ptr<ui::NavigationController> me;
+    std::shared_ptr<PersonalCenterMyOrderViewController> list;
+};
+
+TEST_F(AfterSaleJourney, RefundAPaidOrderFollowItAndWithdrawIt)
+{
+    ASSERT_TRUE(tapAction("O3010", "退款"));
+    settle();
+    auto form = top<AfterSaleApplyViewController>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->asTypeLabel()->text(), "只退款");
+    EXPECT_FALSE(form->courierRowsShown());
+
+    ASSERT_TRUE(harness.tapText("售后原因"));
+    settle();
+    auto picker = top<AfterSaleReasonViewController>();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(harness.tapText("商品质量问题"));
+    settle();
+    ASSERT_EQ(top<AfterSaleApplyViewController>(), form);
+    EXPECT_EQ(form->asReasonLabel()->text(), "商品质量问题");
+    form->setPhotos({ ui::Image::fromPixels(2, 2, { 0xff3366ccu, 0xff3366ccu, 0xff3366ccu, 0xff3366ccu }) });
+    harness.snapshot("journey-after-sale-form");
+
+    // The file server links nothing this time: the form says so and keeps everything.
+    server.handle(AfterSaleService::kFilesPath, [](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply reply;
+        reply.body = operatorstub::SeedXml::document("<string>0</string>\n");
+        return reply;
+    });
+    ASSERT_TRUE(harness.tap(form->submitButton()));
+    finish(*form);
+    EXPECT_EQ(toastText(), "图片上传失败");
+    EXPECT_EQ(top<AfterSaleApplyViewController>(), form);
+    EXPECT_EQ(form->picCount(), 1);
+    EXPECT_EQ(form->asReasonLabel()->text(), "商品质量问题");
+    auto recordId = form->recoreId();
+    EXPECT_FALSE(recordId.empty());
+
+    services.install(server);
+    ASSERT_TRUE(harness.tap(form->submitButton()));
+    finish(*form);
+    EXPECT_EQ(toastText(), "提交申请成功");
+    EXPECT_EQ(form->recoreId(), recordId);
+    EXPECT_EQ(server.lastRequestTo(AfterSaleService::kSavePath)->param("recordId"), recordId);
+    EXPECT_EQ(afterSale().filesOf(recordId).size(), 1u);
+    EXPECT_EQ(asState(), "1");
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == list; }, 5s));
+    settle();
+
+    ASSERT_TRUE(tapAction("O3010", "退款中"));
+    settle();
+    auto detail = top<AfterSaleCheckViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->stateLebel()->text(), "申请中");
+    EXPECT_EQ(detail->footerNumber(), 1);
+    harness.snapshot("journey-after-sale-detail");
+
+    detail->toHistory();
+    settle();
+    auto history = top<AfterSaleHistoryViewController>();
+    ASSERT_TRUE(history);
+    ASSERT_EQ(history->dealRecordDetailArray().size(), 1u);
+    EXPECT_EQ(history->dealRecordDetailArray()[0]->operationName, "提交申请");
+    me->popViewController(false);
+    settle();
+
+    ASSERT_TRUE(harness.tap(detail->toMessageBtn(1)));
+    settle();
+    auto board = top<PersonalCenterMsgBoardViewController>();
+    ASSERT_TRUE(board);
+    board->msgBoardTextView()->setText("请尽快处理");
+    board->setPhotos({ ui::Image::fromPixels(1, 1, { 0xff00aa00u }) });
+    board->navBarRightItemClick();
+    finish(*board);
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
+    settle();
+    EXPECT_EQ(detail->historyTitleLabel()->text(), "留言");
+
+    ASSERT_TRUE(harness.tap(detail->modifyApplyBtn()));
+    settle();
+    auto change = top<AfterSaleApplyViewController>();
+    ASSERT_TRUE(change && change != form);
+    EXPECT_TRUE(change->asModel()->modifies());
+    change->asDetailTextView()->setText("外包装破损");
+    ASSERT_TRUE(harness.tap(change->submitButton()));
+    finish(*change);
+    EXPECT_EQ(toastText(), "提交申请成功");
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
+    settle();
+    EXPECT_EQ(detail->detailsLabel()->text(), "外包装破损");
+    EXPECT_EQ(detail->historyTitleLabel()->text(), "修改申请");
+
+    ASSERT_TRUE(harness.runUntil([&] { return !detail->HUD().isShowing(); }, 5s));
+    ASSERT_TRUE(harness.tap(detail->delApplyBtn()));
+    settle();
+    EXPECT_EQ(toastText(), "撤销申请成功");
+    EXPECT_EQ(asState(), "4");
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == list; }, 5s));
+}
+
+TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
+{
+    OrderService::Order order;
+    order.groupBuy = true;
+    order.owner = "1001";
+    order.fields = { { "orderId", "GB1" }, { "orderNum", "30001" }, { "userId", "1001" }, { "goodsId", "D7" },
+        { "gbTitle", "双人下午茶" }, { "totalMoney", "100.00" }, { "couponsMoney", "20.00" }, { "payMoney", "80.00" },
+        { "quantity", "4" }, { "orderStatus", "3" }, { "sellerId", "S1" }, { "ifPay", "1" },
+        { "gbTickets", "[{\"ticketId\":\"T1\",\"ticketNo\":\"60000001\",\"ticketStatus\":\"0\"},"
+                       "{\"ticketId\":\"T2\",\"ticketNo\":\"60000002\",\"ticketStatus\":\"0\"},"
+                       "{\"ticketId\":\"T3\",\"ticketNo\":\"60000003\",\"ticketStatus\":\"0\"},"
+                       "{\"ticketId\":\"T4\",\"ticketNo\":\"60000004\",\"ticketStatus\":\"0\"}]" } };
+    services.module<OrderService>().addOrder(order);
+
+    auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+    detail->setOrderId("GB1", 2);
+    me->pushViewController(detail, false);
+    settle();
+    ASSERT_EQ(detail->orderDetail().size(), 1u);
+    auto groupon = std::get<std::shared_ptr<GrouponTicket>>(detail->orderDetail()[0]);
+    ASSERT_EQ(groupon->ticketsList.size(), 4u);
+    // What ticking the first two rows does.
+    groupon->ticketsList[0]->isSelected = true;
+    groupon->ticketsList[1]->isSelected = true;
+    detail->clickApplyRefund();
+    settle();
+    auto refund = top<PersonalCenterApplyRefundViewController>();
+    ASSERT_TRUE(refund);
+    ASSERT_GE(refund->refundReasonList().size(), 1u);
+    refund->didSelectRowAtIndexPath(*refund->tableView(), ui::IndexPath::forRow(0, 1));
+    ASSERT_TRUE(harness.tap(refund->submitButton()));
+    finish(*refund);
+    auto sent = server.lastRequestTo(AfterSaleService::kSavePath);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->param("allTicketsId"), "T1,T2");
+    EXPECT_EQ(sent->param("returnGoodsNum"), "2");
+    EXPECT_EQ(sent->param("refundAmount"), "40.00") << "the share of the amount paid";
+    EXPECT_EQ(toastText(), "提交申请成功");
+
+    auto status = top<MyCouponsRefundApplyViewController>();
+    ASSERT_TRUE(status);
+    settle();
+    EXPECT_EQ(status->orderState()->text(), "申请中");
+    EXPECT_EQ(status->refundGrouponId()->text(), "60000001,60000002");
+    harness.snapshot("journey-ticket-refund-status");
+    status->toHistory();
+    settle();
+    auto history = top<AfterSaleHistoryViewController>();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->dealRecordDetailArray().size(), 1u);
+    auto tickets = services.module<OrderService>().order("GB1")->fields.at("gbTickets");
+    EXPECT_NE(tickets.find("\"ticketId\":\"T1\",\"ticketNo\":\"60000001\",\"ticketStatus\":\"3\""), std::string::npos);
+}
+
+}

@@ -1,0 +1,169 @@
+#include "app/MainViewController.h"
+#include "app/Screens.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/CouponSelectViewController.h"
+#include "checkout/ExpressTypeViewController.h"
+#include "checkout/PayMethodViewController.h"
+#include "checkout/WaresOrderSubmitViewController.h"
+#include "mall/WaresDetailViewController.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "server/OrderService.h"
+#include "server/OrderSubmitService.h"
+#include "tests/checkout/TestKeys.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+using operatorstub::OrderSubmitService;
+using paytest::TestKeyPair;
+
+constexpr const char* kPayByNumberPath = "kvtapp/rest/goodsModuleInfo/payOrderByOrderNo";
+
+// The demo resident buys one goods at once from its detail page in the home tab; Alipay pays through the
+// simulated wallet, whose ledger the operator reads.
+class BuyNowJourney : public journeytest::SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto& settings = foundation::Settings::shared();
+        auto& merchant = TestKeyPair::shared(2048, 0);
+        auto& alipay = TestKeyPair::shared(2048, 1);
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "alipay_partner", "2088101122136241" },
+                 { "alipay_seller", "pay@brellisk.example" },
+                 { "alipay_private_key", merchant.privateKey },
+                 { "alipay_public_key", alipay.publicKey },
+                 { "standin_alipay_merchant_public_key", merchant.publicKey },
+                 { "standin_alipay_private_key", alipay.privateKey },
+                 { "wallet_ledger", ledger.string() },
+             })
+            settings.set(key, value);
+        services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+        launch();
+        stack = openTab(0);
+        ASSERT_TRUE(stack);
+    }
+
+    void TearDown() override
+    {
+        foundation::Settings::shared().set("wallet_ledger", "");
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        stack.reset();
+        SignedInJourney::TearDown();
+    }
+
+    template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
+
+    // The buy-now page of a goods, opened from its detail page.
+    std::shared_ptr<WaresOrderSubmitViewController> buyNow(const std::string& goodsId)
+    {
+        stack->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
+        settle();
+        EXPECT_TRUE(top<WaresDetailViewController>());
+        EXPECT_TRUE(harness.tapText("立即购买"));
+        settle();
+        return top<WaresOrderSubmitViewController>();
+    }
+
+    // Picks one coupon by id in the coupon picker opened from the coupon row.
+    void pickCoupon(WaresOrderSubmitViewController& page, const std::string& cpId)
+    {
+        ASSERT_TRUE(harness.tap(page.rowButton("coupon")));
+        settle();
+        auto picker = top<CouponSelectViewController>();
+        ASSERT_TRUE(picker);
+        auto& list = picker->couponDataArray();
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i]->cpId() == cpId)
+                picker->selectCouponAtIndex(i);
+        }
+        picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+    }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+    std::shared_ptr<ui::NavigationController> stack;
+};
+
+TEST_F(BuyNowJourney, ThreeUnitsDeliveredWithACashCouponArePaidWithAlipay)
+{
+    auto page = buyNow("G1001");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "提交订单");
+    EXPECT_EQ(page->contactLabel()->text(), "李雷 13800138000");
+    ASSERT_TRUE(harness.tap(page->cartCountButton()->plusBtn()));
+    ASSERT_TRUE(harness.tap(page->cartCountButton()->plusBtn()));
+    EXPECT_EQ(page->allWareCount()->text(), "共3件商品");
+
+    ASSERT_TRUE(harness.tap(page->rowButton("express")));
+    settle();
+    ASSERT_TRUE(top<ExpressTypeViewController>());
+    ASSERT_TRUE(harness.tapText("送货上门"));
+    settle();
+    pickCoupon(*page, "CP101");
+    ASSERT_EQ(top<WaresOrderSubmitViewController>(), page);
+    EXPECT_EQ(page->expressLabel()->text(), "送货上门 ¥5.00");
+    EXPECT_EQ(page->couponLabel()->text(), "优惠:￥20.00");
+    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "总计￥104.70");
+    harness.snapshot("buy-now-page");
+
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto subOrders = services.module<OrderSubmitService>().subOrders(page->mOrderNo());
+    ASSERT_EQ(subOrders.size(), 1u);
+    std::map<std::string, std::string> sent(subOrders[0].params.begin(), subOrders[0].params.end());
+    EXPECT_EQ(sent["goodsIds"], "G1001:3:5kg:39.90");
+    EXPECT_EQ(sent["sendMoney"], "5.00");
+    EXPECT_EQ(sent["couponsMoney"], "20.00");
+    EXPECT_EQ(sent["payMoney"], "104.70");
+    EXPECT_EQ(sent["couponsId"], "CP101");
+    EXPECT_EQ(sent["deliveryType"], "送货上门 ¥5.00");
+
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->amountCents(), 10470);
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil([&] { return top<CommitResultViewController>() != nullptr; }, 10s));
+    settle();
+    auto result = top<CommitResultViewController>();
+    EXPECT_EQ(result->resultTitle(), "支付成功");
+    EXPECT_EQ(result->resultDesc(), "您已成功付款:￥104.70");
+    auto paid = server.lastRequestTo(kPayByNumberPath);
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->param("orderNo"), page->mOrderNo());
+    harness.snapshot("buy-now-paid");
+}
+
+TEST_F(BuyNowJourney, ACouponCoveringEverythingIsPaidWithoutThePayPage)
+{
+    auto page = buyNow("G1010");
+    ASSERT_TRUE(page);
+    pickCoupon(*page, "CP106");
+    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "总计￥0.00");
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_FALSE(top<PayMethodViewController>());
+    auto paid = server.lastRequestTo(kPayByNumberPath);
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->param("orderNo"), page->mOrderNo());
+    auto result = top<CommitResultViewController>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->resultTitle(), "支付成功");
+    EXPECT_EQ(result->resultDesc(), "您已成功付款:￥0.00");
+}
+
+}

@@ -1,0 +1,279 @@
+#include "app/DBOperation.h"
+#include "app/Screens.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/ConfirmOrderFooterView.h"
+#include "checkout/ConfirmOrderViewController.h"
+#include "checkout/Coupon.h"
+#include "checkout/CouponSelectViewController.h"
+#include "checkout/OrderAttachInfo.h"
+#include "checkout/PayMethodViewController.h"
+#include "checkout/RemarkViewController.h"
+#include "checkout/ShoppingCartViewController.h"
+#include "mall/WaresDetailViewController.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
+#include "server/CartService.h"
+#include "server/OrderService.h"
+#include "server/OrderSubmitService.h"
+#include "tests/checkout/TestKeys.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace journeytest;
+using operatorstub::OrderService;
+using operatorstub::OrderSubmitService;
+using paytest::TestKeyPair;
+
+// The demo resident, signed in with an empty cart, the merchant's Alipay settings and the simulated wallet's
+// ledger; paying a goods order hands out one 10-yuan voucher.
+class ConfirmOrderJourney : public SignedInJourney {
+protected:
+    void prepareServices() override
+    {
+        services.module<operatorstub::CartService>().setCart("1001", {});
+        services.module<OrderSubmitService>().setGiftCoupons(R"([{"couponsNum":1,"price":10}])");
+        services.module<OrderService>().setWalletLedger(ledger);
+    }
+
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto& merchant = TestKeyPair::shared(2048, 0);
+        auto& alipay = TestKeyPair::shared(2048, 1);
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "alipay_partner", "2088101122136241" },
+                 { "alipay_seller", "pay@brellisk.example" },
+                 { "alipay_private_key", merchant.privateKey },
+                 { "alipay_public_key", alipay.publicKey },
+                 { "standin_alipay_merchant_public_key", merchant.publicKey },
+                 { "standin_alipay_private_key", alipay.privateKey },
+                 { "wallet_ledger", ledger.string() },
+             })
+            foundation::Settings::shared().set(key, value);
+        launch();
+        stack = openTab(0);
+        ASSERT_TRUE(stack);
+    }
+
+    void TearDown() override
+    {
+        foundation::Settings::shared().set("wallet_ledger", "");
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        stack.reset();
+        SignedInJourney::TearDown();
+    }
+
+    template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
+
+    void addFromDetail(const std::string& goodsId, const std::string& style)
+    {
+        stack->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
+        settle();
+        ASSERT_TRUE(top<WaresDetailViewController>());
+        ASSERT_TRUE(harness.tapText(style));
+        ASSERT_TRUE(harness.tapText("加入购物车"));
+        settle();
+        stack->popViewController(false);
+        settle();
+    }
+
+    // The cart with every line ticked, settled.
+    std::shared_ptr<ConfirmOrderViewController> settleCart()
+    {
+        stack->pushViewController(Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"), false);
+        settle();
+        auto cart = top<ShoppingCartViewController>();
+        EXPECT_TRUE(cart);
+        if (!cart)
+            return nullptr;
+        cart->allCheckBtnClickHandler();
+        cart->rightBtnClickHandler();
+        settle();
+        auto page = top<ConfirmOrderViewController>();
+        EXPECT_TRUE(page) << (stack->topViewController() ? stack->topViewController()->className() : "");
+        return page;
+    }
+
+    // Taps a row of a seller section's footer.
+    void tapFooter(ConfirmOrderViewController& page, size_t section, std::shared_ptr<ui::Button> (ConfirmOrderFooterView::*button)() const)
+    {
+        auto footer = page.footerForSection(section);
+        ASSERT_TRUE(footer);
+        ((*footer).*button)()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+    }
+
+    void chooseDelivery(ConfirmOrderViewController& page, size_t section, const std::string& name)
+    {
+        tapFooter(page, section, &ConfirmOrderFooterView::deliverMethodButton);
+        ASSERT_EQ(stack->topViewController()->className(), "ExpressTypeViewController");
+        ASSERT_TRUE(harness.tapText(name));
+        settle();
+    }
+
+    void writeRemark(ConfirmOrderViewController& page, size_t section, const std::string& text)
+    {
+        tapFooter(page, section, &ConfirmOrderFooterView::remarkButton);
+        auto remark = top<RemarkViewController>();
+        ASSERT_TRUE(remark);
+        remark->remarkTextView()->setText(text);
+        remark->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+    }
+
+    // Pays with Alipay on the pay page and waits for the page after it.
+    void payWithAlipay()
+    {
+        ASSERT_TRUE(top<PayMethodViewController>()) << stack->topViewController()->className();
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        ASSERT_TRUE(harness.runUntil([&] { return top<CommitResultViewController>() != nullptr; }, 10s));
+        settle(10s);
+    }
+
+    // The section of a seller's group on the page; the cart decides the order of the sellers.
+    static size_t sectionOf(const ConfirmOrderViewController& page, const std::string& sellerId)
+    {
+        auto& groups = page.submitGoodsArray();
+        for (size_t i = 0; i < groups.size(); ++i) {
+            if (groups[i].front()->sellerId() == sellerId)
+                return i;
+        }
+        ADD_FAILURE() << "no group of " << sellerId;
+        return 0;
+    }
+
+    std::vector<operatorstub::RecordedRequest> subOrdersSent()
+    {
+        auto requests = server.requestsTo(OrderSubmitService::kSubmitPath);
+        std::sort(requests.begin(), requests.end(),
+            [](auto& a, auto& b) { return a.param("sOrderNo").value_or("") < b.param("sOrderNo").value_or(""); });
+        return requests;
+    }
+
+    std::vector<std::string> serverCart()
+    {
+        std::vector<std::string> lines;
+        for (auto& each : services.module<operatorstub::CartService>().cartOf("1001"))
+            lines.push_back(each.goodsId + "/" + each.style);
+        return lines;
+    }
+    static std::vector<std::string> localCart()
+    {
+        std::vector<std::string> lines;
+        for (auto& each : DBOperation::Instance().getAllWaresOrServiceDataInCartByType(0))
+            lines.push_back(each->wsId().value_or("") + "/" + each->waresStyle().value_or(""));
+        return lines;
+    }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+    std::shared_ptr<ui::NavigationController> stack;
+};
+
+TEST_F(ConfirmOrderJourney, TwoSellersSettledWithDeliveryWelfareCouponAndRemarkPaidWithAlipay)
+{
+    addFromDetail("G1001", "5kg");
+    addFromDetail("G1003", "标准");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->submitGoodsArray().size(), 2u);
+
+    auto fresh = sectionOf(*page, "S01");
+    auto cleaning = sectionOf(*page, "S02");
+    chooseDelivery(*page, fresh, "送货上门");
+    tapFooter(*page, fresh, &ConfirmOrderFooterView::couponButton);
+    auto picker = top<CouponSelectViewController>();
+    ASSERT_TRUE(picker);
+    auto& offered = picker->couponDataArray();
+    auto welfare = std::find_if(offered.begin(), offered.end(), [](auto& c) { return c->cpId() == "CP105"; });
+    ASSERT_NE(welfare, offered.end());
+    picker->selectCouponAtIndex(static_cast<size_t>(welfare - offered.begin()));
+    picker->confirmBtnClickHandler();
+    settle();
+    EXPECT_EQ(toastText(), "多余金额不退换");
+    writeRemark(*page, cleaning, "请放门卫室");
+    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "合计¥59.80") << "39.90 + 5.00 - 5.00 + 19.90";
+    harness.snapshot("journey-confirm-order");
+
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto sent = subOrdersSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].params.size(), 20u);
+    auto mainNo = sent[0].param("mOrderNo").value_or("");
+    EXPECT_EQ(mainNo.rfind("M", 0), 0u);
+    EXPECT_EQ(sent[1].param("mOrderNo"), mainNo);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        auto subNo = sent[i].param("sOrderNo").value_or("");
+        EXPECT_EQ(subNo.front(), 'S');
+        EXPECT_EQ(subNo.back(), static_cast<char>('1' + i));
+        EXPECT_EQ(sent[i].param("payClient"), "2");
+    }
+    EXPECT_EQ(sent[fresh].param("sellerId"), "S01");
+    EXPECT_EQ(sent[fresh].param("couponsId"), "CP105");
+    EXPECT_EQ(sent[fresh].param("couponsMoney"), "5.00");
+    EXPECT_EQ(sent[fresh].param("payMoney"), "39.90");
+    EXPECT_EQ(sent[cleaning].param("content"), "请放门卫室");
+    EXPECT_TRUE(localCart().empty());
+    EXPECT_TRUE(serverCart().empty());
+
+    payWithAlipay();
+    auto result = top<CommitResultViewController>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->resultTitle(), "支付成功");
+    EXPECT_EQ(result->resultDesc(), "您已成功付款:￥59.80");
+    EXPECT_TRUE(result->couponNoticeShown());
+    harness.snapshot("journey-confirm-order-paid");
+    for (auto& each : services.module<OrderSubmitService>().subOrders(mainNo))
+        EXPECT_EQ(services.module<OrderService>().order(each.orderId)->fields.at("ifPay"), "1");
+}
+
+TEST_F(ConfirmOrderJourney, ARefusedSellerIsSubmittedAgainAndPaidAlone)
+{
+    addFromDetail("G1001", "5kg");
+    addFromDetail("G1003", "标准");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    chooseDelivery(*page, sectionOf(*page, "S02"), "快递");
+    writeRemark(*page, sectionOf(*page, "S02"), "周末送");
+    services.module<OrderSubmitService>().refuseSeller("S02", "商家休息中");
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(toastText(), "1个订单提交不成功,请重新提交");
+    ASSERT_EQ(page->submitGoodsArray().size(), 1u);
+    EXPECT_EQ(localCart(), (std::vector<std::string> { "G1003/标准" }));
+    EXPECT_EQ(serverCart(), (std::vector<std::string> { "G1003/标准" }));
+
+    services.module<OrderSubmitService>().refuseSeller("S02", "");
+    server.clearRequests();
+    harness.runUntil([] { return false; }, 600ms); // the progress overlay lets taps through again
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto sent = subOrdersSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].param("sellerId"), "S02");
+    EXPECT_EQ(sent[0].param("deliveryType"), "快递");
+    EXPECT_EQ(sent[0].param("sendMoney"), "8.00");
+    EXPECT_EQ(sent[0].param("content"), "周末送");
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->amountCents(), 1990 + 800);
+    EXPECT_EQ(pay->orderId(), sent[0].param("mOrderNo"));
+
+    payWithAlipay();
+    EXPECT_EQ(top<CommitResultViewController>()->resultDesc(), "您已成功付款:￥27.90");
+    EXPECT_TRUE(localCart().empty());
+}
+
+}

@@ -1,0 +1,220 @@
+#include "app/BarCodeScanViewController.h"
+#include "checkout/CouponSelectViewController.h"
+#include "checkout/PayMethodViewController.h"
+#include "groupbuy/CouponViewController.h"
+#include "groupbuy/GrouponDetailViewController.h"
+#include "groupbuy/GrouponOrder.h"
+#include "groupbuy/GrouponOrderSubmitViewController.h"
+#include "groupbuy/GrouponPurchaseSuccessViewController.h"
+#include "groupbuy/MyCouponsViewController.h"
+#include "home/HomeViewController.h"
+#include "orders/GrouponTicket.h"
+#include "orders/PersonalCenterMyOrderDetailViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Settings.h"
+#include "platform/media/Camera.h"
+#include "platform/media/QRCode.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "server/GroupBuyService.h"
+#include "server/OrderService.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <fstream>
+
+namespace {
+
+constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadGoodsOrderForGroupBuy";
+
+// The demo resident buys tickets of the estate's group-buy in the deal's last days, and adds coupons by code,
+// gift pack and QR code. The wallet's payments are written to a ledger that the order store reads.
+class GroupBuyOrderJourney : public journeytest::SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        foundation::Clock::setNow(*foundation::DateFormat::parse("2027-01-18 21:00:00", "yyyy-MM-dd HH:mm:ss"));
+        SignedInJourney::SetUp();
+        services.module<operatorstub::GroupBuyService>().setNow([] { return foundation::Clock::now(); });
+        services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+    }
+
+    std::shared_ptr<ui::NavigationController> homeStack()
+    {
+        auto tabs = shell();
+        return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+    }
+
+    template<class Page>
+    std::shared_ptr<Page> top(const std::shared_ptr<ui::NavigationController>& stack)
+    {
+        return std::dynamic_pointer_cast<Page>(stack->topViewController());
+    }
+
+    std::shared_ptr<GrouponDetailViewController> openDealFromBanner(const std::shared_ptr<ui::NavigationController>& stack)
+    {
+        auto home = top<HomeViewController>(stack);
+        if (!home)
+            return nullptr;
+        for (size_t banner = 0; banner < home->slideInfoArray().size(); ++banner) {
+            if (home->slideInfoArray()[banner].relatetype == "4") {
+                home->adImgClick(static_cast<long>(banner));
+                settle();
+                break;
+            }
+        }
+        return top<GrouponDetailViewController>(stack);
+    }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+};
+
+TEST_F(GroupBuyOrderJourney, BuyPayAndFindTheTickets)
+{
+    launch();
+    settle();
+    auto stack = homeStack();
+    ASSERT_TRUE(stack);
+    auto detail = openDealFromBanner(stack);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->countDownLabel()->text(), "剩余2天1时0分0秒");
+    harness.advanceClock(1);
+    EXPECT_EQ(detail->countDownLabel()->text(), "剩余2天0时59分59秒");
+
+    // The demo resident keeps this deal among the favourites: off, then on again.
+    detail->favoriteBtnClickHandler();
+    settle();
+    EXPECT_EQ(toastText(), "取消收藏成功");
+    detail->favoriteBtnClickHandler();
+    settle();
+    EXPECT_EQ(toastText(), "收藏成功");
+
+    detail->clickBuy();
+    settle();
+    auto submit = top<GrouponOrderSubmitViewController>(stack);
+    ASSERT_TRUE(submit);
+    submit->countButton()->plusBtnClickHandler();
+    submit->countButton()->plusBtnClickHandler();
+    EXPECT_EQ(submit->allGoodsCount(), 3);
+    EXPECT_EQ(submit->payLabel()->text(), "￥297.00");
+    harness.snapshot("journey-groupbuy-submit");
+    // A double tap sends one order.
+    submit->commitBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    submit->commitBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(server.requestsTo(kSubmitPath).size(), 1u);
+    auto pay = top<PayMethodViewController>(stack);
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->amountCents(), 29700);
+
+    // The wallet pays the order's number and the pay page reports it.
+    std::ofstream(ledger) << "alipay " << pay->orderId().value_or("") << "\n";
+    submit->paymentOkTodo();
+    settle();
+    auto success = top<GrouponPurchaseSuccessViewController>(stack);
+    ASSERT_TRUE(success);
+    EXPECT_TRUE(harness.findByText("团购券1"));
+    EXPECT_TRUE(harness.findByText("团购券3"));
+    EXPECT_EQ(success->grouponTicket()->ticketsList.size(), 3u);
+    auto orderId = success->grouponTicket()->orderId.value_or("");
+
+    success->goToMyGroupons();
+    settle();
+    auto tickets = top<MyCouponsViewController>(stack);
+    ASSERT_TRUE(tickets);
+    ASSERT_FALSE(tickets->couponsList().empty());
+    EXPECT_EQ(tickets->couponsList().front()->orderId, orderId);
+    EXPECT_EQ(tickets->couponsList().front()->ticketsList.size(), 3u);
+    harness.snapshot("journey-groupbuy-tickets");
+    tickets->didSelectRowAtIndexPath(*tickets->table(), { 0, 0 });
+    settle();
+    auto orderDetail = top<PersonalCenterMyOrderDetailViewController>(stack);
+    ASSERT_TRUE(orderDetail);
+    EXPECT_EQ(orderDetail->orderId(), orderId);
+    EXPECT_EQ(orderDetail->orderType(), 2);
+}
+
+TEST_F(GroupBuyOrderJourney, CouponsByCodeGiftPackAndQrThenUsedAtCheckout)
+{
+    launch();
+    settle();
+    auto stack = homeStack();
+    ASSERT_TRUE(stack);
+    auto coupons = std::make_shared<CouponViewController>();
+    stack->pushViewController(coupons, false);
+    settle();
+    auto listed = coupons->couponDataArray().size();
+
+    coupons->navBarRightItemClick();
+    settle();
+    ASSERT_TRUE(harness.pressAlertButton("输入验证码"));
+    settle();
+    ASSERT_TRUE(harness.findByText("验证"));
+    ASSERT_TRUE(harness.tap(harness.findByClass("TextField")));
+    ASSERT_TRUE(harness.type("GB2026WELFARE"));
+    ASSERT_TRUE(harness.tapText("验证"));
+    settle();
+    EXPECT_TRUE(coupons->popUpShown());
+    EXPECT_EQ(coupons->couponDataArray().size(), listed + 1) << "the list refreshes";
+    coupons->clickGetNewCoupon();
+
+    coupons->checkCoupon("PACK2026@7788");
+    settle();
+    EXPECT_EQ(toastText(), "礼包兑换成功");
+    EXPECT_EQ(coupons->couponDataArray().size(), listed + 3);
+
+    // The same gift pack shown to the camera as a QR code.
+    foundation::Settings::shared().set("camera_available", "true");
+    coupons->navBarRightItemClick();
+    settle();
+    ASSERT_TRUE(harness.pressAlertButton("扫描二维码"));
+    settle();
+    ASSERT_TRUE(top<BarCodeScanViewController>(stack));
+    media::Camera::setScene(media::QRCode::make("PACK2026@7788", 400));
+    settle();
+    EXPECT_EQ(top<CouponViewController>(stack), coupons);
+    EXPECT_EQ(toastText(), "礼包已被兑换");
+
+    // At checkout the picker lists the new coupon; after the order it is a used one.
+    auto order = std::make_shared<GrouponOrder>();
+    order->goodsName = "家庭保洁三次团购";
+    order->creator = "李雷";
+    order->goodsIds = "T2001";
+    order->ownerid = "1001";
+    order->sellerId = "S02";
+    order->totalMoney = "99.00";
+    order->groupBuyEndTime = "2027-01-20 22:00:00";
+    auto submit = std::make_shared<GrouponOrderSubmitViewController>();
+    submit->setGpOrder(order);
+    stack->pushViewController(submit, false);
+    settle();
+    submit->toCoupon();
+    settle();
+    auto picker = top<CouponSelectViewController>(stack);
+    ASSERT_TRUE(picker);
+    size_t found { picker->couponDataArray().size() };
+    for (size_t i = 0; i < picker->couponDataArray().size(); ++i) {
+        if (picker->couponDataArray()[i]->cpId() == "CP201")
+            found = i;
+    }
+    ASSERT_LT(found, picker->couponDataArray().size()) << "the picker lists the redeemed coupon";
+    picker->selectCouponAtIndex(found);
+    picker->confirmBtnClickHandler();
+    settle();
+    ASSERT_EQ(top<GrouponOrderSubmitViewController>(stack), submit);
+    EXPECT_EQ(submit->payCents(), 0) << "a welfare coupon of 500 covers the deal";
+    submit->clickCommit();
+    settle();
+    ASSERT_TRUE(top<GrouponPurchaseSuccessViewController>(stack)) << "no pay page with nothing to pay";
+
+    stack->popToViewController(coupons.get(), false);
+    settle();
+    coupons->selectTab("2");
+    settle();
+    bool used = false;
+    for (auto& each : coupons->couponDataArray())
+        used = used || each->cpId() == "CP201";
+    EXPECT_TRUE(used) << "the coupon moved to the used tab";
+}
+
+}

@@ -1,0 +1,261 @@
+#include "app/Screens.h"
+#include "neighbourhood/HouseLookTimeDateViewController.h"
+#include "neighbourhood/HousesDescriptionViewController.h"
+#include "neighbourhood/HousesLookTimeViewController.h"
+#include "neighbourhood/HousesServicesBuildingInfoViewController.h"
+#include "neighbourhood/HousesServicesHouseAgencyViewController.h"
+#include "neighbourhood/HousesServicesSentInfoViewController.h"
+#include "platform/media/ImagePickerController.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "server/HouseService.h"
+#include "server/SuggestionService.h"
+#include "tests/app/PhotoFixtures.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <map>
+
+namespace {
+
+using namespace journeytest;
+using Form = HousesServicesBuildingInfoViewController;
+using List = HousesServicesSentInfoViewController;
+
+constexpr const char* kUploadPath = "kvtapp/rest/houseInfo/uploadHouseInfo";
+
+// The agency menu has no opener in the app: the journeys open it through its maker on the home tab.
+class HousePublishJourney : public SignedInJourney {
+protected:
+    // The hour sheets hold more buttons than the screen: a button is pressed wherever it sits.
+    bool pressSheetButton(const std::string& title)
+    {
+        auto sheets = harness.findAll<ui::ActionSheet>();
+        if (sheets.empty())
+            return false;
+        auto& sheet = sheets.back();
+        for (int index = 0; index < sheet->numberOfButtons(); ++index) {
+            if (sheet->buttonTitleAtIndex(index) == title) {
+                sheet->buttonAtIndex(index)->sendActions(ui::ControlEvent::TouchUpInside);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<ui::NavigationController> homeStack()
+    {
+        auto tabs = shell();
+        return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+    }
+
+    template<class Page> std::shared_ptr<Page> top()
+    {
+        auto stack = homeStack();
+        return stack ? std::dynamic_pointer_cast<Page>(stack->topViewController()) : nullptr;
+    }
+
+    // The menu, then "发布房源": the resident's listings.
+    std::shared_ptr<List> openMyListings()
+    {
+        launch();
+        settle();
+        auto menu = Screens::make(Screens::shared().houseAgency, "houseAgency");
+        if (!menu)
+            return nullptr;
+        homeStack()->pushViewController(menu, false);
+        settle();
+        EXPECT_TRUE(harness.tapText("发布房源"));
+        settle();
+        return top<List>();
+    }
+
+    std::shared_ptr<Form> newListing(List& list)
+    {
+        list.navBarRightItemClick();
+        settle();
+        return top<Form>();
+    }
+
+    void typeInto(Form& form, int section, int row, const std::string& text, bool leave = true)
+    {
+        form.table()->scrollToRowAtIndexPath({ section, row }, ui::TableViewScrollPosition::Middle, false);
+        app->window()->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<HousesServicesBuildingInfoViewControllerTableViewCell>(
+            form.table()->cellForRowAtIndexPath({ section, row }));
+        ASSERT_TRUE(cell) << section << "/" << row;
+        // The form's overlay takes touches for a moment after each request: the field is focused directly.
+        ASSERT_TRUE(cell->inPutText()->becomeFirstResponder());
+        ASSERT_TRUE(harness.type(text));
+        if (leave) {
+            ASSERT_TRUE(harness.pressReturn());
+        }
+    }
+
+    void chooseOption(Form& form, int row, const std::string& option)
+    {
+        form.selectRow(0, row);
+        ASSERT_TRUE(harness.pressAlertButton(option)) << option;
+        settle();
+    }
+
+    std::map<std::string, std::string> sent() const
+    {
+        std::map<std::string, std::string> pairs;
+        if (auto request = server.lastRequestTo(kUploadPath)) {
+            for (auto& [key, value] : request->params)
+                pairs[key] = value;
+        }
+        return pairs;
+    }
+
+    operatorstub::HouseService& houses() { return services.module<operatorstub::HouseService>(); }
+};
+
+TEST_F(HousePublishJourney, PublishASaleEditItAndDeleteIt)
+{
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    auto form = newListing(*list);
+    ASSERT_TRUE(form);
+    form->sellBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+
+    for (auto [row, text] : std::vector<std::pair<int, std::string>> { { 0, "阳光花园两居室急售" }, { 1, "280" },
+             { 2, "89" }, { 3, "18" }, { 4, "6" }, { 5, "3" }, { 6, "602" } })
+        typeInto(*form, 0, row, text);
+    chooseOption(*form, 7, "两室一厅");
+    chooseOption(*form, 8, "南北");
+    chooseOption(*form, 9, "高层");
+    chooseOption(*form, 10, "商品房");
+    chooseOption(*form, 11, "满五年");
+    typeInto(*form, 1, 0, "李雷");
+    typeInto(*form, 1, 1, "13800138000");
+    form->address()->setText("文一路100号");
+
+    // Descriptions.
+    form->selectRow(0, 12);
+    settle();
+    auto descriptions = top<HousesDescriptionViewController>();
+    ASSERT_TRUE(descriptions);
+    for (auto [row, text] : std::vector<std::pair<int, std::string>> { { 0, "1995年" }, { 2, "南北通透" } }) {
+        auto cell = std::dynamic_pointer_cast<HousesDescriptionTableViewCell>(
+            descriptions->table()->cellForRowAtIndexPath({ 0, row }));
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(cell->detail()->becomeFirstResponder());
+        ASSERT_TRUE(harness.type(text));
+    }
+    harness.snapshot("journey-house-descriptions");
+    ASSERT_TRUE(harness.tap(descriptions->okButton()));
+    settle();
+    ASSERT_EQ(top<Form>(), form);
+
+    // Viewing times: Monday and Wednesday, 9 to 18.
+    form->selectRow(1, 2);
+    settle();
+    auto lookTime = top<HousesLookTimeViewController>();
+    ASSERT_TRUE(lookTime);
+    lookTime->clickDateSelect();
+    settle();
+    ASSERT_TRUE(top<HouseLookTimeDateViewController>());
+    ASSERT_TRUE(harness.tapText("星期一"));
+    ASSERT_TRUE(harness.tapText("星期三"));
+    top<HouseLookTimeDateViewController>()->navBarRightItemClick();
+    settle();
+    lookTime->clickStartTimeSel();
+    ASSERT_TRUE(pressSheetButton(" 9:00"));
+    lookTime->clickEndTimeSel();
+    ASSERT_TRUE(pressSheetButton("18:00"));
+    harness.snapshot("journey-house-look-time");
+    lookTime->clickOk();
+    settle();
+    ASSERT_EQ(top<Form>(), form);
+    EXPECT_EQ(form->sec2Data()[2], "星期一 三   9:00-18:00");
+
+    // Three photos, each registered under the listing as it is picked.
+    for (int width : { 40, 50, 60 }) {
+        form->clickCamera();
+        ASSERT_TRUE(harness.pressAlertButton("从相册中选取"));
+        settle();
+        auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(form->presentedViewController());
+        ASSERT_TRUE(picker);
+        picker->pick(phototest::quarteredPhoto(width, 30));
+        settle(std::chrono::seconds(10));
+    }
+    EXPECT_EQ(form->picCount(), 3);
+    EXPECT_EQ(services.module<operatorstub::SuggestionService>().filesOf(form->uuidStr()).size(), 3u);
+    harness.snapshot("journey-house-form");
+
+    auto uuid = form->uuidStr();
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(top<List>(), list);
+    auto request = sent();
+    for (auto [key, expected] : std::vector<std::pair<std::string, std::string>> { { "recordType", "2" },
+             { "priceType", "2" }, { "price", "280" }, { "totalFloors", "18" }, { "floor", "6" }, { "roomType", "RT2" },
+             { "orientation", "OR1" }, { "houseType", "HT1" }, { "property", "PR1" }, { "propertyInhande", "PI1" },
+             { "bulidingYears", "1995年" }, { "houseDesc", "" }, { "houseLighting", "南北通透" },
+             { "lookTime", "星期一 三   9:00-18:00" }, { "linkMan", "李雷" }, { "linkPhone", "13800138000" },
+             { "projectId", "7" }, { "projectAddress", "文一路100号" }, { "orderId", uuid }, { "recordId", "" },
+             { "releaseUserId", "1001" } })
+        EXPECT_EQ(request[key], expected) << key;
+
+    // Listed under 出售 after a refresh.
+    list->sellBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    list->refresh();
+    settle();
+    ASSERT_EQ(list->curListArray().size(), 1u);
+    EXPECT_EQ(list->curListArray()[0].state, "0");
+    harness.snapshot("journey-house-my-sales");
+
+    // Edit: the form is filled; a new price keeps the kind and the texts.
+    list->selectRow(0);
+    settle();
+    auto edit = top<Form>();
+    ASSERT_TRUE(edit);
+    ASSERT_NE(edit, form);
+    EXPECT_EQ(edit->kind(), Form::Kind::Sell);
+    EXPECT_EQ(edit->sec1Data()[0], "阳光花园两居室急售");
+    EXPECT_EQ(edit->rowData(0, 10), (std::vector<std::string> { "产权", "0", "请选择产权", "商品房" }));
+    EXPECT_EQ(edit->descDetail()[2], "南北通透");
+    EXPECT_EQ(edit->uuidStr(), uuid);
+    typeInto(*edit, 0, 1, "0");
+    edit->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(top<List>(), list);
+    auto recordId = list->curListArray()[0].recordId.value_or("");
+    auto stored = houses().house(recordId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->at("price"), "2800");
+    EXPECT_EQ(stored->at("recordType"), "2");
+    EXPECT_EQ(stored->at("buildingYears"), "1995年");
+    EXPECT_EQ(stored->at("property"), "PR1");
+    EXPECT_EQ(stored->at("lookTime"), "星期一 三   9:00-18:00");
+
+    // Delete.
+    list->deleteRow(0);
+    settle();
+    EXPECT_TRUE(list->curListArray().empty());
+    EXPECT_FALSE(houses().house(recordId));
+}
+
+TEST_F(HousePublishJourney, SubmittingWhileTypingSendsTheTypedValue)
+{
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    auto form = newListing(*list);
+    ASSERT_TRUE(form);
+    typeInto(*form, 0, 0, "临街一居室", false);
+    auto cell = std::dynamic_pointer_cast<HousesServicesBuildingInfoViewControllerTableViewCell>(
+        form->table()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(cell && cell->inPutText()->isFirstResponder());
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(sent()["title"], "临街一居室");
+    EXPECT_EQ(sent()["recordType"], "0");
+    EXPECT_EQ(top<List>(), list);
+}
+
+}

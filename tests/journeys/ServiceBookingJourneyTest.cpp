@@ -1,0 +1,166 @@
+#include "app/Screens.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/CouponSelectViewController.h"
+#include "checkout/PayMethodViewController.h"
+#include "mall/DetailServiceViewController.h"
+#include "mall/ServiceOrderViewController.h"
+#include "orders/PersonalCenterMyOrderViewController.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "server/OrderService.h"
+#include "server/ServiceBookingService.h"
+#include "server/SuggestionService.h"
+#include "tests/checkout/TestKeys.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+using namespace std::chrono_literals;
+using operatorstub::ServiceBookingService;
+using paytest::TestKeyPair;
+
+constexpr const char* kPayPath = "kvtapp/rest/goodsModuleInfo/payOrder";
+
+ui::Image photo(uint32_t shade) { return ui::Image::fromPixels(4, 4, std::vector<uint32_t>(16, shade)); }
+
+// The demo resident books home services from their detail pages in the home tab; Alipay pays through the
+// simulated wallet, whose ledger the operator reads.
+class ServiceBookingJourney : public journeytest::SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto& settings = foundation::Settings::shared();
+        auto& merchant = TestKeyPair::shared(2048, 0);
+        auto& alipay = TestKeyPair::shared(2048, 1);
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "alipay_partner", "2088101122136241" },
+                 { "alipay_seller", "pay@brellisk.example" },
+                 { "alipay_private_key", merchant.privateKey },
+                 { "alipay_public_key", alipay.publicKey },
+                 { "standin_alipay_merchant_public_key", merchant.publicKey },
+                 { "standin_alipay_private_key", alipay.privateKey },
+                 { "wallet_ledger", ledger.string() },
+             })
+            settings.set(key, value);
+        services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+        launch();
+        stack = openTab(0);
+        ASSERT_TRUE(stack);
+    }
+
+    void TearDown() override
+    {
+        foundation::Settings::shared().set("wallet_ledger", "");
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        stack.reset();
+        SignedInJourney::TearDown();
+    }
+
+    template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
+
+    // The booking form, opened from the service's detail page.
+    std::shared_ptr<ServiceOrderViewController> book(const std::string& serviceId)
+    {
+        auto detail = std::make_shared<DetailServiceViewController>();
+        detail->setServiceId(serviceId);
+        stack->pushViewController(detail, false);
+        settle();
+        EXPECT_TRUE(harness.tapText("立即预约"));
+        settle();
+        return top<ServiceOrderViewController>();
+    }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+    std::shared_ptr<ui::NavigationController> stack;
+};
+
+TEST_F(ServiceBookingJourney, ABookedServiceWithACouponAndTwoPhotosIsPaidWithAlipay)
+{
+    auto form = book("70");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->contactNameLabel()->text(), "李雷");
+    ASSERT_TRUE(harness.tap(form->dateAppoint()));
+    ASSERT_TRUE(harness.tap(form->datePickSwitchBtn()));
+    ASSERT_FALSE(form->datePickView()->isHidden());
+    ASSERT_TRUE(harness.tapText("确定"));
+    auto time = form->dateLabel()->text();
+    EXPECT_EQ(time.size(), 16u) << time;
+
+    ASSERT_TRUE(harness.tap(form->couponButton()));
+    settle();
+    auto picker = top<CouponSelectViewController>();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->goodsId(), "70");
+    auto& list = picker->couponDataArray();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->cpId() == "CP105")
+            picker->selectCouponAtIndex(i);
+    }
+    picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(top<ServiceOrderViewController>(), form);
+    EXPECT_EQ(form->couponLabel()->text(), "-￥5.00");
+    EXPECT_EQ(form->totalPrice()->text(), "￥20.50");
+    form->setPhotos({ photo(0xff3050a0u), photo(0xffa05030u) });
+    harness.snapshot("service-booking-form");
+
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto bookings = services.module<ServiceBookingService>().bookings();
+    ASSERT_EQ(bookings.size(), 1u);
+    std::map<std::string, std::string> sent(bookings[0].params.begin(), bookings[0].params.end());
+    EXPECT_EQ(sent["gmId"], "70");
+    EXPECT_EQ(sent["reserveTime"], time);
+    EXPECT_EQ(sent["couponsId"], "CP105");
+    EXPECT_EQ(sent["totalMoney"], "20.50");
+    EXPECT_EQ(form->orderId(), bookings[0].orderId);
+    EXPECT_EQ(services.module<operatorstub::SuggestionService>().filesOf(form->orderId()).size(), 2u);
+
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->amountCents(), 2050);
+    EXPECT_EQ(pay->orderId(), form->orderNo());
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil([&] { return top<PersonalCenterMyOrderViewController>() != nullptr; }, 10s));
+    settle();
+    EXPECT_EQ(top<PersonalCenterMyOrderViewController>()->orderType(), 1);
+    auto paid = server.lastRequestTo(kPayPath);
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->param("orderId"), form->orderId());
+    EXPECT_EQ(services.module<operatorstub::OrderService>().order(form->orderId())->fields.at("ifPay"), "1");
+}
+
+TEST_F(ServiceBookingJourney, AServicePaidAfterwardsEndsOnTheBookingReport)
+{
+    auto form = book("71");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->servicePriceView()->isHidden());
+    ASSERT_TRUE(harness.tap(form->dateImm()));
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto result = top<CommitResultViewController>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->eFromViewID(), 1);
+    EXPECT_EQ(result->resultTitle(), "下单成功");
+    EXPECT_EQ(result->resultDesc(), "您已成功提交订单");
+    EXPECT_TRUE(server.requestsTo(kPayPath).empty());
+    auto bookings = services.module<ServiceBookingService>().bookings();
+    ASSERT_EQ(bookings.size(), 1u);
+    std::map<std::string, std::string> sent(bookings[0].params.begin(), bookings[0].params.end());
+    EXPECT_EQ(sent["reserveTime"], "半小时内");
+}
+
+}

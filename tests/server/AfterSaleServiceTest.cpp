@@ -1,0 +1,297 @@
+#include "app/RequestRoad.h"
+#include "server/AfterSaleService.h"
+#include "server/HomeServicesService.h"
+#include "server/OrderService.h"
+#include "server/WeChatPayService.h"
+#include "tests/server/OperatorTest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using operatorstub::AfterSaleService;
+using operatorstub::Fields;
+using operatorstub::OrderService;
+
+const std::string servlet = "/filemanager/FileUploadAndDownloadServlet";
+const std::string tickets = "[{\"ticketId\":\"11\",\"ticketNo\":\"2001\",\"ticketStatus\":\"0\",\"isRefundTicket\":\"0\"},"
+                            "{\"ticketId\":\"12\",\"ticketNo\":\"2002\",\"ticketStatus\":\"0\",\"isRefundTicket\":\"0\"},"
+                            "{\"ticketId\":\"13\",\"ticketNo\":\"2003\",\"ticketStatus\":\"1\",\"isRefundTicket\":\"0\"},"
+                            "{\"ticketId\":\"14\",\"ticketNo\":\"2004\",\"ticketStatus\":\"0\",\"isRefundTicket\":\"0\"}]";
+
+// The after-sale module over resident 1001's paid goods order G1 (24.50, waiting to be sent), unpaid G2, a
+// group-buy order B1 of four tickets (one used) paid 80.00 after a coupon on 100.00, and resident 1002's
+// paid order G9.
+class AfterSaleServiceTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        weChatPay = std::make_unique<operatorstub::WeChatPayService>(dataDir);
+        homeServices = std::make_unique<operatorstub::HomeServicesService>(dataDir);
+        orders = std::make_unique<OrderService>(dataDir, *weChatPay, *homeServices);
+        orders->setOrders({
+            goods("G1", "1001", "待发货", "1"),
+            goods("G2", "1001", "待付款", "0"),
+            goods("G9", "1002", "待发货", "1"),
+            { false, "1001",
+                { { "orderId", "B1" }, { "goodsId", "D7" }, { "orderStatus", "3" }, { "totalMoney", "100.00" },
+                    { "payMoney", "80.00" }, { "quantity", "4" }, { "gbTickets", tickets } },
+                {}, "" },
+        });
+        afterSale = std::make_unique<AfterSaleService>(*orders);
+        OperatorTest::SetUp();
+        orders->install(server);
+        afterSale->install(server);
+    }
+
+    void TearDown() override { server.stop(); }
+
+    static OrderService::Order goods(const std::string& id, const std::string& owner, const std::string& state,
+        const std::string& ifPay)
+    {
+        return { false, owner,
+            { { "orderId", id }, { "state", state }, { "ifPay", ifPay }, { "asState", "0" }, { "money", "24.50" },
+                { "sellerId", "S1" } },
+            {}, "" };
+    }
+
+    static std::string form(const Fields& fields)
+    {
+        std::string body;
+        for (auto& [key, value] : fields)
+            body += (body.empty() ? "" : "&") + key + "=" + httplib::detail::encode_query_param(value);
+        return body;
+    }
+
+    RecordList post(const std::string& path, const Fields& fields, const std::string& element)
+    {
+        auto reply = client->Post("/" + path, form(fields), "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? RequestRoad::getArrayFromXML(reply->body, element) : RecordList {};
+    }
+
+    std::string text(const std::string& path, const Fields& fields)
+    {
+        auto reply = client->Post("/" + path, form(fields), "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? RequestRoad::getStringFromXML(reply->body).value_or("") : std::string();
+    }
+
+    RecordList get(const std::string& path, const Fields& fields, const std::string& element)
+    {
+        auto reply = client->Get("/" + path + "?" + form(fields));
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? RequestRoad::getArrayFromXML(reply->body, element) : RecordList {};
+    }
+
+    void upload(const std::string& fileId)
+    {
+        auto reply = client->Post(servlet, { { "fileid", fileId } }, "jpeg bytes", "text/html");
+        ASSERT_TRUE(reply && reply->status == 200);
+    }
+
+    std::string registerFile(const std::string& recordId, const std::string& fileId,
+        const char* path = AfterSaleService::kFilesPath)
+    {
+        return text(path, { { "fileId", fileId }, { "fileType", "1" }, { "orderId", recordId } });
+    }
+
+    static Fields goodsApplication(const std::string& recordId, Fields changes = {})
+    {
+        Fields fields { { "orderId", "G1" }, { "sellerId", "" }, { "goodsId", "" }, { "returnGoodsNum", "" },
+            { "expressCompany", "" }, { "waybill", "" }, { "afterSalesType", "2" },
+            { "afterSalesReason", "不想要了" }, { "userid", "1001" }, { "refundAmount", "24.50" },
+            { "recordId", recordId }, { "details", "买错了" } };
+        for (auto& [key, value] : changes) {
+            for (auto& field : fields) {
+                if (field.first == key)
+                    field.second = value;
+            }
+        }
+        return fields;
+    }
+
+    static Fields ticketRefund(const std::string& ids, const std::string& count, const std::string& amount)
+    {
+        return { { "afterSalesType", "2" }, { "afterSalesReason", "不想要了" }, { "expressCompany", "" },
+            { "waybill", "" }, { "userid", "1001" }, { "returnGoodsNum", count }, { "recordId", "r-" + ids },
+            { "orderId", "B1" }, { "details", "" }, { "refundAmount", amount }, { "allTicketsId", ids } };
+    }
+
+    std::string result(const Fields& fields, const char* path = AfterSaleService::kSavePath)
+    {
+        auto list = post(path, fields, "list");
+        return list.empty() ? "none" : list.front()["result"];
+    }
+
+    std::string ticketStatuses()
+    {
+        auto text = orders->order("B1")->fields["gbTickets"];
+        std::string statuses;
+        for (size_t at = text.find("ticketStatus\":\""); at != std::string::npos;
+             at = text.find("ticketStatus\":\"", at + 1))
+            statuses += text[at + 15];
+        return statuses;
+    }
+
+    std::unique_ptr<operatorstub::WeChatPayService> weChatPay;
+    std::unique_ptr<operatorstub::HomeServicesService> homeServices;
+    std::unique_ptr<OrderService> orders;
+    std::unique_ptr<AfterSaleService> afterSale;
+};
+
+TEST_F(AfterSaleServiceTest, ReasonsComeInTheirOrder)
+{
+    auto reasons = get(AfterSaleService::kReasonsPath, {}, "afterSalesReason");
+    ASSERT_FALSE(reasons.empty());
+    EXPECT_EQ(reasons.front()["afterSalesReasonId"], "1");
+    EXPECT_FALSE(reasons.front()["afterSalesReasonName"].empty());
+}
+
+TEST_F(AfterSaleServiceTest, ApplicationsTheServerMustRefuse)
+{
+    struct Case {
+        const char* name;
+        Fields fields;
+    };
+    const Case cases[] = {
+        { "another resident's order", goodsApplication("a1", { { "orderId", "G9" } }) },
+        { "an unpaid order", goodsApplication("a2", { { "orderId", "G2" } }) },
+        { "an unknown order", goodsApplication("a3", { { "orderId", "G404" } }) },
+        { "no reason", goodsApplication("a4", { { "afterSalesReason", "" } }) },
+        { "no type", goodsApplication("a5", { { "afterSalesType", "0" } }) },
+        { "a return without waybill", goodsApplication("a6", { { "afterSalesType", "3" }, { "expressCompany", "顺丰快递" } }) },
+        { "more than was paid", goodsApplication("a7", { { "refundAmount", "24.51" } }) },
+        { "a negative amount", goodsApplication("a8", { { "refundAmount", "-1" } }) },
+        { "a used ticket", ticketRefund("11,13", "2", "40.00") },
+        { "a ticket of no order", ticketRefund("11,99", "2", "40.00") },
+        { "a ticket twice", ticketRefund("11,11", "2", "40.00") },
+        { "a count that is not the tickets'", ticketRefund("11,12", "3", "40.00") },
+        { "more than the tickets' share of the amount paid", ticketRefund("11,12", "2", "50.00") },
+        { "no tickets", ticketRefund("", "0", "20.00") },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(result(c.fields), "0");
+    }
+    EXPECT_TRUE(afterSale->applications().empty());
+    EXPECT_EQ(orders->order("G1")->fields["asState"], "0");
+    EXPECT_EQ(ticketStatuses(), "0010");
+}
+
+TEST_F(AfterSaleServiceTest, AnApplicationCarriesItsPhotosAndMarksTheOrder)
+{
+    upload("f1");
+    EXPECT_EQ(registerFile("rec1", "f1"), "1");
+    EXPECT_EQ(registerFile("rec1", "f1"), "1") << "the same link again";
+    EXPECT_EQ(registerFile("rec2", "f1"), "0") << "a file of another record";
+    EXPECT_EQ(registerFile("rec1", "never-uploaded"), "0");
+    EXPECT_EQ(registerFile("", "f1"), "0");
+
+    EXPECT_EQ(result(goodsApplication("rec1")), "1");
+    EXPECT_EQ(result(goodsApplication("rec1")), "1") << "a repeat whose answer was lost";
+    ASSERT_EQ(afterSale->applications().size(), 1u);
+    EXPECT_EQ(orders->order("G1")->fields["asState"], "1");
+    EXPECT_EQ(result(goodsApplication("rec3")), "0") << "one open application per order";
+
+    auto detail = get(AfterSaleService::kDetailPath, { { "orderId", "G1" }, { "goodsId", "" } }, "tbgAfterSale");
+    ASSERT_EQ(detail.size(), 1u);
+    EXPECT_EQ(detail[0]["afterSalesStateName"], "申请中");
+    EXPECT_EQ(detail[0]["afterSalesTypeId"], "2");
+    EXPECT_EQ(detail[0]["afterSaleReasonId"], "不想要了");
+    EXPECT_EQ(detail[0]["refundAmount"], "24.50");
+    EXPECT_EQ(detail[0]["attachments"], "f1.jpg");
+    EXPECT_EQ(detail[0]["latestActionTitle"], "提交申请");
+    EXPECT_EQ(detail[0]["sellerShop"], "S1");
+    EXPECT_TRUE(get(AfterSaleService::kDetailPath, { { "orderId", "G9" }, { "goodsId", "" } }, "tbgAfterSale").empty());
+}
+
+TEST_F(AfterSaleServiceTest, OnlyTheApplicantWithdrawsAnOpenApplication)
+{
+    ASSERT_EQ(result(goodsApplication("rec1")), "1");
+    auto id = afterSale->applications().front().afterSalesId;
+    EXPECT_EQ(text(AfterSaleService::kCancelPath, { { "afterSalesId", id }, { "userid", "1002" } }), "0");
+    EXPECT_EQ(text(AfterSaleService::kCancelPath, { { "afterSalesId", id } }), "0");
+    EXPECT_EQ(text(AfterSaleService::kCancelPath, { { "afterSalesId", id }, { "userid", "1001" } }), "1");
+    EXPECT_EQ(orders->order("G1")->fields["asState"], "4");
+    EXPECT_EQ(text(AfterSaleService::kCancelPath, { { "afterSalesId", id }, { "userid", "1001" } }), "0");
+    EXPECT_EQ(result(goodsApplication("rec4")), "1") << "a withdrawn application makes room for a new one";
+}
+
+TEST_F(AfterSaleServiceTest, AChangeReopensTheApplicationAndIsInItsHistory)
+{
+    ASSERT_EQ(result(goodsApplication("rec1")), "1");
+    auto id = afterSale->applications().front().afterSalesId;
+    ASSERT_TRUE(afterSale->decide(id, false));
+    EXPECT_EQ(orders->order("G1")->fields["asState"], "2");
+    Fields change { { "afterSalesId", id }, { "returnGoodsNum", "" }, { "afterSalesType", "3" },
+        { "afterSalesReason", "发错货或少发货" }, { "userid", "1001" }, { "refundAmount", "20.00" },
+        { "recordId", "rec5" }, { "details", "" } };
+    Fields stranger = change;
+    stranger[4].second = "1002";
+    EXPECT_EQ(result(stranger, AfterSaleService::kUpdatePath), "0");
+    EXPECT_EQ(result(change, AfterSaleService::kUpdatePath), "1");
+    auto application = *afterSale->application(id);
+    EXPECT_EQ(application.state, AfterSaleService::State::Open);
+    EXPECT_EQ(application.type, "3");
+    EXPECT_EQ(application.refundAmount, "20.00");
+    EXPECT_EQ(orders->order("G1")->fields["asState"], "1");
+
+    auto steps = get(AfterSaleService::kHistoryPath, { { "afterSalesId", id } }, "tbgAfterSaleDealRecord");
+    std::vector<std::string> names;
+    for (auto& step : steps)
+        names.push_back(step["operationName"]);
+    EXPECT_EQ(names, (std::vector<std::string> { "提交申请", "商家拒绝售后", "修改申请" }));
+}
+
+TEST_F(AfterSaleServiceTest, ATicketRefundCoversUnusedTicketsUntilWithdrawn)
+{
+    EXPECT_EQ(result(ticketRefund("11,12", "2", "40.00")), "1");
+    EXPECT_EQ(ticketStatuses(), "3310");
+    EXPECT_EQ(result(ticketRefund("12,14", "2", "40.00")), "0") << "a ticket already being refunded";
+
+    auto detail = get(AfterSaleService::kDetailPath, { { "orderId", "B1" }, { "goodsId", "D7" } }, "tbgAfterSale");
+    ASSERT_EQ(detail.size(), 1u);
+    EXPECT_EQ(detail[0]["allTicketsNum"], "2001,2002,");
+    EXPECT_EQ(detail[0]["afterSaleNum"], "2");
+    auto byTicket = get(AfterSaleService::kTicketHistoryPath, { { "ticketId", "12" } }, "tbgAfterSaleDealRecord");
+    ASSERT_EQ(byTicket.size(), 1u);
+    EXPECT_EQ(byTicket[0]["afterSalesId"], detail[0]["afterSalesId"]);
+    EXPECT_TRUE(get(AfterSaleService::kTicketHistoryPath, { { "ticketId", "14" } }, "tbgAfterSaleDealRecord").empty());
+
+    EXPECT_EQ(text(AfterSaleService::kCancelPath, { { "afterSalesId", detail[0]["afterSalesId"] }, { "userid", "1001" } }), "1");
+    EXPECT_EQ(ticketStatuses(), "0010");
+}
+
+TEST_F(AfterSaleServiceTest, AMessageIsKeptOnceWithItsPhotos)
+{
+    ASSERT_EQ(result(goodsApplication("rec1")), "1");
+    auto id = afterSale->applications().front().afterSalesId;
+    upload("m1");
+    EXPECT_EQ(registerFile("msg1", "m1", AfterSaleService::kMessageFilesPath), "1");
+    Fields message { { "afterSalesId", id }, { "content", "请尽快处理" }, { "userid", "1001" }, { "recordId", "msg1" } };
+    EXPECT_EQ(text(AfterSaleService::kMessagePath, message), "1");
+    EXPECT_EQ(text(AfterSaleService::kMessagePath, message), "1") << "a repeat whose answer was lost";
+
+    Fields stranger = message;
+    stranger[2].second = "1002";
+    stranger[3].second = "msg2";
+    Fields empty = message;
+    empty[1].second = "";
+    empty[3].second = "msg3";
+    Fields applicationRecord = message;
+    applicationRecord[3].second = "rec1";
+    for (auto* refused : { &stranger, &empty, &applicationRecord })
+        EXPECT_EQ(text(AfterSaleService::kMessagePath, *refused), "0");
+
+    auto steps = get(AfterSaleService::kHistoryPath, { { "afterSalesId", id } }, "tbgAfterSaleDealRecord");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1]["operationName"], "留言");
+    EXPECT_EQ(steps[1]["content"], "请尽快处理");
+    EXPECT_EQ(steps[1]["attachment"], "m1.jpg");
+}
+
+}

@@ -1,0 +1,188 @@
+#include "app/RequestRoad.h"
+#include "platform/net/Http.h"
+#include "server/HomeServicesService.h"
+#include "server/OrderService.h"
+#include "server/ServiceBookingService.h"
+#include "server/WeChatPayService.h"
+#include "tests/server/OperatorTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+using operatorstub::OrderService;
+using operatorstub::ServiceBookingService;
+
+// The booking module over two services, "70" paid when booked at 30.00 and "71" paid afterwards, with the
+// orders module and the wallet's ledger in the test's home.
+class ServiceBookingServiceTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        writeFile(dataDir / "seed" / "orders.xml", "<orders/>");
+        writeFile(dataDir / "seed" / "home-services.xml",
+            "<homeServices>"
+            "<goods><goodsId>70</goodsId><goodsName>家庭保洁</goodsName><goodsPrice>30</goodsPrice>"
+            "<payService>先付费</payService></goods>"
+            "<goods><goodsId>71</goodsId><goodsName>家电清洗</goodsName><goodsPrice>0</goodsPrice>"
+            "<payService>后付费</payService></goods></homeServices>");
+        weChatPay = std::make_unique<operatorstub::WeChatPayService>(dataDir);
+        homeServices = std::make_unique<operatorstub::HomeServicesService>(dataDir);
+        orders = std::make_unique<OrderService>(dataDir, *weChatPay, *homeServices);
+        orders->setWalletLedger(ledger);
+        bookings = std::make_unique<ServiceBookingService>(dataDir, *orders, *homeServices);
+        OperatorTest::SetUp();
+        orders->install(server);
+        bookings->install(server);
+    }
+
+    void TearDown() override { server.stop(); }
+
+    using Form = std::map<std::string, std::string>;
+
+    // A complete booking of the pay-first service at its price, changed as the test says.
+    static Form booking(const Form& changes = {})
+    {
+        Form form { { "gmId", "70" }, { "price", "30" }, { "totalMoney", "30.00" }, { "projectId", "7" },
+            { "projectName", "阳光花园" }, { "reserveTime", "半小时内" }, { "userId", "1001" },
+            { "receiver", "张三" }, { "linkNumber", "13800131001" }, { "receiveAddress", "3幢2单元801" },
+            { "couponsId", "" }, { "remark", "" } };
+        for (auto& [key, value] : changes) {
+            if (value == "-")
+                form.erase(key);
+            else
+                form[key] = value;
+        }
+        return form;
+    }
+
+    std::string post(const std::string& path, const Form& form)
+    {
+        net::Fields fields(form.begin(), form.end());
+        auto reply = client->Post("/" + path, net::formEncode(fields), "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? RequestRoad::getStringFromXML(reply->body).value_or("<none>") : "<none>";
+    }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+    std::unique_ptr<operatorstub::WeChatPayService> weChatPay;
+    std::unique_ptr<operatorstub::HomeServicesService> homeServices;
+    std::unique_ptr<OrderService> orders;
+    std::unique_ptr<ServiceBookingService> bookings;
+};
+
+TEST_F(ServiceBookingServiceTest, RecordsABookingAsAServiceOrderOfTheResident)
+{
+    auto answer = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "c1" }, { "totalMoney", "20.00" } }));
+    auto hash = answer.find('#');
+    ASSERT_NE(hash, std::string::npos) << answer;
+    auto orderId = answer.substr(0, hash);
+    auto orderNo = answer.substr(hash + 1);
+    EXPECT_FALSE(orderNo.empty());
+    auto order = orders->order(orderId);
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(order->service);
+    EXPECT_EQ(order->owner, "1001");
+    EXPECT_EQ(order->fields.at("orderNum"), orderNo);
+    EXPECT_EQ(order->fields.at("money"), "20.00");
+    EXPECT_EQ(order->fields.at("state"), "待付款");
+    EXPECT_EQ(order->fields.at("ifPay"), "0");
+    ASSERT_EQ(bookings->bookings().size(), 1u);
+    EXPECT_EQ(bookings->bookings()[0].orderId, orderId);
+
+    auto second = post(ServiceBookingService::kSubmitPath, booking());
+    EXPECT_NE(second.substr(0, second.find('#')), orderId) << "every booking is an order of its own";
+
+    auto later = post(ServiceBookingService::kSubmitPath, booking({ { "gmId", "71" }, { "totalMoney", "0.00" } }));
+    auto paidLater = orders->order(later.substr(0, later.find('#')));
+    ASSERT_TRUE(paidLater);
+    EXPECT_EQ(paidLater->fields.at("state"), "待处理") << "a service paid afterwards waits for handling";
+}
+
+TEST_F(ServiceBookingServiceTest, KeepsTheVisitTimeToTheSecond)
+{
+    auto stored = [&](const std::string& sent) {
+        auto answer = post(ServiceBookingService::kSubmitPath, booking({ { "reserveTime", sent } }));
+        auto order = orders->order(answer.substr(0, answer.find('#')));
+        return order ? order->fields.at("appointmenTime") : "<no order: " + answer + ">";
+    };
+    const std::pair<const char*, const char*> booked[] = {
+        { "2026-12-13 12:54", "2026-12-13 12:54:00" },
+        { "2026-12-20 00:00", "2026-12-20 00:00:00" },
+        { "2026-12-13 12:54:30", "2026-12-13 12:54:30" },
+    };
+    for (auto& [sent, kept] : booked) {
+        SCOPED_TRACE(sent);
+        EXPECT_EQ(stored(sent), kept);
+    }
+
+    // A visit within half an hour is due half an hour after the booking.
+    auto halfAnHourOn = [] {
+        auto time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + std::chrono::minutes(30));
+        std::tm local {};
+        localtime_r(&time, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return std::string(text);
+    };
+    auto earliest = halfAnHourOn();
+    auto immediate = stored("半小时内");
+    auto latest = halfAnHourOn();
+    EXPECT_GE(immediate, earliest);
+    EXPECT_LE(immediate, latest);
+    EXPECT_EQ(immediate.size(), 19u) << immediate;
+}
+
+TEST_F(ServiceBookingServiceTest, RefusesIncompleteOrUnexplainedBookings)
+{
+    const std::pair<const char*, Form> cases[] = {
+        { "unknown service", { { "gmId", "99" } } },
+        { "no service", { { "gmId", "-" } } },
+        { "no resident", { { "userId", "" } } },
+        { "no time", { { "reserveTime", "-" } } },
+        { "time not a date", { { "reserveTime", "明天上午" } } },
+        { "time without minutes", { { "reserveTime", "2026-12-13 12" } } },
+        { "time in another form", { { "reserveTime", "2026-12-13T12:54" } } },
+        { "a day that does not exist", { { "reserveTime", "2026-02-30 10:00" } } },
+        { "an hour that does not exist", { { "reserveTime", "2026-12-13 24:00" } } },
+        { "no contact name", { { "receiver", "" } } },
+        { "no phone", { { "linkNumber", "-" } } },
+        { "no address", { { "receiveAddress", "" } } },
+        { "total above the price", { { "totalMoney", "30.01" }, { "couponsId", "c1" } } },
+        { "negative total", { { "totalMoney", "-5.00" }, { "couponsId", "c1" } } },
+        { "total not an amount", { { "totalMoney", "20,00" }, { "couponsId", "c1" } } },
+        { "no total", { { "totalMoney", "-" } } },
+        { "less than the price without coupons", { { "totalMoney", "0.00" } } },
+    };
+    for (auto& [name, changes] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(post(ServiceBookingService::kSubmitPath, booking(changes)), "error");
+    }
+    EXPECT_TRUE(bookings->bookings().empty());
+    EXPECT_TRUE(orders->orders().empty());
+}
+
+TEST_F(ServiceBookingServiceTest, PaysABookingOnlyWhenTheWalletPaidItOrNothingIsLeftToPay)
+{
+    auto answer = post(ServiceBookingService::kSubmitPath, booking());
+    auto orderId = answer.substr(0, answer.find('#'));
+    auto orderNo = answer.substr(answer.find('#') + 1);
+    EXPECT_EQ(post(OrderService::kPayPath, { { "orderId", orderId } }), "0") << "not paid yet";
+    EXPECT_EQ(orders->order(orderId)->fields.at("ifPay"), "0");
+    std::ofstream(ledger, std::ios::app) << "alipay " << orderNo << "\n";
+    EXPECT_EQ(post(OrderService::kPayPath, { { "orderId", orderId } }), "1");
+    EXPECT_EQ(orders->order(orderId)->fields.at("ifPay"), "1");
+    EXPECT_EQ(orders->order(orderId)->fields.at("state"), "待处理");
+
+    auto free = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "c1,c2" }, { "totalMoney", "0.00" } }));
+    auto freeId = free.substr(0, free.find('#'));
+    EXPECT_EQ(post(OrderService::kPayPath, { { "orderId", freeId } }), "1") << "coupons covered the price";
+}
+
+}
