@@ -2,6 +2,7 @@
 
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
+#include "app/Screens.h"
 #include "boot/RegisterScreens.h"
 #include "platform/ble/DemoDoorControllers.h"
 #include "platform/foundation/AppHome.h"
@@ -12,6 +13,8 @@
 #include "platform/render/HostWindow.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -38,6 +41,7 @@ struct Options {
     std::optional<fs::path> settings;
     std::optional<fs::path> snapshot;
     std::optional<std::string> operatorURL;
+    std::optional<std::string> open;
     bool headless { false };
     bool verbose { false };
 };
@@ -57,12 +61,47 @@ void printUsage(std::ostream& out)
            "  --operator URL   the stand-in operator's base, e.g. http://127.0.0.1:8090/\n"
            "                   (default: the \"operator_base\" setting)\n"
            "  --snapshot FILE  write the screen after start-up to a PNG file and quit\n"
+           "  --open SCREEN    open one of the screens no page leads to, over the tabs:\n"
+           "                   storeList, nearShop, houseAgency, buildingShow, propertyBill,\n"
+           "                   customerServiceCenter, myVisitor, visitorPassport\n"
            "  --headless       do not open a window; writes the snapshot (default brellisk-snapshot.png\n"
            "                   in the home)\n"
            "  --verbose        show debug and info lines too; without it only warnings and errors show,\n"
            "                   unless the \"log_level\" setting says debug, info, warning or error\n"
            "  --help           show this text\n"
            "  --version        show the version\n";
+}
+
+// The screens no page of the app leads to, which the demo opens on request.
+Screens::Maker Screens::* openableScreen(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, Screens::Maker Screens::*> kScreens[] {
+        { "storeList", &Screens::storeList },
+        { "nearShop", &Screens::nearShop },
+        { "houseAgency", &Screens::houseAgency },
+        { "buildingShow", &Screens::buildingShow },
+        { "propertyBill", &Screens::propertyBill },
+        { "customerServiceCenter", &Screens::customerServiceCenter },
+        { "myVisitor", &Screens::myVisitor },
+        { "visitorPassport", &Screens::visitorPassport },
+    };
+    for (auto& [each, maker] : kScreens) {
+        if (each == name)
+            return maker;
+    }
+    return nullptr;
+}
+
+// Pushes the screen on the shown tab's stack; false while start-up shows no tabs (the guide, the estate's
+// choice).
+bool pushOverTheTabs(ui::Window& window, std::shared_ptr<ui::ViewController> screen)
+{
+    auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(window.rootViewController());
+    auto navigation = tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+    if (!navigation || !screen)
+        return false;
+    navigation->pushViewController(std::move(screen), false);
+    return true;
 }
 
 bool isWebAddress(const std::string& url) { return url.starts_with("http://") || url.starts_with("https://"); }
@@ -137,6 +176,13 @@ int main(int argc, char** argv)
             options.settings = fs::path(argv[++i]);
         } else if (argument == "--snapshot" && hasValue) {
             options.snapshot = fs::path(argv[++i]);
+        } else if (argument == "--open" && hasValue) {
+            options.open = argv[++i];
+            if (!openableScreen(*options.open)) {
+                std::cerr << "brellisk: no screen to open named " << *options.open << "\n";
+                printUsage(std::cerr);
+                return 2;
+            }
         } else if (argument == "--operator" && hasValue) {
             options.operatorURL = argv[++i];
             if (!isWebAddress(*options.operatorURL)) {
@@ -180,6 +226,13 @@ int main(int argc, char** argv)
     app->didFinishLaunchingWithOptions();
     app->applicationDidBecomeActive();
     auto window = app->window();
+    if (options.open) {
+        window->layoutIfNeeded();
+        auto maker = Screens::shared().*openableScreen(*options.open);
+        if (!maker || !pushOverTheTabs(*window, maker()))
+            std::cerr << "brellisk: cannot open " << *options.open
+                      << " before the app shows its tabs (past the guide and the estate's choice)\n";
+    }
 
     if (!options.headless && !options.snapshot) {
         render::HostWindow host(window);

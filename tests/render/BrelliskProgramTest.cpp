@@ -283,3 +283,23 @@ TEST_F(BrelliskProgramOnDisplay, AHomeItCannotWriteEndsItBeforeTheWindowOpens)
 }
 
 }
+
+TEST_F(BrelliskProgram, OpensAScreenNoPageLeadsToOnlyOverTheTabs)
+{
+    {
+        Program program(home.path(), arguments(home.path() / "unknown", { "--headless", "--open", "settings" }),
+            { { "DISPLAY", std::nullopt } });
+        EXPECT_EQ(program.waitForExit(), 2) << program.error();
+        EXPECT_NE(program.error().find("brellisk: no screen to open named settings"), std::string::npos)
+            << program.error();
+    }
+    // A new home starts at the guide: there are no tabs to open it over yet, which it says; it still starts.
+    auto appHome = home.path() / "new";
+    Program program(home.path(), arguments(appHome, { "--headless", "--open", "propertyBill" }),
+        { { "DISPLAY", std::nullopt } });
+    EXPECT_EQ(program.waitForExit(), 0) << program.error();
+    EXPECT_NE(program.error().find("brellisk: cannot open propertyBill before the app shows its tabs"),
+        std::string::npos)
+        << program.error();
+    EXPECT_TRUE(fs::exists(appHome / "brellisk-snapshot.png"));
+}
