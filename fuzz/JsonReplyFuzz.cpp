@@ -1,6 +1,8 @@
 // Reads any bytes as a JSON reply, as the screens do with Common::getArrayFromJson.
 #include "app/Common.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
