@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "neighbourhood/BuildingSnapModel.h"
+#include "neighbourhood/HouseRowViews.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -13,33 +14,13 @@ BuildingsServicesBuildingShowTableViewCell::BuildingsServicesBuildingShowTableVi
 std::shared_ptr<BuildingsServicesBuildingShowTableViewCell> BuildingsServicesBuildingShowTableViewCell::make()
 {
     std::shared_ptr<BuildingsServicesBuildingShowTableViewCell> cell(new BuildingsServicesBuildingShowTableViewCell);
-    auto content = cell->contentView();
-    cell->m_buildingImg = ui::make<ui::ImageView>(ui::Rect(10, 7, 68, 51));
-    cell->m_buildingImg->setContentMode(ui::ContentMode::ScaleAspectFill);
-    cell->m_buildingImg->setClipsToBounds(true);
-    cell->m_buildingImg->setImage(ui::Image::named("DefaultImg"));
-    content->addSubview(cell->m_buildingImg);
-    struct Style {
-        std::shared_ptr<ui::Label>* slot;
-        double size;
-        ui::Color color;
-    };
-    for (auto& style : { Style { &cell->m_nameLabel, 15, ui::Color::rgb255(57, 57, 57) },
-             Style { &cell->m_regionLabel, 12, ui::Color::rgb255(120, 120, 120) },
-             Style { &cell->m_areaLabel, 12, ui::Color::rgb255(120, 120, 120) },
-             Style { &cell->m_amountLabel, 14, ui::Color::rgb255(236, 68, 17) },
-             Style { &cell->m_statusLabel, 11, ui::Color::rgb255(236, 68, 17) } }) {
-        *style.slot = ui::make<ui::Label>();
-        (*style.slot)->setFont(ui::Font::systemFont(style.size));
-        (*style.slot)->setTextColor(style.color);
-        content->addSubview(*style.slot);
-    }
-    cell->m_amountLabel->setTextAlignment(ui::TextAlignment::Right);
-    cell->m_statusLabel->setTextAlignment(ui::TextAlignment::Center);
-    cell->m_statusLabel->setBorderWidth(0.5);
-    cell->m_statusLabel->setBorderColor(ui::Color::rgb255(236, 68, 17));
-    cell->m_statusLabel->setCornerRadius(4);
-    cell->m_statusLabel->setBackgroundColor(ui::Color::whiteColor());
+    auto row = HouseRowViews::addTo(*cell->contentView(), ui::Rect(10, 7, 68, 51));
+    cell->m_buildingImg = row.image;
+    cell->m_nameLabel = row.name;
+    cell->m_regionLabel = row.region;
+    cell->m_areaLabel = row.area;
+    cell->m_amountLabel = row.amount;
+    cell->m_statusLabel = row.status;
     return cell;
 }
 
