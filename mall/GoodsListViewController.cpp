@@ -10,6 +10,8 @@
 #include "mall/GoodsCatagoryViewController.h"
 #include "mall/GoodsCollectionViewCell.h"
 #include "mall/GoodsPacking.h"
+#include "mall/CatagoryFooterCollectionReusableView.h"
+#include "mall/FirstSectionHeaderCollectionReusableView.h"
 #include "mall/HeaderCollectionReusableView.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/WaresDetail.h"
@@ -118,6 +120,10 @@ void GoodsListViewController::initBasicDataInfo()
         ui::CollectionView::ElementKindSectionHeader, "FirstHeaderView", [] { return FirstHeaderView::make(); });
     m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionHeader,
         "HeaderCollectionReusableView", [] { return HeaderCollectionReusableView::make(); });
+    m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionHeader,
+        "FirstSectionHeaderCollectionReusableView", [] { return FirstSectionHeaderCollectionReusableView::make(); });
+    m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionFooter,
+        "CatagoryFooterCollectionReusableView", [] { return CatagoryFooterCollectionReusableView::make(); });
 }
 
 void GoodsListViewController::pushScreen(const std::shared_ptr<ui::ViewController>& screen)

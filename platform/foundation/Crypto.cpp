@@ -53,6 +53,8 @@ namespace {
 
 std::string md5Hex(std::string_view bytes) { return hex(digest(EVP_md5(), bytes), "0123456789abcdef"); }
 
+std::string sha1Hex(std::string_view bytes) { return hex(digest(EVP_sha1(), bytes), "0123456789abcdef"); }
+
 std::string sha1Raw(std::string_view bytes) { return digest(EVP_sha1(), bytes); }
 
 std::string base64Encode(std::string_view bytes)

@@ -9,6 +9,7 @@ namespace Crypto {
 
 // Lower-case hex digests.
 std::string md5Hex(std::string_view bytes);
+std::string sha1Hex(std::string_view bytes);
 std::string sha1Raw(std::string_view bytes); // 20 raw bytes
 
 // RFC 4648 Base64 with padding, one line.
