@@ -43,7 +43,10 @@ public:
     void setRoadData(std::shared_ptr<RoadData> data) { m_roadData = std::move(data); }
     // Held without ownership; never called.
     std::weak_ptr<NewNormalAddressViewControllerdelegate> delegate() const { return m_delegate; }
-    void setDelegate(std::weak_ptr<NewNormalAddressViewControllerdelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<NewNormalAddressViewControllerdelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
 
     // Pushes the project picker.
     void actionJumpToSelectNeighbood();

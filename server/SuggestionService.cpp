@@ -109,7 +109,8 @@ Reply SuggestionService::uploadGoodsRemoteFile(const StandInServer& server, cons
     return registerFile(server, request.param("fileId").value_or(""), request.param("rectId").value_or(""));
 }
 
-Reply SuggestionService::registerFile(const StandInServer& server, const std::string& fileId, const std::string& recordId)
+Reply SuggestionService::registerFile(
+    const StandInServer& server, const std::string& fileId, const std::string& recordId)
 {
     // Asked before taking the lock: the server answers from its own folder.
     if (recordId.empty() || fileId.empty() || !server.hasUpload(fileId))

@@ -9,8 +9,8 @@ namespace ui {
 
 namespace {
 
-// Points per quarter circle: smooth at the few points of radius that masks use.
-constexpr int kArcSteps { 8 };
+    // Points per quarter circle: smooth at the few points of radius that masks use.
+    constexpr int kArcSteps { 8 };
 
 }
 

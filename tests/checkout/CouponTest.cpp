@@ -1,6 +1,6 @@
+#include "checkout/Coupon.h"
 #include "app/AppConfig.h"
 #include "checkout/CheckoutReplies.h"
-#include "checkout/Coupon.h"
 #include "checkout/CouponTableViewCell.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
@@ -121,8 +121,8 @@ TEST_F(CouponBill, TakesOffWhatTheDiscountRuleDoesWhileTheCouponIsValid)
         // Spend and save takes its amount once, never more than the total.
         { { { "ticketstype", "3" }, { "state", "1" }, { "conditionsPrice", "10" }, { "preferentialPrice", "30" } }, 5,
             500, 0 },
-        { { { "ticketstype", "3" }, { "state", "1" }, { "conditionsPrice", "100" }, { "preferentialPrice", "30" } },
-            3, 10000, 27000 },
+        { { { "ticketstype", "3" }, { "state", "1" }, { "conditionsPrice", "100" }, { "preferentialPrice", "30" } }, 3,
+            10000, 27000 },
         // Buy and get is priced by the order pages: the whole total here.
         { { { "ticketstype", "4" }, { "state", "1" }, { "buyNumber", "2" }, { "givenNumber", "1" } }, 3, 1000, 3000 },
         { { { "ticketstype", "5" }, { "state", "1" }, { "preferentialPrice", "20" } }, 1, 1500, 0 },

@@ -10,10 +10,10 @@ namespace {
 
 TEST(CouponsDetail, EachFieldFromTheKeyOfItsOwnNameAbsentWhenTheReplyLacksIt)
 {
-    auto detail = BaseModel::fromDictionary<CouponsDetail>(Record { { "batchNumber", "B7" }, { "buyNumber", "2" },
-        { "conditionsPrice", "100" }, { "couponsCode", "C9" }, { "cpTitle", "周末券" }, { "cpType", "1" },
-        { "createDate", "2026-12-01 09:00:00" }, { "creator", "物业" }, { "generateNumber", "500" },
-        { "preferentialPrice", "" }, { "sellerId", "S3" }, { "cpNo", "ignored" } });
+    auto detail = BaseModel::fromDictionary<CouponsDetail>(
+        Record { { "batchNumber", "B7" }, { "buyNumber", "2" }, { "conditionsPrice", "100" }, { "couponsCode", "C9" },
+            { "cpTitle", "周末券" }, { "cpType", "1" }, { "createDate", "2026-12-01 09:00:00" }, { "creator", "物业" },
+            { "generateNumber", "500" }, { "preferentialPrice", "" }, { "sellerId", "S3" }, { "cpNo", "ignored" } });
     struct Case {
         const char* key;
         const std::optional<std::string>& field;

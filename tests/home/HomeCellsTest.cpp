@@ -261,5 +261,4 @@ TEST_F(HomeViewsTest, HubHeaderCyclesAsItsLoaderSays)
     }
     EXPECT_EQ(header->cycleBannerView()->placeholderImage().name(), "HouseKeepSildeDefaultImg");
 }
-
 }

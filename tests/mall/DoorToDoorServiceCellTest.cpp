@@ -57,8 +57,9 @@ TEST(DoorToDoorServiceCell, OnlyTheTagsBottomRightCornerIsRounded)
     EXPECT_TRUE(has({ 0, 28 }));
     EXPECT_FALSE(has({ 80, 28 })) << "the bottom-right corner is cut round";
     for (auto& point : outline) {
-        if (point.x > 75 && point.y > 23)
+        if (point.x > 75 && point.y > 23) {
             EXPECT_NEAR(std::hypot(point.x - 75, point.y - 23), 5, 1e-9);
+        }
     }
 }
 

@@ -196,7 +196,8 @@ namespace {
         auto page = editor("很新鲜", 0);
         auto fileId = BaseViewController::newFileId();
         bool uploaded = false;
-        page->uploadImageWithUrl(BaseViewController::uploadServletURL(), "", fileId, phototest::quarteredPhoto(60, 40),
+        page->uploadImageWithUrl(
+            BaseViewController::uploadServletURL(), "", fileId, phototest::quarteredPhoto(60, 40),
             [&](const std::string&) { uploaded = true; }, nullptr);
         settle();
         ASSERT_TRUE(uploaded);
