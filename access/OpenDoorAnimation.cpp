@@ -14,17 +14,32 @@ OpenDoorAnimation::OpenDoorAnimation()
     setBackgroundColor(ui::Color::clear());
 }
 
+namespace {
+
+std::mutex s_sharedMutex;
+std::shared_ptr<OpenDoorAnimation> s_shared;
+
+}
+
 std::shared_ptr<OpenDoorAnimation> OpenDoorAnimation::share()
 {
-    static std::once_flag once;
-    static std::shared_ptr<OpenDoorAnimation> shared;
-    std::call_once(once, [] {
-        shared = std::make_shared<OpenDoorAnimation>();
-        shared->setHidden(false);
-        shared->makeKeyAndVisible();
-        shared->logoInit();
-    });
-    return shared;
+    std::lock_guard lock { s_sharedMutex };
+    if (!s_shared) {
+        s_shared = std::make_shared<OpenDoorAnimation>();
+        s_shared->setHidden(false);
+        s_shared->makeKeyAndVisible();
+        s_shared->logoInit();
+    }
+    return s_shared;
+}
+
+void OpenDoorAnimation::dropShared()
+{
+    std::shared_ptr<OpenDoorAnimation> dropped;
+    {
+        std::lock_guard lock { s_sharedMutex };
+        dropped = std::move(s_shared);
+    }
 }
 
 void OpenDoorAnimation::showOpenDoorAnimation(const std::string& text, int successOrFail)
