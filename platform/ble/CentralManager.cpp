@@ -66,11 +66,15 @@ void CentralCore::hear(const std::shared_ptr<SimulatedPeripheral>& device)
 void CentralCore::advertise(const std::weak_ptr<SimulatedPeripheral>& weakDevice, uint64_t generation)
 {
     auto device = weakDevice.lock();
-    if (!device || !scanning || generation != scanGeneration || !device->isInRange())
+    if (!device || !scanning || generation != scanGeneration)
         return;
     auto& devices = SimulatedAir::shared().devices();
-    if (std::find(devices.begin(), devices.end(), device) == devices.end())
+    if (!device->isInRange() || std::find(devices.begin(), devices.end(), device) == devices.end()) {
+        // Gone quiet: a scan that hears every advertisement hears it again when it comes back.
+        if (allowDuplicates)
+            heardThisScan.erase(device.get());
         return;
+    }
     auto peripheral = peripheralFor(device);
     peripheral->m_rssi = device->rssi();
     AdvertisementData advertisement { device->localName(), device->advertisedServices(), true };
@@ -81,11 +85,13 @@ void CentralCore::advertise(const std::weak_ptr<SimulatedPeripheral>& weakDevice
     });
     if (!allowDuplicates || !scanning || generation != scanGeneration)
         return;
+    // Each device keeps its own rhythm: the scan queue would hold a quick advertiser behind a slow one.
     std::weak_ptr<CentralCore> weakSelf = self;
-    scanQueue.push(device->advertisingInterval(), [weakSelf, weakDevice, generation] {
-        if (auto core = weakSelf.lock())
-            core->advertise(weakDevice, generation);
-    });
+    foundation::RunLoop::main().scheduleTimer(
+        device->advertisingInterval(), false, [weakSelf, weakDevice, generation](foundation::Timer&) {
+            if (auto core = weakSelf.lock())
+                core->advertise(weakDevice, generation);
+        });
 }
 
 void CentralCore::deviceAppeared(const std::shared_ptr<SimulatedPeripheral>& device)
