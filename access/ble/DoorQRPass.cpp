@@ -44,9 +44,10 @@ int64_t saturatingMilliseconds(int64_t seconds)
 
 }
 
-DoorQRPass::DoorQRPass(RandomSource random, std::optional<std::string> keyPrefix)
+DoorQRPass::DoorQRPass(RandomSource random, std::optional<std::string> keyPrefix, DeviceIdSource deviceId)
     : m_random { random ? std::move(random) : RandomSource { foundation::Crypto::secureRandomInteger } }
     , m_keyPrefix { keyPrefix ? std::move(*keyPrefix) : AppConfig::doorQrKeyPrefix() }
+    , m_deviceId { deviceId ? std::move(deviceId) : DeviceIdSource { media::Device::identifierForVendor } }
 {
 }
 
@@ -82,7 +83,7 @@ std::optional<std::string> DoorQRPass::build(const std::vector<nlohmann::json>& 
         zeros += "0|";
     }
     std::string head { fids ? std::to_string(m_random(1, 1000000))
-                            : eMBW_MoProtocol::getMacStringId(media::Device::identifierForVendor()).value_or("") };
+                            : eMBW_MoProtocol::getMacStringId(m_deviceId()).value_or("") };
     int64_t now { eMBW_MoProtocol::getTimeFromSince1970(foundation::Clock::now()) };
     int64_t until { saturatingAdd(now, saturatingMilliseconds(refreshInterval)) };
     std::string text { head + "," + ids + "," + std::to_string(now) + "," + std::to_string(until) + ",3,0," + zeros

@@ -24,13 +24,16 @@ class DoorQRPass {
 public:
     // Whole numbers uniform in [low, high].
     using RandomSource = std::function<int64_t(int64_t low, int64_t high)>;
+    // The device identifier that heads a pass of serial numbers.
+    using DeviceIdSource = std::function<std::string()>;
 
     static constexpr size_t kPrefixLength { 4 };
     static constexpr size_t kKeyLength { 8 };
     static constexpr size_t kBlockSize { 8 };
 
-    // Without arguments: the secure random source and the configured key prefix.
-    explicit DoorQRPass(RandomSource random = {}, std::optional<std::string> keyPrefix = std::nullopt);
+    // Without arguments: the secure random source, the configured key prefix and the vendor identifier.
+    explicit DoorQRPass(
+        RandomSource random = {}, std::optional<std::string> keyPrefix = std::nullopt, DeviceIdSource deviceId = {});
 
     // The pass for the doors of the key entries ({"encryptStr": key string}; entries that do not decode are
     // left out), valid for refreshInterval seconds from now. None when the key prefix is not 4 characters.
@@ -45,4 +48,5 @@ private:
 
     RandomSource m_random;
     std::string m_keyPrefix;
+    DeviceIdSource m_deviceId;
 };
