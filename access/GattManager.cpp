@@ -155,7 +155,7 @@ void GattManager::didDiscoverPeripheral(ble::CentralManager& central,
             }
         }
     }
-    if (name && !name->empty()) {
+    if (isNormalString(name)) {
         ++m_countScan;
         foundation::Log::debug("countScan = " + std::to_string(m_countScan));
     }
@@ -400,14 +400,14 @@ std::shared_ptr<ble::Characteristic> GattManager::findForRequest(
 {
     auto service = findServiceFromUUIDEx(serviceUUID, p);
     if (!service) {
-        foundation::Log::info("Could not find service with UUID " + serviceUUID.toString() + " on peripheral with UUID "
+        foundation::Log::info("Could not find service with UUID " + CBUUIDToString(serviceUUID) + " on peripheral with UUID "
             + p.identifier());
         return nullptr;
     }
     auto characteristic = findCharacteristicFromUUIDEx(characteristicUUID, *service);
     if (!characteristic) {
-        foundation::Log::info("Could not find characteristic with UUID " + characteristicUUID.toString()
-            + " on service with UUID " + serviceUUID.toString() + " on peripheral with UUID " + p.identifier());
+        foundation::Log::info("Could not find characteristic with UUID " + CBUUIDToString(characteristicUUID)
+            + " on service with UUID " + CBUUIDToString(serviceUUID) + " on peripheral with UUID " + p.identifier());
         return nullptr;
     }
     return characteristic;
@@ -540,6 +540,10 @@ float GattManager::calcDistByRSSI(int rssi)
 std::string GattManager::hexStringFromString(const std::string& text) { return eMBW_MoProtocol::hexStringFromData(text); }
 
 std::string GattManager::getNormalString() { return eMBW_MoProtocol::getNormalString(); }
+
+bool GattManager::isNormalString(const std::optional<std::string>& text) { return eMBW_MoProtocol::isNormalString(text); }
+
+std::string GattManager::CBUUIDToString(const ble::Uuid& uuid) { return uuid.isEmpty() ? "NULL" : uuid.toString(); }
 
 void GattManager::didPeripheralSelected(
     const std::shared_ptr<ble::CentralManager>& central, const std::shared_ptr<ble::Peripheral>& peripheral)

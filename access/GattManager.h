@@ -100,6 +100,10 @@ public:
     static std::string hexStringFromString(const std::string& text);
     // 32 to 129 bytes from the secure random source, as Base64 text.
     static std::string getNormalString();
+    // False for no text or an empty one.
+    static bool isNormalString(const std::optional<std::string>& text);
+    // A UUID's text for log lines, "NULL" for none.
+    static std::string CBUUIDToString(const ble::Uuid& uuid);
 
     // Operations on a peripheral's discovered service and characteristic, found by UUID; a missing one is
     // logged and nothing is done. Writes go without response where the characteristic allows it; turning

@@ -258,6 +258,26 @@ std::optional<nlohmann::json> eMBW_MoProtocol::recordOf(const std::string& keySt
     return record;
 }
 
+std::optional<std::string> eMBW_MoProtocol::getFID(const std::string& keyString)
+{
+    auto record = recordOf(keyString);
+    const std::string* fid = record ? textAt(*record, "FID") : nullptr;
+    return fid ? std::optional<std::string> { *fid } : std::nullopt;
+}
+
+std::optional<std::string> eMBW_MoProtocol::getBLEName(const std::string& keyString)
+{
+    auto record = recordOf(keyString);
+    const std::string* name = record ? textAt(*record, "bluetoochName") : nullptr;
+    return name ? std::optional<std::string> { *name } : std::nullopt;
+}
+
+int64_t eMBW_MoProtocol::getEffecDate(const std::string& keyString)
+{
+    auto record = recordOf(keyString);
+    return record ? effecDateOf(*record) : 0;
+}
+
 void eMBW_MoProtocol::getInfo(const std::string& keyString)
 {
     auto record = recordOf(keyString);

@@ -48,6 +48,11 @@ public:
 
     // The decoded record of a key string when it is a JSON object, else none.
     static std::optional<nlohmann::json> recordOf(const std::string& keyString);
+    // The "FID", "bluetoochName" or "effecDate" of a key string, decoded anew at each call; none (0 for the
+    // date) when the key does not read or lacks the field.
+    static std::optional<std::string> getFID(const std::string& keyString);
+    static std::optional<std::string> getBLEName(const std::string& keyString);
+    static int64_t getEffecDate(const std::string& keyString);
     // Decodes one key string and keeps its FID and controller name (empty when the key does not give them).
     void getInfo(const std::string& keyString);
     const std::string& infoFID() const { return m_infoFID; }

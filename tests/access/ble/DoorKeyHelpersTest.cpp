@@ -138,6 +138,32 @@ TEST(DoorKeyHelpersTest, DatesCountInWholeSecondsOfLocalTime)
             << (c.one - base).count() << " " << (c.another - base).count();
 }
 
+TEST(DoorKeyHelpersTest, FieldsOfOneKeyString)
+{
+    struct Case {
+        const char* what;
+        std::string keyString;
+        std::optional<std::string> fid;
+        std::optional<std::string> name;
+        int64_t effecDate;
+    };
+    const Case cases[] {
+        { "a whole record", doorkeys::keyString(doorkeys::recordText("F0010001", "BRK-Gate-A", 1'800'000'000'000)),
+            "F0010001", "BRK-Gate-A", 1'800'000'000'000 },
+        { "a date as text, no name", doorkeys::keyString(R"({"FID":"F1","effecDate":"1700000000000"})"), "F1",
+            std::nullopt, 1'700'000'000'000 },
+        { "a FID that is no text", doorkeys::keyString(R"({"FID":7,"bluetoochName":"G"})"), std::nullopt, "G", 0 },
+        { "JSON that is no record", doorkeys::keyString("[1,2]"), std::nullopt, std::nullopt, 0 },
+        { "no key at all", "garbage", std::nullopt, std::nullopt, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(eMBW_MoProtocol::getFID(c.keyString), c.fid);
+        EXPECT_EQ(eMBW_MoProtocol::getBLEName(c.keyString), c.name);
+        EXPECT_EQ(eMBW_MoProtocol::getEffecDate(c.keyString), c.effecDate);
+    }
+}
+
 TEST(DoorKeyHelpersTest, InfoKeepsTheFIDAndNameOfOneKey)
 {
     eMBW_MoProtocol protocol;

@@ -202,7 +202,7 @@ TEST_F(GattManagerToolsTest, ConnectionTriesRepeatEveryTwoSecondsFiveAtMost)
         const char* what;
         int refusedTries; // after the scan's own connection, which is refused too
         int failures; // codes 6 after the scan's
-        bool connected;
+        bool opened;
     };
     const Case cases[] {
         { "the first try links", 0, 0, true },
@@ -215,9 +215,12 @@ TEST_F(GattManagerToolsTest, ConnectionTriesRepeatEveryTwoSecondsFiveAtMost)
         ble::SimulatedAir::shared().reset();
         codes.clear();
         codeTimes.clear();
-        auto bench = addBench();
-        bench->refuseConnections(1 + c.refusedTries);
-        start("Bench");
+        answers->results.clear();
+        auto gate = std::make_shared<ble::SimulatedDoorController>("BRK-Gate-A", -60);
+        gate->acceptFid("F0010001");
+        gate->refuseConnections(1 + c.refusedTries);
+        ble::SimulatedAir::shared().add(gate);
+        start("BRK-Gate-A");
         runFor(10ms);
         ASSERT_EQ(codes, (Codes { 3, 6 }));
         codes.clear();
@@ -227,22 +230,40 @@ TEST_F(GattManagerToolsTest, ConnectionTriesRepeatEveryTwoSecondsFiveAtMost)
         manager->connectPeripheral();
         runFor(20s);
         Codes expected(static_cast<size_t>(c.failures), GattManager::kConnectFailed);
-        if (c.connected)
+        if (c.opened) {
+            // Linked, the key exchanged, and the session's own cancel after the result.
             expected.push_back(GattManager::kConnected);
+            expected.push_back(GattManager::kDisconnected);
+        }
         EXPECT_EQ(codes, expected);
-        for (size_t i { 0 }; i < codeTimes.size(); ++i)
+        for (size_t i { 0 }; i < codeTimes.size() && i <= static_cast<size_t>(c.failures); ++i)
             EXPECT_EQ(codeTimes[i] - begun, std::chrono::seconds { 2 * i }) << "code " << i;
-        EXPECT_EQ(manager->connectTries(), c.connected ? 0 : GattManager::kConnectTries);
-        EXPECT_EQ(manager->targetPeripheral()->state() == ble::PeripheralState::Connected, c.connected);
+        EXPECT_EQ(answers->results, c.opened ? std::vector<int> { 0 } : std::vector<int> {});
+        EXPECT_EQ(manager->connectTries(), c.opened ? 0 : GattManager::kConnectTries);
     }
 
-    // A try asked for while linked does nothing; a reset starts the count again.
-    codes.clear();
-    manager->connectPeripheral();
-    runFor(5s);
-    EXPECT_TRUE(codes.empty());
+    // After five refusals a reset starts the count again.
     manager->setFlagDefault();
     EXPECT_EQ(manager->connectTries(), 0);
+}
+
+TEST_F(GattManagerToolsTest, ATryWhileLinkedOrWithoutAControllerDoesNothing)
+{
+    auto bench = addBench();
+    start("Bench");
+    runFor(10ms);
+    ASSERT_EQ(codes, (Codes { 3, 4 }));
+    manager->connectPeripheral();
+    runFor(5s);
+    EXPECT_EQ(manager->connectTries(), 0);
+    EXPECT_EQ(codes, (Codes { 3, 4 }));
+
+    manager->setFlagDefault();
+    runFor(10ms);
+    manager->connectPeripheral();
+    runFor(5s);
+    EXPECT_EQ(manager->connectTries(), 0);
+    EXPECT_EQ(codes, (Codes { 3, 4, 5 }));
 }
 
 TEST_F(GattManagerToolsTest, TextIsWrittenInLatinOneInEightBytePieces)
@@ -297,6 +318,8 @@ TEST_F(GattManagerToolsTest, SmallHelpers)
              Distance { 59, 1.0f }, Distance { -99, 100.0f } })
         EXPECT_FLOAT_EQ(GattManager::calcDistByRSSI(rssi), metres) << rssi;
 
+    EXPECT_EQ(GattManager::CBUUIDToString(ble::Uuid::from16(0xFFE0)), "FFE0");
+    EXPECT_EQ(GattManager::CBUUIDToString(ble::Uuid {}), "NULL");
     EXPECT_EQ(GattManager::hexStringFromString("Aé 门"), "41c3a920e997a8");
     EXPECT_EQ(GattManager::hexStringFromString(""), "");
     std::string bytes;
