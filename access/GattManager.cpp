@@ -400,8 +400,8 @@ std::shared_ptr<ble::Characteristic> GattManager::findForRequest(
 {
     auto service = findServiceFromUUIDEx(serviceUUID, p);
     if (!service) {
-        foundation::Log::info("Could not find service with UUID " + CBUUIDToString(serviceUUID) + " on peripheral with UUID "
-            + p.identifier());
+        foundation::Log::info("Could not find service with UUID " + CBUUIDToString(serviceUUID)
+            + " on peripheral with UUID " + p.identifier());
         return nullptr;
     }
     auto characteristic = findCharacteristicFromUUIDEx(characteristicUUID, *service);
@@ -447,8 +447,7 @@ ble::Uuid GattManager::uuidFrom16(uint16_t value)
 {
     // Swapped, the number's low byte is its most significant one: the UUID's first byte.
     uint16_t swapped { swap(value) };
-    return *ble::Uuid::fromBytes(
-        { static_cast<uint8_t>(swapped & 0xFFu), static_cast<uint8_t>(swapped >> 8) });
+    return *ble::Uuid::fromBytes({ static_cast<uint8_t>(swapped & 0xFFu), static_cast<uint8_t>(swapped >> 8) });
 }
 
 void GattManager::writeValue(
@@ -518,7 +517,8 @@ void GattManager::scanForPeripherals(bool scan)
         auto self = weak.lock();
         if (!self || !scan || !self->m_centrelManager)
             return;
-        self->m_centrelManager->scanForPeripheralsWithServices(std::nullopt, ble::ScanOptions { .allowDuplicates = true });
+        self->m_centrelManager->scanForPeripheralsWithServices(
+            std::nullopt, ble::ScanOptions { .allowDuplicates = true });
     });
 }
 
@@ -537,11 +537,17 @@ float GattManager::calcDistByRSSI(int rssi)
     return static_cast<float>(std::pow(10.0, power));
 }
 
-std::string GattManager::hexStringFromString(const std::string& text) { return eMBW_MoProtocol::hexStringFromData(text); }
+std::string GattManager::hexStringFromString(const std::string& text)
+{
+    return eMBW_MoProtocol::hexStringFromData(text);
+}
 
 std::string GattManager::getNormalString() { return eMBW_MoProtocol::getNormalString(); }
 
-bool GattManager::isNormalString(const std::optional<std::string>& text) { return eMBW_MoProtocol::isNormalString(text); }
+bool GattManager::isNormalString(const std::optional<std::string>& text)
+{
+    return eMBW_MoProtocol::isNormalString(text);
+}
 
 std::string GattManager::CBUUIDToString(const ble::Uuid& uuid) { return uuid.isEmpty() ? "NULL" : uuid.toString(); }
 

@@ -367,7 +367,8 @@ int64_t eMBW_MoProtocol::getTimeFromSince1970(foundation::Clock::TimePoint date)
 
 std::string eMBW_MoProtocol::getDateFrom1970(double milliseconds)
 {
-    double clamped { std::isnan(milliseconds) ? 0.0 : std::clamp(milliseconds, -kMaxDateMilliseconds, kMaxDateMilliseconds) };
+    double clamped { std::isnan(milliseconds) ? 0.0
+                                              : std::clamp(milliseconds, -kMaxDateMilliseconds, kMaxDateMilliseconds) };
     auto sinceEpoch = std::chrono::duration_cast<foundation::Clock::Duration>(
         std::chrono::duration<double, std::milli> { std::floor(clamped) });
     return foundation::DateFormat::format(foundation::Clock::TimePoint { sinceEpoch }, kDatePattern);

@@ -60,7 +60,8 @@ bool DoorQRPass::usesFIDs(const std::vector<nlohmann::json>& records)
     });
 }
 
-std::optional<std::string> DoorQRPass::build(const std::vector<nlohmann::json>& keyEntries, int64_t refreshInterval) const
+std::optional<std::string> DoorQRPass::build(
+    const std::vector<nlohmann::json>& keyEntries, int64_t refreshInterval) const
 {
     if (m_keyPrefix.size() != kPrefixLength) {
         foundation::Log::warning("QR pass not made: door_qr_key_prefix must be 4 characters");
@@ -92,8 +93,8 @@ std::optional<std::string> DoorQRPass::build(const std::vector<nlohmann::json>& 
     std::string key { (m_keyPrefix + std::to_string(m_random(1000, 10000))).substr(0, kKeyLength) };
     std::string pass { eMBW_MoProtocol::hexStringFromData(encrypted(padded(std::move(text)), key))
         + key.substr(kPrefixLength) };
-    foundation::Log::info("QR pass made for " + std::to_string(records.size()) + " doors ("
-        + (fids ? "FID" : "SN") + " form)");
+    foundation::Log::info(
+        "QR pass made for " + std::to_string(records.size()) + " doors (" + (fids ? "FID" : "SN") + " form)");
     return pass;
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <set>
 #include <regex>
+#include <set>
 
 using namespace foundation;
 
@@ -99,10 +99,12 @@ TEST(Crypto, SecureRandomIntegersCoverTheirInclusiveRange)
         }
         // Small ranges show every value; wide ones hardly repeat.
         uint64_t span = static_cast<uint64_t>(c.high) - static_cast<uint64_t>(c.low);
-        if (span < 10)
+        if (span < 10) {
             EXPECT_EQ(seen.size(), span + 1) << c.low << ".." << c.high;
-        if (span > 1000000)
+        }
+        if (span > 1000000) {
             EXPECT_GT(seen.size(), 290u) << c.low << ".." << c.high;
+        }
     }
     EXPECT_EQ(Crypto::secureRandomInteger(5, 5), 5);
     EXPECT_EQ(Crypto::secureRandomInteger(7, 3), 7);

@@ -55,9 +55,9 @@ TEST(DoorKeyHelpersTest, HexadecimalBothWays)
         std::optional<std::string> text;
     };
     const Case cases[] {
-        { "48656c6c6f", "Hello" },
+        { "48656c6c6f", "Hello" }, // lower-case digits
         { "C3A9", "\xC3\xA9" }, // upper-case digits read too; UTF-8 "é"
-        { "", "" },
+        { "", "" }, // nothing
         { "486", std::nullopt }, // odd count
         { "4g", std::nullopt }, // no hexadecimal digit
         { "c3", std::nullopt }, // half a UTF-8 character

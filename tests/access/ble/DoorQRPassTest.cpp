@@ -1,5 +1,5 @@
-#include "access/ble/DesCipher.h"
 #include "access/ble/DoorQRPass.h"
+#include "access/ble/DesCipher.h"
 #include "access/eMBW_MoProtocol.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -103,8 +103,8 @@ TEST_F(DoorQRPassTest, ListsTheDoorsAndTheWindowAndPadsToWholeBlocks)
         { "FID form for a key without a serial; the comma alone fills the block; key 10000 keeps 1000",
             { { "F001", std::nullopt } }, 60, 10000, false, "424242,F001|,1700000000000,1700000060000,3,0,0|,",
             "1000" },
-        { "SN form, the comma alone fills the block", { { "F0010001", "80001" }, { "F0020002", "90002" } }, 3600,
-            5678, true, "{device},80001|90002|,1700000000000,1700003600000,3,0,0|0|,V1.2,", "5678" },
+        { "SN form, the comma alone fills the block", { { "F0010001", "80001" }, { "F0020002", "90002" } }, 3600, 5678,
+            true, "{device},80001|90002|,1700000000000,1700003600000,3,0,0|0|,V1.2,", "5678" },
         { "SN form, two padding digits", { { "F0010001", "712" }, { "F0020002", "90002" } }, 3600, 1234, true,
             "{device},712|90002|,1700000000000,1700003600000,3,0,0|0|,V1.2,99", "1234" },
     };

@@ -38,7 +38,8 @@ public:
     Seen seen;
 
 protected:
-    void didWrite(LinkId, const ble::Uuid& characteristic, const std::vector<uint8_t>& data, ble::WriteType type) override
+    void didWrite(
+        LinkId, const ble::Uuid& characteristic, const std::vector<uint8_t>& data, ble::WriteType type) override
     {
         seen.push_back((type == ble::WriteType::WithResponse ? "write " : "command ") + characteristic.toString() + " "
             + bletest::hex(data));
@@ -135,19 +136,19 @@ TEST_F(GattManagerToolsTest, SixteenBitOperationsReachTheNamedCharacteristic)
     };
     const Case cases[] {
         { "write without response where allowed",
-            [](ble::Peripheral& p) { GattManager::writeValue(0xFFE0, 0xFFE2, p, { 0x01, 0x02 }); },
+            [](ble::Peripheral& p) {
+                GattManager::writeValue(0xFFE0, 0xFFE2, p, { 0x01, 0x02 });
+            },
             { "command FFE2 0102" }, "" },
         { "write with response elsewhere",
-            [](ble::Peripheral& p) { GattManager::writeValue(0xFFE0, 0xFFE3, p, { 0xAA }); }, { "write FFE3 AA" },
-            "" },
+            [](ble::Peripheral& p) { GattManager::writeValue(0xFFE0, 0xFFE3, p, { 0xAA }); }, { "write FFE3 AA" }, "" },
         { "read", [](ble::Peripheral& p) { GattManager::readValue(0xFFE0, 0xFFE1, p); }, { "read FFE1" }, "" },
         { "notifications on read the value first",
             [](ble::Peripheral& p) { GattManager::notification(0xFFE0, 0xFFE1, p, true); },
             { "read FFE1", "subscribe FFE1 on" }, "" },
         { "notifications off", [](ble::Peripheral& p) { GattManager::notification(0xFFE0, 0xFFE1, p, false); },
             { "read FFE1", "subscribe FFE1 off" }, "" },
-        { "a missing service",
-            [](ble::Peripheral& p) { GattManager::writeValue(0xFFF0, 0xFFE2, p, { 0x01 }); }, {},
+        { "a missing service", [](ble::Peripheral& p) { GattManager::writeValue(0xFFF0, 0xFFE2, p, { 0x01 }); }, {},
             "Could not find service with UUID FFF0" },
         { "a missing characteristic", [](ble::Peripheral& p) { GattManager::readValue(0xFFE0, 0xFFE9, p); }, {},
             "Could not find characteristic with UUID FFE9 on service with UUID FFE0" },
