@@ -59,6 +59,7 @@ void OpenDoorAnimation::logoInit()
     m_logoView = ui::make<ui::View>(ui::Rect { centreX - width / 2, centreY - height / 2, width, height });
     m_logoView->setBackgroundColor(ui::Color::whiteColor());
     m_logoView->setCornerRadius(10);
+    m_logoView->setShadow(ui::Shadow { ui::Color::black(), ui::Size { 0, 5 }, 0.3, 10 });
     addSubview(m_logoView);
 }
 

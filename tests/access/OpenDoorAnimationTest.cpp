@@ -63,6 +63,11 @@ TEST_F(OpenDoorAnimationTest, OneSharedFullScreenOverlayMadeKeyWithAWhiteCard)
     EXPECT_EQ(card->frame(), ui::Rect(187.5 - 333.5 / 2, 353.5 - 125, 333.5, 250));
     EXPECT_EQ(card->backgroundColor(), ui::Color::whiteColor());
     EXPECT_EQ(card->cornerRadius(), 10);
+    ASSERT_TRUE(card->shadow());
+    EXPECT_EQ(card->shadow()->color, ui::Color::black());
+    EXPECT_EQ(card->shadow()->offset, ui::Size(0, 5));
+    EXPECT_EQ(card->shadow()->opacity, 0.3);
+    EXPECT_EQ(card->shadow()->radius, 10);
     EXPECT_EQ(overlay->subviews().back(), card);
 
     OpenDoorAnimation::dropShared();
