@@ -479,8 +479,24 @@ void PostRepairEditViewController::showResult()
         std::string("您已报事成功，我们将会尽快予以处理。"));
     if (!result)
         return;
+    emptyForm();
     if (auto* navigation = navigationController())
         navigation->pushViewController(result, true);
+}
+
+// The editor stays under the result page: emptied, with a new record id to come, so that going back to it
+// never offers the same post again. The contact stays, as it is the resident's own.
+void PostRepairEditViewController::emptyForm()
+{
+    m_remarks->setText(Placeholder);
+    m_remarks->setTextColor(kPlaceholderColor);
+    autoUpdateHeadViewHeight();
+    m_slots.clear();
+    m_newimgArray.clear();
+    m_imgArray.clear();
+    m_registered.clear();
+    m_uuidStr.clear();
+    showPhotos();
 }
 
 // Table: one blank row between the description and the form.

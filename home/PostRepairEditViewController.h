@@ -118,6 +118,7 @@ private:
     void toCommitDetail();
     void failSubmission(const std::string& toast);
     void showResult();
+    void emptyForm();
 
     std::string m_serviceId;
     std::string m_uuidStr;
