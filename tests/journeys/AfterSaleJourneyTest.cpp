@@ -17,6 +17,7 @@
 #include "server/SeedXml.h"
 #include "tests/journeys/SignedInJourney.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -238,6 +239,8 @@ TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
     EXPECT_EQ(status->orderState()->text(), "申请中");
     EXPECT_EQ(status->refundGrouponId()->text(), "60000001,60000002");
     harness.snapshot("journey-ticket-refund-status");
+    auto stack = status->navigationController()->viewControllers();
+    EXPECT_EQ(std::find(stack.begin(), stack.end(), refund), stack.end()) << "going back leads past the sent form";
     status->toHistory();
     settle();
     auto history = top<AfterSaleHistoryViewController>();
