@@ -247,6 +247,14 @@ namespace {
             EXPECT_FALSE(text.attributesAt(at).strikethrough) << at;
         EXPECT_EQ(text.attributesAt(8).color, grey);
 
+        // A special price of the same amount is no offer: the price stands alone, nothing struck out.
+        for (auto* same : { "10", "10.00" }) {
+            line.CommoditySpecialPrice = same;
+            cell->setCommodityCell(&line, std::nullopt);
+            EXPECT_EQ(cell->price()->text(), "￥10 X2") << same;
+            EXPECT_FALSE(cell->price()->attributedText()->attributesAt(1).strikethrough) << same;
+        }
+
         PersonalCenterMyOrderHeadView strip;
         strip.setHeadText("2026-12-13 09:05:12", "N1", "待付款");
         strip.setHeadText("abc", "N2", "待发货");
