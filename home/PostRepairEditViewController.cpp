@@ -387,8 +387,9 @@ void PostRepairEditViewController::clickCommit()
     tapResignCurrentResponder();
     getImgToArray();
     m_committing = true;
-    if (m_uuidStr.empty())
+    if (m_uuidStr.empty() || m_newRecord)
         m_uuidStr = Common::getUUIDString();
+    m_newRecord = false;
     toCommitImg();
 }
 
@@ -484,8 +485,8 @@ void PostRepairEditViewController::showResult()
         navigation->pushViewController(result, true);
 }
 
-// The editor stays under the result page: emptied, with a new record id to come, so that going back to it
-// never offers the same post again. The contact stays, as it is the resident's own.
+// The editor stays under the result page: emptied, with a new record id for its next post, so that going back
+// to it never offers the same post again. The contact stays, as it is the resident's own.
 void PostRepairEditViewController::emptyForm()
 {
     m_remarks->setText(Placeholder);
@@ -495,7 +496,8 @@ void PostRepairEditViewController::emptyForm()
     m_newimgArray.clear();
     m_imgArray.clear();
     m_registered.clear();
-    m_uuidStr.clear();
+    // The record id stays as the one the post carries; the next post makes its own.
+    m_newRecord = true;
     showPhotos();
 }
 

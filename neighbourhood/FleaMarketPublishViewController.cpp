@@ -474,11 +474,9 @@ void FleaMarketPublishViewController::emptyForm()
     m_goodsCategory.reset();
     m_pro.reset();
     m_city.reset();
+    // The ids stay as the ones the published item carries; the next attempt makes its own.
     m_photos.clear();
     m_imgArray.clear();
-    m_picIndex = 0;
-    m_coverPicId.clear();
-    m_recordId.clear();
     showPhotos();
 }
 
