@@ -463,7 +463,8 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
     // A line with an application leads to it: a second one would only be refused.
     if (PersonalCenterMyOrderCommodityDetailCell::holdsApplication(line->CommodityState.value_or(""))) {
         auto detail = std::make_shared<AfterSaleCheckViewController>();
-        detail->setOrderId(order->orderBase.orderId.value_or(""), line->CommodityId.value_or(""));
+        // Applications belong to the order (the form sends no goods id), as the order list opens them.
+        detail->setOrderId(order->orderBase.orderId.value_or(""), "");
         detail->setModuleType(m_orderType == 1 ? "6" : "1");
         m_reloadOnReturn = true;
         push(detail);

@@ -110,6 +110,9 @@ TEST_F(VisitorPassportTest, SavesAPassForTheDefaultHouseAndShowsIt)
     harness.snapshot("visitor-pass-form");
 
     // The choices stay for the next visitor but the name goes: the same tap again saves nothing.
+    page->table()->setContentOffset({ 0, 0 }, false);
+    settle();
+    ASSERT_TRUE(row(0));
     EXPECT_EQ(row(0)->input()->text(), "");
     EXPECT_EQ(row(3)->text()->text(), "快递外卖");
     ASSERT_TRUE(harness.tap(page->commitBtn()));

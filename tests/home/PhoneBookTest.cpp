@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(PhoneBook, ListsTheProjectsNumbersAndDialsOnlyPlainOnes)
+TEST_F(PhoneBook, ListsTheProjectsNumbersAndDialsThem)
 {
     auto page = show(std::make_shared<UserfulTelNoListViewController>());
     EXPECT_EQ(page->title(), "办事通");

@@ -119,7 +119,7 @@ namespace {
         EXPECT_EQ(first->service()->text(), "富士苹果");
         EXPECT_EQ(first->price()->text(), "￥12.80 X2");
         EXPECT_TRUE(first->totalPrice()->isHidden());
-        EXPECT_EQ(last->price()->text(), "￥5.60 ￥5.60 X2");
+        EXPECT_EQ(last->price()->text(), "￥5.60 X2") << "a special price equal to the price is no offer";
         EXPECT_FALSE(last->totalPrice()->isHidden());
         EXPECT_EQ(last->totalPrice()->text(), "合计:￥36.80");
         for (auto& cell : { first, last }) {

@@ -56,7 +56,7 @@ TEST(OrderActions, GoodsOrdersByPaymentStateAndTab)
         { "online, paid, to ship, refund refused, 16 characters", "0", "1", "待发货", "2",
             { "退款已拒绝/toRefundDetail:", Track }, { "退款已拒绝/toRefundDetail:", Track },
             sixteen },
-        { "online, paid, shipped", "0", "1", "待收货", "0", { Confirm, Track }, { Refund, Track, Confirm, Track } },
+        { "online, paid, shipped", "0", "1", "待收货", "0", { Confirm, Track }, { Refund, Track, Confirm } },
         { "online, paid, shipped, refund under way", "0", "1", "待收货", "1", { Confirm, Track },
             { "退款中/toRefundDetail:", Confirm, Track } },
         { "online, paid, to ship, refund under way", "0", "1", "待发货", "1", { "退款中/toRefundDetail:", Track },
