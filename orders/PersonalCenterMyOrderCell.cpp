@@ -29,7 +29,6 @@ bool samePrice(const std::string& a, const std::string& b)
         return a == b;
     return std::llround(x * 100) == std::llround(y * 100);
 }
-
 }
 
 PersonalCenterMyOrderCell::PersonalCenterMyOrderCell(std::string reuseIdentifier)

@@ -42,7 +42,6 @@ Item billItem(const ChargeRecordService::Bill& bill)
         { "receivable", bill.receivable }, { "settlementStatus", bill.settlementStatus }, { "billType", bill.billType } };
 }
 
-
 // "MM/yyyy" of a bill line as "yyyy-MM".
 std::string monthOf(const std::string& billDate)
 {
@@ -136,7 +135,8 @@ std::vector<ChargeRecordService::Building> ChargeRecordService::buildingsOfUser(
         if (!userId.empty() && building.userId == userId)
             found.push_back(building);
     }
-    std::stable_partition(found.begin(), found.end(), [](const Building& building) { return building.isDefault == "1"; });
+    std::stable_partition(
+        found.begin(), found.end(), [](const Building& building) { return building.isDefault == "1"; });
     return found;
 }
 

@@ -37,10 +37,7 @@ std::string link(const std::string& href, const std::string& text)
     return "<p><a href=\"" + SeedXml::escaped(href) + "\">" + SeedXml::escaped(text) + "</a></p>";
 }
 
-std::string ways()
-{
-    return link(kListMarker, "缴费记录") + link(kHomeMarker, "返回首页");
-}
+std::string ways() { return link(kListMarker, "缴费记录") + link(kHomeMarker, "返回首页"); }
 
 // "10/2026" as "2026年10月".
 std::string monthText(const std::string& billDate)
@@ -135,7 +132,8 @@ Reply OperatorWebPagesService::paymentIndex(const RecordedRequest& request) cons
     auto houses = m_charges.buildingsOfUser(resident->first);
     auto house = chosenHouse(houses, request);
     if (!house)
-        return page("物业缴费", "<h1>物业缴费</h1><p>您还没有可缴费的房屋，请到物业服务中心登记房屋后再来缴费。</p>" + ways());
+        return page(
+            "物业缴费", "<h1>物业缴费</h1><p>您还没有可缴费的房屋，请到物业服务中心登记房屋后再来缴费。</p>" + ways());
     std::string body = "<h1>物业缴费</h1><p>" + SeedXml::escaped(house->address) + "</p>";
     auto cents = unpaidCents(*house);
     if (cents == 0) {

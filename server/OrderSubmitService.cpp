@@ -232,11 +232,10 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     order.fields = { { "orderId", sub.orderId }, { "orderNum", subOrderNo }, { "state", online ? "待付款" : "待发货" },
         { "stateId", online ? "1" : "2" }, { "createDate", now() }, { "payment", payType }, { "ifPay", "0" },
         { "asState", "0" }, { "money", yuan(due) }, { "sendMoney", yuan(*sendCents) },
-        { "couponsId", param("couponsId") }, { "couponsMoney", yuan(*couponCents) },
-        { "sellerId", sellerId }, { "sellerName", sellerName }, { "materials", materials }, { "goodsIds", goodsIds },
-        { "goodsPictures", goodsPictures }, { "reviews", "0" },
-        { "moduleType", "1" }, { "userId", userId }, { "projectName", param("projectName") },
-        { "address", param("address") }, { "linkName", param("receiveName") },
+        { "couponsId", param("couponsId") }, { "couponsMoney", yuan(*couponCents) }, { "sellerId", sellerId },
+        { "sellerName", sellerName }, { "materials", materials }, { "goodsIds", goodsIds },
+        { "goodsPictures", goodsPictures }, { "reviews", "0" }, { "moduleType", "1" }, { "userId", userId },
+        { "projectName", param("projectName") }, { "address", param("address") }, { "linkName", param("receiveName") },
         { "linkTel", param("receiveTelphone") }, { "remarks", param("content") },
         { "deliveryType", param("deliveryType") } };
     m_orders.addOrder(std::move(order));

@@ -126,7 +126,8 @@ double PageLayout::placeText(const std::vector<HtmlDocument::Run>& runs, ui::Fon
         if (run.link >= 0) {
             attributes.color = linkColor();
             attributes.underline = true;
-            if (!links.empty() && links.back().link == run.link && links.back().location + links.back().length == location)
+            if (!links.empty() && links.back().link == run.link
+                && links.back().location + links.back().length == location)
                 links.back().length += length;
             else
                 links.push_back({ location, length, run.link });
@@ -139,7 +140,8 @@ double PageLayout::placeText(const std::vector<HtmlDocument::Run>& runs, ui::Fon
     auto measureFont = hasBold(runs) ? ui::Font::boldSystemFont(font.size) : font;
     auto size = measurer.measure(text, measureFont, width, 0);
     double height = std::max(size.height, measurer.lineHeight(font));
-    m_pieces.push_back({ { x, y, width, height }, std::move(attributed), font, color, block, std::move(links), measureFont });
+    m_pieces.push_back(
+        { { x, y, width, height }, std::move(attributed), font, color, block, std::move(links), measureFont });
     return height;
 }
 
@@ -180,7 +182,9 @@ namespace {
         for (size_t k = first; k + 1 < starts.size(); ++k) {
             if (linesOf(starts[k + 1]) > line + 1)
                 return std::nullopt;
-            auto width = measurer.measure(text.substr(starts[first], starts[k + 1] - starts[first]), piece.measureFont, 0, 0).width;
+            auto width
+                = measurer.measure(text.substr(starts[first], starts[k + 1] - starts[first]), piece.measureFont, 0, 0)
+                      .width;
             if (point.x < width)
                 return ui::utf16Length(text.substr(0, starts[k]));
         }
@@ -205,5 +209,4 @@ std::optional<int> PageLayout::linkAt(ui::Point point, const ui::TextMeasurer& m
     }
     return std::nullopt;
 }
-
 }

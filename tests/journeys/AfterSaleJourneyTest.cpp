@@ -320,5 +320,4 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndThenLeadsToItsAp
     EXPECT_EQ(check->stateLebel()->text(), "申请中");
     EXPECT_EQ(afterSale().applications().size(), applications);
 }
-
 }

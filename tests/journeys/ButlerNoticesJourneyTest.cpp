@@ -80,7 +80,10 @@ protected:
     }
 
     // The resident taps the link that shows this text where the page shows it.
-    bool followLink(web::WebView& page, const std::string& text) { return testsupport::tapWebLink(harness, page, text); }
+    bool followLink(web::WebView& page, const std::string& text)
+    {
+        return testsupport::tapWebLink(harness, page, text);
+    }
 
     std::shared_ptr<ui::NavigationController> selectTab(int index)
     {

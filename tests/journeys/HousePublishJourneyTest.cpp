@@ -272,5 +272,4 @@ TEST_F(HousePublishJourney, AnEmptyFormIsRefusedAndSaysSo)
     EXPECT_EQ(toastText(), "提交失败");
     EXPECT_FALSE(houses().house("HR1")) << "nothing was kept";
 }
-
 }

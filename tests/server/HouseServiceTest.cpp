@@ -138,8 +138,7 @@ TEST_F(HouseServiceTest, AListingWithoutTitleOrPriceIsNotKept)
         std::string form;
         std::string reply;
     };
-    for (auto& [form, reply] : std::vector<Case> {
-             { "releaseUserId=1001&recordType=0&recordId=&userId=1001", "0" },
+    for (auto& [form, reply] : std::vector<Case> { { "releaseUserId=1001&recordType=0&recordId=&userId=1001", "0" },
              { "releaseUserId=1001&recordType=0&title=&price=&linkMan=&linkPhone=&recordId=&userId=1001", "0" },
              { "releaseUserId=1001&recordType=0&title=T&price=&recordId=&userId=1001", "0" },
              { "releaseUserId=1001&recordType=0&title=&price=100&recordId=&userId=1001", "0" },
@@ -157,10 +156,8 @@ TEST_F(HouseServiceTest, OnlyTheResidentChangesOrDeletesTheirWaitingListing)
         std::string form;
         std::string reply;
     };
-    for (auto& [form, reply] : std::vector<Case> {
-             { kSale + "&recordId=HR1&userId=1002", "0" },
-             { kSale + "&recordId=HR1", "0" },
-             { kSale + "&recordId=NOPE&userId=1001", "0" },
+    for (auto& [form, reply] : std::vector<Case> { { kSale + "&recordId=HR1&userId=1002", "0" },
+             { kSale + "&recordId=HR1", "0" }, { kSale + "&recordId=NOPE&userId=1001", "0" },
              { kSale + "&recordId=H001&userId=1001", "0" }, // published already
              { "releaseUserId=1002&recordType=2&recordId=&userId=1001", "0" },
              { "releaseUserId=1001&recordType=7&recordId=&userId=1001", "0" },

@@ -28,8 +28,8 @@ OrderService::Order goodsOrder(const std::string& id, const std::string& owner, 
     order.owner = owner;
     order.fields = { { "orderId", id }, { "orderNum", "N" + id }, { "state", state }, { "money", "36.80" },
         { "materials", "富士苹果:12.80:2,香蕉:5.60:2" }, { "goodsIds", "G1005:2:0:12.80,G1006:2:0:5.60" },
-        { "goodsPictures", "goods/apple.jpg,goods/banana.jpg" },
-        { "reviews", "0" }, { "payment", "0" }, { "ifPay", "1" } };
+        { "goodsPictures", "goods/apple.jpg,goods/banana.jpg" }, { "reviews", "0" }, { "payment", "0" },
+        { "ifPay", "1" } };
     return order;
 }
 

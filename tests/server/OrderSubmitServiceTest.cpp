@@ -114,10 +114,10 @@ TEST_F(OrderSubmitServiceTest, SubOrdersAreRecordedAndPaidTogetherUnderTheirMain
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->owner, "1001");
     EXPECT_EQ(recorded->mainOrderNum, "M1");
-    const std::map<std::string, std::string> expected { { "orderNum", "S11" }, { "state", "待付款" },
-        { "ifPay", "0" }, { "payment", "0" }, { "money", "11.00" }, { "sendMoney", "5.00" },
-        { "couponsMoney", "2.00" }, { "sellerName", "店S1" }, { "materials", "nG1:5.00:2:3.00" },
-        { "linkName", "张三" }, { "remarks", "放门口" }, { "goodsIds", "G1" }, { "goodsPictures", "p/G1.jpg" } };
+    const std::map<std::string, std::string> expected { { "orderNum", "S11" }, { "state", "待付款" }, { "ifPay", "0" },
+        { "payment", "0" }, { "money", "11.00" }, { "sendMoney", "5.00" }, { "couponsMoney", "2.00" },
+        { "sellerName", "店S1" }, { "materials", "nG1:5.00:2:3.00" }, { "linkName", "张三" }, { "remarks", "放门口" },
+        { "goodsIds", "G1" }, { "goodsPictures", "p/G1.jpg" } };
     for (auto& [key, value] : expected)
         EXPECT_EQ(recorded->fields[key], value) << key;
     // My orders list them.

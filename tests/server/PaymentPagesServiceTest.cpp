@@ -99,8 +99,7 @@ TEST_F(PaymentPagesServiceTest, PayingNeedsTheHousesOwnerAndAnUnusedSerial)
         std::string agent;
     };
     const Case cases[] {
-        { "?buildingId=B7-3-1202&paySerNo=X1", "A;kvtios(1002,7)" },
-        { "?buildingId=B7-3-1202&paySerNo=", kAgent },
+        { "?buildingId=B7-3-1202&paySerNo=X1", "A;kvtios(1002,7)" }, { "?buildingId=B7-3-1202&paySerNo=", kAgent },
         { "?buildingId=NOPE&paySerNo=X2", kAgent },
         { "?buildingId=B7-3-1202&paySerNo=G2612021940051001", kAgent }, // a serial paid before
     };

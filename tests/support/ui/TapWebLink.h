@@ -19,7 +19,8 @@ inline bool tapWebLink(UiHarness& harness, web::WebView& page, const std::string
             if (span.link < 0 || static_cast<size_t>(span.link) >= links.size() || links[span.link].text != text)
                 continue;
             auto before = piece.text.string().substr(0, piece.text.byteOffset(span.location));
-            double x = piece.frame.minX() + ui::TextMeasurer::shared().measure(before, piece.measureFont, 0, 0).width + 3;
+            double x
+                = piece.frame.minX() + ui::TextMeasurer::shared().measure(before, piece.measureFont, 0, 0).width + 3;
             double y = piece.frame.minY() + 3;
             auto offset = page.scrollView()->contentOffset();
             return harness.tapAt(page.shared_from_this(), { x - offset.x, y - offset.y });
