@@ -282,6 +282,9 @@ void VisitorPassportViewController::chooseReason()
 
 void VisitorPassportViewController::clickCommit()
 {
+    // One pass per tap: a tap while the save is on its way would save a second pass.
+    if (m_saving)
+        return;
     m_name = row(0)->getInputText();
     if (m_name.empty() || !m_reason || m_visitDays == 0 || m_visitCount == 0) {
         Common::showNoticeAlertView(kIncomplete);
@@ -301,20 +304,28 @@ void VisitorPassportViewController::clickCommit()
         { "availDate", m_maxDateString },
     };
     std::weak_ptr<VisitorPassportViewController> weak = self();
+    m_saving = true;
     getStringFromServer(
         kModule, "saveCrmVisitPass", parameters,
         [weak](std::optional<std::string> answer) {
             auto page = weak.lock();
             if (!page)
                 return;
+            page->m_saving = false;
             if (answer != "1") {
                 Common::showNoticeAlertView(kNeedsHouse);
                 return;
             }
             page->showPass();
             page->loadPassPicture();
+            // The choices stay for the next visitor; the name goes, so that the same visitor is not saved twice.
+            page->row(0)->input()->setText("");
         },
-        [](const RequestError&) { toastNetworkFailure(); });
+        [weak](const RequestError&) {
+            if (auto page = weak.lock())
+                page->m_saving = false;
+            toastNetworkFailure();
+        });
 }
 
 void VisitorPassportViewController::showPass()

@@ -101,6 +101,7 @@ private:
     std::string m_name;
     long m_visitCount { 0 };
     long m_visitDays { 0 };
+    bool m_saving { false };
     std::optional<VisitReasonModel> m_reason;
     std::string m_maxDateString;
     std::optional<RoadData> m_roadData;

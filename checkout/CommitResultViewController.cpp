@@ -90,7 +90,7 @@ void CommitResultViewController::viewDidLoad()
     const Action actions[] = {
         { "返回首页", &CommitResultViewController::toRootView },
         { "我的优惠券", &CommitResultViewController::myCouponButtonClicked },
-        { "查看详情", &CommitResultViewController::toMyCase },
+        { m_eFromViewID == repairPost ? "我的报事" : "我的订单", &CommitResultViewController::toMyCase },
     };
     double buttonWidth = (width - 40 - 20) / 3;
     for (size_t i = 0; i < std::size(actions); ++i) {

@@ -123,9 +123,16 @@ std::vector<std::string> EasyLiveCollectionViewCell::tags(const std::optional<st
 
 std::optional<std::string> EasyLiveCollectionViewCell::telURL(const std::optional<std::string>& phone)
 {
-    if (!phone || phone->empty())
+    if (!phone)
         return std::nullopt;
-    const std::string& text = *phone;
+    // Numbers are often written in groups ("0571 8888 6602"); the groups dial as one number.
+    std::string text;
+    for (char c : *phone) {
+        if (c != ' ')
+            text += c;
+    }
+    if (text.empty())
+        return std::nullopt;
     size_t i = text[0] == '+' ? 1 : 0;
     bool lastWasDigit { false };
     bool anyDigit { false };

@@ -37,7 +37,7 @@ public:
     // The tags of a label text, empty parts left out.
     static std::vector<std::string> tags(const std::optional<std::string>& label);
     // The "tel://" address for a phone text, only for digits with an optional leading "+" and single "-"
-    // between digit groups; none for anything else.
+    // between digit groups; spaces are dropped first. None for anything else.
     static std::optional<std::string> telURL(const std::optional<std::string>& phone);
 
     std::shared_ptr<ui::ImageView> storeCoverImg() const { return m_storeCoverImg; }

@@ -387,8 +387,9 @@ void PostRepairEditViewController::clickCommit()
     tapResignCurrentResponder();
     getImgToArray();
     m_committing = true;
-    if (m_uuidStr.empty())
+    if (m_uuidStr.empty() || m_newRecord)
         m_uuidStr = Common::getUUIDString();
+    m_newRecord = false;
     toCommitImg();
 }
 
@@ -479,8 +480,25 @@ void PostRepairEditViewController::showResult()
         std::string("您已报事成功，我们将会尽快予以处理。"));
     if (!result)
         return;
+    emptyForm();
     if (auto* navigation = navigationController())
         navigation->pushViewController(result, true);
+}
+
+// The editor stays under the result page: emptied, with a new record id for its next post, so that going back
+// to it never offers the same post again. The contact stays, as it is the resident's own.
+void PostRepairEditViewController::emptyForm()
+{
+    m_remarks->setText(Placeholder);
+    m_remarks->setTextColor(kPlaceholderColor);
+    autoUpdateHeadViewHeight();
+    m_slots.clear();
+    m_newimgArray.clear();
+    m_imgArray.clear();
+    m_registered.clear();
+    // The record id stays as the one the post carries; the next post makes its own.
+    m_newRecord = true;
+    showPhotos();
 }
 
 // Table: one blank row between the description and the form.

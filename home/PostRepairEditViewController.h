@@ -118,9 +118,12 @@ private:
     void toCommitDetail();
     void failSubmission(const std::string& toast);
     void showResult();
+    void emptyForm();
 
     std::string m_serviceId;
     std::string m_uuidStr;
+    // Set once a post was kept: the next one is a new record.
+    bool m_newRecord { false };
     std::string m_defaultBuildingId;
 
     // The photos in slot order, each with a serial of its own so that the viewer's list can name them.

@@ -458,6 +458,28 @@ void FleaMarketPublishViewController::clickCommit()
     toCommitImg();
 }
 
+// The form stays under the list it opens: emptied, so that coming back to it never offers the item again.
+// The contact stays, as it is the resident's own.
+void FleaMarketPublishViewController::emptyForm()
+{
+    m_wareTitle->setText("");
+    m_warePrice->setText("");
+    m_wareDesc->setText(DescPlaceholder);
+    m_wareDesc->setTextColor(kPlaceholder);
+    for (auto& choice : { m_loss, m_type, m_address }) {
+        choice->setText("请选择");
+        choice->setTextColor(kGrey);
+    }
+    m_lossText.reset();
+    m_goodsCategory.reset();
+    m_pro.reset();
+    m_city.reset();
+    // The ids stay as the ones the published item carries; the next attempt makes its own.
+    m_photos.clear();
+    m_imgArray.clear();
+    showPhotos();
+}
+
 void FleaMarketPublishViewController::fail(const std::string& toast)
 {
     m_publishing = false;
@@ -522,6 +544,7 @@ void FleaMarketPublishViewController::toCommitDetail()
                 "提交成功，待管理员审核通过后方可在跳蚤市场显示，您也可以在我的跳蚤市场查看个人提交的物品详情。",
                 std::weak_ptr<ui::AlertViewDelegate> {}, "确定", std::vector<std::string> {});
             alert->show();
+            page->emptyForm();
             if (auto* navigation = page->navigationController())
                 navigation->pushViewController(std::make_shared<FleaMarketListViewController>(), true);
         },

@@ -32,7 +32,7 @@ class View;
 //
 // The photo slots are the form's own list; publishing sends a copy of it, so a failed attempt leaves every
 // photo and field as it was. Every attempt makes new ids and starts at the first photo, and the button does
-// nothing while an attempt is under way.
+// nothing while an attempt is under way. A published item leaves the form empty.
 class FleaMarketPublishViewController : public BaseViewController,
                                         public ImageDetailViewDelegate,
                                         public ui::TextFieldDelegate,
@@ -120,6 +120,7 @@ private:
     void endEditing();
     void toCommitImg();
     void toCommitDetail();
+    void emptyForm();
     void fail(const std::string& toast);
 
     bool m_signedIn { false };

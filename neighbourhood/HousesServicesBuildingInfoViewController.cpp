@@ -658,6 +658,8 @@ void HousesServicesBuildingInfoViewController::clickCommit()
             page->m_submitting = false;
             if (reply != "1") {
                 foundation::Log::info("修改失败");
+                // A refusal is said, or the resident would wait on a form that nothing happens to.
+                Common::showBottomToast("提交失败");
                 return;
             }
             if (auto* navigation = page->navigationController())

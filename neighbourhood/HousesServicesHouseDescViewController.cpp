@@ -224,6 +224,12 @@ double HousesServicesHouseDescViewController::sizeCellHeight(const ui::IndexPath
 void HousesServicesHouseDescViewController::clickMap()
 {
     auto map = std::make_shared<MapPageViewController>();
+    // The map shows where the house is whenever its listing carries a usable point.
+    if (m_houseDetail) {
+        auto name = m_houseDetail->buildingAddress.value_or(m_houseDetail->projectName.value_or(""));
+        if (auto point = AddressModel::fromTexts(m_houseDetail->latitude, m_houseDetail->longitude, name))
+            map->setAddr(*point);
+    }
     if (auto* navigation = navigationController())
         navigation->pushViewController(map, true);
 }

@@ -13,6 +13,8 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <tuple>
 
@@ -57,6 +59,17 @@ void AfterSaleApplyViewController::viewDidLoad()
     // The form starts with the type its opener chose: a refund-only application needs no courier.
     setType(m_asModel->afterSalesType);
     m_asAmountLabel->setText(m_asModel->refundAmount.value_or(""));
+    // A new application for a line of several units asks how many: the refund follows the count.
+    if (!m_asModel->modifies() && m_asModel->goodsId && !m_asModel->goodsId->empty()) {
+        auto units = std::strtol(m_asModel->returnGoodsNum.value_or("").c_str(), nullptr, 10);
+        auto amount = std::strtod(m_asModel->refundAmount.value_or("").c_str(), nullptr);
+        if (units > 1 && amount > 0) {
+            m_lineUnits = units;
+            m_unitCents = std::llround(amount * 100 / static_cast<double>(units));
+            m_goodsNumShown = true;
+            layoutRows();
+        }
+    }
     if (m_asModel->afterSaleReasonId && !m_asModel->afterSaleReasonId->empty()) {
         m_asReasonLabel->setText(*m_asModel->afterSaleReasonId);
         m_asReasonLabel->setTextColor(kText);
@@ -309,15 +322,32 @@ void AfterSaleApplyViewController::showGoodsNumView()
 void AfterSaleApplyViewController::clickAsMinusBtn()
 {
     long count = std::strtol(m_asGoodsNumTextField->text().c_str(), nullptr, 10);
-    m_asGoodsNumTextField->setText(std::to_string(count - 1));
+    setReturnCount(count - 1);
     endEditing();
 }
 
 void AfterSaleApplyViewController::clickAsPlusBtn()
 {
     long count = std::strtol(m_asGoodsNumTextField->text().c_str(), nullptr, 10);
-    m_asGoodsNumTextField->setText(std::to_string(count + 1));
+    setReturnCount(count + 1);
     endEditing();
+}
+
+void AfterSaleApplyViewController::setReturnCount(long count)
+{
+    if (m_lineUnits == 0) {
+        m_asGoodsNumTextField->setText(std::to_string(count));
+        return;
+    }
+    // Between one unit and the units of the line, and the refund is that many units' price.
+    count = std::clamp(count, 1L, m_lineUnits);
+    m_asGoodsNumTextField->setText(std::to_string(count));
+    m_asModel->returnGoodsNum = std::to_string(count);
+    auto cents = m_unitCents * count;
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%lld.%02lld", cents / 100, cents % 100);
+    m_asModel->refundAmount = amount;
+    m_asAmountLabel->setText(amount);
 }
 
 void AfterSaleApplyViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int index)
@@ -532,7 +562,13 @@ void AfterSaleApplyViewController::sendApplication()
         add("orderId", model.orderId);
         add("sellerId", "");
         add("goodsId", "");
-        add("returnGoodsNum", "");
+        // The count asked for a line of several units goes with the application; otherwise none is sent.
+        if (m_lineUnits > 0) {
+            setReturnCount(std::strtol(m_asGoodsNumTextField->text().c_str(), nullptr, 10));
+            add("returnGoodsNum", model.returnGoodsNum);
+        } else {
+            add("returnGoodsNum", "");
+        }
         add("expressCompany", m_expressCompanyTextField->text());
         add("waybill", m_expressNoTextField->text());
     }

@@ -112,6 +112,7 @@ private:
     void endEditing();
     void sendApplication();
     void fail(const std::string& toast);
+    void setReturnCount(long count);
 
     std::shared_ptr<AfterSaleApplyModel> m_asModel { std::make_shared<AfterSaleApplyModel>() };
     AfterSalePhotos m_photos;
@@ -120,6 +121,9 @@ private:
     std::string m_recoreId;
     bool m_submitting { false };
     bool m_goodsNumShown { false };
+    // A new application for a line of several units: the line's units and one unit's refund.
+    long m_lineUnits { 0 };
+    long long m_unitCents { 0 };
     double m_contentHeight { ContentHeight };
 
     std::shared_ptr<ui::ScrollView> m_scrollView;

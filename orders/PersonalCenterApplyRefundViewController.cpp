@@ -244,6 +244,11 @@ void PersonalCenterApplyRefundViewController::toApplyDetail()
     auto status = std::make_shared<MyCouponsRefundApplyViewController>();
     status->setApplyOrderId(m_grouponTicket ? m_grouponTicket->orderId.value_or("") : std::string(),
         m_grouponTicket ? m_grouponTicket->goodsId.value_or("") : std::string());
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(status, true);
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    navigation->pushViewController(status, true);
+    // The application is sent: going back from its status leads past it, so the same tickets are not asked
+    // for twice.
+    navigation->removeViewController(this);
 }

@@ -109,10 +109,26 @@ TEST_F(VisitorPassportTest, SavesAPassForTheDefaultHouseAndShowsIt)
     settle();
     harness.snapshot("visitor-pass-form");
 
-    // The form can be sent again, which saves another pass.
+    // The choices stay for the next visitor but the name goes: the same tap again saves nothing.
+    page->table()->setContentOffset({ 0, 0 }, false);
+    settle();
+    ASSERT_TRUE(row(0));
+    EXPECT_EQ(row(0)->input()->text(), "");
+    EXPECT_EQ(row(3)->text()->text(), "快递外卖");
     ASSERT_TRUE(harness.tap(page->commitBtn()));
     settle();
+    EXPECT_EQ(visitors->crmPasses().size(), 1u);
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    settle();
+
+    // Another visitor's name saves another pass, once however often the button is tapped while it goes.
+    ASSERT_TRUE(harness.tap(row(0)->input()));
+    harness.type("赵六");
+    page->clickCommit();
+    page->clickCommit();
+    settle();
     EXPECT_EQ(visitors->crmPasses().size(), 2u);
+    EXPECT_EQ(page->visitNameLabel()->text(), "访客姓名:赵六");
 }
 
 TEST_F(VisitorPassportTest, AnIncompleteFormIsNotSent)

@@ -77,7 +77,7 @@ TEST(EasyLiveCellRulesTest, DialsOnlyPhoneNumbers)
         { "123-", std::nullopt },
         { "12--3", std::nullopt },
         { "1+23", std::nullopt },
-        { "123 456", std::nullopt },
+        { "123 456", "tel://123456" },
         { "123;rm", std::nullopt },
         { "123?call=1", std::nullopt },
         { "123@evil.example", std::nullopt },

@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(PhoneBook, ListsTheProjectsNumbersAndDialsOnlyPlainOnes)
+TEST_F(PhoneBook, ListsTheProjectsNumbersAndDialsThem)
 {
     auto page = show(std::make_shared<UserfulTelNoListViewController>());
     EXPECT_EQ(page->title(), "办事通");
@@ -41,7 +41,7 @@ TEST_F(PhoneBook, ListsTheProjectsNumbersAndDialsOnlyPlainOnes)
         { 0, "物业服务中心", "0571-88886600", "阳光花园1栋底商101", { "tel://0571-88886600" } },
         { 1, "24小时维修热线", "0571-88886601", "暂无地址", { "tel://0571-88886601" } },
         { 2, "小区监控室", "+86-13900139000", "阳光花园南门岗亭", { "tel://+86-13900139000" } },
-        { 3, "社区居委会", "0571 8888 6602", "文三路99号", {} },
+        { 3, "社区居委会", "0571 8888 6602", "文三路99号", { "tel://057188886602" } },
     };
     harness.snapshot("repair-phone-book");
     for (auto& c : cases) {

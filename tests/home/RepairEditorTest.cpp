@@ -122,6 +122,18 @@ TEST_F(RepairEditor, APostWithoutPhotosGoesStraightToThePostAndOpensTheResultPag
     EXPECT_EQ(page->title, "提交成功");
     EXPECT_EQ(page->desc, "您已报事成功，我们将会尽快予以处理。");
     EXPECT_TRUE(repairs().post(editor->uuidStr()));
+
+    // Back on the editor, which was emptied: another post is another record.
+    auto first = editor->uuidStr();
+    navigation->popViewController(false);
+    settle();
+    EXPECT_EQ(editor->remarks()->text(), PostRepairEditViewController::Placeholder);
+    fill(*editor);
+    submit(*editor);
+    auto posts = server.requestsTo(Repairs::kPostPath);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_NE(posts[1].param("orderId"), first);
+    EXPECT_EQ(posts[1].param("orderId"), editor->uuidStr());
 }
 
 TEST_F(RepairEditor, PhotosAreUploadedAsFreshJpegsAndLinkedToTheRecordBeforeThePost)

@@ -28,21 +28,14 @@ TEST(RepairRecords, ListDateDropsTheLastThreeCharacters)
         EXPECT_EQ(MyPostRepair::shownDate(date), shown) << date;
 }
 
-TEST(RepairRecords, OnlyPlainPhoneNumbersDial)
+TEST(RepairRecords, OnlyPhoneNumbersDialAndTheirGroupsJoin)
 {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        { "0571-88886600", "tel://0571-88886600" },
-        { "+86-13900139000", "tel://+86-13900139000" },
-        { "13800138000", "tel://13800138000" },
-        { "0571 8888 6602", std::nullopt }, // spaces make no address
-        { "", std::nullopt },
-        { "+", std::nullopt },
-        { "-110", std::nullopt },
-        { "110-", std::nullopt },
-        { "0571--1", std::nullopt },
-        { "1+2", std::nullopt },
-        { "110;http://evil", std::nullopt },
-        { "110/../sms:1", std::nullopt },
+        { "0571-88886600", "tel://0571-88886600" }, { "+86-13900139000", "tel://+86-13900139000" },
+        { "13800138000", "tel://13800138000" }, { "0571 8888 6602", "tel://057188886602" }, { " 110 ", "tel://110" },
+        { "   ", std::nullopt }, { "0571 - 1", "tel://0571-1" }, { "0571\t1", std::nullopt }, { "", std::nullopt },
+        { "+", std::nullopt }, { "-110", std::nullopt }, { "110-", std::nullopt }, { "0571--1", std::nullopt },
+        { "1+2", std::nullopt }, { "110;http://evil", std::nullopt }, { "110/../sms:1", std::nullopt },
         { "１１０", std::nullopt }, // full-width digits
     };
     for (auto& [number, url] : cases)

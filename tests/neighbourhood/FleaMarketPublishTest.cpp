@@ -174,6 +174,11 @@ TEST_F(FleaMarketPublish, ThreePhotosAreSentRegisteredAndTiedToTheItem)
     EXPECT_EQ(alert->message(),
         "提交成功，待管理员审核通过后方可在跳蚤市场显示，您也可以在我的跳蚤市场查看个人提交的物品详情。");
     EXPECT_EQ(topClass(), "FleaMarketListViewController");
+    // The form under the list is empty: coming back to it offers nothing to publish again.
+    EXPECT_EQ(form->wareTitle()->text(), "");
+    EXPECT_EQ(form->warePrice()->text(), "");
+    EXPECT_EQ(slots(*form), (Strings { "+", "-", "-", "-", "-" }));
+    EXPECT_EQ(form->linkName()->text(), "李雷") << "the contact stays";
 
     auto items = flea().items();
     ASSERT_FALSE(items.empty());

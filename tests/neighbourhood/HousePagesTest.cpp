@@ -127,6 +127,12 @@ TEST_F(HousePages, HouseDetailShowsItsFactsAndPictures)
 
     auto before = requestsTo(kHouseDetailPath).size();
     EXPECT_EQ(pushedBy([&] { page->clickMap(); }), "MapPageViewController");
+    // The map shows the house's own point, not an empty page.
+    auto map = std::static_pointer_cast<MapPageViewController>(topScreen());
+    ASSERT_TRUE(map->addr());
+    EXPECT_DOUBLE_EQ(map->addr()->latitude, 30.2741);
+    EXPECT_DOUBLE_EQ(map->addr()->longitude, 120.1551);
+    EXPECT_EQ(map->addr()->addrName, "阳光花园3幢");
     navigation->popViewController(false);
     settle();
     EXPECT_EQ(requestsTo(kHouseDetailPath).size(), before) << "coming back asks nothing";

@@ -257,6 +257,7 @@ TEST_F(HousePublish, SubmitSendsTheTextBeingTypedOnceAndKeepsTheFormOnRefusal)
     EXPECT_EQ(sent()["totalFloors"], "30");
     EXPECT_EQ(sent()["floor"], "12") << "the field still being edited";
     EXPECT_EQ(topScreen(), form) << "a refusal keeps the form";
+    EXPECT_EQ(lastToast(), "提交失败");
     EXPECT_EQ(form->sec1Data()[4], "12");
     EXPECT_FALSE(form->submitting());
 }

@@ -179,9 +179,9 @@ namespace {
         EXPECT_EQ(topClass(), "AfterSaleApplyViewController");
         const std::vector<std::pair<std::string, std::string>> expected { { "orderId", "D1" }, { "goodsId", "G1006" },
             { "afterSalesType", "2" }, { "afterSalesReason", "" }, { "returnGoodsNum", "3" },
-            { "refundAmount", "5.60" }, { "details", "" }, { "userId", "1001" }, { "sellerId", "S1" },
+            { "refundAmount", "16.80" }, { "details", "" }, { "userId", "1001" }, { "sellerId", "S1" },
             { "recordId", "" } };
-        EXPECT_EQ(afterSaleFields, expected);
+        EXPECT_EQ(afterSaleFields, expected) << "the whole line of three is proposed";
         navigation->popViewController(false);
         settle();
 
