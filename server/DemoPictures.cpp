@@ -422,6 +422,11 @@ namespace {
             { "slides/notice.jpg",
                 drawAsJpeg(banner(hex(0x5DADE2), hex(0x2E6DA4), "小区停水通知", "周六 8:00-12:00 请提前储水", 750, 300),
                     750, 300) },
+            // The issuers' logos on the coupons.
+            { "logos/s01.jpg", drawAsJpeg(goodsPicture(hex(0x8BC34A), hex(0x3E8E2F), "生鲜", ""), goodsPictureSize, goodsPictureSize) },
+            { "logos/s02.jpg", drawAsJpeg(goodsPicture(hex(0x5DADE2), hex(0x2E6DA4), "超市", ""), goodsPictureSize, goodsPictureSize) },
+            { "logos/welfare.jpg", drawAsJpeg(goodsPicture(hex(0xF7AD36), hex(0xEE6A4B), "福利", ""), goodsPictureSize, goodsPictureSize) },
+            { "logos/gift.jpg", drawAsJpeg(goodsPicture(hex(0xF48FB1), hex(0xC2185B), "礼包", ""), goodsPictureSize, goodsPictureSize) },
             { "slides/limit-buy.jpg",
                 drawAsJpeg(banner(hex(0xEE6A4B), hex(0xC8412F), "限时抢", "每日十点", 188, 222), 188, 222) },
         };

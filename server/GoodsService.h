@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/OperatorServices.h"
+#include "server/RequestContext.h"
 
 #include <chrono>
 #include <filesystem>
@@ -90,7 +91,7 @@ private:
     std::vector<Goods> m_goods;
     std::vector<Category> m_categories;
     std::vector<SubCategory> m_subCategories;
-    std::function<Clock::time_point()> m_now { [] { return Clock::now(); } };
+    std::function<Clock::time_point()> m_now { [] { return RequestContext::now(); } };
     std::vector<Comment> m_comments;
     std::vector<Fields> m_slides;
 };

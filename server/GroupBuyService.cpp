@@ -1,4 +1,5 @@
 #include "server/GroupBuyService.h"
+#include "server/RequestContext.h"
 
 #include "server/FavouritesService.h"
 #include "server/OrderService.h"
@@ -196,7 +197,7 @@ const GroupBuyService::Deal* GroupBuyService::find(const std::string& goodsId) c
 
 std::string GroupBuyService::saleState(const Deal& deal) const
 {
-    auto now = m_now ? m_now() : Clock::now();
+    auto now = m_now ? m_now() : RequestContext::now();
     auto start = timeOf(deal.field("groupBuyStartTime"));
     auto end = timeOf(deal.field("groupBuyEndTime"));
     if (end && now > *end)
@@ -352,7 +353,7 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
             found = *each;
         couponDiscount = m_couponDiscount;
         couponUse = m_couponUse;
-        now = m_now ? m_now() : Clock::now();
+        now = m_now ? m_now() : RequestContext::now();
     }
     if (!found || !unit || !count || *count > 999 || !total || !discount || !pay)
         return rootReply("");
