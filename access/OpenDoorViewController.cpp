@@ -271,6 +271,8 @@ void OpenDoorViewController::showWaiting()
         m_loadimageView = ui::make<ui::ImageView>(ui::Rect { (w - w / 1.5) / 2, h / 7, w / 1.5, h / 8 });
         m_loadimageView->setBackgroundColor(ui::Color::white(64.0 / 255));
         m_loadimageView->setAlpha(0.5);
+        // The strip is wider than the animation: it is shown whole, not squashed to the strip.
+        m_loadimageView->setContentMode(ui::ContentMode::ScaleAspectFit);
         auto frames = ui::AnimatedImage::named("openDoorLoad");
         m_loadimageView->setAnimationImages(frames.images());
         m_loadimageView->setAnimationDuration(frames.duration());

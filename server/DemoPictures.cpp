@@ -422,6 +422,9 @@ namespace {
             { "slides/notice.jpg",
                 drawAsJpeg(banner(hex(0x5DADE2), hex(0x2E6DA4), "小区停水通知", "周六 8:00-12:00 请提前储水", 750, 300),
                     750, 300) },
+            // The notices' pictures.
+            { "notice/fire.jpg",
+                drawAsJpeg(banner(hex(0xEF5350), hex(0xC62828), "冬季消防安全", "安全用电 人走火灭", 750, 300), 750, 300) },
             // The issuers' logos on the coupons.
             { "logos/s01.jpg", drawAsJpeg(goodsPicture(hex(0x8BC34A), hex(0x3E8E2F), "生鲜", ""), goodsPictureSize, goodsPictureSize) },
             { "logos/s02.jpg", drawAsJpeg(goodsPicture(hex(0x5DADE2), hex(0x2E6DA4), "超市", ""), goodsPictureSize, goodsPictureSize) },

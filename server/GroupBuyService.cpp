@@ -1,4 +1,5 @@
 #include "server/GroupBuyService.h"
+#include "server/GoodsService.h"
 #include "server/RequestContext.h"
 
 #include "server/FavouritesService.h"
@@ -186,8 +187,21 @@ void GroupBuyService::setCouponRules(CouponDiscount discount, CouponUse use)
     m_couponUse = std::move(use);
 }
 
+// A deal may name a sale window ("saleWindow", as the catalogue's goods do) in place of fixed sale times.
+void GroupBuyService::followSaleWindows() const
+{
+    auto now = m_now ? m_now() : RequestContext::now();
+    for (auto& deal : m_deals) {
+        if (auto window = GoodsService::saleWindow(deal.field("saleWindow"), now)) {
+            deal.set("groupBuyStartTime", window->first);
+            deal.set("groupBuyEndTime", window->second);
+        }
+    }
+}
+
 const GroupBuyService::Deal* GroupBuyService::find(const std::string& goodsId) const
 {
+    followSaleWindows();
     for (auto& each : m_deals) {
         if (!goodsId.empty() && each.field("goodsId") == goodsId)
             return &each;
@@ -210,6 +224,7 @@ std::string GroupBuyService::saleState(const Deal& deal) const
 Reply GroupBuyService::getGoodsModuleListForGroupBuy(const RecordedRequest& request) const
 {
     std::lock_guard lock(m_mutex);
+    followSaleWindows();
     auto projectId = request.param("projectId").value_or("");
     auto name = request.param("goodsName").value_or("");
     std::vector<const Deal*> deals;

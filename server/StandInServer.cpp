@@ -502,12 +502,15 @@ Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest&
             entry.seed);
         reply = run();
     }
+    // Pictures change nothing; keeping them would only grow the store.
+    if (reply.contentType.starts_with("image/"))
+        return reply;
     if (!m_store->append(entry))
         std::fputs("brellisk-operator: the store did not take a request; a restart will not have it\n", stderr);
     return reply;
 }
 
-size_t StandInServer::replay(const OperatorStore& store)
+size_t StandInServer::restoreFrom(OperatorStore& store)
 {
     size_t replayed = 0;
     std::lock_guard storeLock(m_storeMutex);
@@ -529,13 +532,8 @@ size_t StandInServer::replay(const OperatorStore& store)
         }
         ++replayed;
     }
+    m_store = &store;
     return replayed;
-}
-
-void StandInServer::setStore(OperatorStore* store)
-{
-    std::lock_guard storeLock(m_storeMutex);
-    m_store = store;
 }
 
 // The file server's servlet keeps the body under the "fileid" header. Its real answer is not read by

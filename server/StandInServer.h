@@ -85,12 +85,11 @@ public:
     // Whether the servlet has stored an upload under this file id.
     bool hasUpload(const std::string& fileId) const;
 
-    // From now on every request a handler answers is written through to this store (not owned; null stops
-    // it). Handlers then answer one request at a time, so that the store holds them in the order they ran.
-    void setStore(OperatorStore* store);
     // Answers the store's requests again through the handlers, each at its first instant and with its first
-    // random seed, without writing them back; the replies are dropped. Returns how many a handler answered.
-    size_t replay(const OperatorStore& store);
+    // random seed, dropping the replies; from then on every request a handler answers is written through to the
+    // store (not owned), handlers answering one request at a time so that it holds them in the order they
+    // ran. A request that comes in meanwhile waits for the replay. Returns how many a handler answered.
+    size_t restoreFrom(OperatorStore& store);
 
     // Told of every request as it arrives, before it is answered, on the server's worker thread.
     void setRequestObserver(std::function<void(const RecordedRequest&)> observer);

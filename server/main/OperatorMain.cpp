@@ -128,27 +128,14 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    // Declared before the server, so that its handlers' stores outlive it.
+    // Declared before the server, so that its handlers' stores, and the store it writes to, outlive it.
     operatorstub::OperatorServices services(dataDir);
+    std::unique_ptr<operatorstub::OperatorStore> store;
     operatorstub::StandInServer server;
     server.setDataDirectory(dataDir);
     services.install(server);
     if (options.uploadDir)
         server.setUploadDirectory(*options.uploadDir);
-    std::unique_ptr<operatorstub::OperatorStore> store;
-    if (options.storeFile) {
-        store = operatorstub::OperatorStore::open(*options.storeFile);
-        if (!store) {
-            std::cerr << "brellisk-operator: cannot open the store " << options.storeFile->string() << "\n";
-            return 1;
-        }
-        if (store->replacedDamagedFile())
-            std::cerr << "brellisk-operator: the store did not read; it was kept aside as "
-                      << options.storeFile->string() << ".damaged and the demo data starts afresh\n";
-        auto replayed = server.replay(*store);
-        std::cerr << "brellisk-operator: came back to the stored state (" << replayed << " requests)\n";
-        server.setStore(store.get());
-    }
     // A demo runs for long; recorded requests (uploaded pictures among them) would only grow.
     server.setRecording(false);
     server.setRequestObserver([](const operatorstub::RecordedRequest& request) {
@@ -159,6 +146,20 @@ int main(int argc, char** argv)
     if (!server.start(options.port)) {
         std::cerr << "brellisk-operator: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;
+    }
+    // Replayed once the server listens, since records such as a visitor pass's address name it; a request
+    // that comes in meanwhile waits for the replay.
+    if (options.storeFile) {
+        store = operatorstub::OperatorStore::open(*options.storeFile);
+        if (!store) {
+            std::cerr << "brellisk-operator: cannot open the store " << options.storeFile->string() << "\n";
+            return 1;
+        }
+        if (store->replacedDamagedFile())
+            std::cerr << "brellisk-operator: the store did not read; it was kept aside as "
+                      << options.storeFile->string() << ".damaged and the demo data starts afresh\n";
+        auto replayed = server.restoreFrom(*store);
+        std::cerr << "brellisk-operator: came back to the stored state (" << replayed << " requests)\n";
     }
     std::cout << "brellisk-operator listening on " << server.baseURL() << std::endl;
 

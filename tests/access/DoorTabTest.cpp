@@ -257,6 +257,8 @@ TEST_F(DoorTabTest, ASilentControllerEndsInTheTimeOutAfter24Seconds)
     page->singleTap();
     ASSERT_TRUE(settle([&] { return page->isWaitingShown(); }, 2));
     EXPECT_TRUE(page->isWatchdogArmed());
+    EXPECT_EQ(page->loadimageView()->contentMode(), ui::ContentMode::ScaleAspectFit)
+        << "the strip is far wider than the animation's frames, which keep their shape in it";
     harness.snapshot("door_tab_waiting");
     ASSERT_TRUE(settle([&] { return lastToast() == "搜索设备超时,开门失败!"; }, 30));
     EXPECT_FALSE(page->isWaitingShown());

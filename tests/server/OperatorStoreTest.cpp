@@ -27,14 +27,13 @@ struct OperatorRun {
         server.setDataDirectory(demoData);
         server.setUploadDirectory(uploads);
         services.install(server);
+        // As the demo operator does: the records name the server's address, so it listens first.
+        started = server.start();
         if (!storeFile.empty()) {
             store = operatorstub::OperatorStore::open(storeFile);
-            if (store) {
-                replayed = server.replay(*store);
-                server.setStore(store.get());
-            }
+            if (store)
+                replayed = server.restoreFrom(*store);
         }
-        started = server.start();
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
         client->set_url_encode(false);
     }
@@ -43,7 +42,14 @@ struct OperatorRun {
     std::string post(const std::string& path, const std::string& form)
     {
         auto reply = client->Post("/" + path, form, "application/x-www-form-urlencoded");
-        return reply ? std::to_string(reply->status) + " " + reply->body : "no reply";
+        if (!reply)
+            return "no reply";
+        // Each run listens on a port of its own.
+        auto body = reply->body;
+        auto address = "127.0.0.1:" + std::to_string(server.port());
+        for (auto at = body.find(address); at != std::string::npos; at = body.find(address, at))
+            body.replace(at, address.size(), "127.0.0.1:PORT");
+        return std::to_string(reply->status) + " " + body;
     }
 
     operatorstub::OperatorServices services;
@@ -62,7 +68,7 @@ struct Exchange {
 // What a resident changes in one demo session: a cart line, a cancelled order, the first-login coupon, a
 // visitor pass (its key is random) and a new contact address (its id is random).
 const std::vector<Exchange> changes {
-    { "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", "userId=1001&projectId=7&goodsId=G1002&goodsModel=&goodsNum=2" },
+    { "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3" },
     { "kvtapp/rest/goodsModuleInfo/cancelOrder", "orderId=O3012&userId=1001" },
     { "appmarketactive/appcashcoupon/assignAppFirstLoginCashCoupon.do",
         "ownerId=1001&projectId=7&appType=40&version=1.0&rst=x" },
@@ -131,7 +137,8 @@ TEST_F(OperatorStoreTest, ReplayedRecordsKeepTheirRandomIds)
     {
         OperatorRun first(storeFile, uploads);
         ASSERT_TRUE(first.started);
-        EXPECT_EQ(first.post("kvtapp/rest/crmServiceInfo/uploadCrmBuildLocation", form), "200 1");
+        EXPECT_NE(first.post("kvtapp/rest/crmServiceInfo/uploadCrmBuildLocation", form).find("<string>1</string>"),
+            std::string::npos);
         for (auto& entry : first.services.module<operatorstub::AddressBookService>().contacts("1001"))
             ids.push_back(entry.relateId);
     }

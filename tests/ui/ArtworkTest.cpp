@@ -290,3 +290,20 @@ TEST_F(Artwork, PressedAndSelectedStatesLookDifferent)
     for (auto& [plain, marked] : states)
         EXPECT_NE(Image::named(plain).pixels(), Image::named(marked).pixels()) << plain << " / " << marked;
 }
+
+TEST_F(Artwork, TheCouponCardFillsItsFrameAndItsRoundCornersAreClear)
+{
+    // The card lies on the dimmed home page; square white corners would show around its rounded ones.
+    Image card = Image::named("cashcoupona_bg.jpg");
+    ASSERT_FALSE(card.isEmpty());
+    EXPECT_EQ(card.size(), (Size { 250, 300 })) << "drawn at its frame's size, so it is not stretched";
+    auto alphaAt = [&card](double x, double y) {
+        auto width = static_cast<size_t>(std::lround(card.size().width * card.scale()));
+        auto column = static_cast<size_t>(x * card.scale());
+        auto row = static_cast<size_t>(y * card.scale());
+        return card.pixels()[row * width + column] >> 24;
+    };
+    for (auto [x, y] : { std::pair { 0.5, 0.5 }, { 249.5, 0.5 }, { 0.5, 299.5 }, { 249.5, 299.5 } })
+        EXPECT_EQ(alphaAt(x, y), 0u) << "corner " << x << ", " << y;
+    EXPECT_EQ(alphaAt(125, 150), 255u);
+}
