@@ -109,8 +109,8 @@ std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& 
 std::vector<OperatorStore::Entry> OperatorStore::entries() const
 {
     std::vector<Entry> entries;
-    auto statement
-        = prepare(m_db, "SELECT at, seed, method, path, params, headers, content_type, body FROM answered ORDER BY seq");
+    auto statement = prepare(
+        m_db, "SELECT at, seed, method, path, params, headers, content_type, body FROM answered ORDER BY seq");
     if (!statement)
         return entries;
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {

@@ -68,7 +68,8 @@ struct Exchange {
 // What a resident changes in one demo session: a cart line, a cancelled order, the first-login coupon, a
 // visitor pass (its key is random) and a new contact address (its id is random).
 const std::vector<Exchange> changes {
-    { "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3" },
+    { "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder",
+        "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3" },
     { "kvtapp/rest/goodsModuleInfo/cancelOrder", "orderId=O3012&userId=1001" },
     { "appmarketactive/appcashcoupon/assignAppFirstLoginCashCoupon.do",
         "ownerId=1001&projectId=7&appType=40&version=1.0&rst=x" },

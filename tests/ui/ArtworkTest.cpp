@@ -307,3 +307,20 @@ TEST_F(Artwork, TheCouponCardFillsItsFrameAndItsRoundCornersAreClear)
         EXPECT_EQ(alphaAt(x, y), 0u) << "corner " << x << ", " << y;
     EXPECT_EQ(alphaAt(125, 150), 255u);
 }
+
+TEST_F(Artwork, TheQuestionCardLeavesRoomAroundTheTitle)
+{
+    // The question's title is laid at (10, 10, width - 20, 20) over the card's top; the card's edge and its
+    // orange strip lie outside that frame, so the title touches neither.
+    Image top = Image::named("QuestionSurveyDetaiTop");
+    ASSERT_FALSE(top.isEmpty());
+    auto colourAt = [&top](double x, double y) {
+        auto width = static_cast<size_t>(std::lround(top.size().width * top.scale()));
+        auto pixel = top.pixels()[static_cast<size_t>(y * top.scale()) * width + static_cast<size_t>(x * top.scale())];
+        return Rgb { static_cast<double>((pixel >> 16) & 0xFF), static_cast<double>((pixel >> 8) & 0xFF),
+            static_cast<double>(pixel & 0xFF) };
+    };
+    const Rgb white { 255, 255, 255 };
+    for (auto [x, y] : { std::pair { 6.0, 20.0 }, { 10.5, 10.5 }, { 187.0, 9.0 }, { 364.5, 10.5 }, { 369.0, 29.5 } })
+        EXPECT_TRUE(near(colourAt(x, y), white, 3)) << x << ", " << y << " is not on the white card";
+}
