@@ -8,8 +8,8 @@
 #include "server/StoreService.h"
 
 #include <algorithm>
-#include <set>
 #include <charconv>
+#include <set>
 
 namespace operatorstub {
 

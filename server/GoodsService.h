@@ -28,8 +28,8 @@ struct Reply;
 // resident or goods). The lists of the mall: "getGoodsCategoryArrayList" (the top-level categories, then their
 // sub-categories, as "goodsCategory" elements) and "getGoodsByCategoryAndSort" (a page of "goods" filtered by
 // text, kind, module and category and sorted by "type"). Flash-sale goods (module "3") carry a sale window
-// named in the seed ("nextYear", "nextMonth", "laterThisMonth", "running", "twoDaysLeft", "ended"), turned into start and end
-// texts relative to the service's clock whenever they are sent.
+// named in the seed ("nextYear", "nextMonth", "laterThisMonth", "running", "twoDaysLeft", "ended"), turned into start
+// and end texts relative to the service's clock whenever they are sent.
 class GoodsService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;

@@ -4,8 +4,8 @@
 #include "server/StandInServer.h"
 
 #include <algorithm>
-#include <set>
 #include <charconv>
+#include <set>
 
 namespace operatorstub {
 

@@ -498,8 +498,8 @@ Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest&
         RequestContext::randomBits() };
     Reply reply;
     {
-        RequestContext::Scope scope(RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)),
-            entry.seed);
+        RequestContext::Scope scope(
+            RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed);
         reply = run();
     }
     // Pictures change nothing; keeping them would only grow the store.

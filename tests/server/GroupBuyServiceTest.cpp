@@ -174,7 +174,8 @@ TEST_F(GroupBuyServiceTest, ADealWithASaleWindowFollowsTheClock)
             return std::string("(missing)");
         EXPECT_EQ(row[0].at("groupBuyEndTime"), detail[0].at("groupBuyEndTime")) << "the list and the detail agree";
         EXPECT_EQ(detail[0].count("saleWindow"), 0u) << "the window's name is the operator's own";
-        return detail[0].at("groupBuyStartTime") + " - " + detail[0].at("groupBuyEndTime") + " " + row[0].at("groupBuyState");
+        return detail[0].at("groupBuyStartTime") + " - " + detail[0].at("groupBuyEndTime") + " "
+            + row[0].at("groupBuyState");
     };
     EXPECT_EQ(times(), "2026-12-12 00:00:00 - 2026-12-15 22:00:00 1");
     services->module<GroupBuyService>().setNow([] { return localTime(2026, 12, 20, 8, 0, 0); });

@@ -125,5 +125,4 @@ TEST_F(OwnerProfileServiceTest, TheOwnerQueryNamesTheRegionWhoseIdsWereStored)
         EXPECT_EQ(owners->profile("1001")->priviceId, c.stored) << "the ids are what is kept";
     }
 }
-
 }
