@@ -65,8 +65,13 @@ TEST_F(DoorTabTest, TapOpensTheDoorWithSoundAndVibrationByTheSwitches)
         ++round;
         EXPECT_EQ(lastToast(), "欢迎回家");
         EXPECT_FALSE(page->isWaitingShown());
-        if (round == 1)
+        if (round == 1) {
+            // Drawn for a full screen, the picture is taller than its frame under the bars: it keeps its shape.
+            EXPECT_NE(page->openDoorImg2()->image().size().height / page->openDoorImg2()->image().size().width,
+                page->openDoorImg2()->frame().height() / page->openDoorImg2()->frame().width());
+            EXPECT_EQ(page->openDoorImg2()->contentMode(), ui::ContentMode::ScaleAspectFit);
             harness.snapshot("door_tab_opened");
+        }
         size_t alerts = 0;
         for (auto& played : media::Sound::played())
             alerts += played.alert && played.file == "4514.wav";
