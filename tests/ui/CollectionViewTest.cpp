@@ -111,8 +111,9 @@ TEST_F(CollectionViewTest, FlowLayoutWrapsLinesWithinInsets)
         { "sections follow each other", CollectionViewScrollDirection::Vertical, { 320, 480 }, { 150, 40 },
             { 5, 0, 5, 0 }, {}, { 2, 1 }, { { 0, 5, 150, 40 }, { 170, 5, 150, 40 }, { 85, 55, 150, 40 } },
             { 320, 100 } },
-        { "horizontal fills columns top to bottom", CollectionViewScrollDirection::Horizontal, { 300, 200 }, { 50, 90 },
-            {}, {}, { 3 }, { { 0, 0, 50, 90 }, { 0, 110, 50, 90 }, { 60, 55, 50, 90 } }, { 110, 200 } },
+        { "horizontal fills columns top to bottom, a lone third at the top", CollectionViewScrollDirection::Horizontal,
+            { 300, 200 }, { 50, 90 }, {}, {}, { 3 }, { { 0, 0, 50, 90 }, { 0, 110, 50, 90 }, { 60, 0, 50, 90 } },
+            { 110, 200 } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
