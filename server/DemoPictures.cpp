@@ -264,17 +264,23 @@ namespace {
         }
     }
 
+    // Fills the picture with a gradient from its top left to its bottom right corner.
+    void paintDiagonal(cairo_t* cr, Rgb from, Rgb to, double width, double height)
+    {
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+        cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
+        cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
+        cairo_set_source(cr, gradient);
+        cairo_paint(cr);
+        cairo_pattern_destroy(gradient);
+    }
+
     // A banner of the home page: a diagonal gradient, soft circles, a headline and a line under it.
     std::function<void(cairo_t*)> banner(
         Rgb from, Rgb to, const char* headline, const char* subline, int width, int height)
     {
         return [=](cairo_t* cr) {
-            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
-            cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
-            cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
-            cairo_set_source(cr, gradient);
-            cairo_paint(cr);
-            cairo_pattern_destroy(gradient);
+            paintDiagonal(cr, from, to, width, height);
             setColour(cr, hex(0xFFFFFF), 0.16);
             ellipse(cr, width * 0.82, height * 0.3, height * 0.45, height * 0.45);
             cairo_fill(cr);
@@ -299,12 +305,7 @@ namespace {
         return [=](cairo_t* cr) {
             constexpr double width = 600;
             constexpr double height = 450;
-            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
-            cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
-            cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
-            cairo_set_source(cr, gradient);
-            cairo_paint(cr);
-            cairo_pattern_destroy(gradient);
+            paintDiagonal(cr, from, to, width, height);
             cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
             cairo_text_extents_t extents;
             cairo_set_font_size(cr, 54);
@@ -325,12 +326,7 @@ namespace {
     {
         return [=](cairo_t* cr) {
             constexpr double side = goodsPictureSize;
-            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, side, side);
-            cairo_pattern_add_color_stop_rgb(gradient, 0, top.r, top.g, top.b);
-            cairo_pattern_add_color_stop_rgb(gradient, 1, bottom.r, bottom.g, bottom.b);
-            cairo_set_source(cr, gradient);
-            cairo_paint(cr);
-            cairo_pattern_destroy(gradient);
+            paintDiagonal(cr, top, bottom, side, side);
             setColour(cr, hex(0xFFFFFF), 0.55);
             ellipse(cr, side * 0.5, side * 0.42, side * 0.3, side * 0.3);
             cairo_fill(cr);
