@@ -234,7 +234,7 @@ TEST_F(PropertyBillTest, WithoutADefaultHouseOnlyPrepayUsesTheChargeSystemsHouse
     defaultHouses({});
     auto page = openBills();
     EXPECT_FALSE(page->roadData());
-    EXPECT_EQ(sent(ChargeRecordService::kBuildingListPath, "ownerId"), std::vector<std::string> { "15802469357" })
+    EXPECT_EQ(sent(ChargeRecordService::kBuildingListPath, "ownerId"), std::vector<std::string> { "13800138000" })
         << "the account name, not the user id";
     ASSERT_EQ(page->buildingListArray().size(), 2u);
     EXPECT_EQ(page->buildInfoLabel()->text(), "阳光花园 3栋 1单元 1202");
@@ -471,7 +471,7 @@ TEST_F(PropertyBillTest, HistoryListsTheHousesRecordsWithTheirState)
     push(history);
     EXPECT_EQ(history->title(), "缴费历史");
     ASSERT_EQ(history->billHistoryArray().size(), 2u);
-    EXPECT_EQ(server.requestsTo(ChargeRecordService::kPaymentRecordListPath).back().param("phone"), "15802469357");
+    EXPECT_EQ(server.requestsTo(ChargeRecordService::kPaymentRecordListPath).back().param("phone"), "13800138000");
     EXPECT_TRUE(harness.findByText("￥150.00"));
     EXPECT_TRUE(harness.findByText("已确认"));
     harness.snapshot("bill-history");

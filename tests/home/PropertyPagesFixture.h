@@ -56,8 +56,8 @@ protected:
         AppConfig::useOperatorAt(server.baseURL());
         app = std::make_shared<AppDelegate>();
         LoginConfig::Instance().changeNetStatus(2);
-        signIn(Record { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "15802469357" },
-            { "ownerPhone", "15802469357" }, { "ownerCall", "15802469357" } });
+        signIn(Record { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" },
+            { "ownerPhone", "13800138000" }, { "ownerCall", "13800138000" } });
         foundation::UserDefaults::standard().setString("projectId", "7");
         window = std::make_shared<ui::Window>(ui::Rect(0, 0, 375, 667));
         window->makeKeyAndVisible();

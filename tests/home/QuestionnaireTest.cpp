@@ -370,7 +370,7 @@ namespace {
         auto page = showJoin();
         EXPECT_EQ(page->title(), "问卷调查");
         EXPECT_EQ(page->userName()->text(), "李雷");
-        EXPECT_EQ(page->userTel()->text(), "15802469357");
+        EXPECT_EQ(page->userTel()->text(), "13800138000");
 
         for (const char* wrong : { "1380013800", "23800138000", "138001380001", "1380013800a", "" }) {
             page->userTel()->setText(wrong);

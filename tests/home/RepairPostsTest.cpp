@@ -241,7 +241,7 @@ TEST_F(RepairPosts, DetailShowsThePostAndItsPhotos)
     EXPECT_EQ(detail->myLabelOrderId()->text(), "BX201612050001");
     EXPECT_EQ(detail->labelState()->text(), "处理中");
     EXPECT_EQ(detail->labelLinkName()->text(), "李雷");
-    EXPECT_EQ(detail->labelLinkTel()->text(), "15802469357");
+    EXPECT_EQ(detail->labelLinkTel()->text(), "13800138000");
     EXPECT_EQ(detail->labelServiceName()->text(), "公共照明");
     EXPECT_EQ(detail->labelCreateDate()->text(), "2016-12-05 09:12:40");
     EXPECT_EQ(detail->labelAddress()->text(), "阳光花园 3栋 1单元");

@@ -115,8 +115,8 @@ TEST(DemoCoupons, ASellersCouponIsOfferedAndTakenOffOnlyForItsOwnGoods)
         const char* goods;
         std::vector<std::string> offered;
     } cases[] {
-        { "G1001", { "CP101", "CP102", "CP104", "CP105", "CP106" } },
-        { "G1001|G1002", { "CP101", "CP102", "CP104", "CP105", "CP106" } },
+        { "G1001", { "CP101", "CP102", "CP103", "CP104", "CP105", "CP106" } },
+        { "G1001|G1002", { "CP101", "CP102", "CP103", "CP104", "CP105", "CP106" } },
         { "T2001", { "CP105", "CP106" } }, // the housekeeping deal of another seller
         { "G2001", { "CP105", "CP106" } },
         { "70", { "CP105", "CP106" } }, // a home service of the property
