@@ -70,6 +70,8 @@ void OpenDoorAnimation::gifAnimation(const std::string& text, int successOrFail)
         return;
     double cardWidth = m_logoView->frame().size.width;
     auto picture = ui::make<ui::ImageView>(ui::Rect { 80, 50, 40, 45 });
+    // The slot is taller than wide; a round picture stays round in it.
+    picture->setContentMode(ui::ContentMode::ScaleAspectFit);
     auto title = ui::make<ui::Label>(ui::Rect { 140, 60, cardWidth - 70, 30 });
     title->setBackgroundColor(ui::Color::whiteColor());
     if (successOrFail == kOpened) {
@@ -99,6 +101,7 @@ void OpenDoorAnimation::giveToken()
 {
     auto gift = ui::make<ui::ImageView>(ui::Rect { 10, 10, 300, 300 });
     gift->setImage(ui::Image::named("cashcoupona_bg.jpg"));
+    gift->setContentMode(ui::ContentMode::ScaleAspectFit);
     gift->setUserInteractionEnabled(true);
     auto close = ui::Button::make(ui::Rect { 250, 0, 50, 50 });
     close->setImage(ui::Image::named("cashcoupona_cancel.jpg"));

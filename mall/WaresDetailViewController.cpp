@@ -257,7 +257,7 @@ void WaresDetailViewController::displayWaresDetail()
     }
     if (!chosen)
         m_remainCountLabel->setText("0");
-    m_inventoryLabel->setText("库存: " + text(detail.totalNumber));
+    m_inventoryLabel->setText("总库存: " + text(detail.totalNumber));
 
     auto tags = GoodsPacking::serviceTags(detail.label);
     Common::insertLabelForStrings(tags, *m_serviceTagView, 30, width - 156, 18, 6, 6, ui::Font::systemFont(12),

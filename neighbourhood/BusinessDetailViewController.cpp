@@ -91,7 +91,9 @@ void BusinessDetailViewController::buildHeader()
     m_headerView = ui::make<ui::View>(ui::Rect(0, 0, width, kHeaderHeight));
     m_headerView->setBackgroundColor(ui::Color::whiteColor());
     m_businessPic = ui::make<ui::ImageView>(ui::Rect(0, 0, width, 130));
-    m_businessPic->setContentMode(ui::ContentMode::ScaleAspectFill);
+    // The header is far wider than the pictures sellers send: the whole picture shows, never a zoomed crop.
+    m_businessPic->setContentMode(ui::ContentMode::ScaleAspectFit);
+    m_businessPic->setBackgroundColor(ui::Color::rgb255(240, 240, 240));
     m_businessPic->setClipsToBounds(true);
     m_businessPic->setImage(ui::Image::named("BusinessDefaultImg"));
     m_headerView->addSubview(m_businessPic);

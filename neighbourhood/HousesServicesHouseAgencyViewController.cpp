@@ -21,7 +21,8 @@ void HousesServicesHouseAgencyViewController::viewDidLoad()
     auto header = ui::make<ui::ImageView>(ui::Rect(0, 0, view()->bounds().width(), 150));
     header->setImage(ui::Image::named("HouseServiceHeaderImg"));
     header->setBackgroundColor(ui::Color::rgb255(246, 131, 29));
-    auto caption = ui::make<ui::Label>(ui::Rect(0, 55, view()->bounds().width(), 40));
+    // Above the house of the header picture (its roof starts 66 points down), never on it.
+    auto caption = ui::make<ui::Label>(ui::Rect(0, 16, view()->bounds().width(), 40));
     caption->setText("房屋租售");
     caption->setFont(ui::Font::boldSystemFont(24));
     caption->setTextColor(ui::Color::whiteColor());

@@ -1,4 +1,5 @@
 #include "server/OrderSubmitService.h"
+#include "server/RequestContext.h"
 
 #include "server/GoodsService.h"
 #include "server/SeedXml.h"
@@ -97,7 +98,7 @@ std::string yuan(int64_t cents)
 
 std::string now()
 {
-    auto time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    auto time = std::chrono::system_clock::to_time_t(RequestContext::now());
     std::tm local {};
     localtime_r(&time, &local);
     std::ostringstream text;

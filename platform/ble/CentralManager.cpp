@@ -29,6 +29,16 @@ namespace {
         return ManagerState::PoweredOn;
     }
 
+    // Off, unauthorised or unsupported is the resident's problem to hear of; a radio still settling is not.
+    void refused(const char* what, ManagerState state)
+    {
+        auto message = std::string("CentralManager: ") + what + " ignored, Bluetooth is " + toString(state);
+        if (state == ManagerState::Unknown || state == ManagerState::Resetting)
+            foundation::Log::debug(message);
+        else
+            foundation::Log::warning(message);
+    }
+
     bool advertisesOneOf(const SimulatedPeripheral& device, const std::vector<Uuid>& wanted)
     {
         auto advertised = device.advertisedServices();
@@ -107,13 +117,15 @@ CentralManager::CentralManager(std::weak_ptr<CentralManagerDelegate> delegate)
 {
     m_core->owner = this;
     m_core->delegate = std::move(delegate);
+    // The simulated radio needs no time to power up: its state is known at once, and the delegate hears it
+    // on the next turn of the loop, as it would from a phone.
+    m_core->state = stateFromSettings();
     SimulatedAir::shared().attach(m_core.get());
     std::weak_ptr<CentralCore> weakCore = m_core;
     foundation::RunLoop::main().post([weakCore] {
         auto core = weakCore.lock();
         if (!core || !core->owner)
             return;
-        core->state = stateFromSettings();
         core->report([](CentralManagerDelegate& receiver, CentralManager& central) {
             receiver.centralManagerDidUpdateState(central);
         });
@@ -144,7 +156,7 @@ void CentralManager::scanForPeripheralsWithServices(
     const std::optional<std::vector<Uuid>>& serviceUuids, ScanOptions options)
 {
     if (m_core->state != ManagerState::PoweredOn) {
-        foundation::Log::warning(std::string("CentralManager: scan ignored, Bluetooth is ") + toString(m_core->state));
+        refused("scan", m_core->state);
         return;
     }
     m_core->scanQueue.clear();
@@ -177,8 +189,7 @@ void CentralManager::connectPeripheral(const std::shared_ptr<Peripheral>& periph
         return;
     }
     if (m_core->state != ManagerState::PoweredOn) {
-        foundation::Log::warning(
-            std::string("CentralManager: connect ignored, Bluetooth is ") + toString(m_core->state));
+        refused("connect", m_core->state);
         return;
     }
     peripheral->connect();

@@ -114,7 +114,7 @@ TEST(UuidTest, ComparesAcrossWidthsWithoutReadingPastEither)
     EXPECT_FALSE(Uuid::fromBytes({ 1, 2, 3 }));
 }
 
-TEST_F(CentralManagerTest, PowerStateArrivesLaterFromTheSettingAndOnlyPoweredOnScans)
+TEST_F(CentralManagerTest, PowerStateIsKnownAtOnceFromTheSettingAndOnlyPoweredOnScans)
 {
     struct Case {
         std::optional<std::string> setting;
@@ -134,13 +134,13 @@ TEST_F(CentralManagerTest, PowerStateArrivesLaterFromTheSettingAndOnlyPoweredOnS
             foundation::Settings::shared().set("bluetooth_state", *c.setting);
         recorder->take();
         CentralManager central { recorder };
-        EXPECT_EQ(central.state(), ManagerState::Unknown);
-        central.scanForPeripheralsWithServices();
-        EXPECT_FALSE(central.isScanning());
-        RunLoop::main().drain();
         EXPECT_EQ(central.state(), c.state);
-        EXPECT_EQ(recorder->take(), Log { std::string("state ") + toString(c.state) })
-            << "one update, and the scan made before it heard nothing";
+        EXPECT_EQ(recorder->take(), Log {}) << "the delegate hears the state only on the next turn";
+        central.scanForPeripheralsWithServices();
+        EXPECT_EQ(central.isScanning(), c.hears) << "a scan before the update runs when the radio is on";
+        central.stopScan();
+        RunLoop::main().drain();
+        EXPECT_EQ(recorder->take(), Log { std::string("state ") + toString(c.state) }) << "one update";
         central.scanForPeripheralsWithServices();
         RunLoop::main().drain();
         EXPECT_EQ(recorder->take(), c.hears ? Log { "discover Gate -60" } : Log {});

@@ -116,7 +116,7 @@ TEST_F(OrderPickersTest, CouponPickerKeepsTheWelfareAndOneCouponRules)
     Coupon::List handedBack;
     int calls = 0;
     auto picker = std::make_shared<CouponSelectViewController>();
-    picker->setGoodsId("G1001|G1003");
+    picker->setGoodsId("G1001|G1002");
     picker->setOtherSelectCouponIds({ "CP103" });
     picker->setSelectCouponsBlock([&](const Coupon::List& coupons) {
         handedBack = coupons;
@@ -125,7 +125,7 @@ TEST_F(OrderPickersTest, CouponPickerKeepsTheWelfareAndOneCouponRules)
     open(picker);
     auto asked = server.lastRequestTo(kCouponsPath);
     ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->param("goodsId"), "G1001|G1003");
+    EXPECT_EQ(asked->param("goodsId"), "G1001|G1002");
     EXPECT_EQ(asked->param("projectId"), "7");
     EXPECT_EQ(asked->param("userId"), "1001");
     EXPECT_EQ(ids(picker->couponDataArray()), (std::vector<std::string> { "CP101", "CP102", "CP104", "CP105", "CP106" }));

@@ -186,7 +186,7 @@ TEST_F(ShoppingCartJourney, CouponPickerPricesEachKindAndHandsTheChoiceBack)
     auto opener = std::make_shared<CouponOpener>();
     me->pushViewController(opener, false);
     auto picker = std::make_shared<CouponSelectViewController>();
-    picker->setGoodsId("G1001|G1003");
+    picker->setGoodsId("G1001|G1002");
     picker->setSelectCouponsBlock([opener](const Coupon::List& coupons) { opener->chosen = coupons; });
     me->pushViewController(picker, false);
     settle();
