@@ -1,7 +1,7 @@
 #include "access/DoorAttempt.h"
 
 #include "access/DoorFeedback.h"
-#include "access/GattManager.h"
+#include "access/ble/GattManager.h"
 #include "account/RoadAddressManageViewController.h"
 #include "app/Common.h"
 #include "app/WMAlertView.h"

@@ -1,5 +1,5 @@
 // Reads any bytes as a door key string, as the key list does with the key service's texts.
-#include "access/eMBW_MoProtocol.h"
+#include "access/ble/eMBW_MoProtocol.h"
 #include "platform/foundation/Log.h"
 
 #include <nlohmann/json.hpp>

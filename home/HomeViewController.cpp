@@ -1,6 +1,6 @@
 #include "home/HomeViewController.h"
 
-#include "access/GattManager.h"
+#include "access/ble/GattManager.h"
 #include "app/AppConfig.h"
 #include "app/CartBottomBar.h"
 #include "app/Common.h"

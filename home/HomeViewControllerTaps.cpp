@@ -1,7 +1,7 @@
 #include "home/HomeViewController.h"
 
 #include "access/DoorKeyClient.h"
-#include "access/NewVieitorViewController.h"
+#include "access/visitors/NewVieitorViewController.h"
 #include "account/QCPChooseCityController.h"
 #include "account/RoadAddressManageViewController.h"
 #include "app/Common.h"

@@ -1,7 +1,7 @@
 #include "home/HouseKeepViewController.h"
 
 #include "access/DoorState.h"
-#include "access/NewVieitorViewController.h"
+#include "access/visitors/NewVieitorViewController.h"
 #include "account/RoadAddressManageViewController.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"

@@ -1,4 +1,4 @@
-#include "access/NewVieitorViewController.h"
+#include "access/visitors/NewVieitorViewController.h"
 #include "account/RoadAddressManageViewController.h"
 #include "app/WMAlertView.h"
 #include "home/CustomerServiceCenterCollectionViewCell.h"

@@ -1,6 +1,6 @@
 #include "tests/home/HomeDoorFixture.h"
 
-#include "access/NewVieitorViewController.h"
+#include "access/visitors/NewVieitorViewController.h"
 #include "account/RoadAddressManageViewController.h"
 #include "app/LoginConfig.h"
 #include "app/WMAlertView.h"

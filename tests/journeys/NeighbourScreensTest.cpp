@@ -1,4 +1,4 @@
-#include "access/TimeViewController.h"
+#include "access/visitors/TimeViewController.h"
 #include "app/AppDelegate.h"
 #include "checkout/ShoppingCartViewController.h"
 #include "groupbuy/CouponViewController.h"
