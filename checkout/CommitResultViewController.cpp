@@ -4,7 +4,7 @@
 #include "app/Common.h"
 #include "app/MainViewController.h"
 #include "app/Screens.h"
-#include "home/MyPostRepairViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
 #include "mall/ServiceOrderWebViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
@@ -12,8 +12,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-#include <nlohmann/json.hpp>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace {
 

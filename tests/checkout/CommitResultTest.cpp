@@ -1,6 +1,6 @@
 #include "app/MainViewController.h"
 #include "checkout/CommitResultViewController.h"
-#include "home/MyPostRepairViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
 #include "mall/ServiceOrderWebViewController.h"
 #include "platform/ui/AttributedString.h"
 #include "tests/checkout/PaymentFixture.h"

@@ -1,7 +1,7 @@
 #include "app/BaseModel.h"
 #include "app/UserModel.h"
 #include "app/WebViewController.h"
-#include "home/HomeViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "neighbourhood/BusinessDetailViewController.h"
 #include "neighbourhood/BusinessUserEvaluateEditViewController.h"
 #include "neighbourhood/BusinessUserEvaluateTableViewCell.h"

@@ -1,7 +1,7 @@
 #include "app/BaseViewController.h"
 #include "app/ImageDetailViewController.h"
-#include "home/BenefitPeopleCollectionViewCell.h"
 #include "app/PXImagePickerViewController.h"
+#include "home/tab/BenefitPeopleCollectionViewCell.h"
 #include "mall/GoodsCatagoryViewController.h"
 #include "neighbourhood/FleaMarketDetailViewController.h"
 #include "neighbourhood/FleaMarketListViewController.h"

@@ -7,7 +7,7 @@
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponPurchaseSuccessViewController.h"
 #include "groupbuy/MyCouponsViewController.h"
-#include "home/HomeViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "orders/GrouponTicket.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "platform/foundation/Clock.h"

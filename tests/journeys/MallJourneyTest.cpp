@@ -7,7 +7,7 @@
 #include "app/Screens.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
-#include "home/HomeViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "mall/GoodsCollectionViewCell.h"
 #include "mall/GoodsCommentListViewController.h"
 #include "mall/GoodsCommentTableViewCell.h"

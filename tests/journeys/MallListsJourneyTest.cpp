@@ -1,5 +1,5 @@
 #include "app/DBOperation.h"
-#include "home/HomeViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "mall/GoodsCatagoryViewController.h"
 #include "mall/GoodsListViewController.h"
 #include "mall/LimitBuyCollectionViewCell.h"

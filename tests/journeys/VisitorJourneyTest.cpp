@@ -11,7 +11,7 @@
 #include "app/Screens.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
-#include "home/HomeViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/RunLoop.h"
