@@ -1,6 +1,6 @@
 #include "groupbuy/CouponShareCouponCell.h"
 
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 

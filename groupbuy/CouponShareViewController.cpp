@@ -4,7 +4,7 @@
 #include "groupbuy/CouponShareAddressCell.h"
 #include "groupbuy/CouponShareCouponCell.h"
 #include "groupbuy/GrouponShop.h"
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 

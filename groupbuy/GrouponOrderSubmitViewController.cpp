@@ -8,7 +8,7 @@
 #include "checkout/PayMethodViewController.h"
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponPurchaseSuccessViewController.h"
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/ui/ActionSheet.h"

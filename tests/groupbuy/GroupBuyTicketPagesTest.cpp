@@ -4,7 +4,7 @@
 #include "groupbuy/GrouponOrderListViewController.h"
 #include "groupbuy/MyCouponsShareTableViewCell.h"
 #include "groupbuy/MyCouponsShareViewController.h"
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "tests/groupbuy/GroupbuyPageFixture.h"

@@ -3,7 +3,7 @@
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponPurchaseSuccessViewController.h"
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "server/OrderService.h"
 #include "tests/groupbuy/GroupbuyPageFixture.h"
