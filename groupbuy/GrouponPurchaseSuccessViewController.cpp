@@ -2,7 +2,7 @@
 
 #include "app/Common.h"
 #include "groupbuy/GrouponTicketTableViewCell.h"
-#include "groupbuy/MyCouponsViewController.h"
+#include "groupbuy/coupons/MyCouponsViewController.h"
 #include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -9,7 +9,7 @@
 #include "centre/CentreScreens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "checkout/ShoppingCartViewController.h"
-#include "groupbuy/CouponViewController.h"
+#include "groupbuy/coupons/CouponViewController.h"
 #include "home/bills/MyPropertyBillViewController.h"
 #include "home/parcels/MyExpressViewController.h"
 #include "mall/ServiceOrderWebViewController.h"

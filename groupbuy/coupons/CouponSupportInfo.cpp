@@ -1,4 +1,4 @@
-#include "groupbuy/CouponSupportInfo.h"
+#include "groupbuy/coupons/CouponSupportInfo.h"
 
 void CouponSupportInfo::initWithDictionary(const Record& record)
 {

@@ -1,4 +1,4 @@
-#include "groupbuy/CouponShareCouponCell.h"
+#include "groupbuy/coupons/CouponShareCouponCell.h"
 
 #include "orders/records/GrouponTicket.h"
 #include "platform/ui/ImageView.h"

@@ -1,9 +1,9 @@
-#include "groupbuy/MyCouponsViewController.h"
+#include "groupbuy/coupons/MyCouponsViewController.h"
 
 #include "app/Common.h"
 #include "app/LoginConfig.h"
-#include "groupbuy/MyCouponsHeaderView.h"
-#include "groupbuy/MyCouponsTableViewCell.h"
+#include "groupbuy/coupons/MyCouponsHeaderView.h"
+#include "groupbuy/coupons/MyCouponsTableViewCell.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"

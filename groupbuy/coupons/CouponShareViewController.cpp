@@ -1,9 +1,9 @@
-#include "groupbuy/CouponShareViewController.h"
+#include "groupbuy/coupons/CouponShareViewController.h"
 
 #include "app/Common.h"
-#include "groupbuy/CouponShareAddressCell.h"
-#include "groupbuy/CouponShareCouponCell.h"
 #include "groupbuy/GrouponShop.h"
+#include "groupbuy/coupons/CouponShareAddressCell.h"
+#include "groupbuy/coupons/CouponShareCouponCell.h"
 #include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

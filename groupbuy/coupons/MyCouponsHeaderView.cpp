@@ -1,4 +1,4 @@
-#include "groupbuy/MyCouponsHeaderView.h"
+#include "groupbuy/coupons/MyCouponsHeaderView.h"
 
 #include "app/Common.h"
 #include "platform/ui/Label.h"

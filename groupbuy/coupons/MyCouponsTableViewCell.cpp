@@ -1,4 +1,4 @@
-#include "groupbuy/MyCouponsTableViewCell.h"
+#include "groupbuy/coupons/MyCouponsTableViewCell.h"
 
 #include "orders/records/GrouponTicket.h"
 #include "platform/ui/ImageView.h"

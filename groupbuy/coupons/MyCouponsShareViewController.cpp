@@ -1,6 +1,6 @@
-#include "groupbuy/MyCouponsShareViewController.h"
+#include "groupbuy/coupons/MyCouponsShareViewController.h"
 
-#include "groupbuy/MyCouponsShareTableViewCell.h"
+#include "groupbuy/coupons/MyCouponsShareTableViewCell.h"
 
 void MyCouponsShareViewController::viewDidLoad()
 {

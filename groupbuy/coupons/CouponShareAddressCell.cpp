@@ -1,4 +1,4 @@
-#include "groupbuy/CouponShareAddressCell.h"
+#include "groupbuy/coupons/CouponShareAddressCell.h"
 
 #include "groupbuy/GrouponShop.h"
 #include "platform/ui/ImageView.h"

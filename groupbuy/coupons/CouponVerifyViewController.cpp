@@ -1,4 +1,4 @@
-#include "groupbuy/CouponVerifyViewController.h"
+#include "groupbuy/coupons/CouponVerifyViewController.h"
 
 #include "app/Common.h"
 #include "platform/ui/Button.h"

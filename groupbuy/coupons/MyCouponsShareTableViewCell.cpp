@@ -1,4 +1,4 @@
-#include "groupbuy/MyCouponsShareTableViewCell.h"
+#include "groupbuy/coupons/MyCouponsShareTableViewCell.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
