@@ -21,7 +21,7 @@
 #include "home/parcels/MyExpressViewController.h"
 #include "home/repairs/MyPostRepairViewController.h"
 #include "mall/ServiceOrderWebViewController.h"
-#include "neighbourhood/MyFleaMarketViewController.h"
+#include "neighbourhood/flea/MyFleaMarketViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/Statistics.h"

@@ -13,7 +13,7 @@
 #include "home/bills/MyPropertyBillViewController.h"
 #include "home/parcels/MyExpressViewController.h"
 #include "mall/ServiceOrderWebViewController.h"
-#include "neighbourhood/MyFleaMarketViewController.h"
+#include "neighbourhood/flea/MyFleaMarketViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/kits/Statistics.h"
