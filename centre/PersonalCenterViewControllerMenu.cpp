@@ -13,7 +13,7 @@
 #include "app/PXImagePickerViewController.h"
 #include "app/PersonalCenterMeCell.h"
 #include "app/UserModel.h"
-#include "checkout/ShoppingCartViewController.h"
+#include "checkout/cart/ShoppingCartViewController.h"
 #include "groupbuy/GrouponOrderListViewController.h"
 #include "groupbuy/coupons/CouponViewController.h"
 #include "groupbuy/coupons/MyCouponsViewController.h"

@@ -4,7 +4,7 @@
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
 #include "app/Screens.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "mall/DetailServiceViewController.h"
 #include "mall/WaresDetailViewController.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"

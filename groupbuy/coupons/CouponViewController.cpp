@@ -3,7 +3,7 @@
 #include "app/BarCodeScanViewController.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
-#include "checkout/CouponTableViewCell.h"
+#include "checkout/coupons/CouponTableViewCell.h"
 #include "groupbuy/coupons/CouponSupportInfo.h"
 #include "groupbuy/coupons/CouponVerifyViewController.h"
 #include "platform/foundation/Utf8.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
-#include "checkout/Coupon.h"
+#include "checkout/coupons/Coupon.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>

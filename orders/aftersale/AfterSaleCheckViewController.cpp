@@ -3,7 +3,7 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
-#include "checkout/ExpressTypeModel.h"
+#include "checkout/order/ExpressTypeModel.h"
 #include "mall/GoodsForSaleViewController.h"
 #include "orders/aftersale/AfterSaleApplyViewController.h"
 #include "orders/aftersale/AfterSaleHistoryViewController.h"

@@ -1,7 +1,7 @@
 #include "orders/aftersale/ExpressNoInsertViewController.h"
 
 #include "app/Common.h"
-#include "checkout/ExpressTypeModel.h"
+#include "checkout/order/ExpressTypeModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"

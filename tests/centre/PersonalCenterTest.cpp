@@ -8,7 +8,7 @@
 #include "app/UserModel.h"
 #include "centre/CentreScreens.h"
 #include "centre/PersonalCenterViewController.h"
-#include "checkout/ShoppingCartViewController.h"
+#include "checkout/cart/ShoppingCartViewController.h"
 #include "groupbuy/coupons/CouponViewController.h"
 #include "home/bills/MyPropertyBillViewController.h"
 #include "home/parcels/MyExpressViewController.h"

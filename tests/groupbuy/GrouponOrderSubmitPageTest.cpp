@@ -1,5 +1,5 @@
-#include "checkout/Coupon.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/coupons/Coupon.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponPurchaseSuccessViewController.h"

@@ -1,6 +1,6 @@
 #include "app/BarCodeScanViewController.h"
-#include "checkout/CouponSelectViewController.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/coupons/CouponSelectViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"

@@ -1,6 +1,6 @@
 #include "access/visitors/TimeViewController.h"
 #include "app/AppDelegate.h"
-#include "checkout/ShoppingCartViewController.h"
+#include "checkout/cart/ShoppingCartViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "groupbuy/GrouponOrderListViewController.h"
 #include "groupbuy/coupons/CouponViewController.h"

@@ -4,7 +4,7 @@
 #include "app/MainViewController.h"
 #include "boot/RegisterScreens.h"
 #include "checkout/CommitResultViewController.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "mall/DetailServiceViewController.h"
 #include "mall/DoorToDoorServiceViewController.h"
 #include "mall/MoreServicesViewController.h"
@@ -29,8 +29,8 @@
 #include "server/StandInServer.h"
 #include "server/WeChatPayService.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/journeys/SignedInJourney.h"
 #include "tests/checkout/TestKeys.h"
+#include "tests/journeys/SignedInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 

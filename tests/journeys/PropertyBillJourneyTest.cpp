@@ -1,6 +1,6 @@
 #include "account/RoadAddressManageViewController.h"
 #include "app/Screens.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "home/bills/PayBillViewController.h"
 #include "home/bills/PropertyBillViewController.h"
 #include "platform/foundation/Settings.h"

@@ -8,7 +8,7 @@
 #include "app/MainViewController.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "home/butler/MessageDetailViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"

@@ -1,5 +1,5 @@
 #include "app/Screens.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "mall/DetailServiceViewController.h"
 #include "mall/WaresDetailViewController.h"
 #include "orders/PersonalCenterMyOrderCommodityDetailCell.h"

@@ -1,4 +1,4 @@
-#include "checkout/ExpressTypeModel.h"
+#include "checkout/order/ExpressTypeModel.h"
 #include "orders/aftersale/AfterSaleApplyViewController.h"
 #include "orders/aftersale/AfterSaleCheckViewController.h"
 #include "orders/aftersale/AfterSaleHistoryTableViewCell.h"
