@@ -20,7 +20,7 @@
 #include "home/bills/MyPropertyBillViewController.h"
 #include "home/parcels/MyExpressViewController.h"
 #include "home/repairs/MyPostRepairViewController.h"
-#include "mall/ServiceOrderWebViewController.h"
+#include "mall/services/ServiceOrderWebViewController.h"
 #include "neighbourhood/flea/MyFleaMarketViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
 #include "platform/foundation/Log.h"

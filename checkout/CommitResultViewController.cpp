@@ -5,7 +5,7 @@
 #include "app/MainViewController.h"
 #include "app/Screens.h"
 #include "home/repairs/MyPostRepairViewController.h"
-#include "mall/ServiceOrderWebViewController.h"
+#include "mall/services/ServiceOrderWebViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -13,7 +13,7 @@
 #include "mall/HeaderCollectionReusableView.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/WaresDetail.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"

@@ -20,7 +20,7 @@
 #include "checkout/order/RemarkViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "mall/GoodsPacking.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Device.h"
 #include "platform/net/Http.h"

@@ -7,7 +7,7 @@
 #include "checkout/coupons/Coupon.h"
 #include "checkout/order/ExpressTypeModel.h"
 #include "mall/WaresDetail.h"
-#include "mall/WaresOrderSubmitting.h"
+#include "mall/detail/WaresOrderSubmitting.h"
 
 #include <cstdint>
 #include <memory>

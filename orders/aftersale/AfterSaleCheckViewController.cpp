@@ -4,7 +4,7 @@
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
 #include "checkout/order/ExpressTypeModel.h"
-#include "mall/GoodsForSaleViewController.h"
+#include "mall/stores/GoodsForSaleViewController.h"
 #include "orders/aftersale/AfterSaleApplyViewController.h"
 #include "orders/aftersale/AfterSaleHistoryViewController.h"
 #include "orders/aftersale/ExpressNoInsertViewController.h"

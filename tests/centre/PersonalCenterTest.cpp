@@ -12,7 +12,7 @@
 #include "groupbuy/coupons/CouponViewController.h"
 #include "home/bills/MyPropertyBillViewController.h"
 #include "home/parcels/MyExpressViewController.h"
-#include "mall/ServiceOrderWebViewController.h"
+#include "mall/services/ServiceOrderWebViewController.h"
 #include "neighbourhood/flea/MyFleaMarketViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
 #include "platform/foundation/Clock.h"

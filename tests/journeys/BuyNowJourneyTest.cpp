@@ -5,7 +5,7 @@
 #include "checkout/order/ExpressTypeViewController.h"
 #include "checkout/order/WaresOrderSubmitViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"

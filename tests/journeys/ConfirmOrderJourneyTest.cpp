@@ -9,7 +9,7 @@
 #include "checkout/order/OrderAttachInfo.h"
 #include "checkout/order/RemarkViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
