@@ -2,7 +2,7 @@
 
 #include "access/DoorFeedback.h"
 #include "access/ble/GattManager.h"
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Common.h"
 #include "app/WMAlertView.h"
 #include "platform/foundation/Clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "access/visitors/VisitReasonModel.h"
-#include "account/RoadData.h"
+#include "account/addresses/RoadData.h"
 #include "app/BaseViewController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"

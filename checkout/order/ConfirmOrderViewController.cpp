@@ -1,7 +1,7 @@
 #include "checkout/order/ConfirmOrderViewController.h"
 
-#include "account/RoadAddressManageViewController.h"
-#include "account/RoadData.h"
+#include "account/addresses/RoadAddressManageViewController.h"
+#include "account/addresses/RoadData.h"
 #include "app/AppDelegate.h"
 #include "app/CartBottomBar.h"
 #include "app/Common.h"

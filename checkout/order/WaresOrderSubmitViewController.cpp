@@ -1,6 +1,6 @@
 #include "checkout/order/WaresOrderSubmitViewController.h"
 
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"

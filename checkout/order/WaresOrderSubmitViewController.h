@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/RoadData.h"
+#include "account/addresses/RoadData.h"
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
 #include "checkout/cart/CartCountButton.h"

@@ -1,7 +1,7 @@
 #include "home/bills/PropertyBillViewController.h"
 
-#include "account/RoadAddressManageViewController.h"
-#include "account/RoadData.h"
+#include "account/addresses/RoadAddressManageViewController.h"
+#include "account/addresses/RoadData.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "home/bills/BillHistoryViewController.h"

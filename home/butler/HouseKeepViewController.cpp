@@ -2,7 +2,7 @@
 
 #include "access/DoorState.h"
 #include "access/visitors/NewVieitorViewController.h"
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/WMAlertView.h"

@@ -2,8 +2,8 @@
 
 #include "access/DoorKeyClient.h"
 #include "access/visitors/NewVieitorViewController.h"
-#include "account/QCPChooseCityController.h"
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
+#include "account/pickers/QCPChooseCityController.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"

@@ -1,6 +1,6 @@
 #include "mall/services/ServiceOrderViewController.h"
 
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"

@@ -1,6 +1,6 @@
 #include "neighbourhood/flea/FleaMarketPublishViewController.h"
 
-#include "account/PersonalCenterAreaSelectViewController.h"
+#include "account/profile/PersonalCenterAreaSelectViewController.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"

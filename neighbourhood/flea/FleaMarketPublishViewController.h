@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/DistinctModel.h"
+#include "account/profile/DistinctModel.h"
 #include "app/BaseViewController.h"
 #include "app/ImageDetailViewController.h"
 #include "app/PhotoSlotRow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/SelectNeighborhoodViewController.h"
+#include "account/pickers/SelectNeighborhoodViewController.h"
 #include "app/BaseViewController.h"
 #include "app/PhotoSlotRow.h"
 #include "neighbourhood/houses/HouseDetailModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/SelectNeighborhoodViewController.h"
+#include "account/pickers/SelectNeighborhoodViewController.h"
 #include "app/BaseViewController.h"
 #include "neighbourhood/CommonFilterDropDown.h"
 #include "neighbourhood/houses/HouseListModel.h"

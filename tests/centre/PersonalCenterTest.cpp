@@ -1,7 +1,7 @@
 #include "account/AccountScreens.h"
 #include "account/PersonalCenterAboutViewController.h"
-#include "account/PersonalCenterIntegralViewController.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
+#include "account/profile/PersonalCenterIntegralViewController.h"
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
 #include "app/PersonalCenterMeCell.h"

@@ -1,4 +1,4 @@
-#include "account/SelectNeighborhoodViewController.h"
+#include "account/pickers/SelectNeighborhoodViewController.h"
 #include "app/Screens.h"
 #include "neighbourhood/houses/BuildingsServicesBuildingInfoViewController.h"
 #include "neighbourhood/houses/BuildingsServicesBuildingShowViewController.h"

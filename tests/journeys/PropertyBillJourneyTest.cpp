@@ -1,4 +1,4 @@
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Screens.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "home/bills/PayBillViewController.h"

@@ -1,4 +1,4 @@
-#include "account/QCPChooseCityController.h"
+#include "account/pickers/QCPChooseCityController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/CartBottomBar.h"

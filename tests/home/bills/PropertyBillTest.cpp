@@ -1,5 +1,5 @@
-#include "account/RoadAddressManageViewController.h"
-#include "account/RoadData.h"
+#include "account/addresses/RoadAddressManageViewController.h"
+#include "account/addresses/RoadData.h"
 #include "app/Screens.h"
 #include "home/bills/BillDetailTableViewCell.h"
 #include "home/bills/BillDetailViewController.h"

@@ -1,5 +1,5 @@
 #include "access/visitors/NewVieitorViewController.h"
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/WMAlertView.h"
 #include "home/FirstHeaderView.h"
 #include "home/butler/HouseKeepViewController.h"

@@ -1,7 +1,7 @@
 #include "tests/home/tab/HomeDoorFixture.h"
 
 #include "access/visitors/NewVieitorViewController.h"
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/LoginConfig.h"
 #include "app/WMAlertView.h"
 #include "platform/ui/Button.h"
