@@ -111,7 +111,11 @@ TEST_F(BusinessPages, DetailShowsTheServersRecordWithRoundedStars)
         setSellers({ seller("S1", { { "score", score }, { "reviewNumber", "3" } }) });
         business().setReviews("S1", {});
         auto page = openDetail({ { "businessId", "S1" }, { "businessName", "旧名" } });
-        harness.runUntil([&] { return lit(*page->startView()) >= share - 0.01 && lit(*page->startView()) <= share + 0.01; }, 2s);
+        // clang 14 cannot capture a structured binding in a lambda.
+        const double expected = share;
+        harness.runUntil(
+            [&] { return lit(*page->startView()) >= expected - 0.01 && lit(*page->startView()) <= expected + 0.01; },
+            2s);
         EXPECT_NEAR(lit(*page->startView()), share, 0.01) << score;
         EXPECT_EQ(page->businessName()->text(), "店S1") << "the server's record replaces the opener's";
         EXPECT_EQ(page->userAssess()->text(), "用户评价(3条)");
