@@ -1,8 +1,8 @@
 #include "boot/ChatPreviewViewController.h"
 
-#include "home/ChartCell.h"
-#include "home/ChartMessage.h"
-#include "home/KeyBordVIew.h"
+#include "home/service/ChartCell.h"
+#include "home/service/ChartMessage.h"
+#include "home/service/KeyBordVIew.h"
 
 void ChatPreviewViewController::viewDidLoad()
 {

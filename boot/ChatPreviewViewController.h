@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
-#include "home/ChartCellFrame.h"
+#include "home/service/ChartCellFrame.h"
 #include "platform/ui/TableView.h"
 
 #include <memory>

@@ -4,16 +4,16 @@
 #include "app/Common.h"
 #include "app/MainViewController.h"
 #include "app/Screens.h"
-#include "home/MyPostRepairViewController.h"
-#include "mall/ServiceOrderWebViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
+#include "mall/services/ServiceOrderWebViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-#include <nlohmann/json.hpp>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace {
 

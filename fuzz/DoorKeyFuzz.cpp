@@ -1,7 +1,7 @@
 // Reads any bytes as a door key string, as the key list does with the key service's texts.
 #include "access/ble/DesCipher.h"
 #include "access/ble/DoorQRPass.h"
-#include "access/eMBW_MoProtocol.h"
+#include "access/ble/eMBW_MoProtocol.h"
 #include "platform/foundation/Log.h"
 
 #include <nlohmann/json.hpp>

@@ -10,7 +10,7 @@
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"

@@ -1,7 +1,7 @@
 #include "mall/DoorToDoorServiceTableViewCell.h"
 
 #include "app/Common.h"
-#include "mall/ServiceList.h"
+#include "mall/services/ServiceList.h"
 #include "platform/ui/CornerMaskView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,7 +1,7 @@
 #include "orders/OrderActionRules.h"
 
-#include "orders/CommodityOrderListModel.h"
-#include "orders/ServiceOrderModel.h"
+#include "orders/records/CommodityOrderListModel.h"
+#include "orders/records/ServiceOrderModel.h"
 
 #include <algorithm>
 

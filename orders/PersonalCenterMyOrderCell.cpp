@@ -1,8 +1,8 @@
 #include "orders/PersonalCenterMyOrderCell.h"
 
 #include "orders/PersonalCenterMyOrderHeadView.h"
-#include "orders/ServiceOrderModel.h"
-#include "orders/materialsModel.h"
+#include "orders/records/ServiceOrderModel.h"
+#include "orders/records/materialsModel.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
-#include "orders/CommodityOrderDetailModel.h"
-#include "orders/GrouponTicket.h"
 #include "orders/PersonalCenterMyOrderCommodityDetailCell.h"
+#include "orders/records/CommodityOrderDetailModel.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "orders/PersonalCenterMyOrderServiceDetailCell.h"
 
 #include "app/Common.h"
-#include "orders/ServiceOrderModel.h"
+#include "orders/records/ServiceOrderModel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 

@@ -1,7 +1,7 @@
 #include "access/ble/DoorQRPass.h"
 
 #include "access/ble/DesCipher.h"
-#include "access/eMBW_MoProtocol.h"
+#include "access/ble/eMBW_MoProtocol.h"
 #include "app/AppConfig.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Crypto.h"

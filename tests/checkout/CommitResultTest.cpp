@@ -1,7 +1,7 @@
 #include "app/MainViewController.h"
 #include "checkout/CommitResultViewController.h"
-#include "home/MyPostRepairViewController.h"
-#include "mall/ServiceOrderWebViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
+#include "mall/services/ServiceOrderWebViewController.h"
 #include "platform/ui/AttributedString.h"
 #include "tests/checkout/PaymentFixture.h"
 

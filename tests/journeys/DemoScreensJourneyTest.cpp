@@ -1,6 +1,6 @@
 #include "boot/DemoScreens.h"
-#include "checkout/SubmitOrderViewController.h"
-#include "home/QuestionSurveyJoinViewController.h"
+#include "checkout/order/SubmitOrderViewController.h"
+#include "home/questionnaires/QuestionSurveyJoinViewController.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <map>

@@ -1,7 +1,7 @@
-#include "orders/CommodityOrderListModel.h"
 #include "orders/OrderActionRules.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
-#include "orders/ServiceOrderModel.h"
+#include "orders/records/CommodityOrderListModel.h"
+#include "orders/records/ServiceOrderModel.h"
 #include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "orders/PersonalCenterMyOrderServiceDetailCell.h"
-#include "orders/ServiceOrderModel.h"
+#include "orders/records/ServiceOrderModel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "tests/support/TestHome.h"

@@ -1,6 +1,6 @@
-#include "access/eMBW_MoProtocol.h"
+#include "access/ble/eMBW_MoProtocol.h"
 #include "platform/foundation/Crypto.h"
-#include "tests/access/DoorKeyStrings.h"
+#include "tests/access/ble/DoorKeyStrings.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

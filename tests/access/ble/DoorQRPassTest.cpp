@@ -1,11 +1,11 @@
 #include "access/ble/DoorQRPass.h"
 #include "access/ble/DesCipher.h"
-#include "access/eMBW_MoProtocol.h"
+#include "access/ble/eMBW_MoProtocol.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/media/Device.h"
-#include "tests/access/DoorKeyStrings.h"
+#include "tests/access/ble/DoorKeyStrings.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "access/GattManager.h"
+#include "access/ble/GattManager.h"
 #include "platform/ble/SimulatedAir.h"
 #include "platform/ble/SimulatedDoorController.h"
 #include "platform/ble/SimulatedPeripheral.h"
