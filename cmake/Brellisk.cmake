@@ -1,8 +1,15 @@
 # Helpers that keep every folder's target the same shape.
 
-# Most of a source's compile time went on parsing the standard library's headers again; every library and
-# suite precompiles the ones most sources use, once per target.
-option(BRELLISK_PCH "Precompile the common standard headers once per target" ON)
+# Most of a source's compile time in the clang build went on parsing the standard library's headers again;
+# every library and suite there precompiles the ones most sources use, once per target. gcc's optimised
+# build gained little from it (its time goes on optimising) and its middle-end warnings then fired inside
+# the standard headers, so gcc builds without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(BRELLISK_PCH "Precompile the common standard headers once per target" ${pch_default})
 set(BRELLISK_PCH_HEADERS <string> <string_view> <memory> <vector> <optional> <algorithm> <functional> <utility>
   <cstdint> <cstddef> <cstdio> <cstdlib> <cstring> <cctype> <cmath> <ctime> <chrono> <filesystem> <fstream>
   <sstream> <map> <set> <unordered_map> <deque> <array> <tuple> <variant> <iterator> <limits> <stdexcept>
