@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <future>
+
 using namespace visitors;
 using operatorstub::VisitorService;
 
@@ -121,10 +124,36 @@ TEST_F(VisitorListTest, OnlyTheNewestFetchFillsTheList)
     auto reply = [](const std::string& name) {
         return nlohmann::json { { "code", "IOD00000" }, { "visitors", { { { "visitorName", name } } } } }.dump();
     };
-    answerListWith({ { reply("old"), 0ms }, { reply("slow"), 400ms }, { reply("new"), 0ms } });
+    // The second fetch is answered only once the third has been: its reply always comes last, whatever the
+    // machine's load, and must not replace the newer one.
+    auto newestAnswered = std::make_shared<std::promise<void>>();
+    auto newest = newestAnswered->get_future().share();
+    auto count = std::make_shared<std::atomic<int>>(0);
+    server.handle(VisitorService::kListPath, [reply, newestAnswered, newest, count](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply answer;
+        answer.contentType = "application/json";
+        switch (count->fetch_add(1)) {
+        case 0:
+            answer.body = reply("old");
+            break;
+        case 1:
+            newest.wait_for(10s);
+            answer.body = reply("slow");
+            break;
+        case 2:
+            answer.body = reply("new");
+            newestAnswered->set_value();
+            break;
+        default:
+            answer.body = reply("new");
+        }
+        return answer;
+    });
     open();
     list->viewWillAppear(false);
+    foundation::RunLoop::main().runUntil([&] { return server.requestsTo(VisitorService::kListPath).size() == 2; }, 5s);
     list->viewWillAppear(false);
+    foundation::RunLoop::main().runUntil([&] { return server.requestsTo(VisitorService::kListPath).size() == 3; }, 5s);
     settle();
     ASSERT_EQ(list->dataArray().size(), 1u);
     EXPECT_EQ(list->dataArray()[0].visitorName, "new");
