@@ -106,10 +106,8 @@ TEST_F(BusinessPages, DetailShowsTheServersRecordWithRoundedStars)
         std::string score;
         double share;
     };
-    for (const auto& c : std::vector<Case> { { "4.4", 0.8 }, { "4.5", 1.0 }, { "0.4", 0 }, { "3.6", 0.8 },
+    for (auto& [score, share] : std::vector<Case> { { "4.4", 0.8 }, { "4.5", 1.0 }, { "0.4", 0 }, { "3.6", 0.8 },
              { "9", 1.0 }, { "x", 0 } }) {
-        const std::string& score = c.score;
-        const double share = c.share;
         setSellers({ seller("S1", { { "score", score }, { "reviewNumber", "3" } }) });
         business().setReviews("S1", {});
         auto page = openDetail({ { "businessId", "S1" }, { "businessName", "旧名" } });
