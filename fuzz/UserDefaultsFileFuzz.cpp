@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     nlohmann::json json = nlohmann::json::object();
     for (auto& [key, raw] : file.others)
         json[key] = nlohmann::json::parse(raw);
-    for (auto& [key, value] : file.values)
-        std::visit([&](auto& v) { json[key] = v; }, value);
-    auto again = foundation::UserDefaultsFile::read(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    for (auto& entry : file.values)
+        std::visit([&](auto& v) { json[entry.first] = v; }, entry.second);
+    auto again
+        = foundation::UserDefaultsFile::read(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     // Keys whose bad bytes become the same replacement character may merge, so the count can only shrink.
     if (!again.whole || again.values.size() + again.others.size() > file.values.size() + file.others.size())
         std::abort();

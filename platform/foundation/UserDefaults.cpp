@@ -58,7 +58,6 @@ namespace {
         ::close(fd);
         return bytes;
     }
-
 }
 
 UserDefaults& UserDefaults::standard()

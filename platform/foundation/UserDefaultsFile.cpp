@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace foundation {
 
@@ -17,7 +17,8 @@ namespace {
             return Value { value.get<std::string>() };
         if (value.is_boolean())
             return Value { value.get<bool>() };
-        if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        if (value.is_number_unsigned()
+            && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             return Value { value.get<double>() };
         if (value.is_number_integer())
             return Value { value.get<int64_t>() };

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <fstream>

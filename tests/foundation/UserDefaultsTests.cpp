@@ -89,7 +89,7 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptBesideAndTheKeysReadBeforeTheDamageAr
     };
     const std::vector<Case> cases {
         { "{\"a\": 1", { { "a", int64_t(1) } } },
-        { "{\"User_Logined\": true, \"User_UserId_Key\": \"1001\", \"projectId\": \"7", 
+        { "{\"User_Logined\": true, \"User_UserId_Key\": \"1001\", \"projectId\": \"7",
             { { "User_Logined", true }, { "User_UserId_Key", std::string("1001") } } },
         { "{\"a\": {\"x\": 1}, \"b\": 2.5, \"c\": tru", { { "b", 2.5 } } },
         { "{\"a\": \"x\"} trailing", { { "a", std::string("x") } } },
