@@ -9,6 +9,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/Http.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,23 +43,6 @@ std::string quotedName(const std::string& identifier)
         result += c;
     }
     return result + "\"";
-}
-
-// The path for an SQLite URI: every byte but unreserved ones and "/" percent-encoded.
-std::string uriPath(const std::filesystem::path& path)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : path.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += digits[c >> 4];
-            encoded += digits[c & 0xF];
-        }
-    }
-    return encoded;
 }
 
 std::optional<std::string> currentProject() { return foundation::UserDefaults::standard().string("projectId"); }
@@ -140,7 +124,7 @@ sqlite3* DBOperation::connect(const std::filesystem::path& path)
         std::error_code error;
         opened = SQLITE_CANTOPEN;
         if (std::filesystem::exists(path, error)) {
-            opened = sqlite3_open_v2(("file:" + uriPath(path) + "?immutable=1").c_str(), &db,
+            opened = sqlite3_open_v2(("file:" + net::percentEncode(path.string()) + "?immutable=1").c_str(), &db,
                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         }
     }
@@ -161,14 +145,17 @@ DBOperation::Check DBOperation::quickCheck()
     sqlite3_stmt* check = nullptr;
     int status = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr);
     bool whole = false;
+    std::string reason;
     if (status == SQLITE_OK) {
         status = sqlite3_step(check);
         if (status == SQLITE_ROW) {
             auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            whole = result && std::string(result) == "ok";
+            reason = result ? result : "";
+            whole = reason == "ok";
         }
     }
-    std::string reason = whole ? std::string() : sqlite3_errmsg(m_db);
+    if (status != SQLITE_ROW)
+        reason = sqlite3_errmsg(m_db);
     sqlite3_finalize(check);
     if (whole)
         return Check::Whole;
