@@ -78,7 +78,12 @@ std::string alipayPublicKey() { return foundation::Settings::shared().get("alipa
 std::string alipayShowUrl() { return foundation::Settings::shared().get("alipay_show_url", "m.alipay.com"); }
 std::string weChatPayMchId() { return foundation::Settings::shared().get("wechat_pay_mch_id", ""); }
 std::string weChatPayApiKey() { return foundation::Settings::shared().get("wechat_pay_api_key", ""); }
-std::string weChatPayApiBase() { return base("wechat_pay_api_base", ""); }
+std::string weChatPayApiBase()
+{
+    // The signed unified order goes only to the merchant API the settings name, never to the operator's host.
+    auto value = foundation::Settings::shared().get("wechat_pay_api_base", "");
+    return value.empty() ? value : withSlash(value);
+}
 std::string weChatPayBody() { return foundation::Settings::shared().get("wechat_pay_body", ""); }
 
 uint8_t doorScrambleByte()

@@ -52,7 +52,7 @@ std::string alipayPublicKey(); // [alipay_public_key], Alipay's RSA public key (
 std::string alipayShowUrl(); // [alipay_show_url], else "m.alipay.com"
 std::string weChatPayMchId(); // [wechat_pay_mch_id], 10 digits
 std::string weChatPayApiKey(); // [wechat_pay_api_key], 32 lower-case letters and digits
-std::string weChatPayApiBase(); // [wechat_pay_api_base], else [operator_base]; always ends with "/"
+std::string weChatPayApiBase(); // [wechat_pay_api_base] ending with "/"; empty when unset (no WeChat Pay then)
 std::string weChatPayBody(); // [wechat_pay_body], the company name sent as the order's "body"
 
 // Points every base at one stand-in operator ("http://127.0.0.1:<port>/"); for tests and the demo.

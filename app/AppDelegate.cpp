@@ -91,6 +91,23 @@ std::string describe(const kits::AlipayClient::Result& result)
     return text + "}";
 }
 
+// Told once, at the launch that found the damage; the home page refills the new cart from the server's copy
+// when it first comes on screen.
+void tellOfDamagedFiles()
+{
+    if (DBOperation::Instance().takeRecovered())
+        Common::showNoticeAlertView("提示", "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取");
+    switch (foundation::UserDefaults::standard().takeProblem()) {
+    case foundation::UserDefaults::Problem::None:
+        break;
+    case foundation::UserDefaults::Problem::Damaged:
+        Common::showNoticeAlertView("提示", "设置文件已损坏，已另存备查，能读出的设置已保留");
+        break;
+    case foundation::UserDefaults::Problem::Unwritable:
+        Common::showNoticeAlertView("提示", "设置文件暂时无法读取或保存，本次的更改只保留到退出应用");
+        break;
+    }
+}
 }
 
 AppDelegate* Common::appDelegate() { return s_current; }
@@ -176,6 +193,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 
     loadRootVC();
     m_window->makeKeyAndVisible();
+    tellOfDamagedFiles();
 
     if (options.remoteNotification) {
         m_messageMsgidStr = noticeIdOf(*options.remoteNotification);

@@ -6,18 +6,26 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/UserDefaults.h"
 
-#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <nlohmann/json.hpp>
 
 namespace {
 
-std::string orderNumber(char letter, const std::string& tail)
+const char* const kSubOrderSecondKey = "subOrderNoSecond";
+const char* const kSubOrderLastKey = "subOrderNoLast";
+// A clock set back by more than this is believed rather than waited for.
+constexpr int64_t kSubOrderCatchUp = 60;
+
+std::string orderNumber(
+    char letter, const std::string& tail, std::chrono::system_clock::time_point when = foundation::Clock::now())
 {
     const auto& login = LoginConfig::Instance();
     std::string number(1, letter);
-    number += foundation::DateFormat::format(foundation::Clock::now(), "yyMMddHHmmss");
+    number += foundation::DateFormat::format(when, "yyMMddHHmmss");
     if (login.userLogged())
         number += login.userID();
     number += tail;
@@ -88,6 +96,23 @@ std::string Common::createMainOrderNo()
     return orderNumber('M', std::to_string(foundation::Random::shared().uniform(0, 9999)));
 }
 
-std::string Common::createSubOrderNoWithSubNo(int64_t subNo) { return orderNumber('S', std::to_string(subNo)); }
+// A sub-order number holds the time only to the second and sub numbers count from 1 in every submission, so a
+// quick resubmission would repeat the numbers of the one before. A sub number no higher than the last one given
+// in the same second starts a new submission, whose numbers take the next second; while the clock has not caught
+// up with the seconds given, they keep counting from the last one. The last second and sub number live in the
+// user defaults, so a restart within the second does not repeat them either.
+std::string Common::createSubOrderNoWithSubNo(int64_t subNo)
+{
+    using namespace std::chrono;
+    auto& defaults = foundation::UserDefaults::standard();
+    auto now = floor<seconds>(foundation::Clock::now());
+    auto second = now.time_since_epoch().count();
+    auto lastSecond = defaults.integer(kSubOrderSecondKey);
+    if (second <= lastSecond && lastSecond - second < kSubOrderCatchUp)
+        second = subNo > defaults.integer(kSubOrderLastKey) ? lastSecond : lastSecond + 1;
+    defaults.setInteger(kSubOrderSecondKey, second);
+    defaults.setInteger(kSubOrderLastKey, subNo);
+    return orderNumber('S', std::to_string(subNo), system_clock::time_point(seconds(second)));
+}
 
 std::string Common::createPropertyBillOrderNo() { return orderNumber('G', "1"); }

@@ -9,10 +9,12 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/Http.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -84,21 +86,116 @@ bool DBOperation::openLocked()
         return true;
     closeLocked();
     auto path = databasePath();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        foundation::Log::error("Could not open db: " + std::string(db ? sqlite3_errmsg(db) : "out of memory"));
-        sqlite3_close(db);
+    m_db = connect(path);
+    if (!m_db)
+        return false;
+    auto check = quickCheck();
+    if (check == Check::Unreadable) {
+        closeLocked();
         return false;
     }
-    m_db = db;
+    if (check == Check::Damaged) {
+        closeLocked();
+        if (!keepDamagedFileAside(path))
+            return false;
+        m_db = connect(path);
+        if (!m_db)
+            return false;
+        m_recovered = true;
+    }
     m_generation = generation;
     m_lastStamp = {};
-    sqlite3_busy_timeout(m_db, 2000);
+    if (!m_readOnly)
+        useJournal();
+    return true;
+}
 
-    // WAL keeps the file whole through a crash or power cut and commits without waiting for the disk;
-    // with synchronous=NORMAL a power cut may lose the last commits but never damages the file. Where the
-    // file system cannot share memory for WAL, the rollback journal with synchronous=FULL is as safe.
+sqlite3* DBOperation::connect(const std::filesystem::path& path)
+{
+    sqlite3* db = nullptr;
+    int opened
+        = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_readOnly = opened != SQLITE_OK || sqlite3_db_readonly(db, "main") == 1;
+    if (m_readOnly) {
+        // A file that cannot be written still reads. Nothing writes it while it is so, and its folder may not
+        // take the journal's shared-memory file either, so it is read as a file that does not change.
+        sqlite3_close(db);
+        db = nullptr;
+        std::error_code error;
+        opened = SQLITE_CANTOPEN;
+        if (std::filesystem::exists(path, error)) {
+            opened = sqlite3_open_v2(("file:" + net::percentEncode(path.string()) + "?immutable=1").c_str(), &db,
+                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        }
+    }
+    if (opened != SQLITE_OK || !db) {
+        foundation::Log::error("Could not open db: " + std::string(db ? sqlite3_errmsg(db) : "no such file"));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    if (m_readOnly)
+        foundation::Log::warning("cart database: " + path.string() + " cannot be written; the cart only reads");
+    return db;
+}
+
+DBOperation::Check DBOperation::quickCheck()
+{
+    // A file that is not a database fails already when the check is prepared.
+    sqlite3_stmt* check = nullptr;
+    int status = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr);
+    bool whole = false;
+    std::string reason;
+    if (status == SQLITE_OK) {
+        status = sqlite3_step(check);
+        if (status == SQLITE_ROW) {
+            auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            reason = result ? result : "";
+            whole = reason == "ok";
+        }
+    }
+    if (status != SQLITE_ROW)
+        reason = sqlite3_errmsg(m_db);
+    sqlite3_finalize(check);
+    if (whole)
+        return Check::Whole;
+    // Only the file's own content makes it damaged; a lock or a lack of rights says nothing about it.
+    int primary = status & 0xFF;
+    if (status == SQLITE_ROW || status == SQLITE_DONE || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        foundation::Log::error("cart database damaged: " + reason);
+        return Check::Damaged;
+    }
+    foundation::Log::error("cart database cannot be checked: " + reason);
+    return Check::Unreadable;
+}
+
+bool DBOperation::keepDamagedFileAside(const std::filesystem::path& path)
+{
+    auto stamp = foundation::DateFormat::format(foundation::Clock::now(), "yyyyMMdd-HHmmss");
+    auto aside = path.string() + ".damaged-" + stamp;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(aside, error); ++n)
+        aside = path.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    std::filesystem::rename(path, aside, error);
+    if (error) {
+        foundation::Log::error("cart database: cannot keep the damaged file aside: " + error.message());
+        return false;
+    }
+    // The journals belong to the damaged file; a new file must not pick them up.
+    for (const char* journal : { "-wal", "-shm", "-journal" }) {
+        std::filesystem::path file = path.string() + journal;
+        if (std::filesystem::exists(file, error))
+            std::filesystem::rename(file, aside + journal, error);
+    }
+    foundation::Log::warning("cart database: the damaged file is kept as " + aside + "; a new one is made");
+    return true;
+}
+
+// WAL keeps the file whole through a crash or power cut and commits without waiting for the disk; with
+// synchronous=NORMAL a power cut may lose the last commits but never damages the file. Where the file system
+// cannot share memory for WAL, the rollback journal with synchronous=FULL is as safe.
+void DBOperation::useJournal()
+{
     std::optional<std::string> mode;
     {
         DBStatement journal(prepare("PRAGMA journal_mode=WAL"));
@@ -111,7 +208,25 @@ bool DBOperation::openLocked()
         foundation::Log::warning("cart database: no WAL journal, using the rollback journal");
         execute("PRAGMA synchronous=FULL");
     }
-    return true;
+}
+
+bool DBOperation::takeRecovered()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_recovered, false);
+}
+
+bool DBOperation::isReadOnly()
+{
+    std::lock_guard lock(m_mutex);
+    return openLocked() && m_readOnly;
+}
+
+std::string DBOperation::addFailureMessage()
+{
+    if (isReadOnly())
+        return "购物车文件只能读取，不能写入，暂时无法加入购物车";
+    return "加入购物车失败，请稍后重试";
 }
 
 void DBOperation::closeLocked()
@@ -341,6 +456,14 @@ bool DBOperation::insertWaresData(const CartWares& wares)
         done = insertLocalLine(*table, wares, project);
     }
     return done && transaction.commit();
+}
+
+bool DBOperation::addWaresToCart(const CartWares& wares)
+{
+    if (insertWaresData(wares))
+        return true;
+    Common::showBottomToast(addFailureMessage());
+    return false;
 }
 
 bool DBOperation::insertServiceData(const CartService& service)

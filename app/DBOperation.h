@@ -40,14 +40,27 @@ public:
     DBOperation(DBOperation&&) = delete;
     DBOperation& operator=(DBOperation&&) = delete;
 
-    // Opens (or creates) the file in the current home; start-up calls it once to check the file.
+    // Opens (or creates) the file in the current home; start-up calls it once to check the file. A file that
+    // fails the check (torn, overwritten, not a database) is kept aside as "Brellisk.db.damaged-<time>" and a new
+    // one made; takeRecovered() then answers true once, so the app can tell the resident and refill the cart from
+    // the server. A file that cannot be written is opened for reading: reads answer, changes fail.
     bool open();
     void close();
+    // Whether the last open replaced a damaged file; true only for the first call after it.
+    bool takeRecovered();
+    // Whether the file is open for reading only.
+    bool isReadOnly();
+    // What to tell the resident when adding to the cart failed.
+    std::string addFailureMessage();
     static std::filesystem::path databasePath();
     static std::string tableName(const std::string& account);
 
     // One more unit of a goods item in the current project: a new line, or the line's count plus one.
     bool insertWaresData(const CartWares&);
+    // insertWaresData() for a goods page: when the cart cannot take the goods, the resident is told why (a
+    // toast) and the answer is false; the page must then send nothing to the server's cart, whose copy would
+    // get the line changed last instead.
+    bool addWaresToCart(const CartWares&);
     // Sets the count of the current project's line of that goods and style, and stamps it as the latest.
     bool updateWaresData(
         const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle, int64_t count);
@@ -95,6 +108,14 @@ private:
     std::optional<std::string> cartTable();
     bool openLocked();
     void closeLocked();
+    // The connection to the file at the path, or null; read-only when the file cannot be written.
+    sqlite3* connect(const std::filesystem::path& path);
+    enum class Check { Whole, Damaged, Unreadable };
+    // SQLite's quick check of the open file.
+    Check quickCheck();
+    // Moves the file and its journals aside under the time; false when they could not be moved.
+    bool keepDamagedFileAside(const std::filesystem::path& path);
+    void useJournal();
     sqlite3_stmt* prepare(const std::string& sql);
     bool execute(const char* sql);
 
@@ -124,4 +145,6 @@ private:
     unsigned m_generation { 0 };
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     std::chrono::system_clock::time_point m_lastStamp {};
+    bool m_readOnly { false };
+    bool m_recovered { false };
 };

@@ -34,4 +34,11 @@ std::optional<Coupon::List> coupons(const std::optional<std::string>& text)
     return list;
 }
 
+bool paymentRecorded(const RecordList& reply)
+{
+    if (reply.empty())
+        return false;
+    auto result = reply.front().find("result");
+    return result != reply.front().end() && result->second == "1";
+}
 }

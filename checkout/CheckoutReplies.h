@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Record.h"
 #include "app/ShopCartModel.h"
 #include "checkout/coupons/Coupon.h"
 
@@ -18,4 +19,7 @@ std::optional<ShopCartModel::List> cartLines(const std::optional<std::string>& t
 // The "coupons" elements of a coupon list; none when the text is not XML.
 std::optional<Coupon::List> coupons(const std::optional<std::string>& text);
 
+// Whether the operator recorded a payment notice ("payOrderByOrderNo"): only a first element whose "result" is
+// "1" says so. "0", an empty or missing result and an empty reply all leave the order unpaid.
+bool paymentRecorded(const RecordList& reply);
 }

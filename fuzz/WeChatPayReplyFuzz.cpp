@@ -12,13 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XMLHelper reader;
     reader.startParse(std::string_view(reinterpret_cast<const char*>(data), size));
     auto dict = reader.getDict();
+    // The debug log names the key's place, never its value: signing under another key logs the same text.
+    // A reply may carry any text, the key's included, so the log is compared rather than searched.
     payRequsestHandler handler;
     handler.setKey("k0k1k2k3k4k5k6k7k8k9kakbkckdkekf");
     auto sign = handler.createMd5Sign(dict);
     if (sign.size() != 32)
         std::abort();
-    // The debug log names the key's place, never its value.
-    if (handler.getDebugifo().find("k0k1k2k3k4k5k6k7k8k9kakbkckdkekf") != std::string::npos)
+    payRequsestHandler other;
+    other.setKey("K0K1K2K3K4K5K6K7K8K9KAKBKCKDKEKF");
+    other.createMd5Sign(dict);
+    if (handler.getDebugifo() != other.getDebugifo())
         std::abort();
     // Reading the same bytes again gives the same entries.
     XMLHelper again;

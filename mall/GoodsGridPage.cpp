@@ -332,7 +332,8 @@ void GoodsGridPage::addGoodsToCart(const WaresList& goods)
         return;
     WaresDetail detail;
     detail.initWithWaresList(goods);
-    DBOperation::Instance().insertWaresData(detail.cartWares());
+    if (!DBOperation::Instance().addWaresToCart(detail.cartWares()))
+        return;
     auto page = std::static_pointer_cast<GoodsGridPage>(shared_from_this());
     updateCartInfoToServerSuccess([page](const std::string&) { page->updateGoodsCountInCart(); }, [](const RequestError&) { });
 }

@@ -467,7 +467,8 @@ void GoodsListViewController::addGoodsToCart(const WaresList& goods)
     }
     WaresDetail detail;
     detail.initWithWaresList(goods);
-    DBOperation::Instance().insertWaresData(detail.cartWares());
+    if (!DBOperation::Instance().addWaresToCart(detail.cartWares()))
+        return;
     auto page = self();
     updateCartInfoToServerSuccess([page](const std::string&) { page->updateGoodsCountInCart(); }, [](const RequestError&) { });
 }

@@ -9,6 +9,7 @@
 #include "mall/detail/WaresDetailViewController.h"
 #include "orders/aftersale/AfterSaleCheckViewController.h"
 #include "orders/comments/PersonalCenterArbitrateViewController.h"
+#include "app/ShopCartModel.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 #include "orders/PersonalCenterMyOrderServiceDetailCell.h"
 #include "platform/ui/Button.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,16 +87,29 @@ std::string PersonalCenterMyOrderDetailViewController::getCouponsType(const std:
     }
 }
 
-double PersonalCenterMyOrderDetailViewController::refundShare(const GrouponTicket& order, size_t selected)
+int64_t PersonalCenterMyOrderDetailViewController::refundShareCents(const GrouponTicket& order, size_t selected)
 {
     // What the resident paid, not the price before the coupon: a refund never gives back more than was paid.
     auto paid = order.payMoney && !order.payMoney->empty() ? order.payMoney : order.totalMoney;
-    double total = amountOf(paid);
+    int64_t paidCents = std::max<int64_t>(ShopCartModel::priceCents(paid), 0);
     auto bought = positiveCount(order.quantity);
-    double count = bought ? static_cast<double>(*bought) : static_cast<double>(order.ticketsList.size());
+    int64_t count = bought ? *bought : static_cast<int64_t>(order.ticketsList.size());
     if (count <= 0)
         return 0;
-    return total / count * static_cast<double>(selected);
+    auto refunded = std::count_if(order.ticketsList.begin(), order.ticketsList.end(), [](const auto& ticket) {
+        return ticket && !ticket->isSelected && (ticket->ticketStatus == "3" || ticket->ticketStatus == "4");
+    });
+    // The first k tickets' shares together, rounded to the cent: the shares of all the tickets add up to the
+    // amount paid exactly, and no more tickets than were bought are ever paid back.
+    auto sharesOf = [paidCents, count](int64_t tickets) {
+        tickets = std::clamp<int64_t>(tickets, 0, count);
+        auto whole = paidCents / count * tickets;
+        auto rest = static_cast<long double>(paidCents % count) * static_cast<long double>(tickets)
+            / static_cast<long double>(count);
+        return whole + std::llround(rest);
+    };
+    auto before = static_cast<int64_t>(refunded);
+    return sharesOf(before + static_cast<int64_t>(selected)) - sharesOf(before);
 }
 
 std::shared_ptr<ui::Label> PersonalCenterMyOrderDetailViewController::label(const std::string& name) const
@@ -514,7 +529,7 @@ void PersonalCenterMyOrderDetailViewController::clickApplyRefund()
             Common::showBottomToast("请选择购物券");
             return;
         }
-        auto money = formatted("%.2f", refundShare(*order, selected.size()));
+        auto money = ShopCartModel::priceText(refundShareCents(*order, selected.size()));
         push(Screens::make(Screens::shared().ticketRefund, "PersonalCenterApplyRefundViewController", selected, order, money));
         return;
     }

@@ -43,9 +43,11 @@ public:
 
     // "代金券", "折扣券", "满减券", "买赠券", "福利券" for the kinds 1 to 5; empty for any other.
     static std::string getCouponsType(const std::string& code);
-    // The refund share of n tickets of a group-buy order: what was paid ("payMoney", else "totalMoney") over
-    // the tickets bought. A count that is not a positive whole number is replaced by the tickets listed.
-    static double refundShare(const GrouponTicket& order, size_t selected);
+    // The refund share in cents of the selected tickets of a group-buy order: what was paid ("payMoney", else
+    // "totalMoney") spread over the tickets bought. A count that is not a positive whole number is replaced by
+    // the tickets listed. The tickets already refunded or being refunded keep their shares, so all the refunds
+    // of an order together never exceed what was paid.
+    static int64_t refundShareCents(const GrouponTicket& order, size_t selected);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

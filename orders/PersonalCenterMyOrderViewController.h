@@ -73,6 +73,8 @@ public:
     void toComment(ui::Button&) override;
     void toDeleteOrder(int section);
     void toTrackOrder(int section);
+    // Whether a cancel or a receipt is on its way; further taps on either send nothing until it answers.
+    bool isRunningOrderAction() const { return m_orderActionRunning; }
 
     const std::vector<Order>& orderArray() const { return m_orderArray; }
     int64_t pageNum() const { return m_pageNum; }
@@ -108,6 +110,7 @@ private:
     static OrderFacts factsOf(const Order& order);
     std::shared_ptr<PersonalCenterMyOrderFooterView> dequeueFooter();
     void reloadFromFirstPage();
+    void runOrderAction(const std::string& operation, const std::string& method, const Parameters& parameters);
 
     int64_t m_orderType { 0 };
     std::vector<Order> m_orderArray;
@@ -115,6 +118,7 @@ private:
     bool m_secondTab { false };
     int m_selIndex { -1 };
     int m_scrollNum { 0 };
+    bool m_orderActionRunning { false };
     std::string m_orderstr;
     // The order being paid, as it was when its pay button was tapped.
     std::optional<Order> m_payingOrder;

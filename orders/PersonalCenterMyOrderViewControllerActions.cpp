@@ -90,7 +90,7 @@ void PersonalCenterMyOrderViewController::toCancel(ui::Button& button) { toDelet
 void PersonalCenterMyOrderViewController::toDeleteOrder(int section)
 {
     auto* order = orderAt(section);
-    if (!order)
+    if (!order || m_orderActionRunning)
         return;
     m_selIndex = section;
     auto facts = factsOf(*order);
@@ -100,15 +100,12 @@ void PersonalCenterMyOrderViewController::toDeleteOrder(int section)
     // The order is the one tapped, whatever a reload did to the list while the question was open.
     alert->onClick = [weak, facts](int index) {
         auto page = weak.lock();
-        if (!page || index != 0)
+        if (!page || index != 0 || page->m_orderActionRunning)
             return;
         Parameters parameters;
         if (facts.hasOrderId)
             parameters.emplace_back("orderId", facts.orderId);
-        page->getStringFromServer(
-            "rest/goodsModuleInfo", "cancelOrder", parameters,
-            [page](std::optional<std::string>) { page->initBasicDataInfo(); },
-            [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        page->runOrderAction("cancelOrder", std::string("POST"), parameters);
     };
     alert->show();
 }
@@ -119,13 +116,27 @@ void PersonalCenterMyOrderViewController::toAccepted(ui::Button& button)
     if (!order)
         return;
     auto facts = factsOf(*order);
-    if (!facts.hasOrderId)
+    if (!facts.hasOrderId || m_orderActionRunning)
         return;
+    runOrderAction("confirmOrder", std::string("GET"), Parameters { { "orderId", facts.orderId } });
+}
+
+// One cancel or receipt at a time: a second tap while the first is on its way sends nothing.
+void PersonalCenterMyOrderViewController::runOrderAction(
+    const std::string& operation, const std::string& method, const Parameters& parameters)
+{
+    m_orderActionRunning = true;
     auto page = self();
     getStringFromServer(
-        "rest/goodsModuleInfo", "confirmOrder", std::string("GET"), Parameters { { "orderId", facts.orderId } },
-        [page](std::optional<std::string>) { page->initBasicDataInfo(); },
-        [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        "rest/goodsModuleInfo", operation, method, parameters,
+        [page](std::optional<std::string>) {
+            page->m_orderActionRunning = false;
+            page->initBasicDataInfo();
+        },
+        [page](const RequestError&) {
+            page->m_orderActionRunning = false;
+            Common::showBottomToast(kNetworkToast);
+        });
 }
 
 void PersonalCenterMyOrderViewController::toRefund(ui::Button& button)

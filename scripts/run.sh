@@ -93,6 +93,10 @@ if [ ! -d "$demo_home/Album" ]; then
   done
 fi
 
+# The stand-in operator also plays the WeChat Pay merchant API; the app sends unified orders only where this
+# setting points.
+export BRELLISK_WECHAT_PAY_API_BASE="${BRELLISK_WECHAT_PAY_API_BASE:-http://127.0.0.1:$port/}"
+
 # The simulated door controllers the app's door pages can open (format in docs/ble.md).
 export BRELLISK_DEMO_DOOR_CONTROLLERS="${BRELLISK_DEMO_DOOR_CONTROLLERS:-BRK-Gate-North:F0010001,F0010002;BRK-Gate-East:F0020001}"
 build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" --settings "$payment_settings" ${app_args[@]+"${app_args[@]}"}

@@ -260,6 +260,30 @@ std::string CouponService::sellerOf(const std::string& goodsId) const
     return {};
 }
 
+bool CouponService::spendCoupons(const std::string& userId, const std::vector<std::string>& couponIds)
+{
+    std::lock_guard lock(m_mutex);
+    if (userId.empty())
+        return false;
+    auto& wallet = walletOf(userId);
+    std::vector<Owned*> spent;
+    for (auto& id : couponIds) {
+        auto found = std::find_if(wallet.begin(), wallet.end(),
+            [&](const Owned& owned) { return owned.state == "1" && field(owned.fields, "cpId") == id; });
+        if (found == wallet.end() || std::find(spent.begin(), spent.end(), &*found) != spent.end())
+            return false;
+        spent.push_back(&*found);
+    }
+    for (auto* owned : spent) {
+        owned->state = "2";
+        for (auto& [key, value] : owned->fields) {
+            if (key == "state")
+                value = "2";
+        }
+    }
+    return true;
+}
+
 Reply CouponService::getCouponsInfoForGoods(const RecordedRequest& request) const
 {
     auto userId = request.param("userId").value_or("");

@@ -36,7 +36,8 @@ struct Reply;
 // anything else, or no resident, "0". "getCouponsSupport" ("cpNo") answers the coupon's "support" element
 // (spSupport, fwSupport, tgSupport) as a "list" element, nothing for a number it does not know.
 //
-// The group-buy orders ask this module what the resident's coupons take off and use them up.
+// The group-buy orders ask this module what the resident's coupons take off and use them up; the goods orders
+// spend the coupons they name.
 class CouponService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -62,6 +63,9 @@ public:
         const std::string& goodsId, int64_t unitCents, int64_t count) const;
     // Moves the resident's coupons to the used ones.
     void useCoupons(const std::string& userId, const std::vector<std::string>& couponIds);
+    // Uses the coupons when each is a distinct usable coupon of the resident, all of them or none: false (and
+    // nothing used) when one is not, so no coupon is spent twice.
+    bool spendCoupons(const std::string& userId, const std::vector<std::string>& couponIds);
 
     Reply getCouponsInfoForGoods(const RecordedRequest& request) const;
     Reply checkCouponsListForUser(const RecordedRequest& request) const;

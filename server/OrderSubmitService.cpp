@@ -1,11 +1,13 @@
 #include "server/OrderSubmitService.h"
 #include "server/RequestContext.h"
 
+#include "server/CouponService.h"
 #include "server/GoodsService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -219,11 +221,14 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     if (auto refusal = m_refusedSellers.find(sellerId); refusal != m_refusedSellers.end())
         return refused(refusal->second);
     for (auto& each : m_subOrders) {
-        // Sub-order numbers count from 1 in every submission and carry the time only to the second, so a
-        // resubmission may repeat one: a sub-order is the same only under the same main number.
-        if (each.mainOrderNo == mainOrderNo && each.subOrderNo == subOrderNo)
+        // A sub-order number names one order for good: a repeat is a submission already recorded.
+        if (each.subOrderNo == subOrderNo)
             return refused("订单已提交");
     }
+    auto couponIds = split(param("couponsId"), ',');
+    couponIds.erase(std::remove(couponIds.begin(), couponIds.end(), std::string()), couponIds.end());
+    if (m_coupons && !couponIds.empty() && !m_coupons->spendCoupons(userId, couponIds))
+        return refused("优惠券不可用");
     SubOrder sub { "OS" + std::to_string(m_nextOrderId++), mainOrderNo, subOrderNo, request.params };
     OrderService::Order order;
     order.owner = userId;

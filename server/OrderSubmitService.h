@@ -11,6 +11,7 @@
 
 namespace operatorstub {
 
+class CouponService;
 class GoodsService;
 struct RecordedRequest;
 struct Reply;
@@ -22,11 +23,12 @@ struct Reply;
 // under its sub-order number, so that my-orders lists it; the main number that it was sent under lets
 // "payOrderByOrderNo" pay every sub-order of one submission together. It answers
 // "<list><result>1</result><orderId>…</orderId><orderNo>…</orderNo></list>", or result "0" with an "errorMsg"
-// when it refuses: no resident, no seller, no main or sub-order number, a sub-order already recorded under its main number, no
+// when it refuses: no resident, no seller, no main or sub-order number, a sub-order number already recorded, no
 // goods line or one that the catalogue does not hold or that does not belong to the seller, a count that is
 // not a whole number from 1 to 999, a money text that is not an amount, a "payMoney" that is not the goods
-// (at the prices sent) plus "sendMoney" less "couponsMoney" (capped at that sum), and a seller scripted to be
-// refused.
+// (at the prices sent) plus "sendMoney" less "couponsMoney" (capped at that sum), coupons ("couponsId", cpIds
+// joined by ",") that are not the resident's usable ones, and a seller scripted to be refused. An accepted
+// sub-order uses up its coupons.
 class OrderSubmitService : public ServiceModule {
 public:
     static constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel";
@@ -42,6 +44,8 @@ public:
     OrderSubmitService(const std::filesystem::path& dataDir, OrderService& orders, const GoodsService& goods);
 
     void install(StandInServer& server) override;
+    // The residents' coupons, which the sub-orders spend; without them coupons are not looked at.
+    void setCoupons(CouponService& coupons) { m_coupons = &coupons; }
 
     // Scripts a seller whose sub-orders are refused with this message (an empty message lifts it).
     void refuseSeller(const std::string& sellerId, const std::string& errorMsg);
@@ -57,6 +61,7 @@ public:
 private:
     OrderService& m_orders;
     const GoodsService& m_goods;
+    CouponService* m_coupons { nullptr };
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_refusedSellers;
     std::vector<SubOrder> m_subOrders;

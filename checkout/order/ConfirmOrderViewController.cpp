@@ -8,6 +8,7 @@
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
+#include "checkout/CheckoutReplies.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/coupons/Coupon.h"
 #include "checkout/coupons/CouponSelectViewController.h"
@@ -443,13 +444,11 @@ void ConfirmOrderViewController::paymentOkTodo()
         "rest/goodsModuleInfo", "payOrderByOrderNo", Parameters { { "orderNo", m_orderIds } }, "list",
         [page](RecordList records) {
             page->m_reporting = false;
-            // Only the operator's answer confirms the payment: a reply without a result is no confirmation.
-            auto first = records.empty() ? Record {} : records.front();
-            auto result = first.find("result");
-            if (result == first.end() || result->second.empty() || result->second == "0") {
+            if (!CheckoutReplies::paymentRecorded(records)) {
                 Common::showBottomToast("提交订单失败");
                 return;
             }
+            auto first = records.front();
             auto coupons = first.find("coupons");
             auto done = std::make_shared<CommitResultViewController>();
             done->setEFromViewID(CommitResultViewController::goodsOrder);

@@ -12,6 +12,7 @@
 #include "checkout/coupons/CouponSelectViewController.h"
 #include "checkout/order/ExpressTypeViewController.h"
 #include "checkout/order/RemarkViewController.h"
+#include "checkout/CheckoutReplies.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Device.h"
 #include "platform/net/Http.h"
@@ -644,6 +645,10 @@ void WaresOrderSubmitViewController::submitted(const RecordList& reply)
 
 void WaresOrderSubmitViewController::paymentOkTodo()
 {
+    // The pay-method page may report the same payment again while the first notice is on its way.
+    if (m_reporting)
+        return;
+    m_reporting = true;
     auto paid = m_allGoodsPriceCents;
     std::weak_ptr<WaresOrderSubmitViewController> weak = self();
     getArrayFromServer(
@@ -652,9 +657,8 @@ void WaresOrderSubmitViewController::paymentOkTodo()
             auto page = weak.lock();
             if (!page)
                 return;
-            // Only the operator's word makes a payment: a reply without a result is a refusal too.
-            auto result = reply.empty() ? std::string("0") : reply.front().count("result") ? reply.front().at("result") : "0";
-            if (result == "0") {
+            page->m_reporting = false;
+            if (!CheckoutReplies::paymentRecorded(reply)) {
                 Common::showBottomToast("提交订单失败");
                 return;
             }
@@ -662,7 +666,11 @@ void WaresOrderSubmitViewController::paymentOkTodo()
             page->pushScreen(Screens::make(Screens::shared().commitResultWithCoupons, "CommitResultViewController", 2,
                 "支付成功", "您已成功付款:￥" + yuan(paid), coupons));
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [weak](const RequestError&) {
+            if (auto page = weak.lock())
+                page->m_reporting = false;
+            Common::showBottomToast(kNoConnection);
+        });
 }
 
 void WaresOrderSubmitViewController::paymentFailTodo()

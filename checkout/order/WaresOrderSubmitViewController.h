@@ -86,6 +86,7 @@ public:
     const std::string& payMethod() const { return m_payMethod; }
     const std::string& mOrderNo() const { return m_mOrderNo; }
     bool isSubmitting() const { return m_submitting; }
+    bool isReportingPayment() const { return m_reporting; }
 
     std::shared_ptr<CartCountButton> cartCountButton() const { return m_cartCountButton; }
     std::shared_ptr<ui::Label> unitPrice() const { return m_unitPrice; }
@@ -142,6 +143,7 @@ private:
     std::string m_payMethod;
     std::string m_mOrderNo;
     bool m_submitting { false };
+    bool m_reporting { false };
 
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::View> m_tableHead;

@@ -15,6 +15,12 @@
 
 #include <charconv>
 
+namespace {
+
+const char* const kNoWeChatPayAddress = "没有设置微信支付的接口地址，暂不能使用微信支付";
+
+}
+
 void PayMethodViewController::payWithAlipay()
 {
     auto partner = AppConfig::alipayPartner();
@@ -86,7 +92,10 @@ void PayMethodViewController::payWithWeChat()
         return;
     }
     payRequsestHandler handler;
-    handler.init(appId, mchId);
+    if (!handler.init(appId, mchId)) {
+        alert("提示信息", kNoWeChatPayAddress);
+        return;
+    }
     handler.setKey(apiKey);
     handler.setFee(weChatFee(m_amountCents), m_orderId);
     auto dict = handler.sendPay();

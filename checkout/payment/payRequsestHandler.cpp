@@ -35,11 +35,12 @@ const xmlChar* xml(const std::string& text) { return reinterpret_cast<const xmlC
 
 bool payRequsestHandler::init(const std::string& appid, const std::string& mchid)
 {
-    m_payUrl = AppConfig::weChatPayApiBase() + "pay/unifiedorder";
+    auto base = AppConfig::weChatPayApiBase();
+    m_payUrl = base.empty() ? std::string() : base + "pay/unifiedorder";
     m_debugInfo.clear();
     m_appid = appid;
     m_mchid = mchid;
-    return true;
+    return !m_payUrl.empty();
 }
 
 void payRequsestHandler::setFee(std::optional<std::string> fee, std::optional<std::string> orderNo)
@@ -137,6 +138,11 @@ std::string payRequsestHandler::genPackage(const Parameters& parameters)
 
 std::optional<std::string> payRequsestHandler::sendPrepay(const Parameters& parameters)
 {
+    if (m_payUrl.empty()) {
+        m_debugInfo += "没有设置微信支付接口地址\n";
+        m_lastErrcode = ReplyNotSuccess;
+        return std::nullopt;
+    }
     auto package = genPackage(parameters);
     m_debugInfo += "API链接:" + m_payUrl + "\n";
     m_debugInfo += "发送的xml:" + package + "\n";

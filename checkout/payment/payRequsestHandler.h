@@ -21,6 +21,7 @@ public:
 
     // The merchant API's unified-order address comes from the app's settings; the ids are the WeChat
     // application's and the merchant's.
+    // False when no merchant API address is set: such a handler sends nothing.
     bool init(const std::string& appid, const std::string& mchid);
     void setKey(const std::string& key) { m_spkey = key; }
     // The fee in fen ("1" when absent) and the order number (a fresh random one when absent).

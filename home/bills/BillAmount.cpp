@@ -5,6 +5,7 @@
 namespace {
 
 constexpr size_t kMaxWholeDigits = 13;
+constexpr int64_t kCentsPastMaxWholeDigits = 1'000'000'000'000'000;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -41,6 +42,9 @@ std::optional<BillAmount> BillAmount::read(std::string_view text)
         cents = cents * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
     if (fraction.size() > 2 && fraction[2] >= '5')
         ++cents;
+    // Rounding may carry into a fourteenth whole digit, which the amount's own text could not be read back from.
+    if (cents >= kCentsPastMaxWholeDigits)
+        return std::nullopt;
 
     bool nonZero = cents != 0 || fraction.find_first_not_of('0') != std::string::npos;
     BillAmount amount;

@@ -11,7 +11,8 @@
 // Amounts are kept as whole cents; digits past the cents round half away from zero.
 class BillAmount {
 public:
-    // The amount at the start of the text; none when there is no number or it has more than 13 whole digits.
+    // The amount at the start of the text; none when there is no number or it has, once rounded to cents, more than
+    // 13 whole digits.
     static std::optional<BillAmount> read(std::string_view text);
     // The amount of the text, 0 when it holds none.
     static BillAmount readOrZero(std::string_view text);

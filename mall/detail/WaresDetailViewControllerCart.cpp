@@ -44,7 +44,8 @@ void WaresDetailViewController::addIntoCartBtnClickHandler()
         return;
     if (!m_waresDetail->selectedStyle)
         m_waresDetail->selectedStyle = "";
-    DBOperation::Instance().insertWaresData(m_waresDetail->cartWares());
+    if (!DBOperation::Instance().addWaresToCart(m_waresDetail->cartWares()))
+        return;
     auto page = std::static_pointer_cast<WaresDetailViewController>(shared_from_this());
     updateCartInfoToServerSuccess(
         [page](const std::string&) {
@@ -123,7 +124,8 @@ void WaresDetailViewController::initCartBottomView()
         auto page = weak.lock();
         if (!page || !page->isGoToLogin())
             return;
-        DBOperation::Instance().insertWaresData(page->m_waresDetail->cartWares());
+        if (!DBOperation::Instance().addWaresToCart(page->m_waresDetail->cartWares()))
+            return;
         page->updateCartInfoToServerSuccess(
             [weak, showCount](const std::string&) {
                 auto page = weak.lock();

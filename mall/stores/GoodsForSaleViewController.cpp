@@ -94,7 +94,8 @@ void GoodsForSaleViewController::addGoodsToCart(const WaresList& goods)
         return;
     WaresDetail detail;
     detail.initWithWaresList(goods);
-    DBOperation::Instance().insertWaresData(detail.cartWares());
+    if (!DBOperation::Instance().addWaresToCart(detail.cartWares()))
+        return;
     updateCartInfoToServerSuccess([](const std::string&) { }, [](const RequestError&) { });
 }
 

@@ -322,7 +322,8 @@ void NearShopViewController::buyNow(size_t row)
         return;
     WaresDetail detail;
     detail.initWithWaresList(m_everydayDiscountArray[row]);
-    DBOperation::Instance().insertWaresData(detail.cartWares());
+    if (!DBOperation::Instance().addWaresToCart(detail.cartWares()))
+        return;
     auto page = self();
     updateCartInfoToServerSuccess(
         [page](const std::string&) {

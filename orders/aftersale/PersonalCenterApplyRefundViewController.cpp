@@ -214,7 +214,9 @@ void PersonalCenterApplyRefundViewController::submitRefundBtnClickHandler()
     if (m_grouponTicket && m_grouponTicket->sellerId)
         parameters.emplace_back("sellerId", *m_grouponTicket->sellerId);
     parameters.emplace_back("returnGoodsNum", std::to_string(m_selectedTicketsArray.size()));
-    parameters.emplace_back("recordId", newFileId());
+    if (m_recordId.empty())
+        m_recordId = newFileId();
+    parameters.emplace_back("recordId", m_recordId);
     parameters.emplace_back("orderId", m_grouponTicket ? m_grouponTicket->orderId.value_or("") : std::string());
     parameters.emplace_back("details", "");
     parameters.emplace_back("refundAmount", m_refundMoney);

@@ -44,6 +44,9 @@ public:
 
     int selSec2Row() const { return m_selSec2Row; }
     bool submitting() const { return m_submitting; }
+    // The application's record id: made at the first submission and sent again with every retry, so the
+    // server knows a retry after a lost answer for the application it already has.
+    const std::string& recordId() const { return m_recordId; }
     const std::vector<std::shared_ptr<AfterSalesReason>>& refundReasonList() const { return m_refundReasonList; }
     std::shared_ptr<ui::View> tableHead() const { return m_tableHead; }
     std::shared_ptr<ui::View> headerSubView() const { return m_headerSubView; }
@@ -72,6 +75,7 @@ private:
     std::vector<std::shared_ptr<AfterSalesReason>> m_refundReasonList;
     int m_selSec2Row { -1 };
     bool m_submitting { false };
+    std::string m_recordId;
 
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<ui::View> m_tableHead;

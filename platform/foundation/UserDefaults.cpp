@@ -2,15 +2,16 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaultsFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace foundation {
 
@@ -32,6 +33,31 @@ namespace {
         return true;
     }
 
+    // The whole file, or nothing when it cannot be opened or read (errno tells why).
+    std::optional<std::string> readAll(const std::filesystem::path& file)
+    {
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        std::string bytes;
+        char buffer[16384];
+        while (true) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                int saved = errno;
+                ::close(fd);
+                errno = saved;
+                return std::nullopt;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        return bytes;
+    }
 }
 
 UserDefaults& UserDefaults::standard()
@@ -84,43 +110,109 @@ void UserDefaults::rebind(std::filesystem::path file)
 void UserDefaults::load()
 {
     m_values.clear();
+    m_others.clear();
     m_dirty = false;
+    m_inMemoryOnly = false;
+    m_problem = Problem::None;
+    auto folder = m_file.parent_path();
     std::error_code error;
-    if (!std::filesystem::exists(m_file, error))
-        return;
-    std::ifstream stream(m_file, std::ios::binary);
-    if (!stream) {
-        Log::warning("cannot read user defaults " + m_file.string() + "; starting empty");
-        return;
-    }
-    std::stringstream text;
-    text << stream.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        Log::warning("damaged user defaults " + m_file.string() + "; starting empty");
+    if (!folder.empty() && std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
+        Log::warning("the user defaults folder " + folder.string() + " is a file");
+        m_problem = Problem::Damaged;
+        if (!moveFolderFileAside()) {
+            m_inMemoryOnly = true;
+            m_problem = Problem::Unwritable;
+        }
         return;
     }
-    for (auto& [key, value] : json.items()) {
-        if (value.is_string())
-            m_values[key] = value.get<std::string>();
-        else if (value.is_boolean())
-            m_values[key] = value.get<bool>();
-        else if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
-            m_values[key] = value.get<double>();
-        else if (value.is_number_integer())
-            m_values[key] = value.get<int64_t>();
-        else if (value.is_number_float())
-            m_values[key] = value.get<double>();
-        else
-            Log::warning("ignoring user default \"" + key + "\" of unknown type in " + m_file.string());
+    bool exists = std::filesystem::exists(m_file, error);
+    if (error) {
+        Log::warning("cannot look for user defaults " + m_file.string() + ": " + error.message() + "; in memory only");
+        m_inMemoryOnly = true;
+        m_problem = Problem::Unwritable;
+        return;
     }
+    if (!exists)
+        return;
+    auto bytes = readAll(m_file);
+    if (!bytes) {
+        Log::warning("cannot read user defaults " + m_file.string() + ": " + errorText() + "; in memory only");
+        m_inMemoryOnly = true;
+        m_problem = Problem::Unwritable;
+        return;
+    }
+    auto file = UserDefaultsFile::read(*bytes);
+    m_values = std::move(file.values);
+    m_others = std::move(file.others);
+    for (auto& [key, json] : m_others)
+        Log::warning("user default \"" + key + "\" is of a kind the store does not hold; it is kept as it is");
+    if (file.whole)
+        return;
+    Log::warning("damaged user defaults " + m_file.string() + "; " + std::to_string(m_values.size()) + " keys kept");
+    m_problem = Problem::Damaged;
+    if (keepDamagedCopy(*bytes)) {
+        // The damaged text is kept, so the next save may write the salvaged keys over it.
+        m_dirty = true;
+    } else {
+        m_inMemoryOnly = true;
+        m_problem = Problem::Unwritable;
+    }
+}
+
+bool UserDefaults::moveFolderFileAside()
+{
+    auto folder = m_file.parent_path();
+    auto aside = folder.string() + ".damaged";
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(aside, error); ++n)
+        aside = folder.string() + ".damaged-" + std::to_string(n);
+    std::filesystem::rename(folder, aside, error);
+    if (error) {
+        Log::error("cannot move " + folder.string() + " aside: " + error.message() + "; user defaults in memory only");
+        return false;
+    }
+    Log::warning("the file " + folder.string() + " is kept as " + aside);
+    return true;
+}
+
+bool UserDefaults::keepDamagedCopy(const std::string& bytes)
+{
+    std::string copy = m_file.string() + ".damaged";
+    int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (!ok) {
+        Log::error("cannot keep the damaged user defaults as " + copy + ": " + errorText() + "; in memory only");
+        return false;
+    }
+    Log::warning("the damaged user defaults are kept as " + copy);
+    return true;
+}
+
+UserDefaults::Problem UserDefaults::takeProblem()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_problem, Problem::None);
+}
+
+bool UserDefaults::isInMemoryOnly() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inMemoryOnly;
 }
 
 // Written to a private temporary file beside the store, flushed and renamed over it, so a crash leaves
 // either the old or the new file, never a torn one.
 bool UserDefaults::write()
 {
+    if (m_inMemoryOnly) {
+        Log::warning("user defaults " + m_file.string() + " were not read; changes stay in memory");
+        return false;
+    }
     nlohmann::json json = nlohmann::json::object();
+    for (auto& [key, text] : m_others)
+        json[key] = nlohmann::json::parse(text, nullptr, false);
     for (auto& entry : m_values)
         std::visit([&json, &entry](auto& v) { json[entry.first] = v; }, entry.second);
     // Text that is not UTF-8 cannot be stored in JSON; its bad bytes become U+FFFD rather than failing.
@@ -200,6 +292,7 @@ bool UserDefaults::boolean(const std::string& key) const
 void UserDefaults::set(const std::string& key, Value value)
 {
     std::lock_guard lock(m_mutex);
+    m_others.erase(key);
     m_values[key] = std::move(value);
     m_dirty = true;
 }
@@ -207,7 +300,7 @@ void UserDefaults::set(const std::string& key, Value value)
 void UserDefaults::remove(const std::string& key)
 {
     std::lock_guard lock(m_mutex);
-    if (m_values.erase(key) > 0)
+    if (m_values.erase(key) + m_others.erase(key) > 0)
         m_dirty = true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Value.h"
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,9 +12,17 @@ namespace foundation {
 
 // The app's key-value store. The standard domain lives in one file in the app's home,
 // written atomically and readable only by the user; the registration domain lives in memory
-// and answers keys the standard domain lacks. A damaged file gives an empty store and a log line.
+// and answers keys the standard domain lacks.
+//
+// A file is never overwritten unread. A damaged file is copied beside it ("defaults.json.damaged") and the keys
+// read before the damage are kept; a folder that is a file is moved aside ("Preferences.damaged"). A file that
+// cannot be read at the moment, or damage that cannot be kept aside, leaves the store in memory only: nothing
+// is written until a reload reads the file again. Keys of kinds the store does not hold (lists, dictionaries,
+// null) read as absent but are written back as they were. takeProblem() tells what happened, once.
 class UserDefaults {
 public:
+    enum class Problem { None, Damaged, Unwritable };
+
     // The store over AppHome's "Preferences/defaults.json"; reopened when AppHome changes. The same object
     // is rebound to the new home, so references stay valid; unsaved changes and registered defaults of the
     // old home are dropped, never written into the new one.
@@ -47,16 +56,27 @@ public:
 
     const std::filesystem::path& file() const { return m_file; }
 
+    // What the last load met: Damaged (kept aside, salvaged) or Unwritable (in memory only); None afterwards.
+    Problem takeProblem();
+    // Whether changes stay in memory because the file could not be read or kept aside.
+    bool isInMemoryOnly() const;
+
 private:
     void load();
     bool write();
     void rebind(std::filesystem::path file);
+    // Moves a file that stands where the store's folder belongs aside; false when it stays.
+    bool moveFolderFileAside();
+    bool keepDamagedCopy(const std::string& bytes);
 
     std::filesystem::path m_file;
     mutable std::recursive_mutex m_mutex;
     ValueMap m_values;
     ValueMap m_registered;
+    std::map<std::string, std::string> m_others; // JSON text of the keys of other kinds
     bool m_dirty { false };
+    bool m_inMemoryOnly { false };
+    Problem m_problem { Problem::None };
 };
 
 }

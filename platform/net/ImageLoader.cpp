@@ -4,6 +4,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Carousel.h"
 #include "platform/ui/ImageView.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -128,6 +130,66 @@ namespace {
             fs::remove(temporary, error);
             foundation::Log::warning("ImageLoader: cannot write to the picture cache");
         }
+    }
+
+    // Marks the file as just used: the disk cache lets go of the files used longest ago first.
+    void touch(const fs::path& file)
+    {
+        std::error_code error;
+        fs::last_write_time(file, fs::file_time_type::clock::now(), error);
+    }
+
+    // Removes the files used longest ago until the folder holds no more than limit bytes. Runs on a worker;
+    // files being written (".part") are left alone.
+    void trimCacheFolder(const fs::path& folder, uintmax_t limit)
+    {
+        static std::mutex trimming;
+        std::lock_guard lock(trimming);
+        struct Entry {
+            fs::path path;
+            fs::file_time_type used;
+            uintmax_t size;
+        };
+        std::vector<Entry> entries;
+        uintmax_t total { 0 };
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            if (!it->is_regular_file(ignored) || it->path().filename().string().find(".part") != std::string::npos)
+                continue;
+            auto size = it->file_size(ignored);
+            auto used = it->last_write_time(ignored);
+            if (ignored)
+                continue;
+            entries.push_back({ it->path(), used, size });
+            total += size;
+        }
+        if (total <= limit)
+            return;
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        for (auto& entry : entries) {
+            if (total <= limit)
+                break;
+            std::error_code ignored;
+            if (fs::remove(entry.path, ignored))
+                total -= entry.size;
+        }
+    }
+
+    size_t defaultDiskCacheBytes()
+    {
+        constexpr size_t kMegabyte { 1024 * 1024 };
+        auto text = foundation::Settings::shared().get("image_disk_cache_mb");
+        size_t megabytes { ImageLoader::defaultDiskCacheMegabytes };
+        if (text) {
+            size_t value { 0 };
+            auto [end, problem] = std::from_chars(text->data(), text->data() + text->size(), value);
+            if (problem == std::errc {} && end == text->data() + text->size() && value <= 1024 * 1024)
+                megabytes = value;
+            else
+                foundation::Log::warning("image_disk_cache_mb is not a whole number of megabytes; the default is used");
+        }
+        return megabytes * kMegabyte;
     }
 
     size_t imageBytes(const ui::Image& image)
@@ -277,6 +339,7 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     std::chrono::milliseconds timeout { defaultTimeout };
     int maxConcurrent { defaultMaxConcurrent };
     size_t maxBodyBytes { defaultMaxBodyBytes };
+    size_t diskCacheBytes { defaultDiskCacheBytes() };
 
     uint64_t lastTicket { 0 };
     std::map<uint64_t, Waiter> waiters;
@@ -383,6 +446,8 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
                 if (image.isEmpty()) {
                     std::error_code error;
                     fs::remove(file, error);
+                } else {
+                    touch(file);
                 }
             }
             foundation::RunLoop::main().post([weak, url, image = std::move(image)] {
@@ -453,11 +518,13 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
             fetch->second.stage = Stage::Decoding;
         fs::path file = resolvedCacheDirectory() / cacheFileName(url);
         std::weak_ptr<Core> weak = weak_from_this();
-        workers.submit([weak, url, file, keepOnDisk, body = result.response->body] {
+        workers.submit([weak, url, file, keepOnDisk, limit = diskCacheBytes, body = result.response->body] {
             ui::Image image = ui::Image::fromData(body);
             // Only what decodes is kept, so an error page is fetched again next time.
-            if (!image.isEmpty() && keepOnDisk)
+            if (!image.isEmpty() && keepOnDisk) {
                 writeCacheFile(file, body);
+                trimCacheFolder(file.parent_path(), limit);
+            }
             foundation::RunLoop::main().post([weak, url, image = std::move(image)] {
                 if (auto core = weak.lock())
                     core->decoded(url, image);
@@ -549,6 +616,10 @@ void ImageLoader::setMemoryCacheLimit(size_t bytes) { m_core->memory.setLimit(by
 size_t ImageLoader::memoryCacheLimit() const { return m_core->memory.limit(); }
 
 void ImageLoader::clearMemoryCache() { m_core->memory.clear(); }
+
+void ImageLoader::setDiskCacheLimit(size_t bytes) { m_core->diskCacheBytes = bytes; }
+
+size_t ImageLoader::diskCacheLimit() const { return m_core->diskCacheBytes; }
 
 void ImageLoader::clearDiskCache()
 {

@@ -12,8 +12,8 @@
 
 namespace net {
 
-// Fetches pictures by web address (http and https only) with a bounded memory cache and a disk cache in the
-// app home's caches folder. Bodies are decoded off the main thread; a few downloads run at a time and the
+// Fetches pictures by web address (http and https only) with a bounded memory cache and a bounded disk cache in
+// the app home's caches folder. Bodies are decoded off the main thread; a few downloads run at a time and the
 // rest wait their turn; requests for an address already being fetched share that download. A body that is
 // not a picture (an error page, HTML, a cut-off file), too large, too many pixels, or that doesn't arrive in
 // time gives an empty image. Use it from the main thread.
@@ -27,6 +27,8 @@ public:
     static constexpr int defaultMaxConcurrent { 4 };
     static constexpr std::chrono::milliseconds defaultTimeout { std::chrono::seconds(20) };
     static constexpr size_t defaultMemoryCacheBytes { 64 * 1024 * 1024 };
+    // The disk cache's size unless the setting "image_disk_cache_mb" gives another.
+    static constexpr size_t defaultDiskCacheMegabytes { 100 };
 
     ImageLoader();
     ~ImageLoader();
@@ -63,6 +65,10 @@ public:
     void setMemoryCacheLimit(size_t bytes);
     size_t memoryCacheLimit() const;
     void clearMemoryCache();
+    // Bytes the disk cache keeps at most. After each picture it writes, the files used longest ago (a file is
+    // used when it is written or read back) are removed off the main thread until the rest fits.
+    void setDiskCacheLimit(size_t bytes);
+    size_t diskCacheLimit() const;
     // Removes the disk cache's files too.
     void clearDiskCache();
 

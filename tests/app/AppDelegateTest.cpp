@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/app/AppTestSupport.h"
@@ -19,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -356,6 +360,35 @@ TEST_F(AppDelegateTest, UnopenableDatabaseIsLoggedAndStartUpGoesOn)
     EXPECT_TRUE(log.contains("Could not open db."));
     EXPECT_TRUE(log.contains("couldn't init db"));
     EXPECT_EQ(describeRoot(*app), "Nav/PersonalCenterViewController");
+}
+
+TEST_F(AppDelegateTest, DamagedFilesAreKeptAsideAndTheResidentIsToldOnce)
+{
+    returningResident();
+    ASSERT_TRUE(defaults().synchronize());
+    // The cart file was overwritten, and the defaults file was cut off in the middle of the sign-in record.
+    std::filesystem::create_directories(DBOperation::databasePath().parent_path());
+    std::ofstream(DBOperation::databasePath()) << "not a database";
+    std::ofstream(defaults().file(), std::ios::trunc) << "{\"is_first\": \"false\", \"projectId\": \"7\", \"User_Logi";
+    defaults().reload();
+
+    launch();
+    settle();
+    std::vector<std::string> told;
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        told.push_back(alert->message());
+    EXPECT_EQ(told,
+        (std::vector<std::string> { "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取",
+            "设置文件已损坏，已另存备查，能读出的设置已保留" }));
+    EXPECT_EQ(defaults().string("projectId"), "7") << "what reads is kept";
+    EXPECT_TRUE(std::filesystem::exists(defaults().file().string() + ".damaged"));
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0, false);
+
+    app.reset();
+    launch();
+    settle();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "told once";
 }
 
 TEST_F(AppDelegateTest, ReachabilityChangesAreStoredUntilTheDelegateGoes)

@@ -11,8 +11,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sqlite3.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -386,4 +390,116 @@ TEST_F(CartDatabaseTest, TheFileRunsInWriteAheadMode)
     EXPECT_EQ(raw.column("PRAGMA journal_mode"), (std::vector<std::string> { "wal" }));
 }
 
+}
+
+namespace {
+
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::filesystem::path> damagedCopies()
+{
+    std::vector<std::filesystem::path> found;
+    for (auto& entry : std::filesystem::directory_iterator(DBOperation::databasePath().parent_path())) {
+        if (entry.path().filename().string().starts_with("Brellisk.db.damaged-"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// A cart of many lines, so that the file spans many pages, closed so that everything is in the main file.
+std::string wholeCartFile(DBOperation& cart)
+{
+    for (int i = 0; i < 300; ++i) {
+        auto line = wares("G" + std::to_string(i), std::string(200, 'x'));
+        EXPECT_TRUE(cart.insertWaresData(line));
+    }
+    cart.close();
+    return fileBytes(DBOperation::databasePath());
+}
+
+}
+
+TEST_F(CartDatabaseTest, ADamagedFileIsKeptAsideAndANewCartTakesItsPlace)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+    };
+    const Case cases[] = {
+        { "torn in the middle", [](const std::string& whole) { return whole.substr(0, whole.size() / 2 + 100); } },
+        { "pages overwritten",
+            [](const std::string& whole) {
+                auto damaged = whole;
+                for (size_t i = 4096; i < damaged.size(); i += 7)
+                    damaged[i] = static_cast<char>(i * 31 % 251);
+                return damaged;
+            } },
+        { "random bytes",
+            [](const std::string& whole) {
+                std::string noise(whole.size(), '\0');
+                for (size_t i = 0; i < noise.size(); ++i)
+                    noise[i] = static_cast<char>(i * 7919 % 256);
+                return noise;
+            } },
+        { "not a database", [](const std::string&) { return std::string("{\"cart\": []}\n"); } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& copy : damagedCopies())
+            std::filesystem::remove(copy);
+        std::filesystem::remove(DBOperation::databasePath());
+        auto damaged = c.damage(wholeCartFile(cart));
+        writeBytes(DBOperation::databasePath(), damaged);
+
+        ASSERT_TRUE(cart.open());
+        EXPECT_TRUE(cart.takeRecovered());
+        EXPECT_FALSE(cart.takeRecovered()) << "told once";
+        auto copies = damagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(fileBytes(copies[0]), damaged) << "the damaged file is kept as it was";
+
+        // The new cart takes adds and the server's copy.
+        EXPECT_TRUE(cartLines().empty());
+        EXPECT_TRUE(cart.replaceCartDataFromServer({ serverLine("7", "S", "red", "2") }));
+        EXPECT_TRUE(cart.insertWaresData(wares("A", "blue")));
+        EXPECT_EQ(cartLines(), (Lines { "A/blue x1", "S/red x2" }));
+        cart.close();
+        ASSERT_TRUE(cart.open());
+        EXPECT_FALSE(cart.takeRecovered()) << "a whole file passes the check";
+        EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 3);
+        cart.close();
+    }
+}
+
+TEST_F(CartDatabaseTest, AFileThatCannotBeWrittenStillReadsAndSaysWhyAddsFail)
+{
+    ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+    cart.close();
+    std::filesystem::permissions(DBOperation::databasePath(), std::filesystem::perms::owner_read);
+    std::filesystem::permissions(DBOperation::databasePath().parent_path(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    bool writable = ::access(DBOperation::databasePath().c_str(), W_OK) == 0;
+    if (writable) {
+        std::filesystem::permissions(DBOperation::databasePath().parent_path(), std::filesystem::perms::owner_all);
+        GTEST_SKIP() << "this user writes read-only files";
+    }
+    ASSERT_TRUE(cart.open());
+    EXPECT_TRUE(cart.isReadOnly());
+    EXPECT_FALSE(cart.takeRecovered());
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+    EXPECT_FALSE(cart.insertWaresData(wares("B", "red")));
+    EXPECT_EQ(cart.addFailureMessage(), "购物车文件只能读取，不能写入，暂时无法加入购物车");
+    cart.close();
+    std::filesystem::permissions(DBOperation::databasePath().parent_path(), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(
+        DBOperation::databasePath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

@@ -2,6 +2,7 @@
 #include "app/LoginConfig.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,27 @@ TEST_F(OrderNumberTest, SubOrderJoinsLetterLocalTimeUserAndSubNumber)
     signIn("1234");
     EXPECT_EQ(Common::createSubOrderNoWithSubNo(2), "S16030514070912342");
     EXPECT_EQ(Common::createSubOrderNoWithSubNo(10), "S160305140709123410");
+}
+
+TEST_F(OrderNumberTest, SubOrderNumbersOfSubmissionsInOneSecondNeverRepeat)
+{
+    signIn("1234");
+    // Three submissions within 2016-03-05 14:07:09: the first of one seller group, then two of two groups.
+    std::vector<std::string> numbers;
+    for (int64_t subNo : { 1, 1, 2, 1, 2 })
+        numbers.push_back(Common::createSubOrderNoWithSubNo(subNo));
+    EXPECT_EQ(numbers,
+        (std::vector<std::string> { "S16030514070912341", "S16030514071012341", "S16030514071012342",
+            "S16030514071112341", "S16030514071112342" }));
+
+    // A restart within the second keeps counting on; a clock set back far is believed.
+    foundation::UserDefaults::standard().synchronize();
+    foundation::UserDefaults::standard().reload();
+    EXPECT_EQ(Common::createSubOrderNoWithSubNo(1), "S16030514071212341");
+    foundation::Clock::setNow(foundation::Clock::now() + seconds(30));
+    EXPECT_EQ(Common::createSubOrderNoWithSubNo(1), "S16030514073912341");
+    foundation::Clock::setNow(foundation::Clock::now() - hours(1));
+    EXPECT_EQ(Common::createSubOrderNoWithSubNo(1), "S16030513073912341");
 }
 
 TEST_F(OrderNumberTest, PropertyBillEndsInOne)

@@ -90,6 +90,7 @@ protected:
                  { "wechat_app_id", kWeChatAppId },
                  { "wechat_pay_mch_id", kMchId },
                  { "wechat_pay_api_key", kApiKey },
+                 { "wechat_pay_api_base", server.baseURL() },
                  { "wechat_pay_body", "阳光物业" },
              })
             settings.set(key, value);

@@ -5,7 +5,10 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace foundation;
 
@@ -19,6 +22,12 @@ protected:
     {
         std::filesystem::create_directories(file().parent_path());
         std::ofstream(file(), std::ios::binary) << bytes;
+    }
+
+    static std::string readFile(const std::filesystem::path& path)
+    {
+        std::ifstream stream(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
     }
 
     testsupport::TestHome m_home;
@@ -72,23 +81,98 @@ TEST_F(UserDefaultsTest, UnsavedChangesAreWrittenWhenTheStoreGoesAway)
     EXPECT_EQ(UserDefaults(file()).integer("launches"), 3);
 }
 
-TEST_F(UserDefaultsTest, DamagedFileGivesAnEmptyStoreAndALogLine)
+TEST_F(UserDefaultsTest, ADamagedFileIsKeptBesideAndTheKeysReadBeforeTheDamageAreSalvaged)
 {
-    for (std::string damaged : { "{\"a\": 1", "[1, 2]", "", "\xFF\xFE garbage" }) {
-        SCOPED_TRACE(damaged);
-        writeFile(damaged);
+    struct Case {
+        std::string text;
+        ValueMap kept;
+    };
+    const std::vector<Case> cases {
+        { "{\"a\": 1", { { "a", int64_t(1) } } },
+        { "{\"User_Logined\": true, \"User_UserId_Key\": \"1001\", \"projectId\": \"7",
+            { { "User_Logined", true }, { "User_UserId_Key", std::string("1001") } } },
+        { "{\"a\": {\"x\": 1}, \"b\": 2.5, \"c\": tru", { { "b", 2.5 } } },
+        { "{\"a\": \"x\"} trailing", { { "a", std::string("x") } } },
+        { "[1, 2]", {} },
+        { "", {} },
+        { "\xFF\xFE garbage", {} },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove(file().string() + ".damaged");
+        writeFile(c.text);
         LogCapture log;
         UserDefaults defaults(file());
-        EXPECT_FALSE(defaults.object("a"));
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].level, Log::Level::Warning);
+        for (auto& [key, value] : c.kept)
+            EXPECT_EQ(defaults.object(key), value) << key;
+        EXPECT_FALSE(defaults.object("projectId")) << "a value cut off is not guessed";
         EXPECT_TRUE(log.anyContains(file().string()));
+        EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+        EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::None) << "told once";
+        EXPECT_EQ(readFile(file().string() + ".damaged"), c.text);
 
-        defaults.setInteger("a", 1);
+        // The next save writes the salvaged keys; the damaged copy stays.
+        defaults.setInteger("z", 1);
         EXPECT_TRUE(defaults.synchronize());
-        defaults.reload();
-        EXPECT_EQ(defaults.integer("a"), 1);
+        UserDefaults reopened(file());
+        EXPECT_EQ(reopened.takeProblem(), UserDefaults::Problem::None);
+        EXPECT_EQ(reopened.integer("z"), 1);
+        for (auto& [key, value] : c.kept)
+            EXPECT_EQ(reopened.object(key), value) << key;
+        EXPECT_EQ(readFile(file().string() + ".damaged"), c.text);
     }
+}
+
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeverOverwrittenAndTheStoreRunsInMemory)
+{
+    // A folder where the file belongs cannot be read as a file.
+    std::filesystem::create_directories(file());
+    UserDefaults defaults(file());
+    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Unwritable);
+    EXPECT_TRUE(defaults.isInMemoryOnly());
+    defaults.setString("User_UserId_Key", "1001");
+    EXPECT_EQ(defaults.string("User_UserId_Key"), "1001");
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+
+    // Once the file reads again, the store follows it and saves again.
+    std::filesystem::remove(file());
+    writeFile("{\"User_Logined\": true}");
+    defaults.reload();
+    EXPECT_FALSE(defaults.isInMemoryOnly());
+    EXPECT_TRUE(defaults.boolean("User_Logined"));
+    defaults.setInteger("n", 2);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults(file()).integer("n"), 2);
+}
+
+TEST_F(UserDefaultsTest, AFileStandingWhereTheFolderBelongsIsMovedAsideAndReported)
+{
+    std::filesystem::create_directories(file().parent_path().parent_path());
+    std::ofstream(file().parent_path()) << "not a folder";
+    UserDefaults defaults(file());
+    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+    EXPECT_EQ(readFile(file().parent_path().string() + ".damaged"), "not a folder");
+    defaults.setBool("remember", true);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(UserDefaults(file()).boolean("remember"));
+}
+
+TEST_F(UserDefaultsTest, KeysOfOtherKindsReadAsAbsentButAreWrittenBackUnchanged)
+{
+    writeFile("{\"list\": [1, \"two\"], \"nothing\": null, \"map\": {\"k\": true}, \"n\": 1}");
+    UserDefaults defaults(file());
+    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::None);
+    EXPECT_FALSE(defaults.object("list"));
+    EXPECT_FALSE(defaults.object("nothing"));
+    defaults.setInteger("n", 2);
+    defaults.remove("map");
+    ASSERT_TRUE(defaults.synchronize());
+    auto text = readFile(file());
+    EXPECT_NE(text.find("\"list\": [\n    1,\n    \"two\"\n  ]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"nothing\": null"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"map\""), std::string::npos) << text;
+    EXPECT_EQ(UserDefaults(file()).integer("n"), 2);
 }
 
 TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerOnlyMissingKeysAndSurviveRemove)

@@ -77,6 +77,7 @@ protected:
                  { "standin_alipay_private_key", alipay.privateKey },
                  { "wechat_pay_mch_id", "1900000109" },
                  { "wechat_pay_api_key", kApiKey },
+                 { "wechat_pay_api_base", server.baseURL() },
                  { "wechat_pay_body", "阳光物业" },
              })
             settings.set(key, value);

@@ -32,6 +32,7 @@ protected:
         for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
                  { "wechat_pay_mch_id", "1900000109" },
                  { "wechat_pay_api_key", kApiKey },
+                 { "wechat_pay_api_base", server.baseURL() },
                  { "wechat_pay_body", "阳光物业" },
                  { "can_open_schemes", "weixin" },
                  { "wechat_installed", "true" },

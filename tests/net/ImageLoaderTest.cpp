@@ -1,9 +1,12 @@
 #include "tests/net/ImageLoaderTestSupport.h"
 
+#include "platform/foundation/Settings.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
+#include <map>
 #include <thread>
 
 using namespace imageloadertest;
@@ -112,6 +115,59 @@ TEST_F(ImageLoaderTest, DefaultDiskCacheIsInTheAppHomesCaches)
     server.script("files/a.png", pngReply(picture(4, 4)));
     ASSERT_FALSE(loadNow(plain, url("files/a.png")).isEmpty());
     EXPECT_EQ(filesIn(home.path() / "Caches" / "Images").size(), 1u);
+}
+
+TEST_F(ImageLoaderTest, DiskCacheKeepsToItsLimitByLettingGoOfTheFilesUsedLongestAgo)
+{
+    // Four addresses of the same picture, so every cache file has the same size.
+    for (const char* name : { "a", "b", "c", "d" })
+        server.script(std::string("files/") + name + ".png", pngReply(picture(8, 8)));
+    std::map<std::string, std::filesystem::path> fileOf;
+    auto loadNamed = [&](const std::string& name) {
+        auto before = filesIn(cacheDir);
+        ASSERT_FALSE(loadNow(*loader, url("files/" + name + ".png")).isEmpty()) << name;
+        for (auto& file : filesIn(cacheDir)) {
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                fileOf[name] = file;
+        }
+    };
+    for (const char* name : { "a", "b", "c" })
+        loadNamed(name);
+    ASSERT_EQ(fileOf.size(), 3u);
+    auto size = std::filesystem::file_size(fileOf["a"]);
+    loader->setDiskCacheLimit(static_cast<size_t>(3 * size));
+    EXPECT_EQ(loader->diskCacheLimit(), 3 * size);
+    auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(fileOf["a"], now - std::chrono::minutes(30));
+    std::filesystem::last_write_time(fileOf["b"], now - std::chrono::minutes(20));
+    std::filesystem::last_write_time(fileOf["c"], now - std::chrono::minutes(10));
+
+    // Reading a back from the disk is a use, so b is now the one used longest ago and the fourth picture
+    // pushes it out.
+    loader->clearMemoryCache();
+    ASSERT_FALSE(loadNow(*loader, url("files/a.png")).isEmpty());
+    EXPECT_EQ(requestsTo("files/a.png"), 1u);
+    loadNamed("d");
+    EXPECT_TRUE(std::filesystem::exists(fileOf["a"]));
+    EXPECT_FALSE(std::filesystem::exists(fileOf["b"]));
+    EXPECT_TRUE(std::filesystem::exists(fileOf["c"]));
+    EXPECT_TRUE(std::filesystem::exists(fileOf["d"]));
+    EXPECT_EQ(filesIn(cacheDir).size(), 3u);
+
+    // A limit below one picture keeps nothing on the disk, and the picture still arrives.
+    loader->setDiskCacheLimit(0);
+    loader->clearMemoryCache();
+    ASSERT_FALSE(loadNow(*loader, url("files/b.png")).isEmpty());
+    EXPECT_TRUE(filesIn(cacheDir).empty());
+}
+
+TEST_F(ImageLoaderTest, TheDiskCacheLimitIsASetting)
+{
+    EXPECT_EQ(makeLoader()->diskCacheLimit(), ImageLoader::defaultDiskCacheMegabytes * 1024 * 1024);
+    foundation::Settings::shared().set("image_disk_cache_mb", "5");
+    EXPECT_EQ(makeLoader()->diskCacheLimit(), 5u * 1024 * 1024);
+    foundation::Settings::shared().set("image_disk_cache_mb", "lots");
+    EXPECT_EQ(makeLoader()->diskCacheLimit(), ImageLoader::defaultDiskCacheMegabytes * 1024 * 1024);
 }
 
 TEST_F(ImageLoaderTest, DamagedCacheFileIsFetchedAgain)

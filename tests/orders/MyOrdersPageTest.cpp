@@ -360,6 +360,40 @@ namespace {
         EXPECT_EQ(page->pageNum(), 1);
     }
 
+    TEST_F(MyOrdersPage, ASecondTapWhileCancelOrReceiptIsOnItsWaySendsNothing)
+    {
+        auto page = show(0);
+        server.clearRequests();
+        page->toCancel(*buttonFor(0));
+        ASSERT_TRUE(harness.pressAlertButton("确定"));
+        EXPECT_TRUE(page->isRunningOrderAction());
+        page->toCancel(*buttonFor(0));
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "no second question while the first cancel runs";
+        page->toAccepted(*buttonFor(1));
+        settle();
+        EXPECT_EQ(server.requestsTo(OrderService::kCancelPath).size(), 1u);
+        EXPECT_TRUE(server.requestsTo(OrderService::kConfirmPath).empty());
+        EXPECT_FALSE(page->isRunningOrderAction());
+
+        ASSERT_EQ(orderIds(*page)[1], "O3011");
+        server.clearRequests();
+        page->toAccepted(*buttonFor(1));
+        page->toAccepted(*buttonFor(1));
+        settle();
+        EXPECT_EQ(server.requestsTo(OrderService::kConfirmPath).size(), 1u);
+        EXPECT_EQ(orders().order("O3011")->fields.at("state"), "已完成");
+
+        // A failed request frees the buttons again.
+        server.handle(OrderService::kConfirmPath, [](const operatorstub::RecordedRequest&) {
+            operatorstub::Reply reply;
+            reply.status = 500;
+            return reply;
+        });
+        page->toAccepted(*buttonFor(1));
+        settle();
+        EXPECT_FALSE(page->isRunningOrderAction());
+    }
+
     TEST_F(MyOrdersPage, ConfirmReceiptReloadsAndTrackingOpensWithTheOrder)
     {
         auto page = show(0);

@@ -318,6 +318,10 @@ namespace {
             { "no pay money: the total", { { "payMoney", "" } }, "50.00" },
             { "a count of 0: the tickets listed", { { "quantity", "0" } }, "50.00" },
             { "a count that is no number", { { "quantity", "x" } }, "50.00" },
+            // Ticket 14 is refunded already: of two bought, only the one share left is paid back.
+            { "no more than what is left", { { "quantity", "2" } }, "50.00" },
+            { "cents beyond single precision", { { "payMoney", "16777217.01" } }, "8388608.51" },
+            { "a third each, to the cent", { { "payMoney", "10" }, { "quantity", "3" } }, "6.67" },
         };
         int n = 0;
         for (auto& c : cases) {

@@ -1,9 +1,10 @@
+#include "server/OrderSubmitService.h"
 #include "app/XmlReader.h"
+#include "server/CouponService.h"
 #include "server/FavouritesService.h"
 #include "server/GoodsService.h"
 #include "server/HomeServicesService.h"
 #include "server/OrderService.h"
-#include "server/OrderSubmitService.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
 
@@ -148,6 +149,37 @@ TEST_F(OrderSubmitServiceTest, AnOrderCoveredByCouponsIsPaidWithoutTheWallet)
     EXPECT_EQ(pay("M2")["result"], "1");
 }
 
+TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrderSpendsItsCouponsOnce)
+{
+    writeFile(dataDir / "seed" / "coupons.xml",
+        "<coupons-seed><coupons><cpId>C1</cpId><ticketstype>1</ticketstype><preferentialPrice>2</preferentialPrice>"
+        "<state>1</state></coupons><coupons><cpId>C2</cpId><ticketstype>1</ticketstype>"
+        "<preferentialPrice>2</preferentialPrice><state>1</state></coupons></coupons-seed>");
+    operatorstub::CouponService coupons(dataDir, *goods);
+    submit->setCoupons(coupons);
+    struct Case {
+        const char* name;
+        std::string couponsId, subNo;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "a coupon the resident does not hold", "C9", "S51", "0" },
+        { "one coupon twice in one order", "C1,C1", "S52", "0" },
+        { "two usable coupons", "C1,C2", "S53", "1" },
+        { "a coupon already spent", "C1", "S54", "0" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reply = send(with(with(subOrder("M5", c.subNo), "couponsId", c.couponsId), "sOrderNo", c.subNo));
+        EXPECT_EQ(reply["result"], c.result);
+        if (std::string(c.result) == "0")
+            EXPECT_EQ(reply["errorMsg"], "优惠券不可用");
+    }
+    EXPECT_EQ(coupons.couponsOf("1001", "2").size(), 2u);
+    EXPECT_TRUE(coupons.couponsOf("1001", "1").empty());
+    EXPECT_EQ(submit->allSubOrders().size(), 1u);
+}
+
 TEST_F(OrderSubmitServiceTest, RefusesWhatTheCatalogueAndTheSumsDoNotBear)
 {
     submit->refuseSeller("S2", "商家暂停营业");
@@ -193,10 +225,11 @@ TEST_F(OrderSubmitServiceTest, RefusesWhatTheCatalogueAndTheSumsDoNotBear)
     EXPECT_TRUE(submit->allSubOrders().empty());
     EXPECT_TRUE(orders->orders().empty());
 
-    // The same sub-order twice is one order; the same sub number under another main number is another.
+    // The same sub-order twice is one order, and so is its number under another main number.
     EXPECT_EQ(send(base)["result"], "1");
     EXPECT_EQ(send(base)["errorMsg"], "订单已提交");
-    EXPECT_EQ(send(with(base, "mOrderNo", "M4"))["result"], "1");
+    EXPECT_EQ(send(with(base, "mOrderNo", "M4"))["errorMsg"], "订单已提交");
+    EXPECT_EQ(send(with(with(base, "mOrderNo", "M4"), "sOrderNo", "S41"))["result"], "1");
     // A lifted refusal lets the seller's orders in.
     submit->refuseSeller("S2", "");
     EXPECT_EQ(send(cases[15].form)["result"], "1");

@@ -321,7 +321,8 @@ TEST_F(ConfirmOrderPage, CouponsCoveringEverythingSkipThePayment)
     chooseDelivery(0, 0);
     auto extras = page->orderInfoArray()[0];
     extras->setUseCoupon(coupon("5", "500"));
-    extras->setCouponIds("C5");
+    // The operator spends only a coupon the resident holds.
+    extras->setCouponIds("CP101");
     page->reCaculateDiscount(0);
     page->viewWillAppear(false);
     settle();

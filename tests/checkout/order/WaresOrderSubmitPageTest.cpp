@@ -345,6 +345,8 @@ TEST_F(WaresOrderSubmitPage, ATotalOfNothingIsPaidAtOnceAndOnlyTheOperatorsWordS
         { "refused", "<list><result>0</result></list>", "提交订单失败", false },
         { "empty reply", "", "提交订单失败", false },
         { "a list without a result", "<list><coupons>[]</coupons></list>", "提交订单失败", false },
+        { "an empty result", "<list><result></result><coupons>[]</coupons></list>", "提交订单失败", false },
+        { "an unknown result", "<list><result>2</result></list>", "提交订单失败", false },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,6 +412,22 @@ TEST_F(WaresOrderSubmitPage, ASecondTapWhileTheOrderIsOnItsWaySendsNothing)
     EXPECT_EQ(server.requestsTo(kSubmitPath).size(), 1u);
     EXPECT_FALSE(page->isSubmitting());
     EXPECT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(top()));
+}
+
+TEST_F(WaresOrderSubmitPage, APaymentReportedTwiceIsNoticedOnce)
+{
+    open();
+    page->submitOrderToServer();
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(top()));
+    server.clearRequests();
+    page->paymentOkTodo();
+    page->paymentOkTodo();
+    EXPECT_TRUE(page->isReportingPayment());
+    settle();
+    EXPECT_EQ(server.requestsTo(kPayPath).size(), 1u);
+    EXPECT_FALSE(page->isReportingPayment());
+    EXPECT_TRUE(std::dynamic_pointer_cast<CommitResultViewController>(top()));
 }
 
 TEST_F(WaresOrderSubmitPage, AFailedPaymentShowsTheMainOrderNumber)

@@ -183,6 +183,21 @@ TEST_F(PayMethodPage, AMissingMerchantSettingStopsThePaymentWithTheAlert)
     EXPECT_TRUE(listener->answers.empty());
 }
 
+TEST_F(PayMethodPage, WithoutTheMerchantApiAddressWeChatPayIsRefusedAndNothingIsSent)
+{
+    // The operator's host answers unified orders in the demo, yet a signed order never goes there unasked.
+    foundation::Settings::shared().set("wechat_pay_api_base", "");
+    foundation::Settings::shared().set("can_open_schemes", "weixin");
+    foundation::Settings::shared().set("wechat_installed", "true");
+    showPayPage(25.5, std::string("S1"));
+    ASSERT_TRUE(harness.tapText("微信支付"));
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示信息/没有设置微信支付的接口地址，暂不能使用微信支付" });
+    EXPECT_TRUE(server.requestsTo("pay/unifiedorder").empty());
+    EXPECT_TRUE(weChatPay().orders().empty());
+    EXPECT_TRUE(kits::WeChatClient::shared().payRequests().empty());
+    EXPECT_TRUE(listener->answers.empty());
+}
+
 TEST_F(PayMethodPage, WithoutNetworkATapOnlyShowsTheToast)
 {
     LoginConfig::Instance().changeNetStatus(0);

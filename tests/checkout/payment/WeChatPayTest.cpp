@@ -261,4 +261,17 @@ TEST_F(UnifiedOrderTest, PlainHttpToAnotherHostIsNeverSent)
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(UnifiedOrderTest, WithoutTheMerchantApiAddressNothingIsSentToTheOperator)
+{
+    auto& settings = foundation::Settings::shared();
+    settings.set("wechat_pay_api_base", "");
+    settings.set("operator_base", server.baseURL());
+    EXPECT_FALSE(handler.init(kAppId, kMchId));
+    handler.setKey(kApiKey);
+    handler.setFee("2550", std::string("S1"));
+    EXPECT_FALSE(handler.sendPay());
+    EXPECT_TRUE(server.requests().empty());
+    settings.set("wechat_pay_api_base", server.baseURL());
+    EXPECT_TRUE(handler.init(kAppId, kMchId));
+}
 }

@@ -45,6 +45,9 @@ TEST(BillAmountTest, ReadsTheLeadingDecimalNumberExactly)
              { "16777217.01", 1677721701, true, "16777217.01" }, // beyond single precision's whole numbers
              { "9999999999999.99", 999999999999999, true, "9999999999999.99" },
              { "99999999999999", std::nullopt, false, "" },
+             { "9999999999999.994", 999999999999999, true, "9999999999999.99" },
+             { "9999999999999.995", std::nullopt, false, "" }, // rounds up to a fourteenth whole digit
+             { "-9999999999999.999", std::nullopt, false, "" },
          }) {
         SCOPED_TRACE("\"" + c.text + "\"");
         auto amount = BillAmount::read(c.text);

@@ -4,6 +4,8 @@
 #include "platform/ui/Button.h"
 #include "tests/mall/MallPageFixture.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace malltest;
@@ -217,6 +219,33 @@ TEST_F(WaresDetailPage, AddsToBothCartsAndCountsTheBadge)
     clearToast();
     harness.tapText("加入购物车");
     EXPECT_EQ(lastToast(), "库存不足");
+}
+
+TEST_F(WaresDetailPage, AnAddTheLocalCartRefusesShowsAFailureAndSendsNothing)
+{
+    auto first = addGoods();
+    auto second = addGoods();
+    open(first);
+    harness.tapText("加入购物车");
+    settle();
+    ASSERT_EQ(localCart(), (std::vector<std::string> { first + "/小/1" }));
+    // From now on the file takes no new line, as a full or failing disk would.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(DBOperation::databasePath().c_str(), &raw), SQLITE_OK);
+    auto table = DBOperation::tableName(LoginConfig::Instance().userAccount());
+    auto sql = "CREATE TRIGGER refuse BEFORE INSERT ON \"" + table + "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    open(second);
+    server.clearRequests();
+    clearToast();
+    harness.tapText("加入购物车");
+    settle();
+    EXPECT_EQ(lastToast(), "加入购物车失败，请稍后重试");
+    EXPECT_TRUE(server.requestsTo(kSavePath).empty()) << "the line added before is not sent in its place";
+    EXPECT_EQ(page->remainCountLabel()->text(), "5");
+    EXPECT_EQ(localCart(), (std::vector<std::string> { first + "/小/1" }));
 }
 
 TEST_F(WaresDetailPage, RefusedMirrorRebuildsTheLocalCart)

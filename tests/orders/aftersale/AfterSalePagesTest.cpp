@@ -493,5 +493,44 @@ TEST_F(AfterSalePages, ATicketRefundSendsTheTickedTicketsAndOpensItsStatus)
     harness.snapshot("after-sale-history");
 }
 
+TEST_F(AfterSalePages, ATicketRefundRetriedAfterALostAnswerIsTheSameApplication)
+{
+    Record fields { { "orderId", "B2" }, { "goodsId", "D7" }, { "orderStatus", "3" }, { "totalMoney", "90.00" },
+        { "payMoney", "90.00" }, { "quantity", "3" }, { "sellerId", "S1" },
+        { "gbTickets", "[{\"ticketId\":\"21\",\"ticketNo\":\"3001\",\"ticketStatus\":\"0\"}]" } };
+    orders().addOrder({ false, "1001", { fields.begin(), fields.end() }, {}, "" });
+    auto order = BaseModel::fromDictionary<GrouponTicket>(fields);
+    auto page = std::make_shared<PersonalCenterApplyRefundViewController>();
+    page->setGrouponTicket(order);
+    page->setSelectedTicketsArray({ order->ticketsList[0] });
+    page->setRefundMoney("30.00");
+    push(page);
+    ASSERT_GE(page->refundReasonList().size(), 1u);
+    page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath::forRow(0, 1));
+
+    // The server keeps the application, but its answer never reaches the app.
+    server.handle(AfterSaleService::kSavePath, [this](const operatorstub::RecordedRequest& request) {
+        afterSale().save(server, request);
+        operatorstub::Reply lost;
+        lost.status = 502;
+        return lost;
+    });
+    server.clearRequests();
+    page->submitRefundBtnClickHandler();
+    finish(*page);
+    EXPECT_EQ(lastToast(), "无法连接到网络，请检查网络后重试");
+    ASSERT_EQ(afterSale().applications().size(), 1u);
+
+    restoreServer();
+    page->submitRefundBtnClickHandler();
+    finish(*page);
+    auto saves = server.requestsTo(AfterSaleService::kSavePath);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_FALSE(page->recordId().empty());
+    EXPECT_EQ(saves[0].param("recordId"), page->recordId());
+    EXPECT_EQ(saves[1].param("recordId"), page->recordId());
+    EXPECT_EQ(lastToast(), "提交申请成功");
+    EXPECT_EQ(afterSale().applications().size(), 1u) << "the retry is known as the same application";
+}
 }
 }
