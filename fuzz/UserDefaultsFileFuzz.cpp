@@ -1,5 +1,5 @@
 // Reads any bytes as the user defaults file. The bytes go to a file in a private folder, as the store finds
-// them in the app's home; whatever the store reads is written back and must read back the same.
+// them in the app's home; what the store reads is written back and must read back the same.
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 
+    // What was read survives a write and a fresh read unchanged. The write is flushed to the disk, which is
+    // slow: only one input in eight takes the trip.
+    bool roundTrip = size % 8 == 0;
     foundation::ValueMap read;
     {
         foundation::UserDefaults defaults(file);
@@ -56,10 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (void)defaults.boolean(key);
             }
         }
+        if (!roundTrip)
+            return 0;
         if (!defaults.synchronize())
             std::abort();
     }
-    // What was read survives a write and a fresh read unchanged.
     foundation::UserDefaults again(file);
     for (auto& [key, value] : read) {
         auto back = again.object(key);

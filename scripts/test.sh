@@ -48,6 +48,6 @@ command -v xvfb-run >/dev/null || { echo "test.sh: xvfb-run is missing (scripts/
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 phase suites
 
-# Every fuzz target for a while from its seed corpus, all at once.
-bash fuzz/run.sh build/clang "${BRELLISK_FUZZ_SECONDS:-15}"
+# Every fuzz target for a while from its seed corpus, one per core at a time, in about a minute in all.
+bash fuzz/run.sh build/clang "${BRELLISK_FUZZ_SECONDS:-}"
 phase fuzz
