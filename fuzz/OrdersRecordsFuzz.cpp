@@ -32,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto detail = BaseModel::fromDictionary<AfterSaleDetail>(record);
         fuzz::expectField(record, "afterSalesId", detail->afterSalesId);
         fuzz::expectField(record, "attachments", detail->attachments);
+        // The detail page's change opens the form with the type the detail names.
+        auto named = AfterSaleApplyModel::typeOf(detail->afterSalesTypeId);
+        if (named != AfterSaleApplyModel::NoType
+            && std::strtol(detail->afterSalesTypeId->c_str(), nullptr, 10) != static_cast<long>(named))
+            std::abort();
         // The application form starts from the same record when it changes an application.
         auto application = BaseModel::fromDictionary<AfterSaleApplyModel>(record);
         // A type is the number the record gives, or none.

@@ -19,8 +19,11 @@ std::filesystem::path g_folder;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     foundation::Log::setSink([](foundation::Log::Level, const std::string&) {});
-    char pattern[] = "/tmp/fuzz-user-defaults-XXXXXX";
-    if (!mkdtemp(pattern))
+    // In memory where the system offers it: the store's own writes are flushed to the disk.
+    std::error_code error;
+    std::string base = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/fuzz-user-defaults-XXXXXX";
+    if (!mkdtemp(pattern.data()))
         std::abort();
     g_folder = pattern;
     std::atexit([] {
@@ -42,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 
-    // What was read survives a write and a fresh read unchanged. The write is flushed to the disk, which is
-    // slow: only one input in eight takes the trip.
-    bool roundTrip = size % 8 == 0;
+    // What was read survives a write and a fresh read unchanged.
     foundation::ValueMap read;
     {
         foundation::UserDefaults defaults(file);
@@ -59,8 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (void)defaults.boolean(key);
             }
         }
-        if (!roundTrip)
-            return 0;
         if (!defaults.synchronize())
             std::abort();
     }
