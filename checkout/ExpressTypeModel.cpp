@@ -21,7 +21,8 @@ void ExpressTypeModel::initWithDictionary(const Record& record)
     m_expressTypePrice = valueFor(record, "ExpressTypePrice");
 }
 
-void ExpressTypeModel::addDeliveryMethods(std::vector<std::shared_ptr<ExpressTypeModel>>& methods, const std::string& text)
+void ExpressTypeModel::addDeliveryMethods(
+    std::vector<std::shared_ptr<ExpressTypeModel>>& methods, const std::string& text)
 {
     for (auto& entry : GoodsPacking::split(text, ",")) {
         if (entry.empty())

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string reply(reinterpret_cast<const char*>(data), size);
     for (auto& record : fuzz::recordsOf(reply, "visitReason")) {
         auto reason = BaseModel::fromDictionary<VisitReasonModel>(record);
-        fuzz::expectField(record, "reasonId", record.count("reasonId") ? std::optional(reason->reasonId) : std::nullopt);
+        fuzz::expectField(
+            record, "reasonId", record.count("reasonId") ? std::optional(reason->reasonId) : std::nullopt);
         fuzz::expectField(
             record, "reasonName", record.count("reasonName") ? std::optional(reason->reasonName) : std::nullopt);
     }

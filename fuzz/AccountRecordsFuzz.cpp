@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto& record : fuzz::recordsOf(reply, "ownerInfo"))
         fuzz::expectField(record, "ownerName", BaseModel::fromDictionary<PersonalInfo>(record)->ownerName());
     for (auto& record : fuzz::recordsOf(reply, "result")) {
-        fuzz::expectField(record, "propertyName", BaseModel::fromDictionary<CustomPropertyModel>(record)->propertyName());
+        fuzz::expectField(
+            record, "propertyName", BaseModel::fromDictionary<CustomPropertyModel>(record)->propertyName());
         fuzz::expectField(record, "goodsId", BaseModel::fromDictionary<Favorite>(record)->goodsId());
     }
     for (auto& record : fuzz::recordsOf(reply, "city"))

@@ -17,8 +17,8 @@ namespace {
 
 std::shared_ptr<AppDelegate> g_delegate;
 
-const char* const kSenders[] = { kits::WeChatClient::SourceApplication, kits::AlipayClient::SourceApplication,
-    "com.example.other", "" };
+const char* const kSenders[]
+    = { kits::WeChatClient::SourceApplication, kits::AlipayClient::SourceApplication, "com.example.other", "" };
 
 }
 

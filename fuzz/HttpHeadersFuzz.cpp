@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (name.empty() || name.find(':') != std::string::npos || name.find('\n') != std::string::npos
             || value.find('\n') != std::string::npos)
             std::abort();
-        if (isSpace(name.front()) || isSpace(name.back()) || (!value.empty() && (isSpace(value.front()) || isSpace(value.back()))))
+        if (isSpace(name.front()) || isSpace(name.back())
+            || (!value.empty() && (isSpace(value.front()) || isSpace(value.back()))))
             std::abort();
         auto at = text.find(name, lastStatus == std::string_view::npos ? 0 : lastStatus);
         if (at == std::string_view::npos)

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text(reinterpret_cast<const char*>(data), size);
     auto reply = QCPProjectListReply::parse(text);
     // Text that is not XML reads as an empty reply; an absent body too.
-    if (text.find('<') == std::string::npos
-        && (!reply.groups.empty() || reply.isLocation || !reply.nearby.empty()))
+    if (text.find('<') == std::string::npos && (!reply.groups.empty() || reply.isLocation || !reply.nearby.empty()))
         std::abort();
     auto none = QCPProjectListReply::parse(std::nullopt);
     if (!none.groups.empty() || none.isLocation || !none.nearby.empty())

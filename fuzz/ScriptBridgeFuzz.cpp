@@ -28,23 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         arguments.push_back(json);
 
     web::ScriptBridge bridge;
-    bridge.setFunction(ServiceOrderBridge::FunctionName, [](const web::ScriptBridge::Arguments& given) -> nlohmann::json {
-        auto order = ServiceOrderBridge::readArguments(given);
-        if (!order)
-            return "0";
-        // Only an order it can pay: an id, a plain order number and at least one cent.
-        if (order->orderId.empty() || order->orderNo.empty() || order->orderNo.size() > 64 || order->cents < 1)
-            std::abort();
-        for (unsigned char c : order->orderNo) {
-            if (!std::isalnum(c) && c != '_' && c != '-')
+    bridge.setFunction(
+        ServiceOrderBridge::FunctionName, [](const web::ScriptBridge::Arguments& given) -> nlohmann::json {
+            auto order = ServiceOrderBridge::readArguments(given);
+            if (!order)
+                return "0";
+            // Only an order it can pay: an id, a plain order number and at least one cent.
+            if (order->orderId.empty() || order->orderNo.empty() || order->orderNo.size() > 64 || order->cents < 1)
                 std::abort();
-        }
-        auto yuan = ServiceOrderBridge::yuanText(order->cents);
-        auto point = yuan.find('.');
-        if (point == std::string::npos || point == 0 || yuan.size() != point + 3)
-            std::abort();
-        return "1";
-    });
+            for (unsigned char c : order->orderNo) {
+                if (!std::isalnum(c) && c != '_' && c != '-')
+                    std::abort();
+            }
+            auto yuan = ServiceOrderBridge::yuanText(order->cents);
+            auto point = yuan.find('.');
+            if (point == std::string::npos || point == 0 || yuan.size() != point + 3)
+                std::abort();
+            return "1";
+        });
     // A page's arguments never bring the app down, and a function it does not have answers nothing.
     auto answer = bridge.callFromPage(ServiceOrderBridge::FunctionName, arguments);
     if (!answer || (*answer != "0" && *answer != "1"))
