@@ -1,6 +1,7 @@
 #include "access/GattManager.h"
 
 #include "access/DoorKeyFrame.h"
+#include "access/eMBW_MoProtocol.h"
 #include "app/AppConfig.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -16,6 +19,9 @@ const char* const kNoOpenKey { "无效的key" };
 
 // Results completed by every door manager of the process, for the log.
 int s_resultCount { 0 };
+// Texts written by translateData from every door manager of the process, for the log.
+int s_translateCount { 0 };
+constexpr int kNameTimerSteps { 10 };
 
 std::string nameOf(const ble::Peripheral& peripheral) { return peripheral.name().value_or("(no name)"); }
 
@@ -55,7 +61,7 @@ void GattManager::setUp()
     // The old central's links end with it, silently; its controller is no longer held.
     m_targetPeripheral.reset();
     m_linkUp = false;
-    m_centrelManager = std::make_unique<ble::CentralManager>(weak_from_this());
+    m_centrelManager = std::make_shared<ble::CentralManager>(weak_from_this());
 }
 
 void GattManager::setFlagDefault()
@@ -68,6 +74,12 @@ void GattManager::setFlagDefault()
     m_reconnectAgain = 0;
     m_fidCount = 0;
     m_isConnectAgain = false;
+    m_connectTries = 0;
+    if (m_connectTimer)
+        m_connectTimer->invalidate();
+    m_connectTimer.reset();
+    m_nameTimerSteps = 0;
+    m_nameTimerDone = false;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(foundation::Clock::now().time_since_epoch());
     m_randomData = static_cast<uint32_t>(static_cast<uint64_t>(ms.count()));
     setPeripheralDefault();
@@ -143,7 +155,7 @@ void GattManager::didDiscoverPeripheral(ble::CentralManager& central,
             }
         }
     }
-    if (name && !name->empty()) {
+    if (isNormalString(name)) {
         ++m_countScan;
         foundation::Log::debug("countScan = " + std::to_string(m_countScan));
     }
@@ -170,6 +182,10 @@ void GattManager::didConnectPeripheral(ble::CentralManager& central, const std::
         return;
     ++m_linkCount;
     m_linkUp = true;
+    m_connectTries = 0;
+    if (m_connectTimer)
+        m_connectTimer->invalidate();
+    m_connectTimer.reset();
     // Each link starts its exchange afresh.
     m_reader.reset();
     peripheral->setDelegate(weak_from_this());
@@ -283,23 +299,8 @@ void GattManager::didDiscoverCharacteristicsForService(
 
 void GattManager::notify(bool on)
 {
-    if (!m_targetPeripheral)
-        return;
-    auto service = findServiceFromUUIDEx(m_serviceUuid, *m_targetPeripheral);
-    if (!service) {
-        foundation::Log::info("Could not find service with UUID " + m_serviceUuid.toString()
-            + " on peripheral with UUID " + m_targetPeripheral->identifier());
-        return;
-    }
-    auto characteristic = findCharacteristicFromUUIDEx(m_charUuidN, *service);
-    if (!characteristic) {
-        foundation::Log::info("Could not find characteristic with UUID " + m_charUuidN.toString()
-            + " on service with UUID " + m_serviceUuid.toString() + " on peripheral with UUID "
-            + m_targetPeripheral->identifier());
-        return;
-    }
-    m_targetPeripheral->readValueForCharacteristic(characteristic);
-    m_targetPeripheral->setNotifyValue(on, characteristic);
+    if (m_targetPeripheral)
+        notificationMo(m_serviceUuid, m_charUuidN, *m_targetPeripheral, on);
 }
 
 void GattManager::didUpdateNotificationStateForCharacteristic(ble::Peripheral& peripheral,
@@ -391,23 +392,183 @@ void GattManager::translateWithData(const std::vector<uint8_t>& data)
 
 void GattManager::write(const std::vector<uint8_t>& piece)
 {
-    auto service = findServiceFromUUIDEx(m_serviceUuid, *m_targetPeripheral);
+    writeValueMo(m_serviceUuid, m_charUuidW, *m_targetPeripheral, piece);
+}
+
+std::shared_ptr<ble::Characteristic> GattManager::findForRequest(
+    const ble::Uuid& serviceUUID, const ble::Uuid& characteristicUUID, ble::Peripheral& p)
+{
+    auto service = findServiceFromUUIDEx(serviceUUID, p);
     if (!service) {
-        foundation::Log::info("Could not find service with UUID " + m_serviceUuid.toString()
-            + " on peripheral with UUID " + m_targetPeripheral->identifier());
-        return;
+        foundation::Log::info("Could not find service with UUID " + CBUUIDToString(serviceUUID)
+            + " on peripheral with UUID " + p.identifier());
+        return nullptr;
     }
-    auto characteristic = findCharacteristicFromUUIDEx(m_charUuidW, *service);
+    auto characteristic = findCharacteristicFromUUIDEx(characteristicUUID, *service);
     if (!characteristic) {
-        foundation::Log::info("Could not find characteristic with UUID " + m_charUuidW.toString()
-            + " on service with UUID " + m_serviceUuid.toString() + " on peripheral with UUID "
-            + m_targetPeripheral->identifier());
-        return;
+        foundation::Log::info("Could not find characteristic with UUID " + CBUUIDToString(characteristicUUID)
+            + " on service with UUID " + CBUUIDToString(serviceUUID) + " on peripheral with UUID " + p.identifier());
+        return nullptr;
     }
+    return characteristic;
+}
+
+void GattManager::writeValueMo(const ble::Uuid& serviceUUID, const ble::Uuid& characteristicUUID, ble::Peripheral& p,
+    const std::vector<uint8_t>& data)
+{
+    auto characteristic = findForRequest(serviceUUID, characteristicUUID, p);
+    if (!characteristic)
+        return;
     auto type = (characteristic->properties() & ble::CharacteristicProperty::WriteWithoutResponse)
         ? ble::WriteType::WithoutResponse
         : ble::WriteType::WithResponse;
-    m_targetPeripheral->writeValue(piece, characteristic, type);
+    p.writeValue(data, characteristic, type);
+}
+
+void GattManager::readValueMo(const ble::Uuid& serviceUUID, const ble::Uuid& characteristicUUID, ble::Peripheral& p)
+{
+    if (auto characteristic = findForRequest(serviceUUID, characteristicUUID, p))
+        p.readValueForCharacteristic(characteristic);
+}
+
+void GattManager::notificationMo(
+    const ble::Uuid& serviceUUID, const ble::Uuid& characteristicUUID, ble::Peripheral& p, bool on)
+{
+    auto characteristic = findForRequest(serviceUUID, characteristicUUID, p);
+    if (!characteristic)
+        return;
+    p.readValueForCharacteristic(characteristic);
+    p.setNotifyValue(on, characteristic);
+}
+
+uint16_t GattManager::swap(uint16_t value) { return static_cast<uint16_t>((value << 8) | (value >> 8)); }
+
+ble::Uuid GattManager::uuidFrom16(uint16_t value)
+{
+    // Swapped, the number's low byte is its most significant one: the UUID's first byte.
+    uint16_t swapped { swap(value) };
+    return *ble::Uuid::fromBytes({ static_cast<uint8_t>(swapped & 0xFFu), static_cast<uint8_t>(swapped >> 8) });
+}
+
+void GattManager::writeValue(
+    uint16_t serviceUUID, uint16_t characteristicUUID, ble::Peripheral& p, const std::vector<uint8_t>& data)
+{
+    writeValueMo(uuidFrom16(serviceUUID), uuidFrom16(characteristicUUID), p, data);
+}
+
+void GattManager::readValue(uint16_t serviceUUID, uint16_t characteristicUUID, ble::Peripheral& p)
+{
+    readValueMo(uuidFrom16(serviceUUID), uuidFrom16(characteristicUUID), p);
+}
+
+void GattManager::notification(uint16_t serviceUUID, uint16_t characteristicUUID, ble::Peripheral& p, bool on)
+{
+    notificationMo(uuidFrom16(serviceUUID), uuidFrom16(characteristicUUID), p, on);
+}
+
+void GattManager::translateData(const std::string& text)
+{
+    ++s_translateCount;
+    foundation::Log::debug("texts written: " + std::to_string(s_translateCount));
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size());
+    for (size_t i { 0 }; i < text.size(); ++i) {
+        auto lead = static_cast<uint8_t>(text[i]);
+        if (lead < 0x80) {
+            bytes.push_back(lead);
+            continue;
+        }
+        // Two-byte UTF-8 from C2 and C3 covers U+0080 to U+00FF, the rest of Latin-1.
+        auto next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : uint8_t { 0 };
+        if ((lead != 0xC2 && lead != 0xC3) || (next & 0xC0u) != 0x80u) {
+            foundation::Log::warning("text not written: it has characters beyond Latin-1");
+            return;
+        }
+        bytes.push_back(static_cast<uint8_t>(((lead & 0x03u) << 6) | (next & 0x3Fu)));
+        ++i;
+    }
+    translateWithData(bytes);
+}
+
+void GattManager::connectPeripheral()
+{
+    if (!m_centrelManager || !m_targetPeripheral || m_targetPeripheral->state() == ble::PeripheralState::Connected)
+        return;
+    if (m_connectTries >= kConnectTries) {
+        foundation::Log::info("connection not tried again: " + std::to_string(kConnectTries) + " tries made");
+        return;
+    }
+    ++m_connectTries;
+    foundation::Log::info("connection try " + std::to_string(m_connectTries));
+    m_centrelManager->connectPeripheral(m_targetPeripheral);
+    if (m_connectTries >= kConnectTries)
+        return;
+    std::weak_ptr<GattManager> weak = weak_from_this();
+    m_connectTimer = foundation::RunLoop::main().scheduleTimer(kConnectRetryDelay, false, [weak](foundation::Timer&) {
+        if (auto self = weak.lock())
+            self->connectPeripheral();
+    });
+}
+
+void GattManager::scanForPeripherals(bool scan)
+{
+    std::weak_ptr<GattManager> weak = weak_from_this();
+    foundation::RunLoop::main().post([weak, scan] {
+        auto self = weak.lock();
+        if (!self || !scan || !self->m_centrelManager)
+            return;
+        self->m_centrelManager->scanForPeripheralsWithServices(
+            std::nullopt, ble::ScanOptions { .allowDuplicates = true });
+    });
+}
+
+void GattManager::getBleNameArray()
+{
+    if (m_nameTimerDone)
+        return;
+    // Counted in whole tenths: ten steps of 0.1 added as floating point fall short of 1.0.
+    if (++m_nameTimerSteps >= kNameTimerSteps)
+        m_nameTimerDone = true;
+}
+
+float GattManager::calcDistByRSSI(int rssi)
+{
+    double power { (std::abs(static_cast<double>(rssi)) - 59.0) / 20.0 };
+    return static_cast<float>(std::pow(10.0, power));
+}
+
+std::string GattManager::hexStringFromString(const std::string& text)
+{
+    return eMBW_MoProtocol::hexStringFromData(text);
+}
+
+std::string GattManager::getNormalString() { return eMBW_MoProtocol::getNormalString(); }
+
+bool GattManager::isNormalString(const std::optional<std::string>& text)
+{
+    return eMBW_MoProtocol::isNormalString(text);
+}
+
+std::string GattManager::CBUUIDToString(const ble::Uuid& uuid) { return uuid.isEmpty() ? "NULL" : uuid.toString(); }
+
+void GattManager::didPeripheralSelected(
+    const std::shared_ptr<ble::CentralManager>& central, const std::shared_ptr<ble::Peripheral>& peripheral)
+{
+    if (!central || !peripheral)
+        return;
+    // The scanner's central reports to this manager from now on; the one made by setUp goes with its links.
+    m_centrelManager = central;
+    central->setDelegate(weak_from_this());
+    m_targetPeripheral = peripheral;
+    m_linkUp = false;
+    peripheral->setDelegate(weak_from_this());
+    central->connectPeripheral(peripheral);
+}
+
+GattManager::~GattManager()
+{
+    if (m_connectTimer)
+        m_connectTimer->invalidate();
 }
 
 void GattManager::transDataToDelegate(int result, const std::string& resultString)

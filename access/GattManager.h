@@ -2,13 +2,16 @@
 
 #include "access/DoorExchangeReader.h"
 #include "access/GattBLEDelegate.h"
+#include "access/ble/ScannerDelegate.h"
 #include "platform/ble/CentralManager.h"
 #include "platform/ble/CentralManagerDelegate.h"
 #include "platform/ble/Peripheral.h"
 #include "platform/ble/PeripheralDelegate.h"
 #include "platform/ble/Uuid.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,6 +29,7 @@
 // Create with std::make_shared; use on the main thread only. Key strings and FIDs never reach the log.
 class GattManager : public ble::CentralManagerDelegate,
                     public ble::PeripheralDelegate,
+                    public ScannerDelegate,
                     public std::enable_shared_from_this<GattManager> {
 public:
     static constexpr const char* kNotificationName { "BLENotification" };
@@ -37,6 +41,13 @@ public:
     static constexpr int kConnectFailed { 6 };
     static constexpr int kGaveUp { 7 };
     static constexpr int kFailuresBeforeGivingUp { 4 };
+    static constexpr int kConnectTries { 5 };
+    static constexpr std::chrono::seconds kConnectRetryDelay { 2 };
+
+    GattManager() = default;
+    ~GattManager() override;
+    GattManager(const GattManager&) = delete;
+    GattManager& operator=(const GattManager&) = delete;
 
     // The code of a "BLENotification", or none for another notification.
     static std::optional<int> codeOf(const foundation::Notification&);
@@ -68,6 +79,47 @@ public:
     void getDataForTransWithFID(size_t index);
     // Writes the data to the held controller in 8-byte pieces, all at once.
     void translateWithData(const std::vector<uint8_t>& data);
+    // Writes the text's bytes in Latin-1, the single-byte encoding, like a frame; nothing for text that has
+    // characters beyond it or is not UTF-8.
+    void translateData(const std::string& text);
+
+    // Connects the held controller when it is not connected: a try now and, while the link is not up, another
+    // every 2 seconds, five in all. The count starts again once a link is up or the attempt is reset.
+    void connectPeripheral();
+    int connectTries() const { return m_connectTries; }
+    // Soon after the call, on the main loop: with true, a scan of every advertiser that reports each
+    // advertisement (duplicates allowed); with false nothing.
+    void scanForPeripherals(bool scan);
+    // One step of the name timer: a tenth more, and at the tenth step nameTimerDone() is set.
+    void getBleNameArray();
+    bool nameTimerDone() const { return m_nameTimerDone; }
+
+    // A distance estimate in metres from a signal strength in dBm: 10 ^ ((|rssi| - 59) / 20).
+    static float calcDistByRSSI(int rssi);
+    // The text's UTF-8 bytes in lower-case hexadecimal.
+    static std::string hexStringFromString(const std::string& text);
+    // 32 to 129 bytes from the secure random source, as Base64 text.
+    static std::string getNormalString();
+    // False for no text or an empty one.
+    static bool isNormalString(const std::optional<std::string>& text);
+    // A UUID's text for log lines, "NULL" for none.
+    static std::string CBUUIDToString(const ble::Uuid& uuid);
+
+    // Operations on a peripheral's discovered service and characteristic, found by UUID; a missing one is
+    // logged and nothing is done. Writes go without response where the characteristic allows it; turning
+    // notifications on or off reads the value once first.
+    static void writeValueMo(const ble::Uuid& serviceUUID, const ble::Uuid& characteristicUUID, ble::Peripheral& p,
+        const std::vector<uint8_t>& data);
+    static void readValueMo(const ble::Uuid& serviceUUID, const ble::Uuid& characteristicUUID, ble::Peripheral& p);
+    static void notificationMo(
+        const ble::Uuid& serviceUUID, const ble::Uuid& characteristicUUID, ble::Peripheral& p, bool on);
+    // The same, addressed by 16-bit UUIDs (0xFFE0 for "FFE0").
+    static void writeValue(
+        uint16_t serviceUUID, uint16_t characteristicUUID, ble::Peripheral& p, const std::vector<uint8_t>& data);
+    static void readValue(uint16_t serviceUUID, uint16_t characteristicUUID, ble::Peripheral& p);
+    static void notification(uint16_t serviceUUID, uint16_t characteristicUUID, ble::Peripheral& p, bool on);
+    // The two bytes of the number exchanged.
+    static uint16_t swap(uint16_t value);
 
     uint32_t randomData() const { return m_randomData; }
     const std::vector<uint8_t>& postData() const { return m_postData; }
@@ -89,6 +141,10 @@ public:
         ble::CentralManager&, const std::shared_ptr<ble::Peripheral>&, const ble::Error&) override;
     void didDisconnectPeripheral(
         ble::CentralManager&, const std::shared_ptr<ble::Peripheral>&, const std::optional<ble::Error>&) override;
+
+    // ScannerDelegate: the picked device's central becomes this manager's, and the device is connected.
+    void didPeripheralSelected(const std::shared_ptr<ble::CentralManager>& central,
+        const std::shared_ptr<ble::Peripheral>& peripheral) override;
 
     // ble::PeripheralDelegate
     void didDiscoverServices(ble::Peripheral&, const std::optional<ble::Error>&) override;
@@ -117,11 +173,14 @@ private:
     bool anyCounterAtLimit() const;
     void notify(bool on);
     void write(const std::vector<uint8_t>& piece);
+    static std::shared_ptr<ble::Characteristic> findForRequest(
+        const ble::Uuid& serviceUUID, const ble::Uuid& characteristicUUID, ble::Peripheral& p);
+    static ble::Uuid uuidFrom16(uint16_t value);
     void sendFrameLater();
     void transDataToDelegate(int result, const std::string& resultString);
     void printPeripheralInfo(const ble::Peripheral&) const;
 
-    std::unique_ptr<ble::CentralManager> m_centrelManager;
+    std::shared_ptr<ble::CentralManager> m_centrelManager;
     std::shared_ptr<ble::Peripheral> m_targetPeripheral;
     // Counts the links made to held controllers; a delayed frame belongs to the link it was asked on.
     uint64_t m_linkCount { 0 };
@@ -137,6 +196,10 @@ private:
     int m_updateAgain { 0 };
     int m_reconnectAgain { 0 };
     bool m_isConnectAgain { false };
+    int m_connectTries { 0 };
+    std::shared_ptr<foundation::Timer> m_connectTimer;
+    int m_nameTimerSteps { 0 };
+    bool m_nameTimerDone { false };
     ble::Uuid m_serviceUuid;
     ble::Uuid m_charUuidN;
     ble::Uuid m_charUuidW;

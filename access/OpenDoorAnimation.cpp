@@ -14,17 +14,32 @@ OpenDoorAnimation::OpenDoorAnimation()
     setBackgroundColor(ui::Color::clear());
 }
 
+namespace {
+
+std::mutex s_sharedMutex;
+std::shared_ptr<OpenDoorAnimation> s_shared;
+
+}
+
 std::shared_ptr<OpenDoorAnimation> OpenDoorAnimation::share()
 {
-    static std::once_flag once;
-    static std::shared_ptr<OpenDoorAnimation> shared;
-    std::call_once(once, [] {
-        shared = std::make_shared<OpenDoorAnimation>();
-        shared->setHidden(false);
-        shared->makeKeyAndVisible();
-        shared->logoInit();
-    });
-    return shared;
+    std::lock_guard lock { s_sharedMutex };
+    if (!s_shared) {
+        s_shared = std::make_shared<OpenDoorAnimation>();
+        s_shared->setHidden(false);
+        s_shared->makeKeyAndVisible();
+        s_shared->logoInit();
+    }
+    return s_shared;
+}
+
+void OpenDoorAnimation::dropShared()
+{
+    std::shared_ptr<OpenDoorAnimation> dropped;
+    {
+        std::lock_guard lock { s_sharedMutex };
+        dropped = std::move(s_shared);
+    }
 }
 
 void OpenDoorAnimation::showOpenDoorAnimation(const std::string& text, int successOrFail)
@@ -44,6 +59,7 @@ void OpenDoorAnimation::logoInit()
     m_logoView = ui::make<ui::View>(ui::Rect { centreX - width / 2, centreY - height / 2, width, height });
     m_logoView->setBackgroundColor(ui::Color::whiteColor());
     m_logoView->setCornerRadius(10);
+    m_logoView->setShadow(ui::Shadow { ui::Color::black(), ui::Size { 0, 5 }, 0.3, 10 });
     addSubview(m_logoView);
 }
 

@@ -1,8 +1,12 @@
 #include "access/eMBW_MoProtocol.h"
 
-#include "platform/foundation/Clock.h"
+#include "access/ble/DoorQRPass.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -11,6 +15,9 @@
 namespace {
 
 constexpr int64_t kReportWindowSeconds { 864000 };
+const char* const kDatePattern { "yyyy-MM-dd HH:mm:ss" };
+// Dates beyond 100 million days from 1970 are out of the clock's range.
+constexpr double kMaxDateMilliseconds { 8.64e15 };
 
 // The UTF-16 units of UTF-8 text, or none when the text is not well-formed UTF-8.
 std::optional<std::vector<uint16_t>> utf16Units(const std::string& text)
@@ -238,4 +245,147 @@ void eMBW_MoProtocol::transDataToDelegate(int code, const nlohmann::json& keyEnt
 {
     if (auto delegate = m_delegate.lock())
         delegate->getKeyCheckAnswer(code, keyEntry);
+}
+
+std::optional<nlohmann::json> eMBW_MoProtocol::recordOf(const std::string& keyString)
+{
+    auto text = decode(keyString);
+    if (!text)
+        return std::nullopt;
+    auto record = toArrayOrDictionary(*text);
+    if (!record || !record->is_object())
+        return std::nullopt;
+    return record;
+}
+
+std::optional<std::string> eMBW_MoProtocol::getFID(const std::string& keyString)
+{
+    auto record = recordOf(keyString);
+    const std::string* fid = record ? textAt(*record, "FID") : nullptr;
+    return fid ? std::optional<std::string> { *fid } : std::nullopt;
+}
+
+std::optional<std::string> eMBW_MoProtocol::getBLEName(const std::string& keyString)
+{
+    auto record = recordOf(keyString);
+    const std::string* name = record ? textAt(*record, "bluetoochName") : nullptr;
+    return name ? std::optional<std::string> { *name } : std::nullopt;
+}
+
+int64_t eMBW_MoProtocol::getEffecDate(const std::string& keyString)
+{
+    auto record = recordOf(keyString);
+    return record ? effecDateOf(*record) : 0;
+}
+
+void eMBW_MoProtocol::getInfo(const std::string& keyString)
+{
+    auto record = recordOf(keyString);
+    const std::string* fid = record ? textAt(*record, "FID") : nullptr;
+    const std::string* name = record ? textAt(*record, "bluetoochName") : nullptr;
+    m_infoFID = fid ? *fid : std::string {};
+    m_infoBleName = name ? *name : std::string {};
+}
+
+std::optional<std::string> eMBW_MoProtocol::getQRCode(
+    const std::vector<nlohmann::json>& keyEntries, int64_t refreshInterval)
+{
+    return DoorQRPass {}.build(keyEntries, refreshInterval);
+}
+
+std::string eMBW_MoProtocol::getNormalString()
+{
+    auto count = static_cast<size_t>(foundation::Crypto::secureRandomInteger(32, 129));
+    return foundation::Crypto::base64Encode(foundation::Crypto::secureRandomBytes(count));
+}
+
+std::string eMBW_MoProtocol::hexStringFromData(std::string_view bytes)
+{
+    static constexpr char kDigits[] { "0123456789abcdef" };
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        hex.push_back(kDigits[byte >> 4]);
+        hex.push_back(kDigits[byte & 0x0F]);
+    }
+    return hex;
+}
+
+std::optional<std::string> eMBW_MoProtocol::stringFromHexString(std::string_view hex)
+{
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (size_t i { 0 }; i < hex.size(); i += 2) {
+        int high { digit(hex[i]) };
+        int low { digit(hex[i + 1]) };
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.push_back(static_cast<char>((high << 4) | low));
+    }
+    if (!foundation::isValidUtf8(bytes))
+        return std::nullopt;
+    foundation::Log::debug("text from hexadecimal: " + std::to_string(bytes.size()) + " bytes");
+    return bytes;
+}
+
+std::optional<std::string> eMBW_MoProtocol::getMacStringId(const std::optional<std::string>& identifier)
+{
+    if (!isNormalString(identifier))
+        return std::nullopt;
+    std::string id;
+    for (char c : *identifier) {
+        if (c != '-')
+            id.push_back(c);
+    }
+    return id.substr(0, 32);
+}
+
+bool eMBW_MoProtocol::isNormalString(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+bool eMBW_MoProtocol::isNormalString(const nlohmann::json& value)
+{
+    if (value.is_null())
+        return false;
+    return !value.is_string() || !value.get_ref<const std::string&>().empty();
+}
+
+int64_t eMBW_MoProtocol::getTimeFromSince1970(foundation::Clock::TimePoint date)
+{
+    return std::chrono::floor<std::chrono::milliseconds>(date.time_since_epoch()).count();
+}
+
+std::string eMBW_MoProtocol::getDateFrom1970(double milliseconds)
+{
+    double clamped { std::isnan(milliseconds) ? 0.0
+                                              : std::clamp(milliseconds, -kMaxDateMilliseconds, kMaxDateMilliseconds) };
+    auto sinceEpoch = std::chrono::duration_cast<foundation::Clock::Duration>(
+        std::chrono::duration<double, std::milli> { std::floor(clamped) });
+    return foundation::DateFormat::format(foundation::Clock::TimePoint { sinceEpoch }, kDatePattern);
+}
+
+std::optional<foundation::Clock::TimePoint> eMBW_MoProtocol::dateFromString(const std::string& text)
+{
+    return foundation::DateFormat::parse(text, kDatePattern);
+}
+
+int eMBW_MoProtocol::compareOneDay(foundation::Clock::TimePoint oneDay, foundation::Clock::TimePoint anotherDay)
+{
+    auto one = std::chrono::floor<std::chrono::seconds>(oneDay);
+    auto another = std::chrono::floor<std::chrono::seconds>(anotherDay);
+    if (one > another)
+        return 1;
+    if (one < another)
+        return -1;
+    return 0;
 }

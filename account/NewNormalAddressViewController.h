@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/NewNormalAddressViewControllerdelegate.h"
 #include "account/QCPChooseCityDelegate.h"
 #include "app/BaseViewController.h"
 #include "platform/ui/TextField.h"
@@ -40,6 +41,12 @@ public:
     void setTitleName(std::string title) { m_titleName = std::move(title); }
     std::shared_ptr<RoadData> roadData() const { return m_roadData; }
     void setRoadData(std::shared_ptr<RoadData> data) { m_roadData = std::move(data); }
+    // Held without ownership; never called.
+    std::weak_ptr<NewNormalAddressViewControllerdelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<NewNormalAddressViewControllerdelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
 
     // Pushes the project picker.
     void actionJumpToSelectNeighbood();
@@ -69,6 +76,7 @@ private:
 
     std::string m_titleName;
     std::shared_ptr<RoadData> m_roadData;
+    std::weak_ptr<NewNormalAddressViewControllerdelegate> m_delegate;
     std::shared_ptr<NeighBorHoodModel> m_neighBorHoodModel;
     std::string m_selectedCustomerId;
 

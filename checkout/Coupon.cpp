@@ -1,10 +1,13 @@
 #include "checkout/Coupon.h"
 
 #include "app/ShopCartModel.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -90,6 +93,38 @@ double Coupon::getDiscountMoneyWithPrice(double price) const
         return 0;
     auto priceCents = static_cast<int64_t>(std::llround(price * 100));
     return getDiscountMoneyWithPriceCents(priceCents) / 100.0;
+}
+
+bool Coupon::isUsableNow() const
+{
+    if (m_state != std::optional<std::string>("1"))
+        return false;
+    auto now = foundation::Clock::now();
+    // The server writes its dates with seconds as well; either form bounds the validity.
+    auto bound = [](const std::optional<std::string>& text) -> std::optional<foundation::Clock::TimePoint> {
+        if (!text)
+            return std::nullopt;
+        if (auto minute = foundation::DateFormat::parse(*text, "yyyy-MM-dd HH:mm"))
+            return minute;
+        return foundation::DateFormat::parse(*text, "yyyy-MM-dd HH:mm:ss");
+    };
+    if (auto start = bound(m_startDate); start && now < *start)
+        return false;
+    if (auto end = bound(m_endDate); end && now > *end)
+        return false;
+    return true;
+}
+
+int64_t Coupon::billByCouponWithNumCents(int64_t count, int64_t unitPriceCents) const
+{
+    if (count <= 0 || unitPriceCents <= 0)
+        return 0;
+    // A total past what cents can hold is no bill anybody pays; it stays at the largest one.
+    constexpr auto kMost = std::numeric_limits<int64_t>::max();
+    auto total = unitPriceCents > kMost / count ? kMost : count * unitPriceCents;
+    if (!isUsableNow())
+        return total;
+    return total - getDiscountMoneyWithPriceCents(total);
 }
 
 std::string Coupon::ticketsTypeName() const { return ticketsTypeName(m_ticketstype); }

@@ -32,6 +32,11 @@ public:
     int64_t getDiscountMoneyWithPriceCents(int64_t priceCents) const;
     // The same in yuan, for callers that hold the amount as a double; the amount is first rounded to cents.
     double getDiscountMoneyWithPrice(double price) const;
+    // What count pieces at a unit price cost with this coupon, in cents: the total less what the discount rule
+    // takes off it, while the coupon can be used ("state" "1") and the clock lies within its validity. A
+    // validity bound that is absent or is no "yyyy-MM-dd HH:mm" date (seconds may follow) leaves that side open.
+    int64_t billByCouponWithNumCents(int64_t count, int64_t unitPriceCents) const;
+    bool isUsableNow() const;
 
     bool isWelfare() const { return m_ticketstype && *m_ticketstype == WelfareKind; }
     // The kind's name as every page shows it ("代金券" ...), or the empty text for an unknown kind.

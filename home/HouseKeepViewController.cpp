@@ -10,7 +10,7 @@
 #include "home/CategorySelectedViewController.h"
 #include "home/CustomerServiceCenterCollectionViewCell.h"
 #include "home/FirstFooterView.h"
-#include "home/FirstHeaderView.h"
+#include "home/HouseKeepHeadCollectionReusableView.h"
 #include "home/MessageViewController.h"
 #include "home/PropertyBillWebViewController.h"
 #include "home/QuestionnaireSurveyViewController.h"
@@ -83,9 +83,8 @@ void HouseKeepViewController::registNib()
 {
     m_collection->registerCell(
         CustomerServiceCenterCollectionViewCell::kIdentifier, [] { return CustomerServiceCenterCollectionViewCell::make(); });
-    // The hub's pictures go through the home page's banner header.
-    m_collection->registerSupplementaryView(
-        ui::CollectionView::ElementKindSectionHeader, kHeaderIdentifier, [] { return FirstHeaderView::make(); });
+    m_collection->registerSupplementaryView(ui::CollectionView::ElementKindSectionHeader, kHeaderIdentifier,
+        [] { return HouseKeepHeadCollectionReusableView::make(); });
     m_collection->registerSupplementaryView(
         ui::CollectionView::ElementKindSectionFooter, kFooterIdentifier, [] { return FirstFooterView::make(); });
 }
@@ -302,11 +301,10 @@ std::shared_ptr<ui::CollectionReusableView> HouseKeepViewController::viewForSupp
 {
     if (kind == ui::CollectionView::ElementKindSectionFooter)
         return view.dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath);
-    auto header = std::static_pointer_cast<FirstHeaderView>(
+    auto header = std::static_pointer_cast<HouseKeepHeadCollectionReusableView>(
         view.dequeueReusableSupplementaryView(kind, kHeaderIdentifier, indexPath));
-    header->setDefaultImgName("HouseKeepSildeDefaultImg");
     // The project's pictures in the order of their paths, turning on their own when there is more than one.
-    header->loadHeaderData(m_picArray);
+    header->loadHeaderCell(m_picArray, m_picArray.size() > 1);
     return header;
 }
 

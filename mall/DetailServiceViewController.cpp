@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "mall/DetailServicePriceViewController.h"
+#include "mall/DetailServiceTableViewCell.h"
 #include "mall/ServiceOrderViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -42,6 +43,8 @@ void DetailServiceViewController::viewDidLoad()
     m_tableView = ui::make<ui::TableView>(ui::Rect(0, 0, width, screen.height - 64 - 50));
     m_tableView->setBackgroundColor(ui::Color::clear());
     view()->addSubview(m_tableView);
+    m_tableView->registerCell(
+        DetailServiceTableViewCell::Identifier, [] { return DetailServiceTableViewCell::make(); });
 
     m_headerView = ui::make<ui::View>(ui::Rect(0, 0, width, width / 3));
     m_servicePicture = ui::make<ui::ImageView>(m_headerView->bounds());

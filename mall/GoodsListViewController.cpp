@@ -7,6 +7,8 @@
 #include "home/MessageViewController.h"
 #include "home/SurveyAndVoteViewController.h"
 #include "mall/CatagoryCollectionViewCell.h"
+#include "mall/CatagoryFooterCollectionReusableView.h"
+#include "mall/FirstSectionHeaderCollectionReusableView.h"
 #include "mall/GoodsCatagoryViewController.h"
 #include "mall/GoodsCollectionViewCell.h"
 #include "mall/GoodsPacking.h"
@@ -118,6 +120,10 @@ void GoodsListViewController::initBasicDataInfo()
         ui::CollectionView::ElementKindSectionHeader, "FirstHeaderView", [] { return FirstHeaderView::make(); });
     m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionHeader,
         "HeaderCollectionReusableView", [] { return HeaderCollectionReusableView::make(); });
+    m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionHeader,
+        "FirstSectionHeaderCollectionReusableView", [] { return FirstSectionHeaderCollectionReusableView::make(); });
+    m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionFooter,
+        "CatagoryFooterCollectionReusableView", [] { return CatagoryFooterCollectionReusableView::make(); });
 }
 
 void GoodsListViewController::pushScreen(const std::shared_ptr<ui::ViewController>& screen)

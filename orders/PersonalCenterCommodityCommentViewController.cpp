@@ -2,6 +2,9 @@
 
 #include "app/Common.h"
 #include "app/LoginConfig.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -103,5 +106,32 @@ void PersonalCenterCommodityCommentViewController::commitDetail()
         [page](const RequestError&) {
             page->endCommit();
             Common::showBottomToast(kNetworkToast);
+        });
+}
+
+void PersonalCenterCommodityCommentViewController::uploadImgPathToServer(
+    const std::string& recordId, const std::string& fileId, UploadSuccess success, UploadFailure failure)
+{
+    Parameters parameters {
+        { "fileId", fileId },
+        { "fileType", "1" },
+        { "rectId", recordId },
+        { "fileStatu", "0" },
+        { "doModified", "0" },
+        { "createTime", foundation::DateFormat::format(foundation::Clock::now(), "yyyy-MM-dd HH:mm:ss") },
+        { "type", "1" },
+    };
+    getStringFromServer(
+        "rest/goodsOrderInfo", "uploadGoodsRemoteFile", parameters,
+        [success](std::optional<std::string> reply) {
+            if (reply == std::optional<std::string>("1"))
+                foundation::Log::info("uploadGoodsRemoteFile accepted the file");
+            if (success)
+                success(reply.value_or(""));
+        },
+        [failure](const RequestError& error) {
+            Common::showBottomToast(kNetworkToast);
+            if (failure)
+                failure(error);
         });
 }

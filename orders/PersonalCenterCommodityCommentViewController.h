@@ -30,6 +30,12 @@ public:
 
     void viewDidLoad() override;
     void clickCommit();
+
+    using BaseViewController::uploadImgPathToServer;
+    // Registers an uploaded file with a record under the goods-order module ("uploadGoodsRemoteFile"). Success
+    // hears the reply as it is ("1" when the server took the file); a failed request shows the network toast.
+    void uploadImgPathToServer(
+        const std::string& recordId, const std::string& fileId, UploadSuccess success, UploadFailure failure);
     std::shared_ptr<ui::Button> commitButton() const { return m_commitButton; }
 
 protected:

@@ -9,6 +9,7 @@
 #include "mall/WaresDetailViewController.h"
 #include "orders/PersonalCenterArbitrateViewController.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
+#include "orders/PersonalCenterMyOrderServiceDetailCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -128,6 +129,9 @@ void PersonalCenterMyOrderDetailViewController::viewDidLoad()
     m_table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table->registerCell(PersonalCenterMyOrderCommodityDetailCell::ReuseIdentifier,
         [] { return PersonalCenterMyOrderCommodityDetailCell::make(); });
+    // Service orders show their lines in goods rows; the service row is there for a page that wants it.
+    m_table->registerCell(PersonalCenterMyOrderServiceDetailCell::ReuseIdentifier,
+        [] { return PersonalCenterMyOrderServiceDetailCell::make(); });
     m_table->registerCell(PersonalCenterMyOrderCouponDetailCell::ReuseIdentifier,
         [] { return PersonalCenterMyOrderCouponDetailCell::make(); });
     m_table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));

@@ -56,21 +56,42 @@ void CentralCore::hear(const std::shared_ptr<SimulatedPeripheral>& device)
     heardThisScan.insert(device.get());
     std::weak_ptr<CentralCore> weakSelf = weak_from_this();
     std::weak_ptr<SimulatedPeripheral> weakDevice = device;
-    scanQueue.push(device->advertisingDelay(), [weakSelf, weakDevice] {
-        auto self = weakSelf.lock();
-        auto device = weakDevice.lock();
-        if (!self || !device || !self->scanning || !device->isInRange())
-            return;
-        auto& devices = SimulatedAir::shared().devices();
-        if (std::find(devices.begin(), devices.end(), device) == devices.end())
-            return;
-        auto peripheral = self->peripheralFor(device);
-        peripheral->m_rssi = device->rssi();
-        AdvertisementData advertisement { device->localName(), device->advertisedServices(), true };
-        self->report([&](CentralManagerDelegate& receiver, CentralManager& central) {
-            receiver.didDiscoverPeripheral(central, peripheral, advertisement, device->rssi());
-        });
+    auto generation = scanGeneration;
+    scanQueue.push(device->advertisingDelay(), [weakSelf, weakDevice, generation] {
+        if (auto self = weakSelf.lock())
+            self->advertise(weakDevice, generation);
     });
+}
+
+void CentralCore::advertise(const std::weak_ptr<SimulatedPeripheral>& weakDevice, uint64_t generation)
+{
+    auto device = weakDevice.lock();
+    if (!device || !scanning || generation != scanGeneration)
+        return;
+    auto& devices = SimulatedAir::shared().devices();
+    if (!device->isInRange() || std::find(devices.begin(), devices.end(), device) == devices.end()) {
+        // Gone quiet: a scan that hears every advertisement hears it again when it comes back.
+        if (allowDuplicates)
+            heardThisScan.erase(device.get());
+        return;
+    }
+    auto peripheral = peripheralFor(device);
+    peripheral->m_rssi = device->rssi();
+    AdvertisementData advertisement { device->localName(), device->advertisedServices(), true };
+    // The report may stop the scan or start a new one; only the scan that is still running hears it again.
+    auto self = shared_from_this();
+    report([&](CentralManagerDelegate& receiver, CentralManager& central) {
+        receiver.didDiscoverPeripheral(central, peripheral, advertisement, device->rssi());
+    });
+    if (!allowDuplicates || !scanning || generation != scanGeneration)
+        return;
+    // Each device keeps its own rhythm: the scan queue would hold a quick advertiser behind a slow one.
+    std::weak_ptr<CentralCore> weakSelf = self;
+    foundation::RunLoop::main().scheduleTimer(
+        device->advertisingInterval(), false, [weakSelf, weakDevice, generation](foundation::Timer&) {
+            if (auto core = weakSelf.lock())
+                core->advertise(weakDevice, generation);
+        });
 }
 
 void CentralCore::deviceAppeared(const std::shared_ptr<SimulatedPeripheral>& device)
@@ -119,7 +140,8 @@ void CentralManager::setDelegate(std::weak_ptr<CentralManagerDelegate> delegate)
     m_core->delegate = std::move(delegate);
 }
 
-void CentralManager::scanForPeripheralsWithServices(const std::optional<std::vector<Uuid>>& serviceUuids)
+void CentralManager::scanForPeripheralsWithServices(
+    const std::optional<std::vector<Uuid>>& serviceUuids, ScanOptions options)
 {
     if (m_core->state != ManagerState::PoweredOn) {
         foundation::Log::warning(std::string("CentralManager: scan ignored, Bluetooth is ") + toString(m_core->state));
@@ -129,6 +151,8 @@ void CentralManager::scanForPeripheralsWithServices(const std::optional<std::vec
     m_core->heardThisScan.clear();
     m_core->scanning = true;
     m_core->scanFilter = serviceUuids;
+    m_core->allowDuplicates = options.allowDuplicates;
+    ++m_core->scanGeneration;
     auto devices = SimulatedAir::shared().devices();
     std::stable_sort(devices.begin(), devices.end(), [](auto& a, auto& b) {
         if (a->advertisingDelay() != b->advertisingDelay())

@@ -1,13 +1,17 @@
+#include "checkout/Coupon.h"
 #include "app/AppConfig.h"
 #include "checkout/CheckoutReplies.h"
-#include "checkout/Coupon.h"
 #include "checkout/CouponTableViewCell.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +74,68 @@ TEST(Coupon, DiscountOfEachKindInCents)
             described += key + "=" + value + " ";
         EXPECT_EQ(made.getDiscountMoneyWithPriceCents(c.priceCents), c.discountCents) << described << "at " << c.priceCents;
         EXPECT_DOUBLE_EQ(made.getDiscountMoneyWithPrice(c.priceCents / 100.0), c.discountCents / 100.0) << described;
+    }
+}
+
+// The bill of a count at a unit price at 2026-12-13 10:00 on the test clock, put back afterwards.
+class CouponBill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        foundation::Clock::setNow(*foundation::DateFormat::parse("2026-12-13 10:00", "yyyy-MM-dd HH:mm"));
+    }
+    void TearDown() override { foundation::Clock::useSystemClock(); }
+};
+
+TEST_F(CouponBill, TakesOffWhatTheDiscountRuleDoesWhileTheCouponIsValid)
+{
+    const Record cash { { "ticketstype", "1" }, { "state", "1" }, { "conditionsPrice", "100" },
+        { "preferentialPrice", "20" } };
+    auto with = [&](Record fields, std::initializer_list<std::pair<const char*, const char*>> changes) {
+        for (auto& [key, value] : changes)
+            fields[key] = value;
+        return fields;
+    };
+    struct Case {
+        Record fields;
+        int64_t count, unitCents, billCents;
+    };
+    std::vector<Case> cases {
+        // 3 × 39.90 = 119.70 reaches the threshold: 20 off, once.
+        { cash, 3, 3990, 9970 },
+        { cash, 2, 3990, 7980 },
+        { cash, 0, 3990, 0 },
+        // Not usable: the whole total.
+        { with(cash, { { "state", "0" } }), 3, 3990, 11970 },
+        { with(cash, { { "state", "" } }), 3, 3990, 11970 },
+        { { { "ticketstype", "1" }, { "conditionsPrice", "100" }, { "preferentialPrice", "20" } }, 3, 3990, 11970 },
+        // The validity, in minutes or with seconds; the bounds themselves are inside.
+        { with(cash, { { "startDate", "2026-12-13 10:01" } }), 3, 3990, 11970 },
+        { with(cash, { { "startDate", "2026-12-13 10:00" }, { "endDate", "2026-12-13 10:00" } }), 3, 3990, 9970 },
+        { with(cash, { { "endDate", "2026-12-13 09:59:59" } }), 3, 3990, 11970 },
+        { with(cash, { { "endDate", "2026-12-31 23:59:59" } }), 3, 3990, 9970 },
+        // A bound that is no date leaves that side open.
+        { with(cash, { { "startDate", "soon" }, { "endDate", "" } }), 3, 3990, 9970 },
+        // Discount: the percentage still paid, of the total.
+        { { { "ticketstype", "2" }, { "state", "1" }, { "discount", "80" } }, 2, 2500, 4000 },
+        // Spend and save takes its amount once, never more than the total.
+        { { { "ticketstype", "3" }, { "state", "1" }, { "conditionsPrice", "10" }, { "preferentialPrice", "30" } }, 5,
+            500, 0 },
+        { { { "ticketstype", "3" }, { "state", "1" }, { "conditionsPrice", "100" }, { "preferentialPrice", "30" } }, 3,
+            10000, 27000 },
+        // Buy and get is priced by the order pages: the whole total here.
+        { { { "ticketstype", "4" }, { "state", "1" }, { "buyNumber", "2" }, { "givenNumber", "1" } }, 3, 1000, 3000 },
+        { { { "ticketstype", "5" }, { "state", "1" }, { "preferentialPrice", "20" } }, 1, 1500, 0 },
+        // A total past what cents can hold stays at the largest bill rather than wrapping round.
+        { with(cash, { { "state", "0" } }), 4, std::numeric_limits<int64_t>::max() / 2,
+            std::numeric_limits<int64_t>::max() },
+    };
+    for (auto& c : cases) {
+        std::string described;
+        for (auto& [key, value] : c.fields)
+            described += key + "=" + value + " ";
+        EXPECT_EQ(coupon(c.fields).billByCouponWithNumCents(c.count, c.unitCents), c.billCents)
+            << described << c.count << " x " << c.unitCents;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 
 namespace {
@@ -113,6 +114,28 @@ TEST(WeChatPayHttp, SendsOnlyOverTlsOrToTheLoopbackStandIn)
              { "https://", false },
          })
         EXPECT_EQ(WXUtil::isAllowedAddress(c.url), c.allowed) << c.url;
+}
+
+TEST(WeChatPayDigests, OneDigestInLowerCaseAndTheSignaturesCapitals)
+{
+    struct Case {
+        std::string text, md5, sha1;
+    };
+    const Case cases[] {
+        { "", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709" },
+        { "abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d" },
+        // The text's UTF-8 bytes, not some other encoding.
+        { "物业缴费", "b5e751aba747ed687bcc0b124049d559", "bf74a14fc6e70574405203277b18834c5f5bb599" },
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(CommonUtil::md5(c.text), c.md5) << c.text;
+        EXPECT_EQ(CommonUtil::sha1(c.text), c.sha1) << c.text;
+        auto upper = c.md5;
+        for (auto& each : upper)
+            each = static_cast<char>(std::toupper(static_cast<unsigned char>(each)));
+        EXPECT_EQ(WXUtil::md5(c.text), upper) << c.text;
+        EXPECT_EQ(WXUtil::sha1(c.text), c.sha1) << c.text;
+    }
 }
 
 TEST(WeChatPayAddress, PrefersWiFiThenMobileInTheAskedFamily)

@@ -2,7 +2,7 @@
 #include "account/RoadAddressManageViewController.h"
 #include "app/WMAlertView.h"
 #include "home/CustomerServiceCenterCollectionViewCell.h"
-#include "home/FirstHeaderView.h"
+#include "home/HouseKeepHeadCollectionReusableView.h"
 #include "home/HouseKeepViewController.h"
 #include "platform/kits/Statistics.h"
 #include "platform/ui/Button.h"
@@ -91,8 +91,9 @@ namespace {
 
         // The project's pictures reach the banner header in path order and turn on their own.
         EXPECT_EQ(hub->PicArray(), (std::vector<std::string> { "slides/b.jpg", "slides/a.jpg" }));
-        auto header = harness.findAll<FirstHeaderView>();
+        auto header = harness.findAll<HouseKeepHeadCollectionReusableView>();
         ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header[0]->data(), hub->PicArray());
         EXPECT_EQ(header[0]->imageDownUrlNumber(), 2u);
         EXPECT_TRUE(header[0]->cycleBannerView()->cycles());
         EXPECT_EQ(header[0]->defaultImgName(), "HouseKeepSildeDefaultImg");

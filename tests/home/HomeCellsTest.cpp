@@ -5,6 +5,7 @@
 #include "home/CommunityServiceCollectionViewCell.h"
 #include "home/EasyLiveCollectionViewCell.h"
 #include "home/FirstHeaderView.h"
+#include "home/HouseKeepHeadCollectionReusableView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageLoader.h"
@@ -235,4 +236,29 @@ TEST_F(HomeViewsTest, ASecondLoadDropsTheFirstLoadsPictures)
     EXPECT_EQ(FirstHeaderView::pictureURL(""), "");
 }
 
+TEST_F(HomeViewsTest, HubHeaderCyclesAsItsLoaderSays)
+{
+    auto header = HouseKeepHeadCollectionReusableView::make();
+    header->setFrame(ui::Rect(0, 0, 375, 180));
+    EXPECT_TRUE(header->cycleBannerView()->cycles()) << "cycling as it comes from its layout";
+    EXPECT_EQ(header->cycleBannerView()->placeholderImage().name(), "HouseKeepSildeDefaultImg");
+
+    struct Case {
+        std::vector<std::string> paths;
+        bool continuous;
+        bool cycles, turns;
+    };
+    for (auto& c : { Case { { "goods/rice.jpg", "goods/milk.jpg" }, true, true, true },
+             Case { { "goods/rice.jpg", "goods/milk.jpg" }, false, false, false },
+             Case { { "goods/rice.jpg" }, true, true, false }, Case { {}, true, true, false } }) {
+        header->loadHeaderCell(c.paths, c.continuous);
+        EXPECT_EQ(header->data(), c.paths);
+        EXPECT_EQ(header->cycleBannerView()->cycles(), c.cycles) << c.paths.size() << " " << c.continuous;
+        EXPECT_EQ(header->cycleBannerView()->isAutoScrolling(), c.turns) << c.paths.size() << " " << c.continuous;
+        EXPECT_EQ(header->cycleBannerView()->autoScrollInterval(), 4);
+        settle();
+        EXPECT_EQ(header->imageDownUrlCount(), c.paths.size());
+    }
+    EXPECT_EQ(header->cycleBannerView()->placeholderImage().name(), "HouseKeepSildeDefaultImg");
+}
 }

@@ -191,6 +191,51 @@ namespace {
         EXPECT_EQ(services.module<OrderDetailService>().evaluations()[0].fileIds.size(), 2u);
     }
 
+    TEST_F(OrderForms, GoodsOrderRegistrationLinksAnUploadedFileAndHandsOnTheReply)
+    {
+        auto page = editor("很新鲜", 0);
+        auto fileId = BaseViewController::newFileId();
+        bool uploaded = false;
+        page->uploadImageWithUrl(
+            BaseViewController::uploadServletURL(), "", fileId, phototest::quarteredPhoto(60, 40),
+            [&](const std::string&) { uploaded = true; }, nullptr);
+        settle();
+        ASSERT_TRUE(uploaded);
+
+        struct Case {
+            std::string fileId, recordId, reply;
+        };
+        auto& files = services.module<operatorstub::SuggestionService>();
+        // The uploaded file, again under the same record, under another record, and a file never uploaded.
+        for (auto& c : { Case { fileId, "R1", "1" }, Case { fileId, "R1", "1" }, Case { fileId, "R2", "0" },
+                 Case { "never-sent", "R1", "0" } }) {
+            std::optional<std::string> heard;
+            page->uploadImgPathToServer(
+                c.recordId, c.fileId, [&](const std::string& reply) { heard = reply; }, nullptr);
+            settle();
+            EXPECT_EQ(heard, c.reply) << c.fileId << " under " << c.recordId;
+        }
+        EXPECT_EQ(files.filesOf("R1"), (std::vector<std::string> { fileId }));
+        EXPECT_TRUE(files.filesOf("R2").empty());
+        auto sent = server.lastRequestTo("kvtapp/rest/goodsOrderInfo/uploadGoodsRemoteFile");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->method, "POST");
+        for (auto [key, value] : { std::pair { "fileType", "1" }, { "fileStatu", "0" }, { "doModified", "0" },
+                 { "type", "1" }, { "rectId", "R1" } })
+            EXPECT_EQ(sent->param(key), value) << key;
+        EXPECT_EQ(sent->param("createTime").value_or("").size(), 19u);
+
+        server.handle("kvtapp/rest/goodsOrderInfo/uploadGoodsRemoteFile",
+            [](const RecordedRequest&) { return Reply { .status = 500 }; });
+        bool failed = false, succeeded = false;
+        page->uploadImgPathToServer(
+            "R1", fileId, [&](const std::string&) { succeeded = true; }, [&](const RequestError&) { failed = true; });
+        settle();
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(lastToast(), "无法连接到网络，请检查网络后重试");
+    }
+
     TEST_F(OrderForms, CommentAndArbitrationNeedASignedInResident)
     {
         signOut();
