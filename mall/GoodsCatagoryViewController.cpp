@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "mall/ChildCatagoryTableViewCell.h"
+#include "mall/GoodsCategoryTree.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/ParentCatagoryTableViewCell.h"
 #include "platform/foundation/UserDefaults.h"
@@ -78,25 +79,11 @@ void GoodsCatagoryViewController::getDataFromServer()
 
 void GoodsCatagoryViewController::takeReply(const RecordList& records)
 {
-    m_categoryData.clear();
-    m_parentCategory.clear();
-    m_childCategory.clear();
-    for (auto& record : records) {
-        GoodsCategoryModel category;
-        category.initWithDictionary(record);
-        if (category.categoryFlag == "0")
-            m_parentCategory.push_back(category);
-        m_categoryData.push_back(std::move(category));
-    }
+    auto tree = GoodsCategoryTree::fromRecords(records);
+    m_categoryData = std::move(tree.all);
+    m_parentCategory = std::move(tree.parents);
     // Entry i of the children always belongs to top-level category i, empty when it has none.
-    for (auto& parent : m_parentCategory) {
-        std::vector<GoodsCategoryModel> children;
-        for (auto& each : m_categoryData) {
-            if (parent.categoryId && each.parentId == parent.categoryId)
-                children.push_back(each);
-        }
-        m_childCategory.push_back(std::move(children));
-    }
+    m_childCategory = std::move(tree.children);
     if (m_selParentTableCellId >= m_parentCategory.size())
         m_selParentTableCellId = 0;
     if (!m_parentCategory.empty())

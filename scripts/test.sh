@@ -56,6 +56,6 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 phase suites
 
 [ "$quick" = 1 ] && exit 0
-# Every fuzz target for a while from its seed corpus, all at once.
-bash fuzz/run.sh build/test "${BRELLISK_FUZZ_SECONDS:-15}"
+# Every fuzz target for a while from its seed corpus, one per core at a time, in about a minute in all.
+bash fuzz/run.sh build/test "${BRELLISK_FUZZ_SECONDS:-}"
 phase fuzz

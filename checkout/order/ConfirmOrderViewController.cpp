@@ -521,16 +521,7 @@ void ConfirmOrderViewController::selectExpressType(size_t section)
         auto& text = line->deliveryType();
         if (!text || text->empty())
             continue;
-        for (auto& entry : GoodsPacking::split(*text, ",")) {
-            if (entry.empty())
-                continue;
-            auto method = std::make_shared<ExpressTypeModel>();
-            method->initWithArray(GoodsPacking::split(entry, GoodsPacking::kDeliverySeparator));
-            bool known = std::any_of(methods.begin(), methods.end(),
-                [&](auto& each) { return each->ExpressTypeName() == method->ExpressTypeName(); });
-            if (!known)
-                methods.push_back(method);
-        }
+        ExpressTypeModel::addDeliveryMethods(methods, *text);
     }
     auto picker = std::make_shared<ExpressTypeViewController>();
     picker->setExpressList(std::move(methods));

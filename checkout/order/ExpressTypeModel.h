@@ -2,6 +2,7 @@
 
 #include "app/BaseModel.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,9 @@ public:
     // Exactly three fields give id, name and price as they are; any other count leaves every field absent.
     void initWithArray(const std::vector<std::string>& fields);
     void initWithDictionary(const Record&) override;
+    // Adds the delivery methods of a goods' delivery text ("," entries, each "id@tazu@name@tazu@price") that
+    // the list does not name yet; empty entries are skipped.
+    static void addDeliveryMethods(std::vector<std::shared_ptr<ExpressTypeModel>>& methods, const std::string& text);
 
     const std::optional<std::string>& ExpressTypeId() const { return m_expressTypeId; }
     void setExpressTypeId(std::optional<std::string> value) { m_expressTypeId = std::move(value); }

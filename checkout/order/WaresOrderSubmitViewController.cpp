@@ -423,16 +423,7 @@ std::vector<std::shared_ptr<ExpressTypeModel>> WaresOrderSubmitViewController::e
     auto delivery = text(m_waresDetail ? m_waresDetail->deliveryType : std::nullopt);
     if (delivery.empty())
         return list;
-    for (auto& entry : split(delivery, ",")) {
-        if (entry.empty())
-            continue;
-        auto express = std::make_shared<ExpressTypeModel>();
-        express->initWithArray(split(entry, "@tazu@"));
-        bool known = std::any_of(list.begin(), list.end(),
-            [&](auto& each) { return each->ExpressTypeName() == express->ExpressTypeName(); });
-        if (!known)
-            list.push_back(express);
-    }
+    ExpressTypeModel::addDeliveryMethods(list, delivery);
     return list;
 }
 

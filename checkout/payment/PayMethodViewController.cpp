@@ -71,21 +71,23 @@ void PayMethodViewController::waitForWxPayResult()
     });
 }
 
-void PayMethodViewController::setAmount(double yuan)
+void PayMethodViewController::setAmount(double yuan) { m_amountCents = centsOf(yuan); }
+
+int64_t PayMethodViewController::centsOf(double yuan)
 {
     double cents = yuan * 100;
-    if (!std::isfinite(cents) || std::fabs(cents) > 9e15) {
-        m_amountCents = 0;
-        return;
-    }
-    m_amountCents = std::llround(cents);
+    if (!std::isfinite(cents) || std::fabs(cents) > 9e15)
+        return 0;
+    return std::llround(cents);
 }
 
-void PayMethodViewController::setPayInfo(const PaymentProductModel& product)
+void PayMethodViewController::setPayInfo(const PaymentProductModel& product) { m_amountCents = priceCents(product); }
+
+int64_t PayMethodViewController::priceCents(const PaymentProductModel& product)
 {
     char* end { nullptr };
     float price = std::strtof(product.productPrice.c_str(), &end);
-    setAmount(end == product.productPrice.c_str() ? 0 : static_cast<double>(price));
+    return centsOf(end == product.productPrice.c_str() ? 0 : static_cast<double>(price));
 }
 
 std::string PayMethodViewController::yuanText(int64_t cents)

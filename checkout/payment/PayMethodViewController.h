@@ -71,6 +71,10 @@ public:
     // "%.2f" of an amount in cents, and the WeChat fee (cents, at least 1).
     static std::string yuanText(int64_t cents);
     static std::string weChatFee(int64_t cents);
+    // Whole cents of an amount in yuan, rounded; 0 for an amount that is not finite or too large.
+    static int64_t centsOf(double yuan);
+    // The product's price text read as yuan (its leading number, 0 without one) in cents.
+    static int64_t priceCents(const PaymentProductModel& product);
 
     // ui::TableViewDataSource / ui::TableViewDelegate
     int numberOfRowsInSection(ui::TableView&, int section) override;

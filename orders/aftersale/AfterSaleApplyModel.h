@@ -13,6 +13,8 @@ public:
     enum : unsigned { NoType = 0, OtherType = 1, RefundOnly = 2, ReturnAndRefund = 3 };
 
     void initWithDictionary(const Record&) override;
+    // The type a reply's text names: its leading number, none when that is not a positive number of the type.
+    static unsigned typeOf(const std::optional<std::string>& text);
 
     bool modifies() const { return afterSalesId && !afterSalesId->empty(); }
 

@@ -308,8 +308,7 @@ void AfterSaleCheckViewController::toModify()
     model->details = detail.details;
     model->refundAmount = detail.refundAmount;
     model->afterSaleReasonId = detail.afterSaleReasonId;
-    long type = std::strtol(detail.afterSalesTypeId.value_or("0").c_str(), nullptr, 10);
-    model->afterSalesType = type > 0 ? static_cast<unsigned>(type) : AfterSaleApplyModel::NoType;
+    model->afterSalesType = AfterSaleApplyModel::typeOf(detail.afterSalesTypeId);
     model->returnGoodsNum = detail.afterSaleNum;
     model->afterSalesId = detail.afterSalesId;
     auto form = std::make_shared<AfterSaleApplyViewController>();

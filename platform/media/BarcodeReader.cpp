@@ -67,45 +67,14 @@ namespace {
 
     constexpr int utf8Eci = 26;
 
-    // Whether every part of the content that is taken as UTF-8 (unmarked parts, and parts marked UTF-8) is
-    // well-formed. ZXing drops what it cannot convert, so a code of other bytes would otherwise come out as
-    // a shortened text.
     bool utf8PartsAreWellFormed(const ZXing::Result& result)
     {
         const auto& raw = result.bytes();
         if (!result.hasECI())
             return foundation::isValidUtf8(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
-
-        // The content with its ECI switches: a symbology prefix "]xy", then a backslash and six digits before
-        // each marked part, and a doubled backslash for a literal one.
         auto marked = result.bytesECI();
-        std::string_view bytes(reinterpret_cast<const char*>(marked.data()), marked.size());
-        if (bytes.size() >= 3 && bytes[0] == ']')
-            bytes.remove_prefix(3);
-        int eci = utf8Eci;
-        std::string part;
-        auto partIsWellFormed = [&] { return eci != utf8Eci || foundation::isValidUtf8(part); };
-        for (size_t at = 0; at < bytes.size(); ++at) {
-            if (bytes[at] != '\\') {
-                part += bytes[at];
-                continue;
-            }
-            if (at + 1 < bytes.size() && bytes[at + 1] == '\\') {
-                part += '\\';
-                ++at;
-                continue;
-            }
-            if (at + 6 >= bytes.size() || !std::all_of(bytes.begin() + at + 1, bytes.begin() + at + 7, [](char c) {
-                    return std::isdigit(static_cast<unsigned char>(c));
-                }))
-                return false;
-            if (!partIsWellFormed())
-                return false;
-            eci = std::stoi(std::string(bytes.substr(at + 1, 6)));
-            part.clear();
-            at += 6;
-        }
-        return partIsWellFormed();
+        return BarcodeReader::markedUtf8PartsAreWellFormed(
+            std::string_view(reinterpret_cast<const char*>(marked.data()), marked.size()));
     }
 
     std::optional<std::string> textOf(const ZXing::Result& result)
@@ -126,6 +95,36 @@ namespace {
         return text;
     }
 
+}
+
+bool BarcodeReader::markedUtf8PartsAreWellFormed(std::string_view bytes)
+{
+    if (bytes.size() >= 3 && bytes[0] == ']')
+        bytes.remove_prefix(3);
+    int eci = utf8Eci;
+    std::string part;
+    auto partIsWellFormed = [&] { return eci != utf8Eci || foundation::isValidUtf8(part); };
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] != '\\') {
+            part += bytes[at];
+            continue;
+        }
+        if (at + 1 < bytes.size() && bytes[at + 1] == '\\') {
+            part += '\\';
+            ++at;
+            continue;
+        }
+        if (at + 6 >= bytes.size() || !std::all_of(bytes.begin() + at + 1, bytes.begin() + at + 7, [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            }))
+            return false;
+        if (!partIsWellFormed())
+            return false;
+        eci = std::stoi(std::string(bytes.substr(at + 1, 6)));
+        part.clear();
+        at += 6;
+    }
+    return partIsWellFormed();
 }
 
 const std::vector<CodeType>& BarcodeReader::allTypes()

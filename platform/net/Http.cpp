@@ -21,6 +21,16 @@ namespace {
         return -1;
     }
 
+    std::string_view trimmed(std::string_view text)
+    {
+        auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        while (!text.empty() && isSpace(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
+
 }
 
 std::string percentEncode(const std::string& text)
@@ -97,6 +107,20 @@ Fields formDecode(const std::string& text)
         start = end + 1;
     }
     return fields;
+}
+
+void readHeaderLine(std::string_view line, Fields& headers)
+{
+    if (line.starts_with("HTTP/")) {
+        headers.clear();
+        return;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return;
+    auto name = trimmed(line.substr(0, colon));
+    if (!name.empty())
+        headers.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1))));
 }
 
 }

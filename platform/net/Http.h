@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,5 +48,10 @@ std::string percentEncode(const std::string& text);
 std::string percentDecode(const std::string& text, bool plusIsSpace);
 // Parses a form body or query into ordered pairs ("+" read as space).
 Fields formDecode(const std::string& text);
+
+// Reads one reply header line as the transfer hands it over (with its line end). A status line starts a new
+// reply, an interim one included, so it drops the headers read so far; a "name: value" line adds its pair,
+// both trimmed; anything else is skipped.
+void readHeaderLine(std::string_view line, Fields& headers);
 
 }

@@ -208,18 +208,8 @@ namespace {
     size_t receiveHeader(char* data, size_t size, size_t count, void* user)
     {
         auto& received = *static_cast<Received*>(user);
-        std::string_view line(data, size * count);
         // Every response (an interim 1xx one included) starts with its status line; keep the last one's headers.
-        if (line.starts_with("HTTP/")) {
-            received.headers.clear();
-            return size * count;
-        }
-        size_t colon = line.find(':');
-        if (colon != std::string_view::npos) {
-            auto name = trimmed(line.substr(0, colon));
-            if (!name.empty())
-                received.headers.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1))));
-        }
+        readHeaderLine(std::string_view(data, size * count), received.headers);
         return size * count;
     }
 

@@ -157,6 +157,30 @@ TEST_F(MediaTest, CodesGiveTextOnlyWhenTheyHoldText)
     }
 }
 
+TEST(BarcodeContent, Utf8PartsFollowTheirCharacterSetSwitches)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        bool wellFormed;
+    };
+    const Case cases[] {
+        { "unmarked UTF-8", "访客", true },
+        { "unmarked other bytes", "\xff\xfe", false },
+        { "a Latin-1 part", "]Q2\\000003\xe9t\xe9", true },
+        { "bad bytes in a UTF-8 part", "]Q2\\000003\xe9\\000026\xe9", false },
+        { "bad bytes before the first switch", "]Q2\xe9\\000003\xe9", false },
+        { "a doubled backslash is a literal one", "]Q2\\\\000003\xe9", false },
+        { "a switch cut short", "]Q2\\00002", false },
+        { "a switch that is not digits", "]Q2\\00002x", false },
+        { "empty", "", true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BarcodeReader::markedUtf8PartsAreWellFormed(c.content), c.wellFormed);
+    }
+}
+
 TEST_F(MediaTest, LongPdf417AndAztecTextsComeThroughWhole)
 {
     Settings::shared().set("camera_available", "true");

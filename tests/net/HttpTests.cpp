@@ -57,4 +57,31 @@ TEST(Http, PercentDecodeReadsPlusAsSpaceOnlyWhenAsked)
     EXPECT_EQ(net::percentDecode("100%", false), "100%");
 }
 
+TEST(Http, HeaderLinesKeepTheLastRepliesTrimmedPairs)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        Fields headers;
+    };
+    const Case cases[] = {
+        { "a reply", { "HTTP/1.1 200 OK\r\n", "Content-Type: text/xml\r\n", "\r\n" },
+            { { "Content-Type", "text/xml" } } },
+        { "an interim reply first",
+            { "HTTP/1.1 100 Continue\r\n", "X-A: 1\r\n", "\r\n", "HTTP/1.1 302 Found\r\n", "Location: /b\r\n" },
+            { { "Location", "/b" } } },
+        { "blanks around names and values", { " X-B :\t two words \r\n" }, { { "X-B", "two words" } } },
+        { "a colon in the value", { "Location: http://h:1/\r\n" }, { { "Location", "http://h:1/" } } },
+        { "an empty value", { "X-Empty:\r\n" }, { { "X-Empty", "" } } },
+        { "no name, no colon", { " : v\r\n", "no colon\r\n", "\r\n" }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fields headers;
+        for (auto& line : c.lines)
+            net::readHeaderLine(line, headers);
+        EXPECT_EQ(headers, c.headers);
+    }
+}
+
 }

@@ -2,6 +2,7 @@
 #include "orders/records/CommodityOrderListModel.h"
 #include "orders/records/MaterialsText.h"
 #include "orders/records/ServiceOrderModel.h"
+#include "orders/aftersale/AfterSaleApplyModel.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,39 @@ TEST(OrderRecords, AnOrderIsReadFromOneFlatDictionaryAndAbsentKeysStayAbsent)
     EXPECT_EQ(service.orderBase.materials, "a:1:2") << "a service's text is never parsed";
     EXPECT_EQ(service.orderBase.appointmenTime, "2026-12-14 09:30:00");
     EXPECT_FALSE(service.payInfo.money);
+}
+
+TEST(AfterSaleApplyRecord, TheTypeIsTheNumberTheReplyGivesOrNone)
+{
+    struct Case {
+        Opt text;
+        unsigned type;
+    };
+    const Case cases[] = {
+        { "2", AfterSaleApplyModel::RefundOnly },
+        { "3", AfterSaleApplyModel::ReturnAndRefund },
+        { " 1 ", AfterSaleApplyModel::OtherType },
+        { "3元", AfterSaleApplyModel::ReturnAndRefund },
+        { "7", 7u },
+        { "0", AfterSaleApplyModel::NoType },
+        { "-2", AfterSaleApplyModel::NoType },
+        { "", AfterSaleApplyModel::NoType },
+        { "退款", AfterSaleApplyModel::NoType },
+        { std::nullopt, AfterSaleApplyModel::NoType },
+        // Past the type's range a number used to wrap round into another type.
+        { "4294967298", AfterSaleApplyModel::NoType },
+        { "4294967296", AfterSaleApplyModel::NoType },
+        { "99999999999999999999", AfterSaleApplyModel::NoType },
+        { "4294967295", 4294967295u },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text.value_or("(absent)"));
+        EXPECT_EQ(AfterSaleApplyModel::typeOf(c.text), c.type);
+        Record record;
+        if (c.text)
+            record["afterSalesType"] = *c.text;
+        EXPECT_EQ(BaseModel::fromDictionary<AfterSaleApplyModel>(record)->afterSalesType, c.type);
+    }
 }
 
 }
