@@ -1,8 +1,8 @@
 // Reads any bytes as the visitor replies: the reasons of visit of the app server, and the visitor entries
 // of the door-key service one by one with the time texts their rows show.
 #include "ReplyRecords.h"
-#include "access/VisitReasonModel.h"
-#include "access/visitorsModel.h"
+#include "access/visitors/VisitReasonModel.h"
+#include "access/visitors/visitorsModel.h"
 #include "platform/foundation/Log.h"
 
 #include <nlohmann/json.hpp>

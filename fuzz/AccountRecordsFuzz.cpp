@@ -1,12 +1,12 @@
 // Reads any bytes as the account replies: the signed-in user of a sign-in, the owner's profile, the custom
 // properties, cities, favourites, projects and points rules.
 #include "ReplyRecords.h"
-#include "account/CustomPropertyModel.h"
-#include "account/DistinctModel.h"
+#include "account/profile/CustomPropertyModel.h"
+#include "account/profile/DistinctModel.h"
 #include "account/Favorite.h"
-#include "account/NeighBorHoodModel.h"
-#include "account/PersonalInfo.h"
-#include "account/integralRulesModel.h"
+#include "account/pickers/NeighBorHoodModel.h"
+#include "account/profile/PersonalInfo.h"
+#include "account/profile/integralRulesModel.h"
 #include "app/UserModel.h"
 #include "platform/foundation/Log.h"
 

@@ -1,5 +1,5 @@
 // Reads any bytes as a reply of the marketing service to the first-login coupon: its "code" and "subCode".
-#include "home/CashCouponReply.h"
+#include "home/tab/CashCouponReply.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Reads any bytes as the checkout's packed texts: a goods' delivery methods as the delivery picker lists
 // them, and a product's price as the pay-method page takes it.
-#include "checkout/ExpressTypeModel.h"
-#include "checkout/PayMethodViewController.h"
-#include "checkout/PaymentProductModel.h"
+#include "checkout/order/ExpressTypeModel.h"
+#include "checkout/payment/PayMethodViewController.h"
+#include "checkout/payment/PaymentProductModel.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

@@ -1,10 +1,10 @@
 // Reads any bytes as the home tab's replies: the estate notices with their shown titles, the service chat
 // messages, the repair service types and the questionnaire list.
 #include "ReplyRecords.h"
-#include "home/ChartMessage.h"
-#include "home/MessageModel.h"
-#include "home/QuestionnaireSurvey.h"
-#include "home/RepairCategories.h"
+#include "home/service/ChartMessage.h"
+#include "home/butler/MessageModel.h"
+#include "home/questionnaires/QuestionnaireSurvey.h"
+#include "home/repairs/RepairCategories.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf8.h"
 

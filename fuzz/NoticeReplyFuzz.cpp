@@ -1,6 +1,6 @@
 // Reads any bytes as a notice page of the app server: the notices and the titles the ticker and the list
 // show without their type prefix.
-#include "home/NoticeFetcher.h"
+#include "home/butler/NoticeFetcher.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf8.h"
 

@@ -1,11 +1,11 @@
 // Reads any bytes as the order detail and after-sale replies: the goods order with its goods lines, the
 // after-sale applications, reasons and handling steps.
 #include "ReplyRecords.h"
-#include "orders/AfterSaleApplyModel.h"
-#include "orders/AfterSaleDealRecordDetail.h"
-#include "orders/AfterSaleDetail.h"
-#include "orders/AfterSalesReason.h"
-#include "orders/CommodityOrderDetailModel.h"
+#include "orders/aftersale/AfterSaleApplyModel.h"
+#include "orders/aftersale/AfterSaleDealRecordDetail.h"
+#include "orders/aftersale/AfterSaleDetail.h"
+#include "orders/aftersale/AfterSalesReason.h"
+#include "orders/records/CommodityOrderDetailModel.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Reads any bytes as the project picker's "sortProjectList" reply: the city groups with their projects,
 // the location flag and the nearby projects.
-#include "account/QCPProjectListReply.h"
+#include "account/pickers/QCPProjectListReply.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Reads any bytes as a web page's call of the app's payment function: the arguments as a JSON array (any
 // other JSON value is one argument), passed through the script bridge as the page passes them.
-#include "mall/ServiceOrderBridge.h"
+#include "mall/services/ServiceOrderBridge.h"
 #include "platform/foundation/Log.h"
 #include "platform/web/ScriptBridge.h"
 
