@@ -490,9 +490,13 @@ Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest&
             return textReply(500, std::string("handler failed: ") + error.what() + "\n");
         }
     };
-    std::lock_guard storeLock(m_storeMutex);
-    if (!m_store)
+    // Requests wait while a store is replayed; without a store (the tests) handlers run side by side, as
+    // they do on the real servers.
+    std::unique_lock storeLock(m_storeMutex);
+    if (!m_store) {
+        storeLock.unlock();
         return run();
+    }
     OperatorStore::Entry entry { request,
         std::chrono::duration_cast<std::chrono::milliseconds>(RequestContext::now().time_since_epoch()).count(),
         RequestContext::randomBits() };

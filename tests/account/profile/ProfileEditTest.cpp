@@ -69,7 +69,7 @@ TEST_F(ProfileEditTest, LoadShowsTheStoredValuesAndTheOwnerRecordsRegion)
     EXPECT_EQ(query->method, "GET");
     EXPECT_EQ(query->params, (operatorstub::Fields { { "infoId", "1001" } }));
     EXPECT_EQ(editor->title(), "个人信息");
-    EXPECT_EQ(editor->address()->text(), "440000  440300") << "the record's values, two blanks apart";
+    EXPECT_EQ(editor->address()->text(), "广东省  深圳市") << "the record's values, two blanks apart";
     EXPECT_EQ(editor->userName()->text(), "韩梅");
     EXPECT_EQ(editor->sex()->text(), "女");
     EXPECT_EQ(editor->userAccount()->text(), "13911112222");
@@ -244,7 +244,7 @@ TEST_F(ProfileEditTest, ASaveWithoutAChosenRegionKeepsTheStoredArea)
         const char* label;
     };
     const std::vector<Case> cases {
-        { "record with a region", "440000", "440300", "440000  440300" },
+        { "record with a region", "440000", "440300", "广东省  深圳市" },
         { "record without one", std::nullopt, std::nullopt, "" },
     };
     for (auto& c : cases) {
