@@ -83,6 +83,10 @@ public:
     // Whether the servlet has stored an upload under this file id.
     bool hasUpload(const std::string& fileId) const;
 
+    // Every reply waits this long after its request came (on top of a scripted reply's own delay), as a slow
+    // operator's would. A new delay applies to the replies already waiting too; stop() ends every wait.
+    void setReplyDelay(std::chrono::milliseconds delay);
+
     // Told of every request as it arrives, before it is answered, on the server's worker thread.
     void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
     // On by default; a long-running demo turns it off so that uploaded pictures are not kept in memory.
@@ -112,6 +116,7 @@ private:
     std::filesystem::path m_uploadDir;
     bool m_ownsUploadDir { false };
     bool m_recording { true };
+    std::chrono::milliseconds m_replyDelay { 0 };
     bool m_stopping { false };
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;
