@@ -416,7 +416,8 @@ namespace {
 
         CURLcode code = performCancellably(handle);
         if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-            return failure(HttpError::Kind::TooLarge, "reply body larger than " + std::to_string(request.maxBodySize) + " bytes");
+            return failure(HttpError::Kind::TooLarge,
+                "reply body too large (over " + std::to_string(request.maxBodySize) + " bytes)");
         if (code != CURLE_OK)
             return failure(errorKind(code), curl_easy_strerror(code));
 
