@@ -237,7 +237,7 @@ TEST_F(PayMethodPage, WeChatNotInstalledOrAFailedOrderShowsItsAlert)
         showPayPage(19.99, std::string("W1"));
         ASSERT_TRUE(harness.tapText("微信支付"));
         // The order goes out in the background; the page answers when the merchant API has.
-        ASSERT_TRUE(harness.runUntil([this] { return !alertTexts().empty(); }));
+        ASSERT_TRUE(harness.runUntil([] { return !alertTexts().empty(); }));
         EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示信息/微信支付异常，请重新尝试~" });
         ASSERT_TRUE(harness.pressAlertButton("OK"));
     }
@@ -278,7 +278,7 @@ TEST_F(PayMethodPage, BackLandsOnTheGoodsOrdersInPlaceOfTheOpener)
     window->layoutIfNeeded();
     pay->navBarLeftItemBackBtnClick();
     foundation::RunLoop::main().drain();
-    stack = navigation->viewControllers();
+    auto stack = navigation->viewControllers();
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<PageProbe>(stack[0])->name, "PersonalCenterMyOrderViewController");
 }
