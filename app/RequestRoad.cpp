@@ -108,7 +108,8 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
     auto keepAlive = lifeline();
     auto operation = url.substr(url.find_last_of('/') + 1);
     net::HttpClient::send(std::move(request),
-        [hud, keepAlive, hideOrder, operation, done = std::move(done), failure = std::move(failure)](net::HttpResult&& result) {
+        [hud, keepAlive, hideOrder, operation, done = std::move(done), failure = std::move(failure)](
+            net::HttpResult&& result) {
             std::optional<RequestError> error;
             if (!result.response)
                 error = errorFrom(result);

@@ -1,7 +1,7 @@
 // The whole program against an operator that answers every request only after 30 seconds: from starting the
 // process to the first frame of the home tab in its window, and from SIGTERM to the process's clean exit.
 // The goals are a first frame within 100 ms of start-up and an exit within 1 s of SIGTERM: a slow server never
-// delays either.
+// delays either. The same run against an operator that answers at once shows what start-up costs by itself.
 //
 // The window opens on SDL's offscreen driver, so no display is needed. The operator runs in this process;
 // stopping it ends its replies' wait, so the benchmark itself never waits the 30 seconds.
@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto operatorDelay = 30s;
+constexpr auto slowDelay = 30s;
 // Only keeps a broken program from hanging the run.
 constexpr auto bound = 20s;
 
@@ -143,14 +143,14 @@ private:
 };
 
 struct Operator {
-    Operator()
+    explicit Operator(std::chrono::milliseconds delay)
         : data(temporaryFolder("brellisk-bench-operator"))
         , services(copyDemo(data))
     {
         server.setDataDirectory(data);
         services.install(server);
         server.setRecording(false);
-        server.setReplyDelay(operatorDelay);
+        server.setReplyDelay(delay);
         if (!server.start())
             std::abort();
     }
@@ -175,9 +175,11 @@ struct Operator {
 double firstFrameSeconds { 0 };
 double exitSeconds { 0 };
 
-void BM_SlowOperatorFirstFrameAndSigterm(benchmark::State& state)
+void BM_FirstFrameAndSigterm(benchmark::State& state)
 {
-    Operator slow;
+    bool slowOperator = state.range(0) != 0;
+    state.SetLabel(slowOperator ? "operator answers after 30 s" : "operator answers at once");
+    Operator slow(slowOperator ? std::chrono::milliseconds(slowDelay) : 0ms);
     double frames = 0, exits = 0;
     for (auto _ : state) {
         auto home = temporaryFolder("brellisk-bench-home");
@@ -201,12 +203,14 @@ void BM_SlowOperatorFirstFrameAndSigterm(benchmark::State& state)
         fs::remove_all(home, ignored);
     }
     if (state.iterations() > 0) {
-        firstFrameSeconds = frames / static_cast<double>(state.iterations());
-        exitSeconds = exits / static_cast<double>(state.iterations());
-        state.counters["sigterm_to_exit_ms"] = exitSeconds * 1e3;
+        state.counters["sigterm_to_exit_ms"] = exits / static_cast<double>(state.iterations()) * 1e3;
+        if (slowOperator) {
+            firstFrameSeconds = frames / static_cast<double>(state.iterations());
+            exitSeconds = exits / static_cast<double>(state.iterations());
+        }
     }
 }
-BENCHMARK(BM_SlowOperatorFirstFrameAndSigterm)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameAndSigterm)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }
 
@@ -218,6 +222,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("operator answering after %lld s: first frame %.1f ms after start (goal: within 100 ms), exit %.1f ms "
                 "after SIGTERM (goal: within 1000 ms)\n",
-        static_cast<long long>(operatorDelay.count()), firstFrameSeconds * 1e3, exitSeconds * 1e3);
+        static_cast<long long>(slowDelay.count()), firstFrameSeconds * 1e3, exitSeconds * 1e3);
     benchmark::Shutdown();
 }

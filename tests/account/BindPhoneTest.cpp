@@ -11,8 +11,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
-#include "tests/app/AppTestSupport.h"
 #include "tests/account/SignInTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 

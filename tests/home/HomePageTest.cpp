@@ -287,7 +287,8 @@ namespace {
         auto notices = [](std::vector<std::string> titles) {
             std::string body = "<msgPushBeans>";
             for (auto& title : titles)
-                body += "<msgPush><newsType>物业</newsType><msgType>文字</msgType><titlel>" + title + "</titlel></msgPush>";
+                body += "<msgPush><newsType>物业</newsType><msgType>文字</msgType><titlel>" + title
+                    + "</titlel></msgPush>";
             return operatorstub::Reply { .body = body + "</msgPushBeans>" };
         };
         server.handle(kNoticePath, [gate, notices](const operatorstub::RecordedRequest&) {
@@ -447,11 +448,12 @@ namespace {
         foundation::Settings::shared().set("reply_body_limit", "65536");
         // Valid documents, only too long: one slide padded out, and the notices likewise.
         auto padded = [](std::string document, const std::string& root) {
-            return operatorstub::Reply { .body = "<" + root + ">" + document + "<!--" + std::string(70'000, 'x')
-                    + "--></" + root + ">" };
+            return operatorstub::Reply { .body
+                = "<" + root + ">" + document + "<!--" + std::string(70'000, 'x') + "--></" + root + ">" };
         };
         auto slides = padded("<slide><picPath>big.jpg</picPath></slide>", "list");
-        auto notices = padded("<msgPush><msgType>文字</msgType><titlel>【通知】大的</titlel></msgPush>", "msgPushBeans");
+        auto notices
+            = padded("<msgPush><msgType>文字</msgType><titlel>【通知】大的</titlel></msgPush>", "msgPushBeans");
         server.handle(kSlidePath, [slides](const operatorstub::RecordedRequest&) { return slides; });
         server.handle(kNoticePath, [notices](const operatorstub::RecordedRequest&) { return notices; });
         page->getSlideListDataFromService();
