@@ -241,7 +241,7 @@ TEST_F(PaymentJourney, WeChatPayRoadsFromThePayPage)
     pushPay();
     ASSERT_TRUE(harness.tapText("微信支付"));
     EXPECT_TRUE(alertTexts().empty()) << "the tap does not wait for the merchant API";
-    ASSERT_TRUE(harness.runUntil([] { return !alertTexts().empty(); }, 10s));
+    ASSERT_TRUE(harness.runUntil([this] { return !alertTexts().empty(); }, 10s));
     EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示信息/微信支付异常，请重新尝试~" });
     EXPECT_TRUE(listener->answers.empty());
 }
