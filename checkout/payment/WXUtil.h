@@ -10,9 +10,9 @@ class WXUtil {
 public:
     using Reply = std::function<void(std::optional<std::string>)>;
 
-    // 32 upper-case hex digits of the MD5 of the text's bytes.
+    // 32 upper-case hex digits of the MD5 of the text's bytes: CommonUtil's digest in capitals.
     static std::string md5(const std::string& text);
-    // 40 lower-case hex digits of the SHA-1 of the text's bytes.
+    // 40 lower-case hex digits of the SHA-1 of the text's bytes, as CommonUtil makes it.
     static std::string sha1(const std::string& text);
 
     // Sends the body with "Content-Type: text/xml" and "charset: UTF-8" and hands done, on the main loop, the

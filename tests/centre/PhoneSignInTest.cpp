@@ -1,5 +1,5 @@
-#include "account/ProtocoViewController.h"
-#include "account/QCPChooseCityController.h"
+#include "account/pickers/QCPChooseCityController.h"
+#include "account/signin/ProtocoViewController.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "app/UserAgent.h"
