@@ -3,7 +3,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
+#include <charconv>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -107,6 +109,22 @@ std::string doorLogApiKey() { return foundation::Settings::shared().get("door_lo
 std::string testAccountPhone() { return foundation::Settings::shared().get("test_account_phone", "15802469357"); }
 
 std::string testAccountCode() { return foundation::Settings::shared().get("test_account_code", "240917"); }
+
+size_t replyBodyLimit()
+{
+    constexpr size_t fallback = 4 * 1024 * 1024;
+    auto setting = foundation::Settings::shared().get("reply_body_limit");
+    if (!setting)
+        return fallback;
+    size_t bytes = 0;
+    auto [end, error] = std::from_chars(setting->data(), setting->data() + setting->size(), bytes);
+    if (error != std::errc() || end != setting->data() + setting->size() || bytes == 0) {
+        foundation::Log::warning("reply_body_limit \"" + *setting + "\" is not a positive number of bytes; using "
+            + std::to_string(fallback));
+        return fallback;
+    }
+    return bytes;
+}
 
 void useOperatorAt(const std::string& baseURL) { foundation::Settings::shared().set("operator_base", baseURL); }
 

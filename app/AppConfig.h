@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -54,6 +55,10 @@ std::string weChatPayMchId(); // [wechat_pay_mch_id], 10 digits
 std::string weChatPayApiKey(); // [wechat_pay_api_key], 32 lower-case letters and digits
 std::string weChatPayApiBase(); // [wechat_pay_api_base] ending with "/"; empty when unset (no WeChat Pay then)
 std::string weChatPayBody(); // [wechat_pay_body], the company name sent as the order's "body"
+
+// The largest reply body, in bytes, that a page's request takes; a longer one fails the request. Pictures
+// have their own cap in the image loader.
+size_t replyBodyLimit(); // [reply_body_limit], a positive number of bytes, else 4 MiB
 
 // Points every base at one stand-in operator ("http://127.0.0.1:<port>/"); for tests and the demo.
 void useOperatorAt(const std::string& baseURL);

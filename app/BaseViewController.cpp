@@ -149,9 +149,11 @@ void BaseViewController::viewWillAppear(bool animated)
         // A pushed screen that chose nothing for its left item still needs a way back.
         if (isAboveStackRoot() && leftItemIsUnset())
             setNavBarLeftItemAsBackArrow();
-        else
+        else {
             m_viewNavBarLeftItem = makeItemContainer(
                 m_rectNavBarLeftItem, m_leftNorTitle, m_leftPreTitle, m_leftNorBg, m_leftPreBg, false);
+            m_leftItemAction = leftItemIsUnset() ? LeftItemAction::None : LeftItemAction::LeftItem;
+        }
     }
     if (!m_viewNavBarRightItem)
         m_viewNavBarRightItem = makeItemContainer(
@@ -278,6 +280,7 @@ void BaseViewController::setNavBarLeftItemAsBackArrow()
     });
     container->addSubview(button);
     replaceItemView(m_viewNavBarLeftItem, container);
+    m_leftItemAction = LeftItemAction::BackButton;
 }
 
 void BaseViewController::setNavBarItemLeftViewForNorImg(const std::string& normal, const std::string& pressed)
@@ -293,6 +296,7 @@ void BaseViewController::setNavBarItemLeftViewForNorImg(const std::string& norma
     });
     container->addSubview(button);
     replaceItemView(m_viewNavBarLeftItem, container);
+    m_leftItemAction = LeftItemAction::LeftItem;
 }
 
 void BaseViewController::setNavBarItemRightViewForNorImg(const std::string& normal, const std::string& pressed)
@@ -314,6 +318,7 @@ void BaseViewController::setNavBarItemRightViewForNorImg(const std::string& norm
 void BaseViewController::setNavBarItemLeftView(std::shared_ptr<ui::View> view)
 {
     replaceItemView(m_viewNavBarLeftItem, std::move(view));
+    m_leftItemAction = LeftItemAction::None;
 }
 
 void BaseViewController::setNavBarItemRightView(std::shared_ptr<ui::View> view)
@@ -361,6 +366,21 @@ void BaseViewController::setNavBarFrameForLeftItem(const ui::Rect& left, const u
 {
     m_rectNavBarLeftItem = left;
     m_rectNavBarRightItem = right;
+}
+
+bool BaseViewController::goBackByKey()
+{
+    switch (m_leftItemAction) {
+    case LeftItemAction::BackButton:
+        navBarLeftItemBackBtnClick();
+        return true;
+    case LeftItemAction::LeftItem:
+        navBarLeftItemClick();
+        return true;
+    case LeftItemAction::None:
+        break;
+    }
+    return false;
 }
 
 void BaseViewController::navBarLeftItemBackBtnClick()

@@ -50,6 +50,10 @@ public:
     void setNavBarBgImgName(const std::string& name) { setStrNavBarBgImg(name); }
     void setNavBarFrameForLeftItem(const ui::Rect& left, const ui::Rect& right);
 
+    // The back keys do what the left item's tap does; a screen without a left button of its own leaves
+    // them to the window.
+    bool goBackByKey() override;
+
     // Tap hooks.
     virtual void navBarLeftItemBackBtnClick();
     virtual void navBarLeftItemClick();
@@ -156,6 +160,9 @@ private:
     std::string m_leftNorTitle, m_leftPreTitle, m_rightNorTitle, m_rightPreTitle;
     std::string m_leftNorBg, m_leftPreBg, m_rightNorBg, m_rightPreBg;
     std::shared_ptr<ui::View> m_viewNavBarLeftItem;
+    // Which tap hook the left item's button calls; None for a view the screen made itself.
+    enum class LeftItemAction { None, BackButton, LeftItem };
+    LeftItemAction m_leftItemAction { LeftItemAction::None };
     std::shared_ptr<ui::View> m_viewNavBarRightItem;
     ui::Rect m_rectNavBarLeftItem { 0, 0, 44, 44 };
     ui::Rect m_rectNavBarRightItem;

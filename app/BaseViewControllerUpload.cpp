@@ -64,6 +64,7 @@ void BaseViewController::uploadImageWithUrl(const std::string&, const std::strin
     request.method = "POST";
     request.url = uploadServletURL();
     request.timeout = kUploadTimeout;
+    request.maxBodySize = AppConfig::replyBodyLimit();
     request.body = image.jpegData(kJpegQuality);
     // The servlet's protocol: "totalsize" is the body's length divided by 8, "range" is an offset, not an HTTP range.
     request.headers = {

@@ -90,6 +90,7 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
 
     net::HttpRequest request;
     request.timeout = m_timeout;
+    request.maxBodySize = AppConfig::replyBodyLimit();
     auto form = net::formEncode(parameters);
     if (method && *method == "GET") {
         request.method = "GET";
@@ -107,7 +108,8 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
     auto keepAlive = lifeline();
     auto operation = url.substr(url.find_last_of('/') + 1);
     net::HttpClient::send(std::move(request),
-        [hud, keepAlive, hideOrder, operation, done = std::move(done), failure = std::move(failure)](const net::HttpResult& result) {
+        [hud, keepAlive, hideOrder, operation, done = std::move(done), failure = std::move(failure)](
+            net::HttpResult&& result) {
             std::optional<RequestError> error;
             if (!result.response)
                 error = errorFrom(result);
@@ -132,7 +134,7 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
             auto& body = result.response->body;
             std::optional<std::string> text;
             if (foundation::isValidUtf8(body))
-                text = body;
+                text = std::move(body);
             else
                 foundation::Log::warning("reply of " + operation + " is not UTF-8 text");
             if (done)

@@ -1,13 +1,13 @@
 #include "centre/PersonalCenterViewController.h"
 
 #include "account/AccountForm.h"
+#include "account/pickers/ProjectChoice.h"
 #include "account/pickers/QCPChooseCityController.h"
 #include "account/signin/ProtocoViewController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
-#include "app/MainViewController.h"
 #include "app/UserModel.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -203,6 +203,7 @@ void PersonalCenterViewController::didReceiveSignIn(const RecordList& users)
     if (!app)
         return;
     app->userArray().clear();
+    bool entered = false;
     for (auto& item : users) {
         auto result = item.find("result");
         if (result != item.end() && result->second == "2") {
@@ -224,8 +225,12 @@ void PersonalCenterViewController::didReceiveSignIn(const RecordList& users)
         loadAvatar(filePath);
         record.saveUserInfo(item, 2);
 
+        // Once: a second shell or picker would only cover the first.
+        if (entered)
+            continue;
+        entered = true;
         if (foundation::UserDefaults::standard().string("projectId")) {
-            presentViewController(std::make_shared<MainViewController>(), true);
+            ProjectChoice::showTabShellAfterSignIn();
         } else {
             auto picker = std::make_shared<QCPChooseCityController>();
             picker->setIsRootVC(true);

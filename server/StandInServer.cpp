@@ -364,6 +364,15 @@ void StandInServer::setUploadDirectory(const fs::path& dir)
     m_ownsUploadDir = false;
 }
 
+void StandInServer::setReplyDelay(std::chrono::milliseconds delay)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_replyDelay = delay;
+    }
+    m_stopCondition.notify_all();
+}
+
 void StandInServer::setRequestObserver(std::function<void(const RecordedRequest&)> observer)
 {
     std::lock_guard lock(m_mutex);
@@ -441,11 +450,15 @@ void StandInServer::serve(const httplib::Request& request, std::string body, htt
     if (observer)
         observer(recorded);
 
+    auto arrived = std::chrono::steady_clock::now();
     Reply reply = answer(recorded);
-    if (reply.delay.count() > 0) {
-        // Woken early by stop(), so that stopping never waits for a slow scripted reply.
+    {
+        // Woken by stop(), so that stopping never waits for a slow reply, and by a change of the reply delay,
+        // which applies to the replies already waiting too.
         std::unique_lock lock(m_mutex);
-        m_stopCondition.wait_for(lock, reply.delay, [this] { return m_stopping; });
+        auto due = [&] { return arrived + reply.delay + m_replyDelay; };
+        while (!m_stopping && std::chrono::steady_clock::now() < due())
+            m_stopCondition.wait_until(lock, due());
     }
     response.status = reply.status;
     for (auto& [name, value] : reply.headers)

@@ -85,6 +85,10 @@ public:
     // Whether the servlet has stored an upload under this file id.
     bool hasUpload(const std::string& fileId) const;
 
+    // Every reply waits this long after its request came (on top of a scripted reply's own delay), as a slow
+    // operator's would. A new delay applies to the replies already waiting too; stop() ends every wait.
+    void setReplyDelay(std::chrono::milliseconds delay);
+
     // Answers the store's requests again through the handlers, each at its first instant and with its first
     // random seed, dropping the replies; from then on every request a handler answers is written through to the
     // store (not owned), handlers answering one request at a time so that it holds them in the order they
@@ -121,6 +125,7 @@ private:
     std::filesystem::path m_uploadDir;
     bool m_ownsUploadDir { false };
     bool m_recording { true };
+    std::chrono::milliseconds m_replyDelay { 0 };
     bool m_stopping { false };
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;

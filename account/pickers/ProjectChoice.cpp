@@ -5,6 +5,7 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
+#include "app/UserAgent.h"
 #include "app/UserModel.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -74,4 +75,10 @@ void ProjectChoice::showTabShell()
             presenter->dismissViewController(false);
     }
     window->setRootViewController(std::make_shared<MainViewController>());
+}
+
+void ProjectChoice::showTabShellAfterSignIn()
+{
+    UserAgent::UserAgentMenthd();
+    showTabShell();
 }

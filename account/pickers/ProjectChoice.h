@@ -28,4 +28,9 @@ public:
     // presentation, so nothing covers the shell. When the live user list is still empty (start-up fills it
     // only on its road into the tab shell) the stored user joins it, so the shell's tabs see who is signed in.
     static void showTabShell();
+
+    // After a sign-in with a project already chosen: the web user agent is registered again for the new
+    // resident, then the tab shell becomes the window's root (never a presentation over the sign-in page,
+    // which would leave push messages with no shell to open in).
+    static void showTabShellAfterSignIn();
 };

@@ -190,7 +190,7 @@ std::shared_ptr<ui::TableViewCell> QCPChooseCityController::cellForRowAtIndexPat
     } else if (indexPath.section == 0) {
         auto cell
             = std::static_pointer_cast<QCPCityGroupCell>(table.dequeueReusableCellWithIdentifier("CityGroupCell"));
-        cell->noDataLabel()->setText("当前城市没有找到项目");
+        cell->noDataLabel()->setText(noNearbyText());
         cell->setDelegate(std::static_pointer_cast<QCPCityGroupCellDelegate>(self()));
         cell->setCityArray(m_commonCityData);
         std::weak_ptr<QCPChooseCityController> weak = self();

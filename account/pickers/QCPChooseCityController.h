@@ -103,6 +103,8 @@ public:
 private:
     void clearLists();
     void reloadTable();
+    // The nearby block's text when it lists no project.
+    std::string noNearbyText() const;
     void openSuggestionPage();
     std::shared_ptr<QCPChooseCityController> self();
 
@@ -122,6 +124,9 @@ private:
     std::optional<std::string> m_isLocation;
     std::string m_selectProjectId { "0" };
     std::string m_nearlyProjectId { "0" };
+    // Whether a project list ever came; until one does, a failed load is what the nearby block tells.
+    bool m_listLoaded { false };
+    bool m_loadFailed { false };
     std::optional<std::string> m_lon;
     std::optional<std::string> m_lat;
     std::optional<std::string> m_loc;

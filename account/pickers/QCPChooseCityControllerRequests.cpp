@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kLoadFailedText = "请开启网络设置";
+
 using OptionalParameter = std::pair<const char*, std::optional<std::string>>;
 
 // The parameters in their order up to the first absent value, which ends the list: it and all after it
@@ -60,11 +62,24 @@ void QCPChooseCityController::getLocationData()
     getOrignStringFromServer(
         "rest/projectInfo", "sortProjectList", std::string("GET"), parameters,
         [picker](std::optional<std::string> text) {
+            picker->m_listLoaded = true;
+            picker->m_loadFailed = false;
             picker->parseProjectList(text);
             picker->reloadTable();
         },
         // Offline, the projects already shown stay: an empty list would say that there are none.
-        [](const RequestError&) { Common::showBottomToast("请开启网络设置"); });
+        [picker](const RequestError&) {
+            Common::showBottomToast(kLoadFailedText);
+            if (!picker->m_listLoaded) {
+                picker->m_loadFailed = true;
+                picker->reloadTable();
+            }
+        });
+}
+
+std::string QCPChooseCityController::noNearbyText() const
+{
+    return m_loadFailed ? kLoadFailedText : "当前城市没有找到项目";
 }
 
 void QCPChooseCityController::parseProjectList(const std::optional<std::string>& text)

@@ -1,9 +1,9 @@
 #include "account/signin/PersonalCenterBindTelViewController.h"
 
 #include "account/AccountForm.h"
+#include "account/pickers/ProjectChoice.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
-#include "app/MainViewController.h"
 #include "app/Screens.h"
 #include "app/WebViewController.h"
 #include "platform/foundation/UserDefaults.h"
@@ -183,7 +183,7 @@ void PersonalCenterBindTelViewController::toCommit()
 void PersonalCenterBindTelViewController::noBindLogin()
 {
     if (foundation::UserDefaults::standard().string("projectId")) {
-        presentViewController(std::make_shared<MainViewController>(), true);
+        ProjectChoice::showTabShellAfterSignIn();
         return;
     }
     auto picker = Screens::make(Screens::shared().neighbourhoodPicker, "SelectNeighborhoodViewController", true, true);

@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "checkout/payment/PayMethodViewDelegate.h"
+#include "checkout/payment/payRequsestHandler.h"
 #include "platform/kits/AlipayClient.h"
 #include "platform/ui/TableView.h"
 
@@ -65,6 +66,8 @@ public:
     // The two roads, as a row tap starts them.
     void payWithAlipay();
     void payWithWeChat();
+    // Hands the signed app-side request of a placed order to WeChat, or tells the resident it failed.
+    void sendWeChatPayRequest(std::optional<payRequsestHandler::Dictionary> dict);
     // The Alipay client's answer for the order of this trade number.
     void alipayResult(const kits::AlipayClient::Result& result, const std::string& tradeNo);
 

@@ -91,22 +91,28 @@ void PayMethodViewController::payWithWeChat()
         showMissingAccountAlert();
         return;
     }
-    payRequsestHandler handler;
-    if (!handler.init(appId, mchId)) {
+    auto handler = std::make_shared<payRequsestHandler>();
+    if (!handler->init(appId, mchId)) {
         alert("提示信息", kNoWeChatPayAddress);
         return;
     }
-    handler.setKey(apiKey);
-    handler.setFee(weChatFee(m_amountCents), m_orderId);
-    auto dict = handler.sendPay();
+    handler->setKey(apiKey);
+    handler->setFee(weChatFee(m_amountCents), m_orderId);
+    // The page and the handler live until the merchant API has answered.
+    auto page = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
+    handler->sendPay([page, handler](std::optional<payRequsestHandler::Dictionary> dict) {
+        foundation::Log::debug(handler->getDebugifo() + "\n\n");
+        page->sendWeChatPayRequest(dict);
+    });
+}
+
+void PayMethodViewController::sendWeChatPayRequest(std::optional<payRequsestHandler::Dictionary> dict)
+{
     if (!dict) {
         HUD().show(false);
-        foundation::Log::debug(handler.getDebugifo() + "\n\n");
         alert("提示信息", "微信支付异常，请重新尝试~");
         return;
     }
-    foundation::Log::debug(handler.getDebugifo() + "\n\n");
-
     kits::WeChatPayRequest request;
     request.appId = (*dict)["appid"];
     request.partnerId = (*dict)["partnerid"];

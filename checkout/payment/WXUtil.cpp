@@ -2,6 +2,7 @@
 
 #include "checkout/payment/CommonUtil.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 
 #include <algorithm>
@@ -55,12 +56,16 @@ bool WXUtil::isAllowedAddress(const std::string& url)
     return host == "127.0.0.1" || host == "localhost" || host == "::1";
 }
 
-std::optional<std::string> WXUtil::httpSend(
-    const std::string& url, const std::string& method, const std::string& data, std::chrono::milliseconds timeout)
+void WXUtil::httpSend(const std::string& url, const std::string& method, const std::string& data, Reply done,
+    std::chrono::milliseconds timeout)
 {
     if (!isAllowedAddress(url)) {
         foundation::Log::error("WeChat Pay: refusing to send the order over plain http to " + hostOf(url));
-        return std::nullopt;
+        foundation::RunLoop::main().post([done = std::move(done)] {
+            if (done)
+                done(std::nullopt);
+        });
+        return;
     }
     net::HttpRequest request;
     request.method = method;
@@ -69,8 +74,12 @@ std::optional<std::string> WXUtil::httpSend(
     request.body = data;
     request.timeout = timeout;
     request.maxBodySize = 1 << 20;
-    auto result = net::HttpClient::sendSync(request);
-    if (!result.response)
-        return std::nullopt;
-    return result.response->body;
+    net::HttpClient::send(std::move(request), [done = std::move(done)](net::HttpResult&& result) {
+        if (!done)
+            return;
+        if (!result.response)
+            done(std::nullopt);
+        else
+            done(std::move(result.response->body));
+    });
 }

@@ -136,7 +136,7 @@ std::string payRequsestHandler::genPackage(const Parameters& parameters)
         static_cast<size_t>(xmlBufferLength(buffer.get())));
 }
 
-std::optional<std::string> payRequsestHandler::sendPrepay(const Parameters& parameters)
+void payRequsestHandler::sendPrepay(const Parameters& parameters, PrepayDone done)
 {
     if (m_payUrl.empty()) {
         m_debugInfo += "没有设置微信支付接口地址\n";
@@ -146,7 +146,15 @@ std::optional<std::string> payRequsestHandler::sendPrepay(const Parameters& para
     auto package = genPackage(parameters);
     m_debugInfo += "API链接:" + m_payUrl + "\n";
     m_debugInfo += "发送的xml:" + package + "\n";
-    auto reply = WXUtil::httpSend(m_payUrl, "POST", package);
+    WXUtil::httpSend(m_payUrl, "POST", package, [this, done = std::move(done)](std::optional<std::string> reply) {
+        auto prepayId = prepayIdFrom(reply);
+        if (done)
+            done(std::move(prepayId));
+    });
+}
+
+std::optional<std::string> payRequsestHandler::prepayIdFrom(const std::optional<std::string>& reply)
+{
     m_debugInfo += "服务器返回：\n" + reply.value_or("") + "\n\n";
 
     XMLHelper reader;
@@ -170,7 +178,7 @@ std::optional<std::string> payRequsestHandler::sendPrepay(const Parameters& para
     return dict["prepay_id"];
 }
 
-std::optional<payRequsestHandler::Dictionary> payRequsestHandler::sendPay()
+void payRequsestHandler::sendPay(PayDone done)
 {
     auto root = AppConfig::webAppBase();
     // The notify page lives on the web-app server's host, outside the web-app's own path.
@@ -188,7 +196,15 @@ std::optional<payRequsestHandler::Dictionary> payRequsestHandler::sendPay()
         { "spbill_create_ip", CommonUtil::getIPAddress(true) },
         { "total_fee", m_totalFee },
     };
-    auto prepayId = sendPrepay(parameters);
+    sendPrepay(parameters, [this, done = std::move(done)](std::optional<std::string> prepayId) {
+        auto request = appRequest(prepayId);
+        if (done)
+            done(std::move(request));
+    });
+}
+
+std::optional<payRequsestHandler::Dictionary> payRequsestHandler::appRequest(const std::optional<std::string>& prepayId)
+{
     if (!prepayId) {
         m_debugInfo += "获取prepayid失败！\n";
         return std::nullopt;

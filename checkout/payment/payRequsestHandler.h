@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 // Places a WeChat Pay unified order for the app and builds the signed request that the WeChat client
 // sends: parameters signed with MD5 and the merchant's API key, the order written as XML, the reply's
 // signature checked. Used for one payment on the main thread: init, setKey, setFee, sendPay, getDebugifo.
+// The order goes out in the background; the handler must outlive the answer.
 class payRequsestHandler {
 public:
     // Parameters in the order they are written into the request.
@@ -27,9 +29,12 @@ public:
     // The fee in fen ("1" when absent) and the order number (a fresh random one when absent).
     void setFee(std::optional<std::string> fee, std::optional<std::string> orderNo);
 
-    // Places the order and answers the app-side request ("appid", "noncestr", "package", "partnerid",
-    // "prepayid", "timestamp", "sign"), or nothing.
-    std::optional<Dictionary> sendPay();
+    using PayDone = std::function<void(std::optional<Dictionary>)>;
+    using PrepayDone = std::function<void(std::optional<std::string>)>;
+
+    // Places the order and hands done, on the main loop, the app-side request ("appid", "noncestr", "package",
+    // "partnerid", "prepayid", "timestamp", "sign"), or nothing.
+    void sendPay(PayDone done);
 
     // The log of the steps; answered and emptied. It never holds the API key.
     std::string getDebugifo();
@@ -41,8 +46,10 @@ public:
     std::string createMd5Sign(const Parameters& parameters);
     // The request XML: the parameters in their own order, values escaped, then the signature.
     std::string genPackage(const Parameters& parameters);
-    // Sends the unified order and answers the prepay id of a signed SUCCESS reply.
-    std::optional<std::string> sendPrepay(const Parameters& parameters);
+    // Sends the unified order and hands done the prepay id of a signed SUCCESS reply.
+    void sendPrepay(const Parameters& parameters, PrepayDone done);
+    // The prepay id of the merchant API's reply when it is a signed SUCCESS, else nothing.
+    std::optional<std::string> prepayIdFrom(const std::optional<std::string>& reply);
 
     // Keys compared character by character, with runs of digits compared by their value.
     static bool naturalLess(const std::string& a, const std::string& b);
@@ -52,6 +59,8 @@ public:
     const std::string& orderNo() const { return m_orderNo; }
 
 private:
+    std::optional<Dictionary> appRequest(const std::optional<std::string>& prepayId);
+
     std::string m_payUrl;
     std::string m_debugInfo;
     std::string m_appid;

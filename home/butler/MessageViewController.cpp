@@ -1,5 +1,6 @@
 #include "home/butler/MessageViewController.h"
 
+#include "app/AppConfig.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "home/butler/MessageDetailViewController.h"
@@ -100,7 +101,20 @@ void MessageViewController::loadMore()
 void MessageViewController::requestData()
 {
     auto url = NoticeFetcher::pageURL(storedProject(), LoginConfig::Instance().userID(), m_pageNum, NoticeFetcher::kPageSize);
-    auto fetched = NoticeFetcher::fetch(url, requestTimeout());
+    if (!hudHidden())
+        HUD().show(true);
+    // A refresh and a next page may both be under way; the newest request alone decides what shows.
+    auto fetch = ++m_fetch;
+    auto page = self();
+    NoticeFetcher::fetch(url, requestTimeout(), [page, fetch](NoticeFetcher::Notices notices) {
+        if (fetch == page->m_fetch)
+            page->showPage(notices);
+    });
+}
+
+void MessageViewController::showPage(const NoticeFetcher::Notices& fetched)
+{
+    HUD().hide(true);
     if (!fetched) {
         // An outage is not an empty list: the rows and the page they reached stay, and the resident is told.
         m_pageNum = m_loadedPageNum;
@@ -108,13 +122,10 @@ void MessageViewController::requestData()
         Common::showBottomToast(kNoConnection);
         return;
     }
-    if (!hudHidden())
-        HUD().show(true);
     if (m_pageNum == 1)
         m_objsArray.clear();
     m_loadedPageNum = m_pageNum;
     m_objsArray.insert(m_objsArray.end(), fetched->begin(), fetched->end());
-    HUD().hide(true);
     endRefreshing(m_objsArray.size() < static_cast<size_t>(m_pageNum) * NoticeFetcher::kPageSize);
     showEmptyState();
     m_tableView->reloadData();
@@ -149,9 +160,10 @@ void MessageViewController::allRead()
     net::HttpRequest request;
     request.url = url;
     request.timeout = requestTimeout();
+    request.maxBodySize = AppConfig::replyBodyLimit();
     // The reply is not looked at: the list shows what the server says afterwards.
-    net::HttpClient::sendSync(request);
-    reloadFromStart();
+    auto page = self();
+    net::HttpClient::send(std::move(request), [page](net::HttpResult&&) { page->reloadFromStart(); });
 }
 
 int MessageViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(m_objsArray.size()); }

@@ -2,8 +2,10 @@
 
 #include "app/BaseViewController.h"
 #include "home/butler/MessageModel.h"
+#include "home/butler/NoticeFetcher.h"
 #include "platform/ui/TableView.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ class RefreshControl;
 
 // "物业通知": the estate notices of the chosen project as cards, twenty to a page, newest first as the server
 // sends them; a tap opens the notice's page, and a control in the navigation bar marks them all read. Pages
-// are fetched synchronously, as the home ticker does. An outage keeps what the list shows and says so; an
+// are fetched in the background, as the home ticker does. An outage keeps what the list shows and says so; an
 // empty page from the server empties it.
 class MessageViewController : public BaseViewController,
                               public ui::TableViewDataSource,
@@ -60,6 +62,7 @@ private:
     std::shared_ptr<MessageViewController> self();
     void endRefreshing(bool noMoreData);
     void showEmptyState();
+    void showPage(const NoticeFetcher::Notices& notices);
 
     std::vector<MessageModel> m_objsArray;
     std::shared_ptr<ui::TableView> m_tableView;
@@ -70,5 +73,6 @@ private:
     long m_pageNum { 1 };
     // The page that the rows shown reach; a failed fetch goes back to it.
     long m_loadedPageNum { 1 };
+    uint64_t m_fetch { 0 };
     bool m_isFreeDiscuss { false };
 };

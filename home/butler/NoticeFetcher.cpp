@@ -34,13 +34,17 @@ std::optional<std::vector<MessageModel>> NoticeFetcher::parse(const std::optiona
     return notices;
 }
 
-std::optional<std::vector<MessageModel>> NoticeFetcher::fetch(const std::string& url, std::chrono::milliseconds timeout)
+void NoticeFetcher::fetch(const std::string& url, std::chrono::milliseconds timeout, std::function<void(Notices)> done)
 {
     net::HttpRequest request;
     request.url = url;
     request.timeout = timeout;
-    auto result = net::HttpClient::sendSync(request);
-    if (!result.response || result.response->status < 200 || result.response->status > 299)
-        return std::nullopt;
-    return parse(result.response->body);
+    request.maxBodySize = AppConfig::replyBodyLimit();
+    net::HttpClient::send(std::move(request), [done = std::move(done)](net::HttpResult&& result) {
+        Notices notices;
+        if (result.response && result.response->status >= 200 && result.response->status <= 299)
+            notices = parse(std::move(result.response->body));
+        if (done)
+            done(std::move(notices));
+    });
 }

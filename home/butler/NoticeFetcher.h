@@ -3,12 +3,14 @@
 #include "home/butler/MessageModel.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 // The notice pages of the app server, as the home ticker and the notice list fetch them: addresses built with
-// every value percent-encoded, a blocking GET, and the "msgPushBeans/msgPush" elements of the reply.
+// every value percent-encoded, a GET whose answer comes later on the main loop, and the "msgPushBeans/msgPush"
+// elements of the reply.
 class NoticeFetcher {
 public:
     static constexpr int kPageSize { 20 };
@@ -24,7 +26,10 @@ public:
     // without notices is an empty list.
     static std::optional<std::vector<MessageModel>> parse(const std::optional<std::string>& body);
 
-    // Fetches an address on the calling thread. None when no reply came, its status was not 2xx or it was not
-    // XML: an outage, which the screens tell apart from an empty page.
-    static std::optional<std::vector<MessageModel>> fetch(const std::string& url, std::chrono::milliseconds timeout);
+    using Notices = std::optional<std::vector<MessageModel>>;
+
+    // Fetches an address and hands the notices to done on the main loop. None when no reply came, its status
+    // was not 2xx, it was longer than the reply cap or it was not XML: an outage, which the screens tell apart
+    // from an empty page.
+    static void fetch(const std::string& url, std::chrono::milliseconds timeout, std::function<void(Notices)> done);
 };

@@ -255,9 +255,19 @@ void HomeViewController::getSlideListDataFromService()
 
 void HomeViewController::getMessageListDataFromService()
 {
-    // The fetch blocks the main thread, so it keeps the request road's time-out.
-    auto fetched = NoticeFetcher::fetch(noticeURL(storedText("projectId"), LoginConfig::Instance().userID()),
-        requestTimeout());
+    // Appearing and pulling down both fetch; only the newest fetch's answer is shown, whatever order the
+    // answers come in.
+    auto fetch = ++m_noticeFetch;
+    auto page = self();
+    NoticeFetcher::fetch(noticeURL(storedText("projectId"), LoginConfig::Instance().userID()), requestTimeout(),
+        [page, fetch](NoticeFetcher::Notices notices) {
+            if (fetch == page->m_noticeFetch)
+                page->showNotices(notices);
+        });
+}
+
+void HomeViewController::showNotices(const NoticeFetcher::Notices& fetched)
+{
     // An outage is not "no notices": the ticker keeps what it showed.
     if (!fetched) {
         reloadCollectionView();

@@ -5,9 +5,11 @@
 #include "app/SurroundBusinessModel.h"
 #include "home/AdImgSlideInfo.h"
 #include "home/butler/MessageModel.h"
+#include "home/butler/NoticeFetcher.h"
 #include "platform/ui/CollectionView.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +161,7 @@ private:
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     void sendModuleEntryLog(const std::string& moduleId);
     void reloadCollectionView();
+    void showNotices(const NoticeFetcher::Notices& notices);
     void toastNoNetwork();
 
     std::string m_projectId { "-1" };
@@ -184,6 +187,7 @@ private:
     std::shared_ptr<ui::Button> m_titleButton;
     ui::Rect m_rect;
     bool m_isWillClick { false };
+    uint64_t m_noticeFetch { 0 };
 
     DoorState m_doorState;
     std::shared_ptr<GattManager> m_gattManager;

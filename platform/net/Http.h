@@ -12,13 +12,16 @@ namespace net {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
+// A reply body longer than this fails the request unless the request sets its own cap.
+inline constexpr size_t kDefaultMaxBodySize { 4 * 1024 * 1024 };
+
 struct HttpRequest {
     std::string method { "GET" }; // "GET" or "POST" (any other verb is sent as given)
     std::string url;
     Fields headers;
     std::string body;
     std::chrono::milliseconds timeout { std::chrono::seconds(20) };
-    size_t maxBodySize { 0 }; // bytes; a longer reply body aborts the transfer. 0: no limit
+    size_t maxBodySize { kDefaultMaxBodySize }; // bytes; a longer reply body fails the transfer. 0: no limit
 };
 
 struct HttpResponse {
@@ -30,7 +33,7 @@ struct HttpResponse {
 
 // Why a transfer produced no reply.
 struct HttpError {
-    enum class Kind { None, CannotConnect, TimedOut, BadURL, Other };
+    enum class Kind { None, CannotConnect, TimedOut, BadURL, TooLarge, Cancelled, Other };
     Kind kind { Kind::None };
     std::string message;
 };

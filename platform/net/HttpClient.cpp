@@ -47,7 +47,7 @@ namespace {
         Ticket(const Ticket&) = delete;
         Ticket& operator=(const Ticket&) = delete;
 
-        void complete(const HttpResult& result)
+        void complete(HttpResult&& result)
         {
             HttpClient::Completion completion = std::move(m_completion);
             m_completion = nullptr;
@@ -56,7 +56,7 @@ namespace {
                 ~Release() { ticket.release(); }
             } release { *this };
             if (completion)
-                completion(result);
+                completion(std::move(result));
         }
 
     private:
@@ -70,6 +70,45 @@ namespace {
 
         HttpClient::Completion m_completion;
         bool m_released { false };
+    };
+
+    // The transfers under way, so that exit can wake each one from its wait on the network at once instead
+    // of after its next progress tick.
+    class Transfers {
+    public:
+        static Transfers& shared()
+        {
+            static Transfers transfers;
+            return transfers;
+        }
+
+        // False once the process is ending: the transfer must not start.
+        bool add(CURLM* multi)
+        {
+            std::lock_guard lock { m_mutex };
+            if (s_shuttingDown)
+                return false;
+            m_multis.push_back(multi);
+            return true;
+        }
+
+        void remove(CURLM* multi)
+        {
+            std::lock_guard lock { m_mutex };
+            m_multis.erase(std::remove(m_multis.begin(), m_multis.end(), multi), m_multis.end());
+        }
+
+        void cancelAll()
+        {
+            std::lock_guard lock { m_mutex };
+            s_shuttingDown = true;
+            for (auto* multi : m_multis)
+                curl_multi_wakeup(multi);
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::vector<CURLM*> m_multis;
     };
 
     // The transfer threads. Each thread is joined: by the next start() once it has finished, or when the
@@ -101,7 +140,7 @@ namespace {
 
         ~Workers()
         {
-            s_shuttingDown = true;
+            Transfers::shared().cancelAll();
             std::vector<std::thread> threads;
             {
                 std::lock_guard lock { m_mutex };
@@ -121,7 +160,11 @@ namespace {
     private:
         // Workers post to the main run loop until they are joined, so that loop must be made first: statics
         // are destroyed in the reverse order, and the joins then happen while the loop still exists.
-        Workers() { foundation::RunLoop::main(); }
+        Workers()
+        {
+            foundation::RunLoop::main();
+            Transfers::shared();
+        }
 
         void finish(uint64_t id)
         {
@@ -187,11 +230,25 @@ namespace {
     }
 
     struct Received {
+        CURL* handle { nullptr };
         std::string body;
         Fields headers;
         size_t maxBodySize { 0 };
         bool tooLarge { false };
     };
+
+    // A body of announced length is read into one buffer of that size, rather than one that doubles as it
+    // grows and briefly holds two copies.
+    void reserveAnnounced(Received& received)
+    {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(received.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length <= 0)
+            return;
+        auto announced = static_cast<uint64_t>(length);
+        if (received.maxBodySize != 0 && announced > received.maxBodySize)
+            return;
+        received.body.reserve(static_cast<size_t>(announced));
+    }
 
     size_t receiveBody(char* data, size_t size, size_t count, void* user)
     {
@@ -201,6 +258,8 @@ namespace {
             received.tooLarge = true;
             return 0;
         }
+        if (received.body.capacity() == 0)
+            reserveAnnounced(received);
         received.body.append(data, size * count);
         return size * count;
     }
@@ -215,6 +274,37 @@ namespace {
 
     int checkShutdown(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return s_shuttingDown ? 1 : 0; }
 
+    // Runs the transfer in a multi handle of its own, whose wait exit can cut short (Transfers::cancelAll).
+    CURLcode performCancellably(CURL* handle)
+    {
+        std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi { curl_multi_init(), curl_multi_cleanup };
+        if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+            return CURLE_OUT_OF_MEMORY;
+        CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+        if (Transfers::shared().add(multi.get())) {
+            int running = 1;
+            while (!s_shuttingDown) {
+                if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+                    code = CURLE_FAILED_INIT;
+                    break;
+                }
+                int queued = 0;
+                if (CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+                    message && message->msg == CURLMSG_DONE) {
+                    code = message->data.result;
+                    break;
+                }
+                if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                    code = CURLE_FAILED_INIT;
+                    break;
+                }
+            }
+            Transfers::shared().remove(multi.get());
+        }
+        curl_multi_remove_handle(multi.get(), handle);
+        return code;
+    }
+
     HttpError::Kind errorKind(CURLcode code)
     {
         switch (code) {
@@ -225,6 +315,8 @@ namespace {
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL:
             return HttpError::Kind::BadURL;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return s_shuttingDown ? HttpError::Kind::Cancelled : HttpError::Kind::Other;
         default:
             return HttpError::Kind::Other;
         }
@@ -255,6 +347,7 @@ namespace {
 
         CURL* handle = curl.get();
         Received received;
+        received.handle = handle;
         received.maxBodySize = request.maxBodySize;
         curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
         // Only web addresses: a "file:" or other scheme in a URL from a reply must not reach local files.
@@ -311,9 +404,10 @@ namespace {
         if (request.maxBodySize != 0) // refuses a declared length at once
             curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodySize));
 
-        CURLcode code = curl_easy_perform(handle);
+        CURLcode code = performCancellably(handle);
         if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-            return failure(HttpError::Kind::Other, "reply body too large");
+            return failure(HttpError::Kind::TooLarge,
+                "reply body too large (over " + std::to_string(request.maxBodySize) + " bytes)");
         if (code != CURLE_OK)
             return failure(errorKind(code), curl_easy_strerror(code));
 
@@ -338,18 +432,17 @@ void HttpClient::send(HttpRequest request, Completion completion)
     auto ticket = std::make_shared<Ticket>(std::move(completion));
     try {
         Workers::shared().start([request = std::move(request), ticket]() mutable {
-            HttpResult result = perform(request);
+            // Shared, so that the posted work hands the completion the one body read, never a copy of it.
+            auto result = std::make_shared<HttpResult>(perform(request));
             foundation::RunLoop::main().post(
-                [ticket = std::move(ticket), result = std::move(result)] { ticket->complete(result); });
+                [ticket = std::move(ticket), result] { ticket->complete(std::move(*result)); });
         });
     } catch (const std::system_error& error) {
         foundation::Log::error(std::string("HttpClient: cannot start a transfer: ") + error.what());
-        foundation::RunLoop::main().post(
-            [ticket, result = failure(HttpError::Kind::Other, error.what())] { ticket->complete(result); });
+        auto result = std::make_shared<HttpResult>(failure(HttpError::Kind::Other, error.what()));
+        foundation::RunLoop::main().post([ticket, result] { ticket->complete(std::move(*result)); });
     }
 }
-
-HttpResult HttpClient::sendSync(const HttpRequest& request) { return perform(request); }
 
 int HttpClient::inFlight() { return s_inFlight; }
 

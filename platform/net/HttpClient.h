@@ -8,14 +8,13 @@ namespace net {
 
 // HTTP over libcurl. Each send runs its transfer on a worker thread and posts the completion
 // to foundation::RunLoop::main(), so callbacks always run on the main thread. TLS verification stays on.
+// There is no blocking send: the main thread never waits for a server.
 class HttpClient {
 public:
-    using Completion = std::function<void(const HttpResult&)>;
+    // The result is the completion's own: it may move the body out instead of copying it.
+    using Completion = std::function<void(HttpResult&&)>;
 
     static void send(HttpRequest request, Completion completion);
-
-    // Runs the transfer on the calling thread and returns its result (for the few blocking calls).
-    static HttpResult sendSync(const HttpRequest& request);
 
     // Number of transfers started by send() whose completion has not yet run; for tests and shutdown.
     static int inFlight();

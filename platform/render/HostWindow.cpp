@@ -535,6 +535,8 @@ bool HostWindow::goBack()
 {
     if (showsDialog(*m_window))
         return false;
+    if (auto front = m_window->frontViewController(); front && front->goBackByKey())
+        return true;
     auto presented = m_window->presentedStack();
     auto top = presented.empty() ? m_window->rootViewController() : presented.back();
     if (!top)
@@ -673,6 +675,8 @@ void HostWindow::repaint()
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
+    if (m_paintCount == 1)
+        foundation::Log::info("HostWindow: first frame shown");
 }
 
 }

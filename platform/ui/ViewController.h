@@ -66,6 +66,10 @@ public:
     virtual void willMoveToParentViewController(ViewController* parent) { }
     virtual void didMoveToParentViewController(ViewController* parent) { }
 
+    // The desktop's back keys reach the front screen first: a screen with its own way back (a back button
+    // that does more than pop) takes it and answers true; false lets the window pop or dismiss it.
+    virtual bool goBackByKey() { return false; }
+
     const std::string& title() const { return m_title; }
     void setTitle(const std::string& title);
     // Changes made through these references show on the bars at their next layout pass.

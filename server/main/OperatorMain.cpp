@@ -4,6 +4,7 @@
 #include "server/OperatorStore.h"
 #include "server/StandInServer.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -25,11 +26,12 @@ struct Options {
     std::optional<fs::path> dataDir;
     std::optional<fs::path> uploadDir;
     std::optional<fs::path> storeFile;
+    std::chrono::milliseconds delay { 0 };
 };
 
 void printUsage(std::ostream& out)
 {
-    out << "Usage: brellisk-operator [--port N] [--data DIR] [--uploads DIR] [--store FILE]\n"
+    out << "Usage: brellisk-operator [--port N] [--data DIR] [--uploads DIR] [--store FILE] [--delay MS]\n"
            "\n"
            "Serves the operator's app server, file server, SMS gateways, door-key and marketing services\n"
            "on http://127.0.0.1:N/ from the demo data in DIR, until interrupted.\n"
@@ -42,6 +44,7 @@ void printUsage(std::ostream& out)
            "  --uploads DIR  folder for uploaded pictures (default a temporary folder, removed on exit)\n"
            "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
            "                 the next start (default none: every start begins from the demo data)\n"
+           "  --delay MS     answer every request only after MS milliseconds, as a slow operator would\n"
            "  --help         show this text\n";
 }
 
@@ -53,6 +56,13 @@ std::optional<int> parsePort(const std::string& text)
     if (port > 65535)
         return std::nullopt;
     return port;
+}
+
+std::optional<std::chrono::milliseconds> parseMilliseconds(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::chrono::milliseconds(std::stol(text));
 }
 
 fs::path defaultDataDirectory()
@@ -100,6 +110,13 @@ int main(int argc, char** argv)
             options.port = *port;
         } else if (argument == "--data" && hasValue) {
             options.dataDir = fs::path(argv[++i]);
+        } else if (argument == "--delay" && hasValue) {
+            auto delay = parseMilliseconds(argv[++i]);
+            if (!delay) {
+                std::cerr << "brellisk-operator: not a number of milliseconds: " << argv[i] << "\n";
+                return 2;
+            }
+            options.delay = *delay;
         } else if (argument == "--uploads" && hasValue) {
             options.uploadDir = fs::path(argv[++i]);
         } else if (argument == "--store" && hasValue) {
@@ -136,6 +153,7 @@ int main(int argc, char** argv)
     services.install(server);
     if (options.uploadDir)
         server.setUploadDirectory(*options.uploadDir);
+    server.setReplyDelay(options.delay);
     // A demo runs for long; recorded requests (uploaded pictures among them) would only grow.
     server.setRecording(false);
     server.setRequestObserver([](const operatorstub::RecordedRequest& request) {

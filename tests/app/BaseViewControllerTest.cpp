@@ -94,6 +94,46 @@ TEST_F(BaseScreenTest, RootScreenWithoutItemsGetsInvisibleDefaultButtons)
     EXPECT_EQ(root->calls.back(), "right");
 }
 
+// The desktop's back keys go the screen's own way: what a tap on its left button does.
+TEST_F(BaseScreenTest, TheBackKeysDoWhatTheLeftButtonsTapDoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SampleScreen&)> setUp;
+        bool ownWay;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        { "the back arrow", [](SampleScreen&) {}, true, { "back" } },
+        { "a left title", [](SampleScreen& s) { s.setNavBarLeftItemTitle("取消", "", ""); }, true, { "left" } },
+        { "an image button", [](SampleScreen& s) { s.setNavBarItemLeftViewForNorImg("CloseNor", "ClosePre"); }, true,
+            { "left" } },
+        { "its own view, no button of ours", [](SampleScreen& s) { s.setNavBarItemLeftView(ui::make<ui::View>()); },
+            false, {} },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_shared<ui::Window>();
+        window->makeKeyAndVisible();
+        root = std::make_shared<SampleScreen>();
+        navigation = std::make_shared<ui::NavigationController>(root);
+        window->setRootViewController(navigation);
+        auto screen = std::make_shared<SampleScreen>();
+        screen->view();
+        c.setUp(*screen);
+        navigation->pushViewController(screen, false);
+        window->layoutIfNeeded();
+
+        EXPECT_EQ(screen->goBackByKey(), c.ownWay);
+        EXPECT_EQ(screen->calls, c.calls);
+    }
+    // A stack's root without a left item of its own leaves the keys to the window.
+    navigation->popViewController(false);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(root->goBackByKey());
+    EXPECT_TRUE(root->calls.empty());
+}
+
 // Whether the left item of a pushed screen is the back arrow: yes unless the screen chose its own.
 TEST_F(BaseScreenTest, PushedScreenGetsTheBackArrowUnlessItChoseItsOwnLeftItem)
 {

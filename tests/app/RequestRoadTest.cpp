@@ -293,6 +293,39 @@ TEST_F(RequestRoadTest, RefusedConnectionReachesFailure)
     EXPECT_FALSE(screen->overlay->isShowing());
 }
 
+TEST_F(RequestRoadTest, AReplyLongerThanTheCapIsAFailedRequest)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> limit; // the "reply_body_limit" setting
+        size_t bodySize;
+        bool success;
+    };
+    const Case cases[] = {
+        { "50 MB under the default cap", std::nullopt, 50'000'000, false },
+        { "just over the default cap", std::nullopt, 4 * 1024 * 1024 + 1, false },
+        { "at a set cap", "100000", 100'000, true },
+        { "one byte over a set cap", "100000", 100'001, false },
+        { "a cap that is no number keeps the default", "lots", 100'001, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.limit)
+            foundation::Settings::shared().set("reply_body_limit", *c.limit);
+        // A document of the given size: one record, padded with a comment.
+        std::string body = "<list><goods><id>1</id></goods><!--";
+        body += std::string(c.bodySize - body.size() - 10, 'x') + "--></list>";
+        ASSERT_EQ(body.size(), c.bodySize);
+        server.script("kvtapp/m/op", Reply { 200, "text/xml", std::move(body) });
+        outcome = {};
+        screen->getArrayFromServer("m", "op", Parameters {}, "goods", onRecords(), onError());
+        wait();
+        EXPECT_EQ(outcome.records.has_value(), c.success);
+        EXPECT_EQ(outcome.error.has_value(), !c.success);
+        EXPECT_FALSE(screen->overlay->isShowing());
+    }
+}
+
 TEST_F(RequestRoadTest, SlowReplyTimesOut)
 {
     server.script("kvtapp/m/op", Reply { 200, "text/xml", twoGoods, std::chrono::milliseconds(1500) });

@@ -2,12 +2,14 @@
 #include "account/signin/ProtocoViewController.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
+#include "app/UserAgent.h"
 #include "app/UserModel.h"
 #include "centre/PersonalCenterViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/web/WebView.h"
 #include "tests/centre/PersonalCenterFixture.h"
 
 #include <gtest/gtest.h>
@@ -319,9 +321,11 @@ TEST_F(PhoneSignInTest, SignInReplyCases)
     }
 }
 
-TEST_F(PhoneSignInTest, SignInWithAProjectStoresTheUserAndPresentsTheTabShell)
+TEST_F(PhoneSignInTest, SignInWithAProjectStoresTheUserAndMakesTheTabShellTheRoot)
 {
     defaults().setString("projectId", "7");
+    // The agent of whoever was signed in before.
+    web::WebView::setUserAgent(UserAgent::agentFor(web::WebView::platformUserAgent(), "999", "7"));
     enter(kTestPhone, kTestCode);
     ASSERT_TRUE(harness.tap(page->loginButton()));
     settle();
@@ -343,7 +347,12 @@ TEST_F(PhoneSignInTest, SignInWithAProjectStoresTheUserAndPresentsTheTabShell)
     ASSERT_EQ(app->userArray().size(), 1u);
     EXPECT_EQ(app->userArray()[0]->userId(), "1001");
     EXPECT_EQ(app->userArray()[0]->loginType(), 2);
-    EXPECT_TRUE(std::dynamic_pointer_cast<MainViewController>(page->presentedViewController()));
+    // The shell is the root, so a push message finds it; nothing is left presented over it.
+    EXPECT_TRUE(std::dynamic_pointer_cast<MainViewController>(window->rootViewController()));
+    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_TRUE(window->presentedStack().empty());
+    EXPECT_NE(web::WebView::userAgent().find(std::string(UserAgent::marker) + "(1001,7)"), std::string::npos)
+        << web::WebView::userAgent();
 }
 
 TEST_F(PhoneSignInTest, SignInWithoutAProjectPresentsTheProjectPicker)

@@ -179,7 +179,7 @@ TEST_F(AddressBookJourney, AnotherResidentSignedInAfterSignOutStartsWithoutTheFi
     ASSERT_TRUE(page);
     ASSERT_TRUE(harness.tap(page->loginButton()));
     settle();
-    auto tabs = std::dynamic_pointer_cast<MainViewController>(page->presentedViewController());
+    auto tabs = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
     ASSERT_TRUE(tabs);
     EXPECT_EQ(LoginConfig::Instance().userID(), "2002");
     app->window()->layoutIfNeeded();

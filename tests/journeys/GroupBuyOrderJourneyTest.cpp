@@ -171,6 +171,8 @@ TEST_F(GroupBuyOrderJourney, CouponsByCodeGiftPackAndQrThenUsedAtCheckout)
     settle();
     ASSERT_TRUE(top<BarCodeScanViewController>(stack));
     media::Camera::setScene(media::QRCode::make("PACK2026@7788", 400));
+    // The scanner reads the scene on its own beat, which need not fall within a settle.
+    EXPECT_TRUE(harness.runUntil([&] { return toastText() == "礼包已被兑换"; }, std::chrono::seconds(5)));
     settle();
     EXPECT_EQ(top<CouponViewController>(stack), coupons);
     EXPECT_EQ(toastText(), "礼包已被兑换");

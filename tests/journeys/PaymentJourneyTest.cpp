@@ -240,9 +240,9 @@ TEST_F(PaymentJourney, WeChatPayRoadsFromThePayPage)
     listener->answers.clear();
     services.module<operatorstub::WeChatPayService>().setMode(operatorstub::WeChatPayService::Mode::Delay, 6s);
     pushPay();
-    auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(harness.tapText("微信支付"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5900ms);
+    EXPECT_TRUE(alertTexts().empty()) << "the tap does not wait for the merchant API";
+    ASSERT_TRUE(harness.runUntil([this] { return !alertTexts().empty(); }, 10s));
     EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示信息/微信支付异常，请重新尝试~" });
     EXPECT_TRUE(listener->answers.empty());
 }

@@ -119,7 +119,7 @@ TEST_F(PhoneSignInJourney, CodeBySmsSignsInAndOpensTheTabShellWithThePersonalCen
     settle();
     EXPECT_EQ(server.requestsTo(kSignInPath).size(), 1u);
     EXPECT_EQ(server.requestsTo(kProbePath).size(), 1u);
-    auto shell = std::dynamic_pointer_cast<MainViewController>(page->presentedViewController());
+    auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
     ASSERT_TRUE(shell) << "a project is stored, so the tab shell comes up";
     EXPECT_TRUE(LoginConfig::Instance().userLogged());
     EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
@@ -190,7 +190,7 @@ TEST_F(PhoneSignInJourney, DemoAccountSignsInAndEveryMenuPageLeadsBackToTheMenu)
     typeInto(page->code(), "240917");
     ASSERT_TRUE(harness.tap(page->loginButton()));
     settle();
-    auto shell = std::dynamic_pointer_cast<MainViewController>(page->presentedViewController());
+    auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
     ASSERT_TRUE(shell) << "the demo code signs in whatever code was sent last";
     EXPECT_EQ(server.lastRequestTo(kSignInPath)->param("openid"), "15802469357");
 
@@ -220,6 +220,8 @@ TEST_F(PhoneSignInJourney, DemoAccountSignsInAndEveryMenuPageLeadsBackToTheMenu)
     auto bar = me->navigationBar();
     for (auto& row : rows) {
         SCOPED_TRACE(row.text);
+        // A page's toast shows over the shell for a while; the row under it is tapped once it has gone.
+        AppToast::shareInstance()->removeFromSuperview();
         ASSERT_TRUE(harness.tapText(row.text, { .root = centre->view().get() }));
         settle();
         app->window()->layoutIfNeeded();

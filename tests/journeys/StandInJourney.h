@@ -84,7 +84,7 @@ protected:
         app->window()->layoutIfNeeded();
     }
 
-    // The tab shell: the window's root, or what the sign-in page presented.
+    // The tab shell: the window's root.
     std::shared_ptr<MainViewController> shell() const
     {
         if (!app || !app->window())
@@ -112,8 +112,8 @@ protected:
         EXPECT_EQ(page->loginUserName()->text(), AppConfig::testAccountPhone());
         EXPECT_TRUE(harness.tapText("登录", { .root = page->loginView().get() }));
         settle();
-        auto tabs = std::dynamic_pointer_cast<MainViewController>(page->presentedViewController());
-        EXPECT_TRUE(tabs) << "signed in: the tab shell";
+        auto tabs = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
+        EXPECT_TRUE(tabs) << "signed in: the tab shell is the root";
         settle();
         return tabs;
     }

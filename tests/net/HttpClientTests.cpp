@@ -77,6 +77,22 @@ protected:
             if (request.has_param("value"))
                 response.set_header("Content-Type", request.get_param_value("value"));
         });
+        // "/big?size=N" answers N bytes, announced or, with "&chunked=1", not.
+        m_server.Get("/big", [](const httplib::Request& request, httplib::Response& response) {
+            auto size = std::stoul(request.get_param_value("size"));
+            if (!request.has_param("chunked")) {
+                response.set_content(std::string(size, 'x'), "text/plain");
+                return;
+            }
+            response.set_chunked_content_provider("text/plain", [size](size_t offset, httplib::DataSink& sink) {
+                if (offset >= size) {
+                    sink.done();
+                    return true;
+                }
+                std::string piece(std::min<size_t>(64 * 1024, size - offset), 'x');
+                return sink.write(piece.data(), piece.size());
+            });
+        });
         m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
             std::unique_lock lock { m_mutex };
             m_release.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
@@ -215,9 +231,45 @@ TEST_F(HttpClientTest, ContentTypeIsTheLowerCaseMediaType)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent.value_or("(none)"));
         std::string path = c.sent ? "/type?" + net::formEncode({ { "value", *c.sent } }) : "/type";
-        auto result = HttpClient::sendSync(request("GET", url(path)));
+        auto result = sendAndWait(request("GET", url(path)));
         ASSERT_TRUE(result.response) << result.error.message;
         EXPECT_EQ(result.response->contentType, c.expected);
+    }
+}
+
+TEST_F(HttpClientTest, AReplyBodyOverItsCapFailsTheRequest)
+{
+    constexpr size_t cap = 256 * 1024;
+    struct Case {
+        const char* name;
+        size_t size;
+        bool chunked;
+        std::optional<size_t> maxBodySize; // none: the request's default cap
+        bool fits;
+    };
+    const Case cases[] = {
+        { "announced, at the cap", cap, false, cap, true },
+        { "announced, one byte over", cap + 1, false, cap, false },
+        { "unannounced, at the cap", cap, true, cap, true },
+        { "unannounced, one byte over", cap + 1, true, cap, false },
+        { "unannounced, far over", 8 * cap, true, cap, false },
+        { "the default cap, at it", net::kDefaultMaxBodySize, false, std::nullopt, true },
+        { "the default cap, over it", net::kDefaultMaxBodySize + 1, true, std::nullopt, false },
+        { "no cap", net::kDefaultMaxBodySize + 1, false, 0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto big = request("GET", url("/big?size=" + std::to_string(c.size) + (c.chunked ? "&chunked=1" : "")));
+        if (c.maxBodySize)
+            big.maxBodySize = *c.maxBodySize;
+        auto result = sendAndWait(big);
+        if (c.fits) {
+            ASSERT_TRUE(result.response) << result.error.message;
+            EXPECT_EQ(result.response->body.size(), c.size);
+        } else {
+            EXPECT_FALSE(result.response);
+            EXPECT_EQ(result.error.kind, HttpError::Kind::TooLarge);
+        }
     }
 }
 
@@ -265,7 +317,7 @@ TEST_F(HttpClientTest, UnusableRequestsFailWithoutReachingTheServer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.url);
-        auto result = HttpClient::sendSync(c.request);
+        auto result = sendAndWait(c.request);
         EXPECT_FALSE(result.response);
         EXPECT_EQ(result.error.kind, c.kind);
     }

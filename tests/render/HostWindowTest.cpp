@@ -144,6 +144,39 @@ TEST_F(HostWindowTest, BackLeavesThePushedScreenOnShowAndStopsAtTheRoot)
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
+// A screen whose back button does more than pop (it goes to another page in its place).
+class ScreenWithItsOwnBack : public ui::ViewController {
+public:
+    bool goBackByKey() override
+    {
+        ++backs;
+        return true;
+    }
+    int backs { 0 };
+};
+
+TEST_F(HostWindowTest, BackGoesTheFrontScreensOwnWayWhereItHasOne)
+{
+    auto own = std::make_shared<ScreenWithItsOwnBack>();
+    auto navigation = std::make_shared<ui::NavigationController>(screen("我的"));
+    window->setRootViewController(navigation);
+    navigation->pushViewController(screen("订单"), false);
+    navigation->pushViewController(own, false);
+
+    EXPECT_TRUE(host.goBack());
+    host.pressBackspace();
+    EXPECT_EQ(own->backs, 2);
+    EXPECT_EQ(navigation->topViewController(), own) << "its own way, not a pop";
+
+    // Presented, as the root of its own stack, it is asked too.
+    navigation->popViewController(false);
+    auto presented = std::make_shared<ScreenWithItsOwnBack>();
+    navigation->presentViewController(std::make_shared<ui::NavigationController>(presented), false);
+    EXPECT_TRUE(host.goBack());
+    EXPECT_EQ(presented->backs, 1);
+    EXPECT_EQ(window->presentedStack().size(), 1u);
+}
+
 TEST_F(HostWindowTest, BackTakesTheStackOfTheSelectedTabAndThenThePresentedScreen)
 {
     auto tabs = std::make_shared<ui::TabBarController>();

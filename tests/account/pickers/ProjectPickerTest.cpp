@@ -633,3 +633,30 @@ TEST_F(ProjectPickerTest, ARefreshThatCannotReachTheServerKeepsTheListAndAsksFor
 }
 
 }
+
+namespace {
+
+// A first load that fails has found out nothing: the nearby block says what went wrong, not that the city has
+// no projects; a later load that comes through shows what it brings.
+TEST_F(ProjectPickerTest, AFirstLoadThatFailsShowsTheFailureTextUntilALoadComesThrough)
+{
+    server.script(kSortPath, { .status = 500, .body = "down" });
+    auto picker = std::make_shared<QCPChooseCityController>();
+    show(picker, false);
+    waitForLoad(*picker, 1);
+    EXPECT_EQ(toastText(), "请开启网络设置");
+    EXPECT_TRUE(rowShowing("请开启网络设置", *picker));
+    EXPECT_FALSE(rowShowing("当前城市没有找到项目", *picker));
+
+    // A load that comes through shows its projects in place of the failure text.
+    server.script(kSortPath, xmlReply(kEstates));
+    auto block = std::dynamic_pointer_cast<QCPCityGroupCell>(picker->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(harness.tap(block->refreshBtn()));
+    waitForLoad(*picker, 2);
+    EXPECT_EQ(picker->cityDatas().size(), 4u);
+    EXPECT_TRUE(rowShowing("阳光花园", *picker));
+    EXPECT_FALSE(rowShowing("请开启网络设置", *picker));
+}
+
+}

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 #include "tests/account/SignInTestSupport.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -348,7 +349,9 @@ TEST_F(BindPhoneTest, SkipGoesToTheTabShellOrWithoutAProjectToTheNeighbourhoodPi
     foundation::UserDefaults::standard().setString("projectId", "7");
     page->noBindLogin();
     settle();
-    EXPECT_TRUE(std::dynamic_pointer_cast<MainViewController>(page->presentedViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<MainViewController>(window->rootViewController()));
+    EXPECT_FALSE(page->presentedViewController()) << "the shell is the root, not a presentation";
+    EXPECT_NE(web::WebView::userAgent().find("(u-7,7)"), std::string::npos) << web::WebView::userAgent();
     EXPECT_TRUE(server.requestsTo(kBindPath).empty());
 }
 

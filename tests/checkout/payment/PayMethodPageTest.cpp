@@ -251,6 +251,8 @@ TEST_F(PayMethodPage, WeChatNotInstalledOrAFailedOrderShowsItsAlert)
         navigation->popToRootViewController(false);
         showPayPage(19.99, std::string("W1"));
         ASSERT_TRUE(harness.tapText("微信支付"));
+        // The order goes out in the background; the page answers when the merchant API has.
+        ASSERT_TRUE(harness.runUntil([] { return !alertTexts().empty(); }));
         EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示信息/微信支付异常，请重新尝试~" });
         ASSERT_TRUE(harness.pressAlertButton("OK"));
     }
@@ -260,17 +262,30 @@ TEST_F(PayMethodPage, WeChatNotInstalledOrAFailedOrderShowsItsAlert)
 
 TEST_F(PayMethodPage, BackLandsOnTheGoodsOrdersInPlaceOfTheOpener)
 {
-    auto page = showPayPage(1, std::string("S1"));
-    page->navBarLeftItemBackBtnClick();
-    window->layoutIfNeeded();
-    foundation::RunLoop::main().drain();
-    auto stack = navigation->viewControllers();
-    ASSERT_EQ(stack.size(), 2u);
-    EXPECT_EQ(stack[0], root);
-    auto orders = std::dynamic_pointer_cast<PageProbe>(stack[1]);
-    ASSERT_TRUE(orders);
-    EXPECT_EQ(orders->name, "PersonalCenterMyOrderViewController");
-    EXPECT_EQ(orders->kind, 0);
+    struct Way {
+        const char* name;
+        std::function<void(PayMethodViewController&)> goBack;
+    };
+    const Way ways[] = {
+        { "the back arrow", [](PayMethodViewController& page) { page.navBarLeftItemBackBtnClick(); } },
+        // The desktop's Esc and Backspace.
+        { "a back key", [](PayMethodViewController& page) { EXPECT_TRUE(page.goBackByKey()); } },
+    };
+    for (auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        navigation->setViewControllers({ root }, false);
+        auto page = showPayPage(1, std::string("S1"));
+        way.goBack(*page);
+        window->layoutIfNeeded();
+        foundation::RunLoop::main().drain();
+        auto stack = navigation->viewControllers();
+        ASSERT_EQ(stack.size(), 2u);
+        EXPECT_EQ(stack[0], root);
+        auto orders = std::dynamic_pointer_cast<PageProbe>(stack[1]);
+        ASSERT_TRUE(orders);
+        EXPECT_EQ(orders->name, "PersonalCenterMyOrderViewController");
+        EXPECT_EQ(orders->kind, 0);
+    }
 
     // A pay page right above the root makes the orders the new root.
     auto pay = std::make_shared<PayMethodViewController>();
@@ -278,7 +293,7 @@ TEST_F(PayMethodPage, BackLandsOnTheGoodsOrdersInPlaceOfTheOpener)
     window->layoutIfNeeded();
     pay->navBarLeftItemBackBtnClick();
     foundation::RunLoop::main().drain();
-    stack = navigation->viewControllers();
+    auto stack = navigation->viewControllers();
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<PageProbe>(stack[0])->name, "PersonalCenterMyOrderViewController");
 }

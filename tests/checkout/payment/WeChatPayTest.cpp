@@ -3,6 +3,7 @@
 #include "checkout/payment/WXUtil.h"
 #include "checkout/payment/XMLHelper.h"
 #include "checkout/payment/payRequsestHandler.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/PaymentSignature.h"
 #include "server/StandInServer.h"
@@ -168,7 +169,16 @@ protected:
         handler.init(kAppId, kMchId);
         handler.setKey(key);
         handler.setFee("2550", std::string("S1"));
-        return handler.sendPay();
+        return sendPay();
+    }
+
+    // Places the order and runs the main loop until its answer has come.
+    std::optional<payRequsestHandler::Dictionary> sendPay()
+    {
+        std::optional<std::optional<payRequsestHandler::Dictionary>> answer;
+        handler.sendPay([&answer](std::optional<payRequsestHandler::Dictionary> request) { answer = request; });
+        EXPECT_TRUE(foundation::RunLoop::main().runUntil([&answer] { return answer.has_value(); }));
+        return answer.value_or(std::nullopt);
     }
 
     testsupport::TestHome home;
@@ -238,7 +248,7 @@ TEST_F(UnifiedOrderTest, TradeNumbersOfPaymentsWithoutAnOrderNumberDiffer)
         handler.init(kAppId, kMchId);
         handler.setKey(kApiKey);
         handler.setFee(std::nullopt, std::nullopt);
-        ASSERT_TRUE(handler.sendPay());
+        ASSERT_TRUE(sendPay());
         numbers.insert(service.orders().back().outTradeNo);
         EXPECT_EQ(service.orders().back().totalFee, "1");
     }

@@ -16,7 +16,9 @@
 #include "tests/home/HomePageFixture.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 namespace homepage {
 namespace {
@@ -232,7 +234,7 @@ namespace {
         }
     }
 
-    TEST_F(HomePageFixture, TheSynchronousNoticeFetchEndsAtTheRoadsTimeOut)
+    TEST_F(HomePageFixture, ANoticeFetchThatTimesOutKeepsTheTickerRows)
     {
         setProject("7", threeNotices());
         showPage();
@@ -240,12 +242,84 @@ namespace {
             return operatorstub::Reply { .body = "<msgPushBeans/>", .delay = 3s };
         });
         page->setRequestTimeout(300ms);
-        auto start = std::chrono::steady_clock::now();
         page->getMessageListDataFromService();
-        auto spent = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(spent, 2s);
+        EXPECT_EQ(net::HttpClient::inFlight(), 1) << "the fetch runs in the background";
+        settle();
         EXPECT_EQ(page->titleDatas().size(), 3u) << "a fetch that timed out keeps the ticker's rows";
         EXPECT_EQ(HomeViewController().requestTimeout(), 20s);
+    }
+
+    TEST_F(HomePageFixture, ShowsAtOnceAgainstAServerThatDoesNotAnswerAndFillsInWhenItDoes)
+    {
+        setProject("7", threeNotices());
+        server.setReplyDelay(24h);
+        page = std::make_shared<HomeViewController>();
+        navigation = std::make_shared<ui::NavigationController>(page);
+        window->setRootViewController(navigation);
+        window->layoutIfNeeded();
+
+        // On screen with every load still waiting: the notices of loading and of appearing among them.
+        EXPECT_TRUE(page->isViewLoaded());
+        EXPECT_TRUE(page->collectionView()->superview());
+        EXPECT_TRUE(page->titleDatas().empty());
+        EXPECT_TRUE(page->slideInfoArray().empty());
+        EXPECT_TRUE(foundation::RunLoop::main().runUntil([this] { return requestsTo(kNoticePath) == 2; }, 5s));
+        EXPECT_GE(net::HttpClient::inFlight(), 6);
+
+        server.setReplyDelay(0ms);
+        settle();
+        EXPECT_EQ(page->titleDatas(), (std::vector<std::string> { "停水", "消防", "缴费" }));
+        EXPECT_FALSE(page->slideInfoArray().empty());
+    }
+
+    TEST_F(HomePageFixture, AnOlderNoticeFetchAnsweredLastDoesNotReplaceTheNewerOne)
+    {
+        setProject("7", threeNotices());
+        showPage();
+        // The first fetch below is held until the second has been shown.
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open { false };
+            int fetches { 0 };
+        };
+        auto gate = std::make_shared<Gate>();
+        auto notices = [](std::vector<std::string> titles) {
+            std::string body = "<msgPushBeans>";
+            for (auto& title : titles)
+                body += "<msgPush><newsType>物业</newsType><msgType>文字</msgType><titlel>" + title
+                    + "</titlel></msgPush>";
+            return operatorstub::Reply { .body = body + "</msgPushBeans>" };
+        };
+        server.handle(kNoticePath, [gate, notices](const operatorstub::RecordedRequest&) {
+            std::unique_lock lock { gate->mutex };
+            if (++gate->fetches > 1)
+                return notices({ "【通知】新的" });
+            gate->opened.wait(lock, [&gate] { return gate->open; });
+            return notices({ "【通知】旧的" });
+        });
+        struct OpenAtEnd {
+            std::shared_ptr<Gate> gate;
+            ~OpenAtEnd()
+            {
+                std::lock_guard lock { gate->mutex };
+                gate->open = true;
+                gate->opened.notify_all();
+            }
+        } openAtEnd { gate };
+
+        page->getMessageListDataFromService();
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([this] { return requestsTo(kNoticePath) == 1; }, 5s));
+        page->getMessageListDataFromService();
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([this] { return page->titleDatas().size() == 1; }, 5s));
+        EXPECT_EQ(page->titleDatas(), (std::vector<std::string> { "新的" }));
+        {
+            std::lock_guard lock { gate->mutex };
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+        settle();
+        EXPECT_EQ(page->titleDatas(), (std::vector<std::string> { "新的" }));
     }
 
     // The project check, the cart and the banners of the test account.
@@ -365,6 +439,29 @@ namespace {
         EXPECT_EQ(page->slideInfoArray().size(), 2u);
         EXPECT_EQ(page->easyLiveDataArray().size(), 1u);
         EXPECT_TRUE(page->limitBuyReplaceContent());
+    }
+
+    TEST_F(HomePageFixture, RepliesOverTheCapFailWithThePagesFailureText)
+    {
+        setProject("7", threeNotices());
+        showPage();
+        foundation::Settings::shared().set("reply_body_limit", "65536");
+        // Valid documents, only too long: one slide padded out, and the notices likewise.
+        auto padded = [](std::string document, const std::string& root) {
+            return operatorstub::Reply { .body
+                = "<" + root + ">" + document + "<!--" + std::string(70'000, 'x') + "--></" + root + ">" };
+        };
+        auto slides = padded("<slide><picPath>big.jpg</picPath></slide>", "list");
+        auto notices
+            = padded("<msgPush><msgType>文字</msgType><titlel>【通知】大的</titlel></msgPush>", "msgPushBeans");
+        server.handle(kSlidePath, [slides](const operatorstub::RecordedRequest&) { return slides; });
+        server.handle(kNoticePath, [notices](const operatorstub::RecordedRequest&) { return notices; });
+        page->getSlideListDataFromService();
+        page->getMessageListDataFromService();
+        settle();
+        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(page->adImgArray(), (std::vector<std::string> { "slides/a.jpg", "slides/b.jpg" }));
+        EXPECT_EQ(page->titleDatas().size(), 3u) << "the ticker keeps its notices";
     }
 
     TEST_F(HomePageFixture, WithoutSellersTheSellerSectionGoesAndTheBenefitLineShows)
