@@ -141,7 +141,9 @@ void payRequsestHandler::sendPrepay(const Parameters& parameters, PrepayDone don
     if (m_payUrl.empty()) {
         m_debugInfo += "没有设置微信支付接口地址\n";
         m_lastErrcode = ReplyNotSuccess;
-        return std::nullopt;
+        if (done)
+            done(std::nullopt);
+        return;
     }
     auto package = genPackage(parameters);
     m_debugInfo += "API链接:" + m_payUrl + "\n";
