@@ -279,7 +279,14 @@ TEST_F(UnifiedOrderTest, WithoutTheMerchantApiAddressNothingIsSentToTheOperator)
     EXPECT_FALSE(handler.init(kAppId, kMchId));
     handler.setKey(kApiKey);
     handler.setFee("2550", std::string("S1"));
-    EXPECT_FALSE(handler.sendPay());
+    bool answered = false;
+    std::optional<payRequsestHandler::Dictionary> answer;
+    handler.sendPay([&](std::optional<payRequsestHandler::Dictionary> request) {
+        answered = true;
+        answer = request;
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(answer);
     EXPECT_TRUE(server.requests().empty());
     settings.set("wechat_pay_api_base", server.baseURL());
     EXPECT_TRUE(handler.init(kAppId, kMchId));
