@@ -29,11 +29,11 @@ namespace {
             loaded.error = std::string("cannot load SDL: ") + (why ? why : "not found");
             return loaded;
         }
-#define BRELLISK_SDL_LOOKUP(name)                                                                              \
-    loaded.library.name = reinterpret_cast<decltype(&::SDL_##name)>(::dlsym(handle, "SDL_" #name));            \
-    if (!loaded.library.name) {                                                                                \
-        loaded.error = "cannot load SDL: it has no SDL_" #name;                                                \
-        return loaded;                                                                                         \
+#define BRELLISK_SDL_LOOKUP(name)                                                                                      \
+    loaded.library.name = reinterpret_cast<decltype(&::SDL_##name)>(::dlsym(handle, "SDL_" #name));                    \
+    if (!loaded.library.name) {                                                                                        \
+        loaded.error = "cannot load SDL: it has no SDL_" #name;                                                        \
+        return loaded;                                                                                                 \
     }
         BRELLISK_SDL_FUNCTIONS(BRELLISK_SDL_LOOKUP)
 #undef BRELLISK_SDL_LOOKUP

@@ -6,6 +6,7 @@
 namespace render {
 
 // The SDL functions the host window calls, each spelt without its "SDL_" prefix.
+// clang-format off
 #define BRELLISK_SDL_FUNCTIONS(X)                                                                               \
     X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture) X(DestroyWindow)    \
     X(GetCurrentVideoDriver) X(GetDisplayDPI) X(GetDisplayUsableBounds) X(GetError) X(GetMouseFocus)            \
@@ -13,6 +14,7 @@ namespace render {
     X(PollEvent) X(PushEvent) X(QuitSubSystem) X(RegisterEvents) X(RenderClear) X(RenderCopy)                  \
     X(RenderPresent) X(ResetHint) X(SetHint) X(SetTextInputRect) X(SetWindowMinimumSize) X(StartTextInput)     \
     X(StopTextInput) X(UpdateTexture) X(WaitEventTimeout)
+// clang-format on
 
 // SDL, loaded the first time a window is wanted. SDL brings the audio, X11 and Wayland libraries with it;
 // linked into the program they were mapped and relocated at every start, also by runs that never open a
