@@ -1,8 +1,8 @@
 #include "access/AccessScreens.h"
 
-#include "access/MyVisitorViewController.h"
 #include "access/OpenDoorViewController.h"
-#include "access/VisitorPassportViewController.h"
+#include "access/visitors/MyVisitorViewController.h"
+#include "access/visitors/VisitorPassportViewController.h"
 #include "app/Screens.h"
 
 void registerAccessScreens()

@@ -1,8 +1,8 @@
 #include "access/DoorAttempt.h"
 
 #include "access/DoorFeedback.h"
-#include "access/GattManager.h"
-#include "account/RoadAddressManageViewController.h"
+#include "access/ble/GattManager.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Common.h"
 #include "app/WMAlertView.h"
 #include "platform/foundation/Clock.h"

@@ -2,8 +2,8 @@
 
 #include "access/DoorKeyClient.h"
 #include "access/DoorState.h"
-#include "access/GattBLEDelegate.h"
-#include "access/eMBW_MoProtocol.h"
+#include "access/ble/GattBLEDelegate.h"
+#include "access/ble/eMBW_MoProtocol.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "access/DoorKeyClient.h"
 
-#include "account/RoadAddressManageViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/AppConfig.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"

@@ -14,17 +14,32 @@ OpenDoorAnimation::OpenDoorAnimation()
     setBackgroundColor(ui::Color::clear());
 }
 
+namespace {
+
+std::mutex s_sharedMutex;
+std::shared_ptr<OpenDoorAnimation> s_shared;
+
+}
+
 std::shared_ptr<OpenDoorAnimation> OpenDoorAnimation::share()
 {
-    static std::once_flag once;
-    static std::shared_ptr<OpenDoorAnimation> shared;
-    std::call_once(once, [] {
-        shared = std::make_shared<OpenDoorAnimation>();
-        shared->setHidden(false);
-        shared->makeKeyAndVisible();
-        shared->logoInit();
-    });
-    return shared;
+    std::lock_guard lock { s_sharedMutex };
+    if (!s_shared) {
+        s_shared = std::make_shared<OpenDoorAnimation>();
+        s_shared->setHidden(false);
+        s_shared->makeKeyAndVisible();
+        s_shared->logoInit();
+    }
+    return s_shared;
+}
+
+void OpenDoorAnimation::dropShared()
+{
+    std::shared_ptr<OpenDoorAnimation> dropped;
+    {
+        std::lock_guard lock { s_sharedMutex };
+        dropped = std::move(s_shared);
+    }
 }
 
 void OpenDoorAnimation::showOpenDoorAnimation(const std::string& text, int successOrFail)
@@ -44,6 +59,7 @@ void OpenDoorAnimation::logoInit()
     m_logoView = ui::make<ui::View>(ui::Rect { centreX - width / 2, centreY - height / 2, width, height });
     m_logoView->setBackgroundColor(ui::Color::whiteColor());
     m_logoView->setCornerRadius(10);
+    m_logoView->setShadow(ui::Shadow { ui::Color::black(), ui::Size { 0, 5 }, 0.3, 10 });
     addSubview(m_logoView);
 }
 
@@ -54,6 +70,8 @@ void OpenDoorAnimation::gifAnimation(const std::string& text, int successOrFail)
         return;
     double cardWidth = m_logoView->frame().size.width;
     auto picture = ui::make<ui::ImageView>(ui::Rect { 80, 50, 40, 45 });
+    // The slot is taller than wide; a round picture stays round in it.
+    picture->setContentMode(ui::ContentMode::ScaleAspectFit);
     auto title = ui::make<ui::Label>(ui::Rect { 140, 60, cardWidth - 70, 30 });
     title->setBackgroundColor(ui::Color::whiteColor());
     if (successOrFail == kOpened) {
@@ -83,6 +101,7 @@ void OpenDoorAnimation::giveToken()
 {
     auto gift = ui::make<ui::ImageView>(ui::Rect { 10, 10, 300, 300 });
     gift->setImage(ui::Image::named("cashcoupona_bg.jpg"));
+    gift->setContentMode(ui::ContentMode::ScaleAspectFit);
     gift->setUserInteractionEnabled(true);
     auto close = ui::Button::make(ui::Rect { 250, 0, 50, 50 });
     close->setImage(ui::Image::named("cashcoupona_cancel.jpg"));

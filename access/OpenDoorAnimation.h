@@ -18,6 +18,8 @@ public:
     static constexpr int kNotOpened { 1 };
 
     static std::shared_ptr<OpenDoorAnimation> share();
+    // Lets the shared overlay go, so that the next share() makes a new one; for tests between cases.
+    static void dropShared();
     static void showOpenDoorAnimation(const std::string& text, int successOrFail);
     static void showGiveToken();
 

@@ -19,6 +19,14 @@ foundation::Clock::Duration seconds(double value)
     return std::chrono::duration_cast<foundation::Clock::Duration>(std::chrono::duration<double>(value));
 }
 
+// The page's pictures are drawn on white for a full screen; the page is shorter (bars above and below), so
+// they are shown whole on white rather than squashed into it.
+void keepShape(ui::ImageView& picture)
+{
+    picture.setContentMode(ui::ContentMode::ScaleAspectFit);
+    picture.setBackgroundColor(ui::Color::whiteColor());
+}
+
 }
 
 std::shared_ptr<OpenDoorViewController> OpenDoorViewController::self()
@@ -57,6 +65,7 @@ void OpenDoorViewController::prepareUI()
     auto bounds = view()->bounds();
     m_openDoorImg1 = ui::make<ui::ImageView>(ui::Rect { 0, 0, bounds.size.width, bounds.size.height - 44 - 64 });
     m_openDoorImg1->setImage(ui::Image::named("image1.jpg"));
+    keepShape(*m_openDoorImg1);
     view()->addSubview(m_openDoorImg1);
 
     auto layer = ui::make<ui::View>(bounds);
@@ -242,6 +251,7 @@ void OpenDoorViewController::showResultPicture(Slot which)
     auto bounds = view()->bounds();
     auto picture = ui::make<ui::ImageView>(ui::Rect { 0, 0, bounds.size.width, bounds.size.height - 44 });
     picture->setImage(ui::Image::named(names[static_cast<int>(which)]));
+    keepShape(*picture);
     view()->addSubview(picture);
     slot(which) = picture;
     removeSlotLater(which);
@@ -271,6 +281,8 @@ void OpenDoorViewController::showWaiting()
         m_loadimageView = ui::make<ui::ImageView>(ui::Rect { (w - w / 1.5) / 2, h / 7, w / 1.5, h / 8 });
         m_loadimageView->setBackgroundColor(ui::Color::white(64.0 / 255));
         m_loadimageView->setAlpha(0.5);
+        // The strip is wider than the animation: it is shown whole, not squashed to the strip.
+        m_loadimageView->setContentMode(ui::ContentMode::ScaleAspectFit);
         auto frames = ui::AnimatedImage::named("openDoorLoad");
         m_loadimageView->setAnimationImages(frames.images());
         m_loadimageView->setAnimationDuration(frames.duration());

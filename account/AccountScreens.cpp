@@ -1,9 +1,9 @@
 #include "account/AccountScreens.h"
 
-#include "account/PersonalCenterBindTelViewController.h"
-#include "account/PersonalWeinXinLoginViewController.h"
-#include "account/QCPChooseCityController.h"
-#include "account/SelectNeighborhoodViewController.h"
+#include "account/pickers/QCPChooseCityController.h"
+#include "account/pickers/SelectNeighborhoodViewController.h"
+#include "account/signin/PersonalCenterBindTelViewController.h"
+#include "account/signin/PersonalWeinXinLoginViewController.h"
 #include "app/Screens.h"
 
 void registerAccountScreens()

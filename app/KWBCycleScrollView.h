@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class KWBCycleScrollView;
@@ -22,6 +23,9 @@ public:
     virtual ~KWBCycleScrollViewDelegate() = default;
     // After every movement of the wheel and when it comes to rest.
     virtual void scrollviewDidChangeNumber() { }
+    // Part of the protocol for wheels that answer taps and clocks; the wheel itself sends neither.
+    virtual void didClickPage(KWBCycleScrollView&, long index) { }
+    virtual void setCurrentTime(const std::string& time) { }
 };
 
 // An endless vertical wheel of five visible rows. Its inner scroll view holds seven rows and rests one row

@@ -1,7 +1,7 @@
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "bench/BenchSupport.h"
-#include "checkout/ShoppingCartViewController.h"
+#include "checkout/cart/ShoppingCartViewController.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Window.h"

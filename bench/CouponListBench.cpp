@@ -4,7 +4,7 @@
 #include "LaunchHome.h"
 #include "SignedInWindow.h"
 
-#include "groupbuy/CouponViewController.h"
+#include "groupbuy/coupons/CouponViewController.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Settings.h"
 #include "server/CouponService.h"

@@ -1,5 +1,5 @@
-#include "access/GattManager.h"
-#include "access/eMBW_MoProtocol.h"
+#include "access/ble/GattManager.h"
+#include "access/ble/eMBW_MoProtocol.h"
 #include "bench/BenchSupport.h"
 #include "platform/ble/SimulatedAir.h"
 #include "platform/ble/SimulatedDoorController.h"

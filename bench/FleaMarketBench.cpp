@@ -5,9 +5,9 @@
 
 #include "app/BaseModel.h"
 #include "app/RequestRoad.h"
-#include "neighbourhood/FleaCommodityListModel.h"
-#include "neighbourhood/FleaMarketListTableViewCell.h"
-#include "neighbourhood/FleaMarketPaging.h"
+#include "neighbourhood/flea/FleaCommodityListModel.h"
+#include "neighbourhood/flea/FleaMarketListTableViewCell.h"
+#include "neighbourhood/flea/FleaMarketPaging.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 

@@ -9,7 +9,7 @@
 #include "app/BaseModel.h"
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
-#include "home/HomeViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"

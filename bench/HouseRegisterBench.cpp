@@ -4,7 +4,7 @@
 // allocator's defaults, whether the next reply finds that memory still mapped or faults it in page by page
 // depends on what ran before, which swung a single run of either by a factor of three. The allocator keeps
 // what it has, as the app's does from its start, so that the figures compare the work of the two reads.
-#include "account/NewAddRoleInfoViewController.h"
+#include "account/addresses/NewAddRoleInfoViewController.h"
 #include "app/XmlReader.h"
 #include "bench/BenchSupport.h"
 #include "platform/foundation/Memory.h"

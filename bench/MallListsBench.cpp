@@ -5,9 +5,9 @@
 
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
-#include "mall/LimitBuyCollectionViewCell.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/WaresList.h"
+#include "mall/flashsale/LimitBuyCollectionViewCell.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"

@@ -3,9 +3,9 @@
 #include "BenchSupport.h"
 
 #include "app/RequestRoad.h"
-#include "neighbourhood/BusinessUserEvaluateViewController.h"
-#include "neighbourhood/HouseListModel.h"
-#include "neighbourhood/SurroundBusinessReviewModel.h"
+#include "neighbourhood/business/BusinessUserEvaluateViewController.h"
+#include "neighbourhood/business/SurroundBusinessReviewModel.h"
+#include "neighbourhood/houses/HouseListModel.h"
 
 #include <cstdio>
 #include <memory>

@@ -2,7 +2,7 @@
 // cut from the raw reply and parsed on their own (goal <= 10 ms).
 #include "BenchSupport.h"
 
-#include "home/QuestionnaireDetailReply.h"
+#include "home/questionnaires/QuestionnaireDetailReply.h"
 #include "platform/foundation/Log.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account/SetMyAvatarImgDelegate.h"
-#include "account/SmsCountDown.h"
-#include "account/SmsVerificationCode.h"
+#include "account/profile/SetMyAvatarImgDelegate.h"
+#include "account/signin/SmsCountDown.h"
+#include "account/signin/SmsVerificationCode.h"
 #include "app/BaseViewController.h"
 #include "app/Record.h"
 #include "platform/ui/Image.h"

@@ -1,8 +1,8 @@
 #include "centre/PersonalCenterViewController.h"
 
 #include "account/AccountForm.h"
-#include "account/ProtocoViewController.h"
-#include "account/QCPChooseCityController.h"
+#include "account/pickers/QCPChooseCityController.h"
+#include "account/signin/ProtocoViewController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"

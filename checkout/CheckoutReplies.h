@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ShopCartModel.h"
-#include "checkout/Coupon.h"
+#include "checkout/coupons/Coupon.h"
 
 #include <optional>
 #include <string>

@@ -2,11 +2,11 @@
 
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
-#include "checkout/CouponSelectViewController.h"
-#include "checkout/PayMethodViewController.h"
-#include "checkout/SubmitOrderViewController.h"
-#include "checkout/ShoppingCartViewController.h"
-#include "checkout/WaresOrderSubmitViewController.h"
+#include "checkout/cart/ShoppingCartViewController.h"
+#include "checkout/coupons/CouponSelectViewController.h"
+#include "checkout/order/SubmitOrderViewController.h"
+#include "checkout/order/WaresOrderSubmitViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 
 void registerCheckoutScreens()
 {

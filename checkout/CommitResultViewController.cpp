@@ -4,16 +4,16 @@
 #include "app/Common.h"
 #include "app/MainViewController.h"
 #include "app/Screens.h"
-#include "home/MyPostRepairViewController.h"
-#include "mall/ServiceOrderWebViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
+#include "mall/services/ServiceOrderWebViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-#include <nlohmann/json.hpp>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -90,7 +90,7 @@ void CommitResultViewController::viewDidLoad()
     const Action actions[] = {
         { "返回首页", &CommitResultViewController::toRootView },
         { "我的优惠券", &CommitResultViewController::myCouponButtonClicked },
-        { "查看详情", &CommitResultViewController::toMyCase },
+        { m_eFromViewID == repairPost ? "我的报事" : "我的订单", &CommitResultViewController::toMyCase },
     };
     double buttonWidth = (width - 40 - 20) / 3;
     for (size_t i = 0; i < std::size(actions); ++i) {

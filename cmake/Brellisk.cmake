@@ -1,5 +1,25 @@
 # Helpers that keep every folder's target the same shape.
 
+# Most of a source's compile time in the clang build went on parsing the standard library's headers again;
+# every library and suite there precompiles the ones most sources use, once per target. gcc's optimised
+# build gained little from it (its time goes on optimising) and its middle-end warnings then fired inside
+# the standard headers, so gcc builds without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(BRELLISK_PCH "Precompile the common standard headers once per target" ${pch_default})
+set(BRELLISK_PCH_HEADERS <string> <string_view> <memory> <vector> <optional> <algorithm> <functional> <utility>
+  <cstdint> <cstddef> <cstdio> <cstdlib> <cstring> <cctype> <cmath> <ctime> <chrono> <filesystem> <fstream>
+  <sstream> <map> <set> <unordered_map> <deque> <array> <tuple> <variant> <iterator> <limits> <stdexcept>
+  <charconv> <mutex> <atomic> <thread>)
+function(brellisk_precompile target)
+  if(BRELLISK_PCH)
+    target_precompile_headers(${target} PRIVATE ${BRELLISK_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # brellisk_library(<target> <folder> [PUBLIC deps...] [PRIVATE deps...])
 # Every .cpp directly in <folder> and its subfolders belongs to the target; headers are
 # included by their path from the repository root ("platform/foundation/RunLoop.h").
@@ -12,6 +32,7 @@ function(brellisk_library target folder)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} ${ARGN})
+  brellisk_precompile(${target})
 endfunction()
 
 # brellisk_tests(<folder> deps...): one GoogleTest executable per folder of tests/.
@@ -23,7 +44,26 @@ function(brellisk_tests folder)
   set(target tests_${folder})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} brellisk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  brellisk_precompile(${target} <gtest/gtest.h>)
+  brellisk_test_groups(${target} ${folder})
+endfunction()
+
+# brellisk_test_groups(<suite target> <prefix> [EXCLUDE <gtest pattern>]): one ctest entry per test group of
+# the suite, found when the suite is linked. A process per group, not per test: each test process pays for
+# the sanitizers' start-up, the fonts and the painter again, which was most of the suites' time.
+function(brellisk_test_groups target prefix)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}> -DTEST_PREFIX=${prefix}
+      -DCTEST_FILE=${ctest_file} -DTEST_TIMEOUT=600 "-DTEST_EXCLUDE=${ARG_EXCLUDE}"
+      -P ${CMAKE_SOURCE_DIR}/cmake/GTestGroups.cmake
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # brellisk_bench(<target> <source> deps...)

@@ -1,10 +1,10 @@
 // Reads any bytes as the bill replies (houses, summary, bill lines, payment records) and as a typed amount,
 // turned into the records and texts the bill pages show.
 #include "app/RequestRoad.h"
-#include "home/BillAmount.h"
-#include "home/BillListModel.h"
-#include "home/BuildingListModel.h"
-#include "home/PaymentHistoryModel.h"
+#include "home/bills/BillAmount.h"
+#include "home/bills/BillListModel.h"
+#include "home/bills/BuildingListModel.h"
+#include "home/bills/PaymentHistoryModel.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "app/RequestRoad.h"
 #include "app/SurroundBusinessModel.h"
 #include "neighbourhood/AddressModel.h"
-#include "neighbourhood/SurroundBusinessReviewModel.h"
+#include "neighbourhood/business/SurroundBusinessReviewModel.h"
 #include "platform/foundation/Log.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 // Reads any bytes as a door key string, as the key list does with the key service's texts.
-#include "access/eMBW_MoProtocol.h"
+#include "access/ble/DesCipher.h"
+#include "access/ble/DoorQRPass.h"
+#include "access/ble/eMBW_MoProtocol.h"
 #include "platform/foundation/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -63,6 +65,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (kept + reports->dropped != 1 || keys.FIDArray().size() != kept || keys.bleNameArray().size() != kept)
         std::abort();
     if (kept == 1 && keys.keyArray()[0] != input)
+        std::abort();
+
+    // As a key of a QR pass: whatever the key holds, the pass is whole encrypted blocks and the key's digits,
+    // and it decrypts to a text headed as its form says.
+    keys.getInfo(input);
+    DoorQRPass builder { [](int64_t low, int64_t) { return low; }, "wmbk",
+        [] { return std::string { "6E400001-B5A3-F393-E0A9-E50E24DCCA9E" }; } };
+    auto pass = builder.build({ nlohmann::json { { "encryptStr", input } } }, 60);
+    if (!pass || pass->size() < 20 || (pass->size() - 4) % 16 != 0 || pass->substr(pass->size() - 4) != "1000")
+        std::abort();
+    DesCipher::Block key { 'w', 'm', 'b', 'k', '1', '0', '0', '0' };
+    std::string plain;
+    for (size_t offset = 0; offset + 4 < pass->size(); offset += 16) {
+        DesCipher::Block block {};
+        for (size_t i = 0; i < 8; ++i)
+            block[i] = static_cast<uint8_t>(std::stoul(pass->substr(offset + i * 2, 2), nullptr, 16));
+        DesCipher::crypt(block, key, DesCipher::Direction::Decrypt);
+        plain.append(block.begin(), block.end());
+    }
+    bool fidForm = plain.rfind("1,", 0) == 0;
+    bool snForm = plain.rfind("6E400001B5A3F393E0A9E50E24DCCA9E,", 0) == 0 && plain.find(",V1.2,") != std::string::npos;
+    if (fidForm == snForm)
         std::abort();
 
     // As a text with a pad in front (first byte: the pad's length, then the pad): what the service writes

@@ -1,5 +1,5 @@
 // Reads any bytes as the values a door controller notifies during one exchange.
-#include "access/DoorExchangeReader.h"
+#include "access/ble/DoorExchangeReader.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Reads any bytes as a flash-sale goods' start and end texts and checks what the count-down promises of them:
 // a text only ticks when it counts days, a sale that has not started or is over never counts as running, and
 // the phase and the text agree.
-#include "mall/LimitBuyCountDown.h"
+#include "mall/flashsale/LimitBuyCountDown.h"
 #include "platform/foundation/DateFormat.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 // Reads any bytes as a "tradingList" or "tradingDetail" reply: the "trading" elements become list rows and
 // detail records, and their picture, phone and title texts go through the rules the pages apply to them.
 #include "app/RequestRoad.h"
-#include "neighbourhood/FleaCommodityDetailModel.h"
-#include "neighbourhood/FleaCommodityListModel.h"
-#include "neighbourhood/FleaMarketText.h"
+#include "neighbourhood/flea/FleaCommodityDetailModel.h"
+#include "neighbourhood/flea/FleaCommodityListModel.h"
+#include "neighbourhood/flea/FleaMarketText.h"
 
 #include <cstddef>
 #include <cstdint>

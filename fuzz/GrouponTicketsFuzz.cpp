@@ -1,5 +1,5 @@
 // Reads any bytes as the tickets text of a group-buy order and checks what the reader promises of it.
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 
 #include <algorithm>
 #include <cstddef>

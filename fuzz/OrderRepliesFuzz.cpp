@@ -3,11 +3,11 @@
 // tracking steps.
 #include "app/OrderTrackModel.h"
 #include "app/RequestRoad.h"
-#include "orders/CommodityOrderListModel.h"
-#include "orders/MaterialsText.h"
 #include "orders/OrderActionRules.h"
 #include "orders/PersonalCenterMyOrderHeadView.h"
-#include "orders/ServiceOrderModel.h"
+#include "orders/records/CommodityOrderListModel.h"
+#include "orders/records/MaterialsText.h"
+#include "orders/records/ServiceOrderModel.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

@@ -2,9 +2,9 @@
 // records the pages show and into the texts of their cards.
 #include "app/OrderTrackModel.h"
 #include "app/RequestRoad.h"
-#include "home/ExpressOrderModel.h"
-#include "home/ExpressOrderTrackViewController.h"
-#include "home/MyExpressViewController.h"
+#include "home/parcels/ExpressOrderModel.h"
+#include "home/parcels/ExpressOrderTrackViewController.h"
+#include "home/parcels/MyExpressViewController.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

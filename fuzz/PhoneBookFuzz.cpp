@@ -1,6 +1,6 @@
 // Reads any bytes as the phone book reply, and as a number the dial button is asked to call.
 #include "app/RequestRoad.h"
-#include "home/ConnectMode.h"
+#include "home/butler/ConnectMode.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

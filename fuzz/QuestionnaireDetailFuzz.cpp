@@ -1,6 +1,6 @@
 // Reads any bytes as a questionnaire detail reply: the questions, each question's options cut from the raw
 // text, and the answers written back as JSON.
-#include "home/QuestionnaireDetailReply.h"
+#include "home/questionnaires/QuestionnaireDetailReply.h"
 #include "platform/foundation/Log.h"
 
 #include <nlohmann/json.hpp>

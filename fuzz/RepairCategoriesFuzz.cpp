@@ -1,6 +1,6 @@
 // Reads any bytes as the service-type reply of the repair category picker and sorts it into its two lists.
 #include "app/RequestRoad.h"
-#include "home/RepairCategories.h"
+#include "home/repairs/RepairCategories.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 // steps; and as a creation time the list shortens.
 #include "app/OrderTrackModel.h"
 #include "app/RequestRoad.h"
-#include "home/MyPostRepair.h"
-#include "home/OrderPostRepair.h"
+#include "home/repairs/MyPostRepair.h"
+#include "home/repairs/OrderPostRepair.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Reads any bytes as the door-key service's visitor replies: the pass reply and the visitor list with its
 // passes and their time texts.
-#include "access/VisitorPassReply.h"
-#include "access/VisityList.h"
+#include "access/visitors/VisitorPassReply.h"
+#include "access/visitors/VisityList.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "groupbuy/GroupbuyScreens.h"
 
 #include "app/Screens.h"
-#include "groupbuy/CouponShareViewController.h"
-#include "groupbuy/CouponViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
+#include "groupbuy/coupons/CouponShareViewController.h"
+#include "groupbuy/coupons/CouponViewController.h"
 
 void registerGroupbuyScreens()
 {

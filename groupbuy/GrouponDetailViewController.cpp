@@ -10,7 +10,7 @@
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -117,7 +117,9 @@ void GrouponDetailViewController::buildViews()
     m_scrollView->addSubview(m_contentView);
 
     m_picture = ui::make<ui::ImageView>();
-    m_picture->setContentMode(ui::ContentMode::ScaleAspectFill);
+    // Two fifths of the screen width high: the whole picture shows, never a crop of it.
+    m_picture->setContentMode(ui::ContentMode::ScaleAspectFit);
+    m_picture->setBackgroundColor(ui::Color::whiteColor());
     m_picture->setClipsToBounds(true);
     m_picture->setImage(ui::Image::named("DefaultImg"));
     m_pictureBtn = ui::Button::make();

@@ -1,6 +1,6 @@
 #include "groupbuy/GrouponOrderListTableViewCell.h"
 
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Label.h"
 
 GrouponOrderListTableViewCell::GrouponOrderListTableViewCell(std::string reuseIdentifier)

@@ -3,7 +3,7 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "groupbuy/GrouponOrderListTableViewCell.h"
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
-#include "checkout/CartCountButton.h"
-#include "checkout/Coupon.h"
+#include "checkout/cart/CartCountButton.h"
+#include "checkout/coupons/Coupon.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "app/Common.h"
 #include "groupbuy/GrouponTicketTableViewCell.h"
-#include "groupbuy/MyCouponsViewController.h"
-#include "orders/GrouponTicket.h"
+#include "groupbuy/coupons/MyCouponsViewController.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"

@@ -3,7 +3,7 @@
 #include "app/Common.h"
 #include "groupbuy/GrouponShop.h"
 #include "groupbuy/GrouponShopListTableViewCell.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/ui/Application.h"
 
 std::shared_ptr<GrouponShopListViewController> GrouponShopListViewController::self()

@@ -1,6 +1,6 @@
 #include "groupbuy/GrouponTicketTableViewCell.h"
 
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>

@@ -53,9 +53,11 @@ public:
     void setFrame(const ui::Rect& frame) override;
     void layoutSubviews() override;
 
-private:
+protected:
     FirstHeaderView();
     void awakeFromNib();
+
+private:
     void downloadFinished(uint64_t load, size_t index, const ui::Image& image);
     void cancelDownloads();
 

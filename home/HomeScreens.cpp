@@ -1,11 +1,11 @@
 #include "home/HomeScreens.h"
 
 #include "app/Screens.h"
-#include "home/CustomerServiceCenterViewController.h"
-#include "home/HomeViewController.h"
-#include "home/HouseKeepViewController.h"
-#include "home/MessageDetailViewController.h"
-#include "home/PropertyBillViewController.h"
+#include "home/bills/PropertyBillViewController.h"
+#include "home/butler/HouseKeepViewController.h"
+#include "home/butler/MessageDetailViewController.h"
+#include "home/service/CustomerServiceCenterViewController.h"
+#include "home/tab/HomeViewController.h"
 
 void registerHomeScreens()
 {

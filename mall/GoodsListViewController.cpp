@@ -4,16 +4,18 @@
 #include "app/DBOperation.h"
 #include "app/Screens.h"
 #include "home/FirstHeaderView.h"
-#include "home/MessageViewController.h"
-#include "home/SurveyAndVoteViewController.h"
+#include "home/butler/MessageViewController.h"
+#include "home/tab/SurveyAndVoteViewController.h"
 #include "mall/CatagoryCollectionViewCell.h"
+#include "mall/CatagoryFooterCollectionReusableView.h"
+#include "mall/FirstSectionHeaderCollectionReusableView.h"
 #include "mall/GoodsCatagoryViewController.h"
 #include "mall/GoodsCollectionViewCell.h"
 #include "mall/GoodsPacking.h"
 #include "mall/HeaderCollectionReusableView.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/WaresDetail.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -118,6 +120,10 @@ void GoodsListViewController::initBasicDataInfo()
         ui::CollectionView::ElementKindSectionHeader, "FirstHeaderView", [] { return FirstHeaderView::make(); });
     m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionHeader,
         "HeaderCollectionReusableView", [] { return HeaderCollectionReusableView::make(); });
+    m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionHeader,
+        "FirstSectionHeaderCollectionReusableView", [] { return FirstSectionHeaderCollectionReusableView::make(); });
+    m_goodsCollectionView->registerSupplementaryView(ui::CollectionView::ElementKindSectionFooter,
+        "CatagoryFooterCollectionReusableView", [] { return CatagoryFooterCollectionReusableView::make(); });
 }
 
 void GoodsListViewController::pushScreen(const std::shared_ptr<ui::ViewController>& screen)

@@ -1,12 +1,12 @@
 #include "mall/MallScreens.h"
 
 #include "app/Screens.h"
-#include "mall/DoorToDoorServiceViewController.h"
 #include "mall/GoodsListViewController.h"
-#include "mall/LimitBuyViewController.h"
-#include "mall/NearShopViewController.h"
-#include "mall/StoreListViewController.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
+#include "mall/flashsale/LimitBuyViewController.h"
+#include "mall/services/DoorToDoorServiceViewController.h"
+#include "mall/stores/NearShopViewController.h"
+#include "mall/stores/StoreListViewController.h"
 
 void registerMallScreens()
 {

@@ -2,7 +2,7 @@
 
 #include "mall/FilterCell.h"
 #include "mall/GoodsCollectionViewCell.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 
 void NormalGoodsListViewController::viewDidLoad()
 {

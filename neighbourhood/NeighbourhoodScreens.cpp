@@ -1,12 +1,12 @@
 #include "neighbourhood/NeighbourhoodScreens.h"
 
 #include "app/Screens.h"
-#include "neighbourhood/BuildingsServicesBuildingInfoViewController.h"
-#include "neighbourhood/BuildingsServicesBuildingShowViewController.h"
-#include "neighbourhood/BusinessDetailViewController.h"
-#include "neighbourhood/FleaMarketListViewController.h"
-#include "neighbourhood/HousesServicesHouseAgencyViewController.h"
-#include "neighbourhood/SurroundBusinessViewController.h"
+#include "neighbourhood/business/BusinessDetailViewController.h"
+#include "neighbourhood/business/SurroundBusinessViewController.h"
+#include "neighbourhood/flea/FleaMarketListViewController.h"
+#include "neighbourhood/houses/BuildingsServicesBuildingInfoViewController.h"
+#include "neighbourhood/houses/BuildingsServicesBuildingShowViewController.h"
+#include "neighbourhood/houses/HousesServicesHouseAgencyViewController.h"
 
 void registerNeighbourhoodScreens()
 {

@@ -1,7 +1,9 @@
 #include "orders/OrderActionRules.h"
 
-#include "orders/CommodityOrderListModel.h"
-#include "orders/ServiceOrderModel.h"
+#include "orders/records/CommodityOrderListModel.h"
+#include "orders/records/ServiceOrderModel.h"
+
+#include <algorithm>
 
 const OrderAction OrderActionRules::Pay { "去支付", "toPay:" };
 const OrderAction OrderActionRules::Cancel { "取消订单", "toCancel:" };
@@ -74,7 +76,13 @@ std::vector<OrderAction> OrderActionRules::forGoodsOrder(const CommodityOrderLis
         actions.push_back(refundEntry(asState, false));
     }
     addComment(actions, state, order.orderBase.reviews);
-    return actions;
+    // The second tab puts the refund entry first and the state may give it again: one order, one button each.
+    std::vector<OrderAction> distinct;
+    for (auto& action : actions) {
+        if (std::find(distinct.begin(), distinct.end(), action) == distinct.end())
+            distinct.push_back(action);
+    }
+    return distinct;
 }
 
 std::vector<OrderAction> OrderActionRules::forServiceOrder(const ServiceOrderModel& order)

@@ -1,10 +1,10 @@
 #include "orders/OrdersScreens.h"
 
 #include "app/Screens.h"
-#include "orders/AfterSaleApplyViewController.h"
-#include "orders/AfterSaleHistoryViewController.h"
-#include "orders/PersonalCenterApplyRefundViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
+#include "orders/aftersale/AfterSaleApplyViewController.h"
+#include "orders/aftersale/AfterSaleHistoryViewController.h"
+#include "orders/aftersale/PersonalCenterApplyRefundViewController.h"
 
 void registerOrdersScreens()
 {

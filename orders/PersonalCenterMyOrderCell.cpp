@@ -1,20 +1,34 @@
 #include "orders/PersonalCenterMyOrderCell.h"
 
 #include "orders/PersonalCenterMyOrderHeadView.h"
-#include "orders/ServiceOrderModel.h"
-#include "orders/materialsModel.h"
+#include "orders/records/ServiceOrderModel.h"
+#include "orders/records/materialsModel.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 const ui::Color kGrey = ui::Color::rgb255(125, 125, 125);
 const ui::Color kText = ui::Color::rgb255(57, 57, 57);
 
+// Whether two price texts name the same amount ("5.6" and "5.60"): a special price equal to the price is no
+// offer, and striking the price out beside it would show one.
+bool samePrice(const std::string& a, const std::string& b)
+{
+    char* endA = nullptr;
+    char* endB = nullptr;
+    double x = std::strtod(a.c_str(), &endA);
+    double y = std::strtod(b.c_str(), &endB);
+    if (endA == a.c_str() || endB == b.c_str() || *endA || *endB)
+        return a == b;
+    return std::llround(x * 100) == std::llround(y * 100);
+}
 }
 
 PersonalCenterMyOrderCell::PersonalCenterMyOrderCell(std::string reuseIdentifier)
@@ -89,7 +103,8 @@ void PersonalCenterMyOrderCell::setCommodityCell(const materialsModel* line, con
     auto num = line->CommodityNum.value_or("");
     ui::TextAttributes grey;
     grey.color = kGrey;
-    if (line->CommoditySpecialPrice && !line->CommoditySpecialPrice->empty()) {
+    if (line->CommoditySpecialPrice && !line->CommoditySpecialPrice->empty()
+        && !samePrice(*line->CommoditySpecialPrice, unit)) {
         auto head = "￥" + *line->CommoditySpecialPrice;
         auto former = "￥" + unit + " ";
         ui::AttributedString text(head + " " + former + "X" + num);

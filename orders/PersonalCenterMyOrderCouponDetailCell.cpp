@@ -1,6 +1,6 @@
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 

@@ -4,11 +4,13 @@
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
 #include "app/Screens.h"
-#include "checkout/PayMethodViewController.h"
-#include "mall/DetailServiceViewController.h"
-#include "mall/WaresDetailViewController.h"
-#include "orders/PersonalCenterArbitrateViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
+#include "mall/services/DetailServiceViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
+#include "orders/aftersale/AfterSaleCheckViewController.h"
+#include "orders/comments/PersonalCenterArbitrateViewController.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
+#include "orders/PersonalCenterMyOrderServiceDetailCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -128,6 +130,9 @@ void PersonalCenterMyOrderDetailViewController::viewDidLoad()
     m_table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_table->registerCell(PersonalCenterMyOrderCommodityDetailCell::ReuseIdentifier,
         [] { return PersonalCenterMyOrderCommodityDetailCell::make(); });
+    // Service orders show their lines in goods rows; the service row is there for a page that wants it.
+    m_table->registerCell(PersonalCenterMyOrderServiceDetailCell::ReuseIdentifier,
+        [] { return PersonalCenterMyOrderServiceDetailCell::make(); });
     m_table->registerCell(PersonalCenterMyOrderCouponDetailCell::ReuseIdentifier,
         [] { return PersonalCenterMyOrderCouponDetailCell::make(); });
     m_table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
@@ -253,6 +258,17 @@ void PersonalCenterMyOrderDetailViewController::buildCouponHead()
     m_tableFooter->addSubview(m_operationButton);
 }
 
+void PersonalCenterMyOrderDetailViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    // Back from after-sale service the order's state has changed: it is asked again, so that its lines no
+    // longer offer an application that was just made.
+    if (m_reloadOnReturn) {
+        m_reloadOnReturn = false;
+        requestOrder();
+    }
+}
+
 void PersonalCenterMyOrderDetailViewController::requestOrder()
 {
     auto page = self();
@@ -273,6 +289,7 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
     getArrayFromServer(
         "rest/goodsModuleInfo", "getOrderDetail", std::string("GET"), parameters, "crmOrder",
         [page](RecordList records) {
+            page->m_orderDetail.clear();
             for (auto record : records) {
                 record["isDetailMaterials"] = "1";
                 page->m_orderDetail.emplace_back(BaseModel::fromDictionary<CommodityOrderDetailModel>(record));
@@ -399,6 +416,8 @@ std::shared_ptr<ui::TableViewCell> PersonalCenterMyOrderDetailViewController::ce
     if (auto* line = lineAt(indexPath.row)) {
         cell->setCellText(line->CommodityPic.value_or(""), line->CommodityName.value_or(""),
             line->CommodityNum.value_or(""));
+        cell->setHasApplication(
+            PersonalCenterMyOrderCommodityDetailCell::holdsApplication(line->CommodityState.value_or("")));
     }
     return cell;
 }
@@ -445,19 +464,37 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
     auto* line = lineAt(indexPath->row);
     if (!line)
         return;
+    // A line with an application leads to it: a second one would only be refused.
+    if (PersonalCenterMyOrderCommodityDetailCell::holdsApplication(line->CommodityState.value_or(""))) {
+        auto detail = std::make_shared<AfterSaleCheckViewController>();
+        // Applications belong to the order (the form sends no goods id), as the order list opens them.
+        detail->setOrderId(order->orderBase.orderId.value_or(""), "");
+        detail->setModuleType(m_orderType == 1 ? "6" : "1");
+        m_reloadOnReturn = true;
+        push(detail);
+        return;
+    }
+    // The refund the line proposes is the whole line: its price for each unit; the form lets the resident
+    // return fewer.
+    auto count = line->CommodityNum.value_or("");
+    auto price = line->CommodityPrice.value_or("");
+    auto units = std::strtol(count.c_str(), nullptr, 10);
+    auto unitPrice = std::strtod(price.c_str(), nullptr);
+    auto lineAmount = units > 1 && unitPrice > 0 ? formatted("%.2f", unitPrice * static_cast<double>(units)) : price;
     // Every field goes as text, empty where the reply left it out.
     std::vector<std::pair<std::string, std::string>> fields {
         { "orderId", order->orderBase.orderId.value_or("") },
         { "goodsId", line->CommodityId.value_or("") },
         { "afterSalesType", "2" },
         { "afterSalesReason", "" },
-        { "returnGoodsNum", line->CommodityNum.value_or("") },
-        { "refundAmount", line->CommodityPrice.value_or("") },
+        { "returnGoodsNum", count },
+        { "refundAmount", lineAmount },
         { "details", "" },
         { "userId", LoginConfig::Instance().userID() },
         { "sellerId", order->orderBase.sellerId.value_or("") },
         { "recordId", "" },
     };
+    m_reloadOnReturn = true;
     push(Screens::make(Screens::shared().afterSaleApply, "AfterSaleApplyViewController", fields));
 }
 

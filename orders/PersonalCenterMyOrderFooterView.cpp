@@ -108,3 +108,5 @@ void PersonalCenterMyOrderFooterView::layoutSubviews()
         x += kButtonWidth + kGap;
     }
 }
+
+void PersonalCenterMyOrderFooterView::viewWillAppear() { m_fixbtn = m_buttons[0]; }

@@ -30,6 +30,9 @@ public:
     static void setBtnColor(ui::Button& button);
 
     const std::array<std::shared_ptr<ui::Button>, 3>& buttons() const { return m_buttons; }
+    // Keeps the first button as fixbtn; the list does not call it.
+    void viewWillAppear();
+    std::shared_ptr<ui::Button> fixbtn() const { return m_fixbtn.lock(); }
 
     void layoutSubviews() override;
 
@@ -40,4 +43,5 @@ private:
     std::shared_ptr<ui::View> m_line;
     std::shared_ptr<ui::ImageView> m_bottom;
     std::weak_ptr<PersonalCenterMyOrderFooterViewDelegate> m_delegate;
+    std::weak_ptr<ui::Button> m_fixbtn;
 };

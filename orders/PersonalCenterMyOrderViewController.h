@@ -2,10 +2,10 @@
 
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
-#include "orders/CommodityOrderListModel.h"
 #include "orders/OrderActionRules.h"
 #include "orders/PersonalCenterMyOrderFooterViewDelegate.h"
-#include "orders/ServiceOrderModel.h"
+#include "orders/records/CommodityOrderListModel.h"
+#include "orders/records/ServiceOrderModel.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>

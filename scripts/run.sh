@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Sets up and builds Brellisk, starts the stand-in operator with its demo data on loopback, and runs the app
-# against it. Arguments go to the app (see build/release/brellisk --help).
+# against it. The operator keeps what it is asked in the demo home, so the demo goes on where it stopped;
+# --reset-demo starts it again from the demo data. Other arguments go to the app (see build/release/brellisk --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+reset_demo=0
+app_args=()
+for argument in "$@"; do
+  if [ "$argument" = "--reset-demo" ]; then
+    reset_demo=1
+  else
+    app_args+=("$argument")
+  fi
+done
 
 bash scripts/setup.sh
 
@@ -15,8 +26,15 @@ mkdir -p "$demo_home"
 # The simulated wallet writes what it paid here; the operator reads it before it marks an order paid.
 export BRELLISK_WALLET_LEDGER="${BRELLISK_WALLET_LEDGER:-$(cd "$demo_home" && pwd)/wallet.ledger}"
 operator_log="$demo_home/operator.log"
+# The operator's store, the uploads it keeps and what the wallet paid belong together: a reset drops all three.
+operator_store="$demo_home/operator.db"
+if [ "$reset_demo" = 1 ]; then
+  rm -rf "$operator_store" "$operator_store.damaged" "$demo_home/uploads" "$BRELLISK_WALLET_LEDGER"
+  echo "run.sh: the demo starts again from the demo data"
+fi
 
-build/release/brellisk-operator --port "$port" --data server/demo >"$operator_log" 2>&1 &
+build/release/brellisk-operator --port "$port" --data server/demo --store "$operator_store" \
+  --uploads "$demo_home/uploads" >"$operator_log" 2>&1 &
 operator_pid=$!
 trap 'kill "$operator_pid" 2>/dev/null || true; wait "$operator_pid" 2>/dev/null || true' EXIT
 
@@ -77,4 +95,4 @@ fi
 
 # The simulated door controllers the app's door pages can open (format in docs/ble.md).
 export BRELLISK_DEMO_DOOR_CONTROLLERS="${BRELLISK_DEMO_DOOR_CONTROLLERS:-BRK-Gate-North:F0010001,F0010002;BRK-Gate-East:F0020001}"
-build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" --settings "$payment_settings" "$@"
+build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" --settings "$payment_settings" ${app_args[@]+"${app_args[@]}"}

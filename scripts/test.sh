@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test suite (under AddressSanitizer and UndefinedBehaviorSanitizer),
-# then the benchmarks in an optimised build, then the fuzz targets in a clang build. Compiler warnings fail
-# every build. Three builds: gcc Release (the benchmarks), gcc Debug with the sanitizers (the suites) and one
-# clang build of the libraries, the programs and the fuzz targets.
+# then the benchmarks in an optimised build, then the fuzz targets. Compiler warnings fail every build.
+# Two builds: gcc Release (the benchmarks) and clang Debug with the sanitizers (the suites and the fuzz
+# targets).
+#   scripts/test.sh           everything, as CI runs it
+#   scripts/test.sh --quick   the sanitizer build and the suites only, for a developer between changes
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 bash scripts/setup.sh
 
@@ -14,23 +23,21 @@ phase_start=$SECONDS
 phase() { echo "== phase $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
 phase setup
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=ON \
-  -DBRELLISK_WERROR=ON >/dev/null
-cmake --build build/release -j "$jobs"
-phase "release build"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_SANITIZE=ON -DBRELLISK_BENCH=OFF \
-  -DBRELLISK_WERROR=ON >/dev/null
+# Two builds, each compiling every library once: gcc Release for the benchmarks (and gcc's warnings), and
+# one clang build with AddressSanitizer and UndefinedBehaviorSanitizer that runs the suites and gives the
+# fuzz targets (libFuzzer's coverage on the libraries; only the fuzz targets link libFuzzer's main).
+if [ "$quick" = 0 ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=ON \
+    -DBRELLISK_WERROR=ON >/dev/null
+  cmake --build build/release -j "$jobs"
+  phase "release build"
+fi
+CC=clang-14 CXX=clang++-14 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_SANITIZE=ON \
+  -DBRELLISK_FUZZ=ON -DBRELLISK_TESTS=ON -DBRELLISK_BENCH=OFF -DBRELLISK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 phase "sanitizer build"
-# The libraries and programs must also build with clang. One clang build does that and gives the fuzz
-# targets: every library is compiled once, with libFuzzer's coverage and the sanitizers, and only the fuzz
-# targets run. The suites and benchmarks are left to the two gcc builds, which take most of the time.
-CC=clang-14 CXX=clang++-14 cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_FUZZ=ON \
-  -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF -DBRELLISK_WERROR=ON >/dev/null
-cmake --build build/clang -j "$jobs"
-phase "clang build"
 
-if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
+if [ "$quick" = 0 ] && [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
   for bench in build/release/bench_*; do
     [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
@@ -48,6 +55,7 @@ command -v xvfb-run >/dev/null || { echo "test.sh: xvfb-run is missing (scripts/
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 phase suites
 
+[ "$quick" = 1 ] && exit 0
 # Every fuzz target for a while from its seed corpus, all at once.
-bash fuzz/run.sh build/clang "${BRELLISK_FUZZ_SECONDS:-15}"
+bash fuzz/run.sh build/test "${BRELLISK_FUZZ_SECONDS:-15}"
 phase fuzz

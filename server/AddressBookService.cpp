@@ -1,4 +1,5 @@
 #include "server/AddressBookService.h"
+#include "server/RequestContext.h"
 
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <utility>
 
 namespace operatorstub {
@@ -67,11 +67,8 @@ namespace {
 
     std::string newRelateId()
     {
-        static std::mutex mutex;
-        static std::mt19937_64 random { std::random_device {}() };
-        std::lock_guard lock { mutex };
-        uint64_t high = random();
-        uint64_t low = random();
+        uint64_t high = RequestContext::randomBits();
+        uint64_t low = RequestContext::randomBits();
         char text[40];
         std::snprintf(text, sizeof text, "%08x-%04x-4%03x-%04x-%012llx", static_cast<unsigned>(high >> 32),
             static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0x0FFF),

@@ -1,4 +1,5 @@
 #include "server/AfterSaleService.h"
+#include "server/RequestContext.h"
 
 #include "server/OrderService.h"
 #include "server/SeedXml.h"
@@ -58,7 +59,7 @@ std::string field(const std::map<std::string, std::string>& fields, const std::s
 
 std::string now()
 {
-    auto time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    auto time = std::chrono::system_clock::to_time_t(RequestContext::now());
     std::tm local {};
     localtime_r(&time, &local);
     char text[32];

@@ -1,4 +1,5 @@
 #include "server/BusinessService.h"
+#include "server/RequestContext.h"
 
 #include "server/HomeService.h"
 #include "server/SeedXml.h"
@@ -48,7 +49,7 @@ std::string element(const std::string& name, const std::map<std::string, std::st
 
 std::string now()
 {
-    auto seconds = std::time(nullptr);
+    auto seconds = std::chrono::system_clock::to_time_t(RequestContext::now());
     std::tm local {};
     localtime_r(&seconds, &local);
     char text[32];

@@ -42,13 +42,6 @@ Item billItem(const ChargeRecordService::Bill& bill)
         { "receivable", bill.receivable }, { "settlementStatus", bill.settlementStatus }, { "billType", bill.billType } };
 }
 
-std::string yuanText(long long cents)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld.%02lld", cents / 100, cents % 100);
-    return text;
-}
-
 // "MM/yyyy" of a bill line as "yyyy-MM".
 std::string monthOf(const std::string& billDate)
 {
@@ -125,6 +118,51 @@ std::optional<ChargeRecordService::Building> ChargeRecordService::building(const
     std::lock_guard lock(m_mutex);
     auto* found = find(buildingId);
     return found ? std::optional<Building>(*found) : std::nullopt;
+}
+
+std::string ChargeRecordService::yuanText(long long cents)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", cents / 100, cents % 100);
+    return text;
+}
+
+std::vector<ChargeRecordService::Building> ChargeRecordService::buildingsOfUser(const std::string& userId) const
+{
+    std::vector<Building> found;
+    std::lock_guard lock(m_mutex);
+    for (auto& building : m_buildings) {
+        if (!userId.empty() && building.userId == userId)
+            found.push_back(building);
+    }
+    std::stable_partition(
+        found.begin(), found.end(), [](const Building& building) { return building.isDefault == "1"; });
+    return found;
+}
+
+std::optional<ChargeRecordService::Payment> ChargeRecordService::payUnpaid(
+    const std::string& userId, const std::string& buildingId, const std::string& paySerNo, const std::string& date)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = std::find_if(m_buildings.begin(), m_buildings.end(),
+        [&](const Building& building) { return !buildingId.empty() && building.buildingId == buildingId; });
+    bool used = std::any_of(
+        m_payments.begin(), m_payments.end(), [&](const Payment& earlier) { return earlier.paySerNo == paySerNo; });
+    if (found == m_buildings.end() || userId.empty() || found->userId != userId || paySerNo.empty() || used)
+        return std::nullopt;
+    long long cents = 0;
+    for (auto& bill : found->bills) {
+        if (bill.billType == "1")
+            continue;
+        cents += centsOfTwoDecimals(bill.receivable).value_or(0);
+        bill.billType = "1";
+        bill.settlementStatus = "1";
+    }
+    if (cents == 0)
+        return std::nullopt;
+    Payment payment { buildingId, yuanText(cents), userId, date, kOnlinePayment, paySerNo, "3" };
+    m_payments.push_back(payment);
+    return payment;
 }
 
 void ChargeRecordService::setUploadAnswer(std::optional<std::string> answer)

@@ -51,6 +51,13 @@ public:
     // Every payment record kept, seeded ones first, in the order they came.
     std::vector<Payment> payments() const;
     std::optional<Building> building(const std::string& buildingId) const;
+    // The houses of a user id in the charge system, the default one first.
+    std::vector<Building> buildingsOfUser(const std::string& userId) const;
+    // The user pays every unpaid line of their house at once, as the payment web pages do: the lines become
+    // paid and a confirmed payment record of their sum is kept under the serial number. None when the house is
+    // not the user's, nothing is unpaid, or the serial number was used already.
+    std::optional<Payment> payUnpaid(
+        const std::string& userId, const std::string& buildingId, const std::string& paySerNo, const std::string& date);
     // A fixed answer to every uploadPaymentRecord (none: the module decides).
     void setUploadAnswer(std::optional<std::string> answer);
 
@@ -63,6 +70,8 @@ public:
 
     // The cents of a text "digits.dd"; none for any other text.
     static std::optional<long long> centsOfTwoDecimals(const std::string& text);
+    // Cents as "digits.dd".
+    static std::string yuanText(long long cents);
 
 private:
     void seed(const std::filesystem::path& dataDir);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace operatorstub {
 
@@ -214,6 +215,7 @@ std::vector<CouponService::Fields> CouponService::couponsOf(const std::string& u
 std::optional<int64_t> CouponService::discountCents(const std::string& userId, const std::vector<std::string>& couponIds,
     const std::string& goodsId, int64_t unitCents, int64_t count) const
 {
+    auto seller = sellerOf(goodsId);
     std::lock_guard lock(m_mutex);
     if (userId.empty())
         return std::nullopt;
@@ -224,6 +226,8 @@ std::optional<int64_t> CouponService::discountCents(const std::string& userId, c
         auto found = std::find_if(wallet.begin(), wallet.end(),
             [&](const Owned& owned) { return owned.state == "1" && field(owned.fields, "cpId") == id; });
         if (found == wallet.end() || std::find(seen.begin(), seen.end(), id) != seen.end())
+            return std::nullopt;
+        if (auto issuer = field(found->fields, "sellerId"); !issuer.empty() && issuer != seller)
             return std::nullopt;
         seen.push_back(id);
         sum += couponCents(found->fields, goodsId, unitCents, count);
@@ -245,20 +249,38 @@ void CouponService::useCoupons(const std::string& userId, const std::vector<std:
     }
 }
 
+std::string CouponService::sellerOf(const std::string& goodsId) const
+{
+    if (auto goods = m_goods.goods(goodsId))
+        return goods->field("sellerId");
+    if (m_groupBuys) {
+        if (auto deal = m_groupBuys->deal(goodsId))
+            return deal->field("sellerId");
+    }
+    return {};
+}
+
 Reply CouponService::getCouponsInfoForGoods(const RecordedRequest& request) const
 {
     auto userId = request.param("userId").value_or("");
     auto ids = goodsIds(request.param("goodsId").value_or(""));
     bool known = false;
-    for (auto& id : ids)
-        known = known || m_goods.goods(id).has_value() || (m_groupBuys && m_groupBuys->deal(id).has_value())
+    std::set<std::string> sellers;
+    for (auto& id : ids) {
+        bool found = m_goods.goods(id).has_value() || (m_groupBuys && m_groupBuys->deal(id).has_value())
             || (m_homeServices && m_homeServices->service(id).has_value());
+        if (found)
+            sellers.insert(sellerOf(id));
+        known = known || found;
+    }
 
     std::string body = "<list>\n";
     if (!userId.empty() && known) {
         std::lock_guard lock(m_mutex);
         for (auto& owned : walletOf(userId)) {
-            if (owned.state == "1")
+            auto seller = field(owned.fields, "sellerId");
+            bool serves = seller.empty() || (sellers.size() == 1 && sellers.contains(seller));
+            if (owned.state == "1" && serves)
                 body += element("coupons", owned.fields);
         }
     }

@@ -25,8 +25,10 @@ struct Reply;
 // "3" expired) and gains the coupons of the codes redeemed. "getCouponsInfoForGoods" lists the resident's
 // usable coupons as "coupons" elements (fields in the seed's order) when the request names a resident
 // ("userId") and, in "goodsId", at least one goods of the catalogue or a group-buy deal (several ids are joined
-// by "|"); otherwise it is an empty list. "checkCouponsListForUser" ("type" "1" usable, "2" used, "3" expired,
-// "userId", "pageNum", "perSize") answers one page of them as "result" elements.
+// by "|"); otherwise it is an empty list. A coupon with a "sellerId" is its seller's: it is listed, and takes
+// money off, only for goods that seller sells; a coupon without one (the property's own) serves every goods.
+// "checkCouponsListForUser" ("type" "1" usable, "2" used, "3" expired, "userId", "pageNum", "perSize") answers
+// one page of them as "result" elements.
 //
 // "checkCouponsForUser" ("couponsCode", "userId") redeems a code once, for whoever comes first: a coupon code
 // ("codeCoupon" elements: the "code" and the coupon's fields) answers the coupon with "result" "1"; a gift-pack code
@@ -67,6 +69,9 @@ public:
     Reply getCouponsSupport(const RecordedRequest& request) const;
 
 private:
+    // The seller of a catalogue goods or a group-buy deal; empty for the property's own home services.
+    std::string sellerOf(const std::string& goodsId) const;
+
     struct Owned {
         Fields fields;
         std::string state;

@@ -264,17 +264,23 @@ namespace {
         }
     }
 
+    // Fills the picture with a gradient from its top left to its bottom right corner.
+    void paintDiagonal(cairo_t* cr, Rgb from, Rgb to, double width, double height)
+    {
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+        cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
+        cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
+        cairo_set_source(cr, gradient);
+        cairo_paint(cr);
+        cairo_pattern_destroy(gradient);
+    }
+
     // A banner of the home page: a diagonal gradient, soft circles, a headline and a line under it.
     std::function<void(cairo_t*)> banner(
         Rgb from, Rgb to, const char* headline, const char* subline, int width, int height)
     {
         return [=](cairo_t* cr) {
-            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
-            cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
-            cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
-            cairo_set_source(cr, gradient);
-            cairo_paint(cr);
-            cairo_pattern_destroy(gradient);
+            paintDiagonal(cr, from, to, width, height);
             setColour(cr, hex(0xFFFFFF), 0.16);
             ellipse(cr, width * 0.82, height * 0.3, height * 0.45, height * 0.45);
             cairo_fill(cr);
@@ -292,17 +298,35 @@ namespace {
         };
     }
 
+    // A house or building photo: its caption in the middle, so that a thumbnail cropped to any shape and the
+    // detail page's wide carousel both keep it whole.
+    std::function<void(cairo_t*)> housePhoto(Rgb from, Rgb to, const char* headline, const char* subline)
+    {
+        return [=](cairo_t* cr) {
+            constexpr double width = 600;
+            constexpr double height = 450;
+            paintDiagonal(cr, from, to, width, height);
+            cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+            cairo_text_extents_t extents;
+            cairo_set_font_size(cr, 54);
+            cairo_text_extents(cr, headline, &extents);
+            setColour(cr, hex(0xFFFFFF));
+            cairo_move_to(cr, (width - extents.x_advance) / 2, height * 0.5);
+            cairo_show_text(cr, headline);
+            cairo_set_font_size(cr, 30);
+            cairo_text_extents(cr, subline, &extents);
+            setColour(cr, hex(0xFFFFFF), 0.9);
+            cairo_move_to(cr, (width - extents.x_advance) / 2, height * 0.5 + 50);
+            cairo_show_text(cr, subline);
+        };
+    }
+
     // A plain goods picture of the catalogue: a soft gradient with the goods name and its brand.
     std::function<void(cairo_t*)> goodsPicture(Rgb top, Rgb bottom, const char* name, const char* brand)
     {
         return [=](cairo_t* cr) {
             constexpr double side = goodsPictureSize;
-            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, side, side);
-            cairo_pattern_add_color_stop_rgb(gradient, 0, top.r, top.g, top.b);
-            cairo_pattern_add_color_stop_rgb(gradient, 1, bottom.r, bottom.g, bottom.b);
-            cairo_set_source(cr, gradient);
-            cairo_paint(cr);
-            cairo_pattern_destroy(gradient);
+            paintDiagonal(cr, top, bottom, side, side);
             setColour(cr, hex(0xFFFFFF), 0.55);
             ellipse(cr, side * 0.5, side * 0.42, side * 0.3, side * 0.3);
             cairo_fill(cr);
@@ -406,13 +430,13 @@ namespace {
             { "comments/c4.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "晒图4", ""), goodsPictureSize, goodsPictureSize) },
             { "comments/c5.jpg", drawAsJpeg(goodsPicture(hex(0xEDE7F6), hex(0xB39DDB), "晒图5", ""), goodsPictureSize, goodsPictureSize) },
             // The houses and new buildings of the demo listings.
-            { "houses/h1.jpg", drawAsJpeg(banner(hex(0x90A4AE), hex(0x546E7A), "两室一厅", "南北通透", 750, 270), 750, 270) },
-            { "houses/h1-2.jpg", drawAsJpeg(banner(hex(0xBCAAA4), hex(0x8D6E63), "客厅", "采光好", 750, 270), 750, 270) },
-            { "houses/h2.jpg", drawAsJpeg(banner(hex(0x80CBC4), hex(0x00897B), "三室两厅", "精装修", 750, 270), 750, 270) },
-            { "houses/h3.jpg", drawAsJpeg(banner(hex(0xFFCC80), hex(0xEF6C00), "一室一厅", "近地铁", 750, 270), 750, 270) },
-            { "projects/p1.jpg", drawAsJpeg(banner(hex(0x81D4FA), hex(0x0277BD), "湖光新城", "在售", 750, 260), 750, 260) },
-            { "projects/p1-2.jpg", drawAsJpeg(banner(hex(0xA5D6A7), hex(0x2E7D32), "园林景观", "绿化率35%", 750, 260), 750, 260) },
-            { "projects/p2.jpg", drawAsJpeg(banner(hex(0xCE93D8), hex(0x6A1B9A), "云栖府", "待售", 750, 260), 750, 260) },
+            { "houses/h1.jpg", drawAsJpeg(housePhoto(hex(0x90A4AE), hex(0x546E7A), "两室一厅", "南北通透"), 600, 450) },
+            { "houses/h1-2.jpg", drawAsJpeg(housePhoto(hex(0xBCAAA4), hex(0x8D6E63), "客厅", "采光好"), 600, 450) },
+            { "houses/h2.jpg", drawAsJpeg(housePhoto(hex(0x80CBC4), hex(0x00897B), "三室两厅", "精装修"), 600, 450) },
+            { "houses/h3.jpg", drawAsJpeg(housePhoto(hex(0xFFCC80), hex(0xEF6C00), "一室一厅", "近地铁"), 600, 450) },
+            { "projects/p1.jpg", drawAsJpeg(housePhoto(hex(0x81D4FA), hex(0x0277BD), "湖光新城", "在售"), 600, 450) },
+            { "projects/p1-2.jpg", drawAsJpeg(housePhoto(hex(0xA5D6A7), hex(0x2E7D32), "园林景观", "绿化率35%"), 600, 450) },
+            { "projects/p2.jpg", drawAsJpeg(housePhoto(hex(0xCE93D8), hex(0x6A1B9A), "云栖府", "待售"), 600, 450) },
             { "projects/plan-a.jpg", drawAsJpeg(goodsPicture(hex(0xECEFF1), hex(0xB0BEC5), "A户型", "89㎡"), goodsPictureSize, goodsPictureSize) },
             { "projects/plan-b.jpg", drawAsJpeg(goodsPicture(hex(0xECEFF1), hex(0xB0BEC5), "B户型", "120㎡"), goodsPictureSize, goodsPictureSize) },
             { "slides/spring-market.jpg",
@@ -422,6 +446,14 @@ namespace {
             { "slides/notice.jpg",
                 drawAsJpeg(banner(hex(0x5DADE2), hex(0x2E6DA4), "小区停水通知", "周六 8:00-12:00 请提前储水", 750, 300),
                     750, 300) },
+            // The notices' pictures.
+            { "notice/fire.jpg",
+                drawAsJpeg(banner(hex(0xEF5350), hex(0xC62828), "冬季消防安全", "安全用电 人走火灭", 750, 300), 750, 300) },
+            // The issuers' logos on the coupons.
+            { "logos/s01.jpg", drawAsJpeg(goodsPicture(hex(0x8BC34A), hex(0x3E8E2F), "生鲜", ""), goodsPictureSize, goodsPictureSize) },
+            { "logos/s02.jpg", drawAsJpeg(goodsPicture(hex(0x5DADE2), hex(0x2E6DA4), "超市", ""), goodsPictureSize, goodsPictureSize) },
+            { "logos/welfare.jpg", drawAsJpeg(goodsPicture(hex(0xF7AD36), hex(0xEE6A4B), "福利", ""), goodsPictureSize, goodsPictureSize) },
+            { "logos/gift.jpg", drawAsJpeg(goodsPicture(hex(0xF48FB1), hex(0xC2185B), "礼包", ""), goodsPictureSize, goodsPictureSize) },
             { "slides/limit-buy.jpg",
                 drawAsJpeg(banner(hex(0xEE6A4B), hex(0xC8412F), "限时抢", "每日十点", 188, 222), 188, 222) },
         };

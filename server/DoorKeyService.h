@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/OperatorServices.h"
+#include "server/RequestContext.h"
 
 #include <chrono>
 #include <filesystem>
@@ -91,7 +92,7 @@ private:
     std::map<std::string, Resident> m_residents;
     std::optional<std::string> m_scripted;
     std::string m_apiKey { "QRV_MTX" };
-    std::function<Clock::time_point()> m_now { [] { return Clock::now(); } };
+    std::function<Clock::time_point()> m_now { [] { return RequestContext::now(); } };
     std::vector<OpenLog> m_logs;
     size_t m_refused { 0 };
     size_t m_doorRequests { 0 };

@@ -1,4 +1,5 @@
 #include "server/FleaMarketService.h"
+#include "server/RequestContext.h"
 
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
@@ -161,7 +162,7 @@ std::optional<FleaMarketService::Item> FleaMarketService::item(const std::string
 
 std::string FleaMarketService::now() const
 {
-    auto time = Clock::to_time_t(m_now ? m_now() : Clock::now());
+    auto time = Clock::to_time_t(m_now ? m_now() : RequestContext::now());
     std::tm local {};
     localtime_r(&time, &local);
     std::ostringstream text;

@@ -399,6 +399,17 @@ std::optional<std::pair<std::string, std::string>> GoodsService::saleWindow(cons
         auto end = std::max(std::min(time + 2 * day + 3 * hour + 4 * 60 + 5, monthEnd), time + 1);
         return std::pair { localText(time - hour), localText(end) };
     }
+    if (name == "twoDaysLeft") {
+        // On sale since yesterday, until 22:00 the day after tomorrow (kept inside the month): a stable end
+        // that the pages count down to live.
+        std::tm local {};
+        localtime_r(&time, &local);
+        local.tm_hour = local.tm_min = local.tm_sec = 0;
+        local.tm_isdst = -1;
+        auto midnight = std::mktime(&local);
+        auto end = std::max(std::min(midnight + 2 * day + 22 * hour, monthEnd), time + 1);
+        return std::pair { localText(midnight - day), localText(end) };
+    }
     if (name == "ended")
         return std::pair { localText(time - 3 * day), localText(time - day) };
     return std::nullopt;

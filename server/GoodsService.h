@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/OperatorServices.h"
+#include "server/RequestContext.h"
 
 #include <chrono>
 #include <filesystem>
@@ -27,8 +28,8 @@ struct Reply;
 // resident or goods). The lists of the mall: "getGoodsCategoryArrayList" (the top-level categories, then their
 // sub-categories, as "goodsCategory" elements) and "getGoodsByCategoryAndSort" (a page of "goods" filtered by
 // text, kind, module and category and sorted by "type"). Flash-sale goods (module "3") carry a sale window
-// named in the seed ("nextYear", "nextMonth", "laterThisMonth", "running", "ended"), turned into start and end
-// texts relative to the service's clock whenever they are sent.
+// named in the seed ("nextYear", "nextMonth", "laterThisMonth", "running", "twoDaysLeft", "ended"), turned into start
+// and end texts relative to the service's clock whenever they are sent.
 class GoodsService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -90,7 +91,7 @@ private:
     std::vector<Goods> m_goods;
     std::vector<Category> m_categories;
     std::vector<SubCategory> m_subCategories;
-    std::function<Clock::time_point()> m_now { [] { return Clock::now(); } };
+    std::function<Clock::time_point()> m_now { [] { return RequestContext::now(); } };
     std::vector<Comment> m_comments;
     std::vector<Fields> m_slides;
 };

@@ -1,4 +1,6 @@
 #include "server/GroupBuyService.h"
+#include "server/GoodsService.h"
+#include "server/RequestContext.h"
 
 #include "server/FavouritesService.h"
 #include "server/OrderService.h"
@@ -185,8 +187,21 @@ void GroupBuyService::setCouponRules(CouponDiscount discount, CouponUse use)
     m_couponUse = std::move(use);
 }
 
+// A deal may name a sale window ("saleWindow", as the catalogue's goods do) in place of fixed sale times.
+void GroupBuyService::followSaleWindows() const
+{
+    auto now = m_now ? m_now() : RequestContext::now();
+    for (auto& deal : m_deals) {
+        if (auto window = GoodsService::saleWindow(deal.field("saleWindow"), now)) {
+            deal.set("groupBuyStartTime", window->first);
+            deal.set("groupBuyEndTime", window->second);
+        }
+    }
+}
+
 const GroupBuyService::Deal* GroupBuyService::find(const std::string& goodsId) const
 {
+    followSaleWindows();
     for (auto& each : m_deals) {
         if (!goodsId.empty() && each.field("goodsId") == goodsId)
             return &each;
@@ -196,7 +211,7 @@ const GroupBuyService::Deal* GroupBuyService::find(const std::string& goodsId) c
 
 std::string GroupBuyService::saleState(const Deal& deal) const
 {
-    auto now = m_now ? m_now() : Clock::now();
+    auto now = m_now ? m_now() : RequestContext::now();
     auto start = timeOf(deal.field("groupBuyStartTime"));
     auto end = timeOf(deal.field("groupBuyEndTime"));
     if (end && now > *end)
@@ -209,6 +224,7 @@ std::string GroupBuyService::saleState(const Deal& deal) const
 Reply GroupBuyService::getGoodsModuleListForGroupBuy(const RecordedRequest& request) const
 {
     std::lock_guard lock(m_mutex);
+    followSaleWindows();
     auto projectId = request.param("projectId").value_or("");
     auto name = request.param("goodsName").value_or("");
     std::vector<const Deal*> deals;
@@ -352,7 +368,7 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
             found = *each;
         couponDiscount = m_couponDiscount;
         couponUse = m_couponUse;
-        now = m_now ? m_now() : Clock::now();
+        now = m_now ? m_now() : RequestContext::now();
     }
     if (!found || !unit || !count || *count > 999 || !total || !discount || !pay)
         return rootReply("");

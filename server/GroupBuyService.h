@@ -75,10 +75,12 @@ public:
 private:
     void seed(const std::filesystem::path& dataDir);
     const Deal* find(const std::string& goodsId) const;
+    void followSaleWindows() const;
     std::string saleState(const Deal& deal) const;
 
     mutable std::mutex m_mutex;
-    std::vector<Deal> m_deals;
+    // Mutable: the sale times of a deal with a named sale window follow the clock as it is read.
+    mutable std::vector<Deal> m_deals;
     std::function<Clock::time_point()> m_now;
     OrderService& m_orders;
     CouponDiscount m_couponDiscount;

@@ -1,9 +1,11 @@
 #include "server/HomeService.h"
+#include "server/DemoPictures.h"
 
 #include "server/StandInServer.h"
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace operatorstub {
 
@@ -85,6 +87,31 @@ void HomeService::install(StandInServer& server)
     server.handle(kNoticePath, [this](const RecordedRequest& request) { return noticePage(request); });
     server.handle(kNoticeDetailPath, [this](const RecordedRequest& request) { return noticeDetail(request); });
     server.handle(kSettingPath, [this](const RecordedRequest& request) { return projectSettingList(request); });
+    // A notice's picture path is relative to the web-app base, where the demo pictures are served as well.
+    std::set<std::string> pictures;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [id, project] : m_projects) {
+            for (auto& notice : project.notices) {
+                if (auto found = notice.find("picture"); found != notice.end() && !found->second.empty())
+                    pictures.insert(found->second);
+            }
+        }
+    }
+    for (auto& path : pictures) {
+        server.handle("kvtapp/" + path, [path](const RecordedRequest&) {
+            Reply reply;
+            if (auto drawn = DemoPictures::picture(path)) {
+                reply.contentType = "image/jpeg";
+                reply.body = std::move(*drawn);
+            } else {
+                reply.status = 404;
+                reply.contentType = "text/plain;charset=UTF-8";
+                reply.body = "not found\n";
+            }
+            return reply;
+        });
+    }
 }
 
 void HomeService::setProject(const std::string& projectId, Project project)

@@ -58,7 +58,6 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<OrderDetailService>(module<OrderService>(), module<SuggestionService>()));
     m_modules.push_back(std::make_unique<AfterSaleService>(module<OrderService>()));
     m_modules.push_back(std::make_unique<ServiceBookingService>(dataDir, module<OrderService>(), module<HomeServicesService>()));
-    m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir));
     m_modules.push_back(std::make_unique<GoodsService>(dataDir, module<FavouritesService>()));
     m_modules.push_back(std::make_unique<GroupBuyService>(dataDir, module<FavouritesService>(), module<OrderService>()));
     m_modules.push_back(std::make_unique<CartService>(dataDir, module<GoodsService>()));
@@ -68,6 +67,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<ParcelService>(dataDir));
     m_modules.push_back(std::make_unique<QuestionnaireService>(dataDir));
     m_modules.push_back(std::make_unique<ChargeRecordService>(dataDir));
+    m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir, module<ChargeRecordService>()));
     m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
     m_modules.push_back(std::make_unique<FleaMarketService>(dataDir, module<SuggestionService>()));

@@ -1,13 +1,21 @@
 #include "server/OperatorWebPagesService.h"
 
+#include "server/ChargeRecordService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+
+#include <chrono>
+#include <ctime>
 
 namespace operatorstub {
 
 namespace {
 
 constexpr const char* kMarker { ";kvtios(" };
+constexpr const char* kListMarker { "/kvtapp/page/tazu/propertyPayment/PaymentListClientPage.jsp" };
+constexpr const char* kHomeMarker { "/kvtapp/page/tazu/propertyPayment/PaymentHomeClientPage.jsp" };
+
+using Building = ChargeRecordService::Building;
 
 Reply page(const std::string& title, const std::string& body)
 {
@@ -24,14 +32,82 @@ Reply askForTheApp(const std::string& title)
     return reply;
 }
 
+std::string link(const std::string& href, const std::string& text)
+{
+    return "<p><a href=\"" + SeedXml::escaped(href) + "\">" + SeedXml::escaped(text) + "</a></p>";
 }
 
-OperatorWebPagesService::OperatorWebPagesService(const std::filesystem::path&) { }
+std::string ways() { return link(kListMarker, "缴费记录") + link(kHomeMarker, "返回首页"); }
+
+// "10/2026" as "2026年10月".
+std::string monthText(const std::string& billDate)
+{
+    auto slash = billDate.find('/');
+    if (slash == std::string::npos)
+        return billDate;
+    return billDate.substr(slash + 1) + "年" + billDate.substr(0, slash) + "月";
+}
+
+long long unpaidCents(const Building& building)
+{
+    long long cents = 0;
+    for (auto& bill : building.bills) {
+        if (bill.billType != "1")
+            cents += ChargeRecordService::centsOfTwoDecimals(bill.receivable).value_or(0);
+    }
+    return cents;
+}
+
+std::string unpaidTable(const Building& building)
+{
+    std::string rows;
+    for (auto& bill : building.bills) {
+        if (bill.billType == "1")
+            continue;
+        rows += "<tr><td>" + SeedXml::escaped(monthText(bill.billDate)) + "</td><td>" + SeedXml::escaped(bill.fiName)
+            + "</td><td>¥ " + SeedXml::escaped(bill.receivable) + "</td></tr>";
+    }
+    return "<table><tr><th>月份</th><th>收费项目</th><th>金额</th></tr>" + rows + "</table>";
+}
+
+// The resident's house that the request names, else their default one.
+std::optional<Building> chosenHouse(const std::vector<Building>& houses, const RecordedRequest& request)
+{
+    auto wanted = request.param("buildingId").value_or("");
+    for (auto& house : houses) {
+        if (house.buildingId == wanted)
+            return house;
+    }
+    if (houses.empty())
+        return std::nullopt;
+    return houses.front();
+}
+
+std::string nowText()
+{
+    auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts {};
+    localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+std::string stateText(const std::string& state) { return state == "1" ? "处理中" : "已支付"; }
+
+}
+
+OperatorWebPagesService::OperatorWebPagesService(const std::filesystem::path&, ChargeRecordService& charges)
+    : m_charges(charges)
+{
+}
 
 void OperatorWebPagesService::install(StandInServer& server)
 {
-    server.handle(kIndexPath, [](const RecordedRequest& request) { return paymentIndex(request); });
-    server.handle(kOrderListPath, [](const RecordedRequest& request) { return orderList(request); });
+    server.handle(kIndexPath, [this](const RecordedRequest& request) { return paymentIndex(request); });
+    server.handle(kPayPath, [this](const RecordedRequest& request) { return payment(request); });
+    server.handle(kPaidPath, [this](const RecordedRequest& request) { return paid(request); });
+    server.handle(kOrderListPath, [this](const RecordedRequest& request) { return orderList(request); });
     server.handle(kSurveyPath, [](const RecordedRequest& request) { return survey(request); });
 }
 
@@ -48,27 +124,88 @@ std::optional<std::pair<std::string, std::string>> OperatorWebPagesService::resi
     return std::make_pair(userAgent.substr(start, comma - start), userAgent.substr(comma + 1, close - comma - 1));
 }
 
-Reply OperatorWebPagesService::paymentIndex(const RecordedRequest& request)
+Reply OperatorWebPagesService::paymentIndex(const RecordedRequest& request) const
 {
     auto resident = residentOf(request.header("User-Agent").value_or(""));
     if (!resident || resident->first.empty())
         return askForTheApp("物业缴费");
-    return page("物业缴费",
-        "<h1>物业缴费</h1><p>住户 " + SeedXml::escaped(resident->first) + " · 项目 " + SeedXml::escaped(resident->second)
-            + "</p><p>2026年12月物业费 ¥ 268.00 待缴</p>"
-              "<p><a href=\"/kvtapp/page/tazu/propertyPayment/PaymentListClientPage.jsp\">缴费记录</a></p>"
-              "<p><a href=\"/kvtapp/page/tazu/propertyPayment/PaymentHomeClientPage.jsp\">返回首页</a></p>");
+    auto houses = m_charges.buildingsOfUser(resident->first);
+    auto house = chosenHouse(houses, request);
+    if (!house)
+        return page(
+            "物业缴费", "<h1>物业缴费</h1><p>您还没有可缴费的房屋，请到物业服务中心登记房屋后再来缴费。</p>" + ways());
+    std::string body = "<h1>物业缴费</h1><p>" + SeedXml::escaped(house->address) + "</p>";
+    auto cents = unpaidCents(*house);
+    if (cents == 0) {
+        body += "<p>本房屋的账单已全部缴清。</p>";
+    } else {
+        body += unpaidTable(*house) + "<p>待缴合计 ¥ " + ChargeRecordService::yuanText(cents) + "</p>"
+            + link(std::string("/") + kPayPath + "?buildingId=" + house->buildingId, "去缴费");
+    }
+    for (auto& other : houses) {
+        if (other.buildingId != house->buildingId)
+            body += link(std::string("/") + kIndexPath + "?buildingId=" + other.buildingId, "切换到 " + other.address);
+    }
+    return page("物业缴费", body + ways());
 }
 
-Reply OperatorWebPagesService::orderList(const RecordedRequest& request)
+Reply OperatorWebPagesService::payment(const RecordedRequest& request)
+{
+    auto resident = residentOf(request.header("User-Agent").value_or(""));
+    if (!resident || resident->first.empty())
+        return askForTheApp("确认缴费");
+    auto house = chosenHouse(m_charges.buildingsOfUser(resident->first), request);
+    if (!house || house->buildingId != request.param("buildingId").value_or("") || unpaidCents(*house) == 0)
+        return page("确认缴费", "<h1>确认缴费</h1><p>没有待缴的账单。</p>" + ways());
+    // Every confirmation page pays under a serial number of its own, so that paying twice needs two pages.
+    auto serial = "WEB" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 100000000)
+        + std::to_string(++m_serials);
+    auto amount = ChargeRecordService::yuanText(unpaidCents(*house));
+    return page("确认缴费",
+        "<h1>确认缴费</h1><p>" + SeedXml::escaped(house->address) + "</p>" + unpaidTable(*house) + "<p>应付 ¥ " + amount
+            + "</p>"
+            + link(std::string("/") + kPaidPath + "?buildingId=" + house->buildingId + "&paySerNo=" + serial,
+                "确认支付 ¥ " + amount)
+            + link(std::string("/") + kIndexPath + "?buildingId=" + house->buildingId, "返回缴费首页"));
+}
+
+Reply OperatorWebPagesService::paid(const RecordedRequest& request)
+{
+    auto resident = residentOf(request.header("User-Agent").value_or(""));
+    if (!resident || resident->first.empty())
+        return askForTheApp("缴费结果");
+    auto buildingId = request.param("buildingId").value_or("");
+    auto payment = m_charges.payUnpaid(resident->first, buildingId, request.param("paySerNo").value_or(""), nowText());
+    if (!payment)
+        return page("缴费结果", "<h1>缴费结果</h1><p>这笔缴费已经完成，或没有待缴的账单。</p>" + ways());
+    auto house = m_charges.building(buildingId);
+    return page("缴费结果",
+        "<h1>缴费成功</h1><p>" + SeedXml::escaped(house ? house->address : buildingId) + "</p><p>已缴 ¥ "
+            + SeedXml::escaped(payment->payMentAmount) + "，订单号 " + SeedXml::escaped(payment->paySerNo) + "</p>"
+            + ways());
+}
+
+Reply OperatorWebPagesService::orderList(const RecordedRequest& request) const
 {
     auto resident = residentOf(request.header("User-Agent").value_or(""));
     if (!resident || resident->first.empty())
         return askForTheApp("缴费订单");
-    return page("缴费订单",
-        "<h1>缴费订单</h1><p>住户 " + SeedXml::escaped(resident->first)
-            + "</p><p>G261101090000 · 2026年11月物业费 · ¥ 268.00 · 已支付</p>"
-              "<p>G261001090000 · 2026年10月物业费 · ¥ 268.00 · 已支付</p>");
+    std::string body = "<h1>缴费订单</h1>";
+    auto houses = m_charges.buildingsOfUser(resident->first);
+    auto payments = m_charges.payments();
+    bool any = false;
+    for (auto payment = payments.rbegin(); payment != payments.rend(); ++payment) {
+        for (auto& house : houses) {
+            if (house.buildingId != payment->buildingId)
+                continue;
+            any = true;
+            body += "<p>" + SeedXml::escaped(payment->paySerNo) + " · " + SeedXml::escaped(house.address) + " · ¥ "
+                + SeedXml::escaped(payment->payMentAmount) + " · " + stateText(payment->state) + "</p>";
+        }
+    }
+    if (!any)
+        body += "<p>还没有缴费订单。</p>";
+    return page("缴费订单", body);
 }
 
 Reply OperatorWebPagesService::survey(const RecordedRequest& request)

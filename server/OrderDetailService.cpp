@@ -134,11 +134,14 @@ std::vector<OrderService::Fields> OrderDetailService::detailLines(const OrderSer
     if (materials.empty())
         return lines;
     auto items = split(materials, ',');
+    // The picture of each line's goods as it was ordered; orders kept without them show none.
+    auto pictures = split(field(order.fields, "goodsPictures"), ',');
     for (size_t i = 0; i < items.size(); ++i) {
         auto parts = split(items[i], ':');
         parts.resize(std::max<size_t>(parts.size(), 3));
+        auto picture = i < pictures.size() ? pictures[i] : std::string();
         lines.push_back({ { "goodsId", idOf(i) }, { "goodsName", parts[0] }, { "numbers", parts[2] },
-            { "unitPrice", parts[1] }, { "goodsUrl", "" }, { "reviews", reviews }, { "asState", asState } });
+            { "unitPrice", parts[1] }, { "goodsUrl", picture }, { "reviews", reviews }, { "asState", asState } });
     }
     return lines;
 }

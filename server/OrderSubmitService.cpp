@@ -1,4 +1,5 @@
 #include "server/OrderSubmitService.h"
+#include "server/RequestContext.h"
 
 #include "server/GoodsService.h"
 #include "server/SeedXml.h"
@@ -97,7 +98,7 @@ std::string yuan(int64_t cents)
 
 std::string now()
 {
-    auto time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    auto time = std::chrono::system_clock::to_time_t(RequestContext::now());
     std::tm local {};
     localtime_r(&time, &local);
     std::ostringstream text;
@@ -173,6 +174,9 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     int64_t goodsCents { 0 };
     std::string materials;
     std::string sellerName;
+    // The goods of the lines and their first pictures, in line order, for the order's detail.
+    std::string goodsIds;
+    std::string goodsPictures;
     for (auto& line : *lines) {
         auto goods = m_goods.goods(line.goodsId);
         if (!goods || goods->field("sellerId") != sellerId)
@@ -193,6 +197,13 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         materials += goods->field("goodsName") + ":" + line.priceText + ":" + std::to_string(line.count);
         if (line.specialCents)
             materials += ":" + line.specialText;
+        auto pictures = goods->field("goodsUrl");
+        if (&line != &lines->front()) {
+            goodsIds += ",";
+            goodsPictures += ",";
+        }
+        goodsIds += line.goodsId;
+        goodsPictures += pictures.substr(0, pictures.find(','));
     }
     auto sendCents = StoreService::cents(param("sendMoney"));
     auto couponCents = StoreService::cents(param("couponsMoney"));
@@ -222,10 +233,10 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     order.fields = { { "orderId", sub.orderId }, { "orderNum", subOrderNo }, { "state", online ? "待付款" : "待发货" },
         { "stateId", online ? "1" : "2" }, { "createDate", now() }, { "payment", payType }, { "ifPay", "0" },
         { "asState", "0" }, { "money", yuan(due) }, { "sendMoney", yuan(*sendCents) },
-        { "couponsId", param("couponsId") }, { "couponsMoney", yuan(*couponCents) },
-        { "sellerId", sellerId }, { "sellerName", sellerName }, { "materials", materials }, { "reviews", "0" },
-        { "moduleType", "1" }, { "userId", userId }, { "projectName", param("projectName") },
-        { "address", param("address") }, { "linkName", param("receiveName") },
+        { "couponsId", param("couponsId") }, { "couponsMoney", yuan(*couponCents) }, { "sellerId", sellerId },
+        { "sellerName", sellerName }, { "materials", materials }, { "goodsIds", goodsIds },
+        { "goodsPictures", goodsPictures }, { "reviews", "0" }, { "moduleType", "1" }, { "userId", userId },
+        { "projectName", param("projectName") }, { "address", param("address") }, { "linkName", param("receiveName") },
         { "linkTel", param("receiveTelphone") }, { "remarks", param("content") },
         { "deliveryType", param("deliveryType") } };
     m_orders.addOrder(std::move(order));

@@ -39,6 +39,13 @@ OwnerProfileService::OwnerProfileService(const std::filesystem::path& dataDir) {
 
 void OwnerProfileService::seed(const std::filesystem::path& dataDir)
 {
+    if (auto regions = SeedXml::read(dataDir / "seed" / "regions.xml")) {
+        for (auto* province : SeedXml::all(*regions, "province")) {
+            m_regionNames[province->field("cityId")] = province->field("cityName");
+            for (auto* city : SeedXml::all(*province, "city"))
+                m_regionNames[city->field("cityId")] = city->field("cityName");
+        }
+    }
     auto root = SeedXml::read(dataDir / "seed" / "owners.xml");
     if (!root)
         return;
@@ -74,11 +81,19 @@ std::optional<OwnerProfile> OwnerProfileService::profile(const std::string& user
     return found->second;
 }
 
+std::string OwnerProfileService::regionName(const std::string& id) const
+{
+    auto found = m_regionNames.find(id);
+    return found == m_regionNames.end() || found->second.empty() ? id : found->second;
+}
+
 Reply OwnerProfileService::getOwnerList(const RecordedRequest& request) const
 {
     auto found = profile(request.param("infoId").value_or(""));
     std::string body = "<list>\n";
     if (found) {
+        found->priviceId = regionName(found->priviceId);
+        found->cityId = regionName(found->cityId);
         body += "  <ownerInfo>\n";
         for (auto& field : kFields)
             body += std::string("    <") + field.name + ">" + SeedXml::escaped((*found).*field.member) + "</"

@@ -13,7 +13,7 @@ namespace operatorstub {
 struct RecordedRequest;
 struct Reply;
 
-// A resident's profile as the owner query answers it: priviceId and cityId are the region's ids.
+// A resident's profile as the module stores it: priviceId and cityId are the region's ids.
 struct OwnerProfile {
     std::string ownerName, sex, ownerPhone, customPropert, priviceId, cityId;
 };
@@ -21,6 +21,8 @@ struct OwnerProfile {
 // The residents' profiles: "getOwnerList" of "rest/projectSettingInfo" answers one "ownerInfo" item for a
 // known resident (none for anyone else), and "editOwnerInfo" of "rest/crmServiceInfo" stores an edit,
 // answering "1", or "0" for an owner it does not know. An edit without a region keeps the stored one.
+// The edit sends the region's ids, and the owner query answers its names in their place (the app shows
+// them as they come), looked up in seed/regions.xml; an id the list does not know is answered as it is.
 // The residents are those of seed/owners.xml in the demo data.
 class OwnerProfileService : public ServiceModule {
 public:
@@ -36,7 +38,9 @@ public:
 
 private:
     void seed(const std::filesystem::path& dataDir);
+    std::string regionName(const std::string& id) const;
 
+    std::map<std::string, std::string> m_regionNames; // by id; never changed after the seed
     mutable std::mutex m_mutex;
     std::map<std::string, OwnerProfile> m_profiles;
 };

@@ -1,4 +1,5 @@
 #include "server/RepairService.h"
+#include "server/RequestContext.h"
 
 #include "server/AddressBookService.h"
 #include "server/SeedXml.h"
@@ -160,7 +161,7 @@ void RepairService::setNow(std::function<Clock::time_point()> now)
 
 std::string RepairService::now() const
 {
-    auto time = Clock::to_time_t(m_now ? m_now() : Clock::now());
+    auto time = Clock::to_time_t(m_now ? m_now() : RequestContext::now());
     std::tm local {};
     localtime_r(&time, &local);
     std::ostringstream text;

@@ -1,4 +1,5 @@
 #include "server/ServiceBookingService.h"
+#include "server/RequestContext.h"
 
 #include "server/HomeServicesService.h"
 #include "server/OrderService.h"
@@ -53,7 +54,7 @@ std::string yuanText(int64_t value)
 
 std::string now(const char* format, std::chrono::seconds ahead = std::chrono::seconds(0))
 {
-    auto time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + ahead);
+    auto time = std::chrono::system_clock::to_time_t(RequestContext::now() + ahead);
     std::tm local {};
     localtime_r(&time, &local);
     char text[32];

@@ -2,12 +2,15 @@
 
 #include "server/DemoPictures.h"
 #include "server/OperatorHttpServer.h"
+#include "server/OperatorStore.h"
+#include "server/RequestContext.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -461,13 +464,8 @@ Reply StandInServer::answer(const RecordedRequest& request)
         else if (auto script = m_scripts.find(request.path); script != m_scripts.end())
             scripted = script->second;
     }
-    if (handler) {
-        try {
-            return handler(request);
-        } catch (const std::exception& error) {
-            return textReply(500, std::string("handler failed: ") + error.what() + "\n");
-        }
-    }
+    if (handler)
+        return answerStored(handler, request);
     if (scripted)
         return *scripted;
 
@@ -481,6 +479,61 @@ Reply StandInServer::answer(const RecordedRequest& request)
     if (auto reply = dataFile(request.path))
         return *reply;
     return textReply(404, "not found\n");
+}
+
+Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest& request)
+{
+    auto run = [&handler, &request] {
+        try {
+            return handler(request);
+        } catch (const std::exception& error) {
+            return textReply(500, std::string("handler failed: ") + error.what() + "\n");
+        }
+    };
+    std::lock_guard storeLock(m_storeMutex);
+    if (!m_store)
+        return run();
+    OperatorStore::Entry entry { request,
+        std::chrono::duration_cast<std::chrono::milliseconds>(RequestContext::now().time_since_epoch()).count(),
+        RequestContext::randomBits() };
+    Reply reply;
+    {
+        RequestContext::Scope scope(
+            RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed);
+        reply = run();
+    }
+    // Pictures change nothing; keeping them would only grow the store.
+    if (reply.contentType.starts_with("image/"))
+        return reply;
+    if (!m_store->append(entry))
+        std::fputs("brellisk-operator: the store did not take a request; a restart will not have it\n", stderr);
+    return reply;
+}
+
+size_t StandInServer::restoreFrom(OperatorStore& store)
+{
+    size_t replayed = 0;
+    std::lock_guard storeLock(m_storeMutex);
+    for (auto& entry : store.entries()) {
+        Handler handler;
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto found = m_handlers.find(entry.request.path); found != m_handlers.end())
+                handler = found->second;
+        }
+        if (!handler)
+            continue;
+        RequestContext::Scope scope(
+            RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed);
+        try {
+            handler(entry.request);
+        } catch (const std::exception&) {
+            continue;
+        }
+        ++replayed;
+    }
+    m_store = &store;
+    return replayed;
 }
 
 // The file server's servlet keeps the body under the "fileid" header. Its real answer is not read by

@@ -21,6 +21,8 @@ struct Response;
 
 namespace operatorstub {
 
+class OperatorStore;
+
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // One request as the stand-in operator received it.
@@ -83,6 +85,12 @@ public:
     // Whether the servlet has stored an upload under this file id.
     bool hasUpload(const std::string& fileId) const;
 
+    // Answers the store's requests again through the handlers, each at its first instant and with its first
+    // random seed, dropping the replies; from then on every request a handler answers is written through to the
+    // store (not owned), handlers answering one request at a time so that it holds them in the order they
+    // ran. A request that comes in meanwhile waits for the replay. Returns how many a handler answered.
+    size_t restoreFrom(OperatorStore& store);
+
     // Told of every request as it arrives, before it is answered, on the server's worker thread.
     void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
     // On by default; a long-running demo turns it off so that uploaded pictures are not kept in memory.
@@ -96,6 +104,7 @@ public:
 private:
     void serve(const httplib::Request& request, std::string body, httplib::Response& response);
     Reply answer(const RecordedRequest& request);
+    Reply answerStored(const Handler& handler, const RecordedRequest& request);
     Reply upload(const RecordedRequest& request);
     std::optional<Reply> picture(const std::string& relativePath);
     std::optional<Reply> dataFile(const std::string& path);
@@ -115,6 +124,8 @@ private:
     bool m_stopping { false };
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;
+    std::mutex m_storeMutex;
+    OperatorStore* m_store { nullptr };
 };
 
 }

@@ -12,6 +12,7 @@ namespace operatorstub {
 namespace {
 
 constexpr const char* kRegistrationPath = "kvtapp/rest/crmServiceInfo/uploadCrmFiles";
+constexpr const char* kGoodsRegistrationPath = "kvtapp/rest/goodsOrderInfo/uploadGoodsRemoteFile";
 constexpr const char* kFeedPath = "kvtapp/rest/goodsfeedInfo/feedInfo";
 // The sign-in replies of the demo data; every user they name is a known resident.
 constexpr std::array<std::string_view, 3> kSignInReplies { "registerOwnerByOpenid.xml", "login.xml", "register.xml" };
@@ -58,6 +59,8 @@ void SuggestionService::install(StandInServer& server)
     const StandInServer* files = &server;
     server.handle(
         kRegistrationPath, [this, files](const RecordedRequest& request) { return uploadCrmFiles(*files, request); });
+    server.handle(kGoodsRegistrationPath,
+        [this, files](const RecordedRequest& request) { return uploadGoodsRemoteFile(*files, request); });
     server.handle(kFeedPath, [this, files](const RecordedRequest& request) { return feedInfo(*files, request); });
 }
 
@@ -98,18 +101,27 @@ std::optional<SuggestionService::Suggestion> SuggestionService::suggestion(const
 
 Reply SuggestionService::uploadCrmFiles(const StandInServer& server, const RecordedRequest& request)
 {
-    auto fileId = request.param("fileId").value_or("");
-    auto orderId = request.param("orderId").value_or("");
+    return registerFile(server, request.param("fileId").value_or(""), request.param("orderId").value_or(""));
+}
+
+Reply SuggestionService::uploadGoodsRemoteFile(const StandInServer& server, const RecordedRequest& request)
+{
+    return registerFile(server, request.param("fileId").value_or(""), request.param("rectId").value_or(""));
+}
+
+Reply SuggestionService::registerFile(
+    const StandInServer& server, const std::string& fileId, const std::string& recordId)
+{
     // Asked before taking the lock: the server answers from its own folder.
-    if (orderId.empty() || fileId.empty() || !server.hasUpload(fileId))
+    if (recordId.empty() || fileId.empty() || !server.hasUpload(fileId))
         return stringReply("0");
 
     std::lock_guard lock(m_mutex);
     auto owner = m_recordOfFile.find(fileId);
     if (owner != m_recordOfFile.end())
-        return stringReply(owner->second == orderId ? "1" : "0");
-    m_recordOfFile.emplace(fileId, orderId);
-    m_files[orderId].push_back(fileId);
+        return stringReply(owner->second == recordId ? "1" : "0");
+    m_recordOfFile.emplace(fileId, recordId);
+    m_files[recordId].push_back(fileId);
     return stringReply("1");
 }
 

@@ -20,7 +20,8 @@ struct Reply;
 //
 // "rest/crmServiceInfo/uploadCrmFiles" links an uploaded photo ("fileId") to a record ("orderId"); it answers
 // "1", or "0" for a file id the file server never received, an empty record id, or a file already linked
-// to another record.
+// to another record. "rest/goodsOrderInfo/uploadGoodsRemoteFile" does the same for the goods-order module,
+// with the record as "rectId".
 //
 // "rest/goodsfeedInfo/feedInfo" takes a suggestion ("user_id", "projectId", "orderId", "content",
 // "suggestType") and answers one "list" element whose "result" is "1" when it is kept. It is refused ("0")
@@ -56,11 +57,13 @@ public:
 
     // The handlers; the server is asked which uploads it holds.
     Reply uploadCrmFiles(const StandInServer& server, const RecordedRequest& request);
+    Reply uploadGoodsRemoteFile(const StandInServer& server, const RecordedRequest& request);
     Reply feedInfo(const StandInServer& server, const RecordedRequest& request);
     Reply arbitration(const StandInServer& server, Suggestion received);
 
 private:
     void seed(const std::filesystem::path& dataDir);
+    Reply registerFile(const StandInServer& server, const std::string& fileId, const std::string& recordId);
 
     mutable std::mutex m_mutex;
     std::set<std::string> m_residents;

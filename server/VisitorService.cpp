@@ -1,4 +1,5 @@
 #include "server/VisitorService.h"
+#include "server/RequestContext.h"
 
 #include "server/DoorKeyService.h"
 #include "server/SeedXml.h"
@@ -13,7 +14,6 @@
 #include <ctime>
 #include <iomanip>
 #include <memory>
-#include <random>
 #include <sstream>
 
 namespace operatorstub {
@@ -153,10 +153,9 @@ std::vector<VisitorService::CrmPass> VisitorService::crmPasses() const
 
 std::string VisitorService::newKey()
 {
-    static thread_local std::mt19937_64 random { std::random_device {}() };
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string key { "VP" };
-    auto bits = random() ^ ++m_keySeed;
+    auto bits = RequestContext::randomBits() ^ ++m_keySeed;
     for (int i { 0 }; i < 16; ++i, bits >>= 4)
         key.push_back(hex[bits & 0x0F]);
     return key;

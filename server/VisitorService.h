@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/OperatorServices.h"
+#include "server/RequestContext.h"
 
 #include <chrono>
 #include <cstdint>
@@ -112,7 +113,7 @@ private:
     std::vector<CrmPass> m_crmPasses;
     std::optional<std::string> m_scripted;
     size_t m_passLimit { kDefaultPassLimit };
-    std::function<Clock::time_point()> m_now { [] { return Clock::now(); } };
+    std::function<Clock::time_point()> m_now { [] { return RequestContext::now(); } };
     uint64_t m_keySeed { 0 };
 };
 

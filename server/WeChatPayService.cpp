@@ -1,4 +1,5 @@
 #include "server/WeChatPayService.h"
+#include "server/RequestContext.h"
 
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
@@ -33,6 +34,15 @@ std::string randomHex(size_t bytes)
 {
     std::vector<unsigned char> buffer(bytes);
     RAND_bytes(buffer.data(), static_cast<int>(buffer.size()));
+    return hex(buffer.data(), buffer.size(), false);
+}
+
+// An id, not a secret: replayed from the operator's store it comes out the same.
+std::string requestHex(size_t bytes)
+{
+    std::vector<unsigned char> buffer(bytes);
+    for (auto& byte : buffer)
+        byte = static_cast<unsigned char>(RequestContext::randomBits());
     return hex(buffer.data(), buffer.size(), false);
 }
 
@@ -183,7 +193,7 @@ Reply WeChatPayService::unifiedOrder(const RecordedRequest& request)
         answer["err_code_des"] = reused ? "商户订单号重复" : "系统错误";
     } else {
         answer["result_code"] = "SUCCESS";
-        answer["prepay_id"] = "wx" + randomHex(14);
+        answer["prepay_id"] = "wx" + requestHex(14);
         m_orders.push_back({ (*fields)["appid"], (*fields)["mch_id"], (*fields)["out_trade_no"],
             (*fields)["total_fee"], (*fields)["body"], answer["prepay_id"] });
     }

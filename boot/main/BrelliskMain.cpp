@@ -3,6 +3,7 @@
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Screens.h"
+#include "boot/DemoScreens.h"
 #include "boot/RegisterScreens.h"
 #include "platform/ble/DemoDoorControllers.h"
 #include "platform/foundation/AppHome.h"
@@ -46,6 +47,24 @@ struct Options {
     bool verbose { false };
 };
 
+// The names of the screens --open takes, wrapped under the option's text.
+std::string screenNames()
+{
+    std::string text;
+    std::string line;
+    for (auto name : DemoScreens::names()) {
+        std::string word = std::string(name) + ",";
+        if (!line.empty() && line.size() + 1 + word.size() > 80) {
+            text += "                  " + line + "\n";
+            line.clear();
+        }
+        line += " " + word;
+    }
+    if (!line.empty())
+        line.pop_back();
+    return text + "                  " + line + "\n";
+}
+
 void printUsage(std::ostream& out)
 {
     out << "Usage: brellisk [options]\n"
@@ -62,34 +81,13 @@ void printUsage(std::ostream& out)
            "                   (default: the \"operator_base\" setting)\n"
            "  --snapshot FILE  write the screen after start-up to a PNG file and quit\n"
            "  --open SCREEN    open one of the screens no page leads to, over the tabs:\n"
-           "                   storeList, nearShop, houseAgency, buildingShow, propertyBill,\n"
-           "                   customerServiceCenter, myVisitor, visitorPassport\n"
-           "  --headless       do not open a window; writes the snapshot (default brellisk-snapshot.png\n"
+        << screenNames()
+        << "  --headless       do not open a window; writes the snapshot (default brellisk-snapshot.png\n"
            "                   in the home)\n"
            "  --verbose        show debug and info lines too; without it only warnings and errors show,\n"
            "                   unless the \"log_level\" setting says debug, info, warning or error\n"
            "  --help           show this text\n"
            "  --version        show the version\n";
-}
-
-// The screens no page of the app leads to, which the demo opens on request.
-Screens::Maker Screens::* openableScreen(std::string_view name)
-{
-    static constexpr std::pair<std::string_view, Screens::Maker Screens::*> kScreens[] {
-        { "storeList", &Screens::storeList },
-        { "nearShop", &Screens::nearShop },
-        { "houseAgency", &Screens::houseAgency },
-        { "buildingShow", &Screens::buildingShow },
-        { "propertyBill", &Screens::propertyBill },
-        { "customerServiceCenter", &Screens::customerServiceCenter },
-        { "myVisitor", &Screens::myVisitor },
-        { "visitorPassport", &Screens::visitorPassport },
-    };
-    for (auto& [each, maker] : kScreens) {
-        if (each == name)
-            return maker;
-    }
-    return nullptr;
 }
 
 // Pushes the screen on the shown tab's stack; false while start-up shows no tabs (the guide, the estate's
@@ -178,7 +176,7 @@ int main(int argc, char** argv)
             options.snapshot = fs::path(argv[++i]);
         } else if (argument == "--open" && hasValue) {
             options.open = argv[++i];
-            if (!openableScreen(*options.open)) {
+            if (!DemoScreens::exists(*options.open)) {
                 std::cerr << "brellisk: no screen to open named " << *options.open << "\n";
                 printUsage(std::cerr);
                 return 2;
@@ -226,12 +224,19 @@ int main(int argc, char** argv)
     app->didFinishLaunchingWithOptions();
     app->applicationDidBecomeActive();
     auto window = app->window();
+    // Set once the screen asked for with --open is on the tabs, or cannot be.
+    bool opened = !options.open;
     if (options.open) {
         window->layoutIfNeeded();
-        auto maker = Screens::shared().*openableScreen(*options.open);
-        if (!maker || !pushOverTheTabs(*window, maker()))
-            std::cerr << "brellisk: cannot open " << *options.open
-                      << " before the app shows its tabs (past the guide and the estate's choice)\n";
+        auto name = *options.open;
+        DemoScreens::open(name, [window, name, &opened](std::shared_ptr<ui::ViewController> screen) {
+            opened = true;
+            if (!screen)
+                std::cerr << "brellisk: cannot open " << name << ": the stand-in operator gave nothing to show\n";
+            else if (!pushOverTheTabs(*window, std::move(screen)))
+                std::cerr << "brellisk: cannot open " << name
+                          << " before the app shows its tabs (past the guide and the estate's choice)\n";
+        });
     }
 
     if (!options.headless && !options.snapshot) {
@@ -245,6 +250,8 @@ int main(int argc, char** argv)
     }
 
     auto snapshot = options.snapshot.value_or(foundation::AppHome::root() / "brellisk-snapshot.png");
+    // A screen that first asks the operator for its data is pictured once it has come.
+    foundation::RunLoop::main().runUntil([&opened] { return opened; });
     settle(*window);
     if (!render::writePNG(*window, snapshot)) {
         std::cerr << "brellisk: cannot write the snapshot " << snapshot.string() << "\n";

@@ -1,9 +1,15 @@
 #include "checkout/payment/CommonUtil.h"
 
+#include "platform/foundation/Crypto.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+
+std::string CommonUtil::md5(const std::string& text) { return foundation::Crypto::md5Hex(text); }
+
+std::string CommonUtil::sha1(const std::string& text) { return foundation::Crypto::sha1Hex(text); }
 
 std::optional<std::map<std::string, std::string>> CommonUtil::getIPAddresses()
 {

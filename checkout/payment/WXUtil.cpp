@@ -1,6 +1,6 @@
 #include "checkout/payment/WXUtil.h"
 
-#include "platform/foundation/Crypto.h"
+#include "checkout/payment/CommonUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpClient.h"
 
@@ -12,17 +12,6 @@ namespace {
 std::string lowercased(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string hex(std::string_view bytes)
-{
-    static const char* const kHex = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += kHex[c >> 4];
-        text += kHex[c & 0x0F];
-    }
     return text;
 }
 
@@ -48,12 +37,12 @@ std::string hostOf(const std::string& url)
 
 std::string WXUtil::md5(const std::string& text)
 {
-    auto digest = foundation::Crypto::md5Hex(text);
+    auto digest = CommonUtil::md5(text);
     std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
     return digest;
 }
 
-std::string WXUtil::sha1(const std::string& text) { return hex(foundation::Crypto::sha1Raw(text)); }
+std::string WXUtil::sha1(const std::string& text) { return CommonUtil::sha1(text); }
 
 bool WXUtil::isAllowedAddress(const std::string& url)
 {

@@ -7,9 +7,9 @@
 // Digests and the one blocking HTTP call of the WeChat Pay road.
 class WXUtil {
 public:
-    // 32 upper-case hex digits of the MD5 of the text's bytes.
+    // 32 upper-case hex digits of the MD5 of the text's bytes: CommonUtil's digest in capitals.
     static std::string md5(const std::string& text);
-    // 40 lower-case hex digits of the SHA-1 of the text's bytes.
+    // 40 lower-case hex digits of the SHA-1 of the text's bytes, as CommonUtil makes it.
     static std::string sha1(const std::string& text);
 
     // Sends the body on the calling thread with "Content-Type: text/xml" and "charset: UTF-8" and answers

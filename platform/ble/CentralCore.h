@@ -6,6 +6,7 @@
 #include "platform/ble/ManagerState.h"
 #include "platform/ble/Uuid.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@ struct CentralCore : std::enable_shared_from_this<CentralCore> {
     ManagerState state { ManagerState::Unknown };
     bool scanning { false };
     std::optional<std::vector<Uuid>> scanFilter;
+    bool allowDuplicates { false };
+    // Counts scan starts, so that repeated reports of a device belong to the scan that heard it.
+    uint64_t scanGeneration { 0 };
     std::set<const SimulatedPeripheral*> heardThisScan;
     std::map<const SimulatedPeripheral*, std::shared_ptr<Peripheral>> peripherals;
     DeliveryQueue scanQueue;
@@ -33,6 +37,8 @@ struct CentralCore : std::enable_shared_from_this<CentralCore> {
     std::shared_ptr<Peripheral> peripheralFor(const std::shared_ptr<SimulatedPeripheral>& device);
     // Queues the report of a device for the running scan, once per scan start.
     void hear(const std::shared_ptr<SimulatedPeripheral>& device);
+    // Reports the device to the scan of that generation, and queues its next report when duplicates are allowed.
+    void advertise(const std::weak_ptr<SimulatedPeripheral>& weakDevice, uint64_t generation);
     // A device came (back) into range: connections waiting for it go on.
     void deviceAppeared(const std::shared_ptr<SimulatedPeripheral>& device);
     // Calls the delegate when the manager is still there.

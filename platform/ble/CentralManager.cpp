@@ -29,6 +29,16 @@ namespace {
         return ManagerState::PoweredOn;
     }
 
+    // Off, unauthorised or unsupported is the resident's problem to hear of; a radio still settling is not.
+    void refused(const char* what, ManagerState state)
+    {
+        auto message = std::string("CentralManager: ") + what + " ignored, Bluetooth is " + toString(state);
+        if (state == ManagerState::Unknown || state == ManagerState::Resetting)
+            foundation::Log::debug(message);
+        else
+            foundation::Log::warning(message);
+    }
+
     bool advertisesOneOf(const SimulatedPeripheral& device, const std::vector<Uuid>& wanted)
     {
         auto advertised = device.advertisedServices();
@@ -56,21 +66,42 @@ void CentralCore::hear(const std::shared_ptr<SimulatedPeripheral>& device)
     heardThisScan.insert(device.get());
     std::weak_ptr<CentralCore> weakSelf = weak_from_this();
     std::weak_ptr<SimulatedPeripheral> weakDevice = device;
-    scanQueue.push(device->advertisingDelay(), [weakSelf, weakDevice] {
-        auto self = weakSelf.lock();
-        auto device = weakDevice.lock();
-        if (!self || !device || !self->scanning || !device->isInRange())
-            return;
-        auto& devices = SimulatedAir::shared().devices();
-        if (std::find(devices.begin(), devices.end(), device) == devices.end())
-            return;
-        auto peripheral = self->peripheralFor(device);
-        peripheral->m_rssi = device->rssi();
-        AdvertisementData advertisement { device->localName(), device->advertisedServices(), true };
-        self->report([&](CentralManagerDelegate& receiver, CentralManager& central) {
-            receiver.didDiscoverPeripheral(central, peripheral, advertisement, device->rssi());
-        });
+    auto generation = scanGeneration;
+    scanQueue.push(device->advertisingDelay(), [weakSelf, weakDevice, generation] {
+        if (auto self = weakSelf.lock())
+            self->advertise(weakDevice, generation);
     });
+}
+
+void CentralCore::advertise(const std::weak_ptr<SimulatedPeripheral>& weakDevice, uint64_t generation)
+{
+    auto device = weakDevice.lock();
+    if (!device || !scanning || generation != scanGeneration)
+        return;
+    auto& devices = SimulatedAir::shared().devices();
+    if (!device->isInRange() || std::find(devices.begin(), devices.end(), device) == devices.end()) {
+        // Gone quiet: a scan that hears every advertisement hears it again when it comes back.
+        if (allowDuplicates)
+            heardThisScan.erase(device.get());
+        return;
+    }
+    auto peripheral = peripheralFor(device);
+    peripheral->m_rssi = device->rssi();
+    AdvertisementData advertisement { device->localName(), device->advertisedServices(), true };
+    // The report may stop the scan or start a new one; only the scan that is still running hears it again.
+    auto self = shared_from_this();
+    report([&](CentralManagerDelegate& receiver, CentralManager& central) {
+        receiver.didDiscoverPeripheral(central, peripheral, advertisement, device->rssi());
+    });
+    if (!allowDuplicates || !scanning || generation != scanGeneration)
+        return;
+    // Each device keeps its own rhythm: the scan queue would hold a quick advertiser behind a slow one.
+    std::weak_ptr<CentralCore> weakSelf = self;
+    foundation::RunLoop::main().scheduleTimer(
+        device->advertisingInterval(), false, [weakSelf, weakDevice, generation](foundation::Timer&) {
+            if (auto core = weakSelf.lock())
+                core->advertise(weakDevice, generation);
+        });
 }
 
 void CentralCore::deviceAppeared(const std::shared_ptr<SimulatedPeripheral>& device)
@@ -86,13 +117,15 @@ CentralManager::CentralManager(std::weak_ptr<CentralManagerDelegate> delegate)
 {
     m_core->owner = this;
     m_core->delegate = std::move(delegate);
+    // The simulated radio needs no time to power up: its state is known at once, and the delegate hears it
+    // on the next turn of the loop, as it would from a phone.
+    m_core->state = stateFromSettings();
     SimulatedAir::shared().attach(m_core.get());
     std::weak_ptr<CentralCore> weakCore = m_core;
     foundation::RunLoop::main().post([weakCore] {
         auto core = weakCore.lock();
         if (!core || !core->owner)
             return;
-        core->state = stateFromSettings();
         core->report([](CentralManagerDelegate& receiver, CentralManager& central) {
             receiver.centralManagerDidUpdateState(central);
         });
@@ -119,16 +152,19 @@ void CentralManager::setDelegate(std::weak_ptr<CentralManagerDelegate> delegate)
     m_core->delegate = std::move(delegate);
 }
 
-void CentralManager::scanForPeripheralsWithServices(const std::optional<std::vector<Uuid>>& serviceUuids)
+void CentralManager::scanForPeripheralsWithServices(
+    const std::optional<std::vector<Uuid>>& serviceUuids, ScanOptions options)
 {
     if (m_core->state != ManagerState::PoweredOn) {
-        foundation::Log::warning(std::string("CentralManager: scan ignored, Bluetooth is ") + toString(m_core->state));
+        refused("scan", m_core->state);
         return;
     }
     m_core->scanQueue.clear();
     m_core->heardThisScan.clear();
     m_core->scanning = true;
     m_core->scanFilter = serviceUuids;
+    m_core->allowDuplicates = options.allowDuplicates;
+    ++m_core->scanGeneration;
     auto devices = SimulatedAir::shared().devices();
     std::stable_sort(devices.begin(), devices.end(), [](auto& a, auto& b) {
         if (a->advertisingDelay() != b->advertisingDelay())
@@ -153,8 +189,7 @@ void CentralManager::connectPeripheral(const std::shared_ptr<Peripheral>& periph
         return;
     }
     if (m_core->state != ManagerState::PoweredOn) {
-        foundation::Log::warning(
-            std::string("CentralManager: connect ignored, Bluetooth is ") + toString(m_core->state));
+        refused("connect", m_core->state);
         return;
     }
     peripheral->connect();

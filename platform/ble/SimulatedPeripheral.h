@@ -5,6 +5,8 @@
 #include "platform/ble/Uuid.h"
 #include "platform/foundation/Clock.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +60,13 @@ public:
     // How long after a scan starts this device's first advertisement is heard.
     foundation::Clock::Duration advertisingDelay() const { return m_advertisingDelay; }
     void setAdvertisingDelay(foundation::Clock::Duration delay) { m_advertisingDelay = delay; }
+    // The time between two advertisements, which a scan that allows duplicates reports one by one; 20 ms at
+    // least, as Bluetooth allows no shorter interval.
+    foundation::Clock::Duration advertisingInterval() const { return m_advertisingInterval; }
+    void setAdvertisingInterval(foundation::Clock::Duration interval)
+    {
+        m_advertisingInterval = std::max<foundation::Clock::Duration>(interval, std::chrono::milliseconds { 20 });
+    }
 
     // Out of range: not heard by scans, connections wait, and links up now drop with a time-out error.
     bool isInRange() const { return m_inRange; }
@@ -119,6 +128,7 @@ private:
     std::vector<Uuid> m_advertisedServices;
     foundation::Clock::Duration m_latency { foundation::Clock::Duration::zero() };
     foundation::Clock::Duration m_advertisingDelay { foundation::Clock::Duration::zero() };
+    foundation::Clock::Duration m_advertisingInterval { std::chrono::milliseconds { 100 } };
     bool m_inRange { true };
     std::vector<ServiceSpec> m_services;
     int m_refuseConnections { 0 };

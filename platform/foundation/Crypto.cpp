@@ -49,9 +49,19 @@ namespace {
         return out;
     }
 
+    uint64_t drawUint64()
+    {
+        uint64_t value { 0 };
+        for (unsigned char byte : secureRandomBytes(sizeof value))
+            value = (value << 8) | byte;
+        return value;
+    }
+
 }
 
 std::string md5Hex(std::string_view bytes) { return hex(digest(EVP_md5(), bytes), "0123456789abcdef"); }
+
+std::string sha1Hex(std::string_view bytes) { return hex(digest(EVP_sha1(), bytes), "0123456789abcdef"); }
 
 std::string sha1Raw(std::string_view bytes) { return digest(EVP_sha1(), bytes); }
 
@@ -134,6 +144,22 @@ std::string secureRandomBytes(size_t count)
         throw std::runtime_error("secure random source failed");
     }
     return out;
+}
+
+int64_t secureRandomInteger(int64_t low, int64_t high)
+{
+    if (high <= low)
+        return low;
+    uint64_t span { static_cast<uint64_t>(high) - static_cast<uint64_t>(low) };
+    if (span == UINT64_MAX)
+        return static_cast<int64_t>(drawUint64());
+    uint64_t count { span + 1 };
+    // Draws from the top partial range are thrown back, so that every value is equally likely.
+    uint64_t limit { UINT64_MAX - (UINT64_MAX % count + 1) % count };
+    uint64_t draw { drawUint64() };
+    while (draw > limit)
+        draw = drawUint64();
+    return static_cast<int64_t>(static_cast<uint64_t>(low) + draw % count);
 }
 
 }

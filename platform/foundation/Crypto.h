@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@ namespace Crypto {
 
 // Lower-case hex digests.
 std::string md5Hex(std::string_view bytes);
+std::string sha1Hex(std::string_view bytes);
 std::string sha1Raw(std::string_view bytes); // 20 raw bytes
 
 // RFC 4648 Base64 with padding, one line.
@@ -21,6 +23,8 @@ std::string uuidString();
 
 // Bytes from the system's secure random source.
 std::string secureRandomBytes(size_t count);
+// A whole number from the secure random source, uniform in [low, high] (low when high is below it).
+int64_t secureRandomInteger(int64_t low, int64_t high);
 
 }
 

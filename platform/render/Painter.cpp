@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace render {
@@ -27,6 +29,21 @@ namespace {
         double width = frame.width() * std::abs(transform.scaleX);
         double height = frame.height() * std::abs(transform.scaleY);
         return { frame.midX() - width / 2, frame.midY() - height / 2, width, height };
+    }
+
+    // The blur is approximated by layers that spread from the moved shape outwards, each adding a share of
+    // the opacity, so that the shadow is darkest under the shape and fades over the radius.
+    void paintShadow(CairoContext& context, const ui::Rect& shape, double cornerRadius, const ui::Shadow& shadow)
+    {
+        int steps = std::clamp(static_cast<int>(std::ceil(shadow.radius)), 1, 32);
+        ui::Color layer = shadow.color;
+        layer.alpha *= std::clamp(shadow.opacity, 0.0, 1.0) / steps;
+        ui::Rect moved(
+            shape.x() + shadow.offset.width, shape.y() + shadow.offset.height, shape.width(), shape.height());
+        for (int step = 1; step <= steps; ++step) {
+            double spread = std::max(0.0, shadow.radius) * step / steps;
+            context.fillRect(moved.inset({ -spread, -spread, -spread, -spread }), layer, cornerRadius + spread);
+        }
     }
 
 }
@@ -83,8 +100,11 @@ void Painter::paintView(ui::View& view)
     if (group)
         cairo_push_group(cairo);
 
-    if (auto background = view.backgroundColor())
+    if (auto background = view.backgroundColor()) {
+        if (auto shadow = view.shadow(); shadow && shadow->opacity > 0)
+            paintShadow(m_context, local, radius, *shadow);
         m_context.fillRect(local, *background, radius);
+    }
 
     m_context.save();
     if (view.clipsToBounds())

@@ -71,6 +71,7 @@ void CollectionViewFlowLayout::prepareLayout(CollectionView& collectionView)
             std::vector<std::pair<int, Size>> line;
             double lineCross = 0;
             bool firstLine = true;
+            bool severalOnALine = false;
             auto placeLine = [&] {
                 if (line.empty())
                     return;
@@ -85,10 +86,13 @@ void CollectionViewFlowLayout::prepareLayout(CollectionView& collectionView)
                 }
                 double cross = crossInsetStart;
                 double gap = 0;
-                if (line.size() == 1)
+                // A lone item is centred, unless a line above held several: then it is a grid's last odd item
+                // and starts its line, under the first item of the lines above.
+                if (line.size() == 1 && !severalOnALine)
                     cross += std::max(0.0, (available - itemsCross) / 2);
-                else
+                else if (line.size() > 1)
                     gap = (available - itemsCross) / static_cast<double>(line.size() - 1);
+                severalOnALine = severalOnALine || line.size() > 1;
                 for (auto& [item, size] : line) {
                     double itemMajor = vertical ? size.height : size.width;
                     double at = position + (lineMajor - itemMajor) / 2;

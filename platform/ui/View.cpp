@@ -427,6 +427,12 @@ void View::setBorderColor(const Color& color)
     setNeedsDisplay();
 }
 
+void View::setShadow(std::optional<Shadow> shadow)
+{
+    m_shadow = std::move(shadow);
+    setNeedsDisplay();
+}
+
 std::shared_ptr<View> View::hitTest(Point point)
 {
     if (m_hidden || m_alpha <= 0.01 || !m_userInteractionEnabled || !pointInside(point))

@@ -25,6 +25,15 @@ struct Touch {
     std::optional<Point> secondLocation;
 };
 
+// A drop shadow of a view's background shape, as a layer's shadow is set: the shape moved by the offset and
+// blurred over the radius, in the colour at the opacity.
+struct Shadow {
+    Color color { Color::black() };
+    Size offset { 0, -3 };
+    double opacity { 0 };
+    double radius { 3 };
+};
+
 // Keys that move through content rather than type text.
 enum class Key { Up, Down, Left, Right, PageUp, PageDown, Home, End, Space };
 
@@ -92,6 +101,9 @@ public:
     void setBorderWidth(double width);
     Color borderColor() const { return m_borderColor; }
     void setBorderColor(const Color& color);
+    // Drawn under a view that has a background colour.
+    const std::optional<Shadow>& shadow() const { return m_shadow; }
+    void setShadow(std::optional<Shadow> shadow);
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode) { m_contentMode = mode; }
     Transform transform() const { return m_transform; }
@@ -176,6 +188,7 @@ private:
     double m_cornerRadius { 0 };
     double m_borderWidth { 0 };
     Color m_borderColor { Color::black() };
+    std::optional<Shadow> m_shadow;
     ContentMode m_contentMode { ContentMode::ScaleToFill };
     Transform m_transform;
     bool m_userInteractionEnabled { true };

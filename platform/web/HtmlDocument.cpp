@@ -271,6 +271,11 @@ namespace {
             }
             if (name == "a")
                 openLink(attribute(tag.attributes, "href"));
+            // A button that calls a function of the page is a link to that call.
+            if (name == "button") {
+                auto onclick = attribute(tag.attributes, "onclick");
+                openLink(onclick.empty() ? std::string() : "javascript:" + onclick);
+            }
             closeImplied(name);
             if (isBlockElement(name))
                 blockBoundary(name);
@@ -293,7 +298,7 @@ namespace {
                 lineBreak();
                 return;
             }
-            if (name == "a")
+            if (name == "a" || name == "button")
                 closeLink();
             if (isBlockElement(name))
                 blockBoundary(name);

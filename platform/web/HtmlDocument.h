@@ -7,9 +7,9 @@
 namespace web {
 
 // What the web view reads from a page: its title, its blocks of text with their kind (paragraph, heading,
-// list item, table row), bold and linked runs, and its links. It is a reader for showing a page, not a
-// browser engine: scripts and styles are dropped and no script runs. It takes any bytes: malformed markup
-// is read as far as it makes sense, never rejected.
+// list item, table row), bold and linked runs, and its links (a button's onclick is a "javascript:" link). It is a
+// reader for showing a page, not a browser engine: scripts and styles are dropped and no script runs. It takes any
+// bytes: malformed markup is read as far as it makes sense, never rejected.
 class HtmlDocument {
 public:
     struct Link {

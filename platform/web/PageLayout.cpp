@@ -116,6 +116,7 @@ double PageLayout::placeText(const std::vector<HtmlDocument::Run>& runs, ui::Fon
         return 0;
 
     ui::AttributedString attributed(text);
+    std::vector<LinkSpan> links;
     size_t location = 0;
     for (auto& run : runs) {
         size_t length = ui::utf16Length(run.text);
@@ -125,6 +126,11 @@ double PageLayout::placeText(const std::vector<HtmlDocument::Run>& runs, ui::Fon
         if (run.link >= 0) {
             attributes.color = linkColor();
             attributes.underline = true;
+            if (!links.empty() && links.back().link == run.link
+                && links.back().location + links.back().length == location)
+                links.back().length += length;
+            else
+                links.push_back({ location, length, run.link });
         }
         if (attributes != ui::TextAttributes {})
             attributed.addAttributes(location, length, attributes);
@@ -134,8 +140,73 @@ double PageLayout::placeText(const std::vector<HtmlDocument::Run>& runs, ui::Fon
     auto measureFont = hasBold(runs) ? ui::Font::boldSystemFont(font.size) : font;
     auto size = measurer.measure(text, measureFont, width, 0);
     double height = std::max(size.height, measurer.lineHeight(font));
-    m_pieces.push_back({ { x, y, width, height }, std::move(attributed), font, color, block });
+    m_pieces.push_back(
+        { { x, y, width, height }, std::move(attributed), font, color, block, std::move(links), measureFont });
     return height;
 }
 
+namespace {
+
+    // Byte offsets where the characters of UTF-8 text begin, and the text's end.
+    std::vector<size_t> characterStarts(const std::string& text)
+    {
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                starts.push_back(i);
+        }
+        starts.push_back(text.size());
+        return starts;
+    }
+
+    // The UTF-16 position of the character under a point of a piece's own coordinates, or none past its text.
+    std::optional<size_t> characterAt(const PageLayout::Piece& piece, ui::Point point, const ui::TextMeasurer& measurer)
+    {
+        const auto& text = piece.text.string();
+        double lineHeight = measurer.lineHeight(piece.measureFont);
+        if (text.empty() || lineHeight <= 0 || point.y < 0)
+            return std::nullopt;
+        auto line = static_cast<int>(point.y / lineHeight);
+        auto linesOf = [&](size_t end) {
+            auto size = measurer.measure(text.substr(0, end), piece.measureFont, piece.frame.width(), 0);
+            return static_cast<int>(size.height / lineHeight + 0.5);
+        };
+        auto starts = characterStarts(text);
+        // The character that opens the line: the first whose text so far takes one line more than the line's
+        // number.
+        size_t first = 0;
+        while (first + 1 < starts.size() && linesOf(starts[first + 1]) <= line)
+            ++first;
+        if (first + 1 >= starts.size())
+            return std::nullopt;
+        for (size_t k = first; k + 1 < starts.size(); ++k) {
+            if (linesOf(starts[k + 1]) > line + 1)
+                return std::nullopt;
+            auto width
+                = measurer.measure(text.substr(starts[first], starts[k + 1] - starts[first]), piece.measureFont, 0, 0)
+                      .width;
+            if (point.x < width)
+                return ui::utf16Length(text.substr(0, starts[k]));
+        }
+        return std::nullopt;
+    }
+
+}
+
+std::optional<int> PageLayout::linkAt(ui::Point point, const ui::TextMeasurer& measurer) const
+{
+    for (const auto& piece : m_pieces) {
+        if (piece.links.empty() || !piece.frame.contains(point))
+            continue;
+        auto at = characterAt(piece, { point.x - piece.frame.minX(), point.y - piece.frame.minY() }, measurer);
+        if (!at)
+            return std::nullopt;
+        for (const auto& span : piece.links) {
+            if (*at >= span.location && *at < span.location + span.length)
+                return span.link;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 }

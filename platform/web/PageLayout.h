@@ -7,6 +7,7 @@
 #include "platform/ui/TextMeasurer.h"
 #include "platform/web/HtmlDocument.h"
 
+#include <optional>
 #include <vector>
 
 namespace web {
@@ -17,12 +18,21 @@ namespace web {
 // in page coordinates, from the page's top-left corner.
 class PageLayout {
 public:
+    // Where a link stands in a piece's text, in UTF-16 units.
+    struct LinkSpan {
+        size_t location { 0 };
+        size_t length { 0 };
+        int link { -1 }; // index into the document's links()
+    };
+
     struct Piece {
         ui::Rect frame;
         ui::AttributedString text; // bold and linked runs carry their own attributes
         ui::Font font;
         ui::Color color;
         size_t block { 0 }; // the document block the piece shows
+        std::vector<LinkSpan> links;
+        ui::Font measureFont; // the font the text was measured in
     };
 
     static constexpr double SideMargin = 16;
@@ -39,6 +49,9 @@ public:
     const std::vector<Piece>& pieces() const { return m_pieces; }
     // Hairlines above and below table rows.
     const std::vector<ui::Rect>& rules() const { return m_rules; }
+
+    // The link under a point of the page, found by measuring the piece's text up to the point as it was set.
+    std::optional<int> linkAt(ui::Point point, const ui::TextMeasurer& measurer = ui::TextMeasurer::shared()) const;
 
     static ui::Font fontFor(const HtmlDocument::Block& block);
     static ui::Color textColor();

@@ -5,9 +5,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/web/ScriptCall.h"
 
 #include <algorithm>
 #include <cctype>
@@ -196,6 +198,10 @@ WebView::WebView(const ui::Rect& frame)
     m_scrollView->setAlwaysBounceVertical(true);
     m_scrollView->setShowsHorizontalScrollIndicator(false);
     m_scrollView->addSubview(m_pageView);
+    // The page view lives and dies with this web view, so its recogniser may call back into it.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->onAction = [this](ui::GestureRecognizer& recognizer) { tapPage(recognizer.locationInView(m_pageView.get())); };
+    m_pageView->addGestureRecognizer(tap);
 }
 
 WebView::~WebView() = default;
@@ -271,6 +277,35 @@ void WebView::loadFileURL(const std::string& path)
 void WebView::followLink(const std::string& href)
 {
     navigate(resolve(m_url, href), NavigationType::LinkClicked, std::nullopt);
+}
+
+void WebView::tapLink(const std::string& href)
+{
+    if (schemeOf(href) == "javascript") {
+        auto call = ScriptCall::fromURL(href);
+        if (call && m_bridge.hasFunction(call->name))
+            m_bridge.callFromPage(call->name, call->arguments);
+        else
+            foundation::Log::debug("WebView: a script link calls nothing the app offers");
+        return;
+    }
+    auto target = resolve(m_url, href);
+    auto scheme = schemeOf(target);
+    bool localPage = scheme == "file" && schemeOf(m_url) == "file";
+    if (!isWebScheme(scheme) && !localPage) {
+        foundation::Log::debug("WebView: a tapped link to an unsupported address: " + target);
+        return;
+    }
+    navigate(target, NavigationType::LinkClicked, std::nullopt);
+}
+
+bool WebView::tapPage(ui::Point point)
+{
+    auto link = m_layout.linkAt(point);
+    if (!link || *link < 0 || static_cast<size_t>(*link) >= links().size())
+        return false;
+    tapLink(links()[static_cast<size_t>(*link)].href);
+    return true;
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL)

@@ -45,8 +45,14 @@ public:
     // baseURL resolves the page's relative links; a plain path is taken as a file path.
     void loadHTMLString(const std::string& html, const std::string& baseURL);
     void loadFileURL(const std::string& path);
-    // The person taps a link of the page: resolved against the page's address, asked as LinkClicked.
+    // Follows a link of the page: resolved against the page's address, asked as LinkClicked.
     void followLink(const std::string& href);
+    // The person taps a link of the page. As with redirects, only web addresses load (and files from a page
+    // that is itself a file); a "javascript:" call of a function the app installed goes to the script bridge;
+    // anything else is left alone.
+    void tapLink(const std::string& href);
+    // A tap at a point of the page (page coordinates): the link under it, if any, is tapped.
+    bool tapPage(ui::Point point);
     void stopLoading();
     void reload();
 

@@ -1,12 +1,14 @@
 // brellisk-operator: the stand-in operator for the app's demo, serving the demo data on the loopback address.
 
 #include "server/OperatorServices.h"
+#include "server/OperatorStore.h"
 #include "server/StandInServer.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 #include <string>
@@ -22,11 +24,12 @@ struct Options {
     int port { defaultPort };
     std::optional<fs::path> dataDir;
     std::optional<fs::path> uploadDir;
+    std::optional<fs::path> storeFile;
 };
 
 void printUsage(std::ostream& out)
 {
-    out << "Usage: brellisk-operator [--port N] [--data DIR] [--uploads DIR]\n"
+    out << "Usage: brellisk-operator [--port N] [--data DIR] [--uploads DIR] [--store FILE]\n"
            "\n"
            "Serves the operator's app server, file server, SMS gateways, door-key and marketing services\n"
            "on http://127.0.0.1:N/ from the demo data in DIR, until interrupted.\n"
@@ -37,6 +40,8 @@ void printUsage(std::ostream& out)
            "  --data DIR     demo data folder (default <executable's folder>/../share/brellisk/demo when it\n"
            "                 exists, else server/demo below the current folder)\n"
            "  --uploads DIR  folder for uploaded pictures (default a temporary folder, removed on exit)\n"
+           "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
+           "                 the next start (default none: every start begins from the demo data)\n"
            "  --help         show this text\n";
 }
 
@@ -97,6 +102,8 @@ int main(int argc, char** argv)
             options.dataDir = fs::path(argv[++i]);
         } else if (argument == "--uploads" && hasValue) {
             options.uploadDir = fs::path(argv[++i]);
+        } else if (argument == "--store" && hasValue) {
+            options.storeFile = fs::path(argv[++i]);
         } else {
             std::cerr << "brellisk-operator: unknown or incomplete option: " << argument << "\n";
             printUsage(std::cerr);
@@ -121,8 +128,9 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    // Declared before the server, so that its handlers' stores outlive it.
+    // Declared before the server, so that its handlers' stores, and the store it writes to, outlive it.
     operatorstub::OperatorServices services(dataDir);
+    std::unique_ptr<operatorstub::OperatorStore> store;
     operatorstub::StandInServer server;
     server.setDataDirectory(dataDir);
     services.install(server);
@@ -138,6 +146,20 @@ int main(int argc, char** argv)
     if (!server.start(options.port)) {
         std::cerr << "brellisk-operator: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;
+    }
+    // Replayed once the server listens, since records such as a visitor pass's address name it; a request
+    // that comes in meanwhile waits for the replay.
+    if (options.storeFile) {
+        store = operatorstub::OperatorStore::open(*options.storeFile);
+        if (!store) {
+            std::cerr << "brellisk-operator: cannot open the store " << options.storeFile->string() << "\n";
+            return 1;
+        }
+        if (store->replacedDamagedFile())
+            std::cerr << "brellisk-operator: the store did not read; it was kept aside as "
+                      << options.storeFile->string() << ".damaged and the demo data starts afresh\n";
+        auto replayed = server.restoreFrom(*store);
+        std::cerr << "brellisk-operator: came back to the stored state (" << replayed << " requests)\n";
     }
     std::cout << "brellisk-operator listening on " << server.baseURL() << std::endl;
 

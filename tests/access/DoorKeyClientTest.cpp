@@ -1,8 +1,8 @@
 #include "access/DoorKeyClient.h"
 #include "access/DoorKeyReply.h"
 #include "access/DoorOpenLog.h"
-#include "access/eMBW_MoProtocol.h"
-#include "access/eMBW_MoProtocolDelegate.h"
+#include "access/ble/eMBW_MoProtocol.h"
+#include "access/ble/eMBW_MoProtocolDelegate.h"
 #include "tests/access/DoorTabFixture.h"
 
 #include "platform/foundation/Crypto.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "access/GattManager.h"
 #include "access/OpenDoorViewController.h"
+#include "access/ble/GattManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"

@@ -65,8 +65,13 @@ TEST_F(DoorTabTest, TapOpensTheDoorWithSoundAndVibrationByTheSwitches)
         ++round;
         EXPECT_EQ(lastToast(), "欢迎回家");
         EXPECT_FALSE(page->isWaitingShown());
-        if (round == 1)
+        if (round == 1) {
+            // Drawn for a full screen, the picture is taller than its frame under the bars: it keeps its shape.
+            EXPECT_NE(page->openDoorImg2()->image().size().height / page->openDoorImg2()->image().size().width,
+                page->openDoorImg2()->frame().height() / page->openDoorImg2()->frame().width());
+            EXPECT_EQ(page->openDoorImg2()->contentMode(), ui::ContentMode::ScaleAspectFit);
             harness.snapshot("door_tab_opened");
+        }
         size_t alerts = 0;
         for (auto& played : media::Sound::played())
             alerts += played.alert && played.file == "4514.wav";
@@ -257,6 +262,8 @@ TEST_F(DoorTabTest, ASilentControllerEndsInTheTimeOutAfter24Seconds)
     page->singleTap();
     ASSERT_TRUE(settle([&] { return page->isWaitingShown(); }, 2));
     EXPECT_TRUE(page->isWatchdogArmed());
+    EXPECT_EQ(page->loadimageView()->contentMode(), ui::ContentMode::ScaleAspectFit)
+        << "the strip is far wider than the animation's frames, which keep their shape in it";
     harness.snapshot("door_tab_waiting");
     ASSERT_TRUE(settle([&] { return lastToast() == "搜索设备超时,开门失败!"; }, 30));
     EXPECT_FALSE(page->isWaitingShown());

@@ -1,6 +1,6 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/PersonalCenterHotlineViewController.h"
-#include "account/ProtocoViewController.h"
+#include "account/signin/ProtocoViewController.h"
 #include "app/AppDelegate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"

@@ -1,5 +1,5 @@
 #include "app/WebViewController.h"
-#include "account/ProtocoViewController.h"
+#include "account/signin/ProtocoViewController.h"
 #include "app/AppConfig.h"
 #include "app/LoginConfig.h"
 #include "app/UserAgent.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using namespace ble;
 using bletest::BleTest;
@@ -112,7 +114,7 @@ TEST(UuidTest, ComparesAcrossWidthsWithoutReadingPastEither)
     EXPECT_FALSE(Uuid::fromBytes({ 1, 2, 3 }));
 }
 
-TEST_F(CentralManagerTest, PowerStateArrivesLaterFromTheSettingAndOnlyPoweredOnScans)
+TEST_F(CentralManagerTest, PowerStateIsKnownAtOnceFromTheSettingAndOnlyPoweredOnScans)
 {
     struct Case {
         std::optional<std::string> setting;
@@ -132,13 +134,13 @@ TEST_F(CentralManagerTest, PowerStateArrivesLaterFromTheSettingAndOnlyPoweredOnS
             foundation::Settings::shared().set("bluetooth_state", *c.setting);
         recorder->take();
         CentralManager central { recorder };
-        EXPECT_EQ(central.state(), ManagerState::Unknown);
-        central.scanForPeripheralsWithServices();
-        EXPECT_FALSE(central.isScanning());
-        RunLoop::main().drain();
         EXPECT_EQ(central.state(), c.state);
-        EXPECT_EQ(recorder->take(), Log { std::string("state ") + toString(c.state) })
-            << "one update, and the scan made before it heard nothing";
+        EXPECT_EQ(recorder->take(), Log {}) << "the delegate hears the state only on the next turn";
+        central.scanForPeripheralsWithServices();
+        EXPECT_EQ(central.isScanning(), c.hears) << "a scan before the update runs when the radio is on";
+        central.stopScan();
+        RunLoop::main().drain();
+        EXPECT_EQ(recorder->take(), Log { std::string("state ") + toString(c.state) }) << "one update";
         central.scanForPeripheralsWithServices();
         RunLoop::main().drain();
         EXPECT_EQ(recorder->take(), c.hears ? Log { "discover Gate -60" } : Log {});
@@ -204,6 +206,34 @@ TEST_F(CentralManagerTest, EachDeviceIsHeardOncePerScanStart)
     EXPECT_EQ(recorder->take(), (Log { "discover Away -40", "discover Gate -50", "discover Late -60" }))
         << "a new start hears them again; stopping drops Lamp, still to come";
     EXPECT_EQ(recorder->heard.at("Gate"), recorder->heard.at("Gate")) << "one object per device";
+}
+
+TEST_F(CentralManagerTest, AScanThatAllowsDuplicatesHearsEveryAdvertisementUntilItStops)
+{
+    addDevice("Gate", -50)->setAdvertisingInterval(100ms);
+    auto lamp = addDevice("Lamp", -70, 30ms);
+    lamp->setAdvertisingInterval(5ms); // raised to the shortest interval Bluetooth allows
+    auto central = makeCentral(recorder);
+    recorder->take();
+
+    central->scanForPeripheralsWithServices(std::nullopt, ble::ScanOptions { .allowDuplicates = true });
+    runFor(250ms);
+    auto heard = recorder->take();
+    auto count = [&](const std::string& line) { return std::count(heard.begin(), heard.end(), line); };
+    // At 0, 100 and 200 ms; from 30 ms every 20 ms.
+    EXPECT_EQ(count("discover Gate -50"), 3);
+    EXPECT_EQ(count("discover Lamp -70"), 12);
+
+    // A plain scan started over it reports each device once again.
+    central->scanForPeripheralsWithServices();
+    runFor(250ms);
+    EXPECT_EQ(recorder->take(), (Log { "discover Gate -50", "discover Lamp -70" }));
+
+    central->scanForPeripheralsWithServices(std::nullopt, ble::ScanOptions { .allowDuplicates = true });
+    runFor(10ms);
+    central->stopScan();
+    runFor(250ms);
+    EXPECT_EQ(recorder->take(), (Log { "discover Gate -50" }));
 }
 
 TEST_F(CentralManagerTest, ConnectionsAnswerAsTheDeviceBehaves)

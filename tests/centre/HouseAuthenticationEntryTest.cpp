@@ -1,5 +1,5 @@
-#include "account/RoadAddressManageViewController.h"
-#include "account/RoadData.h"
+#include "account/addresses/RoadAddressManageViewController.h"
+#include "account/addresses/RoadData.h"
 #include "app/BaseModel.h"
 #include "app/UserModel.h"
 #include "platform/ui/Button.h"

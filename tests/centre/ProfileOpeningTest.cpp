@@ -1,4 +1,4 @@
-#include "account/PersonalCenterBaseInfoViewController.h"
+#include "account/profile/PersonalCenterBaseInfoViewController.h"
 #include "app/BaseModel.h"
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"

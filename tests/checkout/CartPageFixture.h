@@ -7,7 +7,7 @@
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
-#include "checkout/ShoppingCartViewController.h"
+#include "checkout/cart/ShoppingCartViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"

@@ -1,7 +1,7 @@
 #include "app/MainViewController.h"
 #include "checkout/CommitResultViewController.h"
-#include "home/MyPostRepairViewController.h"
-#include "mall/ServiceOrderWebViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
+#include "mall/services/ServiceOrderWebViewController.h"
 #include "platform/ui/AttributedString.h"
 #include "tests/checkout/PaymentFixture.h"
 
@@ -70,21 +70,23 @@ TEST_F(CommitResultPage, TitlesAndLinksFollowTheOrigin)
         std::string title;
         std::string list; // the class pushed by the matching-list action; empty: nothing
         int parameter;
+        std::string caption; // the action names the list it opens
     };
     for (auto& c : std::vector<Case> {
-             { 0, "提交结果", "MyPostRepairViewController", 1 },
-             { 1, "提交结果", "PersonalCenterMyOrderViewController", 1 },
-             { 2, "提交结果", "PersonalCenterMyOrderViewController", 0 },
-             { 3, "支付结果", "PersonalCenterMyOrderViewController", 0 },
-             { 4, "提交结果", "ServiceOrderWebViewController", 1 },
-             { 7, "提交结果", "", 0 },
+             { 0, "提交结果", "MyPostRepairViewController", 1, "我的报事" },
+             { 1, "提交结果", "PersonalCenterMyOrderViewController", 1, "我的订单" },
+             { 2, "提交结果", "PersonalCenterMyOrderViewController", 0, "我的订单" },
+             { 3, "支付结果", "PersonalCenterMyOrderViewController", 0, "我的订单" },
+             { 4, "提交结果", "ServiceOrderWebViewController", 1, "我的订单" },
+             { 7, "提交结果", "", 0, "我的订单" },
          }) {
         SCOPED_TRACE(c.origin);
         auto page = showResult(c.origin);
         EXPECT_EQ(page->title(), c.title);
         EXPECT_TRUE(harness.findByText("支付成功"));
         EXPECT_TRUE(harness.findByText("订单编号:S1"));
-        ASSERT_TRUE(harness.tapText("查看详情"));
+        EXPECT_FALSE(harness.findByText("查看详情")) << "no promise of the order's details";
+        ASSERT_TRUE(harness.tapText(c.caption));
         window->layoutIfNeeded();
         auto top = navigation->topViewController();
         if (c.list.empty()) {

@@ -7,7 +7,7 @@
 #include "app/PayMethodViewDelegate.h"
 #include "app/Screens.h"
 #include "checkout/CheckoutScreens.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/AppSwitch.h"

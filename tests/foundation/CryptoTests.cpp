@@ -2,7 +2,10 @@
 #include "platform/foundation/Random.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <regex>
+#include <set>
 
 using namespace foundation;
 
@@ -71,6 +74,40 @@ TEST(Crypto, UuidIsRandomVersionFourInUpperCase)
     EXPECT_EQ(Crypto::secureRandomBytes(32).size(), 32u);
     EXPECT_NE(Crypto::secureRandomBytes(32), Crypto::secureRandomBytes(32));
     EXPECT_TRUE(Crypto::secureRandomBytes(0).empty());
+}
+
+TEST(Crypto, SecureRandomIntegersCoverTheirInclusiveRange)
+{
+    struct Case {
+        int64_t low;
+        int64_t high;
+    };
+    const Case cases[] {
+        { 1, 3 },
+        { -2, 2 },
+        { 1000, 10000 },
+        { INT64_MIN, INT64_MAX },
+        { INT64_MAX - 1, INT64_MAX },
+    };
+    for (const auto& c : cases) {
+        std::set<int64_t> seen;
+        for (int i = 0; i < 300; ++i) {
+            int64_t value = Crypto::secureRandomInteger(c.low, c.high);
+            ASSERT_GE(value, c.low);
+            ASSERT_LE(value, c.high);
+            seen.insert(value);
+        }
+        // Small ranges show every value; wide ones hardly repeat.
+        uint64_t span = static_cast<uint64_t>(c.high) - static_cast<uint64_t>(c.low);
+        if (span < 10) {
+            EXPECT_EQ(seen.size(), span + 1) << c.low << ".." << c.high;
+        }
+        if (span > 1000000) {
+            EXPECT_GT(seen.size(), 290u) << c.low << ".." << c.high;
+        }
+    }
+    EXPECT_EQ(Crypto::secureRandomInteger(5, 5), 5);
+    EXPECT_EQ(Crypto::secureRandomInteger(7, 3), 7);
 }
 
 TEST(Random, SeededDrawsRepeatAndStayWithinInclusiveBounds)

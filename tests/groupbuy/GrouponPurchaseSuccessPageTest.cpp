@@ -1,6 +1,6 @@
 #include "groupbuy/GrouponPurchaseSuccessViewController.h"
 #include "groupbuy/GrouponTicketTableViewCell.h"
-#include "orders/GrouponTicket.h"
+#include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "tests/groupbuy/GroupbuyPageFixture.h"
 

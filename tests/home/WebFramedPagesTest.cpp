@@ -1,9 +1,9 @@
 #include "app/UserAgent.h"
-#include "home/MessageDetailViewController.h"
-#include "home/MyPropertyBillViewController.h"
-#include "home/PropertyBillWebViewController.h"
-#include "home/SurveyAndVoteViewController.h"
 #include "home/WebAddress.h"
+#include "home/bills/MyPropertyBillViewController.h"
+#include "home/bills/PropertyBillWebViewController.h"
+#include "home/butler/MessageDetailViewController.h"
+#include "home/tab/SurveyAndVoteViewController.h"
 #include "platform/web/WebView.h"
 #include "server/OperatorWebPagesService.h"
 #include "tests/home/HomePageFixture.h"
@@ -74,7 +74,8 @@ namespace {
         ASSERT_TRUE(index) << "the stand-in answers the address the app builds";
         EXPECT_EQ(index->header("User-Agent"), web::WebView::platformUserAgent() + ";kvtios(1001,7)");
         EXPECT_EQ(payment->title(), "物业缴费");
-        EXPECT_NE(payment->webView()->text().find("住户 1001"), std::string::npos) << payment->webView()->text();
+        EXPECT_NE(payment->webView()->text().find("阳光花园 3栋 1单元 1202"), std::string::npos)
+            << "the resident's house by name: " << payment->webView()->text();
         EXPECT_TRUE(payment->isHasContent());
         EXPECT_FALSE(payment->webView()->scriptBridge().hasFunctions()) << "no script function on these pages";
 
@@ -92,7 +93,7 @@ namespace {
 
         popBack();
         EXPECT_EQ(topScreen(), payment) << "back returns to the payment page with its content";
-        EXPECT_NE(payment->webView()->text().find("住户 1001"), std::string::npos);
+        EXPECT_NE(payment->webView()->text().find("阳光花园 3栋 1单元 1202"), std::string::npos);
     }
 
     TEST_F(WebFramedPagesTest, PaymentMarkersAreLookedForInThePathOnly)

@@ -1,10 +1,11 @@
-#include "orders/AfterSaleApplyViewController.h"
-#include "orders/AfterSaleCheckViewController.h"
-#include "orders/AfterSaleHistoryViewController.h"
-#include "orders/AfterSaleReasonViewController.h"
-#include "orders/MyCouponsRefundApplyViewController.h"
-#include "orders/PersonalCenterApplyRefundViewController.h"
-#include "orders/PersonalCenterMsgBoardViewController.h"
+#include "orders/aftersale/AfterSaleApplyViewController.h"
+#include "orders/aftersale/AfterSaleCheckViewController.h"
+#include "orders/aftersale/AfterSaleHistoryViewController.h"
+#include "orders/aftersale/AfterSaleReasonViewController.h"
+#include "orders/aftersale/MyCouponsRefundApplyViewController.h"
+#include "orders/aftersale/PersonalCenterApplyRefundViewController.h"
+#include "orders/aftersale/PersonalCenterMsgBoardViewController.h"
+#include "orders/PersonalCenterMyOrderCommodityDetailCell.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
@@ -17,6 +18,7 @@
 #include "server/SeedXml.h"
 #include "tests/journeys/SignedInJourney.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -238,6 +240,8 @@ TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
     EXPECT_EQ(status->orderState()->text(), "申请中");
     EXPECT_EQ(status->refundGrouponId()->text(), "60000001,60000002");
     harness.snapshot("journey-ticket-refund-status");
+    auto stack = status->navigationController()->viewControllers();
+    EXPECT_EQ(std::find(stack.begin(), stack.end(), refund), stack.end()) << "going back leads past the sent form";
     status->toHistory();
     settle();
     auto history = top<AfterSaleHistoryViewController>();
@@ -247,4 +251,73 @@ TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
     EXPECT_NE(tickets.find("\"ticketId\":\"T1\",\"ticketNo\":\"60000001\",\"ticketStatus\":\"3\""), std::string::npos);
 }
 
+TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndThenLeadsToItsApplication)
+{
+    OrderService::Order paid;
+    paid.owner = LoginConfig::Instance().userID();
+    paid.fields = { { "orderId", "O3900" }, { "orderNum", "20261213120000001" }, { "state", "待发货" },
+        { "stateId", "2" }, { "createDate", "2026-12-13 12:00:00" }, { "payment", "0" }, { "ifPay", "1" },
+        { "asState", "0" }, { "money", "25.60" }, { "sendMoney", "0.00" }, { "sellerId", "S1" },
+        { "sellerName", "阳光生鲜" }, { "materials", "富士苹果:12.80:2" }, { "reviews", "0" }, { "moduleType", "1" } };
+    services.module<OrderService>().addOrder(paid);
+    auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+    detail->setOrderId("O3900", 0);
+    me->pushViewController(detail, false);
+    settle();
+    auto row = [&] {
+        return std::dynamic_pointer_cast<PersonalCenterMyOrderCommodityDetailCell>(
+            detail->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    };
+    ASSERT_TRUE(row());
+    EXPECT_EQ(row()->customerServiceBtn()->title(ui::Normal), "申请售后");
+    ASSERT_TRUE(harness.tap(row()->customerServiceBtn()));
+    settle();
+    auto form = top<AfterSaleApplyViewController>();
+    ASSERT_TRUE(form);
+
+    // The whole line is proposed, and the count goes between one unit and the line's two.
+    EXPECT_EQ(form->asAmountLabel()->text(), "25.60");
+    EXPECT_EQ(form->asGoodsNumTextField()->text(), "2");
+    struct Step {
+        void (AfterSaleApplyViewController::*press)();
+        const char* count;
+        const char* amount;
+    };
+    const Step steps[] = {
+        { &AfterSaleApplyViewController::clickAsMinusBtn, "1", "12.80" },
+        { &AfterSaleApplyViewController::clickAsMinusBtn, "1", "12.80" },
+        { &AfterSaleApplyViewController::clickAsPlusBtn, "2", "25.60" },
+        { &AfterSaleApplyViewController::clickAsPlusBtn, "2", "25.60" },
+        { &AfterSaleApplyViewController::clickAsMinusBtn, "1", "12.80" },
+    };
+    for (auto& step : steps) {
+        ((*form).*step.press)();
+        EXPECT_EQ(form->asGoodsNumTextField()->text(), step.count);
+        EXPECT_EQ(form->asAmountLabel()->text(), step.amount);
+    }
+    ASSERT_TRUE(harness.tapText("售后原因"));
+    settle();
+    ASSERT_TRUE(harness.tapText("商品质量问题"));
+    settle();
+    ASSERT_TRUE(harness.tap(form->submitButton()));
+    finish(*form);
+    EXPECT_EQ(toastText(), "提交申请成功");
+    auto sent = server.lastRequestTo(AfterSaleService::kSavePath);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->param("returnGoodsNum"), "1");
+    EXPECT_EQ(sent->param("refundAmount"), "12.80");
+
+    // Back on the detail, the line leads to its application rather than offering a second one.
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
+    settle();
+    ASSERT_TRUE(row());
+    EXPECT_EQ(row()->customerServiceBtn()->title(ui::Normal), "售后详情");
+    auto applications = afterSale().applications().size();
+    ASSERT_TRUE(harness.tap(row()->customerServiceBtn()));
+    settle();
+    auto check = top<AfterSaleCheckViewController>();
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->stateLebel()->text(), "申请中");
+    EXPECT_EQ(afterSale().applications().size(), applications);
+}
 }

@@ -4,13 +4,13 @@
 #include "app/MainViewController.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
-#include "home/HomeViewController.h"
-#include "home/HouseKeepViewController.h"
-#include "home/MessageDetailViewController.h"
-#include "home/MessageViewController.h"
-#include "home/MyPropertyBillViewController.h"
-#include "home/PropertyBillWebViewController.h"
-#include "home/SurveyAndVoteViewController.h"
+#include "home/bills/MyPropertyBillViewController.h"
+#include "home/bills/PropertyBillWebViewController.h"
+#include "home/butler/HouseKeepViewController.h"
+#include "home/butler/MessageDetailViewController.h"
+#include "home/butler/MessageViewController.h"
+#include "home/tab/HomeViewController.h"
+#include "home/tab/SurveyAndVoteViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -22,6 +22,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+#include "server/ChargeRecordService.h"
 #include "server/HomeService.h"
 #include "server/MarketingService.h"
 #include "server/OperatorServices.h"
@@ -30,6 +31,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/journeys/StandInJourney.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/ui/TapWebLink.h"
 #include "tests/support/ui/UiHarness.h"
 
 #include <gtest/gtest.h>
@@ -77,16 +79,10 @@ protected:
         return std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers().at(index));
     }
 
-    // The resident taps the link that shows this text, as the page would follow it.
-    static bool followLink(web::WebView& page, const std::string& text)
+    // The resident taps the link that shows this text where the page shows it.
+    bool followLink(web::WebView& page, const std::string& text)
     {
-        for (auto& link : page.links()) {
-            if (link.text == text) {
-                page.followLink(link.href);
-                return true;
-            }
-        }
-        return false;
+        return testsupport::tapWebLink(harness, page, text);
     }
 
     std::shared_ptr<ui::NavigationController> selectTab(int index)
@@ -184,14 +180,26 @@ TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrder
     ASSERT_TRUE(index);
     EXPECT_TRUE(index->header("User-Agent").value_or("").ends_with(";kvtios(" + userId + ",7)"));
     harness.snapshot("journey-payment-index");
+    auto web = payment->webView();
+    EXPECT_NE(web->text().find("阳光花园 3栋 1单元 1202"), std::string::npos) << "the resident's house by name";
+
+    // The resident pays the unpaid lines on the pages, then follows the payment list to the native page.
+    ASSERT_TRUE(followLink(*web, "去缴费"));
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "确认缴费"; })) << web->text();
+    ASSERT_TRUE(followLink(*web, "确认支付 ¥ 537.00"));
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "缴费结果"; }));
+    EXPECT_NE(web->text().find("缴费成功"), std::string::npos);
+    auto paid = services.module<operatorstub::ChargeRecordService>().payments().back();
+    EXPECT_EQ(paid.payMentAmount, "537.00");
+    harness.snapshot("journey-payment-paid");
 
     EXPECT_TRUE(harness.findByText("缴费记录", { .contains = true }));
-    ASSERT_TRUE(followLink(*payment->webView(), "缴费记录"));
+    ASSERT_TRUE(followLink(*web, "缴费记录"));
     settle();
     auto orders = std::dynamic_pointer_cast<MyPropertyBillViewController>(stack->topViewController());
     ASSERT_TRUE(orders);
     // The list page starts its own load once it is on screen.
-    EXPECT_TRUE(harness.runUntil([&] { return orders->webView()->text().find("已支付") != std::string::npos; }));
+    EXPECT_TRUE(harness.runUntil([&] { return orders->webView()->text().find(paid.paySerNo) != std::string::npos; }));
     ASSERT_TRUE(harness.tap(orders->viewNavBarLeftItem()));
     settle();
     EXPECT_EQ(stack->topViewController(), payment);

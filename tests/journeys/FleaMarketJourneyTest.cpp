@@ -1,12 +1,12 @@
 #include "app/BaseViewController.h"
 #include "app/ImageDetailViewController.h"
-#include "home/BenefitPeopleCollectionViewCell.h"
 #include "app/PXImagePickerViewController.h"
+#include "home/tab/BenefitPeopleCollectionViewCell.h"
 #include "mall/GoodsCatagoryViewController.h"
-#include "neighbourhood/FleaMarketDetailViewController.h"
-#include "neighbourhood/FleaMarketListViewController.h"
-#include "neighbourhood/FleaMarketPublishViewController.h"
-#include "neighbourhood/MyFleaMarketViewController.h"
+#include "neighbourhood/flea/FleaMarketDetailViewController.h"
+#include "neighbourhood/flea/FleaMarketListViewController.h"
+#include "neighbourhood/flea/FleaMarketPublishViewController.h"
+#include "neighbourhood/flea/MyFleaMarketViewController.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -192,6 +192,19 @@ TEST_F(FleaMarketJourney, APublishedItemReachesMyItemsAndIsDeletedOnTheServer)
     ASSERT_TRUE(harness.pressAlertButton("确定"));
     EXPECT_TRUE(top<FleaMarketListViewController>(homeTab));
     EXPECT_EQ(homeTab->viewControllers().size(), 4u) << "the new list above the form above the first list";
+    // Back on the form: it was emptied, so tapping its button again publishes nothing.
+    homeTab->popViewController(false);
+    settle();
+    ASSERT_EQ(top<Form>(homeTab), form);
+    EXPECT_EQ(form->wareTitle()->text(), "");
+    EXPECT_EQ(form->wareDesc()->text(), Form::DescPlaceholder);
+    EXPECT_TRUE(form->photos().empty());
+    EXPECT_FALSE(form->lossText());
+    EXPECT_FALSE(form->goodsCategory());
+    ASSERT_TRUE(harness.tap(form->commitButton()));
+    settle();
+    EXPECT_EQ(server.requestsTo(Flea::kUploadPath).size(), 1u) << "one submission, one item";
+    EXPECT_EQ(toastText(), "请填写完整二手物品信息");
     // Pushed pages hide the tab bar: back to the home page before the personal centre.
     goBackToRoot(homeTab);
 

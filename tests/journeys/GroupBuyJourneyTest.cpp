@@ -2,7 +2,7 @@
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
-#include "home/HomeViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/ui/Application.h"

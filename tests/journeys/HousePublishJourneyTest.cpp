@@ -1,10 +1,10 @@
 #include "app/Screens.h"
-#include "neighbourhood/HouseLookTimeDateViewController.h"
-#include "neighbourhood/HousesDescriptionViewController.h"
-#include "neighbourhood/HousesLookTimeViewController.h"
-#include "neighbourhood/HousesServicesBuildingInfoViewController.h"
-#include "neighbourhood/HousesServicesHouseAgencyViewController.h"
-#include "neighbourhood/HousesServicesSentInfoViewController.h"
+#include "neighbourhood/houses/HouseLookTimeDateViewController.h"
+#include "neighbourhood/houses/HousesDescriptionViewController.h"
+#include "neighbourhood/houses/HousesLookTimeViewController.h"
+#include "neighbourhood/houses/HousesServicesBuildingInfoViewController.h"
+#include "neighbourhood/houses/HousesServicesHouseAgencyViewController.h"
+#include "neighbourhood/houses/HousesServicesSentInfoViewController.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -247,6 +247,7 @@ TEST_F(HousePublishJourney, SubmittingWhileTypingSendsTheTypedValue)
     ASSERT_TRUE(list);
     auto form = newListing(*list);
     ASSERT_TRUE(form);
+    typeInto(*form, 0, 1, "1500");
     typeInto(*form, 0, 0, "临街一居室", false);
     auto cell = std::dynamic_pointer_cast<HousesServicesBuildingInfoViewControllerTableViewCell>(
         form->table()->cellForRowAtIndexPath({ 0, 0 }));
@@ -258,4 +259,17 @@ TEST_F(HousePublishJourney, SubmittingWhileTypingSendsTheTypedValue)
     EXPECT_EQ(top<List>(), list);
 }
 
+TEST_F(HousePublishJourney, AnEmptyFormIsRefusedAndSaysSo)
+{
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    auto form = newListing(*list);
+    ASSERT_TRUE(form);
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(server.requestsTo(kUploadPath).size(), 1u);
+    EXPECT_EQ(top<Form>(), form) << "the form stays for the resident to complete";
+    EXPECT_EQ(toastText(), "提交失败");
+    EXPECT_FALSE(houses().house("HR1")) << "nothing was kept";
+}
 }

@@ -1,5 +1,5 @@
 #include "checkout/CommitResultViewController.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"

@@ -1,4 +1,4 @@
-#include "account/PersonalCenterBaseInfoViewController.h"
+#include "account/profile/PersonalCenterBaseInfoViewController.h"
 #include "centre/PersonalCenterViewController.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/media/PhotoAlbum.h"

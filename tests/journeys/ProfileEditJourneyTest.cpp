@@ -1,7 +1,7 @@
-#include "account/PersonalCenterAreaSelectViewController.h"
-#include "account/PersonalCenterBaseInfoViewController.h"
-#include "account/PersonalCenterCustomerClassViewController.h"
-#include "account/PersonalCenterModBaseInfoViewController.h"
+#include "account/profile/PersonalCenterAreaSelectViewController.h"
+#include "account/profile/PersonalCenterBaseInfoViewController.h"
+#include "account/profile/PersonalCenterCustomerClassViewController.h"
+#include "account/profile/PersonalCenterModBaseInfoViewController.h"
 #include "app/UserModel.h"
 #include "centre/PersonalCenterViewController.h"
 #include "platform/ui/Button.h"
@@ -65,7 +65,7 @@ TEST_F(ProfileEditJourney, ClassAndRegionFromTheCentreThenASaveThatKeepsTheArea)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->title(), "个人信息");
     EXPECT_EQ(server.lastRequestTo(kOwnerListPath)->param("infoId"), "1001");
-    EXPECT_EQ(editor->address()->text(), "440000  440300") << "the demo owner record's region";
+    EXPECT_EQ(editor->address()->text(), "广东省  深圳市") << "the demo owner record's region";
     EXPECT_EQ(editor->userName()->text(), "李雷");
     EXPECT_EQ(editor->property()->text(), "阳光物业");
     harness.snapshot("journey-profile-editor");
@@ -112,7 +112,7 @@ TEST_F(ProfileEditJourney, ClassAndRegionFromTheCentreThenASaveThatKeepsTheArea)
     // The next visit shows the region the operator stored; a save without choosing one keeps the area.
     editor = openEditor();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->address()->text(), "330000  330100");
+    EXPECT_EQ(editor->address()->text(), "浙江省  杭州市");
     EXPECT_EQ(editor->property()->text(), "租户");
     ASSERT_TRUE(harness.tap(editor->commitButton()));
     settle();

@@ -6,14 +6,14 @@
 #include "app/PXImagePickerViewController.h"
 #include "boot/RegisterScreens.h"
 #include "checkout/CommitResultViewController.h"
-#include "home/CategorySelectedViewController.h"
-#include "home/MyPostRepairCellTableViewCell.h"
-#include "home/MyPostRepairFollowViewController.h"
-#include "home/MyPostRepairViewController.h"
-#include "home/PostDetailViewController.h"
-#include "home/PostRepairEditViewController.h"
-#include "home/UserfulTelNoListViewController.h"
-#include "home/UserfulTelNoCellTableViewCell.h"
+#include "home/butler/UserfulTelNoCellTableViewCell.h"
+#include "home/butler/UserfulTelNoListViewController.h"
+#include "home/repairs/CategorySelectedViewController.h"
+#include "home/repairs/MyPostRepairCellTableViewCell.h"
+#include "home/repairs/MyPostRepairFollowViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
+#include "home/repairs/PostDetailViewController.h"
+#include "home/repairs/PostRepairEditViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -35,8 +35,8 @@
 #include "server/RepairService.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/journeys/SignedInJourney.h"
 #include "tests/app/PhotoFixtures.h"
+#include "tests/journeys/SignedInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -154,13 +154,12 @@ TEST_F(RepairJourney, APostWithThreePhotosReachesTheHandlingSteps)
     EXPECT_EQ(ids.size(), 3u);
     auto registrations = server.requestsTo(kRegisterPath);
     ASSERT_EQ(registrations.size(), 3u);
-    auto orderId = editor->uuidStr();
+    auto post = server.lastRequestTo(Repairs::kPostPath);
+    ASSERT_TRUE(post);
+    auto orderId = post->param("orderId").value_or("");
     EXPECT_TRUE(std::regex_match(orderId, std::regex("[0-9A-F-]{36}"))) << orderId;
     for (auto& registration : registrations)
         EXPECT_EQ(registration.param("orderId"), orderId);
-    auto post = server.lastRequestTo(Repairs::kPostPath);
-    ASSERT_TRUE(post);
-    EXPECT_EQ(post->param("orderId"), orderId);
     EXPECT_EQ(post->param("remarks"), "厨房水管漏水");
     EXPECT_EQ(post->param("linkTel"), "13800138000");
 
@@ -169,6 +168,20 @@ TEST_F(RepairJourney, APostWithThreePhotosReachesTheHandlingSteps)
     EXPECT_TRUE(harness.findByText("提交成功"));
     EXPECT_TRUE(harness.findByText("您已报事成功，我们将会尽快予以处理。"));
     harness.snapshot("journey-repair-result");
+
+    // Back on the editor: it was emptied, so tapping submit again posts nothing.
+    homeTab->popViewController(false);
+    settle();
+    ASSERT_EQ(top<PostRepairEditViewController>(), editor);
+    EXPECT_EQ(editor->remarks()->text(), PostRepairEditViewController::Placeholder);
+    EXPECT_EQ(editor->picCount(), 0);
+    EXPECT_EQ(editor->nameTextField()->text(), "李雷") << "the contact stays";
+    ASSERT_TRUE(harness.tap(editor->submitBtn()));
+    settle();
+    EXPECT_EQ(server.requestsTo(Repairs::kPostPath).size(), 1u) << "one submission, one post";
+    EXPECT_EQ(toastText(), "请填写报事详情描述");
+    homeTab->pushViewController(result, false);
+    settle();
 
     result->toMyCase();
     settle();

@@ -1,11 +1,11 @@
 #include "app/CartBottomBar.h"
 #include "app/DBOperation.h"
-#include "checkout/CartCountButton.h"
-#include "checkout/ConfirmOrderViewController.h"
-#include "checkout/CouponSelectViewController.h"
-#include "checkout/ShoppingCartHeaderView.h"
-#include "checkout/ShoppingCartTableViewCell.h"
-#include "checkout/ShoppingCartViewController.h"
+#include "checkout/cart/CartCountButton.h"
+#include "checkout/cart/ShoppingCartHeaderView.h"
+#include "checkout/cart/ShoppingCartTableViewCell.h"
+#include "checkout/cart/ShoppingCartViewController.h"
+#include "checkout/coupons/CouponSelectViewController.h"
+#include "checkout/order/ConfirmOrderViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "server/CartService.h"
@@ -186,7 +186,7 @@ TEST_F(ShoppingCartJourney, CouponPickerPricesEachKindAndHandsTheChoiceBack)
     auto opener = std::make_shared<CouponOpener>();
     me->pushViewController(opener, false);
     auto picker = std::make_shared<CouponSelectViewController>();
-    picker->setGoodsId("G1001|G1003");
+    picker->setGoodsId("G1001|G1002");
     picker->setSelectCouponsBlock([opener](const Coupon::List& coupons) { opener->chosen = coupons; });
     me->pushViewController(picker, false);
     settle();

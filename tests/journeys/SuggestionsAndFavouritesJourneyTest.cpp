@@ -3,7 +3,7 @@
 #include "account/PersonalCenterSuggestViewController.h"
 #include "centre/PersonalCenterViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

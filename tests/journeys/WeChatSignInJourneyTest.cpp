@@ -1,4 +1,4 @@
-#include "account/PersonalWeinXinLoginViewController.h"
+#include "account/signin/PersonalWeinXinLoginViewController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/DBOperation.h"

@@ -766,3 +766,69 @@ TEST_F(WebScrollingTest, ScreensHearOfEachNewTitle)
 }
 
 }
+
+namespace {
+
+// Where a link's first character is drawn on the page, or none when no link shows the text.
+std::optional<ui::Point> linkPoint(const WebView& view, const std::string& text)
+{
+    for (const auto& piece : view.pageLayout().pieces()) {
+        for (const auto& span : piece.links) {
+            if (view.links().at(static_cast<size_t>(span.link)).text != text)
+                continue;
+            auto before = piece.text.string().substr(0, piece.text.byteOffset(span.location));
+            double x = piece.frame.minX() + ui::TextMeasurer::shared().measure(before, piece.measureFont, 0, 0).width;
+            return ui::Point { x + 3, piece.frame.minY() + 3 };
+        }
+    }
+    return std::nullopt;
+}
+
+}
+
+TEST_F(WebTest, ATapFollowsTheLinkUnderItOnlyToWebAddressesOrTheAppsFunctions)
+{
+    auto view = makeView();
+    std::vector<ScriptBridge::Arguments> paid;
+    view->scriptBridge().setFunction("payOrder", [&](const ScriptBridge::Arguments& arguments) {
+        paid.push_back(arguments);
+        return nlohmann::json();
+    });
+    auto html = page("Links",
+        "<p>前文说明 <a href=\"page2\">第二页</a> 后文</p><p><a href=\"tel:10086\">电话</a></p>"
+        "<p><a href=\"javascript:alert(1)\">脚本</a></p><p><a href=\"weixin://pay\">微信</a></p>"
+        "<p><button onclick=\"payOrder('S1', 25.50)\">去支付</button> <button>无事</button></p>");
+    settle([&] { view->loadHTMLString(html, url("/start")); });
+    ASSERT_EQ(view->links().size(), 5u) << "a button without onclick is no link";
+    EXPECT_EQ(view->links()[4].href, "javascript:payOrder('S1', 25.50)");
+
+    // Taps that reach no page: plain text, another app's scheme, a script the app does not offer.
+    auto text = view->pageLayout().pieces().at(0).frame.origin;
+    EXPECT_FALSE(view->tapPage({ text.x + 3, text.y + 3 })) << "the text before the link";
+    for (auto* link : { "电话", "脚本", "微信" }) {
+        auto at = linkPoint(*view, link);
+        ASSERT_TRUE(at) << link;
+        EXPECT_TRUE(view->tapPage(*at)) << link;
+    }
+    RunLoop::main().drain();
+    EXPECT_TRUE(ui::Application::shared().openedURLs().empty()) << "a tap opens no other app";
+    EXPECT_TRUE(paths().empty());
+    EXPECT_TRUE(paid.empty());
+
+    // The page's button calls the app's function with its arguments.
+    auto button = linkPoint(*view, "去支付");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(view->tapPage(*button));
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0], (ScriptBridge::Arguments { "S1", 25.5 }));
+
+    // The link in the middle of the text loads, asked as a link, and joins the history.
+    auto second = linkPoint(*view, "第二页");
+    ASSERT_TRUE(second);
+    delegate->asked.clear();
+    settle([&] { EXPECT_TRUE(view->tapPage(*second)); });
+    EXPECT_EQ(view->url(), url("/page2"));
+    ASSERT_EQ(delegate->asked.size(), 1u);
+    EXPECT_EQ(delegate->asked[0].second, NavigationType::LinkClicked);
+    EXPECT_TRUE(view->canGoBack());
+}

@@ -3,7 +3,7 @@
 #include "mall/GoodsListViewController.h"
 #include "mall/HeaderCollectionReusableView.h"
 #include "mall/NormalGoodsListViewController.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "tests/mall/MallPageFixture.h"

@@ -1,9 +1,9 @@
 #include "app/AppConfig.h"
 #include "mall/GoodWaresList.h"
-#include "mall/GoodsComment.h"
 #include "mall/GoodsPacking.h"
 #include "mall/WaresDetail.h"
 #include "mall/WaresList.h"
+#include "mall/detail/GoodsComment.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>

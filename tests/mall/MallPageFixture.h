@@ -9,7 +9,7 @@
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "app/UserModel.h"
-#include "mall/WaresOrderSubmitting.h"
+#include "mall/detail/WaresOrderSubmitting.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/RunLoop.h"

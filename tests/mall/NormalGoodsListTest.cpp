@@ -2,7 +2,7 @@
 #include "mall/GoodsCollectionViewCell.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/WaresDetail.h"
-#include "mall/WaresDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LoadMoreFooter.h"

@@ -1,5 +1,5 @@
 #include "checkout/CommitResultViewController.h"
-#include "checkout/PayMethodViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "orders/PersonalCenterMyOrderCell.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
 #include "orders/PersonalCenterMyOrderHeadView.h"
@@ -119,7 +119,7 @@ namespace {
         EXPECT_EQ(first->service()->text(), "富士苹果");
         EXPECT_EQ(first->price()->text(), "￥12.80 X2");
         EXPECT_TRUE(first->totalPrice()->isHidden());
-        EXPECT_EQ(last->price()->text(), "￥5.60 ￥5.60 X2");
+        EXPECT_EQ(last->price()->text(), "￥5.60 X2") << "a special price equal to the price is no offer";
         EXPECT_FALSE(last->totalPrice()->isHidden());
         EXPECT_EQ(last->totalPrice()->text(), "合计:￥36.80");
         for (auto& cell : { first, last }) {
@@ -246,6 +246,14 @@ namespace {
         for (size_t at : { 2u, 7u, 8u })
             EXPECT_FALSE(text.attributesAt(at).strikethrough) << at;
         EXPECT_EQ(text.attributesAt(8).color, grey);
+
+        // A special price of the same amount is no offer: the price stands alone, nothing struck out.
+        for (auto* same : { "10", "10.00" }) {
+            line.CommoditySpecialPrice = same;
+            cell->setCommodityCell(&line, std::nullopt);
+            EXPECT_EQ(cell->price()->text(), "￥10 X2") << same;
+            EXPECT_FALSE(cell->price()->attributedText()->attributesAt(1).strikethrough) << same;
+        }
 
         PersonalCenterMyOrderHeadView strip;
         strip.setHeadText("2026-12-13 09:05:12", "N1", "待付款");

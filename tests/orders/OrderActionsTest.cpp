@@ -1,7 +1,7 @@
-#include "orders/CommodityOrderListModel.h"
 #include "orders/OrderActionRules.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
-#include "orders/ServiceOrderModel.h"
+#include "orders/records/CommodityOrderListModel.h"
+#include "orders/records/ServiceOrderModel.h"
 #include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +50,16 @@ TEST(OrderActions, GoodsOrdersByPaymentStateAndTab)
     const Case cases[] = {
         { "online, unpaid, to pay", "0", "0", "待付款", "0", { Pay, Cancel }, { Pay, Cancel } },
         { "online, unpaid, closed", "0", "0", "已关闭", "0", {}, {} },
-        { "online, paid, to ship", "0", "1", "待发货", "0", { Refund, Track }, { Refund, Track, Refund, Track } },
-        { "online, paid, to ship, 16-character number", "0", "1", "待发货", "0", { Track }, { Refund, Track, Track },
+        { "online, paid, to ship", "0", "1", "待发货", "0", { Refund, Track }, { Refund, Track } },
+        { "online, paid, to ship, 16-character number", "0", "1", "待发货", "0", { Track }, { Refund, Track },
             sixteen },
         { "online, paid, to ship, refund refused, 16 characters", "0", "1", "待发货", "2",
-            { "退款已拒绝/toRefundDetail:", Track }, { "退款已拒绝/toRefundDetail:", "退款已拒绝/toRefundDetail:", Track },
-            sixteen },
-        { "online, paid, shipped", "0", "1", "待收货", "0", { Confirm, Track }, { Refund, Track, Confirm, Track } },
+            { "退款已拒绝/toRefundDetail:", Track }, { "退款已拒绝/toRefundDetail:", Track }, sixteen },
+        { "online, paid, shipped", "0", "1", "待收货", "0", { Confirm, Track }, { Refund, Track, Confirm } },
         { "online, paid, shipped, refund under way", "0", "1", "待收货", "1", { Confirm, Track },
             { "退款中/toRefundDetail:", Confirm, Track } },
+        { "online, paid, to ship, refund under way", "0", "1", "待发货", "1", { "退款中/toRefundDetail:", Track },
+            { "退款中/toRefundDetail:", Track } },
         { "online, paid, completed", "0", "1", "已完成", "0", {}, { Refund, Track } },
         { "online, paid, completed, withdrawn", "0", "1", "已完成", "4", {}, { "退款已撤销/toRefundDetail:" } },
         { "online, paid, unknown after-sale state", "0", "1", "已完成", "9", {}, { "/toRefundDetail:" } },

@@ -1,12 +1,12 @@
 #include "app/Screens.h"
-#include "checkout/PayMethodViewController.h"
-#include "mall/DetailServiceViewController.h"
-#include "mall/WaresDetailViewController.h"
-#include "orders/PersonalCenterArbitrateViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
+#include "mall/services/DetailServiceViewController.h"
 #include "orders/PersonalCenterMyOrderCommodityDetailCell.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
+#include "orders/comments/PersonalCenterArbitrateViewController.h"
 #include "platform/ui/Button.h"
 #include "server/OrderDetailService.h"
 #include "tests/orders/OrdersFixture.h"
@@ -179,9 +179,9 @@ namespace {
         EXPECT_EQ(topClass(), "AfterSaleApplyViewController");
         const std::vector<std::pair<std::string, std::string>> expected { { "orderId", "D1" }, { "goodsId", "G1006" },
             { "afterSalesType", "2" }, { "afterSalesReason", "" }, { "returnGoodsNum", "3" },
-            { "refundAmount", "5.60" }, { "details", "" }, { "userId", "1001" }, { "sellerId", "S1" },
+            { "refundAmount", "16.80" }, { "details", "" }, { "userId", "1001" }, { "sellerId", "S1" },
             { "recordId", "" } };
-        EXPECT_EQ(afterSaleFields, expected);
+        EXPECT_EQ(afterSaleFields, expected) << "the whole line of three is proposed";
         navigation->popViewController(false);
         settle();
 

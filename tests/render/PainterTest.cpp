@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using pixels::Rgba;
@@ -45,6 +47,46 @@ TEST_F(PainterTest, FillsTheBackgroundWithinTheFrameOnly)
     EXPECT_EQ(pixels::atPoint(image, 9.5, 30), pixels::transparent());
     EXPECT_EQ(pixels::atPoint(image, 60, 30), pixels::transparent());
     EXPECT_EQ(pixels::atPoint(image, 30, 50), pixels::transparent());
+}
+
+TEST_F(PainterTest, AShadowFallsUnderTheBackgroundAndFadesOverItsRadius)
+{
+    struct Case {
+        const char* what;
+        std::optional<ui::Color> background;
+        double opacity;
+        bool shaded;
+    };
+    const Case cases[] {
+        { "a card with a shadow", ui::Color::whiteColor(), 0.3, true },
+        { "no opacity, no shadow", ui::Color::whiteColor(), 0, false },
+        { "no background, nothing to shade", std::nullopt, 0.3, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = coloured({ 0, 0, 100, 100 }, ui::Color::whiteColor());
+        auto card = ui::make<ui::View>(ui::Rect(20, 20, 60, 40));
+        card->setBackgroundColor(c.background);
+        card->setCornerRadius(10);
+        card->setShadow(ui::Shadow { ui::Color::black(), ui::Size { 0, 5 }, c.opacity, 10 });
+        page->addSubview(card);
+        auto image = render::snapshot(*page);
+
+        auto below = pixels::atPoint(image, 50, 61);
+        auto further = pixels::atPoint(image, 50, 70);
+        EXPECT_EQ(pixels::atPoint(image, 50, 40), white) << "the card covers its own shadow";
+        EXPECT_EQ(pixels::atPoint(image, 50, 14), white) << "moved down 5, spread 10";
+        EXPECT_EQ(pixels::atPoint(image, 50, 76), white);
+        if (c.shaded) {
+            EXPECT_LT(below.red, 235) << below;
+            EXPECT_GT(below.red, 170) << below << " at most the opacity";
+            EXPECT_LT(below.red, further.red) << "darkest at the shape";
+            EXPECT_EQ(below.red, below.blue) << "black shade on white stays grey";
+        } else {
+            EXPECT_EQ(below, white);
+            EXPECT_EQ(further, white);
+        }
+    }
 }
 
 TEST_F(PainterTest, PaintsTheRootAtTheOriginWhateverItsFrame)

@@ -3,6 +3,7 @@
 #include "server/CouponService.h"
 #include "server/FavouritesService.h"
 #include "server/GoodsService.h"
+#include "server/OperatorServices.h"
 #include "tests/server/OperatorTest.h"
 
 #include <memory>
@@ -93,6 +94,46 @@ TEST_F(CouponAndSellerGoodsTest, SellerGoodsAreTheSellersGoodsOnTheShelf)
     EXPECT_TRUE(get("getGoodsBySeller?sellerId=NOPE", "result").empty());
     EXPECT_TRUE(get("getGoodsBySeller?sellerId=", "result").empty());
     EXPECT_TRUE(get("getGoodsBySeller", "result").empty());
+}
+
+}
+
+namespace {
+
+// A seller's coupon serves that seller's goods and deals only; the property's welfare coupons (no seller)
+// serve everything, the housekeeping deal included.
+TEST(DemoCoupons, ASellersCouponIsOfferedAndTakenOffOnlyForItsOwnGoods)
+{
+    const auto demo = std::filesystem::path(__FILE__).parent_path() / "../../server/demo";
+    operatorstub::OperatorServices services(demo);
+    operatorstub::StandInServer server;
+    server.setDataDirectory(demo);
+    services.install(server);
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    struct Case {
+        const char* goods;
+        std::vector<std::string> offered;
+    } cases[] {
+        { "G1001", { "CP101", "CP102", "CP103", "CP104", "CP105", "CP106" } },
+        { "G1001|G1002", { "CP101", "CP102", "CP103", "CP104", "CP105", "CP106" } },
+        { "T2001", { "CP105", "CP106" } }, // the housekeeping deal of another seller
+        { "G2001", { "CP105", "CP106" } },
+        { "70", { "CP105", "CP106" } }, // a home service of the property
+        { "G1001|G1003", { "CP105", "CP106" } }, // two sellers at once: no seller's coupon serves both
+    };
+    for (auto& c : cases) {
+        auto reply = client.Get("/kvtapp/rest/goodsModuleInfo/getCouponsInfoForGoods?userId=1001&goodsId=" + std::string(c.goods));
+        ASSERT_TRUE(reply) << c.goods;
+        std::vector<std::string> offered;
+        for (auto& record : XmlReader::getArrayFromXML(reply->body, "coupons"))
+            offered.push_back(record["cpId"]);
+        EXPECT_EQ(offered, c.offered) << c.goods;
+    }
+    auto& coupons = services.module<operatorstub::CouponService>();
+    EXPECT_FALSE(coupons.discountCents("1001", { "CP101" }, "T2001", 9900, 1)) << "a grocer's coupon on the deal";
+    EXPECT_EQ(coupons.discountCents("1001", { "CP105" }, "T2001", 9900, 1), 500);
+    server.stop();
 }
 
 }

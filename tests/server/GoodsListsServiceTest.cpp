@@ -149,6 +149,11 @@ TEST_F(GoodsListsService, SaleWindowsFollowTheServiceClock)
         { "laterThisMonth", localInstant(2026, 6, 30, 23, 0, 0), "2026-06-30 23:59:59", "2026-07-01 02:59:59" },
         { "running", localInstant(2026, 6, 29, 10, 0, 0), "2026-06-29 09:00:00", "2026-06-30 23:59:59" },
         { "ended", localInstant(2026, 6, 13, 10, 0, 0), "2026-06-10 10:00:00", "2026-06-12 10:00:00" },
+        // The same end all day, close enough to count down live.
+        { "twoDaysLeft", localInstant(2026, 6, 13, 0, 0, 0), "2026-06-12 00:00:00", "2026-06-15 22:00:00" },
+        { "twoDaysLeft", localInstant(2026, 6, 13, 23, 59, 59), "2026-06-12 00:00:00", "2026-06-15 22:00:00" },
+        { "twoDaysLeft", localInstant(2026, 6, 29, 10, 0, 0), "2026-06-28 00:00:00", "2026-06-30 23:59:59" },
+        { "twoDaysLeft", localInstant(2026, 6, 30, 23, 59, 59), "2026-06-29 00:00:00", "2026-07-01 00:00:00" },
     };
     for (auto& c : cases) {
         auto window = GoodsService::saleWindow(c.window, c.now);

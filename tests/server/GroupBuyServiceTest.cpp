@@ -161,3 +161,25 @@ TEST_F(GroupBuyServiceTest, DealsAreFavouritesOfTheirOwnKind)
 }
 
 }
+
+namespace {
+
+TEST_F(GroupBuyServiceTest, ADealWithASaleWindowFollowsTheClock)
+{
+    services->module<GroupBuyService>().setDealField("D5", "saleWindow", "twoDaysLeft");
+    auto times = [this] {
+        auto detail = records("getGbDetail?goodsId=D5", "goods");
+        auto row = records("getGoodsModuleListForGroupBuy?projectId=7&goodsName=5&pageNum=1&perSize=10", "goods");
+        if (detail.size() != 1 || row.size() != 1)
+            return std::string("(missing)");
+        EXPECT_EQ(row[0].at("groupBuyEndTime"), detail[0].at("groupBuyEndTime")) << "the list and the detail agree";
+        EXPECT_EQ(detail[0].count("saleWindow"), 0u) << "the window's name is the operator's own";
+        return detail[0].at("groupBuyStartTime") + " - " + detail[0].at("groupBuyEndTime") + " "
+            + row[0].at("groupBuyState");
+    };
+    EXPECT_EQ(times(), "2026-12-12 00:00:00 - 2026-12-15 22:00:00 1");
+    services->module<GroupBuyService>().setNow([] { return localTime(2026, 12, 20, 8, 0, 0); });
+    EXPECT_EQ(times(), "2026-12-19 00:00:00 - 2026-12-22 22:00:00 1");
+}
+
+}

@@ -119,3 +119,35 @@ TEST_F(HomeServiceTest, PagesTheNoticesByNumberAndSize)
 }
 
 }
+
+namespace {
+
+// The notices of the demo data name their pictures relative to the web-app base; each is served there,
+// so no card shows the broken-picture placeholder.
+TEST(HomeDemoNotices, EveryPictureANoticeNamesIsServed)
+{
+    const auto demo = std::filesystem::path(__FILE__).parent_path() / "../../server/demo";
+    operatorstub::HomeService home(demo);
+    operatorstub::StandInServer server;
+    server.setDataDirectory(demo);
+    home.install(server);
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    size_t pictures = 0;
+    for (auto& projectId : { "7", "8" }) {
+        for (auto& notice : home.project(projectId).notices) {
+            auto path = notice.count("picture") ? notice.at("picture") : "";
+            if (path.empty())
+                continue;
+            ++pictures;
+            auto reply = client.Get("/kvtapp/" + path);
+            ASSERT_TRUE(reply) << path;
+            EXPECT_EQ(reply->status, 200) << path;
+            EXPECT_EQ(reply->get_header_value("Content-Type"), "image/jpeg") << path;
+        }
+    }
+    EXPECT_GE(pictures, 1u);
+    server.stop();
+}
+
+}

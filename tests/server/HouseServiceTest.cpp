@@ -132,6 +132,23 @@ TEST_F(HouseServiceTest, APublishedListingWaitsForReviewUnderItsResident)
         EXPECT_EQ(stored->count(key) ? stored->at(key) : "(none)", expected) << key;
 }
 
+TEST_F(HouseServiceTest, AListingWithoutTitleOrPriceIsNotKept)
+{
+    struct Case {
+        std::string form;
+        std::string reply;
+    };
+    for (auto& [form, reply] : std::vector<Case> { { "releaseUserId=1001&recordType=0&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=0&title=&price=&linkMan=&linkPhone=&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=0&title=T&price=&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=0&title=&price=100&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=0&title=T&price=100&recordId=&userId=1001", "1" } }) {
+        EXPECT_TRUE(answered(post("uploadHouseInfo", form), reply)) << form;
+    }
+    EXPECT_TRUE(houses->house("HR1"));
+    EXPECT_FALSE(houses->house("HR2")) << "only the listing with both was kept";
+}
+
 TEST_F(HouseServiceTest, OnlyTheResidentChangesOrDeletesTheirWaitingListing)
 {
     ASSERT_TRUE(answered(post("uploadHouseInfo", kSale + "&recordId=&userId=1001"), "1"));
@@ -139,14 +156,14 @@ TEST_F(HouseServiceTest, OnlyTheResidentChangesOrDeletesTheirWaitingListing)
         std::string form;
         std::string reply;
     };
-    for (auto& [form, reply] : std::vector<Case> {
-             { kSale + "&recordId=HR1&userId=1002", "0" },
-             { kSale + "&recordId=HR1", "0" },
-             { kSale + "&recordId=NOPE&userId=1001", "0" },
+    for (auto& [form, reply] : std::vector<Case> { { kSale + "&recordId=HR1&userId=1002", "0" },
+             { kSale + "&recordId=HR1", "0" }, { kSale + "&recordId=NOPE&userId=1001", "0" },
              { kSale + "&recordId=H001&userId=1001", "0" }, // published already
              { "releaseUserId=1002&recordType=2&recordId=&userId=1001", "0" },
              { "releaseUserId=1001&recordType=7&recordId=&userId=1001", "0" },
-             { "releaseUserId=1001&recordType=1&title=Changed&recordId=HR1&userId=1001", "1" } }) {
+             { "releaseUserId=1001&recordType=1&title=&price=300&recordId=HR1&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=1&title=Changed&recordId=HR1&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=1&title=Changed&price=2000&recordId=HR1&userId=1001", "1" } }) {
         EXPECT_TRUE(answered(post("uploadHouseInfo", form), reply)) << form;
     }
     auto changed = houses->house("HR1");

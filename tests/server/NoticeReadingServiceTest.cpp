@@ -1,3 +1,4 @@
+#include "server/ChargeRecordService.h"
 #include "server/HomeService.h"
 #include "server/OperatorWebPagesService.h"
 #include "tests/server/OperatorTest.h"
@@ -48,7 +49,8 @@ protected:
     }
 
     std::unique_ptr<operatorstub::HomeService> home;
-    operatorstub::OperatorWebPagesService pages { dataDir };
+    operatorstub::ChargeRecordService charges { dataDir };
+    operatorstub::OperatorWebPagesService pages { dataDir, charges };
 };
 
 TEST_F(NoticeReadingServiceTest, OpeningANoticeReadsItForThatResidentOnly)
@@ -93,7 +95,7 @@ TEST_F(NoticeReadingServiceTest, PaymentPagesServeTheAppsResidentAtTheAddressesT
     auto index = get("/kvtapp//page/tazu/propertyPayment_Payment_indexClientPage.do", agent);
     ASSERT_TRUE(index);
     EXPECT_EQ(index->status, 200);
-    EXPECT_NE(index->body.find("住户 1001 · 项目 7"), std::string::npos);
+    EXPECT_NE(index->body.find("您还没有可缴费的房屋"), std::string::npos) << "no house in the charge system";
     EXPECT_NE(index->body.find("/kvtapp/page/tazu/propertyPayment/PaymentListClientPage.jsp"), std::string::npos);
 
     auto orders = get("/kvtapp/page/tazu/propertyPayment_Payment_orderListClientPage.do", agent);

@@ -28,7 +28,8 @@ OrderService::Order goodsOrder(const std::string& id, const std::string& owner, 
     order.owner = owner;
     order.fields = { { "orderId", id }, { "orderNum", "N" + id }, { "state", state }, { "money", "36.80" },
         { "materials", "富士苹果:12.80:2,香蕉:5.60:2" }, { "goodsIds", "G1005:2:0:12.80,G1006:2:0:5.60" },
-        { "reviews", "0" }, { "payment", "0" }, { "ifPay", "1" } };
+        { "goodsPictures", "goods/apple.jpg,goods/banana.jpg" }, { "reviews", "0" }, { "payment", "0" },
+        { "ifPay", "1" } };
     return order;
 }
 
@@ -130,6 +131,8 @@ TEST_F(OrderDetailServiceTest, DetailGivesEachKindItsElementAndTheLinesInTheDeta
     EXPECT_EQ(lines[0]["unitPrice"], "12.80");
     EXPECT_EQ(lines[1]["goodsId"], "G1006");
     EXPECT_EQ(lines[1]["reviews"], "0");
+    EXPECT_EQ(lines[0]["goodsUrl"], "goods/apple.jpg") << "each line shows its goods' picture";
+    EXPECT_EQ(lines[1]["goodsUrl"], "goods/banana.jpg");
 
     auto service = detailLines("V1");
     ASSERT_EQ(service.size(), 1u) << "a service order is one line";

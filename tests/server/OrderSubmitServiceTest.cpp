@@ -32,7 +32,8 @@ protected:
                 + "</goodsPrice><sellerId>" + seller + "</sellerId><sellerName>店" + seller
                 + "</sellerName><isPutGoods>" + shelf + "</isPutGoods><specialOfferStatus>"
                 + (special.empty() ? "0" : "1") + "</specialOfferStatus><specialOfferBuy>0</specialOfferBuy>"
-                + "<specialOfferPrice>" + special + "</specialOfferPrice></goods>";
+                + "<specialOfferPrice>" + special + "</specialOfferPrice><goodsUrl>p/" + id + ".jpg,p/" + id
+                + "-2.jpg</goodsUrl></goods>";
         };
         writeFile(dataDir / "seed" / "goods.xml",
             "<catalogue>" + one("G1", "S1", "5.00", "1", "3.00") + one("G2", "S2", "12.50", "1", "")
@@ -113,10 +114,10 @@ TEST_F(OrderSubmitServiceTest, SubOrdersAreRecordedAndPaidTogetherUnderTheirMain
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->owner, "1001");
     EXPECT_EQ(recorded->mainOrderNum, "M1");
-    const std::map<std::string, std::string> expected { { "orderNum", "S11" }, { "state", "待付款" },
-        { "ifPay", "0" }, { "payment", "0" }, { "money", "11.00" }, { "sendMoney", "5.00" },
-        { "couponsMoney", "2.00" }, { "sellerName", "店S1" }, { "materials", "nG1:5.00:2:3.00" },
-        { "linkName", "张三" }, { "remarks", "放门口" } };
+    const std::map<std::string, std::string> expected { { "orderNum", "S11" }, { "state", "待付款" }, { "ifPay", "0" },
+        { "payment", "0" }, { "money", "11.00" }, { "sendMoney", "5.00" }, { "couponsMoney", "2.00" },
+        { "sellerName", "店S1" }, { "materials", "nG1:5.00:2:3.00" }, { "linkName", "张三" }, { "remarks", "放门口" },
+        { "goodsIds", "G1" }, { "goodsPictures", "p/G1.jpg" } };
     for (auto& [key, value] : expected)
         EXPECT_EQ(recorded->fields[key], value) << key;
     // My orders list them.

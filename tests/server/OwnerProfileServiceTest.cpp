@@ -86,4 +86,43 @@ TEST_F(OwnerProfileServiceTest, AnEditOfAnUnknownOwnerIsRefused)
     EXPECT_EQ(owners->profile("1001")->ownerName, "韩梅");
 }
 
+TEST_F(OwnerProfileServiceTest, TheOwnerQueryNamesTheRegionWhoseIdsWereStored)
+{
+    writeFile(dataDir / "seed" / "regions.xml",
+        "<regions><province><cityId>440000</cityId><cityName>广东省</cityName>"
+        "<city><cityId>440300</cityId><cityName>深圳市</cityName></city></province>"
+        "<province><cityId>330000</cityId><cityName>浙江省</cityName></province></regions>");
+    owners = std::make_unique<operatorstub::OwnerProfileService>(dataDir);
+    owners->install(server);
+    auto region = [this] {
+        auto reply = client->Get(std::string(kOwnerList) + "?infoId=1001");
+        EXPECT_TRUE(reply);
+        auto body = reply ? reply->body : "";
+        auto field = [&body](const std::string& name) {
+            auto open = body.find("<" + name + ">");
+            auto close = body.find("</" + name + ">");
+            return open == std::string::npos || close == std::string::npos
+                ? std::string("(none)")
+                : body.substr(open + name.size() + 2, close - open - name.size() - 2);
+        };
+        return field("priviceId") + " " + field("cityId");
+    };
+    EXPECT_EQ(region(), "广东省 深圳市");
+
+    struct Case {
+        const char* form;
+        const char* shown;
+        const char* stored;
+    } cases[] {
+        { "&provinceId=330000&cityId=", "浙江省 ", "330000" },
+        { "&provinceId=990000&cityId=990100", "990000 990100", "990000" },
+        { "&provinceId=440000&cityId=440300", "广东省 深圳市", "440000" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_TRUE(saved(edit(std::string("userId=1001&userName=x&sex=1&property=P&ownerPhone=1") + c.form)));
+        EXPECT_EQ(region(), c.shown);
+        EXPECT_EQ(owners->profile("1001")->priviceId, c.stored) << "the ids are what is kept";
+    }
+}
 }

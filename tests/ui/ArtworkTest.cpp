@@ -290,3 +290,37 @@ TEST_F(Artwork, PressedAndSelectedStatesLookDifferent)
     for (auto& [plain, marked] : states)
         EXPECT_NE(Image::named(plain).pixels(), Image::named(marked).pixels()) << plain << " / " << marked;
 }
+
+TEST_F(Artwork, TheCouponCardFillsItsFrameAndItsRoundCornersAreClear)
+{
+    // The card lies on the dimmed home page; square white corners would show around its rounded ones.
+    Image card = Image::named("cashcoupona_bg.jpg");
+    ASSERT_FALSE(card.isEmpty());
+    EXPECT_EQ(card.size(), (Size { 250, 300 })) << "drawn at its frame's size, so it is not stretched";
+    auto alphaAt = [&card](double x, double y) {
+        auto width = static_cast<size_t>(std::lround(card.size().width * card.scale()));
+        auto column = static_cast<size_t>(x * card.scale());
+        auto row = static_cast<size_t>(y * card.scale());
+        return card.pixels()[row * width + column] >> 24;
+    };
+    for (auto [x, y] : { std::pair { 0.5, 0.5 }, { 249.5, 0.5 }, { 0.5, 299.5 }, { 249.5, 299.5 } })
+        EXPECT_EQ(alphaAt(x, y), 0u) << "corner " << x << ", " << y;
+    EXPECT_EQ(alphaAt(125, 150), 255u);
+}
+
+TEST_F(Artwork, TheQuestionCardLeavesRoomAroundTheTitle)
+{
+    // The question's title is laid at (10, 10, width - 20, 20) over the card's top; the card's edge and its
+    // orange strip lie outside that frame, so the title touches neither.
+    Image top = Image::named("QuestionSurveyDetaiTop");
+    ASSERT_FALSE(top.isEmpty());
+    auto colourAt = [&top](double x, double y) {
+        auto width = static_cast<size_t>(std::lround(top.size().width * top.scale()));
+        auto pixel = top.pixels()[static_cast<size_t>(y * top.scale()) * width + static_cast<size_t>(x * top.scale())];
+        return Rgb { static_cast<double>((pixel >> 16) & 0xFF), static_cast<double>((pixel >> 8) & 0xFF),
+            static_cast<double>(pixel & 0xFF) };
+    };
+    const Rgb white { 255, 255, 255 };
+    for (auto [x, y] : { std::pair { 6.0, 20.0 }, { 10.5, 10.5 }, { 187.0, 9.0 }, { 364.5, 10.5 }, { 369.0, 29.5 } })
+        EXPECT_TRUE(near(colourAt(x, y), white, 3)) << x << ", " << y << " is not on the white card";
+}

@@ -96,9 +96,14 @@ TEST_F(CollectionViewTest, FlowLayoutWrapsLinesWithinInsets)
         Size contentSize;
     };
     const Case cases[] = {
-        { "three fit exactly, a lone fourth is centred", CollectionViewScrollDirection::Vertical, { 320, 480 },
+        { "three fit exactly, a lone fourth starts its line", CollectionViewScrollDirection::Vertical, { 320, 480 },
             { 100, 50 }, {}, {}, { 4 },
-            { { 0, 0, 100, 50 }, { 110, 0, 100, 50 }, { 220, 0, 100, 50 }, { 110, 60, 100, 50 } }, { 320, 110 } },
+            { { 0, 0, 100, 50 }, { 110, 0, 100, 50 }, { 220, 0, 100, 50 }, { 0, 60, 100, 50 } }, { 320, 110 } },
+        { "two columns, the odd last goods under the first", CollectionViewScrollDirection::Vertical, { 375, 667 },
+            { 180, 237.5 }, {}, {}, { 3 }, { { 0, 0, 180, 237.5 }, { 195, 0, 180, 237.5 }, { 0, 247.5, 180, 237.5 } },
+            { 375, 485 } },
+        { "one item a line: each centred", CollectionViewScrollDirection::Vertical, { 320, 480 }, { 200, 50 }, {}, {},
+            { 2 }, { { 60, 0, 200, 50 }, { 60, 60, 200, 50 } }, { 320, 110 } },
         { "insets and header, spare room spread between items", CollectionViewScrollDirection::Vertical, { 320, 480 },
             { 90, 90 }, { 10, 10, 20, 10 }, { 0, 40 }, { 5 },
             { { 10, 50, 90, 90 }, { 115, 50, 90, 90 }, { 220, 50, 90, 90 }, { 10, 150, 90, 90 }, { 220, 150, 90, 90 } },
@@ -106,8 +111,9 @@ TEST_F(CollectionViewTest, FlowLayoutWrapsLinesWithinInsets)
         { "sections follow each other", CollectionViewScrollDirection::Vertical, { 320, 480 }, { 150, 40 },
             { 5, 0, 5, 0 }, {}, { 2, 1 }, { { 0, 5, 150, 40 }, { 170, 5, 150, 40 }, { 85, 55, 150, 40 } },
             { 320, 100 } },
-        { "horizontal fills columns top to bottom", CollectionViewScrollDirection::Horizontal, { 300, 200 }, { 50, 90 },
-            {}, {}, { 3 }, { { 0, 0, 50, 90 }, { 0, 110, 50, 90 }, { 60, 55, 50, 90 } }, { 110, 200 } },
+        { "horizontal fills columns top to bottom, a lone third at the top", CollectionViewScrollDirection::Horizontal,
+            { 300, 200 }, { 50, 90 }, {}, {}, { 3 }, { { 0, 0, 50, 90 }, { 0, 110, 50, 90 }, { 60, 0, 50, 90 } },
+            { 110, 200 } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

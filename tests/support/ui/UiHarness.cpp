@@ -220,6 +220,25 @@ bool UiHarness::tap(const std::shared_ptr<ui::View>& view)
     return true;
 }
 
+bool UiHarness::tapAt(const std::shared_ptr<ui::View>& view, ui::Point point)
+{
+    ui::Window* window = view ? view->window() : nullptr;
+    if (!window) {
+        ADD_FAILURE() << "cannot tap a view outside a window";
+        return false;
+    }
+    auto at = view->convertPointToView(point, nullptr);
+    if (!window->bounds().contains(at)) {
+        ADD_FAILURE() << "the point is off the window";
+        return false;
+    }
+    auto now = foundation::Clock::now();
+    window->sendTouchBegan({ at, now, 1 });
+    window->sendTouchEnded({ at, now, 1 });
+    foundation::RunLoop::main().drain();
+    return true;
+}
+
 bool UiHarness::tapText(const std::string& text, Options options)
 {
     auto all = findAllByText(text, options);

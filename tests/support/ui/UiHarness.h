@@ -68,6 +68,8 @@ public:
     // A touch down and up at the centre of the view's visible part, in window coordinates. Fails the test
     // (and returns false) when the view is not in a window, not visible, or covered there by another view.
     bool tap(const std::shared_ptr<ui::View>& view);
+    // A touch down and up at a point of the view (its own coordinates), which must be on screen there.
+    bool tapAt(const std::shared_ptr<ui::View>& view, ui::Point point);
     // Taps the front-most visible view showing the text.
     bool tapText(const std::string& text, Options options = {});
     // Drags a finger over the view from its centre by -dy points, as a person scrolls the content by dy.

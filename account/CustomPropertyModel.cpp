@@ -1,8 +1,0 @@
-#include "account/CustomPropertyModel.h"
-
-void CustomPropertyModel::initWithDictionary(const Record& record)
-{
-    BaseModel::initWithDictionary(record);
-    m_propertyName = valueFor(record, "propertyName");
-    m_propertyId = valueFor(record, "propertyId");
-}

@@ -1,0 +1,77 @@
+#include "account/pickers/ProjectChoice.h"
+
+#include "app/AppDelegate.h"
+#include "app/BaseViewController.h"
+#include "app/Common.h"
+#include "app/LoginConfig.h"
+#include "app/MainViewController.h"
+#include "app/UserModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+void setOrRemove(foundation::UserDefaults& defaults, const char* key, const std::optional<std::string>& value)
+{
+    if (value)
+        defaults.setString(key, *value);
+    else
+        defaults.remove(key);
+}
+
+}
+
+void ProjectChoice::store(const std::optional<std::string>& projectId, const std::optional<std::string>& projectName,
+    const std::optional<std::string>& qrCode)
+{
+    auto& defaults = foundation::UserDefaults::standard();
+    setOrRemove(defaults, "projectId", projectId);
+    setOrRemove(defaults, "projectName", projectName);
+    setOrRemove(defaults, "qrCode", qrCode);
+    defaults.synchronize();
+}
+
+void ProjectChoice::syncProjectInfoToServer(BaseViewController& road, const std::string& projectId)
+{
+    const auto& record = LoginConfig::Instance();
+    if (!record.userLogged())
+        return;
+    road.getArrayFromServer(
+        "rest/crmServiceInfo", "serviceTypeList", std::string("GET"),
+        Parameters { { "projectId", projectId }, { "userId", record.userID() } }, "serviceType", [](RecordList) {},
+        [](const RequestError&) {});
+}
+
+void ProjectChoice::leave(BaseViewController& picker, bool isRootVC)
+{
+    if (isRootVC) {
+        showTabShell();
+        return;
+    }
+    if (auto* navigation = picker.navigationController())
+        navigation->popViewController(true);
+}
+
+void ProjectChoice::showTabShell()
+{
+    auto* app = Common::appDelegate();
+    auto* window = app && app->window() ? app->window().get() : ui::Window::keyWindow();
+    if (!window) {
+        foundation::Log::warning("no window to show the tab shell in");
+        return;
+    }
+    const auto& record = LoginConfig::Instance();
+    if (app && app->userArray().empty() && record.userLogged()) {
+        auto user = record.getUserInfo();
+        if (user->isLogin())
+            app->userArray().push_back(user);
+    }
+    if (!window->presentedStack().empty()) {
+        auto bottom = window->presentedStack().front();
+        if (auto* presenter = bottom->presentingViewController())
+            presenter->dismissViewController(false);
+    }
+    window->setRootViewController(std::make_shared<MainViewController>());
+}

@@ -1,0 +1,759 @@
+#include "checkout/order/ConfirmOrderViewController.h"
+
+#include "account/addresses/RoadAddressManageViewController.h"
+#include "account/addresses/RoadData.h"
+#include "app/AppDelegate.h"
+#include "app/CartBottomBar.h"
+#include "app/Common.h"
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
+#include "app/UserModel.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/coupons/Coupon.h"
+#include "checkout/coupons/CouponSelectViewController.h"
+#include "checkout/order/ConfirmOrderFooterView.h"
+#include "checkout/order/ConfirmOrderHeaderView.h"
+#include "checkout/order/ConfirmOrderTableViewCell.h"
+#include "checkout/order/ExpressTypeModel.h"
+#include "checkout/order/ExpressTypeViewController.h"
+#include "checkout/order/OrderAttachInfo.h"
+#include "checkout/order/RemarkViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
+#include "mall/GoodsPacking.h"
+#include "mall/detail/WaresDetailViewController.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/Device.h"
+#include "platform/net/Http.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr double kTableFooterHeight { 263 };
+
+std::string yuan(int64_t cents) { return ShopCartModel::priceText(cents); }
+
+int64_t wholeNumber(const std::optional<std::string>& text)
+{
+    return text ? GoodsPacking::leadingInteger(*text) : 0;
+}
+
+// Characters, not bytes: a remark is limited by what the resident sees.
+size_t characterCount(const std::string& text)
+{
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool containsOne(const std::optional<std::string>& paymentType)
+{
+    return paymentType && paymentType->find('1') != std::string::npos;
+}
+
+std::string deviceText()
+{
+    return net::percentEncode(media::Device::model() + "#@#" + media::Device::localizedModel() + "#@#"
+        + media::Device::systemVersion() + "#@#" + media::Device::identifierForVendor());
+}
+
+}
+
+std::shared_ptr<ConfirmOrderViewController> ConfirmOrderViewController::self()
+{
+    return std::static_pointer_cast<ConfirmOrderViewController>(shared_from_this());
+}
+
+void ConfirmOrderViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("提交订单");
+    setNavBarLeftItemAsBackArrow();
+    m_isCallBack = false;
+
+    m_tableView = ui::make<ui::TableView>(view()->bounds());
+    m_tableView->registerCell(
+        ConfirmOrderTableViewCell::Identifier, [] { return std::make_shared<ConfirmOrderTableViewCell>(); });
+    m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    m_tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    view()->addSubview(m_tableView);
+    buildTableFooter();
+    initBasicDataInfo();
+    updateAllOrderInfo();
+    defaultRoad();
+}
+
+void ConfirmOrderViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    m_tableView->setTableFooterView(m_submitGoodsArray.empty() ? nullptr : m_tableFooter);
+    updateAllOrderInfo();
+    defaultRoad();
+    m_tableView->reloadData();
+}
+
+void ConfirmOrderViewController::viewWillLayoutSubviews()
+{
+    BaseViewController::viewWillLayoutSubviews();
+    if (m_tableView)
+        m_tableView->setFrame(view()->bounds());
+}
+
+void ConfirmOrderViewController::buildTableFooter()
+{
+    auto width = ui::Window::screenSize().width;
+    m_tableFooter = ui::make<ui::View>(ui::Rect(0, 0, width, kTableFooterHeight));
+    m_tableFooter->setBackgroundColor(ui::Color::rgb255(243, 243, 243));
+    auto contactRow = ui::make<ui::View>(ui::Rect(0, 10, width, 70));
+    contactRow->setBackgroundColor(ui::Color::whiteColor());
+    m_tableFooter->addSubview(contactRow);
+    m_contactLabel = ui::make<ui::Label>(ui::Rect(12, 8, width - 40, 24));
+    m_contactLabel->setFont(ui::Font::systemFont(15));
+    m_contactLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
+    m_contactLabel->setText("请选择联系人");
+    contactRow->addSubview(m_contactLabel);
+    m_addressLabel = ui::make<ui::Label>(ui::Rect(12, 36, width - 40, 24));
+    m_addressLabel->setFont(ui::Font::systemFont(13));
+    m_addressLabel->setTextColor(ui::Color::rgb255(120, 120, 120));
+    m_addressLabel->setText("请选择联系地址");
+    contactRow->addSubview(m_addressLabel);
+    std::weak_ptr<ConfirmOrderViewController> weak = self();
+    m_contactButton = ui::Button::make();
+    m_contactButton->setFrame(ui::Rect(0, 0, width, 70));
+    m_contactButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto page = weak.lock())
+            page->contactBtnClickHandler();
+    });
+    contactRow->addSubview(m_contactButton);
+
+    auto totalsRow = ui::make<ui::View>(ui::Rect(0, 90, width, 88));
+    totalsRow->setBackgroundColor(ui::Color::whiteColor());
+    m_tableFooter->addSubview(totalsRow);
+    m_allGoodsCountLabel = ui::make<ui::Label>(ui::Rect(12, 10, width - 24, 30));
+    m_allGoodsCountLabel->setFont(ui::Font::systemFont(14));
+    m_allGoodsCountLabel->setTextColor(ui::Color::rgb255(51, 51, 51));
+    totalsRow->addSubview(m_allGoodsCountLabel);
+    m_allGoodsPriceLabel = ui::make<ui::Label>(ui::Rect(12, 46, width - 24, 30));
+    m_allGoodsPriceLabel->setFont(ui::Font::boldSystemFont(16));
+    m_allGoodsPriceLabel->setTextColor(ui::Color::rgb255(236, 68, 17));
+    m_allGoodsPriceLabel->setTextAlignment(ui::TextAlignment::Right);
+    totalsRow->addSubview(m_allGoodsPriceLabel);
+    auto hairline = ui::make<ui::View>(ui::Rect(0, 44, width, 0.5));
+    hairline->setBackgroundColor(ui::Color::rgb255(221, 221, 221));
+    totalsRow->addSubview(hairline);
+
+    m_submitButton = ui::Button::make();
+    m_submitButton->setFrame(ui::Rect(15, 198, width - 30, 44));
+    m_submitButton->setTitle("提交订单");
+    m_submitButton->setTitleColor(ui::Color::whiteColor());
+    m_submitButton->setBackgroundColor(ui::Color::rgb255(236, 68, 17));
+    m_submitButton->setCornerRadius(4);
+    m_submitButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto page = weak.lock())
+            page->submitBtnClickHandler();
+    });
+    m_tableFooter->addSubview(m_submitButton);
+    m_tableView->setTableFooterView(m_tableFooter);
+}
+
+void ConfirmOrderViewController::initBasicDataInfo()
+{
+    m_submitGoodsArray.clear();
+    m_orderInfoArray.clear();
+    m_supportPaymentTypes.clear();
+    m_paymentTypes.clear();
+    m_orderIds.clear();
+    for (auto& section : m_cartGoodsArray) {
+        ShopCartModel::List group;
+        for (auto& line : section) {
+            if (line && line->isSelected() && line->type() == 0)
+                group.push_back(line);
+        }
+        if (!group.empty())
+            m_submitGoodsArray.push_back(std::move(group));
+    }
+    for (auto& group : m_submitGoodsArray) {
+        bool online = std::all_of(group.begin(), group.end(), [](auto& line) { return containsOne(line->paymentType()); });
+        m_supportPaymentTypes.push_back(online ? std::vector<std::string> { kOnlinePayment } : std::vector<std::string> {});
+        m_paymentTypes.emplace_back(kOnlinePayment);
+        auto extras = std::make_shared<OrderAttachInfo>();
+        extras->initWithGoods(group);
+        m_orderInfoArray.push_back(std::move(extras));
+    }
+}
+
+void ConfirmOrderViewController::updateAllOrderInfo()
+{
+    m_allGoodsCount = 0;
+    m_allGoodsPriceCents = 0;
+    for (size_t i = 0; i < m_submitGoodsArray.size(); ++i) {
+        auto& group = m_submitGoodsArray[i];
+        auto& extras = *m_orderInfoArray[i];
+        for (auto& line : group)
+            m_allGoodsCount += line->count();
+        // The discount is capped when it is worked out; the floor keeps a stale one from going below zero.
+        auto total = std::max<int64_t>(
+            0, ShopCartModel::calculationPriceCents(group) - extras.couponCents() + extras.deliverPriceCents());
+        extras.setTotalPriceCents(total);
+        m_allGoodsPriceCents += total;
+    }
+    if (m_allGoodsCountLabel)
+        m_allGoodsCountLabel->setText("以上总计" + std::to_string(m_allGoodsCount) + "件商品");
+    if (m_allGoodsPriceLabel)
+        m_allGoodsPriceLabel->setText("合计¥" + yuan(m_allGoodsPriceCents));
+    // The counters belong to one submission; one in flight keeps counting its answers.
+    if (!m_submitting) {
+        m_hasReturnResultCount = 0;
+        m_hasSubmittedCount = 0;
+        m_shouldSubmitCount = static_cast<int64_t>(m_submitGoodsArray.size());
+    }
+}
+
+void ConfirmOrderViewController::showRoad(const RoadData& road)
+{
+    m_addressLabel->setText(road.projectName() + "  " + road.address());
+    m_contactLabel->setText(road.contactName() + " " + road.contactTel());
+}
+
+void ConfirmOrderViewController::defaultRoad()
+{
+    // The cart is reached only when signed in; without a user there is nobody to ask for.
+    auto* app = Common::appDelegate();
+    if (!app || app->userArray().empty() || !app->userArray().front() || !app->userArray().front()->userId())
+        return;
+    auto page = self();
+    getArrayFromServer(
+        "rest/crmServiceInfo", "getBuildLocation", std::string("GET"),
+        Parameters { { "userId", *app->userArray().front()->userId() } }, "buildingLocation",
+        [page](RecordList records) {
+            if (page->m_isCallBack) {
+                if (page->m_roadData)
+                    page->showRoad(*page->m_roadData);
+            } else if (!records.empty()) {
+                for (auto& record : records) {
+                    page->m_roadData = std::make_shared<RoadData>(record);
+                    page->showRoad(*page->m_roadData);
+                }
+            } else {
+                page->m_contactLabel->setText("请选择联系人");
+                page->m_addressLabel->setText("请选择联系地址");
+                page->m_roadData.reset();
+            }
+        },
+        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+}
+
+void ConfirmOrderViewController::contactBtnClickHandler()
+{
+    m_isCallBack = false;
+    auto book = std::make_shared<RoadAddressManageViewController>();
+    book->setIsAddressSel(1);
+    std::weak_ptr<ConfirmOrderViewController> weak = self();
+    book->selectRoadData = [weak](const std::shared_ptr<RoadData>& road) {
+        auto page = weak.lock();
+        if (!page || !road)
+            return;
+        page->m_isCallBack = true;
+        page->m_roadData = road;
+        page->showRoad(*road);
+    };
+    pushScreen(book);
+}
+
+void ConfirmOrderViewController::pushScreen(const std::shared_ptr<ui::ViewController>& screen)
+{
+    if (auto* navigation = navigationController(); navigation && screen)
+        navigation->pushViewController(screen, true);
+}
+
+void ConfirmOrderViewController::submitBtnClickHandler() { submitOrderToServer(); }
+
+void ConfirmOrderViewController::submitOrderToServer()
+{
+    // A second tap while the sub-orders are on their way would order the same goods again.
+    if (m_submitting || m_reporting)
+        return;
+    if (!isGoToLogin())
+        return;
+    auto mainOrderNo = Common::createMainOrderNo();
+    auto& defaults = foundation::UserDefaults::standard();
+    auto projectId = defaults.string("projectId").value_or("");
+    auto projectName = defaults.string("projectName").value_or("");
+    auto& login = LoginConfig::Instance();
+    auto userId = login.userID();
+    auto userName = login.userName();
+    if (std::any_of(m_paymentTypes.begin(), m_paymentTypes.end(), [](auto& type) { return type.empty(); })) {
+        Common::showBottomToast("请选择支付方式");
+        return;
+    }
+    if (!m_roadData || m_roadData->contactName().empty() || m_roadData->contactTel().empty()) {
+        Common::showBottomToast("请选择正确的联系方式");
+        return;
+    }
+    for (size_t i = 0; i < m_submitGoodsArray.size(); ++i) {
+        if (characterCount(m_orderInfoArray[i]->remark()) > kRemarkLimit) {
+            Common::showBottomToast("亲,备注不能超过200字");
+            return;
+        }
+    }
+    if (m_submitGoodsArray.empty())
+        return;
+
+    m_submission = Submission { mainOrderNo };
+    m_hasReturnResultCount = 0;
+    m_hasSubmittedCount = 0;
+    m_shouldSubmitCount = static_cast<int64_t>(m_submitGoodsArray.size());
+    m_submitting = true;
+    auto rst = deviceText();
+    auto address = m_addressLabel->text();
+    auto page = self();
+    for (size_t i = 0; i < m_submitGoodsArray.size(); ++i) {
+        auto goods = m_submitGoodsArray[i];
+        auto extras = m_orderInfoArray[i];
+        std::string goodsIds;
+        for (auto& line : goods) {
+            if (!goodsIds.empty())
+                goodsIds += ",";
+            goodsIds += line->wsId().value_or("") + ":" + std::to_string(line->count()) + ":"
+                + line->waresStyle().value_or("") + ":" + line->currentPrice().value_or("");
+            if (line->isUseSpecialOfferRight())
+                goodsIds += ":" + line->specialOfferPrice().value_or("");
+        }
+        bool online = m_paymentTypes[i] == kOnlinePayment;
+        Parameters parameters { { "sellerId", goods.back()->sellerId().value_or("") },
+            { "couponsId", extras->couponIds() }, { "goodsIds", goodsIds }, { "deliveryType", extras->deliverMethod() },
+            { "content", extras->remarkToSend() }, { "userId", userId }, { "userName", userName },
+            { "receiveName", m_roadData->contactName() }, { "receiveTelphone", m_roadData->contactTel() },
+            { "address", address }, { "payType", online ? "0" : "1" }, { "payMoney", yuan(extras->totalPriceCents()) },
+            { "projectId", projectId }, { "projectName", projectName }, { "sendMoney", extras->deliverPrice() },
+            { "mOrderNo", mainOrderNo }, { "sOrderNo", Common::createSubOrderNoWithSubNo(static_cast<int64_t>(i) + 1) },
+            { "couponsMoney", extras->coupon() }, { "payClient", "2" }, { "rst", rst } };
+        getArrayFromServer(
+            "rest/goodsModuleInfo", "uploadOrderDetailForGoodsModel", parameters, "list",
+            [page, goods, extras, mainOrderNo, online](RecordList records) {
+                // The last element judges; a reply without one is a refusal.
+                auto reply = records.empty() ? Record {} : records.back();
+                auto result = reply.find("result");
+                if (result != reply.end() && result->second == "1") {
+                    page->m_orderIds = mainOrderNo;
+                    if (online) {
+                        page->m_submission.anyOnline = true;
+                        page->m_submission.payCents += extras->totalPriceCents();
+                    }
+                    page->subOrderAccepted(extras, goods);
+                    page->judgeIsHasSubmitSuccess();
+                } else {
+                    auto message = reply.find("errorMsg");
+                    Common::showBottomToast(
+                        message != reply.end() && !message->second.empty() ? message->second : "订单提交失败");
+                }
+                page->judgeIsHasAllReturnResult();
+            },
+            [page](const RequestError&) {
+                Common::showBottomToast(kNoConnection);
+                page->judgeIsHasAllReturnResult();
+            });
+    }
+}
+
+std::optional<size_t> ConfirmOrderViewController::indexOf(const std::shared_ptr<OrderAttachInfo>& extras) const
+{
+    auto found = std::find(m_orderInfoArray.begin(), m_orderInfoArray.end(), extras);
+    if (found == m_orderInfoArray.end())
+        return std::nullopt;
+    return static_cast<size_t>(found - m_orderInfoArray.begin());
+}
+
+void ConfirmOrderViewController::subOrderAccepted(
+    const std::shared_ptr<OrderAttachInfo>& extras, const ShopCartModel::List& goods)
+{
+    for (auto& line : goods) {
+        DBOperation::Instance().deleteWaresDataFromCart(line->wsId(), line->waresStyle());
+        deleteCartInfoToServerByShopCartModel(line);
+    }
+    if (auto bar = CartBottomBar::instanceCartBottomBar())
+        bar->setTotalCount(DBOperation::Instance().getTotalWaresAndServicesCountInCart());
+    // The group leaves every list together, so that the groups left keep their own extras and payment types.
+    if (auto index = indexOf(extras)) {
+        auto at = static_cast<std::ptrdiff_t>(*index);
+        m_submitGoodsArray.erase(m_submitGoodsArray.begin() + at);
+        m_orderInfoArray.erase(m_orderInfoArray.begin() + at);
+        m_paymentTypes.erase(m_paymentTypes.begin() + at);
+        m_supportPaymentTypes.erase(m_supportPaymentTypes.begin() + at);
+    }
+}
+
+void ConfirmOrderViewController::judgeIsHasSubmitSuccess()
+{
+    ++m_hasSubmittedCount;
+    if (m_hasSubmittedCount != m_shouldSubmitCount)
+        return;
+    m_submitting = false;
+    m_tableView->reloadData();
+    if (m_submission.anyOnline) {
+        Common::showBottomToast("订单提交成功");
+        // Only what this submission's sub-orders cost is paid under its main number.
+        m_paidCents = m_submission.payCents;
+        if (m_paidCents < 1) {
+            paymentOkTodo();
+            return;
+        }
+        auto pay = std::make_shared<PayMethodViewController>();
+        pay->setOrderId(m_orderIds);
+        pay->setAmount(static_cast<double>(m_paidCents) / 100);
+        pay->setDelegate(std::static_pointer_cast<PayMethodViewDelegate>(self()));
+        pushScreen(pay);
+        return;
+    }
+    auto result = std::make_shared<CommitResultViewController>();
+    result->setEFromViewID(CommitResultViewController::goodsOrder);
+    result->setResultTitle("下单成功");
+    result->setResultDesc("您已成功提交订单");
+    pushScreen(result);
+}
+
+void ConfirmOrderViewController::judgeIsHasAllReturnResult()
+{
+    ++m_hasReturnResultCount;
+    if (m_hasReturnResultCount != m_shouldSubmitCount)
+        return;
+    m_submitting = false;
+    if (m_hasSubmittedCount == m_shouldSubmitCount)
+        return;
+    if (m_hasSubmittedCount == 0)
+        Common::showBottomToast("订单提交不成功,请重新提交");
+    else
+        Common::showBottomToast(std::to_string(m_shouldSubmitCount - m_hasSubmittedCount) + "个订单提交不成功,请重新提交");
+    updateAllOrderInfo();
+    m_tableView->reloadData();
+}
+
+void ConfirmOrderViewController::paymentOkTodo()
+{
+    if (m_reporting)
+        return;
+    m_reporting = true;
+    auto page = self();
+    getArrayFromServer(
+        "rest/goodsModuleInfo", "payOrderByOrderNo", Parameters { { "orderNo", m_orderIds } }, "list",
+        [page](RecordList records) {
+            page->m_reporting = false;
+            // Only the operator's answer confirms the payment: a reply without a result is no confirmation.
+            auto first = records.empty() ? Record {} : records.front();
+            auto result = first.find("result");
+            if (result == first.end() || result->second.empty() || result->second == "0") {
+                Common::showBottomToast("提交订单失败");
+                return;
+            }
+            auto coupons = first.find("coupons");
+            auto done = std::make_shared<CommitResultViewController>();
+            done->setEFromViewID(CommitResultViewController::goodsOrder);
+            done->setResultTitle("支付成功");
+            done->setResultDesc("您已成功付款:￥" + yuan(page->m_paidCents));
+            done->setCouponsStr(coupons == first.end() ? std::string() : coupons->second);
+            page->pushScreen(done);
+        },
+        [page](const RequestError&) {
+            page->m_reporting = false;
+            Common::showBottomToast(kNoConnection);
+        });
+}
+
+void ConfirmOrderViewController::paymentFailTodo()
+{
+    auto result = std::make_shared<CommitResultViewController>();
+    result->setEFromViewID(CommitResultViewController::paymentFailed);
+    result->setResultTitle("支付失败");
+    result->setResultDesc("亲，您的订单支付失败啦");
+    pushScreen(result);
+}
+
+int64_t ConfirmOrderViewController::couponDiscountCents(const ShopCartModel::List& goods, const OrderAttachInfo& extras)
+{
+    auto& coupon = extras.useCoupon();
+    if (!coupon)
+        return 0;
+    int64_t goodsCents = ShopCartModel::calculationPriceCents(goods);
+    int64_t deliveryCents
+        = extras.useExpress() ? std::max<int64_t>(0, ShopCartModel::priceCents(extras.useExpress()->ExpressTypePrice())) : 0;
+    int64_t ceiling = std::max<int64_t>(0, goodsCents + deliveryCents);
+    auto kind = coupon->ticketstype().value_or("");
+    int64_t preferential = std::max<int64_t>(0, ShopCartModel::priceCents(coupon->preferentialPrice()));
+    int64_t discount { 0 };
+    if (kind == Coupon::BuyAndGetKind) {
+        auto buy = wholeNumber(coupon->buyNumber());
+        auto given = wholeNumber(coupon->givenNumber());
+        for (auto& line : goods) {
+            if (line->wsId() == coupon->supportGoodsIds() && line->count() - buy >= given) {
+                discount = given * ShopCartModel::priceCents(line->currentPrice());
+                break;
+            }
+        }
+    } else if (kind == Coupon::CashKind) {
+        if (goodsCents - ShopCartModel::priceCents(coupon->conditionsPrice()) > 0)
+            discount = std::min(preferential, ceiling);
+    } else if (kind == Coupon::WelfareKind) {
+        discount = std::min(preferential, ceiling);
+    } else {
+        discount = coupon->getDiscountMoneyWithPriceCents(goodsCents);
+    }
+    return std::clamp<int64_t>(discount, 0, ceiling);
+}
+
+void ConfirmOrderViewController::reCaculateDiscount(size_t section)
+{
+    if (section >= m_submitGoodsArray.size())
+        return;
+    auto& extras = *m_orderInfoArray[section];
+    extras.setCouponCents(couponDiscountCents(m_submitGoodsArray[section], extras));
+}
+
+void ConfirmOrderViewController::selectExpressType(size_t section)
+{
+    if (section >= m_submitGoodsArray.size())
+        return;
+    std::vector<std::shared_ptr<ExpressTypeModel>> methods;
+    for (auto& line : m_submitGoodsArray[section]) {
+        auto& text = line->deliveryType();
+        if (!text || text->empty())
+            continue;
+        for (auto& entry : GoodsPacking::split(*text, ",")) {
+            if (entry.empty())
+                continue;
+            auto method = std::make_shared<ExpressTypeModel>();
+            method->initWithArray(GoodsPacking::split(entry, GoodsPacking::kDeliverySeparator));
+            bool known = std::any_of(methods.begin(), methods.end(),
+                [&](auto& each) { return each->ExpressTypeName() == method->ExpressTypeName(); });
+            if (!known)
+                methods.push_back(method);
+        }
+    }
+    auto picker = std::make_shared<ExpressTypeViewController>();
+    picker->setExpressList(std::move(methods));
+    std::weak_ptr<ConfirmOrderViewController> weak = self();
+    auto extras = m_orderInfoArray[section];
+    picker->selectExpressTypeBlock = [weak, extras](const ExpressTypeModel& method) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        extras->setDeliverMethod(method.ExpressTypeName().value_or(""));
+        extras->setDeliverPrice(method.ExpressTypePrice().value_or(""));
+        extras->setUseExpress(std::make_shared<ExpressTypeModel>(method));
+        if (auto index = page->indexOf(extras))
+            page->reCaculateDiscount(*index);
+    };
+    pushScreen(picker);
+}
+
+void ConfirmOrderViewController::selectCoupon(size_t section)
+{
+    if (section >= m_submitGoodsArray.size())
+        return;
+    auto extras = m_orderInfoArray[section];
+    auto split = [](const std::string& ids) {
+        std::vector<std::string> parts;
+        for (auto& id : GoodsPacking::split(ids, ",")) {
+            if (!id.empty())
+                parts.push_back(id);
+        }
+        return parts;
+    };
+    std::vector<std::string> others;
+    for (auto& each : m_orderInfoArray) {
+        if (each != extras) {
+            auto ids = split(each->couponIds());
+            others.insert(others.end(), ids.begin(), ids.end());
+        }
+    }
+    std::string goodsIds;
+    for (auto& line : m_submitGoodsArray[section])
+        goodsIds += (goodsIds.empty() ? "" : "|") + line->wsId().value_or("");
+    auto picker = std::make_shared<CouponSelectViewController>();
+    picker->setSelectCouponIds(split(extras->couponIds()));
+    picker->setOtherSelectCouponIds(std::move(others));
+    picker->setGoodsId(goodsIds);
+    std::weak_ptr<ConfirmOrderViewController> weak = self();
+    picker->selectCouponsBlock = [weak, extras](const Coupon::List& coupons) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        extras->setCouponIds("");
+        if (coupons.empty()) {
+            extras->setUseCoupon(nullptr);
+        } else {
+            auto first = coupons.front();
+            extras->setUseCoupon(first);
+            std::string ids;
+            int64_t sum { 0 };
+            for (auto& coupon : coupons) {
+                ids += (ids.empty() ? "" : ",") + coupon->cpId().value_or("");
+                sum += ShopCartModel::priceCents(coupon->preferentialPrice());
+            }
+            extras->setCouponIds(ids);
+            // Several welfare coupons act as the first one worth them all.
+            if (coupons.size() > 1)
+                first->setPreferentialPrice(yuan(sum));
+            Common::showBottomToast("多余金额不退换");
+        }
+        if (auto index = page->indexOf(extras))
+            page->reCaculateDiscount(*index);
+    };
+    pushScreen(picker);
+}
+
+void ConfirmOrderViewController::selectPaymentType(size_t section)
+{
+    if (section >= m_supportPaymentTypes.size())
+        return;
+    m_sheetSection = section;
+    auto sheet = std::make_shared<ui::ActionSheet>("", std::static_pointer_cast<ui::ActionSheetDelegate>(self()),
+        "取消", "", m_supportPaymentTypes[section]);
+    sheet->showInView(view());
+}
+
+void ConfirmOrderViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int index)
+{
+    if (index == sheet.cancelButtonIndex() || m_sheetSection >= m_paymentTypes.size())
+        return;
+    m_paymentTypes[m_sheetSection] = sheet.buttonTitleAtIndex(index);
+    m_tableView->reloadData();
+}
+
+void ConfirmOrderViewController::writeRemark(size_t section)
+{
+    if (section >= m_orderInfoArray.size())
+        return;
+    auto extras = m_orderInfoArray[section];
+    auto remark = std::make_shared<RemarkViewController>();
+    remark->setStrRemark(extras->remark());
+    std::weak_ptr<ConfirmOrderViewController> weak = self();
+    remark->writeRemarkBlock = [weak, extras](const std::string& text) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        extras->setRemark(text);
+        if (auto index = page->indexOf(extras)) {
+            if (auto footer = page->footerForSection(*index)) {
+                footer->remarkLabel()->setText(text);
+                footer->remarkTextView()->setText(text);
+            }
+        }
+    };
+    pushScreen(remark);
+}
+
+std::shared_ptr<ConfirmOrderFooterView> ConfirmOrderViewController::footerForSection(size_t section) const
+{
+    return section < m_footers.size() ? m_footers[section].lock() : nullptr;
+}
+
+int ConfirmOrderViewController::numberOfSectionsInTableView(ui::TableView&)
+{
+    return static_cast<int>(m_submitGoodsArray.size());
+}
+
+int ConfirmOrderViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    auto index = static_cast<size_t>(section);
+    return index < m_submitGoodsArray.size() ? static_cast<int>(m_submitGoodsArray[index].size()) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> ConfirmOrderViewController::cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    auto cell = std::static_pointer_cast<ConfirmOrderTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(ConfirmOrderTableViewCell::Identifier));
+    auto& group = m_submitGoodsArray.at(static_cast<size_t>(indexPath.section));
+    cell->loadCellData(*group.at(static_cast<size_t>(indexPath.row)));
+    return cell;
+}
+
+double ConfirmOrderViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return ConfirmOrderTableViewCell::Height;
+}
+
+double ConfirmOrderViewController::heightForHeaderInSection(ui::TableView&, int) { return ConfirmOrderHeaderView::Height; }
+
+double ConfirmOrderViewController::heightForFooterInSection(ui::TableView&, int section)
+{
+    auto index = static_cast<size_t>(section);
+    if (index >= m_orderInfoArray.size())
+        return 0;
+    auto& extras = *m_orderInfoArray[index];
+    return ConfirmOrderFooterView::heightFor(extras.isUseSpecialOffer(), extras.isUseCoupon());
+}
+
+std::shared_ptr<ui::View> ConfirmOrderViewController::viewForHeaderInSection(ui::TableView&, int section)
+{
+    auto header = std::make_shared<ConfirmOrderHeaderView>();
+    auto index = static_cast<size_t>(section);
+    if (index < m_submitGoodsArray.size() && !m_submitGoodsArray[index].empty()) {
+        auto name = m_submitGoodsArray[index].front()->sellerName().value_or("");
+        header->storeName()->setText(name.empty() ? "社区自营" : name);
+    }
+    return header;
+}
+
+std::shared_ptr<ui::View> ConfirmOrderViewController::viewForFooterInSection(ui::TableView&, int section)
+{
+    auto index = static_cast<size_t>(section);
+    if (index >= m_orderInfoArray.size())
+        return nullptr;
+    auto footer = std::make_shared<ConfirmOrderFooterView>();
+    auto& extras = *m_orderInfoArray[index];
+    footer->deliverMethodLabel()->setText(extras.deliverMethod());
+    footer->remarkTextView()->setText(extras.remark());
+    footer->remarkTextView()->setTag(section);
+    footer->goodsCount()->setText("共" + std::to_string(extras.goodsCount()) + "件商品");
+    auto& payment = m_paymentTypes[index];
+    footer->paymentTypeLabel()->setText(payment.empty() ? "请选择支付方式" : payment);
+    footer->goodsPrice()->setText("总计¥" + yuan(extras.totalPriceCents()));
+    footer->remarkLabel()->setText(extras.remark());
+    footer->showSpecialOffer(extras.isUseSpecialOffer());
+    if (extras.isUseSpecialOffer())
+        footer->discountLabel()->setText("优惠：¥" + yuan(extras.specialOfferDiscountPriceCents()));
+    footer->showCouponView(extras.isUseCoupon());
+    if (extras.isUseCoupon())
+        footer->couponLabel()->setText("优惠：¥" + extras.coupon());
+    std::weak_ptr<ConfirmOrderViewController> weak = self();
+    auto extrasRef = m_orderInfoArray[index];
+    // The rows find their group by its extras, which stay with it when an earlier group leaves the page.
+    auto run = [weak, extrasRef](void (ConfirmOrderViewController::*action)(size_t)) {
+        return [weak, extrasRef, action] {
+            if (auto page = weak.lock()) {
+                if (auto at = page->indexOf(extrasRef))
+                    ((*page).*action)(*at);
+            }
+        };
+    };
+    footer->selectExpressTypeBlock = run(&ConfirmOrderViewController::selectExpressType);
+    footer->selectCouponBlock = run(&ConfirmOrderViewController::selectCoupon);
+    footer->selectPaymentTypeBlock = run(&ConfirmOrderViewController::selectPaymentType);
+    footer->writeRemarkBlock = run(&ConfirmOrderViewController::writeRemark);
+    if (m_footers.size() <= index)
+        m_footers.resize(index + 1);
+    m_footers[index] = footer;
+    return footer;
+}
+
+void ConfirmOrderViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    auto section = static_cast<size_t>(indexPath.section);
+    auto row = static_cast<size_t>(indexPath.row);
+    if (section >= m_submitGoodsArray.size() || row >= m_submitGoodsArray[section].size())
+        return;
+    auto& line = m_submitGoodsArray[section][row];
+    if (line->type() != 0 || !line->wsId() || line->wsId()->empty())
+        return;
+    auto detail = std::make_shared<WaresDetailViewController>();
+    detail->setWaresId(*line->wsId());
+    detail->setEfromType(1);
+    pushScreen(detail);
+}

@@ -1,0 +1,67 @@
+#include "checkout/order/RemarkViewController.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// Ends editing and lets the touch go on to the view under it.
+class PassThroughTap : public ui::TapGestureRecognizer {
+public:
+    PassThroughTap() { m_cancelsTouchesInView = false; }
+};
+
+}
+
+void RemarkViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("备注");
+    setNavBarLeftItemAsBackArrow();
+
+    double width = ui::Window::screenSize().width;
+    auto root = view();
+    m_remarkTextView = ui::make<ui::TextView>(ui::Rect(15, 15, width - 30, 150));
+    m_remarkTextView->setBackgroundColor(ui::Color::whiteColor());
+    m_remarkTextView->setBorderWidth(0.5);
+    m_remarkTextView->setBorderColor(ui::Color::rgb255(220, 220, 220));
+    m_remarkTextView->setCornerRadius(4);
+    m_remarkTextView->setText(m_strRemark);
+    root->addSubview(m_remarkTextView);
+
+    m_confirmBtn = ui::Button::make(ui::Rect(15, 185, width - 30, 44));
+    m_confirmBtn->setTitle("确定");
+    m_confirmBtn->setBackgroundColor(ui::Color::rgb255(246, 131, 29));
+    m_confirmBtn->setCornerRadius(4);
+    std::weak_ptr<RemarkViewController> weak = std::static_pointer_cast<RemarkViewController>(shared_from_this());
+    m_confirmBtn->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto page = weak.lock())
+            page->confirmBtnClickHandler();
+    });
+    root->addSubview(m_confirmBtn);
+
+    auto tap = std::make_shared<PassThroughTap>();
+    tap->onAction = [weak](ui::GestureRecognizer&) {
+        if (auto page = weak.lock())
+            page->hideKeyBoard();
+    };
+    root->addGestureRecognizer(tap);
+}
+
+void RemarkViewController::confirmBtnClickHandler()
+{
+    if (writeRemarkBlock)
+        writeRemarkBlock(m_remarkTextView ? m_remarkTextView->text() : m_strRemark);
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void RemarkViewController::hideKeyBoard()
+{
+    if (auto* window = ui::Application::shared().keyWindow())
+        window->endEditing(true);
+}

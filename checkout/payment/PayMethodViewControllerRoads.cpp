@@ -1,0 +1,115 @@
+// The two ways to pay: Alipay's signed order text and WeChat Pay's unified order.
+#include "checkout/payment/PayMethodViewController.h"
+
+#include "app/AppConfig.h"
+#include "app/AppDelegate.h"
+#include "app/Common.h"
+#include "checkout/payment/AlipayResult.h"
+#include "checkout/payment/Order.h"
+#include "checkout/payment/RSADataSigner.h"
+#include "checkout/payment/RSADataVerifier.h"
+#include "checkout/payment/TradeNumber.h"
+#include "checkout/payment/payRequsestHandler.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/WeChatClient.h"
+
+#include <charconv>
+
+void PayMethodViewController::payWithAlipay()
+{
+    auto partner = AppConfig::alipayPartner();
+    auto seller = AppConfig::alipaySeller();
+    auto privateKey = AppConfig::alipayPrivateKey();
+    if (partner.empty() || seller.empty() || privateKey.empty() || AppConfig::alipayPublicKey().empty()) {
+        showMissingAccountAlert();
+        return;
+    }
+    Order order;
+    order.partner = partner;
+    order.seller = seller;
+    order.tradeNO = m_orderId && !m_orderId->empty() ? *m_orderId : TradeNumber::generate();
+    order.productName = ProductName;
+    order.productDescription = ProductName;
+    order.amount = yuanText(m_amountCents);
+    order.notifyURL = AppConfig::webAppBase() + "page/tazu/notify_url.jsp";
+    order.service = "mobile.securitypay.pay";
+    order.paymentType = "1";
+    order.inputCharset = "utf-8";
+    order.itBPay = "30m";
+    order.showUrl = AppConfig::alipayShowUrl();
+
+    auto orderSpec = order.description();
+    foundation::Log::info("orderSpec = " + orderSpec);
+    auto signer = RSASignerWithPrivateKey(privateKey);
+    auto signedString = signer->signString(orderSpec);
+    if (!signedString)
+        return;
+    auto payText = orderSpec + "&sign=\"" + *signedString + "\"&sign_type=\"RSA\"";
+
+    auto self = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
+    kits::AlipayClient::shared().payOrder(payText, AlipayScheme,
+        [self, tradeNo = *order.tradeNO](const kits::AlipayClient::Result& result) {
+            self->alipayResult(result, tradeNo);
+        });
+}
+
+void PayMethodViewController::alipayResult(const kits::AlipayClient::Result& result, const std::string& tradeNo)
+{
+    auto value = [&result](const char* key) {
+        auto found = result.find(key);
+        return found == result.end() ? std::string() : found->second;
+    };
+    auto status = value("resultStatus");
+    auto text = value("result");
+    foundation::Log::info("reslut = {resultStatus = " + status + "; memo = " + value("memo") + "}");
+
+    RSADataVerifier verifier(AppConfig::alipayPublicKey());
+    bool paid = AlipayResult::isPaid(status, text, tradeNo, yuanText(m_amountCents), verifier);
+    auto delegate = this->delegate();
+    if (!delegate)
+        return;
+    if (paid) {
+        delegate->paymentOkTodo();
+        delegate->paymentOkTodo(text);
+    } else {
+        delegate->paymentFailTodo();
+    }
+}
+
+void PayMethodViewController::payWithWeChat()
+{
+    auto appId = AppConfig::weChatAppId();
+    auto mchId = AppConfig::weChatPayMchId();
+    auto apiKey = AppConfig::weChatPayApiKey();
+    if (appId.empty() || mchId.empty() || apiKey.empty() || AppConfig::weChatPayBody().empty()) {
+        showMissingAccountAlert();
+        return;
+    }
+    payRequsestHandler handler;
+    handler.init(appId, mchId);
+    handler.setKey(apiKey);
+    handler.setFee(weChatFee(m_amountCents), m_orderId);
+    auto dict = handler.sendPay();
+    if (!dict) {
+        HUD().show(false);
+        foundation::Log::debug(handler.getDebugifo() + "\n\n");
+        alert("提示信息", "微信支付异常，请重新尝试~");
+        return;
+    }
+    foundation::Log::debug(handler.getDebugifo() + "\n\n");
+
+    kits::WeChatPayRequest request;
+    request.appId = (*dict)["appid"];
+    request.partnerId = (*dict)["partnerid"];
+    request.prepayId = (*dict)["prepayid"];
+    request.nonceStr = (*dict)["noncestr"];
+    auto& stamp = (*dict)["timestamp"];
+    std::from_chars(stamp.data(), stamp.data() + stamp.size(), request.timeStamp);
+    request.package = (*dict)["package"];
+    request.sign = (*dict)["sign"];
+    // The result of this payment goes to this page, once.
+    waitForWxPayResult();
+    if (!kits::WeChatClient::shared().sendPayRequest(request))
+        foundation::Log::warning("WeChat took no payment request");
+    HUD().show(false);
+}

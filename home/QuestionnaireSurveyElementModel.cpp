@@ -1,8 +1,0 @@
-#include "home/QuestionnaireSurveyElementModel.h"
-
-void QuestionnaireSurveyElementModel::initWithDictionary(const Record& record)
-{
-    BaseModel::initWithDictionary(record);
-    elementId = valueFor(record, "elementId");
-    title = valueFor(record, "title");
-}

@@ -1,9 +1,0 @@
-#include "home/QuestionnaireSurveySubjectModel.h"
-
-void QuestionnaireSurveySubjectModel::initWithDictionary(const Record& record)
-{
-    BaseModel::initWithDictionary(record);
-    subjectId = valueFor(record, "subjectId");
-    title = valueFor(record, "title");
-    type = valueFor(record, "type");
-}

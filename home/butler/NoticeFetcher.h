@@ -1,0 +1,30 @@
+#pragma once
+
+#include "home/butler/MessageModel.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The notice pages of the app server, as the home ticker and the notice list fetch them: addresses built with
+// every value percent-encoded, a blocking GET, and the "msgPushBeans/msgPush" elements of the reply.
+class NoticeFetcher {
+public:
+    static constexpr int kPageSize { 20 };
+
+    // One page of the project's notices for the resident.
+    static std::string pageURL(const std::string& projectId, const std::string& userId, long pageNum, int perSize);
+    // The call that marks every notice of the project read for the resident.
+    static std::string markAllReadURL(const std::string& userId, const std::string& projectId);
+    // The web page of one notice.
+    static std::string detailURL(const std::string& userId, const std::string& newsId);
+
+    // The notices of a reply in document order; none when the reply is not an XML document. A document
+    // without notices is an empty list.
+    static std::optional<std::vector<MessageModel>> parse(const std::optional<std::string>& body);
+
+    // Fetches an address on the calling thread. None when no reply came, its status was not 2xx or it was not
+    // XML: an outage, which the screens tell apart from an empty page.
+    static std::optional<std::vector<MessageModel>> fetch(const std::string& url, std::chrono::milliseconds timeout);
+};

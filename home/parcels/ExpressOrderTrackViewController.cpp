@@ -1,0 +1,139 @@
+#include "home/parcels/ExpressOrderTrackViewController.h"
+
+#include "app/Common.h"
+#include "home/parcels/ExpressOrderTrackTableViewCell.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr double kMargin = 10;
+constexpr double kHeaderHeight = 70;
+constexpr double kCaptionWidth = 70;
+
+std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Color& colour)
+{
+    auto label = ui::make<ui::Label>();
+    label->setText(text);
+    label->setFont(ui::Font::systemFont(15));
+    label->setTextColor(colour);
+    return label;
+}
+
+}
+
+std::shared_ptr<ExpressOrderTrackViewController> ExpressOrderTrackViewController::self()
+{
+    return std::static_pointer_cast<ExpressOrderTrackViewController>(shared_from_this());
+}
+
+void ExpressOrderTrackViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("订单跟踪");
+    setNavBarLeftItemAsBackArrow();
+
+    auto root = view();
+    m_header = ui::make<ui::View>();
+    m_header->setBackgroundColor(ui::Color::whiteColor());
+    const auto grey = ui::Color::rgb255(120, 120, 120);
+    m_orderIdCaption = makeLabel("订单编号：", grey);
+    m_orderStatusCaption = makeLabel("订单状态：", grey);
+    m_orderId = makeLabel({}, ui::Color::rgb255(57, 57, 57));
+    m_orderStatus = makeLabel({}, ui::Color::rgb255(246, 131, 29));
+    for (auto& label : { m_orderIdCaption, m_orderStatusCaption, m_orderId, m_orderStatus })
+        m_header->addSubview(label);
+
+    m_tableView = ui::make<ui::TableView>();
+    m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    m_tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    root->insertSubview(m_tableView, 0);
+    root->insertSubview(m_header, 1);
+
+    initBasicDataInfo();
+}
+
+void ExpressOrderTrackViewController::viewWillLayoutSubviews()
+{
+    BaseViewController::viewWillLayoutSubviews();
+    if (!m_tableView)
+        return;
+    auto bounds = view()->bounds();
+    m_header->setFrame(ui::Rect(0, 0, bounds.width(), kHeaderHeight));
+    double valueWidth = std::max(0.0, bounds.width() - 2 * kMargin - kCaptionWidth);
+    m_orderIdCaption->setFrame(ui::Rect(kMargin, 10, kCaptionWidth + 10, 22));
+    m_orderId->setFrame(ui::Rect(kMargin + kCaptionWidth + 10, 10, valueWidth - 10, 22));
+    m_orderStatusCaption->setFrame(ui::Rect(kMargin, 38, kCaptionWidth + 10, 22));
+    m_orderStatus->setFrame(ui::Rect(kMargin + kCaptionWidth + 10, 38, valueWidth - 10, 22));
+    double top = kHeaderHeight + kMargin;
+    m_tableView->setFrame(ui::Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)));
+}
+
+void ExpressOrderTrackViewController::initBasicDataInfo()
+{
+    m_orderTrackList.clear();
+    m_tableView->registerCell(
+        ExpressOrderTrackTableViewCell::ReuseIdentifier, [] { return ExpressOrderTrackTableViewCell::make(); });
+    if (!m_expressOrderModel)
+        return;
+    m_orderId->setText(m_expressOrderModel->expressId.value_or(""));
+    setExpressOrderStatus(m_expressOrderModel->stateId);
+    getExpressOrderTrackDataFromServer();
+}
+
+void ExpressOrderTrackViewController::setExpressOrderStatus(const std::optional<std::string>& code)
+{
+    if (!code)
+        return;
+    m_orderStatus->setText(ExpressOrderModel::stateText(code));
+}
+
+void ExpressOrderTrackViewController::getExpressOrderTrackDataFromServer()
+{
+    auto page = self();
+    getArrayFromServer(
+        "rest/expressManageInfo", "getExpressOrderTrackInfoByExpressId", std::string("GET"),
+        Parameters { { "expressId", m_expressOrderModel ? m_expressOrderModel->expressId.value_or("") : "" } },
+        "express",
+        [page](RecordList records) {
+            page->m_orderTrackList.clear();
+            for (auto& record : records)
+                page->m_orderTrackList.push_back(BaseModel::fromDictionary<OrderTrackModel>(record));
+            page->m_tableView->reloadData();
+        },
+        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+}
+
+double ExpressOrderTrackViewController::rowHeightForDescription(const std::string& trackDesc)
+{
+    double height = OrderTrackModel::descriptionHeight(trackDesc);
+    return height < 20 ? 70 : height + 50;
+}
+
+int ExpressOrderTrackViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(m_orderTrackList.size());
+}
+
+std::shared_ptr<ui::TableViewCell> ExpressOrderTrackViewController::cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<ExpressOrderTrackTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(ExpressOrderTrackTableViewCell::ReuseIdentifier));
+    if (!cell)
+        cell = ExpressOrderTrackTableViewCell::make();
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(m_orderTrackList.size()))
+        cell->loadCellData(*m_orderTrackList[static_cast<size_t>(indexPath.row)]);
+    return cell;
+}
+
+double ExpressOrderTrackViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_orderTrackList.size()))
+        return 70;
+    return rowHeightForDescription(m_orderTrackList[static_cast<size_t>(indexPath.row)]->trackDesc.value_or(""));
+}

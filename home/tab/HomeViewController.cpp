@@ -1,0 +1,345 @@
+#include "home/tab/HomeViewController.h"
+
+#include "access/ble/GattManager.h"
+#include "app/AppConfig.h"
+#include "app/CartBottomBar.h"
+#include "app/Common.h"
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
+#include "app/ShopCartModel.h"
+#include "app/WMAlertView.h"
+#include "home/butler/NoticeFetcher.h"
+#include "home/tab/CommunityMessageCollectionViewCell.h"
+#include "home/tab/HomeCashCoupon.h"
+#include "home/tab/HomeShakeToOpen.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr double kTabBarHeight { 49 };
+constexpr double kTopBarsHeight { 64 };
+constexpr double kTitleHeight { 44 };
+constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+constexpr const char* kSlideModule = "rest/goodsSlideInfo";
+
+std::string storedText(const std::string& key)
+{
+    return foundation::UserDefaults::standard().string(key).value_or(std::string());
+}
+
+
+}
+
+HomeViewController::HomeViewController() = default;
+
+HomeViewController::~HomeViewController()
+{
+    if (m_timer)
+        m_timer->invalidate();
+}
+
+std::shared_ptr<HomeViewController> HomeViewController::self()
+{
+    return std::static_pointer_cast<HomeViewController>(shared_from_this());
+}
+
+std::weak_ptr<HomeViewController> HomeViewController::weakSelf() { return self(); }
+
+std::string HomeViewController::cutTitle(const MessageModel& notice) { return notice.cutTitle(); }
+
+std::string HomeViewController::noticeURL(const std::string& projectId, const std::string& userId)
+{
+    return NoticeFetcher::pageURL(projectId, userId, 1, NoticeFetcher::kPageSize);
+}
+
+bool HomeViewController::isTestAccountPhone(const std::optional<std::string>& bindPhone)
+{
+    auto testPhone = AppConfig::testAccountPhone();
+    return !testPhone.empty() && bindPhone && !bindPhone->empty() && *bindPhone == testPhone;
+}
+
+void HomeViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    auto screen = ui::Window::screenSize();
+    m_rect = DoorState::popupFrame(view()->bounds());
+
+    setTitle("首页");
+    m_projectName = "首页";
+    setStrNavBarBgImg("NavBgImg");
+    m_navRightView = ui::make<ui::View>(ui::Rect(screen.width - 40, 7, 30, 30));
+    setNavBarItemRightView(m_navRightView);
+    setNavBarItemLeftViewForNorImg("NavLogoImg", "NavLogoImg");
+
+    initBasicDataInfo();
+
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    m_collectionViewHeight = screen.height - kTabBarHeight - kTopBarsHeight;
+    m_collectionView = ui::make<ui::CollectionView>(ui::Rect(0, 0, screen.width, m_collectionViewHeight), layout);
+    m_collectionView->setBackgroundColor(ui::Color::white(243.0 / 255));
+    m_collectionView->setAlwaysBounceVertical(true);
+    view()->addSubview(m_collectionView);
+    registNibForCollectionVew();
+    m_collectionView->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self()));
+    m_collectionView->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self()));
+
+    setHidesBottomBarWhenPushed(false);
+    m_carBar = CartBottomBar::instanceCartBottomBar();
+
+    m_refreshControl = std::make_shared<ui::RefreshControl>();
+    std::weak_ptr<HomeViewController> weak = weakSelf();
+    m_refreshControl->onRefresh = [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->getSlideListDataFromService();
+        self->getMessageListDataFromService();
+        self->getEasyLiveDataFromServer();
+        self->getReplaceContentFromServer();
+    };
+    m_collectionView->setRefreshHeader(m_refreshControl);
+
+    m_projectId = storedText("projectId");
+    m_projectName = storedText("projectName");
+
+    m_shakeToOpen = std::make_shared<HomeShakeToOpen>(weakSelf());
+    m_shakeToOpen->viewDidLoad();
+    m_cashCoupon = std::make_shared<HomeCashCoupon>(weakSelf());
+    m_cashCoupon->projectId = [weak] {
+        auto self = weak.lock();
+        return self ? self->m_projectId : std::string();
+    };
+    m_cashCoupon->closesGateOf(m_shakeToOpen);
+
+    getSlideListDataFromService();
+    getMessageListDataFromService();
+    getEasyLiveDataFromServer();
+    getReplaceContentFromServer();
+}
+
+void HomeViewController::viewWillAppear(bool animated)
+{
+    m_cashCoupon->GivetokenYESorNO();
+    getMessageListDataFromService();
+    m_isWillClick = true;
+    m_shakeToOpen->viewWillAppear();
+    BaseViewController::viewWillAppear(animated);
+    // The base screen hides the tab bar; a tab's root screen shows it again.
+    if (auto* tabs = tabBarController())
+        tabs->setTabBarHidden(false);
+    setStrNavBarBgImg("NavBgImg");
+
+    auto storedProject = storedText("projectId");
+    if (m_projectId.empty() || m_projectId != storedProject) {
+        m_projectId = storedProject;
+        m_projectName = storedText("projectName");
+        getSlideListDataFromService();
+        getEasyLiveDataFromServer();
+        getReplaceContentFromServer();
+        downLoadCartInfoFromServer();
+    }
+    buildTitleButton();
+}
+
+void HomeViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    if (m_alertView)
+        m_alertView->removeFromSuperview();
+    m_shakeToOpen->viewWillDisappear();
+}
+
+void HomeViewController::viewDidDisappear(bool animated)
+{
+    BaseViewController::viewDidDisappear(animated);
+    foundation::NotificationCenter::defaultCenter().post("ClearTimerNotification");
+}
+
+void HomeViewController::motionBegan(ui::EventSubtype motion) { m_shakeToOpen->motionBegan(motion); }
+
+void HomeViewController::motionEnded(ui::EventSubtype) { }
+
+void HomeViewController::motionCancelled(ui::EventSubtype) { }
+
+void HomeViewController::initBasicDataInfo()
+{
+    m_communityServiceItemArray = {
+        { "VisitorAccessNor", "VisitorAccessNor", "访客通行" },
+        { "PostItRepairNorImg", "PostItRepairNorImg", "工程报修" },
+        { "PropertyBillNorImg", "PropertyBillNorImg", "物业缴费" },
+        { "ConvenientPhoneNor", "ConvenientPhoneNor", "办事通" },
+    };
+    m_slideInfoArray.clear();
+    m_adImgArray.clear();
+    m_dataSourceArray.clear();
+    m_typeArray.clear();
+    m_titleArray.clear();
+    m_typeDatas.clear();
+    m_titleDatas.clear();
+    m_easyLiveDataArray.clear();
+    m_projectId = "-1";
+}
+
+void HomeViewController::buildTitleButton()
+{
+    double width = ui::Window::screenSize().width - 100;
+    auto font = ui::Font::boldSystemFont(20);
+    if (!m_titleView) {
+        m_titleView = ui::make<ui::View>(ui::Rect(0, 0, width, kTitleHeight));
+        m_titleButton = ui::Button::make(ui::Rect(0, 0, width, kTitleHeight));
+        m_titleButton->titleLabel()->setFont(font);
+        m_titleButton->titleLabel()->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+        m_titleButton->setImage(ui::Image::named("WhiteDownArrowImg"));
+        std::weak_ptr<HomeViewController> weak = weakSelf();
+        m_titleButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->selectProject();
+        });
+        m_titleView->addSubview(m_titleButton);
+    }
+    m_titleButton->setTitle(m_projectName);
+    double nameWidth = Common::labelDemandWidthWithText(m_projectName, font, ui::Size { width, 20 });
+    m_titleButton->setTitleEdgeInsets(ui::EdgeInsets { 0, -10, 0, 0 });
+    m_titleButton->setImageEdgeInsets(ui::EdgeInsets { 0, (nameWidth + width) / 2 + 2, 0, 0 });
+    navigationItem().titleView = m_titleView;
+}
+
+void HomeViewController::endRefreshing()
+{
+    if (m_refreshControl)
+        m_refreshControl->endRefreshing();
+}
+
+void HomeViewController::reloadCollectionView()
+{
+    if (m_collectionView)
+        m_collectionView->reloadData();
+}
+
+void HomeViewController::toastNoNetwork() { Common::showBottomToast(kNoConnection); }
+
+void HomeViewController::getSlideListDataFromService()
+{
+    if (isTestAccountPhone(LoginConfig::Instance().getBindPhone()))
+        return;
+    Parameters parameters { { "projectId", storedText("projectId") } };
+    auto page = self();
+    getArrayFromServer(
+        kSlideModule, "slideList", std::string("GET"), parameters, "slide",
+        [page](RecordList records) {
+            page->m_slideInfoArray.clear();
+            page->m_adImgArray.clear();
+            for (auto& record : records) {
+                AdImgSlideInfo slide { record };
+                page->m_adImgArray.push_back(slide.picPath);
+                page->m_slideInfoArray.push_back(std::move(slide));
+            }
+            page->endRefreshing();
+            page->reloadCollectionView();
+        },
+        [page](const RequestError&) {
+            page->toastNoNetwork();
+            page->endRefreshing();
+            page->reloadCollectionView();
+        });
+}
+
+void HomeViewController::getMessageListDataFromService()
+{
+    // The fetch blocks the main thread, so it keeps the request road's time-out.
+    auto fetched = NoticeFetcher::fetch(noticeURL(storedText("projectId"), LoginConfig::Instance().userID()),
+        requestTimeout());
+    // An outage is not "no notices": the ticker keeps what it showed.
+    if (!fetched) {
+        reloadCollectionView();
+        return;
+    }
+    auto& notices = *fetched;
+    m_titleDatas.clear();
+    m_typeDatas.clear();
+    m_dataSourceArray = notices;
+    if (!notices.empty()) {
+        m_typeArray.clear();
+        m_titleArray.clear();
+        for (auto& notice : notices) {
+            m_typeArray.push_back(notice.newsTypeString.value_or(std::string()));
+            m_titleArray.push_back(cutTitle(notice));
+        }
+        size_t shown = std::min<size_t>(kTickerRows, notices.size());
+        m_typeDatas.assign(m_typeArray.begin(), m_typeArray.begin() + static_cast<long>(shown));
+        m_titleDatas.assign(m_titleArray.begin(), m_titleArray.begin() + static_cast<long>(shown));
+    }
+    reloadCollectionView();
+}
+
+void HomeViewController::getReplaceContentFromServer()
+{
+    Parameters parameters { { "projectId", storedText("projectId") } };
+    auto page = self();
+    getArrayFromServer(
+        kSlideModule, "getSlideListByWork", std::string("GET"), parameters, "slide",
+        [page](RecordList records) {
+            for (auto& record : records) {
+                if (!record.contains("relatetype"))
+                    continue;
+                AdImgSlideInfo slide { record };
+                if (slide.relatetype == "3")
+                    page->m_limitBuyReplaceContent = std::move(slide);
+            }
+            page->endRefreshing();
+            page->reloadCollectionView();
+        },
+        [page](const RequestError&) {
+            page->toastNoNetwork();
+            page->endRefreshing();
+            page->reloadCollectionView();
+        });
+}
+
+void HomeViewController::getEasyLiveDataFromServer()
+{
+    m_projectId = storedText("projectId");
+    Parameters parameters { { "projectId", m_projectId } };
+    auto page = self();
+    getArrayFromServer(
+        "rest/crmManageSellerInfo", "manageSellerList", std::string("GET"), parameters, "crmManageSeller",
+        [page](RecordList records) {
+            page->m_easyLiveDataArray.clear();
+            for (auto& record : records)
+                page->m_easyLiveDataArray.emplace_back(record);
+            page->endRefreshing();
+            page->reloadCollectionView();
+        },
+        [page](const RequestError&) {
+            page->endRefreshing();
+            page->toastNoNetwork();
+        });
+}
+
+void HomeViewController::downLoadCartInfoFromServer()
+{
+    Parameters parameters { { "userId", LoginConfig::Instance().userID() } };
+    auto page = self();
+    getArrayFromServer(
+        "rest/goodsModuleInfo", "getShoppingsDetail", std::string("GET"), parameters, "goods",
+        [page](RecordList records) {
+            ShopCartModel::List lines;
+            for (auto& record : records)
+                lines.push_back(BaseModel::fromDictionary<ShopCartModel>(record));
+            auto& database = DBOperation::Instance();
+            // One transaction: a failure leaves the previous cart as it was.
+            database.replaceCartDataFromServer(lines);
+            if (page->m_carBar)
+                page->m_carBar->setTotalCount(database.getTotalWaresAndServicesCountInCart());
+        },
+        [](const RequestError&) {});
+}

@@ -1,0 +1,100 @@
+#include "home/tab/SurveyAndVoteViewController.h"
+
+#include "app/NSURLHelper.h"
+#include "app/Screens.h"
+#include "home/WebAddress.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kTopBarsHeight { 64 };
+
+}
+
+void SurveyAndVoteViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle(m_navTitle);
+    auto container = ui::make<ui::View>(ui::Rect(0, 0, 44, 44));
+    auto back = ui::Button::make(ui::Rect(0, 0, 44, 44));
+    back->setImage(ui::Image::named("BackNorImg"));
+    back->setImage(ui::Image::named("BackPreImg"), ui::Highlighted);
+    std::weak_ptr<SurveyAndVoteViewController> weak
+        = std::static_pointer_cast<SurveyAndVoteViewController>(shared_from_this());
+    back->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto page = weak.lock())
+            page->navBarLeftItemBackBtnClick();
+    });
+    container->addSubview(back);
+    setNavBarItemLeftView(container);
+
+    auto screen = ui::Window::screenSize();
+    m_webVC = ui::make<web::WebView>(ui::Rect(0, 0, screen.width, screen.height - kTopBarsHeight));
+    m_webVC->setBackgroundColor(ui::Color::clear());
+    m_webVC->setScalesPageToFit(true);
+    m_webVC->setDelegate(std::static_pointer_cast<web::WebViewDelegate>(weak.lock()));
+    view()->addSubview(m_webVC);
+    m_webVC->loadRequest(m_url);
+    setHidesBottomBarWhenPushed(true);
+}
+
+void SurveyAndVoteViewController::viewWillAppear(bool animated)
+{
+    view()->resignFirstResponder();
+    BaseViewController::viewWillAppear(animated);
+}
+
+void SurveyAndVoteViewController::viewWillDisappear(bool animated)
+{
+    BaseViewController::viewWillDisappear(animated);
+    if (m_isHasContent || !navigationController())
+        return;
+    // The banner's address was itself a goods page: going back from the goods page returns past this one.
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    std::weak_ptr<ui::ViewController> weakNavigation = navigationController()->shared_from_this();
+    foundation::RunLoop::main().post([weak, weakNavigation] {
+        auto page = weak.lock();
+        auto navigation = std::static_pointer_cast<ui::NavigationController>(weakNavigation.lock());
+        if (page && navigation)
+            navigation->removeViewController(page.get());
+    });
+}
+
+void SurveyAndVoteViewController::navBarLeftItemBackBtnClick()
+{
+    if (m_webVC && m_webVC->canGoBack()) {
+        m_webVC->goBack();
+        return;
+    }
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+bool SurveyAndVoteViewController::shouldStartLoadWithRequest(web::WebView&, const std::string& url, web::NavigationType)
+{
+    auto path = WebAddress::path(url);
+    auto query = WebAddress::query(url);
+    foundation::Log::debug("Path: " + path + " Query: " + query.value_or(""));
+    if (path != kRecommendationPath && path != kLimitPath)
+        return true;
+    auto params = Helper::parseURLParams(query);
+    auto goods = params.find("goodsId");
+    // The maker opens the goods page as from outside the cart.
+    auto page = Screens::make(Screens::shared().waresDetail, "WaresDetailViewController",
+        goods == params.end() ? std::string() : goods->second);
+    // Pushed once the web view's own call is over: the first decision comes while this page is being pushed.
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    foundation::RunLoop::main().post([weak, page] {
+        auto self = weak.lock();
+        if (self && page && self->navigationController())
+            self->navigationController()->pushViewController(page, true);
+    });
+    return false;
+}

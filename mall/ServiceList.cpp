@@ -1,9 +1,0 @@
-#include "mall/ServiceList.h"
-
-void ServiceList::initWithDictionary(const Record& record)
-{
-    BaseModel::initWithDictionary(record);
-    serviceId = valueFor(record, "goodsId");
-    serviceName = valueFor(record, "goodsName");
-    serviceLogoUrl = valueFor(record, "goodsUrl");
-}

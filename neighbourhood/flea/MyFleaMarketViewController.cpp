@@ -1,0 +1,214 @@
+#include "neighbourhood/flea/MyFleaMarketViewController.h"
+
+#include "app/AppConfig.h"
+#include "app/Common.h"
+#include "app/LoginConfig.h"
+#include "neighbourhood/flea/FleaMarketDetailViewController.h"
+#include "neighbourhood/flea/FleaMarketListTableViewCell.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+
+}
+
+std::shared_ptr<MyFleaMarketViewController> MyFleaMarketViewController::self()
+{
+    return std::static_pointer_cast<MyFleaMarketViewController>(shared_from_this());
+}
+
+void MyFleaMarketViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("我的跳蚤市场");
+    setNavBarLeftItemAsBackArrow();
+    std::weak_ptr<MyFleaMarketViewController> weak = self();
+
+    m_tableView = ui::make<ui::TableView>(view()->bounds());
+    m_tableView->setBackgroundColor(ui::Color::rgb255(243, 243, 243));
+    m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_tableView->registerCell(
+        FleaMarketListTableViewCell::ReuseIdentifier, [] { return FleaMarketListTableViewCell::make(); });
+    m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    m_tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    m_refreshHeader = std::make_shared<ui::RefreshControl>();
+    m_refreshHeader->onRefresh = [weak] {
+        if (auto page = weak.lock())
+            page->getWaresDataFromServer();
+    };
+    m_tableView->setRefreshHeader(m_refreshHeader);
+    m_loadMoreFooter = std::make_shared<ui::LoadMoreFooter>();
+    m_loadMoreFooter->onLoadMore = [weak] {
+        if (auto page = weak.lock())
+            page->loadMore();
+    };
+    m_tableView->setLoadMoreFooter(m_loadMoreFooter);
+    // Below the overlay and the keyboard bar of the base screen.
+    view()->insertSubview(m_tableView, 0);
+
+    getWaresDataFromServer();
+}
+
+void MyFleaMarketViewController::viewWillLayoutSubviews()
+{
+    BaseViewController::viewWillLayoutSubviews();
+    if (m_tableView)
+        m_tableView->setFrame(view()->bounds());
+}
+
+void MyFleaMarketViewController::hideKeyBoard()
+{
+    if (auto* window = ui::Application::shared().keyWindow())
+        window->endEditing(true);
+}
+
+void MyFleaMarketViewController::getWaresDataFromServer() { request(m_paging.firstPage({})); }
+
+void MyFleaMarketViewController::loadMore()
+{
+    auto next = m_paging.nextPage();
+    if (!next) {
+        endRefreshing();
+        return;
+    }
+    request(*next);
+}
+
+void MyFleaMarketViewController::request(const FleaMarketPaging::Ticket& ticket)
+{
+    auto projectId = foundation::UserDefaults::standard().string("projectId");
+    if (!projectId || projectId->empty()) {
+        Common::showBottomToast("请选择小区");
+        endRefreshing();
+        return;
+    }
+    // Without a resident the list would be everyone's items: nothing is asked for until one signs in.
+    if (!isGoToLogin()) {
+        endRefreshing();
+        return;
+    }
+    Parameters parameters { { "projectId", *projectId }, { "userId", LoginConfig::Instance().userID() },
+        { "pageNum", std::to_string(ticket.page) }, { "perSize", std::to_string(FleaMarketPaging::PerSize) } };
+    auto page = self();
+    getArrayFromServer(
+        "rest/secondhandTradingInfo", "tradingList", std::string("GET"), parameters, "trading",
+        [page, ticket](RecordList records) {
+            std::vector<std::shared_ptr<FleaCommodityListModel>> rows;
+            for (auto& record : records)
+                rows.push_back(BaseModel::fromDictionary<FleaCommodityListModel>(record));
+            if (!page->m_paging.apply(ticket, std::move(rows)))
+                return;
+            if (page->m_paging.rows().empty())
+                Common::showBottomToast("您还未发布过商品");
+            page->m_tableView->reloadData();
+            page->endRefreshing();
+        },
+        [page, ticket](const RequestError&) {
+            if (!page->m_paging.isCurrent(ticket))
+                return;
+            page->m_tableView->reloadData();
+            page->m_refreshHeader->endRefreshing();
+            page->m_loadMoreFooter->endLoading();
+            Common::showBottomToast(kNoConnection);
+        });
+}
+
+void MyFleaMarketViewController::endRefreshing()
+{
+    m_refreshHeader->endRefreshing();
+    m_loadMoreFooter->endLoading();
+    m_loadMoreFooter->setNoMoreData(m_paging.noMoreData());
+}
+
+void MyFleaMarketViewController::commitEditingStyle(
+    ui::TableView&, ui::TableViewCellEditingStyle, const ui::IndexPath& indexPath)
+{
+    deleteRow(indexPath.row);
+}
+
+void MyFleaMarketViewController::deleteRow(int row)
+{
+    auto& rows = m_paging.rows();
+    if (row < 0 || static_cast<size_t>(row) >= rows.size())
+        return;
+    auto stId = rows[static_cast<size_t>(row)]->stId.value_or("");
+    if (stId.empty() || m_deleting.contains(stId))
+        return;
+    m_deleting.insert(stId);
+
+    // Straight to the app server, without the overlay; the server checks that the item is the resident's.
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = RequestRoad::operationURL(AppConfig::webAppBase(), "rest/secondhandTradingInfo", "delTrading");
+    request.headers = { { "Content-Type", "application/x-www-form-urlencoded; charset=utf-8" } };
+    request.body = net::formEncode({ { "stId", stId }, { "userId", LoginConfig::Instance().userID() } });
+    request.timeout = requestTimeout();
+    auto page = self();
+    net::HttpClient::send(std::move(request), [page, stId](const net::HttpResult& result) {
+        page->m_deleting.erase(stId);
+        bool confirmed = result.response && result.response->status >= 200 && result.response->status < 300;
+        if (!confirmed) {
+            foundation::Log::warning("delTrading: the item was not deleted");
+            Common::showBottomToast(kNoConnection);
+            return;
+        }
+        page->deleted(stId);
+    });
+}
+
+void MyFleaMarketViewController::deleted(const std::string& stId)
+{
+    // The rows may have been reloaded meanwhile: the row is found again by its item.
+    auto& rows = m_paging.rows();
+    auto found = std::find_if(rows.begin(), rows.end(), [&stId](auto& each) { return each->stId == stId; });
+    if (found == rows.end())
+        return;
+    auto index = static_cast<int>(found - rows.begin());
+    m_paging.removeAt(static_cast<size_t>(index));
+    m_tableView->deleteRowsAtIndexPaths({ ui::IndexPath { 0, index } }, ui::TableViewRowAnimation::Top);
+}
+
+int MyFleaMarketViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(m_paging.rows().size());
+}
+
+std::shared_ptr<ui::TableViewCell> MyFleaMarketViewController::cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<FleaMarketListTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(FleaMarketListTableViewCell::ReuseIdentifier));
+    if (!cell)
+        cell = FleaMarketListTableViewCell::make();
+    auto& rows = m_paging.rows();
+    if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < rows.size())
+        cell->loadCellData(*rows[static_cast<size_t>(indexPath.row)]);
+    return cell;
+}
+
+double MyFleaMarketViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return FleaMarketListTableViewCell::Height;
+}
+
+void MyFleaMarketViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    auto& rows = m_paging.rows();
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size())
+        return;
+    auto detail = std::make_shared<FleaMarketDetailViewController>();
+    detail->setOrderId(rows[static_cast<size_t>(indexPath.row)]->stId.value_or(""));
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(detail, true);
+}

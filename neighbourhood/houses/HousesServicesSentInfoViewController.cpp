@@ -1,0 +1,287 @@
+#include "neighbourhood/houses/HousesServicesSentInfoViewController.h"
+
+#include "app/Common.h"
+#include "app/LoginConfig.h"
+#include "neighbourhood/houses/HousesServicesBuildingInfoViewController.h"
+#include "neighbourhood/houses/HousesServicesBuildingsTableViewCell.h"
+#include "neighbourhood/houses/HousesServicesHouseDescViewController.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+const ui::Color kOrange = ui::Color::rgb255(246, 131, 29);
+const ui::Color kText = ui::Color::rgb255(57, 57, 57);
+
+}
+
+std::shared_ptr<HousesServicesSentInfoViewController> HousesServicesSentInfoViewController::self()
+{
+    return std::static_pointer_cast<HousesServicesSentInfoViewController>(shared_from_this());
+}
+
+void HousesServicesSentInfoViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle("发布房源");
+    setNavBarLeftItemAsBackArrow();
+    setNavBarItemRightViewForNorImg("HousesServicesAddInfoNor", "HousesServicesAddInfoPre");
+    m_pageNum = 1;
+    std::weak_ptr<HousesServicesSentInfoViewController> weak = self();
+
+    auto width = view()->bounds().width();
+    m_kindBar = ui::make<ui::View>(ui::Rect(0, 0, width, kKindBarHeight));
+    m_kindBar->setBackgroundColor(ui::Color::whiteColor());
+    int index { 0 };
+    for (auto [slot, title, action] : { std::tuple { &m_longRentBtn, "长租", &HousesServicesSentInfoViewController::clickLongRent },
+             std::tuple { &m_shortRentBtn, "短租", &HousesServicesSentInfoViewController::clickShortRent },
+             std::tuple { &m_sellBtn, "出售", &HousesServicesSentInfoViewController::clickSell } }) {
+        auto button = ui::Button::make(ui::Rect(width / 3 * index++, 0, width / 3, kKindBarHeight));
+        button->setTitle(title, ui::Normal);
+        button->setTitleColor(kText, ui::Normal);
+        button->setTitleColor(ui::Color::whiteColor(), ui::Selected);
+        button->titleLabel()->setFont(ui::Font::systemFont(15));
+        button->setBackgroundColor(ui::Color::whiteColor());
+        auto click = action;
+        button->addAction(ui::ControlEvent::TouchUpInside, [weak, click](ui::Control&) {
+            if (auto page = weak.lock())
+                ((*page).*click)();
+        });
+        m_kindBar->addSubview(button);
+        *slot = button;
+    }
+
+    m_sendInfoTableView = ui::make<ui::TableView>(
+        ui::Rect(0, kKindBarHeight, width, view()->bounds().height() - kKindBarHeight));
+    m_sendInfoTableView->setBackgroundColor(ui::Color::rgb255(243, 243, 243));
+    m_sendInfoTableView->registerCell(HousesServicesBuildingsTableViewCell::ReuseIdentifier,
+        [] { return HousesServicesBuildingsTableViewCell::make(); });
+    m_sendInfoTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    m_sendInfoTableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    m_refreshHeader = std::make_shared<ui::RefreshControl>();
+    m_refreshHeader->onRefresh = [weak] {
+        if (auto page = weak.lock())
+            page->refresh();
+    };
+    m_sendInfoTableView->setRefreshHeader(m_refreshHeader);
+    m_loadMoreFooter = std::make_shared<ui::LoadMoreFooter>();
+    m_loadMoreFooter->onLoadMore = [weak] {
+        if (auto page = weak.lock())
+            page->loadMore();
+    };
+    m_sendInfoTableView->setLoadMoreFooter(m_loadMoreFooter);
+    // Below the overlay and the keyboard bar of the base screen.
+    view()->insertSubview(m_sendInfoTableView, 0);
+    view()->insertSubview(m_kindBar, 1);
+
+    selectKind(m_longRentBtn);
+    getCurListDataFromServer();
+}
+
+void HousesServicesSentInfoViewController::viewWillLayoutSubviews()
+{
+    BaseViewController::viewWillLayoutSubviews();
+    if (!m_sendInfoTableView)
+        return;
+    auto bounds = view()->bounds();
+    m_kindBar->setFrame(ui::Rect(0, 0, bounds.width(), kKindBarHeight));
+    int index { 0 };
+    for (auto& button : { m_longRentBtn, m_shortRentBtn, m_sellBtn })
+        button->setFrame(ui::Rect(bounds.width() / 3 * index++, 0, bounds.width() / 3, kKindBarHeight));
+    m_sendInfoTableView->setFrame(ui::Rect(0, kKindBarHeight, bounds.width(), bounds.height() - kKindBarHeight));
+}
+
+void HousesServicesSentInfoViewController::navBarRightItemClick()
+{
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(std::make_shared<HousesServicesBuildingInfoViewController>(), true);
+}
+
+void HousesServicesSentInfoViewController::selectKind(const std::shared_ptr<ui::Button>& chosen)
+{
+    for (auto& button : { m_longRentBtn, m_shortRentBtn, m_sellBtn }) {
+        button->setSelected(button == chosen);
+        button->setBackgroundColor(button == chosen ? kOrange : ui::Color::whiteColor());
+    }
+}
+
+void HousesServicesSentInfoViewController::clickLongRent()
+{
+    selectKind(m_longRentBtn);
+    refresh();
+}
+
+void HousesServicesSentInfoViewController::clickShortRent()
+{
+    selectKind(m_shortRentBtn);
+    refresh();
+}
+
+void HousesServicesSentInfoViewController::clickSell()
+{
+    selectKind(m_sellBtn);
+    refresh();
+}
+
+std::string HousesServicesSentInfoViewController::recordType() const
+{
+    if (m_shortRentBtn && m_shortRentBtn->isSelected())
+        return "1";
+    if (m_sellBtn && m_sellBtn->isSelected())
+        return "2";
+    return "0";
+}
+
+void HousesServicesSentInfoViewController::refresh()
+{
+    m_pageNum = 1;
+    getCurListDataFromServer();
+}
+
+void HousesServicesSentInfoViewController::loadMore()
+{
+    if (static_cast<int64_t>(m_curListArray.size()) != m_pageNum * kPageSize) {
+        endRefreshing();
+        return;
+    }
+    ++m_pageNum;
+    getCurListDataFromServer();
+}
+
+void HousesServicesSentInfoViewController::getCurListDataFromServer()
+{
+    Parameters parameters { { "userId", LoginConfig::Instance().userID() }, { "recordType", recordType() },
+        { "pageSize", std::to_string(kPageSize) }, { "pageNum", std::to_string(m_pageNum) } };
+    auto serial = ++m_requestSerial;
+    auto pageNum = m_pageNum;
+    auto page = self();
+    getArrayFromServer(
+        "rest/houseInfo", "releasedHouseList", std::string("GET"), parameters, "house",
+        [page, serial, pageNum](RecordList records) {
+            // A later request (another kind, a refresh) has taken over the list.
+            if (serial != page->m_requestSerial)
+                return;
+            if (pageNum == 1)
+                page->m_curListArray.clear();
+            for (auto& record : records)
+                page->m_curListArray.emplace_back(record);
+            page->endRefreshing();
+            page->m_sendInfoTableView->reloadData();
+        },
+        [page, serial, pageNum](const RequestError&) {
+            if (serial != page->m_requestSerial)
+                return;
+            // The page that failed is asked for again by the next load-more.
+            if (pageNum > 1)
+                page->m_pageNum = pageNum - 1;
+            page->endRefreshing();
+            page->m_sendInfoTableView->reloadData();
+            Common::showBottomToast(kNoConnection);
+        });
+}
+
+void HousesServicesSentInfoViewController::endRefreshing()
+{
+    m_refreshHeader->endRefreshing();
+    m_loadMoreFooter->endLoading();
+    m_loadMoreFooter->setNoMoreData(static_cast<int64_t>(m_curListArray.size()) < m_pageNum * kPageSize);
+}
+
+void HousesServicesSentInfoViewController::commitEditingStyle(
+    ui::TableView&, ui::TableViewCellEditingStyle, const ui::IndexPath& indexPath)
+{
+    deleteRow(indexPath.row);
+}
+
+void HousesServicesSentInfoViewController::deleteRow(int row)
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_curListArray.size())
+        return;
+    auto recordId = m_curListArray[static_cast<size_t>(row)].recordId.value_or("");
+    if (recordId.empty() || m_deleting.contains(recordId))
+        return;
+    m_deleting.insert(recordId);
+    // The server checks that the listing is the resident's own.
+    Parameters parameters { { "recordId", recordId }, { "userId", LoginConfig::Instance().userID() } };
+    auto page = self();
+    getStringFromServer(
+        "rest/houseInfo", "deleteRecord", std::string(), parameters,
+        [page, recordId](std::optional<std::string> reply) {
+            page->m_deleting.erase(recordId);
+            if (reply != "1") {
+                foundation::Log::warning("deleteRecord: the listing was not deleted");
+                return;
+            }
+            page->deleted(recordId);
+        },
+        [page, recordId](const RequestError&) {
+            page->m_deleting.erase(recordId);
+            Common::showBottomToast(kNoConnection);
+        });
+}
+
+void HousesServicesSentInfoViewController::deleted(const std::string& recordId)
+{
+    // The rows may have changed meanwhile: the row is found again by its listing.
+    auto found = std::find_if(m_curListArray.begin(), m_curListArray.end(),
+        [&recordId](const HouseListModel& house) { return house.recordId == recordId; });
+    if (found == m_curListArray.end())
+        return;
+    m_curListArray.erase(found);
+    m_sendInfoTableView->reloadData();
+}
+
+int HousesServicesSentInfoViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(m_curListArray.size());
+}
+
+std::shared_ptr<ui::TableViewCell> HousesServicesSentInfoViewController::cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<HousesServicesBuildingsTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(HousesServicesBuildingsTableViewCell::ReuseIdentifier));
+    if (!cell)
+        cell = HousesServicesBuildingsTableViewCell::make();
+    if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < m_curListArray.size())
+        cell->loadCellData(m_curListArray[static_cast<size_t>(indexPath.row)]);
+    return cell;
+}
+
+double HousesServicesSentInfoViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return HousesServicesBuildingsTableViewCell::kHeight;
+}
+
+void HousesServicesSentInfoViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    selectRow(indexPath.row);
+}
+
+void HousesServicesSentInfoViewController::selectRow(int row)
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_curListArray.size())
+        return;
+    auto& house = m_curListArray[static_cast<size_t>(row)];
+    std::shared_ptr<ui::ViewController> next;
+    if (house.state == "0") {
+        auto form = std::make_shared<HousesServicesBuildingInfoViewController>();
+        form->setRecordId(house.recordId.value_or(""));
+        next = form;
+    } else {
+        auto detail = std::make_shared<HousesServicesHouseDescViewController>();
+        detail->setRecordId(house.recordId.value_or(""));
+        next = detail;
+    }
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(next, true);
+}

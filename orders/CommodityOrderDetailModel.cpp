@@ -1,9 +1,0 @@
-#include "orders/CommodityOrderDetailModel.h"
-
-void CommodityOrderDetailModel::initWithDictionary(const Record& record)
-{
-    BaseModel::initWithDictionary(record);
-    orderBase.initWithDictionary(record);
-    userInfo.initWithDictionary(record);
-    payInfo.initWithDictionary(record);
-}

@@ -1,0 +1,356 @@
+#include "orders/records/MaterialsText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string_view>
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        auto end = text.find(separator, start);
+        if (end == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+using Pairs = std::map<std::string, std::optional<std::string>>;
+
+materialsModel lineFromPairs(const Pairs& pairs)
+{
+    auto value = [&pairs](const char* key) -> std::optional<std::string> {
+        auto found = pairs.find(key);
+        return found == pairs.end() ? std::nullopt : found->second;
+    };
+    materialsModel line;
+    line.CommodityId = value("goodsId");
+    line.CommodityName = value("goodsName");
+    line.CommodityNum = value("numbers");
+    line.CommodityPrice = value("unitPrice");
+    line.CommodityPic = value("goodsUrl");
+    line.CommodityReviews = value("reviews");
+    line.CommodityState = value("asState");
+    return line;
+}
+
+// Reads an array of flat objects, keeping each scalar as the text it was written with (numbers included,
+// so "10.00" stays "10.00"). Anything but objects in the array makes the text "not ours".
+class LinesReader : public nlohmann::json::json_sax_t {
+public:
+    std::vector<Pairs> objects;
+    bool wrongShape { false };
+
+    bool null() override { return scalar(std::nullopt); }
+    bool boolean(bool value) override { return scalar(value ? "true" : "false"); }
+    bool number_integer(number_integer_t value) override { return scalar(std::to_string(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(std::to_string(value)); }
+    bool number_float(number_float_t, const string_t& text) override { return scalar(text); }
+    bool string(string_t& value) override { return scalar(value); }
+    bool binary(binary_t&) override { return scalar(std::nullopt); }
+
+    bool start_object(std::size_t) override
+    {
+        if (m_depth == 0)
+            return shape();
+        if (m_depth == 1)
+            objects.emplace_back();
+        else if (m_depth == 2)
+            m_key.reset(); // a nested value: its key stays absent
+        ++m_depth;
+        return true;
+    }
+    bool end_object() override
+    {
+        --m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (m_depth == 1)
+            return shape();
+        if (m_depth == 2)
+            m_key.reset();
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override
+    {
+        --m_depth;
+        return true;
+    }
+    bool key(string_t& name) override
+    {
+        if (m_depth == 2)
+            m_key = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override { return false; }
+
+private:
+    bool shape()
+    {
+        wrongShape = true;
+        return false;
+    }
+    bool scalar(std::optional<std::string> value)
+    {
+        if (m_depth <= 1)
+            return shape();
+        if (m_depth == 2 && m_key) {
+            if (value)
+                objects.back()[*m_key] = std::move(value);
+            else
+                objects.back().erase(*m_key);
+            m_key.reset();
+        }
+        return true;
+    }
+
+    int m_depth { 0 };
+    std::optional<std::string> m_key;
+};
+
+// The usual shape of the detail text, read without the general reader: an array of flat objects whose values
+// are strings without escapes, true, false or null. It reads what the general reader would, and leaves
+// anything else (numbers, escapes, nested values, text that is not UTF-8, any syntax error) to it.
+class FlatLines {
+public:
+    explicit FlatLines(std::string_view text)
+        : m_text(text)
+    {
+    }
+
+    std::optional<std::vector<materialsModel>> read()
+    {
+        std::vector<materialsModel> lines;
+        if (!take('['))
+            return std::nullopt;
+        if (!take(']')) {
+            do {
+                if (!take('{') || !readObject(lines.emplace_back()))
+                    return std::nullopt;
+            } while (take(','));
+            if (!take(']'))
+                return std::nullopt;
+        }
+        skipSpace();
+        if (m_at != m_text.size())
+            return std::nullopt;
+        return lines;
+    }
+
+private:
+    using Field = std::optional<std::string> materialsModel::*;
+
+    static Field fieldFor(std::string_view key)
+    {
+        static constexpr std::pair<std::string_view, Field> kFields[] {
+            { "goodsId", &materialsModel::CommodityId },
+            { "goodsName", &materialsModel::CommodityName },
+            { "numbers", &materialsModel::CommodityNum },
+            { "unitPrice", &materialsModel::CommodityPrice },
+            { "goodsUrl", &materialsModel::CommodityPic },
+            { "reviews", &materialsModel::CommodityReviews },
+            { "asState", &materialsModel::CommodityState },
+        };
+        for (auto& [name, field] : kFields) {
+            if (name == key)
+                return field;
+        }
+        return nullptr;
+    }
+
+    bool readObject(materialsModel& line)
+    {
+        if (take('}'))
+            return true;
+        do {
+            std::string_view key;
+            if (!readString(key) || !take(':'))
+                return false;
+            Field field = fieldFor(key);
+            std::string_view value;
+            skipSpace();
+            if (m_text.compare(m_at, 4, "null") == 0) {
+                m_at += 4;
+                if (field)
+                    (line.*field).reset();
+            } else if (m_text.compare(m_at, 4, "true") == 0 || m_text.compare(m_at, 5, "false") == 0) {
+                bool yes = m_text[m_at] == 't';
+                m_at += yes ? 4 : 5;
+                if (field)
+                    line.*field = yes ? "true" : "false";
+            } else if (readString(value)) {
+                if (field)
+                    (line.*field).emplace(value);
+            } else {
+                return false;
+            }
+        } while (take(','));
+        return take('}');
+    }
+
+    bool readString(std::string_view& value)
+    {
+        if (!take('"'))
+            return false;
+        auto start = m_at;
+        while (m_at < m_text.size()) {
+            auto c = static_cast<unsigned char>(m_text[m_at]);
+            if (c == '"') {
+                value = m_text.substr(start, m_at - start);
+                ++m_at;
+                return validUtf8(value);
+            }
+            if (c == '\\' || c < 0x20)
+                return false;
+            ++m_at;
+        }
+        return false;
+    }
+
+    static bool validUtf8(std::string_view text)
+    {
+        size_t i = 0;
+        while (i < text.size()) {
+            auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t length;
+            unsigned char low = 0x80, high = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF)
+                length = 2;
+            else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                if (c == 0xE0)
+                    low = 0xA0; // no overlong forms
+                else if (c == 0xED)
+                    high = 0x9F; // no surrogates
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                if (c == 0xF0)
+                    low = 0x90;
+                else if (c == 0xF4)
+                    high = 0x8F; // nothing above U+10FFFF
+            } else {
+                return false;
+            }
+            if (i + length > text.size())
+                return false;
+            for (size_t k = 1; k < length; ++k) {
+                auto next = static_cast<unsigned char>(text[i + k]);
+                if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                    return false;
+            }
+            i += length;
+        }
+        return true;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\n' || m_text[m_at] == '\r'))
+            ++m_at;
+    }
+
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_at < m_text.size() && m_text[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+
+    std::string_view m_text;
+    size_t m_at { 0 };
+};
+
+}
+
+std::vector<materialsModel> MaterialsText::listLayout(const std::optional<std::string>& text)
+{
+    std::vector<materialsModel> lines;
+    for (auto& item : split(text.value_or(""), ',')) {
+        auto fields = split(item, ':');
+        auto field = [&fields](size_t index) { return index < fields.size() ? fields[index] : std::string(); };
+        materialsModel line;
+        line.CommodityName = field(0);
+        line.CommodityPrice = field(1);
+        line.CommodityNum = field(2);
+        if (fields.size() >= 4)
+            line.CommoditySpecialPrice = fields[3];
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<materialsModel> MaterialsText::detailLayout(const std::optional<std::string>& text)
+{
+    if (!text)
+        return {};
+    if (auto lines = detailLayoutAsJson(*text))
+        return *lines;
+    return detailLayoutByCutting(*text);
+}
+
+std::optional<std::vector<materialsModel>> MaterialsText::detailLayoutAsJson(const std::string& text)
+{
+    if (auto lines = FlatLines(text).read())
+        return lines;
+    return detailLayoutAsAnyJson(text);
+}
+
+std::optional<std::vector<materialsModel>> MaterialsText::detailLayoutAsAnyJson(const std::string& text)
+{
+    LinesReader reader;
+    // Depth is bounded by the input length only; the reader itself keeps no stack.
+    if (!nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, true, false)
+        || reader.wrongShape)
+        return std::nullopt;
+    std::vector<materialsModel> lines;
+    lines.reserve(reader.objects.size());
+    for (auto& object : reader.objects)
+        lines.push_back(lineFromPairs(object));
+    return lines;
+}
+
+std::vector<materialsModel> MaterialsText::detailLayoutByCutting(const std::string& text)
+{
+    std::vector<materialsModel> lines;
+    if (text.size() < 2)
+        return lines;
+    for (auto& piece : split(text.substr(1, text.size() - 2), '}')) {
+        if (piece.empty())
+            break;
+        std::string unquoted;
+        for (char c : piece) {
+            if (c != '"')
+                unquoted += c;
+        }
+        auto brace = unquoted.find('{');
+        if (brace == std::string::npos)
+            continue;
+        Pairs pairs;
+        for (auto& part : split(unquoted.substr(brace + 1), ',')) {
+            auto colon = part.find(':');
+            if (colon == std::string::npos)
+                continue;
+            auto value = part.substr(colon + 1);
+            pairs[part.substr(0, colon)] = value.substr(0, value.find(':'));
+        }
+        lines.push_back(lineFromPairs(pairs));
+    }
+    return lines;
+}

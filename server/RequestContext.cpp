@@ -1,0 +1,58 @@
+#include "server/RequestContext.h"
+
+#include <mutex>
+#include <random>
+
+namespace operatorstub {
+
+namespace {
+
+    struct ThreadState {
+        std::optional<RequestContext::Clock::time_point> at;
+        uint64_t state { 0 };
+        bool seeded { false };
+    };
+
+    thread_local ThreadState current;
+
+    // SplitMix64: small, and every seed gives a full-quality sequence.
+    uint64_t nextBits(uint64_t& state)
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+
+    uint64_t freshBits()
+    {
+        static std::mutex mutex;
+        static std::mt19937_64 random { std::random_device {}() };
+        std::lock_guard lock { mutex };
+        return random();
+    }
+
+}
+
+RequestContext::Clock::time_point RequestContext::now() { return current.at.value_or(Clock::now()); }
+
+uint64_t RequestContext::randomBits() { return current.seeded ? nextBits(current.state) : freshBits(); }
+
+RequestContext::Scope::Scope(Clock::time_point at, uint64_t seed)
+    : m_previousAt(current.at)
+    , m_previousState(current.state)
+    , m_previousSeeded(current.seeded)
+{
+    current.at = at;
+    current.state = seed;
+    current.seeded = true;
+}
+
+RequestContext::Scope::~Scope()
+{
+    current.at = m_previousAt;
+    current.state = m_previousState;
+    current.seeded = m_previousSeeded;
+}
+
+}

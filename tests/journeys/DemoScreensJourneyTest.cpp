@@ -1,0 +1,81 @@
+#include "boot/DemoScreens.h"
+#include "checkout/order/SubmitOrderViewController.h"
+#include "home/questionnaires/QuestionSurveyJoinViewController.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <map>
+#include <optional>
+
+namespace journeytest {
+namespace {
+
+    // Every screen the demo opens by name, with what it shows from the demo data, over the signed-in shell.
+    class DemoScreensJourney : public SignedInJourney { };
+
+    TEST_F(DemoScreensJourney, EveryNameOpensItsScreenOverTheTabs)
+    {
+        const std::map<std::string_view, std::string> expected {
+            { "storeList", "StoreListViewController" },
+            { "nearShop", "NearShopViewController" },
+            { "houseAgency", "HousesServicesHouseAgencyViewController" },
+            { "buildingShow", "BuildingsServicesBuildingShowViewController" },
+            { "propertyBill", "PropertyBillViewController" },
+            { "customerServiceCenter", "CustomerServiceCenterViewController" },
+            { "myVisitor", "MyVisitorViewController" },
+            { "visitorPassport", "VisitorPassportViewController" },
+            { "grouponList", "GrouponListViewController" },
+            { "couponShare", "MyCouponsShareViewController" },
+            { "refundSnapshot", "RefundViewController" },
+            { "ownerAuthentication", "PersonalCenterAuthenticationViewController" },
+            { "chat", "ChatPreviewViewController" },
+            { "questionnaireJoin", "QuestionSurveyJoinViewController" },
+            { "serverOrder", "ServerOrderViewController" },
+            { "submitOrder", "SubmitOrderViewController" },
+            { "useCoupons", "UseCouponsViewController" },
+        };
+        EXPECT_EQ(DemoScreens::names().size(), expected.size());
+        EXPECT_FALSE(DemoScreens::exists("settings"));
+
+        launch();
+        auto navigation = openTab(0);
+        ASSERT_TRUE(navigation);
+        auto root = navigation->topViewController();
+        for (auto name : DemoScreens::names()) {
+            ASSERT_TRUE(DemoScreens::exists(name));
+            std::optional<std::shared_ptr<ui::ViewController>> made;
+            DemoScreens::open(name, [&](std::shared_ptr<ui::ViewController> screen) { made = std::move(screen); });
+            harness.runUntil([&] { return made.has_value(); });
+            ASSERT_TRUE(made && *made) << name << " gave no screen";
+            auto found = expected.find(name);
+            ASSERT_NE(found, expected.end()) << name;
+            EXPECT_EQ((*made)->className(), found->second) << name;
+
+            navigation->pushViewController(*made, false);
+            settle();
+            EXPECT_EQ(navigation->topViewController(), *made) << name;
+            harness.snapshot("demo-" + std::string(name));
+            navigation->popToViewController(root.get(), false);
+            settle();
+        }
+    }
+
+    TEST_F(DemoScreensJourney, TheOlderOrderPageTakesTheMallsFirstGoodsWhenTheCartIsEmpty)
+    {
+        launch();
+        std::shared_ptr<ui::ViewController> made;
+        bool heard = false;
+        DemoScreens::open("submitOrder", [&](std::shared_ptr<ui::ViewController> screen) {
+            made = std::move(screen);
+            heard = true;
+        });
+        harness.runUntil([&] { return heard; });
+        auto page = std::dynamic_pointer_cast<SubmitOrderViewController>(made);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->cartArray().size(), 2u);
+        for (auto& line : page->cartArray())
+            EXPECT_TRUE(line->isSelected());
+        EXPECT_GT(page->totalVal(), 0);
+    }
+
+}
+}

@@ -1,0 +1,166 @@
+#include "server/OperatorStore.h"
+#include "server/AddressBookService.h"
+#include "server/OperatorServices.h"
+#include "server/StandInServer.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path demoData = fs::path(__FILE__).parent_path() / "../../server/demo";
+
+// One run of the demo operator on the demo data, keeping its store in the given file (or none).
+struct OperatorRun {
+    explicit OperatorRun(const fs::path& storeFile, const fs::path& uploads)
+        : services(demoData)
+    {
+        server.setDataDirectory(demoData);
+        server.setUploadDirectory(uploads);
+        services.install(server);
+        // As the demo operator does: the records name the server's address, so it listens first.
+        started = server.start();
+        if (!storeFile.empty()) {
+            store = operatorstub::OperatorStore::open(storeFile);
+            if (store)
+                replayed = server.restoreFrom(*store);
+        }
+        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        client->set_url_encode(false);
+    }
+    ~OperatorRun() { server.stop(); }
+
+    std::string post(const std::string& path, const std::string& form)
+    {
+        auto reply = client->Post("/" + path, form, "application/x-www-form-urlencoded");
+        if (!reply)
+            return "no reply";
+        // Each run listens on a port of its own.
+        auto body = reply->body;
+        auto address = "127.0.0.1:" + std::to_string(server.port());
+        for (auto at = body.find(address); at != std::string::npos; at = body.find(address, at))
+            body.replace(at, address.size(), "127.0.0.1:PORT");
+        return std::to_string(reply->status) + " " + body;
+    }
+
+    operatorstub::OperatorServices services;
+    operatorstub::StandInServer server;
+    std::unique_ptr<operatorstub::OperatorStore> store;
+    std::unique_ptr<httplib::Client> client;
+    size_t replayed { 0 };
+    bool started { false };
+};
+
+struct Exchange {
+    const char* path;
+    const char* form;
+};
+
+// What a resident changes in one demo session: a cart line, a cancelled order, the first-login coupon, a
+// visitor pass (its key is random) and a new contact address (its id is random).
+const std::vector<Exchange> changes {
+    { "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder",
+        "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3" },
+    { "kvtapp/rest/goodsModuleInfo/cancelOrder", "orderId=O3012&userId=1001" },
+    { "appmarketactive/appcashcoupon/assignAppFirstLoginCashCoupon.do",
+        "ownerId=1001&projectId=7&appType=40&version=1.0&rst=x" },
+    { "opendoormidface/visitor/opendoor.do?",
+        "ownerId=1001&projectId=7&visitorName=%E7%8E%8B%E4%BA%94&total=2&target=%E8%AE%BF%E5%8F%8B&driveCar=%E6%98%AF"
+        "&times=1&startTime=2030-12-30+10%3A00&endTime=%E8%87%B32030-12-31+10%3A00&version=1.0&rst=x" },
+};
+
+// What the app reads back of those changes.
+const std::vector<Exchange> reads {
+    { "kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "userId=1001&projectId=7" },
+    { "kvtapp/rest/goodsModuleInfo/getOrderList", "userId=1001&orderType=0&pageNum=1&perSize=20" },
+    { "appmarketactive/appcashcoupon/validateOwner.do?", "ownerId=1001&projectId=7&appType=40&version=1.0&rst=x" },
+    { "opendoormidface/visitor/list.do?", "ownerId=1001&version=1.0" },
+};
+
+std::vector<std::string> readAll(OperatorRun& run)
+{
+    std::vector<std::string> answers;
+    for (auto& read : reads)
+        answers.push_back(run.post(read.path, read.form));
+    return answers;
+}
+
+class OperatorStoreTest : public testing::Test {
+protected:
+    testsupport::TestHome home;
+    fs::path storeFile { home.path() / "operator.db" };
+    fs::path uploads { home.path() / "uploads" };
+};
+
+TEST_F(OperatorStoreTest, ARestartComesBackToTheStateTheDemoLeft)
+{
+    std::vector<std::string> seeded;
+    std::vector<std::string> left;
+    {
+        OperatorRun first(storeFile, uploads);
+        ASSERT_TRUE(first.started);
+        EXPECT_EQ(first.replayed, 0u);
+        seeded = readAll(first);
+        for (auto& change : changes)
+            EXPECT_TRUE(first.post(change.path, change.form).starts_with("200 ")) << change.path;
+        left = readAll(first);
+    }
+    for (size_t i = 0; i < reads.size(); ++i)
+        EXPECT_NE(seeded[i], left[i]) << "the change did not show in " << reads[i].path;
+
+    OperatorRun second(storeFile, uploads);
+    ASSERT_TRUE(second.started);
+    EXPECT_EQ(second.replayed, 2 * reads.size() + changes.size());
+    auto back = readAll(second);
+    for (size_t i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(back[i], left[i]) << reads[i].path;
+
+    // Without a store every start is the seed data again.
+    OperatorRun fresh({}, uploads);
+    ASSERT_TRUE(fresh.started);
+    EXPECT_EQ(readAll(fresh), seeded);
+}
+
+TEST_F(OperatorStoreTest, ReplayedRecordsKeepTheirRandomIds)
+{
+    const std::string form = "userId=1001&contactName=%E5%BC%A0%E4%B8%89&contactTel=15802469357&projectId=7"
+                             "&address=%E6%96%87%E4%B8%89%E8%B7%AF1%E5%8F%B7";
+    std::vector<std::string> ids;
+    {
+        OperatorRun first(storeFile, uploads);
+        ASSERT_TRUE(first.started);
+        EXPECT_NE(first.post("kvtapp/rest/crmServiceInfo/uploadCrmBuildLocation", form).find("<string>1</string>"),
+            std::string::npos);
+        for (auto& entry : first.services.module<operatorstub::AddressBookService>().contacts("1001"))
+            ids.push_back(entry.relateId);
+    }
+    OperatorRun second(storeFile, uploads);
+    std::vector<std::string> replayed;
+    for (auto& entry : second.services.module<operatorstub::AddressBookService>().contacts("1001"))
+        replayed.push_back(entry.relateId);
+    EXPECT_FALSE(ids.empty());
+    EXPECT_EQ(replayed, ids);
+}
+
+TEST_F(OperatorStoreTest, ADamagedStoreIsKeptAsideAndTheDemoStartsFromTheSeed)
+{
+    std::ofstream(storeFile, std::ios::binary) << "not a database, but what was left of one";
+    auto store = operatorstub::OperatorStore::open(storeFile);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->replacedDamagedFile());
+    EXPECT_TRUE(store->entries().empty());
+    std::ifstream aside(storeFile.string() + ".damaged", std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "not a database, but what was left of one");
+}
+
+}
