@@ -6,6 +6,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/render/CairoContext.h"
 #include "platform/render/Painter.h"
+#include "platform/render/SdlLibrary.h"
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Window.h"
 
 #include <optional>
-#include <SDL.h>
 #include <algorithm>
 #include <array>
 #include <cairo.h>
@@ -28,6 +28,17 @@ namespace render {
 
 namespace {
 
+    // SDL as loaded by loadSdl(), which every road to SDL's video takes first.
+    const SdlLibrary* s_sdl { nullptr };
+
+    const SdlLibrary& sdl() { return *s_sdl; }
+
+    bool loadSdl(std::string& error)
+    {
+        s_sdl = SdlLibrary::load(error);
+        return s_sdl != nullptr;
+    }
+
     bool isSet(const char* variable)
     {
         const char* value = std::getenv(variable);
@@ -39,12 +50,14 @@ namespace {
     // Wayland are tried, unless SDL_VIDEODRIVER names a driver.
     bool startVideo(std::string& error)
     {
+        if (!loadSdl(error))
+            return false;
         // The host ends the app on signals itself; SDL's own handlers are dropped when its video stops.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (isSet("SDL_VIDEODRIVER")) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            if (sdl().InitSubSystem(SDL_INIT_VIDEO) == 0)
                 return true;
-            error = std::string("cannot start SDL video: ") + SDL_GetError();
+            error = std::string("cannot start SDL video: ") + sdl().GetError();
             return false;
         }
         std::vector<std::pair<const char*, const char*>> drivers;
@@ -58,15 +71,15 @@ namespace {
         }
         error.clear();
         for (auto [driver, variable] : drivers) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-            bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+            sdl().SetHint(SDL_HINT_VIDEODRIVER, driver);
+            bool started = sdl().InitSubSystem(SDL_INIT_VIDEO) == 0;
+            sdl().ResetHint(SDL_HINT_VIDEODRIVER);
             if (started)
                 return true;
             if (!error.empty())
                 error += "; ";
             error += std::string("cannot reach the display \"") + std::getenv(variable) + "\" (" + variable
-                + "): " + SDL_GetError();
+                + "): " + sdl().GetError();
         }
         return false;
     }
@@ -80,9 +93,9 @@ namespace {
         }
         float dpi = 0;
         SDL_Rect usable {};
-        if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0 || dpi < 144)
+        if (sdl().GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0 || dpi < 144)
             return 1;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h < points.height * 2)
+        if (sdl().GetDisplayUsableBounds(0, &usable) == 0 && usable.h < points.height * 2)
             return 1;
         return 2;
     }
@@ -171,7 +184,7 @@ bool HostWindow::isDisplayAvailable()
     std::string error;
     if (!startVideo(error))
         return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl().QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
 
@@ -179,57 +192,59 @@ bool HostWindow::open()
 {
     if (m_sdlWindow)
         return true;
+    if (!loadSdl(m_error))
+        return false;
     // A desktop app, not a game: leave the compositor on and show the input method's own candidate window.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    sdl().SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (!startVideo(m_error))
         return false;
     m_videoStarted = true;
     auto points = m_window->bounds().size;
     double scale = chooseScale(points);
-    m_sdlWindow = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    m_sdlWindow = sdl().CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
         static_cast<int>(std::lround(points.width * scale)), static_cast<int>(std::lround(points.height * scale)),
         SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (m_sdlWindow) {
-        SDL_SetWindowMinimumSize(m_sdlWindow, static_cast<int>(std::lround(points.width / 2)),
+        sdl().SetWindowMinimumSize(m_sdlWindow, static_cast<int>(std::lround(points.width / 2)),
             static_cast<int>(std::lround(points.height / 2)));
         // The picture is drawn by cairo in memory; the software renderer only copies it to the window, and
         // with framebuffer acceleration off SDL loads no GL driver (and its threads) for that either.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+        sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = sdl().CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
         if (!m_renderer)
-            m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+            m_renderer = sdl().CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_ACCELERATED);
     }
     if (!m_renderer) {
-        m_error = std::string("cannot make a window: ") + SDL_GetError();
+        m_error = std::string("cannot make a window: ") + sdl().GetError();
         close();
         return false;
     }
     if (!fitToWindow()) {
-        m_error = std::string("cannot make the window's picture: ") + SDL_GetError();
+        m_error = std::string("cannot make the window's picture: ") + sdl().GetError();
         close();
         return false;
     }
-    m_wakeEvent = SDL_RegisterEvents(1);
+    m_wakeEvent = sdl().RegisterEvents(1);
     if (m_wakeEvent != static_cast<uint32_t>(-1)) {
         foundation::RunLoop::main().setWakeHandler([this] {
             if (m_wakePending.exchange(true))
                 return;
             SDL_Event wake {};
             wake.type = m_wakeEvent;
-            SDL_PushEvent(&wake);
+            sdl().PushEvent(&wake);
         });
     }
     catchEndingSignals();
     // SDL starts taking text at once; only a text input in focus should.
-    SDL_StopTextInput();
+    sdl().StopTextInput();
     m_textInputView.reset();
     m_quit = false;
     m_endingSignal = 0;
     m_paintCount = 0;
     m_error.clear();
     m_window->setNeedsDisplayFlag(true);
-    foundation::Log::info("HostWindow: showing the window on " + std::string(SDL_GetCurrentVideoDriver())
+    foundation::Log::info("HostWindow: showing the window on " + std::string(sdl().GetCurrentVideoDriver())
         + " at " + std::to_string(m_pixelScale) + " pixels to the point");
     return true;
 }
@@ -243,17 +258,17 @@ void HostWindow::close()
     if (m_surface)
         cairo_surface_destroy(m_surface);
     if (m_texture)
-        SDL_DestroyTexture(m_texture);
+        sdl().DestroyTexture(m_texture);
     if (m_renderer)
-        SDL_DestroyRenderer(m_renderer);
+        sdl().DestroyRenderer(m_renderer);
     if (m_sdlWindow)
-        SDL_DestroyWindow(m_sdlWindow);
+        sdl().DestroyWindow(m_sdlWindow);
     m_surface = nullptr;
     m_texture = nullptr;
     m_renderer = nullptr;
     m_sdlWindow = nullptr;
     if (m_videoStarted)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().QuitSubSystem(SDL_INIT_VIDEO);
     m_videoStarted = false;
 }
 
@@ -261,8 +276,8 @@ void HostWindow::close()
 bool HostWindow::fitToWindow()
 {
     int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
-    SDL_GetWindowSize(m_sdlWindow, &windowWidth, &windowHeight);
-    if (SDL_GetRendererOutputSize(m_renderer, &pixelWidth, &pixelHeight) != 0 || pixelWidth <= 0 || pixelHeight <= 0)
+    sdl().GetWindowSize(m_sdlWindow, &windowWidth, &windowHeight);
+    if (sdl().GetRendererOutputSize(m_renderer, &pixelWidth, &pixelHeight) != 0 || pixelWidth <= 0 || pixelHeight <= 0)
         return false;
     auto points = m_window->bounds().size;
     m_pixelScale = std::min(pixelWidth / points.width, pixelHeight / points.height);
@@ -276,9 +291,9 @@ bool HostWindow::fitToWindow()
     if (m_surface)
         cairo_surface_destroy(m_surface);
     if (m_texture)
-        SDL_DestroyTexture(m_texture);
+        sdl().DestroyTexture(m_texture);
     m_texture
-        = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth, pixelHeight);
+        = sdl().CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth, pixelHeight);
     m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     m_exposed = true;
     return m_texture && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
@@ -331,7 +346,7 @@ bool HostWindow::runOnce(std::chrono::milliseconds maxWait)
     }
 
     SDL_Event event;
-    while (!m_quit && SDL_PollEvent(&event))
+    while (!m_quit && sdl().PollEvent(&event))
         handleEvent(event);
     noteSignals();
     if (m_quit)
@@ -348,7 +363,7 @@ bool HostWindow::runOnce(std::chrono::milliseconds maxWait)
 
     // Nothing ran: sleep until a desktop event, the next timer or work posted from another thread.
     auto wait = loop.timeUntilReady(maxWait);
-    if (wait > std::chrono::milliseconds(0) && SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())))
+    if (wait > std::chrono::milliseconds(0) && sdl().WaitEventTimeout(&event, static_cast<int>(wait.count())))
         handleEvent(event);
     noteSignals();
     return !m_quit;
@@ -394,7 +409,7 @@ void HostWindow::handleEvent(const SDL_Event& event)
         break;
     case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        sdl().GetMouseState(&x, &y);
         double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         // Wheel up shows what is above: the offset goes down.
         scrollWheel(pointAt(x, y), flip * event.wheel.preciseX * pointsPerWheelStep,
@@ -465,9 +480,9 @@ void HostWindow::handleKey(const SDL_Event& event)
         // Keys go to the view under the pointer, or the middle of the screen when the pointer is elsewhere.
         auto bounds = m_window->bounds();
         ui::Point pointer { bounds.midX(), bounds.midY() };
-        if (SDL_GetMouseFocus() == m_sdlWindow) {
+        if (sdl().GetMouseFocus() == m_sdlWindow) {
             int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
+            sdl().GetMouseState(&x, &y);
             pointer = pointAt(x, y);
         }
         pressKey(*scrollKey, pointer);
@@ -596,19 +611,19 @@ void HostWindow::updateTextInput()
     auto responder = m_window->firstResponder();
     if (!responder || !responder->canBecomeFirstResponder())
         responder = nullptr;
-    if (responder == m_textInputView.lock() && (responder != nullptr) == static_cast<bool>(SDL_IsTextInputActive()))
+    if (responder == m_textInputView.lock() && (responder != nullptr) == static_cast<bool>(sdl().IsTextInputActive()))
         return;
     m_textInputView = responder;
     if (!responder) {
-        SDL_StopTextInput();
+        sdl().StopTextInput();
         return;
     }
     auto rect = responder->convertRectToView(responder->bounds(), nullptr);
     auto unit = [&](double pixels) { return static_cast<int>(pixels / m_pixelsPerUnit); };
     SDL_Rect area { unit(m_origin.x + rect.x() * m_pixelScale), unit(m_origin.y + rect.y() * m_pixelScale),
         unit(rect.width() * m_pixelScale), unit(rect.height() * m_pixelScale) };
-    SDL_SetTextInputRect(&area);
-    SDL_StartTextInput();
+    sdl().SetTextInputRect(&area);
+    sdl().StartTextInput();
 }
 
 // The phone's keyboard as a picture of its keys: the desktop's own keyboard types, this shows what the
@@ -670,11 +685,11 @@ void HostWindow::repaint()
     }
     cairo_destroy(cairo);
     cairo_surface_flush(m_surface);
-    SDL_UpdateTexture(
+    sdl().UpdateTexture(
         m_texture, nullptr, cairo_image_surface_get_data(m_surface), cairo_image_surface_get_stride(m_surface));
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
+    sdl().RenderClear(m_renderer);
+    sdl().RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    sdl().RenderPresent(m_renderer);
     if (m_paintCount == 1)
         foundation::Log::info("HostWindow: first frame shown");
 }

@@ -183,6 +183,30 @@ TEST_F(BrelliskProgram, WithoutADisplayItCanReachItWritesTheSnapshotAndEnds)
     }
 }
 
+// SDL brings dozens of audio and display libraries with it; a run that shows no window must not pay for
+// mapping them. The loader's own trace (LD_DEBUG) names every library the process loads.
+TEST_F(BrelliskProgram, RunsWithoutAWindowNeverLoadSdl)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> more;
+    };
+    const Case cases[] = {
+        { "version", { "--version" } },
+        { "headless snapshot", { "--headless" } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto appHome = home.path() / c.name;
+        Program program(home.path(), arguments(appHome, c.more),
+            { { "LD_DEBUG", "files" }, { "DISPLAY", ":1999" }, { "WAYLAND_DISPLAY", std::nullopt } });
+        EXPECT_EQ(program.waitForExit(), 0) << program.error();
+        auto trace = program.error();
+        ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << "the loader traces its work: " << trace;
+        EXPECT_EQ(trace.find("libSDL2"), std::string::npos) << "SDL was loaded";
+    }
+}
+
 TEST_F(BrelliskProgram, AHomeItCannotWriteEndsItAtOnceWithTheReason)
 {
     struct Case {
