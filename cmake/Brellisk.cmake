@@ -57,6 +57,8 @@ function(brellisk_test_groups target prefix)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}> -DTEST_PREFIX=${prefix}
       -DCTEST_FILE=${ctest_file} -DTEST_TIMEOUT=600 "-DTEST_EXCLUDE=${ARG_EXCLUDE}"
+      # What fontconfig, X11 and SDL keep until exit on purpose is no leak of ours.
+      "-DTEST_ENVIRONMENT=LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
       -P ${CMAKE_SOURCE_DIR}/cmake/GTestGroups.cmake
     VERBATIM)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")

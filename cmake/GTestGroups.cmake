@@ -35,6 +35,7 @@ foreach(group IN LISTS groups)
   string(APPEND content
     "add_test([==[${TEST_PREFIX}.${group}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==]"
     " --gtest_brief=1)\n"
-    "set_tests_properties([==[${TEST_PREFIX}.${group}]==] PROPERTIES TIMEOUT ${TEST_TIMEOUT})\n")
+    "set_tests_properties([==[${TEST_PREFIX}.${group}]==] PROPERTIES TIMEOUT ${TEST_TIMEOUT}"
+    " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${content}")

@@ -436,6 +436,8 @@ TEST_F(ProjectPickerTest, ChoosingStoresOnlyWhenAskedAndAlwaysTellsTheDelegateAn
             EXPECT_EQ(defaults().string("projectId"), "8");
             EXPECT_EQ(defaults().string("projectName"), "西湖印象");
             EXPECT_FALSE(defaults().string("qrCode")) << "this picker knows no qrCode, so the stored one goes";
+            // The service-type sync goes out on its own; it need not have reached the server with the history.
+            waitForRequests(kServiceTypePath, 1, *picker);
             auto sync = server.requestsTo(kServiceTypePath);
             ASSERT_EQ(sync.size(), 1u);
             EXPECT_EQ(sync[0].method, "GET");
