@@ -367,8 +367,10 @@ int64_t eMBW_MoProtocol::getTimeFromSince1970(foundation::Clock::TimePoint date)
 
 std::string eMBW_MoProtocol::getDateFrom1970(double milliseconds)
 {
-    double clamped { std::isnan(milliseconds) ? 0.0
-                                              : std::clamp(milliseconds, -kMaxDateMilliseconds, kMaxDateMilliseconds) };
+    // Never past what the clock's own duration holds, or the conversion below would overflow.
+    const double limit { std::min(kMaxDateMilliseconds,
+        0.999 * std::chrono::duration<double, std::milli>(foundation::Clock::Duration::max()).count()) };
+    double clamped { std::isnan(milliseconds) ? 0.0 : std::clamp(milliseconds, -limit, limit) };
     auto sinceEpoch = std::chrono::duration_cast<foundation::Clock::Duration>(
         std::chrono::duration<double, std::milli> { std::floor(clamped) });
     return foundation::DateFormat::format(foundation::Clock::TimePoint { sinceEpoch }, kDatePattern);

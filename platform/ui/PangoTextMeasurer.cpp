@@ -3,6 +3,7 @@
 #include "platform/foundation/Settings.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <pango/pangocairo.h>
 #include <strings.h>
@@ -98,7 +99,10 @@ Size PangoTextMeasurer::measure(const std::string& text, const Font& font, doubl
     std::lock_guard lock(m_mutex);
     setText(m_layout, text);
     applyFont(m_layout, font);
-    pango_layout_set_width(m_layout, maxWidth > 0 ? static_cast<int>(maxWidth * PANGO_SCALE) : -1);
+    // A width too wide for pango's units (an unbounded one) is no limit at all.
+    const double scaled { maxWidth * PANGO_SCALE };
+    pango_layout_set_width(m_layout,
+        maxWidth > 0 && scaled < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(scaled) : -1);
 
     if (maxLines <= 0 || pango_layout_get_line_count(m_layout) <= maxLines) {
         PangoRectangle logical;

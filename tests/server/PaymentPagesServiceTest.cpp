@@ -76,7 +76,9 @@ TEST_F(PaymentPagesServiceTest, ConfirmingPaysTheUnpaidLinesOnceAndTheOrderIsLis
     EXPECT_EQ(hrefOf(paid, "缴费记录"), "/kvtapp/page/tazu/propertyPayment/PaymentListClientPage.jsp");
     ASSERT_EQ(charges.payments().size(), before + 1);
     EXPECT_EQ(charges.payments().back().payMentAmount, "537.00");
-    for (auto& bill : charges.building("B7-3-1202")->bills)
+    auto building = charges.building("B7-3-1202");
+    ASSERT_TRUE(building);
+    for (auto& bill : building->bills)
         EXPECT_EQ(bill.billType, "1") << bill.receivableId;
 
     // The same confirmation again (a reload, or back and forward) pays nothing more.
