@@ -29,10 +29,16 @@ bool plainNumber(const std::string& number)
 
 void checkDial(const std::string& number)
 {
+    // Spaces between groups of digits are dropped before dialling.
+    std::string dialled;
+    for (char c : number) {
+        if (c != ' ')
+            dialled += c;
+    }
     auto url = ConnectMode::dialURL(number);
-    if (url.has_value() != plainNumber(number))
+    if (url.has_value() != plainNumber(dialled))
         std::abort();
-    if (url && *url != "tel://" + number)
+    if (url && *url != "tel://" + dialled)
         std::abort();
 }
 
