@@ -48,15 +48,14 @@ function(brellisk_tests folder)
   brellisk_test_groups(${target} ${folder})
 endfunction()
 
-# brellisk_test_groups(<suite target> <prefix> [EXCLUDE <gtest pattern>]): one ctest entry per test group of
+# brellisk_test_groups(<suite target> <prefix>): one ctest entry per test group of
 # the suite, found when the suite is linked. A process per group, not per test: each test process pays for
 # the sanitizers' start-up, the fonts and the painter again, which was most of the suites' time.
 function(brellisk_test_groups target prefix)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}> -DTEST_PREFIX=${prefix}
-      -DCTEST_FILE=${ctest_file} -DTEST_TIMEOUT=600 "-DTEST_EXCLUDE=${ARG_EXCLUDE}"
+      -DCTEST_FILE=${ctest_file} -DTEST_TIMEOUT=600
       # What fontconfig, X11 and SDL keep until exit on purpose is no leak of ours.
       "-DTEST_ENVIRONMENT=LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
       -P ${CMAKE_SOURCE_DIR}/cmake/GTestGroups.cmake

@@ -3,7 +3,7 @@
 # that failed, and the suite's own output, which --output-on-failure prints, names the failing tests.
 #
 #   -DTEST_EXECUTABLE=<suite> -DTEST_PREFIX=<prefix> -DCTEST_FILE=<out> -DTEST_TIMEOUT=<s>
-#   [-DTEST_EXCLUDE=<gtest negative pattern>] [-DTEST_ENVIRONMENT=<k=v;...>]
+#   [-DTEST_ENVIRONMENT=<name=value>]
 
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -29,9 +29,6 @@ list(REMOVE_DUPLICATES groups)
 set(content "")
 foreach(group IN LISTS groups)
   set(filter "${group}.*")
-  if(TEST_EXCLUDE)
-    string(APPEND filter ":-${TEST_EXCLUDE}")
-  endif()
   string(APPEND content
     "add_test([==[${TEST_PREFIX}.${group}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==]"
     " --gtest_brief=1)\n"
