@@ -111,8 +111,9 @@ TEST_F(ChatViewsTest, AMessageTakesItsDictionary)
     EXPECT_EQ(made.messageType, 1);
     EXPECT_EQ(made.url, "") << "setDict leaves url, picUrl and contentType alone";
     EXPECT_EQ(made.dict.size(), 6u);
-    for (auto [text, type] : std::vector<std::pair<std::string, int32_t>> {
-             { "2", 2 }, { " 1x", 1 }, { "-3", -3 }, { "abc", 0 }, { "", 0 }, { "99999999999", 0 } }) {
+    for (auto [text, type] : std::vector<std::pair<std::string, int32_t>> { { "2", 2 }, { " 1x", 1 }, { "-3", -3 },
+             { "+4", 4 }, { " \t+2", 2 }, { "abc", 0 }, { "", 0 }, { "99999999999", 0 }, { "+-5", 0 }, { "-+5", 0 },
+             { "++5", 0 }, { "--5", 0 }, { "+", 0 }, { "-", 0 }, { "+ 5", 0 }, { "- 5", 0 } }) {
         made.setDict({ { "type", text } });
         EXPECT_EQ(made.messageType, type) << text;
     }
