@@ -5,6 +5,7 @@
 #include "platform/render/Painter.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/StretchableImageView.h"
 #include "platform/ui/View.h"
 #include "tests/support/TestHome.h"
 
@@ -293,4 +294,57 @@ TEST_F(PainterTest, AnImageViewDrawsTheImagePixelsInItsContentMode)
     }
 }
 
+}
+
+namespace {
+
+// 20 x 20 points: a red column of 4 (the tail), a green one of 1 (the line that stretches), blue for the rest.
+ui::Image bubble()
+{
+    auto argb = [](Rgba c) {
+        return static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16
+            | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue);
+    };
+    std::vector<uint32_t> data;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            data.push_back(argb(x < 4 ? red : x == 4 ? green : blue));
+    return ui::Image::fromPixels(20, 20, std::move(data));
+}
+
+}
+
+TEST_F(PainterTest, AStretchableImageKeepsItsCapsAndStretchesOnlyTheLineAfterThem)
+{
+    struct Probe {
+        ui::Point at;
+        Rgba expected;
+    };
+    struct Case {
+        const char* name;
+        ui::Size caps;
+        ui::Rect frame;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        { "wider: the tail stays 4 wide, the far edge 15", { 4, 0 }, { 0, 0, 80, 20 },
+            { { { 3.5, 10 }, red }, { { 4.5, 10 }, green }, { { 64.5, 10 }, green }, { { 65.5, 10 }, blue },
+                { { 79.5, 10 }, blue } } },
+        { "taller only: no vertical cap scales as a whole", { 4, 0 }, { 0, 0, 20, 60 },
+            { { { 3.5, 59.5 }, red }, { { 4.5, 30 }, green }, { { 5.5, 0.5 }, blue } } },
+        { "narrower than both ends: they shrink alike", { 4, 0 }, { 0, 0, 10, 20 },
+            { { { 1.5, 10 }, red }, { { 2.5, 10 }, blue }, { { 9.5, 10 }, blue } } },
+        { "no caps: scaled as a whole", { 0, 0 }, { 0, 0, 80, 20 }, { { { 10, 10 }, red }, { { 40, 10 }, blue } } },
+    };
+    for (auto& c : cases) {
+        auto imageView = ui::make<ui::StretchableImageView>(c.frame);
+        imageView->setImage(bubble());
+        imageView->setCaps(c.caps);
+        root->addSubview(imageView);
+        auto image = render::snapshot(*root);
+        imageView->removeFromSuperview();
+        for (auto& probe : c.probes)
+            EXPECT_EQ(pixels::atPoint(image, probe.at.x, probe.at.y), probe.expected)
+                << c.name << " at " << probe.at.x << ", " << probe.at.y;
+    }
 }
