@@ -219,6 +219,8 @@ TEST_F(NewVisitorTest, PressesWhileThePassIsOnItsWayAskForNoSecondPass)
 {
     ASSERT_TRUE(harness.tap(page->nameField()));
     harness.type("王五");
+    ASSERT_TRUE(harness.tap(page->numberField()));
+    harness.type("1");
     visitors->scriptPassReply(R"({"code":"IOD0010","subCode":"IOD0010.2"})");
     ASSERT_TRUE(harness.tap(page->confirmButton()));
     ASSERT_TRUE(harness.tap(page->confirmButton()));
