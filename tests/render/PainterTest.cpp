@@ -240,26 +240,46 @@ TEST_F(PainterTest, SkipsOnlySubtreesThatCannotReachTheClip)
     EXPECT_EQ(pixels::atPoint(image, 50, 5), red);
 }
 
-// 20 x 20 pixels at scale 1 in quadrants: red, green / blue, white.
+// 20 x 20 pixels at scale 1, each of the colour that colourAt(x, y) gives.
+template<class ColourAt>
+ui::Image picture(ColourAt colourAt)
+{
+    std::vector<uint32_t> data;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            Rgba c = colourAt(x, y);
+            data.push_back(static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16
+                | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue));
+        }
+    }
+    return ui::Image::fromPixels(20, 20, std::move(data));
+}
+
+// In quadrants: red, green / blue, white.
 ui::Image checker()
 {
-    auto argb = [](Rgba c) {
-        return static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16
-            | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue);
-    };
-    std::vector<uint32_t> data;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            data.push_back(argb(y < 10 ? (x < 10 ? red : green) : (x < 10 ? blue : white)));
-    return ui::Image::fromPixels(20, 20, std::move(data));
+    return picture([](int x, int y) { return y < 10 ? (x < 10 ? red : green) : (x < 10 ? blue : white); });
+}
+
+struct Probe {
+    ui::Point at;
+    Rgba expected;
+};
+
+// Paints the root with the view on it and reads the probes back.
+void expectPainted(
+    ui::View& root, const std::shared_ptr<ui::View>& view, const char* name, const std::vector<Probe>& probes)
+{
+    root.addSubview(view);
+    auto image = render::snapshot(root);
+    view->removeFromSuperview();
+    for (auto& probe : probes)
+        EXPECT_EQ(pixels::atPoint(image, probe.at.x, probe.at.y), probe.expected)
+            << name << " at " << probe.at.x << ", " << probe.at.y;
 }
 
 TEST_F(PainterTest, AnImageViewDrawsTheImagePixelsInItsContentMode)
 {
-    struct Probe {
-        ui::Point at;
-        Rgba expected;
-    };
     struct Case {
         const char* name;
         ui::ContentMode mode;
@@ -285,12 +305,7 @@ TEST_F(PainterTest, AnImageViewDrawsTheImagePixelsInItsContentMode)
         auto imageView = ui::make<ui::ImageView>(c.frame);
         imageView->setImage(checker());
         imageView->setContentMode(c.mode);
-        root->addSubview(imageView);
-        auto image = render::snapshot(*root);
-        imageView->removeFromSuperview();
-        for (auto& probe : c.probes)
-            EXPECT_EQ(pixels::atPoint(image, probe.at.x, probe.at.y), probe.expected)
-                << c.name << " at " << probe.at.x << ", " << probe.at.y;
+        expectPainted(*root, imageView, c.name, c.probes);
     }
 }
 
@@ -298,28 +313,16 @@ TEST_F(PainterTest, AnImageViewDrawsTheImagePixelsInItsContentMode)
 
 namespace {
 
-// 20 x 20 points: a red column of 4 (the tail), a green one of 1 (the line that stretches), blue for the rest.
+// A red column of 4 (the tail), a green one of 1 (the line that stretches), blue for the rest.
 ui::Image bubble()
 {
-    auto argb = [](Rgba c) {
-        return static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16
-            | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue);
-    };
-    std::vector<uint32_t> data;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            data.push_back(argb(x < 4 ? red : x == 4 ? green : blue));
-    return ui::Image::fromPixels(20, 20, std::move(data));
+    return picture([](int x, int) { return x < 4 ? red : x == 4 ? green : blue; });
 }
 
 }
 
 TEST_F(PainterTest, AStretchableImageKeepsItsCapsAndStretchesOnlyTheLineAfterThem)
 {
-    struct Probe {
-        ui::Point at;
-        Rgba expected;
-    };
     struct Case {
         const char* name;
         ui::Size caps;
@@ -340,11 +343,6 @@ TEST_F(PainterTest, AStretchableImageKeepsItsCapsAndStretchesOnlyTheLineAfterThe
         auto imageView = ui::make<ui::StretchableImageView>(c.frame);
         imageView->setImage(bubble());
         imageView->setCaps(c.caps);
-        root->addSubview(imageView);
-        auto image = render::snapshot(*root);
-        imageView->removeFromSuperview();
-        for (auto& probe : c.probes)
-            EXPECT_EQ(pixels::atPoint(image, probe.at.x, probe.at.y), probe.expected)
-                << c.name << " at " << probe.at.x << ", " << probe.at.y;
+        expectPainted(*root, imageView, c.name, c.probes);
     }
 }
