@@ -1,13 +1,10 @@
 #include "platform/render/SdlLibrary.h"
 
-#include <dlfcn.h>
-#include <mutex>
+#include "platform/foundation/DynamicLibrary.h"
 
 namespace render {
 
 namespace {
-
-    constexpr const char* libraryNames[] { "libSDL2-2.0.so.0", "libSDL2.so" };
 
     struct Loaded {
         SdlLibrary library;
@@ -18,25 +15,14 @@ namespace {
     Loaded loadLibrary()
     {
         Loaded loaded;
-        void* handle = nullptr;
-        for (const char* name : libraryNames) {
-            handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-            if (handle)
-                break;
-        }
-        if (!handle) {
-            const char* why = ::dlerror();
-            loaded.error = std::string("cannot load SDL: ") + (why ? why : "not found");
+        auto library = foundation::DynamicLibrary::open("SDL", { "libSDL2-2.0.so.0", "libSDL2.so" }, loaded.error);
+        if (!library)
             return loaded;
-        }
-#define BRELLISK_SDL_LOOKUP(name)                                                                                      \
-    loaded.library.name = reinterpret_cast<decltype(&::SDL_##name)>(::dlsym(handle, "SDL_" #name));                    \
-    if (!loaded.library.name) {                                                                                        \
-        loaded.error = "cannot load SDL: it has no SDL_" #name;                                                        \
-        return loaded;                                                                                                 \
-    }
-        BRELLISK_SDL_FUNCTIONS(BRELLISK_SDL_LOOKUP)
-#undef BRELLISK_SDL_LOOKUP
+#define BRELLISK_SDL_BIND(name)                                                                                        \
+    if (!library->bind(loaded.library.name, "SDL_" #name, loaded.error))                                               \
+        return loaded;
+        BRELLISK_SDL_FUNCTIONS(BRELLISK_SDL_BIND)
+#undef BRELLISK_SDL_BIND
         loaded.ok = true;
         return loaded;
     }
