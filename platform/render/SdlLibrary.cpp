@@ -2,6 +2,8 @@
 
 #include "platform/foundation/DynamicLibrary.h"
 
+#include <future>
+
 namespace render {
 
 namespace {
@@ -27,6 +29,15 @@ namespace {
         return loaded;
     }
 
+}
+
+void SdlLibrary::startLoading()
+{
+    // Joined at exit at the latest; the loading never waits for anything but the disk.
+    static std::future<void> loading = std::async(std::launch::async, [] {
+        std::string ignored;
+        load(ignored);
+    });
 }
 
 const SdlLibrary* SdlLibrary::load(std::string& error)
