@@ -39,4 +39,27 @@ private:
     void* m_handle { nullptr };
 };
 
+// A library's table of functions, filled by the first call for that table, from any thread (callers
+// meanwhile wait for it), and kept to exit. fill opens the library and binds the table's functions; it
+// answers false, with error saying why, when it cannot. Later calls answer the same.
+template<class Table>
+const Table* loadOnce(bool (*fill)(Table&, std::string&), std::string& error)
+{
+    struct Loaded {
+        Table table;
+        std::string error;
+        bool ok { false };
+    };
+    static const Loaded loaded = [fill] {
+        Loaded made;
+        made.ok = fill(made.table, made.error);
+        return made;
+    }();
+    if (!loaded.ok) {
+        error = loaded.error;
+        return nullptr;
+    }
+    return &loaded.table;
+}
+
 }

@@ -6,44 +6,27 @@ namespace net {
 
 namespace {
 
-    struct Loaded {
-        CurlLibrary library;
-        std::string error;
-        bool ok { false };
-    };
-
-    Loaded loadLibrary()
+    bool fill(CurlLibrary& curl, std::string& error)
     {
-        Loaded loaded;
         // The OpenSSL build first: the program already maps its libcrypto.
         auto library = foundation::DynamicLibrary::open(
-            "libcurl", { "libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so" }, loaded.error);
+            "libcurl", { "libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so" }, error);
         if (!library)
-            return loaded;
+            return false;
 #define BRELLISK_CURL_BIND(name)                                                                                       \
-    if (!library->bind(loaded.library.name, "curl_" #name, loaded.error))                                              \
-        return loaded;
+    if (!library->bind(curl.name, "curl_" #name, error))                                                               \
+        return false;
         BRELLISK_CURL_FUNCTIONS(BRELLISK_CURL_BIND)
 #undef BRELLISK_CURL_BIND
-        if (CURLcode code = loaded.library.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-            loaded.error = std::string("curl_global_init failed: ") + loaded.library.easy_strerror(code);
-            return loaded;
+        if (CURLcode code = curl.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+            error = std::string("curl_global_init failed: ") + curl.easy_strerror(code);
+            return false;
         }
-        loaded.ok = true;
-        return loaded;
+        return true;
     }
 
 }
 
-const CurlLibrary* CurlLibrary::load(std::string& error)
-{
-    // A function-local static: the first caller loads, callers meanwhile wait for it.
-    static const Loaded loaded = loadLibrary();
-    if (!loaded.ok) {
-        error = loaded.error;
-        return nullptr;
-    }
-    return &loaded.library;
-}
+const CurlLibrary* CurlLibrary::load(std::string& error) { return foundation::loadOnce<CurlLibrary>(fill, error); }
 
 }

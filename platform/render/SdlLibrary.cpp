@@ -8,25 +8,17 @@ namespace render {
 
 namespace {
 
-    struct Loaded {
-        SdlLibrary library;
-        std::string error;
-        bool ok { false };
-    };
-
-    Loaded loadLibrary()
+    bool fill(SdlLibrary& sdl, std::string& error)
     {
-        Loaded loaded;
-        auto library = foundation::DynamicLibrary::open("SDL", { "libSDL2-2.0.so.0", "libSDL2.so" }, loaded.error);
+        auto library = foundation::DynamicLibrary::open("SDL", { "libSDL2-2.0.so.0", "libSDL2.so" }, error);
         if (!library)
-            return loaded;
+            return false;
 #define BRELLISK_SDL_BIND(name)                                                                                        \
-    if (!library->bind(loaded.library.name, "SDL_" #name, loaded.error))                                               \
-        return loaded;
+    if (!library->bind(sdl.name, "SDL_" #name, error))                                                                 \
+        return false;
         BRELLISK_SDL_FUNCTIONS(BRELLISK_SDL_BIND)
 #undef BRELLISK_SDL_BIND
-        loaded.ok = true;
-        return loaded;
+        return true;
     }
 
 }
@@ -40,14 +32,6 @@ void SdlLibrary::startLoading()
     });
 }
 
-const SdlLibrary* SdlLibrary::load(std::string& error)
-{
-    static const Loaded loaded = loadLibrary();
-    if (!loaded.ok) {
-        error = loaded.error;
-        return nullptr;
-    }
-    return &loaded.library;
-}
+const SdlLibrary* SdlLibrary::load(std::string& error) { return foundation::loadOnce<SdlLibrary>(fill, error); }
 
 }

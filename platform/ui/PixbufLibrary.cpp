@@ -6,38 +6,25 @@ namespace ui {
 
 namespace {
 
-    struct Loaded {
-        PixbufLibrary library;
-        std::string error;
-        bool ok { false };
-    };
-
-    Loaded loadLibrary()
+    bool fill(PixbufLibrary& gdk, std::string& error)
     {
-        Loaded loaded;
         auto library = foundation::DynamicLibrary::open(
-            "gdk-pixbuf", { "libgdk_pixbuf-2.0.so.0", "libgdk_pixbuf-2.0.so" }, loaded.error);
+            "gdk-pixbuf", { "libgdk_pixbuf-2.0.so.0", "libgdk_pixbuf-2.0.so" }, error);
         if (!library)
-            return loaded;
+            return false;
 #define BRELLISK_PIXBUF_BIND(name)                                                                                     \
-    if (!library->bind(loaded.library.name, "gdk_pixbuf_" #name, loaded.error))                                        \
-        return loaded;
+    if (!library->bind(gdk.name, "gdk_pixbuf_" #name, error))                                                          \
+        return false;
         BRELLISK_PIXBUF_FUNCTIONS(BRELLISK_PIXBUF_BIND)
 #undef BRELLISK_PIXBUF_BIND
-        loaded.ok = true;
-        return loaded;
+        return true;
     }
 
 }
 
 const PixbufLibrary* PixbufLibrary::load(std::string& error)
 {
-    static const Loaded loaded = loadLibrary();
-    if (!loaded.ok) {
-        error = loaded.error;
-        return nullptr;
-    }
-    return &loaded.library;
+    return foundation::loadOnce<PixbufLibrary>(fill, error);
 }
 
 }
