@@ -396,9 +396,7 @@ void CairoContext::drawText(const ui::AttributedString& text, const ui::Rect& re
         m_cairo, attributes, font, unboundedLine ? ui::TextAlignment::Left : alignment, lineBreak, width, height, utf8);
     PangoLayout* layout = m_layouts.find(key);
     if (!layout) {
-        layout = pango_cairo_create_layout(m_cairo);
-        ui::PangoTextMeasurer::prepareContext(pango_layout_get_context(layout));
-        pango_layout_context_changed(layout);
+        layout = m_layouts.makeLayout(m_cairo);
         if (valid) {
             pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
         } else {

@@ -5,7 +5,9 @@
 #include <string>
 #include <unordered_map>
 
+typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
 
 namespace render {
 
@@ -20,6 +22,9 @@ public:
     PangoLayout* find(const std::string& key) const;
     // Takes the layout over.
     void insert(std::string key, PangoLayout* layout);
+    // A new empty layout for drawing on the cairo context as it is transformed now. Layouts made for the same
+    // scale and rotation share one pango context, which is never changed afterwards.
+    PangoLayout* makeLayout(cairo_t* cairo);
     size_t size() const { return m_layouts.size(); }
     void clear() { m_layouts.clear(); }
 
@@ -27,9 +32,10 @@ public:
 
 private:
     struct Unref {
-        void operator()(PangoLayout* layout) const;
+        void operator()(void* object) const;
     };
     std::unordered_map<std::string, std::unique_ptr<PangoLayout, Unref>> m_layouts;
+    std::unordered_map<std::string, std::unique_ptr<PangoContext, Unref>> m_contexts;
 };
 
 }
