@@ -1,7 +1,8 @@
 // The resident's orders: a page of 10 goods orders of 3 lines each converted from its XML reply, turned into
 // records and reloaded into the table (goal <= 2 ms); a frame of the list at 2x after 100 pages, 3,000 rows
 // (layout and paint, goal <= 8 ms); the cells alive after 1 and after 100 pages (goal: the same); the
-// goods-lines text of a typical order parsed (goal <= 5 µs) and texts up to 1 MB (goal: linear).
+// goods-lines text of a typical order parsed (goal <= 5 µs) and texts up to 1 MB (goal: linear, 1 MB within 4.5
+// times the time of 256 kB).
 #include "BenchSupport.h"
 #include "LaunchHome.h"
 
@@ -250,6 +251,11 @@ int main(int argc, char** argv)
     if (small != reporter.nanoseconds.end() && large != reporter.nanoseconds.end())
         std::printf("goods lines, 1 MB against 1 kB: %.0f times the time for 1024 times the text (goal: linear, ~1024)\n",
             large->second / small->second);
+    auto quarter = reporter.nanoseconds.find("BM_GoodsLinesBySize/262144");
+    if (quarter != reporter.nanoseconds.end() && large != reporter.nanoseconds.end())
+        std::printf("goods lines, 256 kB in %.2f ms, 1 MB in %.2f ms: %.2f times the time for 4 times the text "
+                    "(goal <= 4.5)\n",
+            quarter->second / 1e6, large->second / 1e6, large->second / quarter->second);
     if (!paintMs.empty())
         std::printf("my orders after 100 pages (3,000 rows), layout and paint at 2x: median %.2f ms per frame over %zu frames "
                     "(goal <= 8 ms)\n",

@@ -2,24 +2,45 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string_view>
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char separator)
+// Calls f with each piece of the text between separators, as the text's own characters; stops early when f
+// returns false. A text without separators is one piece, and an empty text one empty piece.
+template<class F>
+void forEachPiece(std::string_view text, char separator, F f)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
     for (;;) {
-        auto end = text.find(separator, start);
-        if (end == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
+        auto end = text.find(separator);
+        if (!f(text.substr(0, end)) || end == std::string_view::npos)
+            return;
+        text.remove_prefix(end + 1);
     }
+}
+
+using Field = std::optional<std::string> materialsModel::*;
+
+// The line's field for a key of the detail layout; null for any other key.
+Field fieldFor(std::string_view key)
+{
+    static constexpr std::pair<std::string_view, Field> kFields[] {
+        { "goodsId", &materialsModel::CommodityId },
+        { "goodsName", &materialsModel::CommodityName },
+        { "numbers", &materialsModel::CommodityNum },
+        { "unitPrice", &materialsModel::CommodityPrice },
+        { "goodsUrl", &materialsModel::CommodityPic },
+        { "reviews", &materialsModel::CommodityReviews },
+        { "asState", &materialsModel::CommodityState },
+    };
+    for (auto& [name, field] : kFields) {
+        if (name == key)
+            return field;
+    }
+    return nullptr;
 }
 
 using Pairs = std::map<std::string, std::optional<std::string>>;
@@ -120,7 +141,8 @@ private:
 
 // The usual shape of the detail text, read without the general reader: an array of flat objects whose values
 // are strings without escapes, true, false or null. It reads what the general reader would, and leaves
-// anything else (numbers, escapes, nested values, text that is not UTF-8, any syntax error) to it.
+// anything else (numbers, escapes, nested values, text that is not UTF-8, any syntax error) to it, except
+// where the text breaks off in a way no JSON array of objects can (a cut text), which it turns away itself.
 class FlatLines {
 public:
     explicit FlatLines(std::string_view text)
@@ -128,74 +150,100 @@ public:
     {
     }
 
+    // The text is read twice: once to check it and count its lines, then into a vector of that size, so that
+    // a long text is not copied from one growing vector into the next.
     std::optional<std::vector<materialsModel>> read()
     {
+        auto count = readArray(nullptr);
+        if (!count)
+            return std::nullopt;
+        m_surelyNotJson = false;
         std::vector<materialsModel> lines;
+        lines.reserve(*count);
+        m_at = 0;
+        readArray(&lines);
+        return lines;
+    }
+
+    // After a failed read: whether the text read so far was JSON and the next character breaks it, so that
+    // the general reader would turn the text away as well.
+    bool surelyNotJson() const { return m_surelyNotJson; }
+
+private:
+    // The number of lines of a text of the usual shape, filling them in when given a vector.
+    std::optional<size_t> readArray(std::vector<materialsModel>* lines)
+    {
+        size_t count { 0 };
+        // Before the opening bracket, a byte order mark is still allowed.
         if (!take('['))
             return std::nullopt;
         if (!take(']')) {
             do {
-                if (!take('{') || !readObject(lines.emplace_back()))
+                // Anything but an object in the array is not ours, whether it is JSON or not.
+                if (!take('{'))
+                    return broken();
+                if (!readObject(lines ? &lines->emplace_back() : nullptr))
                     return std::nullopt;
+                ++count;
             } while (take(','));
             if (!take(']'))
-                return std::nullopt;
+                return broken();
         }
+        // What follows the array is left to the general reader, which ends its input at a zero byte.
         skipSpace();
         if (m_at != m_text.size())
             return std::nullopt;
-        return lines;
+        return count;
     }
 
-private:
-    using Field = std::optional<std::string> materialsModel::*;
-
-    static Field fieldFor(std::string_view key)
-    {
-        static constexpr std::pair<std::string_view, Field> kFields[] {
-            { "goodsId", &materialsModel::CommodityId },
-            { "goodsName", &materialsModel::CommodityName },
-            { "numbers", &materialsModel::CommodityNum },
-            { "unitPrice", &materialsModel::CommodityPrice },
-            { "goodsUrl", &materialsModel::CommodityPic },
-            { "reviews", &materialsModel::CommodityReviews },
-            { "asState", &materialsModel::CommodityState },
-        };
-        for (auto& [name, field] : kFields) {
-            if (name == key)
-                return field;
-        }
-        return nullptr;
-    }
-
-    bool readObject(materialsModel& line)
+    // Fills the line when one is given; only checks the text otherwise.
+    bool readObject(materialsModel* line)
     {
         if (take('}'))
             return true;
         do {
             std::string_view key;
-            if (!readString(key) || !take(':'))
+            // A key must be a string; one with escapes or odd bytes is left to the general reader.
+            if (!atQuote())
+                return broken(), false;
+            if (!readString(key))
                 return false;
-            Field field = fieldFor(key);
+            if (!take(':'))
+                return broken(), false;
+            Field field = line ? fieldFor(key) : nullptr;
             std::string_view value;
             skipSpace();
             if (m_text.compare(m_at, 4, "null") == 0) {
                 m_at += 4;
                 if (field)
-                    (line.*field).reset();
+                    (line->*field).reset();
             } else if (m_text.compare(m_at, 4, "true") == 0 || m_text.compare(m_at, 5, "false") == 0) {
                 bool yes = m_text[m_at] == 't';
                 m_at += yes ? 4 : 5;
                 if (field)
-                    line.*field = yes ? "true" : "false";
+                    line->*field = yes ? "true" : "false";
             } else if (readString(value)) {
                 if (field)
-                    (line.*field).emplace(value);
+                    (line->*field).emplace(value);
             } else {
                 return false;
             }
         } while (take(','));
-        return take('}');
+        if (!take('}'))
+            return broken(), false;
+        return true;
+    }
+
+    bool atQuote()
+    {
+        skipSpace();
+        return m_at < m_text.size() && m_text[m_at] == '"';
+    }
+
+    std::nullopt_t broken()
+    {
+        m_surelyNotJson = true;
+        return std::nullopt;
     }
 
     bool readString(std::string_view& value)
@@ -275,24 +323,30 @@ private:
 
     std::string_view m_text;
     size_t m_at { 0 };
+    bool m_surelyNotJson { false };
 };
 
 }
 
 std::vector<materialsModel> MaterialsText::listLayout(const std::optional<std::string>& text)
 {
+    std::string_view all { text ? std::string_view(*text) : std::string_view() };
     std::vector<materialsModel> lines;
-    for (auto& item : split(text.value_or(""), ',')) {
-        auto fields = split(item, ':');
-        auto field = [&fields](size_t index) { return index < fields.size() ? fields[index] : std::string(); };
-        materialsModel line;
-        line.CommodityName = field(0);
-        line.CommodityPrice = field(1);
-        line.CommodityNum = field(2);
-        if (fields.size() >= 4)
-            line.CommoditySpecialPrice = fields[3];
-        lines.push_back(std::move(line));
-    }
+    lines.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), ',')) + 1);
+    forEachPiece(all, ',', [&lines](std::string_view item) {
+        auto& line = lines.emplace_back();
+        line.CommodityName.emplace();
+        line.CommodityPrice.emplace();
+        line.CommodityNum.emplace();
+        Field fields[] { &materialsModel::CommodityName, &materialsModel::CommodityPrice, &materialsModel::CommodityNum,
+            &materialsModel::CommoditySpecialPrice };
+        size_t index { 0 };
+        forEachPiece(item, ':', [&](std::string_view field) {
+            (line.*fields[index]).emplace(field);
+            return ++index < std::size(fields);
+        });
+        return true;
+    });
     return lines;
 }
 
@@ -301,14 +355,17 @@ std::vector<materialsModel> MaterialsText::detailLayout(const std::optional<std:
     if (!text)
         return {};
     if (auto lines = detailLayoutAsJson(*text))
-        return *lines;
+        return std::move(*lines);
     return detailLayoutByCutting(*text);
 }
 
 std::optional<std::vector<materialsModel>> MaterialsText::detailLayoutAsJson(const std::string& text)
 {
-    if (auto lines = FlatLines(text).read())
+    FlatLines flat(text);
+    if (auto lines = flat.read())
         return lines;
+    if (flat.surelyNotJson())
+        return std::nullopt;
     return detailLayoutAsAnyJson(text);
 }
 
@@ -326,31 +383,41 @@ std::optional<std::vector<materialsModel>> MaterialsText::detailLayoutAsAnyJson(
     return lines;
 }
 
+// Each piece up to a closing brace is a line; an empty piece ends the text. Quotes are dropped, and a part
+// "key:value" sets the field of its key, the value cut at any further colon, a later part winning.
 std::vector<materialsModel> MaterialsText::detailLayoutByCutting(const std::string& text)
 {
     std::vector<materialsModel> lines;
     if (text.size() < 2)
         return lines;
-    for (auto& piece : split(text.substr(1, text.size() - 2), '}')) {
+    std::string_view inner { std::string_view(text).substr(1, text.size() - 2) };
+    size_t count { 0 };
+    forEachPiece(inner, '}', [&count](std::string_view piece) {
+        count += piece.find('{') != std::string_view::npos ? 1 : 0;
+        return !piece.empty();
+    });
+    lines.reserve(count);
+    std::string unquoted;
+    forEachPiece(inner, '}', [&](std::string_view piece) {
         if (piece.empty())
-            break;
-        std::string unquoted;
-        for (char c : piece) {
-            if (c != '"')
-                unquoted += c;
-        }
+            return false;
+        unquoted.clear();
+        std::copy_if(piece.begin(), piece.end(), std::back_inserter(unquoted), [](char c) { return c != '"'; });
         auto brace = unquoted.find('{');
         if (brace == std::string::npos)
-            continue;
-        Pairs pairs;
-        for (auto& part : split(unquoted.substr(brace + 1), ',')) {
+            return true;
+        auto& line = lines.emplace_back();
+        forEachPiece(std::string_view(unquoted).substr(brace + 1), ',', [&line](std::string_view part) {
             auto colon = part.find(':');
-            if (colon == std::string::npos)
-                continue;
-            auto value = part.substr(colon + 1);
-            pairs[part.substr(0, colon)] = value.substr(0, value.find(':'));
-        }
-        lines.push_back(lineFromPairs(pairs));
-    }
+            if (colon == std::string_view::npos)
+                return true;
+            if (Field field = fieldFor(part.substr(0, colon))) {
+                auto value = part.substr(colon + 1);
+                (line.*field).emplace(value.substr(0, value.find(':')));
+            }
+            return true;
+        });
+        return true;
+    });
     return lines;
 }

@@ -1,5 +1,6 @@
 #include "platform/render/CairoContext.h"
 
+#include "platform/render/ImageReductions.h"
 #include "platform/ui/PangoTextMeasurer.h"
 
 #include <algorithm>
@@ -186,21 +187,40 @@ namespace {
         return rect;
     }
 
+    // Everything a laid-out text depends on: the text, its attributes and font, the way it breaks and its
+    // width, and the drawing's scale and rotation (its translation does not matter to pango).
+    std::string layoutKey(cairo_t* cairo, PangoAttrList* attributes, const ui::Font& font, ui::TextAlignment alignment,
+        ui::LineBreakMode lineBreak, int width, int height, const std::string& text)
+    {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cairo, &matrix);
+        const double numbers[] { matrix.xx, matrix.yx, matrix.xy, matrix.yy, font.size };
+        const int flags[] { font.bold ? 1 : 0, static_cast<int>(alignment), static_cast<int>(lineBreak), width,
+            height };
+        std::string key(reinterpret_cast<const char*>(numbers), sizeof numbers);
+        key.append(reinterpret_cast<const char*>(flags), sizeof flags);
+        key += ui::PangoTextMeasurer::fontFamily();
+        key += '\0';
+        if (attributes) {
+            gchar* described = pango_attr_list_to_string(attributes);
+            key += described;
+            g_free(described);
+        }
+        key += '\0';
+        key += text;
+        return key;
+    }
 }
 
 CairoContext::CairoContext(cairo_t* cairo, double scale)
     : m_cairo(cairo_reference(cairo))
     , m_scale(scale)
+    , m_layouts(TextLayoutCache::forThisThread())
 {
     cairo_scale(m_cairo, scale, scale);
 }
 
-CairoContext::~CairoContext()
-{
-    if (m_layout)
-        g_object_unref(m_layout);
-    cairo_destroy(m_cairo);
-}
+CairoContext::~CairoContext() { cairo_destroy(m_cairo); }
 
 ui::Rect CairoContext::clipExtents() const
 {
@@ -319,10 +339,20 @@ void CairoContext::drawImage(const ui::Image& image, const ui::Rect& rect, ui::C
     auto target = placeImage(image.size(), rect, mode);
     if (target.isEmpty())
         return;
-    int width = image.pixelWidth();
-    int height = image.pixelHeight();
+    // A picture shrunk well below its pixels is drawn from a halved copy, which cairo samples at no more than
+    // a third off its size instead of filtering every pixel of the original.
+    ui::Image drawn = image;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cairo, &matrix);
+    if (matrix.xy == 0 && matrix.yx == 0) {
+        double share = std::max(std::abs(matrix.xx) * target.width() / image.pixelWidth(),
+            std::abs(matrix.yy) * target.height() / image.pixelHeight());
+        drawn = ImageReductions::forThisThread().forScale(image, share);
+    }
+    int width = drawn.pixelWidth();
+    int height = drawn.pixelHeight();
     // cairo only reads a surface that is a source, so the image's pixels are lent to it without a copy.
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data()));
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(drawn.pixels().data()));
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         data, CAIRO_FORMAT_ARGB32, width, height, cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
 
@@ -340,16 +370,6 @@ void CairoContext::drawImage(const ui::Image& image, const ui::Rect& rect, ui::C
     cairo_surface_destroy(surface);
 }
 
-PangoLayout* CairoContext::layout()
-{
-    if (!m_layout) {
-        m_layout = pango_cairo_create_layout(m_cairo);
-        ui::PangoTextMeasurer::prepareContext(pango_layout_get_context(m_layout));
-        pango_layout_context_changed(m_layout);
-    }
-    return m_layout;
-}
-
 void CairoContext::drawText(const ui::AttributedString& text, const ui::Rect& rect, const ui::Font& font,
     const ui::Color& color, ui::TextAlignment alignment, ui::LineBreakMode lineBreak, int lines,
     bool verticallyCentered)
@@ -357,42 +377,45 @@ void CairoContext::drawText(const ui::AttributedString& text, const ui::Rect& re
     auto& utf8 = text.string();
     if (utf8.empty() || rect.width() <= 0 || m_alpha.back() <= 0)
         return;
-    PangoLayout* layout = this->layout();
-    pango_cairo_update_layout(m_cairo, layout);
 
     PangoAttrList* attributes = nullptr;
     std::vector<Strike> strikes;
-    if (g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) {
-        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    bool valid = g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr);
+    // The runs' offsets are meaningless once bad bytes are replaced, so such text is drawn plain.
+    if (valid)
         attributes = attributeList(text, font, color, strikes);
-    } else {
-        // The runs' offsets are meaningless once bad bytes are replaced, so such text is drawn plain.
-        gchar* valid = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
-        pango_layout_set_text(layout, valid, -1);
-        g_free(valid);
-    }
-    pango_layout_set_attributes(layout, attributes);
-    if (attributes)
-        pango_attr_list_unref(attributes);
-
-    ui::PangoTextMeasurer::applyFont(layout, font);
-    if (lineBreak == ui::LineBreakMode::CharWrap)
-        pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
     auto ellipsize = ellipsizeMode(lineBreak);
-    pango_layout_set_ellipsize(layout, ellipsize);
-    pango_layout_set_height(layout, -1);
-
     // One clipped line is laid out unbounded and placed by hand, since pango would wrap it at any width.
     bool unboundedLine = lines == 1 && ellipsize == PANGO_ELLIPSIZE_NONE;
-    if (unboundedLine) {
-        pango_layout_set_width(layout, -1);
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    } else {
-        pango_layout_set_width(layout, static_cast<int>(rect.width() * PANGO_SCALE));
-        pango_layout_set_alignment(layout, pangoAlignment(alignment));
-        if (ellipsize != PANGO_ELLIPSIZE_NONE)
-            pango_layout_set_height(layout, lines > 0 ? -lines : static_cast<int>(rect.height() * PANGO_SCALE));
+    int width = unboundedLine ? -1 : static_cast<int>(rect.width() * PANGO_SCALE);
+    int height = ellipsize == PANGO_ELLIPSIZE_NONE ? -1
+        : lines > 0                                ? -lines
+                                                   : static_cast<int>(rect.height() * PANGO_SCALE);
+
+    std::string key = layoutKey(
+        m_cairo, attributes, font, unboundedLine ? ui::TextAlignment::Left : alignment, lineBreak, width, height, utf8);
+    PangoLayout* layout = m_layouts.find(key);
+    if (!layout) {
+        layout = m_layouts.makeLayout(m_cairo);
+        if (valid) {
+            pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+        } else {
+            gchar* made = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
+            pango_layout_set_text(layout, made, -1);
+            g_free(made);
+        }
+        pango_layout_set_attributes(layout, attributes);
+        ui::PangoTextMeasurer::applyFont(layout, font);
+        if (lineBreak == ui::LineBreakMode::CharWrap)
+            pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
+        pango_layout_set_ellipsize(layout, ellipsize);
+        pango_layout_set_width(layout, width);
+        pango_layout_set_height(layout, height);
+        pango_layout_set_alignment(layout, unboundedLine ? PANGO_ALIGN_LEFT : pangoAlignment(alignment));
+        m_layouts.insert(std::move(key), layout);
     }
+    if (attributes)
+        pango_attr_list_unref(attributes);
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/render/TextLayoutCache.h"
 #include "platform/ui/GraphicsContext.h"
 
 #include <vector>
 
 typedef struct _cairo cairo_t;
-typedef struct _PangoLayout PangoLayout;
 
 namespace render {
 
@@ -44,13 +44,12 @@ public:
 private:
     void setSource(const ui::Color& color);
     void roundedRectPath(const ui::Rect& rect, double radius);
-    PangoLayout* layout();
 
     cairo_t* m_cairo { nullptr };
     double m_scale { 2 };
     // setAlpha multiplies into the top of this stack; save and restore push and pop it with cairo's state.
     std::vector<double> m_alpha { 1 };
-    PangoLayout* m_layout { nullptr };
+    TextLayoutCache& m_layouts;
 };
 
 }

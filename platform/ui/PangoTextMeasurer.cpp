@@ -96,7 +96,23 @@ Size PangoTextMeasurer::measure(const std::string& text, const Font& font, doubl
 {
     if (text.empty())
         return {};
+    const double numbers[] { font.size, maxWidth };
+    const int flags[] { font.bold ? 1 : 0, maxLines };
+    std::string key(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.append(reinterpret_cast<const char*>(flags), sizeof flags);
+    key += fontFamily();
+    key += '\0';
+    key += text;
     std::lock_guard lock(m_mutex);
+    if (auto found = m_sizes.find(key); found != m_sizes.end())
+        return found->second;
+    if (m_sizes.size() >= 4096)
+        m_sizes.clear();
+    return m_sizes[std::move(key)] = measureAnew(text, font, maxWidth, maxLines);
+}
+
+Size PangoTextMeasurer::measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const
+{
     setText(m_layout, text);
     applyFont(m_layout, font);
     // A width too wide for pango's units (an unbounded one) is no limit at all.

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
@@ -29,9 +30,13 @@ public:
     static void applyFont(PangoLayout* layout, const Font& font);
 
 private:
+    Size measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const;
+
     mutable std::mutex m_mutex;
     cairo_t* m_cairo { nullptr };
     PangoLayout* m_layout { nullptr };
+    // Screens measure the same texts at every layout pass; sizes are kept until there are too many.
+    mutable std::unordered_map<std::string, Size> m_sizes;
 };
 
 }

@@ -4,11 +4,14 @@
 
 #include "platform/foundation/Settings.h"
 #include "platform/render/Snapshot.h"
+#include "platform/render/TextLayoutCache.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -250,4 +253,42 @@ TEST_F(TextDrawingTest, RunColoursCoverTheirUtf16RangeOnly)
     EXPECT_EQ(blackRight, 0);
 }
 
+// Laid-out texts are kept between paints; whatever changes a label between two paints (its text, width,
+// line limit, font, runs or the scale) must show as if it were painted for the first time.
+TEST_F(TextDrawingTest, AKeptLayoutNeverOutlivesWhatItWasMadeFor)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ui::Label&)> change;
+        double scale { 2 };
+    };
+    const Case cases[] = {
+        { "text", [](ui::Label& label) { label.setText("另一段文字"); } },
+        { "width", [](ui::Label& label) { label.setFrame(ui::Rect(10, 10, 120, 200)); } },
+        { "lines", [](ui::Label& label) { label.setNumberOfLines(2); } },
+        { "font", [](ui::Label& label) { label.setFont(ui::Font::boldSystemFont(20)); } },
+        { "alignment", [](ui::Label& label) { label.setTextAlignment(ui::TextAlignment::Center); } },
+        { "line break", [](ui::Label& label) { label.setLineBreakMode(ui::LineBreakMode::CharWrap); } },
+        { "runs",
+            [](ui::Label& label) {
+                ui::AttributedString text(label.text());
+                ui::TextAttributes red;
+                red.color = ui::Color::rgb(1, 0, 0);
+                text.addAttributes(0, 4, red);
+                label.setAttributedText(text);
+            } },
+        { "scale", [](ui::Label&) {}, 3 },
+    };
+    for (auto& c : cases) {
+        root = ui::make<ui::View>(ui::Rect(0, 0, 320, 240));
+        auto label = addLabel(ui::Rect(10, 10, 200, 200), longText);
+        label->setNumberOfLines(0);
+        render::snapshot(*root);
+        c.change(*label);
+        auto kept = render::snapshot(*root, c.scale);
+        render::TextLayoutCache::forThisThread().clear();
+        auto fresh = render::snapshot(*root, c.scale);
+        EXPECT_TRUE(kept.pixels() == fresh.pixels()) << c.name;
+    }
+}
 }

@@ -111,6 +111,20 @@ TEST(GoodsLines, TheQuickReadingOfTheUsualShapeAgreesWithTheGeneralReader)
         "\t[ {\r\n\"goodsId\" :\"7\" } ]\n",
         "[",
         "",
+        // Texts the quick reading turns away by itself, and their neighbours that only the general reader takes.
+        R"([{"goodsId":"7"},{"goodsId":"8"}})",
+        R"([{"goodsId":"7"} "x"])",
+        R"([{goodsId:"7"}])",
+        R"([{"goodsId" "7"}])",
+        R"([{"goodsId":"7" "numbers":"2"}])",
+        R"([{"goodsId":"7"},"8"])",
+        R"([{"goodsId":"7"},[]])",
+        R"([{"goodsId":"7"},8])",
+        R"([{"goodsId":"7"}]])",
+        std::string("[{\"goodsId\":\"7\"}]\0\0", 19),
+        std::string("[{\"goodsId\":\"7\"}\0]", 18),
+        "\xef\xbb\xbf[{\"goodsId\":\"7\"}]",
+        R"([{"goodsId":"7"}] [)",
     };
     for (auto& text : texts)
         EXPECT_EQ(MaterialsText::detailLayoutAsJson(text), MaterialsText::detailLayoutAsAnyJson(text)) << text;
