@@ -3,6 +3,8 @@
 #include "app/BaseModel.h"
 #include "app/Common.h"
 #include "app/RequestRoad.h"
+#include "neighbourhood/flea/FleaMarketDetailViewController.h"
+#include "neighbourhood/flea/FleaMarketListTableViewCell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshControl.h"
@@ -78,4 +80,26 @@ void FleaMarketListLoader::endRefreshing()
         m_loadMoreFooter->endLoading();
         m_loadMoreFooter->setNoMoreData(m_paging.noMoreData());
     }
+}
+
+std::shared_ptr<ui::TableViewCell> FleaMarketListLoader::cellForRow(ui::TableView& table, int row) const
+{
+    auto cell = std::dynamic_pointer_cast<FleaMarketListTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(FleaMarketListTableViewCell::ReuseIdentifier));
+    if (!cell)
+        cell = FleaMarketListTableViewCell::make();
+    auto& rows = m_paging.rows();
+    if (row >= 0 && static_cast<size_t>(row) < rows.size())
+        cell->loadCellData(*rows[static_cast<size_t>(row)]);
+    return cell;
+}
+
+std::shared_ptr<ui::ViewController> FleaMarketListLoader::detailForRow(int row) const
+{
+    auto& rows = m_paging.rows();
+    if (row < 0 || static_cast<size_t>(row) >= rows.size())
+        return nullptr;
+    auto detail = std::make_shared<FleaMarketDetailViewController>();
+    detail->setOrderId(rows[static_cast<size_t>(row)]->stId.value_or(""));
+    return detail;
 }

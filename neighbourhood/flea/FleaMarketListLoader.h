@@ -13,6 +13,8 @@ namespace ui {
 class LoadMoreFooter;
 class RefreshControl;
 class TableView;
+class TableViewCell;
+class ViewController;
 }
 
 // The paging of a flea-market item list together with its table, pull-to-refresh header and load-more footer:
@@ -34,6 +36,11 @@ public:
     // Asks the screen's road for the ticket's page with these parameters, the page number and size added last.
     // The road keeps the screen, and so this loader, alive until the reply has run.
     void request(RequestRoad& road, const FleaMarketPaging::Ticket& ticket, Parameters parameters);
+    // A list row's cell, filled with its item when the row is one of the rows.
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, int row) const;
+    // The detail page of the row's item; none for a row outside the rows.
+    std::shared_ptr<ui::ViewController> detailForRow(int row) const;
+
     // Stops the header and footer; the footer says there is no more once the rows end short of a page.
     void endRefreshing();
 

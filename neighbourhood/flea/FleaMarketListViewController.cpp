@@ -2,7 +2,6 @@
 
 #include "app/Common.h"
 #include "mall/GoodsCatagoryViewController.h"
-#include "neighbourhood/flea/FleaMarketDetailViewController.h"
 #include "neighbourhood/flea/FleaMarketListTableViewCell.h"
 #include "neighbourhood/flea/FleaMarketPublishViewController.h"
 #include "platform/ui/Application.h"
@@ -213,14 +212,7 @@ int FleaMarketListViewController::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> FleaMarketListViewController::cellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<FleaMarketListTableViewCell>(
-        table.dequeueReusableCellWithIdentifier(FleaMarketListTableViewCell::ReuseIdentifier));
-    if (!cell)
-        cell = FleaMarketListTableViewCell::make();
-    auto& rows = m_loader.paging().rows();
-    if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < rows.size())
-        cell->loadCellData(*rows[static_cast<size_t>(indexPath.row)]);
-    return cell;
+    return m_loader.cellForRow(table, indexPath.row);
 }
 
 double FleaMarketListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
@@ -232,11 +224,9 @@ void FleaMarketListViewController::didSelectRowAtIndexPath(ui::TableView& table,
 {
     table.deselectRowAtIndexPath(indexPath, true);
     endEditing();
-    auto& rows = m_loader.paging().rows();
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size())
+    auto detail = m_loader.detailForRow(indexPath.row);
+    if (!detail)
         return;
-    auto detail = std::make_shared<FleaMarketDetailViewController>();
-    detail->setOrderId(rows[static_cast<size_t>(indexPath.row)]->stId.value_or(""));
     if (auto* navigation = navigationController())
         navigation->pushViewController(detail, true);
 }

@@ -3,7 +3,6 @@
 #include "app/AppConfig.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
-#include "neighbourhood/flea/FleaMarketDetailViewController.h"
 #include "neighbourhood/flea/FleaMarketListTableViewCell.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpClient.h"
@@ -155,14 +154,7 @@ int MyFleaMarketViewController::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> MyFleaMarketViewController::cellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<FleaMarketListTableViewCell>(
-        table.dequeueReusableCellWithIdentifier(FleaMarketListTableViewCell::ReuseIdentifier));
-    if (!cell)
-        cell = FleaMarketListTableViewCell::make();
-    auto& rows = m_loader.paging().rows();
-    if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < rows.size())
-        cell->loadCellData(*rows[static_cast<size_t>(indexPath.row)]);
-    return cell;
+    return m_loader.cellForRow(table, indexPath.row);
 }
 
 double MyFleaMarketViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
@@ -173,11 +165,9 @@ double MyFleaMarketViewController::heightForRowAtIndexPath(ui::TableView&, const
 void MyFleaMarketViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
     table.deselectRowAtIndexPath(indexPath, true);
-    auto& rows = m_loader.paging().rows();
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size())
+    auto detail = m_loader.detailForRow(indexPath.row);
+    if (!detail)
         return;
-    auto detail = std::make_shared<FleaMarketDetailViewController>();
-    detail->setOrderId(rows[static_cast<size_t>(indexPath.row)]->stId.value_or(""));
     if (auto* navigation = navigationController())
         navigation->pushViewController(detail, true);
 }
