@@ -6,6 +6,7 @@
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
 #include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Button.h"
@@ -215,11 +216,7 @@ void PersonalCenterSuggestViewController::handleSingleFingerEvent(int tag)
         showSelectImageActionSheet();
         return;
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(m_imgArray);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, m_imgArray, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void PersonalCenterSuggestViewController::showSelectImageActionSheet()

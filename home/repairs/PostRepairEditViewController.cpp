@@ -4,6 +4,7 @@
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
 #include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "app/Screens.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -274,11 +275,7 @@ void PostRepairEditViewController::imgHandleSingleFingerEvent(int tag)
         auto found = std::find_if(m_slots.begin(), m_slots.end(), [serial](auto& p) { return p.serial == serial; });
         shown.push_back(found->image);
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(shown);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, shown, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void PostRepairEditViewController::clickImgPicker()

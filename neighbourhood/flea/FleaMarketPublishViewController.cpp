@@ -5,6 +5,7 @@
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
 #include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "mall/GoodsCatagoryViewController.h"
 #include "neighbourhood/flea/FleaMarketListViewController.h"
 #include "neighbourhood/flea/FleaMarketText.h"
@@ -358,11 +359,7 @@ void FleaMarketPublishViewController::handleSingleFingerEvent(int tag)
         PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), PhotoSheetTag);
         return;
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(m_photos);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, m_photos, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void FleaMarketPublishViewController::openPicker(Source source)

@@ -3,6 +3,7 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "orders/aftersale/AfterSaleReasonViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -427,11 +428,7 @@ void AfterSaleApplyViewController::handleSingleFingerEvent(int tag)
     std::vector<ui::Image> list;
     for (auto index : m_viewerOrder)
         list.push_back(m_photos.images()[index]);
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(list);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, list, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void AfterSaleApplyViewController::clickDel(int index)

@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -120,11 +121,7 @@ void PersonalCenterMsgBoardViewController::handleSingleFingerEvent(int tag)
         PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), 0);
         return;
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(m_photos.images());
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, m_photos.images(), std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void PersonalCenterMsgBoardViewController::clickDel(int index)

@@ -3,6 +3,7 @@
 #include "account/SubmissionOverlay.h"
 #include "app/Common.h"
 #include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
@@ -97,11 +98,7 @@ void OrderPhotoFormViewController::handleSingleFingerEvent(int tag)
         clickImgPicker();
         return;
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(m_imgArray);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, m_imgArray, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void OrderPhotoFormViewController::clickImgPicker()
