@@ -116,6 +116,7 @@ AppDelegate::AppDelegate() { s_current = this; }
 
 AppDelegate::~AppDelegate()
 {
+    DBOperation::Instance().waitForBackgroundOpen();
     NetworkHelper::stopNetMonitoring();
     if (m_keepAliveTimer)
         m_keepAliveTimer->invalidate();
@@ -187,13 +188,17 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     m_window = std::make_shared<ui::Window>();
     m_userArray.clear();
 
-    if (!initializeDb())
-        foundation::Log::error("couldn't init db");
-    db().close();
+    // The cart file is checked off the main thread, and the resident hears of any damage once the check is done.
+    // The checked connection stays open, so the first use of the cart does not check the file again.
+    initializeDb([weak](bool opened) {
+        if (!opened)
+            foundation::Log::error("couldn't init db");
+        if (weak.lock())
+            tellOfDamagedFiles();
+    });
 
     loadRootVC();
     m_window->makeKeyAndVisible();
-    tellOfDamagedFiles();
 
     if (options.remoteNotification) {
         m_messageMsgidStr = noticeIdOf(*options.remoteNotification);
@@ -224,15 +229,16 @@ void AppDelegate::initializePlat()
     });
 }
 
-bool AppDelegate::initializeDb()
+void AppDelegate::initializeDb(std::function<void(bool)> done)
 {
     auto path = DBOperation::databasePath();
     foundation::Log::info("db path:" + path.string());
-    if (!db().open()) {
-        foundation::Log::error("Could not open db.");
-        return false;
-    }
-    return true;
+    db().openInBackground([done = std::move(done)](bool opened) {
+        if (!opened)
+            foundation::Log::error("Could not open db.");
+        if (done)
+            done(opened);
+    });
 }
 
 void AppDelegate::setRoot(std::shared_ptr<ui::ViewController> root)

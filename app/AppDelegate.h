@@ -56,7 +56,8 @@ public:
     // WeChat sign-in.
     void loadSWRevealViewController();
     void weiXinOrIphoneLoginApp();
-    bool initializeDb();
+    // Opens and checks the cart file in the background; done(opened) runs on the main loop.
+    void initializeDb(std::function<void(bool)> done);
     void initializePlat();
 
     // Application state.

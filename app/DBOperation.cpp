@@ -8,6 +8,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Http.h"
 
@@ -61,7 +62,11 @@ DBOperation& DBOperation::Instance()
     return instance;
 }
 
-DBOperation::~DBOperation() { closeLocked(); }
+DBOperation::~DBOperation()
+{
+    waitForBackgroundOpen();
+    closeLocked();
+}
 
 std::filesystem::path DBOperation::databasePath() { return foundation::AppHome::documents() / "Brellisk.db"; }
 
@@ -71,6 +76,24 @@ bool DBOperation::open()
 {
     std::lock_guard lock(m_mutex);
     return openLocked();
+}
+
+void DBOperation::openInBackground(std::function<void(bool)> done)
+{
+    waitForBackgroundOpen();
+    m_opener = std::thread([this, done = std::move(done)]() mutable {
+        bool opened = open();
+        foundation::RunLoop::main().post([done = std::move(done), opened] {
+            if (done)
+                done(opened);
+        });
+    });
+}
+
+void DBOperation::waitForBackgroundOpen()
+{
+    if (m_opener.joinable())
+        m_opener.join();
 }
 
 void DBOperation::close()

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -40,11 +42,17 @@ public:
     DBOperation(DBOperation&&) = delete;
     DBOperation& operator=(DBOperation&&) = delete;
 
-    // Opens (or creates) the file in the current home; start-up calls it once to check the file. A file that
-    // fails the check (torn, overwritten, not a database) is kept aside as "Brellisk.db.damaged-<time>" and a new
-    // one made; takeRecovered() then answers true once, so the app can tell the resident and refill the cart from
-    // the server. A file that cannot be written is opened for reading: reads answer, changes fail.
+    // Opens (or creates) the file in the current home and checks it; the connection then stays open until close()
+    // or a new home, so later calls do not check again. A file that fails the check (torn, overwritten, not a
+    // database) is kept aside as "Brellisk.db.damaged-<time>" and a new one made; takeRecovered() then answers true
+    // once, so the app can tell the resident and refill the cart from the server. A file that cannot be written is
+    // opened for reading: reads answer, changes fail.
     bool open();
+    // open() on a thread of its own, as start-up runs it: the check reads the whole file, which takes a while for a
+    // large one. done(opened) then runs on the main loop. Calls from the main thread meanwhile wait for the check.
+    void openInBackground(std::function<void(bool)> done);
+    // Waits until a check started by openInBackground() has ended; at once when none runs.
+    void waitForBackgroundOpen();
     void close();
     // Whether the last open replaced a damaged file; true only for the first call after it.
     bool takeRecovered();
@@ -141,6 +149,8 @@ private:
     CommunityMessage::List selectMessages(const char* sql, const std::vector<std::string>& arguments);
 
     std::mutex m_mutex;
+    // Started and joined by the main thread only.
+    std::thread m_opener;
     sqlite3* m_db { nullptr };
     unsigned m_generation { 0 };
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;

@@ -36,8 +36,8 @@ void GuideViewController::viewDidLoad()
 
     for (int i = 1; i <= PageCount; ++i) {
         m_imageView = ui::make<ui::ImageView>(ui::Rect((i - 1) * width, 0, width, height));
-        m_imageView->setImage(ui::Image::named("Guide-" + std::to_string(i) + ".jpg"));
         m_imageView->setUserInteractionEnabled(true);
+        m_pages.push_back(m_imageView);
         m_scroll->addSubview(m_imageView);
         if (i == 1) {
             m_skipButton = makeCloseButton(ui::Rect(width - 60, 20, 50, 30), "跳过");
@@ -48,6 +48,7 @@ void GuideViewController::viewDidLoad()
         }
     }
     m_scroll->setContentSize(ui::Size(PageCount * width, height));
+    showPicturesInView();
 
     // Above the start button of the last picture, so that both can be seen.
     m_pageControl = ui::make<ui::PageControl>(ui::Rect(0, height - 90, width, 20));
@@ -82,6 +83,21 @@ void GuideViewController::viewWillAppear(bool animated)
     if (auto* navigation = navigationController())
         navigation->setNavigationBarHidden(true, false);
 }
+
+void GuideViewController::showPicturesInView()
+{
+    double left = m_scroll->contentOffset().x;
+    double right = left + m_scroll->bounds().width();
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        auto& page = m_pages[i];
+        auto frame = page->frame();
+        bool inView = frame.x() < right && frame.x() + frame.width() > left;
+        if (inView && page->image().isEmpty())
+            page->setImage(ui::Image::named("Guide-" + std::to_string(i + 1) + ".jpg"));
+    }
+}
+
+void GuideViewController::scrollViewDidScroll(ui::ScrollView&) { showPicturesInView(); }
 
 void GuideViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView)
 {

@@ -4,6 +4,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <vector>
 
 namespace ui {
 class Button;
@@ -26,20 +27,26 @@ public:
     // Both buttons' action.
     void closeView();
 
+    void scrollViewDidScroll(ui::ScrollView&) override;
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
 
     std::shared_ptr<ui::ScrollView> scroll() const { return m_scroll; }
     std::shared_ptr<ui::PageControl> pageControl() const { return m_pageControl; }
     // The last picture made; the pictures are the scroll view's subviews.
     std::shared_ptr<ui::ImageView> imageView() const { return m_imageView; }
+    // The picture views, first to last. A picture is decoded once its page comes into view: the first
+    // frame decodes only the first of them.
+    const std::vector<std::shared_ptr<ui::ImageView>>& pages() const { return m_pages; }
     std::shared_ptr<ui::Button> skipButton() const { return m_skipButton; }
     std::shared_ptr<ui::Button> startButton() const { return m_startButton; }
 
 private:
     std::shared_ptr<ui::Button> makeCloseButton(const ui::Rect& frame, const std::string& title);
+    void showPicturesInView();
 
     std::shared_ptr<ui::ScrollView> m_scroll;
     std::shared_ptr<ui::ImageView> m_imageView;
+    std::vector<std::shared_ptr<ui::ImageView>> m_pages;
     std::shared_ptr<ui::PageControl> m_pageControl;
     std::shared_ptr<ui::Button> m_skipButton;
     std::shared_ptr<ui::Button> m_startButton;

@@ -6,11 +6,9 @@
 // The window opens on SDL's offscreen driver, so no display is needed. The operator runs in this process;
 // stopping it ends its replies' wait, so the benchmark itself never waits the 30 seconds.
 
-#include "app/LoginConfig.h"
 #include "bench/BenchSupport.h"
-#include "platform/foundation/AppHome.h"
+#include "bench/ResidentHome.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 
@@ -44,19 +42,6 @@ fs::path temporaryFolder(const char* name)
     if (!mkdtemp(pattern.data()))
         std::abort();
     return pattern;
-}
-
-// The home of a returning resident: past the guide, signed in, with a chosen project, so the app starts on
-// the tab shell and the home tab asks the operator for its banners, notices, sellers and cart.
-void prepareHome(const fs::path& home)
-{
-    foundation::AppHome::setRoot(home);
-    auto& defaults = foundation::UserDefaults::standard();
-    defaults.setString("is_first", "false");
-    defaults.setString("projectId", "7");
-    defaults.setString("projectName", "阳光花园");
-    LoginConfig::Instance().saveUserInfo({ { "userId", "1001" }, { "userName", "Li Lei" } }, 2);
-    defaults.synchronize();
 }
 
 // One run of the program with its log read through a pipe as it is written.
@@ -183,7 +168,7 @@ void BM_FirstFrameAndSigterm(benchmark::State& state)
     double frames = 0, exits = 0;
     for (auto _ : state) {
         auto home = temporaryFolder("brellisk-bench-home");
-        prepareHome(home);
+        writeResidentHome(home);
         Program program(home, slow.server.baseURL());
         auto shown = program.waitForLog("HostWindow: first frame shown");
         if (!shown) {

@@ -1,7 +1,7 @@
 // Start-up: from making the app delegate to the first painted frame, headless, against what starting a bare
 // process costs on the same machine. The goal is a first frame within 100 ms of the process start.
-// The whole program too, as a person starts it: "brellisk --version", and a fresh home's run to its snapshot
-// against the stand-in operator, with the peak memory of each.
+// The whole program too, as a person starts it: "brellisk --version", and runs to the snapshot against the
+// stand-in operator of a fresh home and of a signed-in resident, with the median and peak memory of each.
 
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
@@ -9,6 +9,7 @@
 #include "app/LoginConfig.h"
 #include "bench/BenchSupport.h"
 #include "bench/LaunchHome.h"
+#include "bench/ResidentHome.h"
 #include "boot/RegisterScreens.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Log.h"
@@ -23,11 +24,13 @@
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 
+#include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -91,9 +94,26 @@ BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 // The stand-in operator with the demo data, for the program's runs.
 std::string operatorURL;
 
-// One run of the brellisk program to its end, its output dropped; false when it failed. maxKilobytes is
-// its peak resident memory.
-bool runProgram(std::vector<std::string> arguments, long& maxKilobytes)
+// The whole program's runs of one benchmark: each run's time, and the largest peak memory of any run.
+struct ProgramRuns {
+    std::vector<double> seconds;
+    long peakKilobytes { 0 };
+
+    double medianMilliseconds() const
+    {
+        if (seconds.empty())
+            return -1;
+        auto sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2] * 1e3;
+    }
+    double peakMegabytes() const { return static_cast<double>(peakKilobytes) / 1024; }
+};
+std::map<std::string, ProgramRuns> programRuns;
+
+// One run of the brellisk program to its end, its output dropped, recorded in runs (its time as the
+// iteration's too); false when it failed.
+bool runProgram(benchmark::State& state, ProgramRuns& runs, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), BRELLISK_PROGRAM);
     std::vector<char*> argv;
@@ -102,6 +122,7 @@ bool runProgram(std::vector<std::string> arguments, long& maxKilobytes)
     argv.push_back(nullptr);
     // The operator's threads run on: the child calls nothing but what is safe after fork() before it execs.
     int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    auto started = Clock::now();
     pid_t child = fork();
     if (child == 0) {
         dup2(nowhere, STDOUT_FILENO);
@@ -111,49 +132,54 @@ bool runProgram(std::vector<std::string> arguments, long& maxKilobytes)
     }
     close(nowhere);
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage { };
     if (wait4(child, &status, 0, &usage) != child)
         return false;
-    maxKilobytes = usage.ru_maxrss;
+    auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    state.SetIterationTime(seconds);
+    runs.seconds.push_back(seconds);
+    runs.peakKilobytes = std::max(runs.peakKilobytes, usage.ru_maxrss);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_ProgramVersion(benchmark::State& state)
 {
-    long kilobytes = 0;
+    auto& runs = programRuns["version"];
     for (auto _ : state) {
-        if (!runProgram({ "--version" }, kilobytes))
+        if (!runProgram(state, runs, { "--version" }))
             state.SkipWithError("brellisk --version failed");
     }
-    state.counters["peak_MB"] = static_cast<double>(kilobytes) / 1024;
+    state.counters["median_ms"] = runs.medianMilliseconds();
+    state.counters["peak_MB"] = runs.peakMegabytes();
 }
-BENCHMARK(BM_ProgramVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_ProgramVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
-// A fresh home each time: the guide's first frame, written as the snapshot.
+// A fresh home each time, written as the snapshot: the guide's first frame, or (range 1) a signed-in
+// resident's home tab with the operator answering.
 void BM_ProgramToSnapshot(benchmark::State& state)
 {
-    long kilobytes = 0;
+    bool signedIn = state.range(0) != 0;
+    state.SetLabel(signedIn ? "signed in" : "fresh home");
+    auto& runs = programRuns[signedIn ? "signed in" : "fresh home"];
     for (auto _ : state) {
-        state.PauseTiming();
         std::string pattern = (std::filesystem::temp_directory_path() / "brellisk-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         std::filesystem::path home = pattern;
         auto snapshot = home / "snapshot.png";
-        state.ResumeTiming();
-        bool ran = runProgram(
-            { "--home", home.string(), "--operator", operatorURL, "--headless", "--snapshot", snapshot.string() },
-            kilobytes);
-        state.PauseTiming();
+        if (signedIn)
+            writeResidentHome(home);
+        bool ran = runProgram(state, runs,
+            { "--home", home.string(), "--operator", operatorURL, "--headless", "--snapshot", snapshot.string() });
         if (!ran || !std::filesystem::exists(snapshot))
             state.SkipWithError("brellisk wrote no snapshot");
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
-        state.ResumeTiming();
     }
-    state.counters["peak_MB"] = static_cast<double>(kilobytes) / 1024;
+    state.counters["median_ms"] = runs.medianMilliseconds();
+    state.counters["peak_MB"] = runs.peakMegabytes();
 }
-BENCHMARK(BM_ProgramToSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_ProgramToSnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }
 
@@ -195,8 +221,18 @@ int main(int argc, char** argv)
     std::printf("guide: %.1f ms to first frame\n", guide);
     std::printf(
         "start-up: %.1f ms to first frame, bare process %.2f ms (goal: within 100 ms of process start)\n", shell, bare);
-    std::printf("brellisk --version: %.1f ms (goal: within 15 ms)\n", find("BM_ProgramVersion"));
-    std::printf("brellisk to its snapshot, fresh home: %.1f ms (goal: within 60 ms)\n", find("BM_ProgramToSnapshot"));
+    // Medians of the whole program's runs: a run that meets a busy moment of the machine moves a mean.
+    auto& version = programRuns["version"];
+    auto& fresh = programRuns["fresh home"];
+    auto& signedIn = programRuns["signed in"];
+    std::printf("brellisk --version: median %.1f ms (goal: within 15 ms), peak %.1f MB\n", version.medianMilliseconds(),
+        version.peakMegabytes());
+    std::printf("brellisk to its snapshot, fresh home: median %.1f ms (goal: within 60 ms), peak %.1f MB (goal: at "
+                "most 35 MB)\n",
+        fresh.medianMilliseconds(), fresh.peakMegabytes());
+    std::printf("brellisk to its snapshot, signed in, operator answering: median %.1f ms (goal: within 80 ms), peak "
+                "%.1f MB\n",
+        signedIn.medianMilliseconds(), signedIn.peakMegabytes());
     server.stop();
     benchmark::Shutdown();
 }

@@ -41,4 +41,6 @@ bool paymentRecorded(const RecordList& reply)
     auto result = reply.front().find("result");
     return result != reply.front().end() && result->second == "1";
 }
+
+bool servicePaymentRecorded(const std::optional<std::string>& text) { return text == "1"; }
 }

@@ -22,4 +22,8 @@ std::optional<Coupon::List> coupons(const std::optional<std::string>& text);
 // Whether the operator recorded a payment notice ("payOrderByOrderNo"): only a first element whose "result" is
 // "1" says so. "0", an empty or missing result and an empty reply all leave the order unpaid.
 bool paymentRecorded(const RecordList& reply);
+
+// The same for a service order's notice ("payOrder"), answered as text: only "1" says the payment was recorded;
+// "0", an empty or missing text leave the order unpaid.
+bool servicePaymentRecorded(const std::optional<std::string>& text);
 }

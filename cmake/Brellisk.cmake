@@ -32,6 +32,9 @@ function(brellisk_library target folder)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} ${ARGN})
+  if(BRELLISK_FUZZ AND NOT folder MATCHES "^tests/")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   brellisk_precompile(${target})
 endfunction()
 
@@ -55,7 +58,7 @@ function(brellisk_test_groups target prefix)
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}> -DTEST_PREFIX=${prefix}
-      -DCTEST_FILE=${ctest_file} -DTEST_TIMEOUT=600
+      -DCTEST_FILE=${ctest_file} -DTEST_TIMEOUT=600 -DTEST_COSTS=${CMAKE_SOURCE_DIR}/tests/group-costs.txt
       # What fontconfig, X11 and SDL keep until exit on purpose is no leak of ours.
       "-DTEST_ENVIRONMENT=LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
       -P ${CMAKE_SOURCE_DIR}/cmake/GTestGroups.cmake
@@ -77,5 +80,6 @@ endfunction()
 function(brellisk_fuzz target source)
   add_executable(${target} ${source})
   target_link_libraries(${target} PRIVATE ${ARGN})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
 endfunction()

@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf8.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto type = record.find("type");
         if ((type == record.end() || type->second.empty()) && message.messageType != ChartMessage::FromService)
             std::abort();
+        // One sign at most: a sign followed by anything but a digit is no number.
+        if (type != record.end()) {
+            auto at = type->second.find_first_not_of(" \t\n");
+            bool sign = at != std::string::npos && (type->second[at] == '+' || type->second[at] == '-');
+            if (sign
+                && (at + 1 == type->second.size() || !std::isdigit(static_cast<unsigned char>(type->second[at + 1])))
+                && message.messageType != ChartMessage::FromService)
+                std::abort();
+        }
     }
     auto types = fuzz::recordsOf(reply, "serviceType");
     auto categories = RepairCategories::fromRecords(types);

@@ -1,5 +1,6 @@
 #include "orders/PersonalCenterMyOrderCell.h"
 
+#include "app/ShopCartModel.h"
 #include "orders/PersonalCenterMyOrderHeadView.h"
 #include "orders/records/ServiceOrderModel.h"
 #include "orders/records/materialsModel.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -67,10 +67,7 @@ std::shared_ptr<PersonalCenterMyOrderCell> PersonalCenterMyOrderCell::make()
 
 std::string PersonalCenterMyOrderCell::yuan(const std::optional<std::string>& amount)
 {
-    float value = std::strtof(amount.value_or("").c_str(), nullptr);
-    char text[64];
-    std::snprintf(text, sizeof text, "￥%.2f", static_cast<double>(value));
-    return text;
+    return "￥" + ShopCartModel::priceText(ShopCartModel::priceCents(amount));
 }
 
 void PersonalCenterMyOrderCell::reset()

@@ -36,7 +36,7 @@ public:
     std::shared_ptr<ui::Label> totalPrice() const { return m_totalPrice; }
     std::shared_ptr<ui::Label> serviceLabel() const { return m_serviceLabel; }
 
-    // "￥%.2f" of an amount text read as a single-precision number.
+    // "￥" and two decimals of an amount text's leading number, read exactly in cents (0 without one).
     static std::string yuan(const std::optional<std::string>& amount);
 
     void prepareForReuse() override;

@@ -4,14 +4,14 @@
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
 #include "app/Screens.h"
-#include "checkout/payment/PayMethodViewController.h"
-#include "mall/services/DetailServiceViewController.h"
-#include "mall/detail/WaresDetailViewController.h"
-#include "orders/aftersale/AfterSaleCheckViewController.h"
-#include "orders/comments/PersonalCenterArbitrateViewController.h"
 #include "app/ShopCartModel.h"
+#include "checkout/payment/PayMethodViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
+#include "mall/services/DetailServiceViewController.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 #include "orders/PersonalCenterMyOrderServiceDetailCell.h"
+#include "orders/aftersale/AfterSaleCheckViewController.h"
+#include "orders/comments/PersonalCenterArbitrateViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -31,17 +31,20 @@ const ui::Color kCaption = ui::Color::rgb255(125, 125, 125);
 const ui::Color kText = ui::Color::rgb255(57, 57, 57);
 const ui::Color kOrange = ui::Color::rgb255(246, 131, 29);
 
-// An amount text read the way the page reads every amount: its leading number as a float, widened.
-double amountOf(const std::optional<std::string>& text)
-{
-    return static_cast<double>(std::strtof(text.value_or("").c_str(), nullptr));
-}
+// An amount text read the way the page reads every amount: its leading number in whole cents, 0 without one.
+int64_t centsOf(const std::optional<std::string>& text) { return ShopCartModel::priceCents(text); }
 
-std::string formatted(const char* format, double value)
+// The goods' own amount: what was paid plus the coupon's discount less the delivery fee. Absurd amounts stop
+// at the largest one rather than wrap.
+int64_t goodsCents(int64_t paid, int64_t coupon, int64_t delivery)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    int64_t sum = 0;
+    if (__builtin_add_overflow(paid, coupon, &sum))
+        return paid < 0 ? -kLargest : kLargest;
+    if (__builtin_sub_overflow(sum, delivery, &sum))
+        return delivery > 0 ? -kLargest : kLargest;
+    return sum;
 }
 
 // A whole number above zero, or nothing.
@@ -353,12 +356,12 @@ void PersonalCenterMyOrderDetailViewController::fillCommodity(const CommodityOrd
     }
     label("sellerName")->setText(order.orderBase.sellerName.value_or(""));
     label("projectName")->setText(order.orderBase.projectName.value_or(""));
-    double delivery = amountOf(order.orderBase.sendMoney);
-    double paid = amountOf(order.payInfo.money);
-    double coupon = amountOf(order.payInfo.couponsMoney);
-    label("commodityMaterialsPrice")->setText(formatted("￥%.2f", delivery));
-    label("commodityTotalPrice")->setText(formatted("¥%.2f", paid));
-    label("goodsMoney")->setText(formatted("￥%.2f", paid + coupon - delivery));
+    auto delivery = centsOf(order.orderBase.sendMoney);
+    auto paid = centsOf(order.payInfo.money);
+    auto coupon = centsOf(order.payInfo.couponsMoney);
+    label("commodityMaterialsPrice")->setText("￥" + ShopCartModel::priceText(delivery));
+    label("commodityTotalPrice")->setText("¥" + ShopCartModel::priceText(paid));
+    label("goodsMoney")->setText("￥" + ShopCartModel::priceText(goodsCents(paid, coupon, delivery)));
 }
 
 void PersonalCenterMyOrderDetailViewController::fillGroupon(const GrouponTicket& order)
@@ -494,8 +497,10 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
     auto count = line->CommodityNum.value_or("");
     auto price = line->CommodityPrice.value_or("");
     auto units = std::strtol(count.c_str(), nullptr, 10);
-    auto unitPrice = std::strtod(price.c_str(), nullptr);
-    auto lineAmount = units > 1 && unitPrice > 0 ? formatted("%.2f", unitPrice * static_cast<double>(units)) : price;
+    auto unitCents = centsOf(price);
+    int64_t lineCents = 0;
+    bool priced = units > 1 && unitCents > 0 && !__builtin_mul_overflow(unitCents, int64_t { units }, &lineCents);
+    auto lineAmount = priced ? ShopCartModel::priceText(lineCents) : price;
     // Every field goes as text, empty where the reply left it out.
     std::vector<std::pair<std::string, std::string>> fields {
         { "orderId", order->orderBase.orderId.value_or("") },
@@ -538,7 +543,7 @@ void PersonalCenterMyOrderDetailViewController::clickApplyRefund()
         auto due = order->payMoney && !order->payMoney->empty() ? order->payMoney : order->totalMoney;
         auto pay = std::make_shared<PayMethodViewController>();
         pay->setOrderId(order->orderNum);
-        pay->setAmount(amountOf(due));
+        pay->setAmount(static_cast<double>(centsOf(due)) / 100);
         pay->setDelegate(std::static_pointer_cast<PayMethodViewDelegate>(self()));
         push(pay);
     }

@@ -119,6 +119,7 @@ private:
     int m_selIndex { -1 };
     int m_scrollNum { 0 };
     bool m_orderActionRunning { false };
+    bool m_reportingPayment { false };
     std::string m_orderstr;
     // The order being paid, as it was when its pay button was tapped.
     std::optional<Order> m_payingOrder;

@@ -3,6 +3,8 @@
 
 #include "app/Common.h"
 #include "app/Screens.h"
+#include "app/ShopCartModel.h"
+#include "checkout/CheckoutReplies.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/aftersale/AfterSaleApplyViewController.h"
@@ -11,8 +13,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -28,7 +28,7 @@ void PersonalCenterMyOrderViewController::toPay(ui::Button& button)
     m_selIndex = button.tag();
     m_payingOrder = *order;
     auto facts = factsOf(*order);
-    auto amount = static_cast<double>(std::strtof(facts.money.c_str(), nullptr));
+    auto amount = static_cast<double>(ShopCartModel::priceCents(facts.money)) / 100;
     auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController", amount,
         facts.hasOrderNum ? std::optional<std::string>(facts.orderNum) : std::nullopt, std::nullopt,
         std::static_pointer_cast<PayMethodViewDelegate>(self()));
@@ -37,12 +37,18 @@ void PersonalCenterMyOrderViewController::toPay(ui::Button& button)
 
 void PersonalCenterMyOrderViewController::paymentOkTodo()
 {
-    if (!m_payingOrder)
+    // The pay-method page may report the same payment again while the first notice is on its way.
+    if (!m_payingOrder || m_reportingPayment)
         return;
+    m_reportingPayment = true;
     auto facts = factsOf(*m_payingOrder);
     bool goods = std::holds_alternative<std::shared_ptr<CommodityOrderListModel>>(*m_payingOrder);
     auto page = self();
     auto description = "订单编号:" + facts.orderNum;
+    auto failed = [page](const RequestError&) {
+        page->m_reportingPayment = false;
+        Common::showBottomToast(kNetworkToast);
+    };
     if (goods) {
         Parameters parameters;
         if (facts.hasOrderNum)
@@ -50,15 +56,17 @@ void PersonalCenterMyOrderViewController::paymentOkTodo()
         getArrayFromServer(
             "rest/goodsModuleInfo", "payOrderByOrderNo", parameters, "list",
             [page, description](RecordList records) {
-                Record first = records.empty() ? Record {} : records.front();
-                if (first.count("result") && first["result"] == "0") {
+                page->m_reportingPayment = false;
+                if (!CheckoutReplies::paymentRecorded(records)) {
                     Common::showBottomToast("提交订单失败");
                     return;
                 }
+                auto& first = records.front();
+                auto coupons = first.find("coupons");
                 page->push(Screens::make(Screens::shared().commitResultWithCoupons, "CommitResultViewController", 2,
-                    std::string("支付成功"), description, first.count("coupons") ? first["coupons"] : std::string()));
+                    std::string("支付成功"), description, coupons == first.end() ? std::string() : coupons->second));
             },
-            [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+            failed);
         return;
     }
     Parameters parameters;
@@ -67,12 +75,13 @@ void PersonalCenterMyOrderViewController::paymentOkTodo()
     getStringFromServer(
         "rest/goodsModuleInfo", "payOrder", parameters,
         [page, description](std::optional<std::string> text) {
-            if (text == "0")
+            page->m_reportingPayment = false;
+            if (!CheckoutReplies::servicePaymentRecorded(text))
                 return;
             page->push(Screens::make(Screens::shared().commitResult, "CommitResultViewController", 1,
                 std::string("支付成功"), description));
         },
-        [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        failed);
 }
 
 void PersonalCenterMyOrderViewController::paymentFailTodo()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test suite (under AddressSanitizer and UndefinedBehaviorSanitizer),
-# then the benchmarks in an optimised build, then the fuzz targets. Compiler warnings fail every build.
+# then the fuzz targets, then the benchmarks in an optimised build. Compiler warnings fail every build.
 # Two builds: gcc Release (the benchmarks) and clang Debug with the sanitizers (the suites and the fuzz
 # targets).
 #   scripts/test.sh           everything, as CI runs it
@@ -26,28 +26,31 @@ phase setup
 # Two builds, each compiling every library once: gcc Release for the benchmarks (and gcc's warnings), and
 # one clang build with AddressSanitizer and UndefinedBehaviorSanitizer that runs the suites and gives the
 # fuzz targets (libFuzzer's coverage on the libraries; only the fuzz targets link libFuzzer's main).
+# They build side by side, the Release build at a lower priority: the suites and the fuzz targets wait only
+# for the sanitizer build, and neither build's last links leave cores idle. The benchmarks run last, when
+# nothing else runs.
+run_start=$SECONDS
+release_pid=
 if [ "$quick" = 0 ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=ON \
     -DBRELLISK_WERROR=ON >/dev/null
-  cmake --build build/release -j "$jobs"
-  phase "release build"
+  # A process group of its own, so that a failure elsewhere stops the whole build.
+  set -m
+  (
+    set -o pipefail
+    nice -n 10 cmake --build build/release -j "$jobs" 2>&1 | sed -u 's/^/[release] /'
+    echo "== release build, beside the other phases: done $((SECONDS - run_start)) s after it started"
+  ) &
+  release_pid=$!
+  set +m
 fi
+stop_release() { [ -z "$release_pid" ] || kill -- "-$release_pid" 2>/dev/null || true; }
+trap stop_release EXIT
+
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_SANITIZE=ON \
   -DBRELLISK_FUZZ=ON -DBRELLISK_TESTS=ON -DBRELLISK_BENCH=OFF -DBRELLISK_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 phase "sanitizer build"
-
-if [ "$quick" = 0 ] && [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
-  for bench in build/release/bench_*; do
-    [ -x "$bench" ] || continue
-    echo "== $(basename "$bench")"
-    runner=()
-    # The idle figure is taken in a real window, on a private X server.
-    [ "$(basename "$bench")" = bench_idle ] && runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
-    "${runner[@]}" "$bench" --benchmark_min_time=0.2 --benchmark_color=false
-  done
-  phase benchmarks
-fi
 
 # The window suites (tests_render's *OnDisplay* tests, which open real SDL windows and start the app) run
 # under xvfb-run as a ctest entry of their own, render.OnDisplay.xvfb; without xvfb-run they would be skipped.
@@ -56,6 +59,25 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 phase suites
 
 [ "$quick" = 1 ] && exit 0
-# Every fuzz target for a while from its seed corpus, one per core at a time, in about a minute in all.
+# Every fuzz target for a few seconds from its seed corpus, one per core at a time.
 bash fuzz/run.sh build/test "${BRELLISK_FUZZ_SECONDS:-}"
 phase fuzz
+
+wait "$release_pid"
+release_pid=
+phase "rest of the release build"
+
+if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
+  for bench in build/release/bench_*; do
+    [ -x "$bench" ] || continue
+    echo "== $(basename "$bench")"
+    runner=()
+    # The idle figure is taken in a real window, on a private X server.
+    [ "$(basename "$bench")" = bench_idle ] && runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+    bench_start=$SECONDS
+    "${runner[@]}" "$bench" --benchmark_min_time=0.2 --benchmark_color=false
+    echo "== $(basename "$bench"): $((SECONDS - bench_start)) s"
+  done
+  phase benchmarks
+fi
+echo "== whole run: $SECONDS s"

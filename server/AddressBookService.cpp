@@ -233,9 +233,13 @@ Reply AddressBookService::crmBuildLocation(const RecordedRequest& request) const
     return listReply(entries(param(request, "userId"), true, true));
 }
 
+// The default house comes last: the order pages take the last house of this list as the delivery contact.
 Reply AddressBookService::getBuildLocation(const RecordedRequest& request) const
 {
-    return listReply(entries(param(request, "userId"), true, false));
+    auto houses = entries(param(request, "userId"), true, false);
+    std::stable_partition(
+        houses.begin(), houses.end(), [](const AddressEntry& house) { return house.isDefault != "1"; });
+    return listReply(houses);
 }
 
 // The request names no user, so it cannot be checked against one; an authenticated house stays.

@@ -269,6 +269,9 @@ void NewVieitorViewController::btnClick()
 
 void NewVieitorViewController::requestPass()
 {
+    if (m_requesting)
+        return;
+    m_requesting = true;
     m_projectId = foundation::UserDefaults::standard().string("projectId").value_or("");
     DoorKeyClient::VisitorPassForm form;
     form.projectId = m_projectId;
@@ -287,6 +290,7 @@ void NewVieitorViewController::requestPass()
 
 void NewVieitorViewController::didReceivePass(const std::optional<std::string>& body)
 {
+    m_requesting = false;
     if (!body) {
         showTimedAlert("", "网络无连接！", "确定", kAlertSeconds);
         return;

@@ -104,6 +104,8 @@ private:
         const std::string& title, const std::string& message, const std::string& button, double seconds);
 
     bool m_share { false };
+    // A pass asked for and not yet answered: another press would ask for a second pass.
+    bool m_requesting { false };
     int m_numClick { 2 };
     std::string m_startTimeStr;
     std::string m_endTimeStr;

@@ -95,7 +95,8 @@ void printUsage(std::ostream& out)
 bool pushOverTheTabs(ui::Window& window, std::shared_ptr<ui::ViewController> screen)
 {
     auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(window.rootViewController());
-    auto navigation = tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+    auto navigation
+        = tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
     if (!navigation || !screen)
         return false;
     navigation->pushViewController(std::move(screen), false);
@@ -217,6 +218,8 @@ int main(int argc, char** argv)
         std::cerr << "brellisk: no resources at " << ui::Image::resourceDirectory().string()
                   << "; the screens show no pictures (build the \"artwork\" target)\n";
 
+    if (!options.headless && !options.snapshot)
+        render::HostWindow::prepare();
     // The door controllers of the demo stand in the simulated air before any page scans for them.
     ble::DemoDoorControllers::installFromSettings();
     registerAllScreens();

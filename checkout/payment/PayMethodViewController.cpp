@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Common.h"
 #include "app/Screens.h"
+#include "app/ShopCartModel.h"
 #include "checkout/payment/PayMethodTableViewCell.h"
 #include "checkout/payment/PaymentProductModel.h"
 #include "platform/ui/AlertView.h"
@@ -85,9 +86,7 @@ void PayMethodViewController::setPayInfo(const PaymentProductModel& product) { m
 
 int64_t PayMethodViewController::priceCents(const PaymentProductModel& product)
 {
-    char* end { nullptr };
-    float price = std::strtof(product.productPrice.c_str(), &end);
-    return centsOf(end == product.productPrice.c_str() ? 0 : static_cast<double>(price));
+    return ShopCartModel::priceCents(product.productPrice);
 }
 
 std::string PayMethodViewController::yuanText(int64_t cents)

@@ -148,11 +148,14 @@ void payRequsestHandler::sendPrepay(const Parameters& parameters, PrepayDone don
     auto package = genPackage(parameters);
     m_debugInfo += "API链接:" + m_payUrl + "\n";
     m_debugInfo += "发送的xml:" + package + "\n";
-    WXUtil::httpSend(m_payUrl, "POST", package, [this, done = std::move(done)](std::optional<std::string> reply) {
-        auto prepayId = prepayIdFrom(reply);
-        if (done)
-            done(std::move(prepayId));
-    });
+    WXUtil::httpSend(
+        m_payUrl, "POST", package,
+        [this, done = std::move(done)](std::optional<std::string> reply) {
+            auto prepayId = prepayIdFrom(reply);
+            if (done)
+                done(std::move(prepayId));
+        },
+        m_replyTimeout);
 }
 
 std::optional<std::string> payRequsestHandler::prepayIdFrom(const std::optional<std::string>& reply)

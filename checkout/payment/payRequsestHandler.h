@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +58,9 @@ public:
     const std::string& payUrl() const { return m_payUrl; }
     void setPayUrl(std::string url) { m_payUrl = std::move(url); }
     const std::string& orderNo() const { return m_orderNo; }
+    // How long the merchant API has to answer the unified order before it counts as failed.
+    std::chrono::milliseconds replyTimeout() const { return m_replyTimeout; }
+    void setReplyTimeout(std::chrono::milliseconds timeout) { m_replyTimeout = timeout; }
 
 private:
     std::optional<Dictionary> appRequest(const std::optional<std::string>& prepayId);
@@ -69,4 +73,5 @@ private:
     int64_t m_lastErrcode { None };
     std::string m_totalFee { "1" };
     std::string m_orderNo;
+    std::chrono::milliseconds m_replyTimeout { std::chrono::seconds(5) };
 };

@@ -334,7 +334,8 @@ void CouponViewController::checkCoupon(const std::string& code)
             if (!records.empty())
                 page->m_checkCouponData = BaseModel::fromDictionary<Coupon>(records.back());
             auto& checked = page->m_checkCouponData;
-            if (!checked || text(checked->result()) == "0") {
+            // A check that names no result accepted nothing either.
+            if (!checked || text(checked->result()).empty() || text(checked->result()) == "0") {
                 Common::showBottomToast(InvalidCouponText);
                 return;
             }

@@ -1,9 +1,9 @@
 #include "home/service/ChartCell.h"
 
 #include "home/service/ChartContentView.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/StretchableImageView.h"
 
 #include <cmath>
 
@@ -54,7 +54,10 @@ void ChartCell::setBackGroundImageViewImage(ChartContentView& bubble, const std:
 {
     auto type = bubble.chartMessage().messageType;
     m_bubbleImageName = type == ChartMessage::FromService ? from : type == ChartMessage::FromSelf ? to : std::string();
-    bubble.backImageView()->setImage(m_bubbleImageName.empty() ? ui::Image() : ui::Image::named(m_bubbleImageName));
+    auto image = m_bubbleImageName.empty() ? ui::Image() : ui::Image::named(m_bubbleImageName);
+    // Only the middle stretches, so the tail and the corners keep their size and the text stays inside.
+    bubble.backImageView()->setCaps(stretchCaps(image.size()));
+    bubble.backImageView()->setImage(image);
 }
 
 void ChartCell::chartContentViewLongPress(ChartContentView& bubble, const std::string& content)

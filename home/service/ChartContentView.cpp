@@ -1,8 +1,8 @@
 #include "home/service/ChartContentView.h"
 
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/StretchableImageView.h"
 
 std::shared_ptr<ChartContentView> ChartContentView::make(const ui::Rect& frame)
 {
@@ -14,7 +14,7 @@ std::shared_ptr<ChartContentView> ChartContentView::make(const ui::Rect& frame)
 
 void ChartContentView::build()
 {
-    m_backImageView = ui::make<ui::ImageView>();
+    m_backImageView = ui::make<ui::StretchableImageView>();
     m_backImageView->setUserInteractionEnabled(true);
     addSubview(m_backImageView);
     m_contentLabel = ui::make<ui::Label>();

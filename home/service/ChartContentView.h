@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace ui {
-class ImageView;
+class StretchableImageView;
 class Label;
 }
 
@@ -26,7 +26,7 @@ public:
     void setChartMessage(const ChartMessage& message) { m_chartMessage = message; }
     void setDelegate(std::weak_ptr<ChartContentViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
-    std::shared_ptr<ui::ImageView> backImageView() const { return m_backImageView; }
+    std::shared_ptr<ui::StretchableImageView> backImageView() const { return m_backImageView; }
     std::shared_ptr<ui::Label> contentLabel() const { return m_contentLabel; }
 
 private:
@@ -35,6 +35,6 @@ private:
 
     ChartMessage m_chartMessage;
     std::weak_ptr<ChartContentViewDelegate> m_delegate;
-    std::shared_ptr<ui::ImageView> m_backImageView;
+    std::shared_ptr<ui::StretchableImageView> m_backImageView;
     std::shared_ptr<ui::Label> m_contentLabel;
 };

@@ -10,14 +10,15 @@ std::string valueOf(const Record& dict, const char* key)
     return found == dict.end() ? std::string() : found->second;
 }
 
-// The leading whole number of the text, as the phone reads an integer value: blanks, a sign, digits.
+// The leading whole number of the text, as the phone reads an integer value: blanks, one sign, digits.
 int32_t integerValue(const std::string& text)
 {
     size_t at = text.find_first_not_of(" \t\n");
     if (at == std::string::npos)
         return 0;
-    if (text[at] == '+')
-        ++at;
+    // from_chars takes a minus but no plus, so a plus is stepped over here; a second sign after it is no number.
+    if (text[at] == '+' && ++at < text.size() && (text[at] == '-' || text[at] == '+'))
+        return 0;
     int32_t value { 0 };
     auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
     return error == std::errc() ? value : 0;

@@ -51,6 +51,7 @@ public:
     const std::shared_ptr<ui::Label>& goodsName() const { return m_goodsName; }
     const std::shared_ptr<ui::Label>& goodsPrice() const { return m_goodsPrice; }
     const std::shared_ptr<ui::Label>& goodsTimer() const { return m_goodsTimer; }
+    const std::shared_ptr<ui::ImageView>& picture() const { return m_picture; }
     const std::shared_ptr<ui::Button>& cartBtn() const { return m_cartBtn; }
 
 private:

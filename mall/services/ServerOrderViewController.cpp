@@ -3,7 +3,6 @@
 #include "app/LoginConfig.h"
 #include "mall/services/ServiceOrderWebViewController.h"
 #include "platform/ui/TabBarController.h"
-#include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 
 void ServerOrderViewController::viewDidLoad()
@@ -12,8 +11,7 @@ void ServerOrderViewController::viewDidLoad()
     setTitle("服务订单");
     setHidesBottomBarWhenPushed(true);
     setNavBarLeftItemAsBackArrow();
-    auto screen = ui::Window::screenSize();
-    webView()->setFrame(ui::Rect(0, 0, screen.width, screen.height - 64 - 49));
+    webView()->setFrame(view()->bounds());
     view()->addSubview(webView());
     // The keyed form of the address, the same the bridged order page sends.
     m_url = ServiceOrderWebViewController::orderURL(LoginConfig::Instance().userID());
@@ -25,6 +23,12 @@ void ServerOrderViewController::viewWillAppear(bool animated)
     BaseViewController::viewWillAppear(animated);
     if (auto* tabs = tabBarController())
         tabs->setTabBarHidden(false);
+}
+
+void ServerOrderViewController::viewWillLayoutSubviews()
+{
+    BaseViewController::viewWillLayoutSubviews();
+    webView()->setFrame(view()->bounds());
 }
 
 std::shared_ptr<web::WebView> ServerOrderViewController::webView()

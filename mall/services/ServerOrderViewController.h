@@ -9,13 +9,15 @@ namespace web {
 class WebView;
 }
 
-// The service-order web page without the payment bridge: the page only, with the tab bar shown.
+// The service-order web page without the payment bridge: the page only. Its web view fills the page, so the
+// page shows no empty band whether the tab bar shows below it or stays hidden by the stack.
 class ServerOrderViewController : public BaseViewController {
 public:
     std::string className() const override { return "ServerOrderViewController"; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillLayoutSubviews() override;
 
     const std::string& url() const { return m_url; }
     std::shared_ptr<web::WebView> webView();

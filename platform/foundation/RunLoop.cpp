@@ -241,6 +241,20 @@ void RunLoop::reset()
     // Dropped outside the lock: destroying captured objects may post or schedule again.
     for (auto& timer : timers)
         timer->invalidate();
+    work.clear();
+    std::vector<std::function<void()>> handlers;
+    {
+        std::lock_guard lock(m_mutex);
+        handlers = m_resetHandlers;
+    }
+    for (auto& handler : handlers)
+        handler();
+}
+
+void RunLoop::addResetHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_resetHandlers.push_back(std::move(handler));
 }
 
 size_t RunLoop::pendingTimerCount() const

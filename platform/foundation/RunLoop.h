@@ -76,8 +76,11 @@ public:
     std::chrono::milliseconds timeUntilReady(std::chrono::milliseconds cap) const;
     void setWakeHandler(std::function<void()> handler);
 
-    // Drops queued work and timers; for tests between cases.
+    // Drops queued work and timers; for tests between cases. Then calls the reset handlers: whoever waits
+    // for work of its own that was queued here (the picture loader's downloads) forgets it, so that nothing
+    // waits for an answer that was dropped. A handler lives as long as the loop.
     void reset();
+    void addResetHandler(std::function<void()> handler);
 
     size_t pendingTimerCount() const;
 
@@ -97,6 +100,7 @@ private:
     int m_runDepth { 0 };
     std::mutex m_wakeMutex;
     std::function<void()> m_wakeHandler;
+    std::vector<std::function<void()>> m_resetHandlers;
 };
 
 }

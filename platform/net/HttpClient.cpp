@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/CurlLibrary.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -7,7 +9,6 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
-#include <curl/curl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,15 +24,6 @@ namespace {
     std::atomic<int> s_inFlight { 0 };
     // Set while the process exits, so transfers still running give up instead of holding exit up.
     std::atomic<bool> s_shuttingDown { false };
-
-    void initialiseCurl()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            if (CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK)
-                foundation::Log::error(std::string("HttpClient: curl_global_init failed: ") + curl_easy_strerror(code));
-        });
-    }
 
     // Holds a send()'s completion from the call until it has run on the main loop. The worker thread only
     // ever moves the ticket along, so the completion and whatever it captures are never touched off the main
@@ -83,11 +75,12 @@ namespace {
         }
 
         // False once the process is ending: the transfer must not start.
-        bool add(CURLM* multi)
+        bool add(const CurlLibrary& curl, CURLM* multi)
         {
             std::lock_guard lock { m_mutex };
             if (s_shuttingDown)
                 return false;
+            m_curl = &curl;
             m_multis.push_back(multi);
             return true;
         }
@@ -103,11 +96,12 @@ namespace {
             std::lock_guard lock { m_mutex };
             s_shuttingDown = true;
             for (auto* multi : m_multis)
-                curl_multi_wakeup(multi);
+                m_curl->multi_wakeup(multi);
         }
 
     private:
         std::mutex m_mutex;
+        const CurlLibrary* m_curl { nullptr };
         std::vector<CURLM*> m_multis;
     };
 
@@ -230,6 +224,7 @@ namespace {
     }
 
     struct Received {
+        const CurlLibrary* curl { nullptr };
         CURL* handle { nullptr };
         std::string body;
         Fields headers;
@@ -242,7 +237,8 @@ namespace {
     void reserveAnnounced(Received& received)
     {
         curl_off_t length = -1;
-        if (curl_easy_getinfo(received.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length <= 0)
+        if (received.curl->easy_getinfo(received.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK
+            || length <= 0)
             return;
         auto announced = static_cast<uint64_t>(length);
         if (received.maxBodySize != 0 && announced > received.maxBodySize)
@@ -275,33 +271,33 @@ namespace {
     int checkShutdown(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return s_shuttingDown ? 1 : 0; }
 
     // Runs the transfer in a multi handle of its own, whose wait exit can cut short (Transfers::cancelAll).
-    CURLcode performCancellably(CURL* handle)
+    CURLcode performCancellably(const CurlLibrary& curl, CURL* handle)
     {
-        std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi { curl_multi_init(), curl_multi_cleanup };
-        if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+        std::unique_ptr<CURLM, decltype(curl.multi_cleanup)> multi { curl.multi_init(), curl.multi_cleanup };
+        if (!multi || curl.multi_add_handle(multi.get(), handle) != CURLM_OK)
             return CURLE_OUT_OF_MEMORY;
         CURLcode code = CURLE_ABORTED_BY_CALLBACK;
-        if (Transfers::shared().add(multi.get())) {
+        if (Transfers::shared().add(curl, multi.get())) {
             int running = 1;
             while (!s_shuttingDown) {
-                if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+                if (curl.multi_perform(multi.get(), &running) != CURLM_OK) {
                     code = CURLE_FAILED_INIT;
                     break;
                 }
                 int queued = 0;
-                if (CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+                if (CURLMsg* message = curl.multi_info_read(multi.get(), &queued);
                     message && message->msg == CURLMSG_DONE) {
                     code = message->data.result;
                     break;
                 }
-                if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                if (curl.multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
                     code = CURLE_FAILED_INIT;
                     break;
                 }
             }
             Transfers::shared().remove(multi.get());
         }
-        curl_multi_remove_handle(multi.get(), handle);
+        curl.multi_remove_handle(multi.get(), handle);
         return code;
     }
 
@@ -331,7 +327,11 @@ namespace {
 
     HttpResult perform(const HttpRequest& request)
     {
-        initialiseCurl();
+        std::string loadError;
+        const CurlLibrary* library = CurlLibrary::load(loadError);
+        if (!library)
+            return failure(HttpError::Kind::Other, loadError);
+        const CurlLibrary& curl = *library;
 
         if (!isToken(request.method))
             return failure(HttpError::Kind::Other, "invalid request method");
@@ -340,48 +340,49 @@ namespace {
                 return failure(HttpError::Kind::Other, "invalid request header \"" + name + "\"");
         }
 
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl { curl_easy_init(), curl_easy_cleanup };
-        if (!curl)
+        std::unique_ptr<CURL, decltype(curl.easy_cleanup)> transfer { curl.easy_init(), curl.easy_cleanup };
+        if (!transfer)
             return failure(HttpError::Kind::Other, "cannot create a transfer");
-        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList { nullptr, curl_slist_free_all };
+        std::unique_ptr<curl_slist, decltype(curl.slist_free_all)> headerList { nullptr, curl.slist_free_all };
 
-        CURL* handle = curl.get();
+        CURL* handle = transfer.get();
         Received received;
+        received.curl = &curl;
         received.handle = handle;
         received.maxBodySize = request.maxBodySize;
-        curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+        curl.easy_setopt(handle, CURLOPT_URL, request.url.c_str());
         // Only web addresses: a "file:" or other scheme in a URL from a reply must not reach local files.
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(0, request.timeout.count())));
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(handle, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
-        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &received);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkShutdown);
+        curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(0, request.timeout.count())));
+        curl.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+        curl.easy_setopt(handle, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+        curl.easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+        curl.easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+        curl.easy_setopt(handle, CURLOPT_HEADERDATA, &received);
+        curl.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkShutdown);
 
         bool sendsBody = false;
         if (equalsIgnoringCase(request.method, "GET")) {
-            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            curl.easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         } else if (equalsIgnoringCase(request.method, "POST")) {
             sendsBody = true;
         } else if (equalsIgnoringCase(request.method, "HEAD")) {
-            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+            curl.easy_setopt(handle, CURLOPT_NOBODY, 1L);
         } else {
             sendsBody = !request.body.empty();
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            curl.easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         }
         if (sendsBody) {
             // The size is given, so a body with NUL bytes goes out whole.
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+            curl.easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl.easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
         }
 
-        auto appendHeader = [&headerList](const std::string& line) {
-            curl_slist* list = curl_slist_append(headerList.get(), line.c_str());
+        auto appendHeader = [&curl, &headerList](const std::string& line) {
+            curl_slist* list = curl.slist_append(headerList.get(), line.c_str());
             if (!list)
                 return false;
             headerList.release();
@@ -399,22 +400,22 @@ namespace {
         if (sendsBody && !hasExpect && !appendHeader("Expect:"))
             return failure(HttpError::Kind::Other, "out of memory");
         if (headerList)
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+            curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
 
         if (request.maxBodySize != 0) // refuses a declared length at once
-            curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodySize));
+            curl.easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodySize));
 
-        CURLcode code = performCancellably(handle);
+        CURLcode code = performCancellably(curl, handle);
         if (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             return failure(HttpError::Kind::TooLarge,
                 "reply body too large (over " + std::to_string(request.maxBodySize) + " bytes)");
         if (code != CURLE_OK)
-            return failure(errorKind(code), curl_easy_strerror(code));
+            return failure(errorKind(code), curl.easy_strerror(code));
 
         HttpResponse response;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+        curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
         const char* contentType = nullptr;
-        curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+        curl.easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
         response.contentType = mediaType(contentType);
         response.headers = std::move(received.headers);
         response.body = std::move(received.body);
@@ -428,7 +429,6 @@ namespace {
 
 void HttpClient::send(HttpRequest request, Completion completion)
 {
-    initialiseCurl();
     auto ticket = std::make_shared<Ticket>(std::move(completion));
     try {
         Workers::shared().start([request = std::move(request), ticket]() mutable {

@@ -346,6 +346,8 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     std::map<std::string, Fetch> fetches;
     std::deque<std::string> queue;
     int downloading { 0 };
+    // Counts forget(): an answer posted before it belongs to loads that are gone.
+    uint64_t generation { 0 };
     MemoryCache memory;
     // Last member: destroyed first, so no job runs once the rest is gone.
     WorkerPool workers;
@@ -404,8 +406,8 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     void answerLater(uint64_t ticket, ui::Image image)
     {
         std::weak_ptr<Core> weak = weak_from_this();
-        foundation::RunLoop::main().post([weak, ticket, image = std::move(image)] {
-            if (auto core = weak.lock())
+        foundation::RunLoop::main().post([weak, ticket, image = std::move(image), generation = generation] {
+            if (auto core = weak.lock(); core && core->generation == generation)
                 core->answer(ticket, image);
         });
     }
@@ -438,7 +440,7 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     {
         fs::path file = resolvedCacheDirectory() / cacheFileName(url);
         std::weak_ptr<Core> weak = weak_from_this();
-        workers.submit([weak, url, file, maxBytes = maxBodyBytes] {
+        workers.submit([weak, url, file, maxBytes = maxBodyBytes, generation = generation] {
             ui::Image image;
             if (auto bytes = readCacheFile(file, maxBytes)) {
                 image = ui::Image::fromData(*bytes);
@@ -450,8 +452,8 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
                     touch(file);
                 }
             }
-            foundation::RunLoop::main().post([weak, url, image = std::move(image)] {
-                if (auto core = weak.lock())
+            foundation::RunLoop::main().post([weak, url, image = std::move(image), generation] {
+                if (auto core = weak.lock(); core && core->generation == generation)
                     core->lookedOnDisk(url, image);
             });
         });
@@ -491,8 +493,8 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
             request.timeout = timeout;
             request.maxBodySize = maxBodyBytes;
             std::weak_ptr<Core> weak = weak_from_this();
-            HttpClient::send(std::move(request), [weak, url](const HttpResult& result) {
-                if (auto core = weak.lock())
+            HttpClient::send(std::move(request), [weak, url, generation = generation](const HttpResult& result) {
+                if (auto core = weak.lock(); core && core->generation == generation)
                     core->downloaded(url, result);
             });
         }
@@ -518,15 +520,16 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
             fetch->second.stage = Stage::Decoding;
         fs::path file = resolvedCacheDirectory() / cacheFileName(url);
         std::weak_ptr<Core> weak = weak_from_this();
-        workers.submit([weak, url, file, keepOnDisk, limit = diskCacheBytes, body = result.response->body] {
+        workers.submit([weak, url, file, keepOnDisk, limit = diskCacheBytes, body = result.response->body,
+                           generation = generation] {
             ui::Image image = ui::Image::fromData(body);
             // Only what decodes is kept, so an error page is fetched again next time.
             if (!image.isEmpty() && keepOnDisk) {
                 writeCacheFile(file, body);
                 trimCacheFolder(file.parent_path(), limit);
             }
-            foundation::RunLoop::main().post([weak, url, image = std::move(image)] {
-                if (auto core = weak.lock())
+            foundation::RunLoop::main().post([weak, url, image = std::move(image), generation] {
+                if (auto core = weak.lock(); core && core->generation == generation)
                     core->decoded(url, image);
             });
         });
@@ -542,6 +545,16 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
         finish(url, image);
     }
 
+    // The run loop dropped its queued work (tests between cases): the answers this core waits for are gone.
+    void forget()
+    {
+        ++generation;
+        waiters.clear();
+        fetches.clear();
+        queue.clear();
+        downloading = 0;
+    }
+
     void fail(const std::string& url, const std::string& reason)
     {
         foundation::Log::info("ImageLoader: no picture from " + loggableURL(url) + ": " + reason);
@@ -554,7 +567,11 @@ ImageLoader::ImageLoader()
 {
     // Results are posted to the main loop until the workers are joined, so that loop must outlive this
     // loader: made first, it is destroyed after a static loader.
-    foundation::RunLoop::main();
+    std::weak_ptr<Core> weak = m_core;
+    foundation::RunLoop::main().addResetHandler([weak] {
+        if (auto core = weak.lock())
+            core->forget();
+    });
 }
 
 ImageLoader::~ImageLoader() = default;

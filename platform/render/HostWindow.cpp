@@ -14,7 +14,6 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
-#include <optional>
 #include <algorithm>
 #include <array>
 #include <cairo.h>
@@ -22,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace render {
@@ -126,7 +126,7 @@ namespace {
         if (s_windowsOpen++ > 0)
             return;
         s_signal = 0;
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = noteEndingSignal;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < endingSignals.size(); ++i)
@@ -178,6 +178,8 @@ HostWindow::HostWindow(std::shared_ptr<ui::Window> window, std::string title)
 }
 
 HostWindow::~HostWindow() { close(); }
+
+void HostWindow::prepare() { SdlLibrary::startLoading(); }
 
 bool HostWindow::isDisplayAvailable()
 {
@@ -244,8 +246,8 @@ bool HostWindow::open()
     m_paintCount = 0;
     m_error.clear();
     m_window->setNeedsDisplayFlag(true);
-    foundation::Log::info("HostWindow: showing the window on " + std::string(sdl().GetCurrentVideoDriver())
-        + " at " + std::to_string(m_pixelScale) + " pixels to the point");
+    foundation::Log::info("HostWindow: showing the window on " + std::string(sdl().GetCurrentVideoDriver()) + " at "
+        + std::to_string(m_pixelScale) + " pixels to the point");
     return true;
 }
 
@@ -292,8 +294,8 @@ bool HostWindow::fitToWindow()
         cairo_surface_destroy(m_surface);
     if (m_texture)
         sdl().DestroyTexture(m_texture);
-    m_texture
-        = sdl().CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth, pixelHeight);
+    m_texture = sdl().CreateTexture(
+        m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth, pixelHeight);
     m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     m_exposed = true;
     return m_texture && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
@@ -429,31 +431,31 @@ void HostWindow::handleEvent(const SDL_Event& event)
 
 namespace {
 
-std::optional<ui::Key> scrollKeyFor(SDL_Keycode key)
-{
-    switch (key) {
-    case SDLK_UP:
-        return ui::Key::Up;
-    case SDLK_DOWN:
-        return ui::Key::Down;
-    case SDLK_LEFT:
-        return ui::Key::Left;
-    case SDLK_RIGHT:
-        return ui::Key::Right;
-    case SDLK_PAGEUP:
-        return ui::Key::PageUp;
-    case SDLK_PAGEDOWN:
-        return ui::Key::PageDown;
-    case SDLK_HOME:
-        return ui::Key::Home;
-    case SDLK_END:
-        return ui::Key::End;
-    case SDLK_SPACE:
-        return ui::Key::Space;
-    default:
-        return std::nullopt;
+    std::optional<ui::Key> scrollKeyFor(SDL_Keycode key)
+    {
+        switch (key) {
+        case SDLK_UP:
+            return ui::Key::Up;
+        case SDLK_DOWN:
+            return ui::Key::Down;
+        case SDLK_LEFT:
+            return ui::Key::Left;
+        case SDLK_RIGHT:
+            return ui::Key::Right;
+        case SDLK_PAGEUP:
+            return ui::Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return ui::Key::PageDown;
+        case SDLK_HOME:
+            return ui::Key::Home;
+        case SDLK_END:
+            return ui::Key::End;
+        case SDLK_SPACE:
+            return ui::Key::Space;
+        default:
+            return std::nullopt;
+        }
     }
-}
 
 }
 

@@ -48,6 +48,10 @@ public:
     // Whether a desktop session is there (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it.
     static bool isDisplayAvailable();
 
+    // Starts loading SDL and its display libraries on a thread of their own, so that a window opened soon
+    // after does not wait for them: they load while the app builds its first screen.
+    static void prepare();
+
     // Makes the desktop window; false when it cannot be shown, and error() says why.
     bool open();
     bool isOpen() const { return m_sdlWindow != nullptr; }

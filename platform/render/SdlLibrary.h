@@ -23,6 +23,9 @@ class SdlLibrary {
 public:
     // The loaded library, or nullptr with error saying why it cannot be loaded.
     static const SdlLibrary* load(std::string& error);
+    // Starts loading on a thread of its own: a window wanted soon then opens without waiting for SDL and
+    // its display libraries, which load while the app builds its first screen. load() waits for it.
+    static void startLoading();
 
 #define BRELLISK_SDL_MEMBER(name) decltype(&::SDL_##name) name { nullptr };
     BRELLISK_SDL_FUNCTIONS(BRELLISK_SDL_MEMBER)

@@ -1,8 +1,7 @@
 #include "platform/ui/AnimatedImage.h"
 
 #include "platform/foundation/Log.h"
-
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include "platform/ui/PixbufLibrary.h"
 
 #include <fstream>
 #include <memory>
@@ -16,21 +15,22 @@ namespace {
     struct GObjectUnref {
         void operator()(gpointer object) const { g_object_unref(object); }
     };
-    template<class T> using GPtr = std::unique_ptr<T, GObjectUnref>;
+    template<class T>
+    using GPtr = std::unique_ptr<T, GObjectUnref>;
 
     // Premultiplied native ARGB words from gdk-pixbuf's RGB or RGBA bytes.
-    Image imageFromPixbuf(GdkPixbuf* pixbuf)
+    Image imageFromPixbuf(const PixbufLibrary& gdk, GdkPixbuf* pixbuf)
     {
-        int width = gdk_pixbuf_get_width(pixbuf);
-        int height = gdk_pixbuf_get_height(pixbuf);
+        int width = gdk.get_width(pixbuf);
+        int height = gdk.get_height(pixbuf);
         if (width <= 0 || height <= 0 || width > Image::maxDecodedDimension || height > Image::maxDecodedDimension)
             return {};
-        int channels = gdk_pixbuf_get_n_channels(pixbuf);
-        bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-        int stride = gdk_pixbuf_get_rowstride(pixbuf);
-        if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < (alpha ? 4 : 3))
+        int channels = gdk.get_n_channels(pixbuf);
+        bool alpha = gdk.get_has_alpha(pixbuf);
+        int stride = gdk.get_rowstride(pixbuf);
+        if (gdk.get_bits_per_sample(pixbuf) != 8 || channels < (alpha ? 4 : 3))
             return {};
-        const guint8* bytes = gdk_pixbuf_read_pixels(pixbuf);
+        const guint8* bytes = gdk.read_pixels(pixbuf);
         std::vector<uint32_t> argb(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int y { 0 }; y < height; ++y) {
             const guint8* row = bytes + static_cast<ptrdiff_t>(y) * stride;
@@ -101,37 +101,43 @@ AnimatedImage AnimatedImage::fromGifData(const std::string& bytes)
     if (!count || *count == 0)
         return result;
 
+    std::string loadError;
+    const PixbufLibrary* library = PixbufLibrary::load(loadError);
+    if (!library) {
+        foundation::Log::warning("AnimatedImage: " + loadError);
+        return result;
+    }
+    const PixbufLibrary& gdk = *library;
     GError* error { nullptr };
-    GPtr<GdkPixbufLoader> loader { gdk_pixbuf_loader_new_with_type("gif", &error) };
+    GPtr<GdkPixbufLoader> loader { gdk.loader_new_with_type("gif", &error) };
     if (!loader) {
         foundation::Log::warning("AnimatedImage: no GIF loader");
         g_clear_error(&error);
         return result;
     }
-    bool loaded = gdk_pixbuf_loader_write(
-                      loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error)
-        && gdk_pixbuf_loader_close(loader.get(), &error);
+    bool loaded = gdk.loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error)
+        && gdk.loader_close(loader.get(), &error);
     g_clear_error(&error);
-    GdkPixbufAnimation* animation = gdk_pixbuf_loader_get_animation(loader.get());
+    GdkPixbufAnimation* animation = gdk.loader_get_animation(loader.get());
     if (!loaded || !animation)
         return result;
 
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GTimeVal time { 0, 0 };
-    GPtr<GdkPixbufAnimationIter> iter { gdk_pixbuf_animation_get_iter(animation, &time) };
+    GPtr<GdkPixbufAnimationIter> iter { gdk.animation_get_iter(animation, &time) };
     size_t frames = std::min(*count, maxFrames);
     double total { 0 };
     for (size_t i { 0 }; i < frames; ++i) {
-        auto image = imageFromPixbuf(gdk_pixbuf_animation_iter_get_pixbuf(iter.get()));
+        auto image = imageFromPixbuf(gdk, gdk.animation_iter_get_pixbuf(iter.get()));
         if (image.isEmpty())
             break;
         result.m_images.push_back(image);
-        int delay = gdk_pixbuf_animation_iter_get_delay_time(iter.get());
+        int delay = gdk.animation_iter_get_delay_time(iter.get());
         if (delay < 0)
             break;
         total += delay / 1000.0;
         g_time_val_add(&time, static_cast<glong>(delay) * 1000);
-        gdk_pixbuf_animation_iter_advance(iter.get(), &time);
+        gdk.animation_iter_advance(iter.get(), &time);
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
     result.m_duration = total;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <turbojpeg.h>
@@ -20,6 +21,12 @@ namespace {
 
     std::mutex s_directoryMutex;
     std::filesystem::path s_resourceDirectory;
+
+    // Pictures looked up by name that something still holds: a cell that loads its placeholder on every
+    // reuse, or fifty rows with the same badge, share one decoded copy instead of decoding the file again.
+    // Nothing is kept alive here; a picture no view holds any more is decoded afresh when next asked for.
+    std::mutex s_namedMutex;
+    std::map<std::filesystem::path, std::weak_ptr<const void>> s_named;
 
     // Native-endian 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
     constexpr int nativePixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
@@ -267,11 +274,23 @@ Image Image::named(const std::string& name)
     for (auto& candidate : candidates) {
         if (!isFile(candidate))
             continue;
-        Image image = fromFile(candidate);
-        if (!image.isEmpty()) {
-            image.m_name = name;
-            return image;
+        Image image;
+        {
+            std::lock_guard lock(s_namedMutex);
+            if (auto found = s_named.find(candidate); found != s_named.end())
+                image.m_data = std::static_pointer_cast<const Data>(found->second.lock());
         }
+        if (image.isEmpty()) {
+            image = fromFile(candidate);
+            if (image.isEmpty())
+                continue;
+            std::lock_guard lock(s_namedMutex);
+            if (s_named.size() >= 1024)
+                std::erase_if(s_named, [](const auto& entry) { return entry.second.expired(); });
+            s_named[candidate] = image.m_data;
+        }
+        image.m_name = name;
+        return image;
     }
     foundation::Log::debug("no image named \"" + name + "\" in " + directory.string());
     return {};

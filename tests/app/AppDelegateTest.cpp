@@ -18,6 +18,7 @@
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -128,9 +129,11 @@ protected:
         ASSERT_TRUE(app->didFinishLaunchingWithOptions(options));
     }
 
-    // Runs what the launch and the stand-in services posted, and what that posted in turn.
+    // Runs what the launch and the stand-in services posted, and what that posted in turn, once the cart file's
+    // check has ended.
     static void settle()
     {
+        DBOperation::Instance().waitForBackgroundOpen();
         for (int i = 0; i < 4; ++i)
             foundation::RunLoop::main().drain();
     }
@@ -357,9 +360,37 @@ TEST_F(AppDelegateTest, UnopenableDatabaseIsLoggedAndStartUpGoesOn)
     defaults().setString("is_first", "false");
     apptest::LogCapture log;
     launch();
+    settle();
     EXPECT_TRUE(log.contains("Could not open db."));
     EXPECT_TRUE(log.contains("couldn't init db"));
     EXPECT_EQ(describeRoot(*app), "Nav/PersonalCenterViewController");
+}
+
+// The check reads the whole cart file, so start-up leaves it to another thread: with the file locked by another
+// process, the launch ends and the window shows before the check can even begin.
+TEST_F(AppDelegateTest, TheCartFileIsCheckedWhileTheWindowAlreadyShows)
+{
+    defaults().setString("is_first", "false");
+    std::filesystem::create_directories(DBOperation::databasePath().parent_path());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DBOperation::databasePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                  "PRAGMA journal_mode=DELETE; CREATE TABLE held(x); BEGIN EXCLUSIVE; INSERT INTO held VALUES(1);",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    apptest::LogCapture log;
+    launch();
+    EXPECT_EQ(describeRoot(*app), "Nav/PersonalCenterViewController");
+    EXPECT_TRUE(app->window()->isVisible());
+    EXPECT_FALSE(log.contains("couldn't init db")) << "the launch did not wait for the check";
+
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    settle();
+    EXPECT_FALSE(log.contains("couldn't init db"));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "a whole file is no news";
+    EXPECT_FALSE(DBOperation::Instance().takeRecovered());
 }
 
 TEST_F(AppDelegateTest, DamagedFilesAreKeptAsideAndTheResidentIsToldOnce)

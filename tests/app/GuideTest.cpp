@@ -78,13 +78,21 @@ TEST_F(GuideTest, FourFullScreenPicturesWithTheTwoButtonsInPlace)
                 pictures.push_back(picture);
         }
         ASSERT_EQ(pictures.size(), 4u);
+        EXPECT_EQ(pictures, guide->pages());
         for (int i = 1; i <= 4; ++i) {
             auto& picture = pictures[i - 1];
             EXPECT_EQ(picture->frame(), ui::Rect((i - 1) * w, 0, w, h));
+            EXPECT_TRUE(picture->isUserInteractionEnabled());
+            // Only what the first frame shows is decoded for it; each other picture once its page shows.
+            EXPECT_EQ(picture->image().isEmpty(), i > 1) << "picture " << i;
+        }
+        for (int i = 1; i <= 4; ++i) {
+            scroll->setContentOffset({ (i - 1) * w + w / 2, 0 });
+            auto& picture = pictures[i - 1];
             EXPECT_EQ(picture->image().name(), "Guide-" + std::to_string(i) + ".jpg");
             EXPECT_FALSE(picture->image().isEmpty());
-            EXPECT_TRUE(picture->isUserInteractionEnabled());
         }
+        scroll->setContentOffset({ 0, 0 });
 
         auto skip = guide->skipButton();
         auto start = guide->startButton();

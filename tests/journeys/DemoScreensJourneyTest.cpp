@@ -1,6 +1,9 @@
 #include "boot/DemoScreens.h"
 #include "checkout/order/SubmitOrderViewController.h"
 #include "home/questionnaires/QuestionSurveyJoinViewController.h"
+#include "mall/services/ServerOrderViewController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/web/WebView.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <map>
@@ -57,6 +60,28 @@ namespace {
             navigation->popToViewController(root.get(), false);
             settle();
         }
+    }
+
+    // Pushed, the plain service-order page hides the tab bar with the stack; its page reaches down to
+    // whatever is below it, the screen's edge or the tab bar, and leaves no empty band.
+    TEST_F(DemoScreensJourney, ThePlainServiceOrderPageReachesTheBottomOfTheScreen)
+    {
+        launch();
+        auto navigation = openTab(0);
+        ASSERT_TRUE(navigation);
+        auto page = std::make_shared<ServerOrderViewController>();
+        navigation->pushViewController(page, false);
+        settle();
+        auto window = app->window();
+        window->layoutIfNeeded();
+        auto web = page->webView();
+        auto placed = web->convertRectToView(web->bounds(), nullptr);
+        auto tabBar = shell()->tabBar();
+        bool barShows = !tabBar->isHidden() && tabBar->window();
+        double bottom
+            = barShows ? tabBar->convertRectToView(tabBar->bounds(), nullptr).minY() : window->bounds().maxY();
+        EXPECT_EQ(placed.maxY(), bottom);
+        EXPECT_EQ(placed.width(), window->bounds().width());
     }
 
     TEST_F(DemoScreensJourney, TheOlderOrderPageTakesTheMallsFirstGoodsWhenTheCartIsEmpty)

@@ -142,6 +142,40 @@ namespace {
         EXPECT_EQ(listRequests().size(), 1u) << "twelve held is not a full second page";
     }
 
+    // Amounts are read exactly in cents: single-precision reading showed and charged 1234567.88 for 1234567.89.
+    TEST_F(MyOrdersPage, AnOrdersTotalIsShownAndPaidToTheCent)
+    {
+        struct Case {
+            const char* money;
+            const char* total;
+            int64_t cents;
+        };
+        const Case cases[] = {
+            { "0.29", "合计:￥0.29", 29 },
+            { "1234567.89", "合计:￥1234567.89", 123456789 },
+            { "19.995", "合计:￥20.00", 2000 },
+            { "2.675", "合计:￥2.68", 268 },
+            { "16777217.01", "合计:￥16777217.01", 1677721701 },
+            { "", "合计:￥0.00", 0 },
+        };
+        for (auto& each : cases) {
+            SCOPED_TRACE(each.money);
+            auto order = goodsOrder("O1", "待付款", "0");
+            order.fields["money"] = each.money;
+            orders().setOrders({ order });
+            navigation->popToViewController(root.get(), false);
+            auto page = show(0);
+            auto row = cellAt(*page, 0, 0);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->totalPrice()->text(), each.total);
+            page->toPay(*buttonFor(0));
+            settle();
+            auto pay = std::dynamic_pointer_cast<PayMethodViewController>(topScreen());
+            ASSERT_TRUE(pay);
+            EXPECT_EQ(pay->amountCents(), each.cents);
+        }
+    }
+
     TEST_F(MyOrdersPage, RepliesForATabOrPageLeftBehindAreDropped)
     {
         auto page = show(0);
@@ -328,6 +362,74 @@ namespace {
         result = std::dynamic_pointer_cast<CommitResultViewController>(topScreen());
         ASSERT_TRUE(result);
         EXPECT_EQ(result->eFromViewID(), 3);
+    }
+
+    // Only a "result" of "1" (goods) or the text "1" (services) records a payment: any other answer, empty or
+    // missing included, leaves the order unpaid and opens no result page.
+    TEST_F(MyOrdersPage, OnlyAnAnswerOfOneCountsAsPaid)
+    {
+        struct Case {
+            int orderType;
+            const char* path;
+            const char* body;
+            bool paid;
+        };
+        const Case cases[] = {
+            { 0, OrderService::kPayByNumberPath, "<list><result>1</result><coupons></coupons></list>", true },
+            { 0, OrderService::kPayByNumberPath, "<list><result></result><coupons>[]</coupons></list>", false },
+            { 0, OrderService::kPayByNumberPath, "<list><coupons>[]</coupons></list>", false },
+            { 0, OrderService::kPayByNumberPath, "<list><result>0</result></list>", false },
+            { 0, OrderService::kPayByNumberPath, "<other/>", false },
+            { 1, OrderService::kPayPath, "<string>1</string>", true },
+            { 1, OrderService::kPayPath, "<string></string>", false },
+            { 1, OrderService::kPayPath, "<string>0</string>", false },
+            { 1, OrderService::kPayPath, "<string>2</string>", false },
+        };
+        for (auto& each : cases) {
+            SCOPED_TRACE(each.body);
+            navigation->popToViewController(root.get(), false);
+            auto page = show(each.orderType);
+            page->toPay(*buttonFor(0));
+            settle();
+            ASSERT_EQ(topClass(), "PayMethodViewController");
+            std::string body = each.body;
+            server.handle(each.path, [body](const operatorstub::RecordedRequest&) {
+                operatorstub::Reply reply;
+                reply.body = body;
+                return reply;
+            });
+            page->paymentOkTodo();
+            settle();
+            if (each.paid) {
+                EXPECT_EQ(topClass(), "CommitResultViewController");
+            } else {
+                EXPECT_EQ(topClass(), "PayMethodViewController");
+                if (each.orderType == 0)
+                    EXPECT_EQ(lastToast(), "提交订单失败");
+            }
+        }
+    }
+
+    TEST_F(MyOrdersPage, APaymentReportedAgainWhileItsNoticeIsOnItsWaySendsOneNotice)
+    {
+        for (int orderType : { 0, 1 }) {
+            SCOPED_TRACE(orderType);
+            navigation->popToViewController(root.get(), false);
+            auto page = show(orderType);
+            page->toPay(*buttonFor(0));
+            settle();
+            server.clearRequests();
+            page->paymentOkTodo();
+            page->paymentOkTodo();
+            settle();
+            auto path = orderType == 0 ? OrderService::kPayByNumberPath : OrderService::kPayPath;
+            EXPECT_EQ(server.requestsTo(path).size(), 1u);
+
+            // The answer frees the page for the next report.
+            page->paymentOkTodo();
+            settle();
+            EXPECT_EQ(server.requestsTo(path).size(), 2u);
+        }
     }
 
     TEST_F(MyOrdersPage, CancelAsksFirstAndSendsTheOrderTapped)

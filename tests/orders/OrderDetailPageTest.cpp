@@ -11,6 +11,8 @@
 #include "server/OrderDetailService.h"
 #include "tests/orders/OrdersFixture.h"
 
+#include <algorithm>
+
 namespace orderstest {
 namespace {
 
@@ -161,6 +163,60 @@ namespace {
                 EXPECT_EQ(text(*page, label), value) << label;
             navigation->popToRootViewController(false);
         }
+    }
+
+    // Amounts are read exactly in cents: single-precision reading lost the last cent of large amounts and rounded
+    // halves by their binary value.
+    TEST_F(OrderDetailPage, AmountsAreShownToTheCent)
+    {
+        struct Case {
+            OrderService::Fields fields;
+            const char* delivery;
+            const char* paid;
+            const char* goods;
+        };
+        const Case cases[] = {
+            { { { "money", "1234567.89" }, { "sendMoney", "0.29" } }, "￥0.29", "¥1234567.89", "￥1234567.60" },
+            { { { "money", "100" }, { "sendMoney", "0.29" }, { "couponsId", "C1" }, { "couponsMoney", "19.995" } },
+                "￥0.29", "¥100.00", "￥119.71" },
+            { { { "money", "2.675" }, { "sendMoney", "" } }, "￥0.00", "¥2.68", "￥2.68" },
+            { { { "money", "0.1" }, { "sendMoney", "0.3" } }, "￥0.30", "¥0.10", "￥-0.20" },
+        };
+        int n = 0;
+        for (auto& each : cases) {
+            auto id = "M" + std::to_string(++n);
+            SCOPED_TRACE(id);
+            orders().addOrder(goodsOrder(id, each.fields));
+            auto page = show(id, 0);
+            EXPECT_EQ(text(*page, "commodityMaterialsPrice"), each.delivery);
+            EXPECT_EQ(text(*page, "commodityTotalPrice"), each.paid);
+            EXPECT_EQ(text(*page, "goodsMoney"), each.goods);
+            navigation->popToRootViewController(false);
+        }
+    }
+
+    TEST_F(OrderDetailPage, ALinesRefundAndAGroupBuysPaymentAreCountedInCents)
+    {
+        orders().addOrder(goodsOrder("D1", { { "materials", "富士苹果:19.995:2" } }));
+        auto page = show("D1", 0);
+        auto row = std::dynamic_pointer_cast<PersonalCenterMyOrderCommodityDetailCell>(
+            page->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(row);
+        row->customerServiceBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto field = std::find_if(afterSaleFields.begin(), afterSaleFields.end(),
+            [](const auto& each) { return each.first == "refundAmount"; });
+        ASSERT_NE(field, afterSaleFields.end());
+        EXPECT_EQ(field->second, "40.00") << "two units of 20.00";
+        navigation->popToRootViewController(false);
+
+        orders().addOrder(groupBuyOrder("T6", { { "orderStatus", "5" }, { "payMoney", "1234567.89" } }));
+        page = show("T6", 2);
+        page->operationButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto pay = std::dynamic_pointer_cast<PayMethodViewController>(topScreen());
+        ASSERT_TRUE(pay);
+        EXPECT_EQ(pay->amountCents(), 123456789);
     }
 
     TEST_F(OrderDetailPage, LinesOpenTheirPagesAndTheServiceButtonTheAfterSaleForm)

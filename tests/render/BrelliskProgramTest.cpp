@@ -183,17 +183,19 @@ TEST_F(BrelliskProgram, WithoutADisplayItCanReachItWritesTheSnapshotAndEnds)
     }
 }
 
-// SDL brings dozens of audio and display libraries with it; a run that shows no window must not pay for
-// mapping them. The loader's own trace (LD_DEBUG) names every library the process loads.
-TEST_F(BrelliskProgram, RunsWithoutAWindowNeverLoadSdl)
+// SDL, libcurl, gdk-pixbuf and ICU's transliteration bring dozens of libraries with them; a run that does not
+// use one must not pay for mapping it. The loader's own trace (LD_DEBUG) names every library the process loads.
+TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
 {
     struct Case {
         const char* name;
         std::vector<std::string> more;
+        std::vector<const char*> unloaded;
     };
     const Case cases[] = {
-        { "version", { "--version" } },
-        { "headless snapshot", { "--headless" } },
+        { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
+        { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
+        { "headless snapshot", { "--headless" }, { "libSDL2", "libgdk_pixbuf", "libicui18n" } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +205,8 @@ TEST_F(BrelliskProgram, RunsWithoutAWindowNeverLoadSdl)
         EXPECT_EQ(program.waitForExit(), 0) << program.error();
         auto trace = program.error();
         ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << "the loader traces its work: " << trace;
-        EXPECT_EQ(trace.find("libSDL2"), std::string::npos) << "SDL was loaded";
+        for (auto* library : c.unloaded)
+            EXPECT_EQ(trace.find(library), std::string::npos) << library << " was loaded";
     }
 }
 
@@ -224,8 +227,8 @@ TEST_F(BrelliskProgram, AHomeItCannotWriteEndsItAtOnceWithTheReason)
         Program program(home.path(), arguments(appHome, c.more), { { "DISPLAY", std::nullopt } });
         EXPECT_EQ(program.waitForExit(), 1) << program.error();
         auto error = program.error();
-        EXPECT_NE(error.find("brellisk: cannot keep anything in the home " + appHome.string() + ": "),
-            std::string::npos)
+        EXPECT_NE(
+            error.find("brellisk: cannot keep anything in the home " + appHome.string() + ": "), std::string::npos)
             << error;
         EXPECT_EQ(error.find("snapshot"), std::string::npos) << "it stops before anything else: " << error;
         EXPECT_FALSE(fs::exists(home.path() / "elsewhere.png"));
@@ -301,8 +304,7 @@ TEST_F(BrelliskProgramOnDisplay, AHomeItCannotWriteEndsItBeforeTheWindowOpens)
     Program program(home.path(), arguments(appHome, { "--verbose" }), {});
     EXPECT_EQ(program.waitForExit(), 1) << program.error();
     auto error = program.error();
-    EXPECT_NE(error.find("brellisk: cannot keep anything in the home " + appHome.string()), std::string::npos)
-        << error;
+    EXPECT_NE(error.find("brellisk: cannot keep anything in the home " + appHome.string()), std::string::npos) << error;
     EXPECT_EQ(error.find("HostWindow: showing the window"), std::string::npos) << error;
 }
 
@@ -319,11 +321,11 @@ TEST_F(BrelliskProgram, OpensAScreenNoPageLeadsToOnlyOverTheTabs)
     }
     // A new home starts at the guide: there are no tabs to open it over yet, which it says; it still starts.
     auto appHome = home.path() / "new";
-    Program program(home.path(), arguments(appHome, { "--headless", "--open", "propertyBill" }),
-        { { "DISPLAY", std::nullopt } });
+    Program program(
+        home.path(), arguments(appHome, { "--headless", "--open", "propertyBill" }), { { "DISPLAY", std::nullopt } });
     EXPECT_EQ(program.waitForExit(), 0) << program.error();
-    EXPECT_NE(program.error().find("brellisk: cannot open propertyBill before the app shows its tabs"),
-        std::string::npos)
+    EXPECT_NE(
+        program.error().find("brellisk: cannot open propertyBill before the app shows its tabs"), std::string::npos)
         << program.error();
     EXPECT_TRUE(fs::exists(appHome / "brellisk-snapshot.png"));
 }

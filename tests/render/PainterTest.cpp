@@ -5,6 +5,7 @@
 #include "platform/render/Painter.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/StretchableImageView.h"
 #include "platform/ui/View.h"
 #include "tests/support/TestHome.h"
 
@@ -239,26 +240,46 @@ TEST_F(PainterTest, SkipsOnlySubtreesThatCannotReachTheClip)
     EXPECT_EQ(pixels::atPoint(image, 50, 5), red);
 }
 
-// 20 x 20 pixels at scale 1 in quadrants: red, green / blue, white.
+// 20 x 20 pixels at scale 1, each of the colour that colourAt(x, y) gives.
+template<class ColourAt>
+ui::Image picture(ColourAt colourAt)
+{
+    std::vector<uint32_t> data;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            Rgba c = colourAt(x, y);
+            data.push_back(static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16
+                | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue));
+        }
+    }
+    return ui::Image::fromPixels(20, 20, std::move(data));
+}
+
+// In quadrants: red, green / blue, white.
 ui::Image checker()
 {
-    auto argb = [](Rgba c) {
-        return static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16
-            | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue);
-    };
-    std::vector<uint32_t> data;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            data.push_back(argb(y < 10 ? (x < 10 ? red : green) : (x < 10 ? blue : white)));
-    return ui::Image::fromPixels(20, 20, std::move(data));
+    return picture([](int x, int y) { return y < 10 ? (x < 10 ? red : green) : (x < 10 ? blue : white); });
+}
+
+struct Probe {
+    ui::Point at;
+    Rgba expected;
+};
+
+// Paints the root with the view on it and reads the probes back.
+void expectPainted(
+    ui::View& root, const std::shared_ptr<ui::View>& view, const char* name, const std::vector<Probe>& probes)
+{
+    root.addSubview(view);
+    auto image = render::snapshot(root);
+    view->removeFromSuperview();
+    for (auto& probe : probes)
+        EXPECT_EQ(pixels::atPoint(image, probe.at.x, probe.at.y), probe.expected)
+            << name << " at " << probe.at.x << ", " << probe.at.y;
 }
 
 TEST_F(PainterTest, AnImageViewDrawsTheImagePixelsInItsContentMode)
 {
-    struct Probe {
-        ui::Point at;
-        Rgba expected;
-    };
     struct Case {
         const char* name;
         ui::ContentMode mode;
@@ -284,13 +305,44 @@ TEST_F(PainterTest, AnImageViewDrawsTheImagePixelsInItsContentMode)
         auto imageView = ui::make<ui::ImageView>(c.frame);
         imageView->setImage(checker());
         imageView->setContentMode(c.mode);
-        root->addSubview(imageView);
-        auto image = render::snapshot(*root);
-        imageView->removeFromSuperview();
-        for (auto& probe : c.probes)
-            EXPECT_EQ(pixels::atPoint(image, probe.at.x, probe.at.y), probe.expected)
-                << c.name << " at " << probe.at.x << ", " << probe.at.y;
+        expectPainted(*root, imageView, c.name, c.probes);
     }
 }
 
+}
+
+namespace {
+
+// A red column of 4 (the tail), a green one of 1 (the line that stretches), blue for the rest.
+ui::Image bubble()
+{
+    return picture([](int x, int) { return x < 4 ? red : x == 4 ? green : blue; });
+}
+
+}
+
+TEST_F(PainterTest, AStretchableImageKeepsItsCapsAndStretchesOnlyTheLineAfterThem)
+{
+    struct Case {
+        const char* name;
+        ui::Size caps;
+        ui::Rect frame;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        { "wider: the tail stays 4 wide, the far edge 15", { 4, 0 }, { 0, 0, 80, 20 },
+            { { { 3.5, 10 }, red }, { { 4.5, 10 }, green }, { { 64.5, 10 }, green }, { { 65.5, 10 }, blue },
+                { { 79.5, 10 }, blue } } },
+        { "taller only: no vertical cap scales as a whole", { 4, 0 }, { 0, 0, 20, 60 },
+            { { { 3.5, 59.5 }, red }, { { 4.5, 30 }, green }, { { 5.5, 0.5 }, blue } } },
+        { "narrower than both ends: they shrink alike", { 4, 0 }, { 0, 0, 10, 20 },
+            { { { 1.5, 10 }, red }, { { 2.5, 10 }, blue }, { { 9.5, 10 }, blue } } },
+        { "no caps: scaled as a whole", { 0, 0 }, { 0, 0, 80, 20 }, { { { 10, 10 }, red }, { { 40, 10 }, blue } } },
+    };
+    for (auto& c : cases) {
+        auto imageView = ui::make<ui::StretchableImageView>(c.frame);
+        imageView->setImage(bubble());
+        imageView->setCaps(c.caps);
+        expectPainted(*root, imageView, c.name, c.probes);
+    }
 }

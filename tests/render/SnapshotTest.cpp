@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class SnapshotTest : public ::testing::Test {
@@ -52,6 +54,40 @@ TEST_F(SnapshotTest, WritesAWindowAsAPngOfTwiceItsPointSize)
         dark += c.red < 100 && c.green < 100 && c.blue < 100;
     });
     EXPECT_GT(dark, 1000);
+}
+
+// The file holds the painted pixels themselves: opaque pictures as RGB, pictures with see-through parts with
+// their alpha, read back as painted (within the rounding of premultiplied colour).
+TEST_F(SnapshotTest, TheFileReadsBackAsThePaintedPixels)
+{
+    struct Case {
+        const char* name;
+        ui::Color background;
+    };
+    const Case cases[] = {
+        { "opaque", ui::Color::rgb255(30, 140, 90) },
+        { "see-through", ui::Color::white(0.2, 0.5) },
+        { "clear", ui::Color::clear() },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = ui::make<ui::View>(ui::Rect(0, 0, 60, 40));
+        view->setBackgroundColor(c.background);
+        auto patch = ui::make<ui::View>(ui::Rect(10, 10, 20, 10));
+        patch->setBackgroundColor(ui::Color::rgb255(230, 60, 40));
+        view->addSubview(patch);
+        auto path = home.path() / (std::string(c.name) + ".png");
+        ASSERT_TRUE(render::writePNG(*view, path));
+        auto painted = render::snapshot(*view);
+        auto read = ui::Image::fromFile(path);
+        ASSERT_EQ(read.pixelWidth(), painted.pixelWidth());
+        ASSERT_EQ(read.pixelHeight(), painted.pixelHeight());
+        int differing = 0;
+        pixels::forEach(read, ui::Rect(0, 0, read.pixelWidth(), read.pixelHeight()),
+            [&](int x, int y) { differing += !pixels::near(pixels::at(read, x, y), pixels::at(painted, x, y), 2); });
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pixels::at(read, 30, 30), (pixels::Rgba { 230, 60, 40, 255 }));
+    }
 }
 
 TEST_F(SnapshotTest, FailsOnAnUnwritablePathAndOnAnEmptyView)

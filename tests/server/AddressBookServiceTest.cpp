@@ -190,6 +190,27 @@ TEST_F(AddressBookServiceTest, SetDefaultTakesOnlyTheOwnersOwnRecordAndLeavesOne
     EXPECT_EQ(defaults(book().contacts("2002")), "2");
 }
 
+// The order pages take the last house of the list as the delivery contact: the default one is last.
+TEST_F(AddressBookServiceTest, TheHousesListEndsWithTheDefaultHouse)
+{
+    book().addHouse("1001", { .projectId = "7", .buildingId = "B7-9" });
+    auto order = [this] {
+        auto body = get("getBuildLocation", "1001");
+        std::vector<std::string> found;
+        for (size_t at = body.find("<relateId>"); at != std::string::npos; at = body.find("<relateId>", at + 1)) {
+            auto end = body.find("</relateId>", at);
+            auto id = body.substr(at + 10, end - at - 10);
+            found.push_back(id.size() > 4 ? "new" : id);
+        }
+        return found;
+    };
+    EXPECT_EQ(order(), (std::vector<std::string> { "h2", "new", "h1" })) << "the others keep their order";
+    ASSERT_EQ(post("setDefaultLocation", { { "userId", "1001" }, { "relateId", "h2" } }), "1");
+    EXPECT_EQ(order(), (std::vector<std::string> { "h1", "new", "h2" }));
+    ASSERT_EQ(post("setDefaultLocation", { { "userId", "1001" }, { "relateId", "c1" } }), "1");
+    EXPECT_EQ(order(), (std::vector<std::string> { "h1", "h2", "new" })) << "no default house: the order they came in";
+}
+
 TEST_F(AddressBookServiceTest, DeleteRefusesAnAuthenticatedHouseAndUnknownRecords)
 {
     auto pending = book().addHouse("1001", { .projectId = "7", .buildingId = "B7-9", .authen = "1" });

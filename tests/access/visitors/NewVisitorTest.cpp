@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using namespace visitors;
 using operatorstub::VisitorService;
 
@@ -209,6 +211,36 @@ TEST_F(NewVisitorTest, RefusalsAndFailuresSayWhyAndKeepTheForm)
         EXPECT_EQ(page->nameField()->text(), "王五");
     }
     EXPECT_EQ(passRequests(), std::size(cases));
+}
+
+// One press, one pass: presses while the pass is on its way ask for nothing more; after a refusal the
+// resident may press again.
+TEST_F(NewVisitorTest, PressesWhileThePassIsOnItsWayAskForNoSecondPass)
+{
+    ASSERT_TRUE(harness.tap(page->nameField()));
+    harness.type("王五");
+    ASSERT_TRUE(harness.tap(page->numberField()));
+    harness.type("1");
+    visitors->scriptPassReply(R"({"code":"IOD0010","subCode":"IOD0010.2"})");
+    ASSERT_TRUE(harness.tap(page->confirmButton()));
+    ASSERT_TRUE(harness.tap(page->confirmButton()));
+    settle();
+    EXPECT_EQ(passRequests(), 1u);
+    harness.advanceClock(3.1);
+    settle();
+
+    visitors->scriptPassReply(std::nullopt);
+    for (int press { 0 }; press < 3; ++press)
+        ASSERT_TRUE(harness.tap(page->confirmButton()));
+    settle();
+    EXPECT_EQ(passRequests(), 2u) << "the refused one and one more";
+    EXPECT_EQ(visitors->passes().size(), 1u);
+    EXPECT_TRUE(page->share());
+    auto squares = std::count_if(
+        page->view()->subviews().begin(), page->view()->subviews().end(), [](const std::shared_ptr<ui::View>& view) {
+            return std::dynamic_pointer_cast<ui::ImageView>(view) != nullptr;
+        });
+    EXPECT_EQ(squares, 1) << "one pass, one square";
 }
 
 TEST_F(NewVisitorTest, AfterAPassTheButtonOffersItInsteadOfAskingAgain)

@@ -7,6 +7,10 @@
 #include "platform/ui/TableView.h"
 #include "tests/checkout/PaymentFixture.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace paytest;
@@ -60,9 +64,13 @@ TEST_F(PayMethodPage, AmountsAreWholeCentsAndTheWeChatFeeIsAtLeastOne)
         EXPECT_EQ(PayMethodViewController::yuanText(page.amountCents()), c.text) << c.yuan;
         EXPECT_EQ(PayMethodViewController::weChatFee(page.amountCents()), c.fee) << c.yuan;
     }
-    PayMethodViewController page;
-    page.setPayInfo(PaymentProductModel { "保洁", "2小时", "25.5" });
-    EXPECT_EQ(page.amountCents(), 2550);
+    // A product's price text is read exactly: as a float, 1234567.89 lost its last cent.
+    for (auto [price, cents] : std::vector<std::pair<std::string, int64_t>> { { "25.5", 2550 }, { "0.29", 29 },
+             { "1234567.89", 123456789 }, { "19.995", 2000 }, { "16777217", 1677721700 }, { "abc", 0 }, { "", 0 } }) {
+        PayMethodViewController page;
+        page.setPayInfo(PaymentProductModel { "保洁", "2小时", price });
+        EXPECT_EQ(page.amountCents(), cents) << price;
+    }
 }
 
 TEST_F(PayMethodPage, AlipayPaysTheSignedOrderAndTheVerifiedResultReachesTheDelegate)

@@ -255,12 +255,15 @@ TEST_F(UnifiedOrderTest, TradeNumbersOfPaymentsWithoutAnOrderNumberDiffer)
     EXPECT_EQ(numbers.size(), 3u) << "not the time in seconds";
 }
 
-TEST_F(UnifiedOrderTest, NoAnswerWithinFiveSecondsIsAFailure)
+// The merchant API has five seconds; the test shortens the wait rather than sleep through it.
+TEST_F(UnifiedOrderTest, NoAnswerWithinTheTimeOutIsAFailure)
 {
+    EXPECT_EQ(payRequsestHandler().replyTimeout(), std::chrono::seconds(5));
     service.setMode(Mode::Delay, std::chrono::seconds(6));
+    handler.setReplyTimeout(std::chrono::milliseconds(100));
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(pay());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the time-out set was used";
     EXPECT_EQ(handler.getLasterrCode(), payRequsestHandler::ReplyNotSuccess);
 }
 

@@ -147,6 +147,25 @@ TEST_F(CouponPage, CodeChecks)
     EXPECT_EQ(lastToast(), "该优惠券无效或已被使用");
 }
 
+TEST_F(CouponPage, ACheckWithoutAResultRedeemsNothing)
+{
+    auto page = makePage();
+    for (const char* body : { "<root><list><result></result><cpNo>8801000201</cpNo></list></root>",
+             "<root><list><cpNo>8801000201</cpNo><cpType>5</cpType></list></root>" }) {
+        std::string reply = body;
+        server.handle(kCheckPath, [reply](const operatorstub::RecordedRequest&) {
+            operatorstub::Reply answer;
+            answer.body = reply;
+            return answer;
+        });
+        clearToast();
+        page->checkCoupon("GB2026WELFARE");
+        settle();
+        EXPECT_EQ(lastToast(), "该优惠券无效或已被使用") << body;
+        EXPECT_FALSE(page->popUpShown()) << body;
+    }
+}
+
 TEST_F(CouponPage, PopUpShowsTheCheckedCoupon)
 {
     auto page = makePage();

@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/StretchableImageView.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
@@ -111,8 +112,9 @@ TEST_F(ChatViewsTest, AMessageTakesItsDictionary)
     EXPECT_EQ(made.messageType, 1);
     EXPECT_EQ(made.url, "") << "setDict leaves url, picUrl and contentType alone";
     EXPECT_EQ(made.dict.size(), 6u);
-    for (auto [text, type] : std::vector<std::pair<std::string, int32_t>> {
-             { "2", 2 }, { " 1x", 1 }, { "-3", -3 }, { "abc", 0 }, { "", 0 }, { "99999999999", 0 } }) {
+    for (auto [text, type] : std::vector<std::pair<std::string, int32_t>> { { "2", 2 }, { " 1x", 1 }, { "-3", -3 },
+             { "+4", 4 }, { " \t+2", 2 }, { "abc", 0 }, { "", 0 }, { "99999999999", 0 }, { "+-5", 0 }, { "-+5", 0 },
+             { "++5", 0 }, { "--5", 0 }, { "+", 0 }, { "-", 0 }, { "+ 5", 0 }, { "- 5", 0 } }) {
         made.setDict({ { "type", text } });
         EXPECT_EQ(made.messageType, type) << text;
     }
@@ -132,6 +134,10 @@ TEST_F(ChatViewsTest, RowsShowTheirBubbleAndStretchFromTheCorners)
     EXPECT_EQ(own->chartView()->contentLabel()->frame().x(), 12.5);
     EXPECT_EQ(own->chartView()->contentLabel()->frame().width(), 105);
     EXPECT_EQ(own->chartView()->backImageView()->frame(), ui::Rect(0, 0, 135, 48));
+    // The bubble stretches only between its caps, so its tail keeps its width beside a long message.
+    auto bubble = own->chartView()->backImageView();
+    EXPECT_EQ(bubble->caps(), ChartCell::stretchCaps(bubble->image().size()));
+    EXPECT_EQ(block->chartView()->backImageView()->caps(), (ui::Size {}));
     EXPECT_EQ(own->icon()->frame(), ui::Rect(275, 5, 40, 40));
     EXPECT_EQ(ChartCell::stretchCaps({ 41, 33 }), (ui::Size { 20, 23 }));
 }

@@ -1,3 +1,4 @@
+#include "app/Common.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/flashsale/LimitBuyCollectionViewCell.h"
 #include "mall/flashsale/LimitBuyCountDown.h"
@@ -8,6 +9,9 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/TextField.h"
 #include "tests/mall/MallPageFixture.h"
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -284,6 +288,71 @@ TEST_F(LimitBuyPage, SortListsMarkTheirChoiceAndSendItsCode)
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->waresId(), page->goodsArray()[0].goodsId);
     EXPECT_EQ(detail->sellerId(), "S01");
+}
+
+}
+
+namespace {
+
+// A cell shows only its own row's picture: taken for another row, it shows the placeholder until that row's
+// picture comes, and keeps it when the picture fails; the earlier row's answer, however late, is dropped.
+TEST(LimitBuyCell, AReusedCellNeverKeepsTheRowBeforesPicture)
+{
+    testsupport::TestHome home;
+    std::map<std::string, std::function<void(const ui::Image&)>> waiting;
+    ui::ImageView::setURLLoader(
+        [&waiting](const std::string& url, std::function<void(const ui::Image&)> answer) {
+            waiting[url] = std::move(answer);
+            return uint64_t { waiting.size() };
+        },
+        [](uint64_t) {});
+    auto row = [](const std::string& id, const std::string& picture) {
+        WaresList goods;
+        goods.initWithDictionary(Record { { "goodsId", id }, { "goodsName", id }, { "goodsUrl", picture } });
+        return goods;
+    };
+    auto answer = [&waiting](const std::string& path, const ui::Image& image) {
+        auto url = Common::setCorrectURL(path);
+        ASSERT_TRUE(waiting.count(url)) << path;
+        waiting[url](image);
+    };
+    ui::Image apple = ui::Image::fromPixels(2, 2, std::vector<uint32_t>(4, 0xFFFF0000u));
+    ui::Image cherry = ui::Image::fromPixels(2, 2, std::vector<uint32_t>(4, 0xFF00FF00u));
+    auto placeholder = ui::Image::named("DefaultImg");
+
+    auto cell = LimitBuyCollectionViewCell::make();
+    cell->loadCellData(row("A", "goods/apple.jpg"));
+    answer("goods/apple.jpg", apple);
+    EXPECT_TRUE(cell->picture()->image() == apple);
+
+    struct Case {
+        const char* what;
+        const char* path;
+        std::optional<ui::Image> arrives;
+        ui::Image shown;
+    };
+    const Case cases[] {
+        { "its own picture still on the way", "goods/cherry.jpg", std::nullopt, placeholder },
+        { "its own picture arrives", "goods/cherry.jpg", cherry, cherry },
+        { "its own picture fails", "goods/missing.jpg", ui::Image(), placeholder },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cell->loadCellData(row("A", "goods/apple.jpg"));
+        answer("goods/apple.jpg", apple);
+        ASSERT_TRUE(cell->picture()->image() == apple);
+        cell->prepareForReuse();
+        cell->loadCellData(row("B", c.path));
+        if (c.arrives)
+            answer(c.path, *c.arrives);
+        EXPECT_EQ(cell->picture()->image().pixels(), c.shown.pixels());
+    }
+    // The first row asked again, then the cell taken for the second before the first answer came.
+    cell->loadCellData(row("A", "goods/apple.jpg"));
+    cell->loadCellData(row("B", "goods/cherry.jpg"));
+    answer("goods/apple.jpg", apple);
+    EXPECT_EQ(cell->picture()->image().pixels(), placeholder.pixels());
+    ui::ImageView::setURLLoader({}, {});
 }
 
 }
