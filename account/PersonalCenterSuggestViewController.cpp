@@ -3,8 +3,10 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/SubmissionOverlay.h"
 #include "app/Common.h"
-#include "app/PhotoSending.h"
 #include "app/LoginConfig.h"
+#include "app/PhotoSending.h"
+#include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Button.h"
@@ -157,12 +159,8 @@ void PersonalCenterSuggestViewController::clickedButtonAtIndex(ui::ActionSheet& 
         return;
     }
     if (sheet.tag() == PhotoSheetTag) {
-        if (title == "拍照")
-            openPicker(static_cast<int>(Source::Camera));
-        else if (title == "从相册中选取")
-            openPicker(static_cast<int>(
-                media::ImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::PhotoLibrary
-                                                                                     : Source::SavedPhotosAlbum));
+        if (auto source = PhotoSourceSheet::sourceForTitle(title))
+            openPicker(static_cast<int>(*source));
     }
 }
 
@@ -218,36 +216,20 @@ void PersonalCenterSuggestViewController::handleSingleFingerEvent(int tag)
         showSelectImageActionSheet();
         return;
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(m_imgArray);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, m_imgArray, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void PersonalCenterSuggestViewController::showSelectImageActionSheet()
 {
     if (m_submitting || picCount() >= MaxPhotos)
         return;
-    std::vector<std::string> sources;
-    if (media::ImagePickerController::isSourceTypeAvailable(Source::Camera))
-        sources = { "拍照", "从相册中选取" };
-    else
-        sources = { "从相册中选取" };
-    auto sheet = std::make_shared<ui::ActionSheet>(
-        "", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消", "", sources);
-    sheet->setTag(PhotoSheetTag);
-    sheet->showInView(view());
+    PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), PhotoSheetTag);
 }
 
 void PersonalCenterSuggestViewController::openPicker(int sourceType)
 {
-    auto picker = std::make_shared<media::ImagePickerController>();
-    if (!picker->setSourceType(static_cast<Source>(sourceType)))
-        return;
-    picker->setAllowsEditing(true);
-    picker->setDelegate(std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()));
-    presentViewController(picker, true);
+    PhotoSourceSheet::openPicker(*this, std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()),
+        static_cast<Source>(sourceType), true);
 }
 
 void PersonalCenterSuggestViewController::didFinishPickingImage(

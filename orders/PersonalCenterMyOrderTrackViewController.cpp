@@ -11,18 +11,6 @@
 namespace {
 
 constexpr double kMargin = 10;
-constexpr double kHeaderHeight = 70;
-constexpr double kCaptionWidth = 80;
-
-std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Color& colour)
-{
-    auto label = ui::make<ui::Label>();
-    label->setText(text);
-    label->setFont(ui::Font::systemFont(15));
-    label->setTextColor(colour);
-    return label;
-}
-
 }
 
 std::shared_ptr<PersonalCenterMyOrderTrackViewController> PersonalCenterMyOrderTrackViewController::self()
@@ -46,15 +34,7 @@ void PersonalCenterMyOrderTrackViewController::viewDidLoad()
     setTitle("订单跟踪");
     m_orderTracks.clear();
 
-    m_header = ui::make<ui::View>();
-    m_header->setBackgroundColor(ui::Color::whiteColor());
-    const auto grey = ui::Color::rgb255(120, 120, 120);
-    m_idCaption = makeLabel("订单编号：", grey);
-    m_statusCaption = makeLabel("订单状态：", grey);
-    m_id = makeLabel(m_orderNum, ui::Color::rgb255(57, 57, 57));
-    m_status = makeLabel(m_orderState, ui::Color::rgb255(246, 131, 29));
-    for (auto& label : { m_idCaption, m_statusCaption, m_id, m_status })
-        m_header->addSubview(label);
+    m_header.emplace(m_orderNum, m_orderState);
 
     m_tableView = ui::make<ui::TableView>();
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -62,7 +42,7 @@ void PersonalCenterMyOrderTrackViewController::viewDidLoad()
     m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
     m_tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
     view()->insertSubview(m_tableView, 0);
-    view()->insertSubview(m_header, 1);
+    view()->insertSubview(m_header->view(), 1);
 
     initBasicDataInfo();
 }
@@ -73,13 +53,8 @@ void PersonalCenterMyOrderTrackViewController::viewWillLayoutSubviews()
     if (!m_tableView)
         return;
     auto bounds = view()->bounds();
-    double valueWidth = std::max(0.0, bounds.width() - 2 * kMargin - kCaptionWidth);
-    m_header->setFrame(ui::Rect(0, 0, bounds.width(), kHeaderHeight));
-    m_idCaption->setFrame(ui::Rect(kMargin, 10, kCaptionWidth, 22));
-    m_id->setFrame(ui::Rect(kMargin + kCaptionWidth, 10, valueWidth, 22));
-    m_statusCaption->setFrame(ui::Rect(kMargin, 38, kCaptionWidth, 22));
-    m_status->setFrame(ui::Rect(kMargin + kCaptionWidth, 38, valueWidth, 22));
-    double top = kHeaderHeight + kMargin;
+    m_header->layout(bounds.width());
+    double top = OrderTrackHeader::Height + kMargin;
     m_tableView->setFrame(ui::Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)));
 }
 

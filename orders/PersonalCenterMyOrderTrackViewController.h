@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/OrderTrackHeader.h"
 #include "app/OrderTrackModel.h"
 #include "platform/ui/TableView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,8 @@ public:
     const std::string& orderId() const { return m_orderId; }
     int orderType() const { return m_orderType; }
     const std::vector<std::shared_ptr<OrderTrackModel>>& orderTracks() const { return m_orderTracks; }
-    std::shared_ptr<ui::Label> idLabel() const { return m_id; }
-    std::shared_ptr<ui::Label> statusLabel() const { return m_status; }
+    std::shared_ptr<ui::Label> idLabel() const { return m_header ? m_header->numberLabel() : nullptr; }
+    std::shared_ptr<ui::Label> statusLabel() const { return m_header ? m_header->stateLabel() : nullptr; }
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
 
     int numberOfRowsInSection(ui::TableView&, int section) override;
@@ -48,10 +50,6 @@ private:
     std::string m_orderId, m_orderNum, m_orderState;
     int m_orderType { 0 };
     std::vector<std::shared_ptr<OrderTrackModel>> m_orderTracks;
-    std::shared_ptr<ui::View> m_header;
-    std::shared_ptr<ui::Label> m_idCaption;
-    std::shared_ptr<ui::Label> m_statusCaption;
-    std::shared_ptr<ui::Label> m_id;
-    std::shared_ptr<ui::Label> m_status;
+    std::optional<OrderTrackHeader> m_header;
     std::shared_ptr<ui::TableView> m_tableView;
 };

@@ -8,7 +8,7 @@
 #include "app/WMAlertView.h"
 #include "home/AdImgSlideInfo.h"
 #include "home/FirstFooterView.h"
-#include "home/HouseKeepHeadCollectionReusableView.h"
+#include "home/butler/HouseKeepHeadCollectionReusableView.h"
 #include "home/butler/MessageViewController.h"
 #include "home/bills/PropertyBillWebViewController.h"
 #include "home/questionnaires/QuestionnaireSurveyViewController.h"

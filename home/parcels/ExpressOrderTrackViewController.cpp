@@ -11,18 +11,6 @@
 namespace {
 
 constexpr double kMargin = 10;
-constexpr double kHeaderHeight = 70;
-constexpr double kCaptionWidth = 70;
-
-std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Color& colour)
-{
-    auto label = ui::make<ui::Label>();
-    label->setText(text);
-    label->setFont(ui::Font::systemFont(15));
-    label->setTextColor(colour);
-    return label;
-}
-
 }
 
 std::shared_ptr<ExpressOrderTrackViewController> ExpressOrderTrackViewController::self()
@@ -37,22 +25,14 @@ void ExpressOrderTrackViewController::viewDidLoad()
     setNavBarLeftItemAsBackArrow();
 
     auto root = view();
-    m_header = ui::make<ui::View>();
-    m_header->setBackgroundColor(ui::Color::whiteColor());
-    const auto grey = ui::Color::rgb255(120, 120, 120);
-    m_orderIdCaption = makeLabel("订单编号：", grey);
-    m_orderStatusCaption = makeLabel("订单状态：", grey);
-    m_orderId = makeLabel({}, ui::Color::rgb255(57, 57, 57));
-    m_orderStatus = makeLabel({}, ui::Color::rgb255(246, 131, 29));
-    for (auto& label : { m_orderIdCaption, m_orderStatusCaption, m_orderId, m_orderStatus })
-        m_header->addSubview(label);
+    m_header.emplace(std::string(), std::string());
 
     m_tableView = ui::make<ui::TableView>();
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
     m_tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
     root->insertSubview(m_tableView, 0);
-    root->insertSubview(m_header, 1);
+    root->insertSubview(m_header->view(), 1);
 
     initBasicDataInfo();
 }
@@ -63,13 +43,8 @@ void ExpressOrderTrackViewController::viewWillLayoutSubviews()
     if (!m_tableView)
         return;
     auto bounds = view()->bounds();
-    m_header->setFrame(ui::Rect(0, 0, bounds.width(), kHeaderHeight));
-    double valueWidth = std::max(0.0, bounds.width() - 2 * kMargin - kCaptionWidth);
-    m_orderIdCaption->setFrame(ui::Rect(kMargin, 10, kCaptionWidth + 10, 22));
-    m_orderId->setFrame(ui::Rect(kMargin + kCaptionWidth + 10, 10, valueWidth - 10, 22));
-    m_orderStatusCaption->setFrame(ui::Rect(kMargin, 38, kCaptionWidth + 10, 22));
-    m_orderStatus->setFrame(ui::Rect(kMargin + kCaptionWidth + 10, 38, valueWidth - 10, 22));
-    double top = kHeaderHeight + kMargin;
+    m_header->layout(bounds.width());
+    double top = OrderTrackHeader::Height + kMargin;
     m_tableView->setFrame(ui::Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)));
 }
 
@@ -80,7 +55,7 @@ void ExpressOrderTrackViewController::initBasicDataInfo()
         ExpressOrderTrackTableViewCell::ReuseIdentifier, [] { return ExpressOrderTrackTableViewCell::make(); });
     if (!m_expressOrderModel)
         return;
-    m_orderId->setText(m_expressOrderModel->expressId.value_or(""));
+    m_header->numberLabel()->setText(m_expressOrderModel->expressId.value_or(""));
     setExpressOrderStatus(m_expressOrderModel->stateId);
     getExpressOrderTrackDataFromServer();
 }
@@ -89,7 +64,7 @@ void ExpressOrderTrackViewController::setExpressOrderStatus(const std::optional<
 {
     if (!code)
         return;
-    m_orderStatus->setText(ExpressOrderModel::stateText(code));
+    m_header->stateLabel()->setText(ExpressOrderModel::stateText(code));
 }
 
 void ExpressOrderTrackViewController::getExpressOrderTrackDataFromServer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/OrderTrackHeader.h"
 #include "app/OrderTrackModel.h"
 #include "home/parcels/ExpressOrderModel.h"
 #include "platform/ui/TableView.h"
@@ -35,8 +36,8 @@ public:
     static double rowHeightForDescription(const std::string& trackDesc);
 
     const std::vector<std::shared_ptr<OrderTrackModel>>& orderTrackList() const { return m_orderTrackList; }
-    std::shared_ptr<ui::Label> orderId() const { return m_orderId; }
-    std::shared_ptr<ui::Label> orderStatus() const { return m_orderStatus; }
+    std::shared_ptr<ui::Label> orderId() const { return m_header ? m_header->numberLabel() : nullptr; }
+    std::shared_ptr<ui::Label> orderStatus() const { return m_header ? m_header->stateLabel() : nullptr; }
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
 
     int numberOfRowsInSection(ui::TableView&, int section) override;
@@ -49,10 +50,6 @@ private:
 
     std::shared_ptr<ExpressOrderModel> m_expressOrderModel;
     std::vector<std::shared_ptr<OrderTrackModel>> m_orderTrackList;
-    std::shared_ptr<ui::View> m_header;
-    std::shared_ptr<ui::Label> m_orderIdCaption;
-    std::shared_ptr<ui::Label> m_orderStatusCaption;
-    std::shared_ptr<ui::Label> m_orderId;
-    std::shared_ptr<ui::Label> m_orderStatus;
+    std::optional<OrderTrackHeader> m_header;
     std::shared_ptr<ui::TableView> m_tableView;
 };

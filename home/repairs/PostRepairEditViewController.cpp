@@ -3,6 +3,8 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
+#include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "app/Screens.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -22,8 +24,6 @@ namespace {
 constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kPhotoRefused = "图片上传失败";
-constexpr const char* kTakePhoto = "拍照";
-constexpr const char* kFromAlbum = "从相册中选取";
 constexpr double kSlotSize = 70;
 constexpr double kSlotGap = 10;
 constexpr double kFieldHeight = 44;
@@ -275,26 +275,14 @@ void PostRepairEditViewController::imgHandleSingleFingerEvent(int tag)
         auto found = std::find_if(m_slots.begin(), m_slots.end(), [serial](auto& p) { return p.serial == serial; });
         shown.push_back(found->image);
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(shown);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, shown, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void PostRepairEditViewController::clickImgPicker()
 {
     if (picCount() >= MaxPhotos)
         return;
-    std::vector<std::string> sources;
-    if (media::ImagePickerController::isSourceTypeAvailable(Source::Camera))
-        sources = { kTakePhoto, kFromAlbum };
-    else
-        sources = { kFromAlbum };
-    auto sheet = std::make_shared<ui::ActionSheet>(
-        "", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消", "", sources);
-    sheet->setTag(PhotoSheetTag);
-    sheet->showInView(view());
+    PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), PhotoSheetTag);
 }
 
 void PostRepairEditViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int index)
@@ -302,22 +290,14 @@ void PostRepairEditViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, 
     if (sheet.tag() != PhotoSheetTag || index == sheet.cancelButtonIndex())
         return;
     auto title = sheet.buttonTitleAtIndex(index);
-    if (title == kTakePhoto)
-        openPicker(Source::Camera);
-    else if (title == kFromAlbum)
-        openPicker(media::ImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::PhotoLibrary
-                                                                                        : Source::SavedPhotosAlbum);
+    if (auto source = PhotoSourceSheet::sourceForTitle(title))
+        openPicker(*source);
 }
 
 void PostRepairEditViewController::openPicker(Source source)
 {
-    auto picker = std::make_shared<media::ImagePickerController>();
-    // The camera may have gone since the sheet was shown; then nothing opens.
-    if (!picker->setSourceType(source))
-        return;
-    picker->setAllowsEditing(false);
-    picker->setDelegate(std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()));
-    presentViewController(picker, true);
+    PhotoSourceSheet::openPicker(
+        *this, std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()), source, false);
 }
 
 void PostRepairEditViewController::didFinishPickingImage(media::ImagePickerController& picker, const ui::Image& image)

@@ -2,7 +2,7 @@
 
 #include "app/Common.h"
 #include "mall/services/DetailServicePriceViewController.h"
-#include "mall/DetailServiceTableViewCell.h"
+#include "mall/services/DetailServiceTableViewCell.h"
 #include "mall/services/ServiceOrderViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

@@ -2,10 +2,8 @@
 
 #include "app/Common.h"
 #include "mall/GoodsCatagoryViewController.h"
-#include "neighbourhood/flea/FleaMarketDetailViewController.h"
 #include "neighbourhood/flea/FleaMarketListTableViewCell.h"
 #include "neighbourhood/flea/FleaMarketPublishViewController.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -19,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 const ui::Color kAccent = ui::Color::rgb255(246, 131, 29);
 const ui::Color kText = ui::Color::white(57.0 / 255);
 
@@ -107,6 +104,7 @@ void FleaMarketListViewController::viewDidLoad()
             page->loadMore();
     };
     m_tableView->setLoadMoreFooter(m_loadMoreFooter);
+    m_loader.setViews(m_tableView, m_refreshHeader, m_loadMoreFooter);
 
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_tableView, 0);
@@ -178,12 +176,12 @@ void FleaMarketListViewController::getWaresDataFromServer()
     filters.title = m_searchTextField ? m_searchTextField->text() : std::string();
     if (m_selectedGoodsCategory)
         filters.gcId = m_selectedGoodsCategory->categoryId.value_or("");
-    request(m_paging.firstPage(std::move(filters)));
+    request(m_loader.paging().firstPage(std::move(filters)));
 }
 
 void FleaMarketListViewController::loadMore()
 {
-    auto next = m_paging.nextPage();
+    auto next = m_loader.paging().nextPage();
     if (!next) {
         endRefreshing();
         return;
@@ -193,67 +191,28 @@ void FleaMarketListViewController::loadMore()
 
 void FleaMarketListViewController::request(const FleaMarketPaging::Ticket& ticket)
 {
-    auto projectId = foundation::UserDefaults::standard().string("projectId");
-    if (!projectId || projectId->empty()) {
-        Common::showBottomToast("请选择小区");
-        endRefreshing();
+    auto projectId = m_loader.chosenProjectId();
+    if (!projectId)
         return;
-    }
     Parameters parameters { { "projectId", *projectId } };
     if (!ticket.filters.title.empty())
         parameters.emplace_back("title", ticket.filters.title);
     if (ticket.filters.gcId)
         parameters.emplace_back("gcId", *ticket.filters.gcId);
-    parameters.emplace_back("pageNum", std::to_string(ticket.page));
-    parameters.emplace_back("perSize", std::to_string(FleaMarketPaging::PerSize));
-    auto page = self();
-    getArrayFromServer(
-        "rest/secondhandTradingInfo", "tradingList", std::string("GET"), parameters, "trading",
-        [page, ticket](RecordList records) {
-            std::vector<std::shared_ptr<FleaCommodityListModel>> rows;
-            for (auto& record : records)
-                rows.push_back(BaseModel::fromDictionary<FleaCommodityListModel>(record));
-            // A reply to an older search or refresh changes nothing.
-            if (!page->m_paging.apply(ticket, std::move(rows)))
-                return;
-            if (page->m_paging.rows().empty())
-                Common::showBottomToast("暂无跳蚤市场物品");
-            page->m_tableView->reloadData();
-            page->endRefreshing();
-        },
-        [page, ticket](const RequestError&) {
-            if (!page->m_paging.isCurrent(ticket))
-                return;
-            page->m_tableView->reloadData();
-            page->m_refreshHeader->endRefreshing();
-            page->m_loadMoreFooter->endLoading();
-            Common::showBottomToast(kNoConnection);
-        });
+    m_loader.request(*this, ticket, std::move(parameters));
 }
 
-void FleaMarketListViewController::endRefreshing()
-{
-    m_refreshHeader->endRefreshing();
-    m_loadMoreFooter->endLoading();
-    m_loadMoreFooter->setNoMoreData(m_paging.noMoreData());
-}
+void FleaMarketListViewController::endRefreshing() { m_loader.endRefreshing(); }
 
 int FleaMarketListViewController::numberOfRowsInSection(ui::TableView&, int)
 {
-    return static_cast<int>(m_paging.rows().size());
+    return static_cast<int>(m_loader.paging().rows().size());
 }
 
 std::shared_ptr<ui::TableViewCell> FleaMarketListViewController::cellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<FleaMarketListTableViewCell>(
-        table.dequeueReusableCellWithIdentifier(FleaMarketListTableViewCell::ReuseIdentifier));
-    if (!cell)
-        cell = FleaMarketListTableViewCell::make();
-    auto& rows = m_paging.rows();
-    if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < rows.size())
-        cell->loadCellData(*rows[static_cast<size_t>(indexPath.row)]);
-    return cell;
+    return m_loader.cellForRow(table, indexPath.row);
 }
 
 double FleaMarketListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
@@ -265,11 +224,9 @@ void FleaMarketListViewController::didSelectRowAtIndexPath(ui::TableView& table,
 {
     table.deselectRowAtIndexPath(indexPath, true);
     endEditing();
-    auto& rows = m_paging.rows();
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size())
+    auto detail = m_loader.detailForRow(indexPath.row);
+    if (!detail)
         return;
-    auto detail = std::make_shared<FleaMarketDetailViewController>();
-    detail->setOrderId(rows[static_cast<size_t>(indexPath.row)]->stId.value_or(""));
     if (auto* navigation = navigationController())
         navigation->pushViewController(detail, true);
 }

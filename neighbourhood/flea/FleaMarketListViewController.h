@@ -2,7 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "mall/GoodsCategoryModel.h"
-#include "neighbourhood/flea/FleaMarketPaging.h"
+#include "neighbourhood/flea/FleaMarketListLoader.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -42,8 +42,8 @@ public:
     // Asks for the next page when every page so far came back full.
     void loadMore();
 
-    const std::vector<std::shared_ptr<FleaCommodityListModel>>& waresArray() const { return m_paging.rows(); }
-    int pageNum() const { return m_paging.pageNum(); }
+    const std::vector<std::shared_ptr<FleaCommodityListModel>>& waresArray() const { return m_loader.paging().rows(); }
+    int pageNum() const { return m_loader.paging().pageNum(); }
     const std::optional<GoodsCategoryModel>& selectedGoodsCategory() const { return m_selectedGoodsCategory; }
     void setSelectedGoodsCategory(GoodsCategoryModel category) { m_selectedGoodsCategory = std::move(category); }
 
@@ -69,7 +69,7 @@ private:
     void endRefreshing();
     void endEditing();
 
-    FleaMarketPaging m_paging;
+    FleaMarketListLoader m_loader { "暂无跳蚤市场物品" };
     std::optional<GoodsCategoryModel> m_selectedGoodsCategory;
 
     std::shared_ptr<ui::View> m_searchBar;

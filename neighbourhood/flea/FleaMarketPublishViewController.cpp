@@ -4,6 +4,8 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
+#include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "mall/GoodsCatagoryViewController.h"
 #include "neighbourhood/flea/FleaMarketListViewController.h"
 #include "neighbourhood/flea/FleaMarketText.h"
@@ -25,8 +27,6 @@ namespace {
 constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kPhotoRefused = "图片上传失败";
-constexpr const char* kTakePhoto = "拍照";
-constexpr const char* kFromAlbum = "从相册中选取";
 constexpr double kRowHeight = 44;
 constexpr double kCaptionWidth = 80;
 constexpr double kSlotSize = 56;
@@ -331,11 +331,8 @@ void FleaMarketPublishViewController::clickedButtonAtIndex(ui::ActionSheet& shee
         m_loss->setText(*m_lossText);
         m_loss->setTextColor(kText);
     } else if (sheet.tag() == PhotoSheetTag) {
-        if (title == kTakePhoto)
-            openPicker(Source::Camera);
-        else if (title == kFromAlbum)
-            openPicker(media::ImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::PhotoLibrary
-                                                                                            : Source::SavedPhotosAlbum);
+        if (auto source = PhotoSourceSheet::sourceForTitle(title))
+            openPicker(*source);
     }
 }
 
@@ -359,33 +356,16 @@ void FleaMarketPublishViewController::handleSingleFingerEvent(int tag)
         return;
     if (picCount() < tag) {
         endEditing();
-        std::vector<std::string> sources;
-        if (media::ImagePickerController::isSourceTypeAvailable(Source::Camera))
-            sources = { kTakePhoto, kFromAlbum };
-        else
-            sources = { kFromAlbum };
-        auto sheet = std::make_shared<ui::ActionSheet>(
-            "", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消", "", sources);
-        sheet->setTag(PhotoSheetTag);
-        sheet->showInView(view());
+        PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), PhotoSheetTag);
         return;
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(m_photos);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, m_photos, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void FleaMarketPublishViewController::openPicker(Source source)
 {
-    auto picker = std::make_shared<media::ImagePickerController>();
-    // The camera may have gone since the sheet was shown; then nothing opens.
-    if (!picker->setSourceType(source))
-        return;
-    picker->setAllowsEditing(true);
-    picker->setDelegate(std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()));
-    presentViewController(picker, true);
+    PhotoSourceSheet::openPicker(
+        *this, std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()), source, true);
 }
 
 void FleaMarketPublishViewController::didFinishPickingImage(media::ImagePickerController& picker, const ui::Image& image)

@@ -3,10 +3,8 @@
 #include "app/AppConfig.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
-#include "neighbourhood/flea/FleaMarketDetailViewController.h"
 #include "neighbourhood/flea/FleaMarketListTableViewCell.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -53,6 +51,7 @@ void MyFleaMarketViewController::viewDidLoad()
             page->loadMore();
     };
     m_tableView->setLoadMoreFooter(m_loadMoreFooter);
+    m_loader.setViews(m_tableView, m_refreshHeader, m_loadMoreFooter);
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_tableView, 0);
 
@@ -72,11 +71,11 @@ void MyFleaMarketViewController::hideKeyBoard()
         window->endEditing(true);
 }
 
-void MyFleaMarketViewController::getWaresDataFromServer() { request(m_paging.firstPage({})); }
+void MyFleaMarketViewController::getWaresDataFromServer() { request(m_loader.paging().firstPage({})); }
 
 void MyFleaMarketViewController::loadMore()
 {
-    auto next = m_paging.nextPage();
+    auto next = m_loader.paging().nextPage();
     if (!next) {
         endRefreshing();
         return;
@@ -86,49 +85,18 @@ void MyFleaMarketViewController::loadMore()
 
 void MyFleaMarketViewController::request(const FleaMarketPaging::Ticket& ticket)
 {
-    auto projectId = foundation::UserDefaults::standard().string("projectId");
-    if (!projectId || projectId->empty()) {
-        Common::showBottomToast("请选择小区");
-        endRefreshing();
+    auto projectId = m_loader.chosenProjectId();
+    if (!projectId)
         return;
-    }
     // Without a resident the list would be everyone's items: nothing is asked for until one signs in.
     if (!isGoToLogin()) {
         endRefreshing();
         return;
     }
-    Parameters parameters { { "projectId", *projectId }, { "userId", LoginConfig::Instance().userID() },
-        { "pageNum", std::to_string(ticket.page) }, { "perSize", std::to_string(FleaMarketPaging::PerSize) } };
-    auto page = self();
-    getArrayFromServer(
-        "rest/secondhandTradingInfo", "tradingList", std::string("GET"), parameters, "trading",
-        [page, ticket](RecordList records) {
-            std::vector<std::shared_ptr<FleaCommodityListModel>> rows;
-            for (auto& record : records)
-                rows.push_back(BaseModel::fromDictionary<FleaCommodityListModel>(record));
-            if (!page->m_paging.apply(ticket, std::move(rows)))
-                return;
-            if (page->m_paging.rows().empty())
-                Common::showBottomToast("您还未发布过商品");
-            page->m_tableView->reloadData();
-            page->endRefreshing();
-        },
-        [page, ticket](const RequestError&) {
-            if (!page->m_paging.isCurrent(ticket))
-                return;
-            page->m_tableView->reloadData();
-            page->m_refreshHeader->endRefreshing();
-            page->m_loadMoreFooter->endLoading();
-            Common::showBottomToast(kNoConnection);
-        });
+    m_loader.request(*this, ticket, { { "projectId", *projectId }, { "userId", LoginConfig::Instance().userID() } });
 }
 
-void MyFleaMarketViewController::endRefreshing()
-{
-    m_refreshHeader->endRefreshing();
-    m_loadMoreFooter->endLoading();
-    m_loadMoreFooter->setNoMoreData(m_paging.noMoreData());
-}
+void MyFleaMarketViewController::endRefreshing() { m_loader.endRefreshing(); }
 
 void MyFleaMarketViewController::commitEditingStyle(
     ui::TableView&, ui::TableViewCellEditingStyle, const ui::IndexPath& indexPath)
@@ -138,7 +106,7 @@ void MyFleaMarketViewController::commitEditingStyle(
 
 void MyFleaMarketViewController::deleteRow(int row)
 {
-    auto& rows = m_paging.rows();
+    auto& rows = m_loader.paging().rows();
     if (row < 0 || static_cast<size_t>(row) >= rows.size())
         return;
     auto stId = rows[static_cast<size_t>(row)]->stId.value_or("");
@@ -169,31 +137,24 @@ void MyFleaMarketViewController::deleteRow(int row)
 void MyFleaMarketViewController::deleted(const std::string& stId)
 {
     // The rows may have been reloaded meanwhile: the row is found again by its item.
-    auto& rows = m_paging.rows();
+    auto& rows = m_loader.paging().rows();
     auto found = std::find_if(rows.begin(), rows.end(), [&stId](auto& each) { return each->stId == stId; });
     if (found == rows.end())
         return;
     auto index = static_cast<int>(found - rows.begin());
-    m_paging.removeAt(static_cast<size_t>(index));
+    m_loader.paging().removeAt(static_cast<size_t>(index));
     m_tableView->deleteRowsAtIndexPaths({ ui::IndexPath { 0, index } }, ui::TableViewRowAnimation::Top);
 }
 
 int MyFleaMarketViewController::numberOfRowsInSection(ui::TableView&, int)
 {
-    return static_cast<int>(m_paging.rows().size());
+    return static_cast<int>(m_loader.paging().rows().size());
 }
 
 std::shared_ptr<ui::TableViewCell> MyFleaMarketViewController::cellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<FleaMarketListTableViewCell>(
-        table.dequeueReusableCellWithIdentifier(FleaMarketListTableViewCell::ReuseIdentifier));
-    if (!cell)
-        cell = FleaMarketListTableViewCell::make();
-    auto& rows = m_paging.rows();
-    if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < rows.size())
-        cell->loadCellData(*rows[static_cast<size_t>(indexPath.row)]);
-    return cell;
+    return m_loader.cellForRow(table, indexPath.row);
 }
 
 double MyFleaMarketViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
@@ -204,11 +165,9 @@ double MyFleaMarketViewController::heightForRowAtIndexPath(ui::TableView&, const
 void MyFleaMarketViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
     table.deselectRowAtIndexPath(indexPath, true);
-    auto& rows = m_paging.rows();
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size())
+    auto detail = m_loader.detailForRow(indexPath.row);
+    if (!detail)
         return;
-    auto detail = std::make_shared<FleaMarketDetailViewController>();
-    detail->setOrderId(rows[static_cast<size_t>(indexPath.row)]->stId.value_or(""));
     if (auto* navigation = navigationController())
         navigation->pushViewController(detail, true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
-#include "neighbourhood/flea/FleaMarketPaging.h"
+#include "neighbourhood/flea/FleaMarketListLoader.h"
 #include "platform/ui/TableView.h"
 
 #include <memory>
@@ -35,8 +35,8 @@ public:
     void deleteRow(int row);
     void hideKeyBoard();
 
-    const std::vector<std::shared_ptr<FleaCommodityListModel>>& waresArray() const { return m_paging.rows(); }
-    int pageNum() const { return m_paging.pageNum(); }
+    const std::vector<std::shared_ptr<FleaCommodityListModel>>& waresArray() const { return m_loader.paging().rows(); }
+    int pageNum() const { return m_loader.paging().pageNum(); }
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
     std::shared_ptr<ui::RefreshControl> refreshHeader() const { return m_refreshHeader; }
     std::shared_ptr<ui::LoadMoreFooter> loadMoreFooter() const { return m_loadMoreFooter; }
@@ -54,7 +54,7 @@ private:
     void endRefreshing();
     void deleted(const std::string& stId);
 
-    FleaMarketPaging m_paging;
+    FleaMarketListLoader m_loader { "您还未发布过商品" };
     // Items whose deletion is under way: a second swipe on one sends nothing more.
     std::set<std::string> m_deleting;
     std::shared_ptr<ui::TableView> m_tableView;

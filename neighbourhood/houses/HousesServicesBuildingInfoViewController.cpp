@@ -3,6 +3,7 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
+#include "app/PhotoSourceSheet.h"
 #include "neighbourhood/houses/HousesDescriptionViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kNotLoaded = "房屋信息尚未加载";
-constexpr const char* kTakePhoto = "拍照";
-constexpr const char* kFromAlbum = "从相册中选取";
 constexpr double kKindBarHeight { 44 };
 constexpr double kSlotSize { 70 };
 constexpr double kSlotGap { 12 };
@@ -475,11 +474,8 @@ void HousesServicesBuildingInfoViewController::clickedButtonAtIndex(ui::ActionSh
         return;
     auto title = sheet.buttonTitleAtIndex(index);
     if (sheet.tag() == PhotoSheetTag) {
-        if (title == kTakePhoto)
-            openPicker(Source::Camera);
-        else if (title == kFromAlbum)
-            openPicker(media::ImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::PhotoLibrary
-                                                                                            : Source::SavedPhotosAlbum);
+        if (auto source = PhotoSourceSheet::sourceForTitle(title))
+            openPicker(*source);
         return;
     }
     auto which = sheet.tag() - FirstSelectorTag;
@@ -533,25 +529,13 @@ void HousesServicesBuildingInfoViewController::clickCamera()
     }
     if (picCount() >= MaxPhotos)
         return;
-    std::vector<std::string> sources;
-    if (media::ImagePickerController::isSourceTypeAvailable(Source::Camera))
-        sources = { kTakePhoto, kFromAlbum };
-    else
-        sources = { kFromAlbum };
-    auto sheet = std::make_shared<ui::ActionSheet>(
-        "", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消", "", sources);
-    sheet->setTag(PhotoSheetTag);
-    sheet->showInView(view());
+    PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), PhotoSheetTag);
 }
 
 void HousesServicesBuildingInfoViewController::openPicker(Source source)
 {
-    auto picker = std::make_shared<media::ImagePickerController>();
-    if (!picker->setSourceType(source))
-        return;
-    picker->setAllowsEditing(true);
-    picker->setDelegate(std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()));
-    presentViewController(picker, true);
+    PhotoSourceSheet::openPicker(
+        *this, std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()), source, true);
 }
 
 void HousesServicesBuildingInfoViewController::didFinishPickingImage(

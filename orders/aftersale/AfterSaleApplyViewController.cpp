@@ -2,6 +2,8 @@
 
 #include "app/Common.h"
 #include "app/LoginConfig.h"
+#include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "orders/aftersale/AfterSaleReasonViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -26,8 +28,6 @@ constexpr const char* kPhotoRefused = "图片上传失败";
 constexpr const char* kSubmitFailed = "提交申请失败";
 constexpr const char* kRefundOnly = "只退款";
 constexpr const char* kReturnAndRefund = "退货并退款";
-constexpr const char* kTakePhoto = "拍照";
-constexpr const char* kFromAlbum = "从相册中选取";
 constexpr double kRowHeight = 44;
 constexpr double kCaptionWidth = 90;
 constexpr double kDetailHeight = 80;
@@ -365,11 +365,8 @@ void AfterSaleApplyViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, 
         else if (title == kReturnAndRefund)
             setType(AfterSaleApplyModel::ReturnAndRefund);
     } else if (sheet.tag() == PhotoSheetTag) {
-        if (title == kTakePhoto)
-            openPicker(Source::Camera);
-        else if (title == kFromAlbum)
-            openPicker(media::ImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::PhotoLibrary
-                                                                                            : Source::SavedPhotosAlbum);
+        if (auto source = PhotoSourceSheet::sourceForTitle(title))
+            openPicker(*source);
     }
 }
 
@@ -418,15 +415,7 @@ void AfterSaleApplyViewController::handleSingleFingerEvent(int tag)
         return;
     if (picCount() < tag) {
         endEditing();
-        std::vector<std::string> sources;
-        if (media::ImagePickerController::isSourceTypeAvailable(Source::Camera))
-            sources = { kTakePhoto, kFromAlbum };
-        else
-            sources = { kFromAlbum };
-        auto sheet = std::make_shared<ui::ActionSheet>(
-            "", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消", "", sources);
-        sheet->setTag(PhotoSheetTag);
-        sheet->showInView(view());
+        PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), PhotoSheetTag);
         return;
     }
     // From slot 2 or 3 the viewer starts with the tapped photo, the others following in slot order.
@@ -439,11 +428,7 @@ void AfterSaleApplyViewController::handleSingleFingerEvent(int tag)
     std::vector<ui::Image> list;
     for (auto index : m_viewerOrder)
         list.push_back(m_photos.images()[index]);
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(list);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, list, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void AfterSaleApplyViewController::clickDel(int index)
@@ -468,13 +453,8 @@ void AfterSaleApplyViewController::clickDel(int index)
 
 void AfterSaleApplyViewController::openPicker(Source source)
 {
-    auto picker = std::make_shared<media::ImagePickerController>();
-    // The camera may have gone since the sheet was shown; then nothing opens.
-    if (!picker->setSourceType(source))
-        return;
-    picker->setAllowsEditing(true);
-    picker->setDelegate(std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()));
-    presentViewController(picker, true);
+    PhotoSourceSheet::openPicker(
+        *this, std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()), source, true);
 }
 
 void AfterSaleApplyViewController::didFinishPickingImage(media::ImagePickerController& picker, const ui::Image& image)

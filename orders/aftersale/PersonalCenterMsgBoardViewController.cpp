@@ -1,6 +1,8 @@
 #include "orders/aftersale/PersonalCenterMsgBoardViewController.h"
 
 #include "app/Common.h"
+#include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -14,8 +16,6 @@ namespace {
 constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kPhotoRefused = "图片上传失败";
-constexpr const char* kTakePhoto = "拍照";
-constexpr const char* kFromAlbum = "从相册中选取";
 constexpr double kSlotSize = 56;
 constexpr double kSlotGap = 10;
 const ui::Color kText = ui::Color::rgb255(57, 57, 57);
@@ -118,21 +118,10 @@ void PersonalCenterMsgBoardViewController::handleSingleFingerEvent(int tag)
         return;
     if (picCount() < tag) {
         endEditing();
-        std::vector<std::string> sources;
-        if (media::ImagePickerController::isSourceTypeAvailable(Source::Camera))
-            sources = { kTakePhoto, kFromAlbum };
-        else
-            sources = { kFromAlbum };
-        auto sheet = std::make_shared<ui::ActionSheet>(
-            "", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消", "", sources);
-        sheet->showInView(view());
+        PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), 0);
         return;
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(m_photos.images());
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, m_photos.images(), std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void PersonalCenterMsgBoardViewController::clickDel(int index)
@@ -145,21 +134,11 @@ void PersonalCenterMsgBoardViewController::clickedButtonAtIndex(ui::ActionSheet&
 {
     if (index == sheet.cancelButtonIndex())
         return;
-    auto title = sheet.buttonTitleAtIndex(index);
-    Source source;
-    if (title == kTakePhoto)
-        source = Source::Camera;
-    else if (title == kFromAlbum)
-        source = media::ImagePickerController::isSourceTypeAvailable(Source::Camera) ? Source::PhotoLibrary
-                                                                                      : Source::SavedPhotosAlbum;
-    else
+    auto source = PhotoSourceSheet::sourceForTitle(sheet.buttonTitleAtIndex(index));
+    if (!source)
         return;
-    auto picker = std::make_shared<media::ImagePickerController>();
-    if (!picker->setSourceType(source))
-        return;
-    picker->setAllowsEditing(true);
-    picker->setDelegate(std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()));
-    presentViewController(picker, true);
+    PhotoSourceSheet::openPicker(
+        *this, std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()), *source, true);
 }
 
 void PersonalCenterMsgBoardViewController::didFinishPickingImage(

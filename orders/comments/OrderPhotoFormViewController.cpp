@@ -2,6 +2,8 @@
 
 #include "account/SubmissionOverlay.h"
 #include "app/Common.h"
+#include "app/PhotoSourceSheet.h"
+#include "app/PhotoViewer.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
@@ -96,26 +98,14 @@ void OrderPhotoFormViewController::handleSingleFingerEvent(int tag)
         clickImgPicker();
         return;
     }
-    auto viewer = std::make_shared<ImageDetailViewController>();
-    viewer->setImageDetail(m_imgArray);
-    viewer->setDelegate(std::static_pointer_cast<ImageDetailViewDelegate>(self()));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(viewer, true);
+    PhotoViewer::push(*this, m_imgArray, std::static_pointer_cast<ImageDetailViewDelegate>(self()));
 }
 
 void OrderPhotoFormViewController::clickImgPicker()
 {
     if (m_committing || picCount() >= MaxPhotos)
         return;
-    std::vector<std::string> sources;
-    if (media::ImagePickerController::isSourceTypeAvailable(Source::Camera))
-        sources = { "拍照", "从相册中选取" };
-    else
-        sources = { "从相册中选取" };
-    auto sheet = std::make_shared<ui::ActionSheet>(
-        "", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消", "", sources);
-    sheet->setTag(PhotoSheetTag);
-    sheet->showInView(view());
+    PhotoSourceSheet::show(view(), std::static_pointer_cast<ui::ActionSheetDelegate>(self()), PhotoSheetTag);
 }
 
 void OrderPhotoFormViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int index)
@@ -123,22 +113,14 @@ void OrderPhotoFormViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, 
     if (sheet.tag() != PhotoSheetTag || index == sheet.cancelButtonIndex())
         return;
     auto title = sheet.buttonTitleAtIndex(index);
-    if (title == "拍照")
-        openPicker(static_cast<int>(Source::Camera));
-    else if (title == "从相册中选取")
-        openPicker(static_cast<int>(media::ImagePickerController::isSourceTypeAvailable(Source::Camera)
-                ? Source::PhotoLibrary
-                : Source::SavedPhotosAlbum));
+    if (auto source = PhotoSourceSheet::sourceForTitle(title))
+        openPicker(static_cast<int>(*source));
 }
 
 void OrderPhotoFormViewController::openPicker(int sourceType)
 {
-    auto picker = std::make_shared<media::ImagePickerController>();
-    if (!picker->setSourceType(static_cast<Source>(sourceType)))
-        return;
-    picker->setAllowsEditing(true);
-    picker->setDelegate(std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()));
-    presentViewController(picker, true);
+    PhotoSourceSheet::openPicker(*this, std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()),
+        static_cast<Source>(sourceType), true);
 }
 
 void OrderPhotoFormViewController::didFinishPickingImage(media::ImagePickerController& picker, const ui::Image& image)

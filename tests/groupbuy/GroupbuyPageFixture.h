@@ -1,34 +1,8 @@
 #pragma once
 
-#include "app/AppConfig.h"
-#include "app/AppDelegate.h"
-#include "app/AppToast.h"
-#include "app/BaseModel.h"
-#include "app/LoginConfig.h"
-#include "app/UserModel.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormat.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/net/HttpClient.h"
-#include "platform/net/ImageLoader.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "tests/support/ResidentPageFixture.h"
+
 #include "server/GroupBuyService.h"
-#include "server/OperatorServices.h"
-#include "server/StandInServer.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/ui/UiHarness.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
 
 namespace groupbuytest {
 
@@ -40,56 +14,33 @@ inline const std::string kNetworkToast = "无法连接到网络，请检查网�
 // A group-buy page in a navigation stack on a visible window, signed in as the demo resident 1001 in
 // project 7, against the stand-in operator with the demo data and every service module. The app's clock and
 // the operator's are one fixed clock, at 2026-12-13 10:00:00 unless a test sets another.
-class GroupbuyPageFixture : public ::testing::Test {
+class GroupbuyPageFixture : public testsupport::ResidentPageFixture {
 protected:
     void SetUp() override
     {
         apptest::resetPlatform();
         setClock("2026-12-13 10:00:00");
-        std::filesystem::copy(BRELLISK_DEMO_DATA, dataDir, std::filesystem::copy_options::recursive);
-        services = std::make_unique<operatorstub::OperatorServices>(dataDir);
-        groupBuys().setNow([] { return foundation::Clock::now(); });
-        server.setDataDirectory(dataDir);
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
+        startOperatorOnDemoCopy([](operatorstub::OperatorServices& modules) {
+            modules.module<operatorstub::GroupBuyService>().setNow([] { return foundation::Clock::now(); });
+        });
         app = std::make_shared<AppDelegate>();
         net::ImageLoader::install();
         LoginConfig::Instance().changeNetStatus(2);
         signIn();
-        auto& defaults = foundation::UserDefaults::standard();
-        defaults.setString("projectId", "7");
-        defaults.setString("projectName", "阳光花园");
-        window = std::make_shared<ui::Window>(ui::Rect(0, 0, 375, 667));
-        window->makeKeyAndVisible();
+        chooseDemoProject();
+        openWindow();
     }
 
     void TearDown() override
     {
-        foundation::RunLoop::main().runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
-        if (window)
-            window->setRootViewController(nullptr);
-        navigation.reset();
-        window.reset();
-        app.reset();
+        waitForRequests();
+        closeApp();
         server.stop();
         foundation::RunLoop::main().reset();
         apptest::resetPlatform();
     }
 
-    static void setClock(const std::string& text)
-    {
-        foundation::Clock::setNow(*foundation::DateFormat::parse(text, "yyyy-MM-dd HH:mm:ss"));
-    }
-
-    void signIn()
-    {
-        Record user { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800131001" } };
-        LoginConfig::Instance().saveUserInfo(user, 2);
-        app->userArray().clear();
-        app->userArray().push_back(BaseModel::fromDictionary<UserModel>(user));
-    }
+    void signIn() { signInAs({ { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800131001" } }); }
 
     void signOut()
     {
@@ -117,51 +68,12 @@ protected:
         return id;
     }
 
-    void show(std::shared_ptr<ui::ViewController> page)
-    {
-        navigation = std::make_shared<ui::NavigationController>(std::move(page));
-        window->setRootViewController(navigation);
-        window->layoutIfNeeded();
-        settle();
-    }
-
-    void settle()
-    {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
-        loop.drain();
-        window->layoutIfNeeded();
-    }
+    void show(std::shared_ptr<ui::ViewController> page) { showAsRoot(std::move(page)); }
+    void settle() { settleWithPictures(); }
 
     operatorstub::GroupBuyService& groupBuys() { return services->module<operatorstub::GroupBuyService>(); }
-
-    std::shared_ptr<ui::ViewController> topScreen() const { return navigation->topViewController(); }
-    std::string topClass() const { return topScreen() ? topScreen()->className() : std::string(); }
-
-    static std::string lastToast()
-    {
-        auto toast = AppToast::shareInstance();
-        return toast->superview() && toast->textLabel() ? toast->textLabel()->text() : std::string();
-    }
-    static void clearToast() { AppToast::shareInstance()->removeFromSuperview(); }
-    static std::string alertMessage()
-    {
-        auto alerts = ui::AlertView::visibleAlerts();
-        return alerts.empty() ? std::string() : alerts.back()->message();
-    }
-
-    testsupport::TestHome home;
-    std::filesystem::path dataDir { home.path() / "data" };
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::NavigationController> navigation;
-    testsupport::UiHarness harness;
 
 private:
     int m_made { 0 };
 };
-
 }

@@ -1,38 +1,12 @@
 #pragma once
 
-#include "app/AppConfig.h"
-#include "app/AppDelegate.h"
-#include "app/AppToast.h"
-#include "app/BaseModel.h"
-#include "app/BaseViewController.h"
-#include "app/LoginConfig.h"
+#include "tests/support/ResidentPageFixture.h"
+
 #include "app/Screens.h"
-#include "app/UserModel.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/media/ImagePickerController.h"
-#include "platform/net/HttpClient.h"
-#include "platform/net/ImageLoader.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
-#include "server/OperatorServices.h"
 #include "server/RepairService.h"
-#include "server/StandInServer.h"
 #include "server/SuggestionService.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/ui/UiHarness.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace repairtest {
 
@@ -59,51 +33,33 @@ public:
 
 // A page of the repair posts in a navigation stack on a visible window, above a plain root, signed in as the
 // demo resident 1001 of project 7, against the stand-in operator with the demo data and every module.
-class RepairFixture : public ::testing::Test {
+class RepairFixture : public testsupport::ResidentPageFixture {
 protected:
     void SetUp() override
     {
         apptest::resetPlatform();
-        services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
-        server.setDataDirectory(BRELLISK_DEMO_DATA);
         server.setUploadDirectory(home.path() / "uploads");
-        services->install(server);
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
+        startOperator(BRELLISK_DEMO_DATA);
         app = std::make_shared<AppDelegate>();
         LoginConfig::Instance().changeNetStatus(2);
         signIn();
-        foundation::UserDefaults::standard().setString("projectId", "7");
-        foundation::UserDefaults::standard().setString("projectName", "阳光花园");
+        chooseDemoProject();
         Screens::shared().commitResult = [](int origin, const std::string& title, const std::string& desc) {
             return std::make_shared<ResultProbe>(origin, title, desc);
         };
-        window = std::make_shared<ui::Window>(ui::Rect(0, 0, 375, 667));
-        window->makeKeyAndVisible();
-        navigation = std::make_shared<ui::NavigationController>(std::make_shared<BaseViewController>());
-        window->setRootViewController(navigation);
+        openWindow();
+        stackOverPlainRoot();
     }
 
     void TearDown() override
     {
-        foundation::RunLoop::main().runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
+        waitForRequests();
         foundation::RunLoop::main().drain();
-        if (window)
-            window->setRootViewController(nullptr);
-        navigation.reset();
-        window.reset();
-        app.reset();
+        closeApp();
         apptest::resetPlatform();
     }
 
-    void signIn()
-    {
-        Record user { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" } };
-        LoginConfig::Instance().saveUserInfo(user, 2);
-        app->userArray().clear();
-        app->userArray().push_back(BaseModel::fromDictionary<UserModel>(user));
-    }
+    void signIn() { signInAs({ { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" } }); }
 
     void signOut()
     {
@@ -114,53 +70,12 @@ protected:
     Repairs& repairs() { return services->module<Repairs>(); }
 
     // Pushes the page and waits until its first loads are answered.
-    template<class Page> std::shared_ptr<Page> show(std::shared_ptr<Page> page)
+    template<class Page>
+    std::shared_ptr<Page> show(std::shared_ptr<Page> page)
     {
-        navigation->pushViewController(page, false);
-        window->layoutIfNeeded();
-        settle();
-        return page;
+        return pushAndAnswer(std::move(page));
     }
 
-    void settle()
-    {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil([] { return net::HttpClient::inFlight() == 0; }, 10s);
-        loop.drain();
-        if (window)
-            window->layoutIfNeeded();
-    }
-
-    std::shared_ptr<ui::ViewController> topScreen() const { return navigation->topViewController(); }
-    std::string topClass() const { return topScreen() ? topScreen()->className() : std::string(); }
-
-    static std::string lastToast()
-    {
-        auto toast = AppToast::shareInstance();
-        return toast->superview() && toast->textLabel() ? toast->textLabel()->text() : std::string();
-    }
-
-    static std::shared_ptr<ui::AlertView> frontAlert()
-    {
-        auto alerts = ui::AlertView::visibleAlerts();
-        return alerts.empty() ? nullptr : alerts.back();
-    }
-
-    static std::vector<std::string> params(const operatorstub::RecordedRequest& request)
-    {
-        std::vector<std::string> pairs;
-        for (auto& [key, value] : request.params)
-            pairs.push_back(key + "=" + value);
-        return pairs;
-    }
-
-    testsupport::TestHome home;
-    std::unique_ptr<operatorstub::OperatorServices> services;
-    operatorstub::StandInServer server;
-    std::shared_ptr<AppDelegate> app;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::NavigationController> navigation;
-    testsupport::UiHarness harness;
+    void settle() { settleRequests(); }
 };
-
 }

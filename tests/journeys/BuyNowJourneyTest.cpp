@@ -14,7 +14,7 @@
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "tests/checkout/TestKeys.h"
-#include "tests/journeys/SignedInJourney.h"
+#include "tests/journeys/WalletJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +31,13 @@ constexpr const char* kPayByNumberPath = "kvtapp/rest/goodsModuleInfo/payOrderBy
 
 // The demo resident buys one goods at once from its detail page in the home tab; Alipay pays through the
 // simulated wallet, whose ledger the operator reads.
-class BuyNowJourney : public journeytest::SignedInJourney {
+class BuyNowJourney : public journeytest::WalletJourney {
 protected:
     void SetUp() override
     {
-        SignedInJourney::SetUp();
+        WalletJourney::SetUp();
         if (HasFatalFailure())
             return;
-        auto& settings = foundation::Settings::shared();
-        auto& merchant = TestKeyPair::shared(2048, 0);
-        auto& alipay = TestKeyPair::shared(2048, 1);
-        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
-                 { "alipay_partner", "2088101122136241" },
-                 { "alipay_seller", "pay@brellisk.example" },
-                 { "alipay_private_key", merchant.privateKey },
-                 { "alipay_public_key", alipay.publicKey },
-                 { "standin_alipay_merchant_public_key", merchant.publicKey },
-                 { "standin_alipay_private_key", alipay.privateKey },
-                 { "wallet_ledger", ledger.string() },
-             })
-            settings.set(key, value);
-        services.module<operatorstub::OrderService>().setWalletLedger(ledger);
         launch();
         stack = openTab(0);
         ASSERT_TRUE(stack);
@@ -59,11 +45,8 @@ protected:
 
     void TearDown() override
     {
-        foundation::Settings::shared().set("wallet_ledger", "");
-        for (auto& alert : ui::AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0, false);
         stack.reset();
-        SignedInJourney::TearDown();
+        WalletJourney::TearDown();
     }
 
     template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
@@ -95,7 +78,6 @@ protected:
         settle();
     }
 
-    std::filesystem::path ledger { home.path() / "wallet.ledger" };
     std::shared_ptr<ui::NavigationController> stack;
 };
 

@@ -19,7 +19,7 @@
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "tests/checkout/TestKeys.h"
-#include "tests/journeys/SignedInJourney.h"
+#include "tests/journeys/WalletJourney.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,7 +34,7 @@ using paytest::TestKeyPair;
 
 // The demo resident, signed in with an empty cart, the merchant's Alipay settings and the simulated wallet's
 // ledger; paying a goods order hands out one 10-yuan voucher.
-class ConfirmOrderJourney : public SignedInJourney {
+class ConfirmOrderJourney : public WalletJourney {
 protected:
     void prepareServices() override
     {
@@ -45,21 +45,9 @@ protected:
 
     void SetUp() override
     {
-        SignedInJourney::SetUp();
+        WalletJourney::SetUp();
         if (HasFatalFailure())
             return;
-        auto& merchant = TestKeyPair::shared(2048, 0);
-        auto& alipay = TestKeyPair::shared(2048, 1);
-        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
-                 { "alipay_partner", "2088101122136241" },
-                 { "alipay_seller", "pay@brellisk.example" },
-                 { "alipay_private_key", merchant.privateKey },
-                 { "alipay_public_key", alipay.publicKey },
-                 { "standin_alipay_merchant_public_key", merchant.publicKey },
-                 { "standin_alipay_private_key", alipay.privateKey },
-                 { "wallet_ledger", ledger.string() },
-             })
-            foundation::Settings::shared().set(key, value);
         launch();
         stack = openTab(0);
         ASSERT_TRUE(stack);
@@ -67,11 +55,8 @@ protected:
 
     void TearDown() override
     {
-        foundation::Settings::shared().set("wallet_ledger", "");
-        for (auto& alert : ui::AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0, false);
         stack.reset();
-        SignedInJourney::TearDown();
+        WalletJourney::TearDown();
     }
 
     template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
@@ -176,7 +161,6 @@ protected:
         return lines;
     }
 
-    std::filesystem::path ledger { home.path() / "wallet.ledger" };
     std::shared_ptr<ui::NavigationController> stack;
 };
 

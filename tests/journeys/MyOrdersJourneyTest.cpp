@@ -11,7 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "server/OrderService.h"
 #include "tests/checkout/TestKeys.h"
-#include "tests/journeys/SignedInJourney.h"
+#include "tests/journeys/WalletJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +25,13 @@ using paytest::TestKeyPair;
 
 // The demo resident opens "实物订单" from the personal centre and acts on the demo orders; Alipay pays through
 // the simulated wallet, whose ledger the operator reads.
-class MyOrdersJourney : public journeytest::SignedInJourney {
+class MyOrdersJourney : public journeytest::WalletJourney {
 protected:
     void SetUp() override
     {
-        SignedInJourney::SetUp();
+        WalletJourney::SetUp();
         if (HasFatalFailure())
             return;
-        auto& settings = foundation::Settings::shared();
-        auto& merchant = TestKeyPair::shared(2048, 0);
-        auto& alipay = TestKeyPair::shared(2048, 1);
-        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
-                 { "alipay_partner", "2088101122136241" },
-                 { "alipay_seller", "pay@brellisk.example" },
-                 { "alipay_private_key", merchant.privateKey },
-                 { "alipay_public_key", alipay.publicKey },
-                 { "standin_alipay_merchant_public_key", merchant.publicKey },
-                 { "standin_alipay_private_key", alipay.privateKey },
-                 { "wallet_ledger", ledger.string() },
-             })
-            settings.set(key, value);
-        services.module<OrderService>().setWalletLedger(ledger);
         launch();
         me = openMeTab();
         ASSERT_TRUE(me);
@@ -57,12 +43,9 @@ protected:
 
     void TearDown() override
     {
-        foundation::Settings::shared().set("wallet_ledger", "");
-        for (auto& alert : ui::AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0, false);
         page.reset();
         me.reset();
-        SignedInJourney::TearDown();
+        WalletJourney::TearDown();
     }
 
     void settleLong() { settle(10s); }
@@ -95,7 +78,6 @@ protected:
 
     std::string state(const std::string& orderId) { return services.module<OrderService>().order(orderId)->fields.at("state"); }
 
-    std::filesystem::path ledger { home.path() / "wallet.ledger" };
     std::shared_ptr<ui::NavigationController> me;
     std::shared_ptr<PersonalCenterMyOrderViewController> page;
 };

@@ -14,7 +14,7 @@
 #include "server/ServiceBookingService.h"
 #include "server/SuggestionService.h"
 #include "tests/checkout/TestKeys.h"
-#include "tests/journeys/SignedInJourney.h"
+#include "tests/journeys/WalletJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +34,13 @@ ui::Image photo(uint32_t shade) { return ui::Image::fromPixels(4, 4, std::vector
 
 // The demo resident books home services from their detail pages in the home tab; Alipay pays through the
 // simulated wallet, whose ledger the operator reads.
-class ServiceBookingJourney : public journeytest::SignedInJourney {
+class ServiceBookingJourney : public journeytest::WalletJourney {
 protected:
     void SetUp() override
     {
-        SignedInJourney::SetUp();
+        WalletJourney::SetUp();
         if (HasFatalFailure())
             return;
-        auto& settings = foundation::Settings::shared();
-        auto& merchant = TestKeyPair::shared(2048, 0);
-        auto& alipay = TestKeyPair::shared(2048, 1);
-        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
-                 { "alipay_partner", "2088101122136241" },
-                 { "alipay_seller", "pay@brellisk.example" },
-                 { "alipay_private_key", merchant.privateKey },
-                 { "alipay_public_key", alipay.publicKey },
-                 { "standin_alipay_merchant_public_key", merchant.publicKey },
-                 { "standin_alipay_private_key", alipay.privateKey },
-                 { "wallet_ledger", ledger.string() },
-             })
-            settings.set(key, value);
-        services.module<operatorstub::OrderService>().setWalletLedger(ledger);
         launch();
         stack = openTab(0);
         ASSERT_TRUE(stack);
@@ -62,11 +48,8 @@ protected:
 
     void TearDown() override
     {
-        foundation::Settings::shared().set("wallet_ledger", "");
-        for (auto& alert : ui::AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0, false);
         stack.reset();
-        SignedInJourney::TearDown();
+        WalletJourney::TearDown();
     }
 
     template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
@@ -83,7 +66,6 @@ protected:
         return top<ServiceOrderViewController>();
     }
 
-    std::filesystem::path ledger { home.path() / "wallet.ledger" };
     std::shared_ptr<ui::NavigationController> stack;
 };
 

@@ -2,7 +2,7 @@
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "app/WMAlertView.h"
 #include "home/service/CustomerServiceCenterCollectionViewCell.h"
-#include "home/HouseKeepHeadCollectionReusableView.h"
+#include "home/butler/HouseKeepHeadCollectionReusableView.h"
 #include "home/butler/HouseKeepViewController.h"
 #include "home/FirstHeaderView.h"
 #include "platform/kits/Statistics.h"

@@ -3,7 +3,7 @@
 #include "app/NHStarRatingView.h"
 #include "app/SurroundBusinessModel.h"
 #include "home/FirstHeaderView.h"
-#include "home/HouseKeepHeadCollectionReusableView.h"
+#include "home/butler/HouseKeepHeadCollectionReusableView.h"
 #include "home/tab/CommunityServiceCollectionViewCell.h"
 #include "home/tab/EasyLiveCollectionViewCell.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "mall/DetailServiceTableViewCell.h"
+#include "mall/services/DetailServiceTableViewCell.h"
 
 #include "platform/ui/Label.h"
 

@@ -1,4 +1,4 @@
-#include "home/HouseKeepHeadCollectionReusableView.h"
+#include "home/butler/HouseKeepHeadCollectionReusableView.h"
 
 #include "platform/ui/Carousel.h"
 

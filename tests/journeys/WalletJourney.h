@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/foundation/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "server/OrderService.h"
+#include "tests/checkout/TestKeys.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace journeytest {
+
+// A signed-in journey whose Alipay payments go through the simulated wallet: the merchant's and the stand-in
+// Alipay's test keys are set, and the wallet keeps its ledger, which the operator reads, in the test's home.
+// Alerts still open at the end are dismissed.
+class WalletJourney : public SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto& settings = foundation::Settings::shared();
+        auto& merchant = paytest::TestKeyPair::shared(2048, 0);
+        auto& alipay = paytest::TestKeyPair::shared(2048, 1);
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "alipay_partner", "2088101122136241" },
+                 { "alipay_seller", "pay@brellisk.example" },
+                 { "alipay_private_key", merchant.privateKey },
+                 { "alipay_public_key", alipay.publicKey },
+                 { "standin_alipay_merchant_public_key", merchant.publicKey },
+                 { "standin_alipay_private_key", alipay.privateKey },
+                 { "wallet_ledger", ledger.string() },
+             })
+            settings.set(key, value);
+        services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+    }
+
+    void TearDown() override
+    {
+        foundation::Settings::shared().set("wallet_ledger", "");
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        SignedInJourney::TearDown();
+    }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+};
+
+}
