@@ -36,11 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    // The price reads as whole cents that the page writes back as the same amount.
+    // The price reads as whole cents that the page writes back as the same amount. Past a hundred billion
+    // yuan the text no longer survives a trip through a double to the cent, and the reader stops at its
+    // largest amount anyway.
     PaymentProductModel product { "", "", text };
     auto cents = PayMethodViewController::priceCents(product);
     auto yuan = PayMethodViewController::yuanText(cents);
-    if (PayMethodViewController::centsOf(std::strtod(yuan.c_str(), nullptr)) != cents)
+    constexpr int64_t kExactInDouble = 10'000'000'000'000;
+    if (cents > -kExactInDouble && cents < kExactInDouble
+        && PayMethodViewController::centsOf(std::strtod(yuan.c_str(), nullptr)) != cents)
+        std::abort();
+    if (yuan.empty())
         std::abort();
     return 0;
 }

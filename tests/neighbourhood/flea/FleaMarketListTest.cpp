@@ -95,7 +95,10 @@ TEST_F(FleaMarketList, SearchAndCategoryNarrowTheListAndComingBackReloadsPageOne
     auto picker = std::dynamic_pointer_cast<GoodsCatagoryViewController>(topScreen());
     ASSERT_TRUE(picker) << topClass();
     EXPECT_EQ(picker->eGoodsCategoryModule(), 1);
+    // Back without a choice reloads the list; that reload is answered before the choice is made, so the
+    // server sees the two lists in order.
     navigation->popViewController(false);
+    settle();
     GoodsCategoryModel furniture;
     furniture.categoryId = "511";
     furniture.categoryName = "家具";
