@@ -8,6 +8,13 @@ namespace {
 
     bool fill(CurlLibrary& curl, std::string& error)
     {
+#if defined(BRELLISK_LINKED_LIBRARIES)
+        // Sanitizer builds link libcurl at start: clang 14's LeakSanitizer crashes at exit while it scans
+        // the thread-local storage of a library that was opened once threads were running.
+#define BRELLISK_CURL_LINK(name) curl.name = &::curl_##name;
+        BRELLISK_CURL_FUNCTIONS(BRELLISK_CURL_LINK)
+#undef BRELLISK_CURL_LINK
+#else
         // The OpenSSL build first: the program already maps its libcrypto.
         auto library = foundation::DynamicLibrary::open(
             "libcurl", { "libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so" }, error);
@@ -18,6 +25,7 @@ namespace {
         return false;
         BRELLISK_CURL_FUNCTIONS(BRELLISK_CURL_BIND)
 #undef BRELLISK_CURL_BIND
+#endif
         if (CURLcode code = curl.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
             error = std::string("curl_global_init failed: ") + curl.easy_strerror(code);
             return false;
