@@ -27,8 +27,8 @@ phase setup
 # one clang build with AddressSanitizer and UndefinedBehaviorSanitizer that runs the suites and gives the
 # fuzz targets (libFuzzer's coverage on the libraries; only the fuzz targets link libFuzzer's main).
 # They build side by side, the Release build at a lower priority: the suites and the fuzz targets wait only
-# for the sanitizer build, and neither build's last links leave cores idle. The benchmarks run last, when
-# nothing else runs.
+# for the sanitizer build, and the Release build takes the cores they leave (in practice it gets little until
+# they end). The benchmarks run last, when nothing else runs.
 run_start=$SECONDS
 release_pid=
 if [ "$quick" = 0 ]; then
