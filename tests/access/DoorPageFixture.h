@@ -53,6 +53,8 @@ protected:
 
     void TearDown() override
     {
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
         foundation::RunLoop::main().runUntil([] { return net::HttpClient::inFlight() == 0; }, 5s);
         if (window)
             window->setRootViewController(nullptr);
@@ -62,8 +64,6 @@ protected:
         app.reset();
         ble::SimulatedAir::shared().reset();
         apptest::resetPlatform();
-        // The suite's operator modules, members of the suite, go before this fixture's server would.
-        server.stop();
     }
 
     // The door-key service the suite installed, whose open logs logsReach counts.

@@ -33,9 +33,10 @@ protected:
 
     void TearDown() override
     {
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
         waitForRequests();
         closeApp();
-        server.stop();
         foundation::RunLoop::main().reset();
         apptest::resetPlatform();
     }

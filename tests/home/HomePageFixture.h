@@ -105,6 +105,8 @@ protected:
 
     void TearDown() override
     {
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
         // Pictures the cells asked for finish against this test's server, not a later one's.
         foundation::RunLoop::main().runUntil(
             [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);

@@ -216,8 +216,9 @@ namespace {
             return operatorstub::Reply { .contentType = "text/html", .body = html("<p>快递</p>") };
         });
         ASSERT_TRUE(outside.start());
-        server.handle("kvtapp/away.do", [&outside](const operatorstub::RecordedRequest&) {
-            return operatorstub::Reply { .status = 302, .headers = { { "Location", outside.baseURL() + "parcel" } } };
+        // By value: the fixture's server outlives this test's own.
+        server.handle("kvtapp/away.do", [away = outside.baseURL() + "parcel"](const operatorstub::RecordedRequest&) {
+            return operatorstub::Reply { .status = 302, .headers = { { "Location", away } } };
         });
         auto survey = std::make_shared<SurveyAndVoteViewController>();
         survey->setUrl(outside.baseURL() + "parcel?no=1");

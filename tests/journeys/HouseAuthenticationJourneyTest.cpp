@@ -73,6 +73,8 @@ protected:
 
     void TearDown() override
     {
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
         ui::View::finishAllAnimations();
         window.reset();
         apptest::resetPlatform();

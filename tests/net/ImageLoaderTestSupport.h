@@ -82,6 +82,8 @@ protected:
     void TearDown() override
     {
         gate.open();
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
         // No transfer of this test may still be running when the next one starts.
         foundation::RunLoop::main().runUntil([] { return net::HttpClient::inFlight() == 0; });
         foundation::Log::setSink(nullptr);

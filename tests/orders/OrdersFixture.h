@@ -69,6 +69,8 @@ protected:
 
     void TearDown() override
     {
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
         foundation::RunLoop::main().runUntil([] { return net::HttpClient::inFlight() == 0; }, 5s);
         foundation::Settings::shared().set("wallet_ledger", "");
         if (window)

@@ -47,8 +47,6 @@ protected:
         afterSale->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     static OrderService::Order goods(const std::string& id, const std::string& owner, const std::string& state,
         const std::string& ifPay)
     {

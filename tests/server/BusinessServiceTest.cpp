@@ -41,8 +41,6 @@ protected:
         business->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     std::string get(const std::string& pathAndQuery)
     {
         auto reply = client->Get("/kvtapp/" + pathAndQuery);

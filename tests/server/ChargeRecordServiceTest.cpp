@@ -34,8 +34,6 @@ protected:
         charges->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     RecordList list(const std::string& path, const std::string& query, const std::string& element)
     {
         auto reply = client->Get(std::string("/") + path + "?" + query);

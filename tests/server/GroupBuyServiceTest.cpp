@@ -58,8 +58,6 @@ protected:
         OperatorTest::SetUp();
     }
 
-    void TearDown() override { server.stop(); }
-
     std::string get(const std::string& path)
     {
         auto result = client->Get(("/kvtapp/rest/goodsModuleInfo/" + path).c_str());

@@ -36,8 +36,6 @@ protected:
         home->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     std::string get(const std::string& pathAndQuery)
     {
         auto reply = client->Get("/kvtapp/rest/" + pathAndQuery);

@@ -25,8 +25,6 @@ protected:
         houses->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     std::string get(const std::string& pathAndQuery)
     {
         auto reply = client->Get("/kvtapp/rest/" + pathAndQuery);

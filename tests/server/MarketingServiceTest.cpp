@@ -24,8 +24,6 @@ protected:
         services->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     MarketingService& service() { return services->module<MarketingService>(); }
 
     static std::string form(const std::string& ownerId, const std::string& appType = "40",

@@ -29,8 +29,6 @@ protected:
         pages.install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     httplib::Result get(const std::string& pathAndQuery, const std::string& agent = "")
     {
         httplib::Headers headers;

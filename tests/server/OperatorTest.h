@@ -25,6 +25,12 @@ protected:
         client = makeClient();
     }
 
+    void TearDown() override
+    {
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
+    }
+
     std::unique_ptr<httplib::Client> makeClient() const
     {
         auto client = std::make_unique<httplib::Client>("127.0.0.1", server.port());

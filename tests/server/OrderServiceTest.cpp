@@ -56,8 +56,6 @@ protected:
         orders->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     RecordList get(const std::string& path, const std::string& query, const std::string& element)
     {
         auto reply = client->Get("/" + path + "?" + query);

@@ -52,8 +52,6 @@ protected:
         submit->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     // A sub-order of seller S1: G1 x2 with its special unit (3.00 + 5.00) and delivery 5.00, less 2.00.
     static Form subOrder(const std::string& mainNo, const std::string& subNo)
     {

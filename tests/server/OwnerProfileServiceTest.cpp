@@ -26,8 +26,6 @@ protected:
     }
 
     // The module goes before the server: no handler may run on it after that.
-    void TearDown() override { server.stop(); }
-
     std::string edit(const std::string& form)
     {
         auto reply = client->Post(kEdit, form, "application/x-www-form-urlencoded");

@@ -41,8 +41,6 @@ protected:
         parcelService->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     RecordList list(const std::string& query)
     {
         auto reply = client->Get(std::string("/") + ParcelService::kListPath + "?" + query);

@@ -21,8 +21,6 @@ protected:
         pages.install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     std::string get(const std::string& pathAndQuery, const std::string& agent = kAgent)
     {
         httplib::Headers headers { { "User-Agent", agent } };

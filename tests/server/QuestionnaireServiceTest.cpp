@@ -34,8 +34,6 @@ protected:
         questionnaires->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     std::string get(const char* path, const std::string& query)
     {
         auto reply = client->Get(std::string("/") + path + "?" + query);

@@ -28,8 +28,6 @@ protected:
     }
 
     // The module goes before the server: no handler may run on it after that.
-    void TearDown() override { server.stop(); }
-
     std::string get(const std::string& query)
     {
         auto reply = client->Get("/kvtapp/rest/cityInfo/cityList" + query);

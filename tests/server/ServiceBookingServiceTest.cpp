@@ -42,8 +42,6 @@ protected:
         bookings->install(server);
     }
 
-    void TearDown() override { server.stop(); }
-
     using Form = std::map<std::string, std::string>;
 
     // A complete booking of the pay-first service at its price, changed as the test says.

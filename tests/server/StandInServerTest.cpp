@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -284,6 +285,49 @@ TEST_F(OperatorTest, StopDoesNotWaitForAPendingDelayedReply)
     slowRequest.join();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(60));
     EXPECT_FALSE(makeClient()->Get("/kvtapp/slow")) << "nothing listens after stop()";
+}
+
+// Fixtures stop their server before the state its handlers use goes, so stop() must not return while a
+// handler is still running.
+TEST_F(OperatorTest, StopReturnsOnlyAfterTheHandlerUnderWayHasReturned)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    std::vector<std::string> events;
+    server.handle("kvtapp/held", [&](const operatorstub::RecordedRequest&) {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        events.push_back("handler returned");
+        return makeReply(200, "text/xml", "<held/>");
+    });
+    std::thread request([this] { makeClient()->Get("/kvtapp/held"); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return entered; });
+    }
+    std::thread stopper([&] {
+        server.stop();
+        std::lock_guard lock(mutex);
+        events.push_back("stop returned");
+    });
+    // Once nothing listens any more, stop() is under way; only then is the handler let go.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (makeClient()->Get("/kvtapp/other") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    stopper.join();
+    request.join();
+
+    EXPECT_TRUE(entered);
+    EXPECT_THAT(events, ElementsAre("handler returned", "stop returned"));
 }
 
 TEST(StandInServerLifecycle, StartsOnLoopbackStopsAndStartsAgain)

@@ -44,6 +44,8 @@ class ResidentPageFixture : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
         waitForRequests();
         closeApp();
         apptest::resetPlatform();

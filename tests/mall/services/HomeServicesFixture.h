@@ -95,6 +95,8 @@ protected:
 
     void TearDown() override
     {
+        // Handlers may use members of the test, which are gone before this fixture's: the server stops first.
+        server.stop();
         settle();
         if (window)
             window->setRootViewController(nullptr);
