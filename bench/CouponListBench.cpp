@@ -70,7 +70,7 @@ void BM_CouponListFirstFrame(benchmark::State& state)
     }
     cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_CouponListFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CouponListFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }
 

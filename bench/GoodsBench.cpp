@@ -199,7 +199,7 @@ void BM_DetailFirstPaint(benchmark::State& state)
     page.reset();
     server.stop();
 }
-BENCHMARK(BM_DetailFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_DetailFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }
 

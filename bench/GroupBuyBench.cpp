@@ -209,7 +209,7 @@ void BM_GrouponListTickingFrame(benchmark::State& state)
     }
     cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_GrouponListTickingFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_GrouponListTickingFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }
 

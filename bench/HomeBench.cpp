@@ -129,7 +129,7 @@ void BM_HomeFirstPaint(benchmark::State& state)
     cairo_surface_destroy(surface);
     state.counters["sellers"] = static_cast<double>(screen.page->easyLiveDataArray().size());
 }
-BENCHMARK(BM_HomeFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_HomeFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // From loading a fresh page (its view, its loads, the synchronous notice fetch and its first appearance) to
 // the last reply of its loads handled on the main loop.
@@ -153,7 +153,7 @@ void BM_HomeLoadToReplies(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_HomeLoadToReplies)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_HomeLoadToReplies)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }
 

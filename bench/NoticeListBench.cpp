@@ -104,7 +104,7 @@ void BM_NoticePageParse(benchmark::State& state)
         parseMs.push_back(elapsed.count() * 1000);
     }
 }
-BENCHMARK(BM_NoticePageParse)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK(BM_NoticePageParse)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 // The notice list of project 7 on a visible window against the stand-in operator on loopback.
 class NoticeScreen : public SignedInWindow {
@@ -172,7 +172,7 @@ void BM_NoticeListScrollFrame(benchmark::State& state)
     cellsAtAllPages = screen.cells();
     state.counters["notices"] = static_cast<double>(screen.list->dataSourceArray().size());
 }
-BENCHMARK(BM_NoticeListScrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_NoticeListScrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }
 

@@ -196,7 +196,7 @@ void BM_FrameAfterHundredPages(benchmark::State& state)
     }
     cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_FrameAfterHundredPages)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FrameAfterHundredPages)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_GoodsLinesOfATypicalOrder(benchmark::State& state)
 {

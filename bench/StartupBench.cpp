@@ -73,7 +73,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
         state.SetIterationTime(launchToFirstFrame(returning));
     state.SetLabel(returning ? "tab shell" : "guide");
 }
-BENCHMARK(BM_LaunchToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_LaunchToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_BareProcess(benchmark::State& state)
 {
@@ -89,7 +89,7 @@ void BM_BareProcess(benchmark::State& state)
             state.SkipWithError("/bin/true did not run");
     }
 }
-BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
 // The stand-in operator with the demo data, for the program's runs.
 std::string operatorURL;

@@ -116,7 +116,7 @@ void BM_PaintLabelScreen(benchmark::State& state)
     });
     keepLastFrame(*root, "labels");
 }
-BENCHMARK(BM_PaintLabelScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PaintLabelScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // Counts every cell alive, in view or in the reuse pool.
 class CountedCell : public ui::TableViewCell {
@@ -176,7 +176,7 @@ void BM_ScrollTable(benchmark::State& state)
     }
     cellsAfter = CountedCell::alive;
 }
-BENCHMARK(BM_ScrollTable)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ScrollTable)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The visit-time page's date picker while a finger turns its minute wheel a row per frame, so that every
 // frame replaces the wheel's rows and tells the picker of a new time. The finger goes up and down by five
@@ -209,7 +209,7 @@ void BM_DragDateWheel(benchmark::State& state)
     window->sendTouchEnded(touch(finger));
     keepLastFrame(*window, "date-wheel");
 }
-BENCHMARK(BM_DragDateWheel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_DragDateWheel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // A photo shown whole and zoomable, pinched by two fingers that part and close again a step per frame,
 // so that every frame zooms the photo about the point between them and paints it anew.
@@ -246,7 +246,7 @@ void BM_PinchPhoto(benchmark::State& state)
     window->sendTouchEnded(touch(110));
     keepLastFrame(*window, "pinch");
 }
-BENCHMARK(BM_PinchPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PinchPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }
 

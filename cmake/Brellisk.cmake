@@ -1,9 +1,9 @@
 # Helpers that keep every folder's target the same shape.
 
-# Most of a source's compile time in the clang build went on parsing the standard library's headers again;
-# every library and suite there precompiles the ones most sources use, once per target. gcc's optimised
-# build gained little from it (its time goes on optimising) and its middle-end warnings then fired inside
-# the standard headers, so gcc builds without.
+# Most of a source's compile time in the clang build went on parsing the standard library's headers again
+# (and the JSON library's, in a tenth of the sources); there every source includes them precompiled. gcc's
+# optimised build gained little from it (its time goes on optimising) and its middle-end warnings then fired
+# inside the standard headers, so gcc builds without.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(pch_default ON)
 else()
@@ -13,10 +13,55 @@ option(BRELLISK_PCH "Precompile the common standard headers once per target" ${p
 set(BRELLISK_PCH_HEADERS <string> <string_view> <memory> <vector> <optional> <algorithm> <functional> <utility>
   <cstdint> <cstddef> <cstdio> <cstdlib> <cstring> <cctype> <cmath> <ctime> <chrono> <filesystem> <fstream>
   <sstream> <map> <set> <unordered_map> <deque> <array> <tuple> <variant> <iterator> <limits> <stdexcept>
-  <charconv> <mutex> <atomic> <thread>)
-function(brellisk_precompile target)
-  if(BRELLISK_PCH)
-    target_precompile_headers(${target} PRIVATE ${BRELLISK_PCH_HEADERS} ${ARGN})
+  <charconv> <mutex> <atomic> <thread> <nlohmann/json.hpp>)
+# Every target of one kind shares one precompiled header (REUSE_FROM), built once by a small host target:
+# one for the libraries (which carry the fuzzer's coverage in a fuzz build) and one for the suites and their
+# support code (which add GoogleTest). A header of its own per target cost seconds each for ~40 targets.
+function(brellisk_precompile target kind)
+  if(NOT BRELLISK_PCH)
+    return()
+  endif()
+  set(host brellisk_pch_${kind})
+  if(NOT TARGET ${host})
+    set(stub ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// Compiles the shared precompiled header; no code of its own.\n")
+    endif()
+    add_library(${host} OBJECT ${stub})
+    set(headers ${BRELLISK_PCH_HEADERS})
+    if(kind STREQUAL "tests")
+      list(APPEND headers <gtest/gtest.h>)
+      # GoogleTest's own definitions, as the suites see them.
+      target_link_libraries(${host} PRIVATE GTest::gtest)
+    elseif(BRELLISK_FUZZ)
+      target_compile_options(${host} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+    target_precompile_headers(${host} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
+# Each target's sources compile in batches of eight (CMake's unity build): the project's own headers and the
+# templates every screen uses are then parsed, instantiated and optimised once per batch, not once per source
+# (the sanitizer build takes 40 % less CPU, the optimised one over half less). A source that cannot share a
+# batch (it defines a name that another source of its target defines too) is listed in cmake/unity-skip.txt
+# and compiles alone. -DBRELLISK_UNITY=OFF compiles every source alone, which also shows a source that
+# misses an include.
+option(BRELLISK_UNITY "Compile each target's sources in batches" ON)
+if(BRELLISK_UNITY)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt unity_skip REGEX "^[^#]")
+  list(TRANSFORM unity_skip PREPEND ${CMAKE_SOURCE_DIR}/)
+  set(BRELLISK_UNITY_SKIP ${unity_skip})
+endif()
+function(brellisk_unity target)
+  if(BRELLISK_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(source IN_LIST BRELLISK_UNITY_SKIP)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
 endfunction()
 
@@ -32,10 +77,15 @@ function(brellisk_library target folder)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} ${ARGN})
-  if(BRELLISK_FUZZ AND NOT folder MATCHES "^tests/")
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  if(folder MATCHES "^tests/")
+    brellisk_precompile(${target} tests)
+  else()
+    if(BRELLISK_FUZZ)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+    brellisk_precompile(${target} libraries)
   endif()
-  brellisk_precompile(${target})
+  brellisk_unity(${target})
 endfunction()
 
 # brellisk_tests(<folder> deps...): one GoogleTest executable per folder of tests/.
@@ -47,7 +97,8 @@ function(brellisk_tests folder)
   set(target tests_${folder})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} brellisk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  brellisk_precompile(${target} <gtest/gtest.h>)
+  brellisk_precompile(${target} tests)
+  brellisk_unity(${target})
   brellisk_test_groups(${target} ${folder})
 endfunction()
 
