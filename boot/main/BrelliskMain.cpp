@@ -1,4 +1,8 @@
 // brellisk: the resident app on the desktop, in a window when there is a display, else as a snapshot.
+// brellisk_main is the app's entry point: the launcher (BrelliskLauncher.cpp) calls it from the app module it
+// loads, and a build that makes one program calls it from main below.
+
+#include "boot/main/AppEntry.h"
 
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
@@ -150,7 +154,7 @@ void settle(ui::Window& window)
 
 }
 
-int main(int argc, char** argv)
+int brellisk_main(int argc, char** argv)
 {
     foundation::Memory::keepFreedMemory();
     Options options;
@@ -264,3 +268,7 @@ int main(int argc, char** argv)
     app->applicationWillTerminate();
     return 0;
 }
+
+#if defined(BRELLISK_ONE_PROGRAM)
+int main(int argc, char** argv) { return brellisk_main(argc, argv); }
+#endif

@@ -34,7 +34,7 @@ constexpr auto runBound = 90s;
 class Program {
 public:
     Program(const fs::path& folder, std::vector<std::string> arguments,
-        const std::map<std::string, std::optional<std::string>>& environment)
+        const std::map<std::string, std::optional<std::string>>& environment, const fs::path& path = BRELLISK_PROGRAM)
         : m_out(folder / "stdout.txt")
         , m_err(folder / "stderr.txt")
     {
@@ -55,7 +55,7 @@ public:
         std::vector<std::string> environmentText;
         for (auto& [name, value] : variables)
             environmentText.push_back(name + "=" + value);
-        arguments.insert(arguments.begin(), BRELLISK_PROGRAM);
+        arguments.insert(arguments.begin(), path.string());
 
         // Everything the child needs is made before it is forked.
         std::vector<char*> argv, envp;
@@ -193,7 +193,13 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         std::vector<const char*> unloaded;
     };
     const Case cases[] = {
+#if defined(BRELLISK_APP_MODULE)
+        // The launcher answers by itself, without the app.
+        { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", BRELLISK_APP_MODULE,
+                                          "libstdc++", "libpango", "libxml2" } },
+#else
         { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
+#endif
         { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
         { "headless snapshot", { "--headless" }, { "libSDL2", "libgdk_pixbuf", "libicui18n" } },
     };
@@ -214,6 +220,94 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
             EXPECT_EQ(trace.find(library), std::string::npos) << library << " was loaded";
         }
     }
+}
+
+// --version is answered only where the argument loop reaches it before anything else that answers or fails.
+TEST_F(BrelliskProgram, AnswersVersionOnlyWhereItsArgumentsReachIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* output;
+        const char* error;
+    };
+    const std::string version = "brellisk " BRELLISK_VERSION "\n";
+    auto settings = (home.path() / "none.settings").string();
+    const Case cases[] = {
+        { "alone", { "--version" }, 0, version.c_str(), "" },
+        { "after options that only set something",
+            { "--headless", "--verbose", "--home", home.path().string(), "--snapshot", "x.png", "--settings", settings,
+                "--version" },
+            0, version.c_str(), "" },
+        { "after a good operator", { "--operator", "http://127.0.0.1:9/", "--version" }, 0, version.c_str(), "" },
+        { "before an unknown option", { "--version", "--no-such-option" }, 0, version.c_str(), "" },
+        { "after an unknown option", { "--no-such-option", "--version" }, 2, "",
+            "brellisk: unknown or incomplete option: --no-such-option" },
+        { "after an unknown screen", { "--open", "nosuch", "--version" }, 2, "",
+            "brellisk: no screen to open named nosuch" },
+        { "after an operator that is no web address", { "--operator", "ftp://x/", "--version" }, 2, "",
+            "brellisk: the operator must be an http or https address" },
+        { "after --help", { "--help", "--version" }, 0, "Usage: brellisk [options]\n", "" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program(home.path(), c.arguments, { { "DISPLAY", std::nullopt } });
+        EXPECT_EQ(program.waitForExit(), c.exitCode) << program.error();
+        auto output = program.output();
+        if (std::string(c.output).empty())
+            EXPECT_EQ(output, "");
+        else if (std::string(c.output) == version)
+            EXPECT_EQ(output, version);
+        else
+            EXPECT_TRUE(output.starts_with(c.output)) << output;
+        EXPECT_NE(program.error().find(c.error), std::string::npos) << program.error();
+    }
+}
+
+// The launcher loads the app only from its own folder: copied alone elsewhere it still answers --version, and
+// otherwise ends at once naming the file it could not load, even where the environment names a folder that
+// holds the module.
+TEST_F(BrelliskProgram, WithoutTheAppBesideItTheLauncherSaysWhatItCannotLoad)
+{
+#if !defined(BRELLISK_APP_MODULE)
+    GTEST_SKIP() << "this build makes brellisk one program";
+#else
+    struct Case {
+        const char* name;
+        std::optional<std::string> moduleText;
+        const char* loaderSays;
+    };
+    const Case cases[] = {
+        { "no module", std::nullopt, "No such file or directory" },
+        { "a module that is no shared object", "not a library", "" },
+    };
+    auto built = fs::path(BRELLISK_PROGRAM).parent_path();
+    ASSERT_TRUE(fs::exists(built / BRELLISK_APP_MODULE)) << "the app module is built beside the program";
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = home.path() / c.name;
+        fs::create_directories(folder);
+        auto launcher = folder / "brellisk";
+        fs::copy_file(BRELLISK_PROGRAM, launcher);
+        auto module = folder / BRELLISK_APP_MODULE;
+        if (c.moduleText)
+            std::ofstream(module) << *c.moduleText;
+        {
+            Program program(folder, { "--version" }, {}, launcher);
+            EXPECT_EQ(program.waitForExit(), 0) << program.error();
+            EXPECT_EQ(program.output(), "brellisk " BRELLISK_VERSION "\n");
+        }
+        Program program(folder, arguments(folder / "app", { "--headless" }),
+            { { "LD_LIBRARY_PATH", built.string() }, { "DISPLAY", std::nullopt } }, launcher);
+        EXPECT_EQ(program.waitForExit(), 1) << program.error();
+        auto error = program.error();
+        EXPECT_TRUE(error.starts_with("brellisk: cannot load the app module " + module.string() + ": ")) << error;
+        EXPECT_NE(error.find(c.loaderSays), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+        EXPECT_FALSE(fs::exists(folder / "app")) << "nothing of the app ran";
+    }
+#endif
 }
 
 TEST_F(BrelliskProgram, AHomeItCannotWriteEndsItAtOnceWithTheReason)

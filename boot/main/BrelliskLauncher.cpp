@@ -1,0 +1,88 @@
+// brellisk: the program a person starts. It links the C library alone, so that "brellisk --version" costs
+// little more than a bare process; everything else goes to the app module beside it, which brings the app
+// and the ~50 shared libraries it needs. The module is looked for only in this program's own folder, never
+// through a path the environment or the working directory could redirect.
+
+#include "boot/main/AppEntry.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#ifndef BRELLISK_VERSION
+#    define BRELLISK_VERSION "0.1.0"
+#endif
+#ifndef BRELLISK_APP_MODULE
+#    define BRELLISK_APP_MODULE "brellisk-app.so"
+#endif
+
+namespace {
+
+bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// True when the app's own argument loop would answer --version before anything else: the options before it
+// are ones that only set something. Any other option (--help, --open, a bad one) is the app's to judge.
+bool versionComesFirst(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (same(argument, "--version"))
+            return true;
+        if (same(argument, "--headless") || same(argument, "--verbose"))
+            continue;
+        bool takesValue = same(argument, "--home") || same(argument, "--settings") || same(argument, "--snapshot");
+        if (takesValue && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return false;
+}
+
+// The app module's path: this program's folder, as the kernel knows it, and the module's name. False when the
+// folder cannot be known or the path would not fit.
+bool modulePath(char* path, std::size_t size)
+{
+    char self[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return false;
+    self[length] = '\0';
+    char* slash = std::strrchr(self, '/');
+    if (!slash)
+        return false;
+    *slash = '\0';
+    int written = std::snprintf(path, size, "%s/%s", self, BRELLISK_APP_MODULE);
+    return written > 0 && static_cast<std::size_t>(written) < size;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (versionComesFirst(argc, argv)) {
+        std::fputs("brellisk " BRELLISK_VERSION "\n", stdout);
+        return 0;
+    }
+    char path[PATH_MAX];
+    if (!modulePath(path, sizeof path)) {
+        std::fprintf(stderr, "brellisk: cannot find the app module %s: the program's own folder is unknown\n",
+            BRELLISK_APP_MODULE);
+        return 1;
+    }
+    void* module = ::dlopen(path, RTLD_LAZY | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "brellisk: cannot load the app module %s: %s\n", path, ::dlerror());
+        return 1;
+    }
+    auto entry = reinterpret_cast<decltype(&brellisk_main)>(::dlsym(module, BRELLISK_APP_ENTRY));
+    if (!entry) {
+        std::fprintf(stderr, "brellisk: the app module %s has no %s: %s\n", path, BRELLISK_APP_ENTRY, ::dlerror());
+        return 1;
+    }
+    // The module stays loaded: its objects are destroyed at exit, as a linked program's are.
+    return entry(argc, argv);
+}
