@@ -191,14 +191,16 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         const char* name;
         std::vector<std::string> more;
         std::vector<const char*> unloaded;
+        bool alone { false };
     };
     const Case cases[] = {
-#if defined(BRELLISK_APP_MODULE)
-        // The launcher answers by itself, without the app.
-        { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", BRELLISK_APP_MODULE,
-                                          "libstdc++", "libpango", "libxml2" } },
-#else
         { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
+#if defined(BRELLISK_APP_MODULE)
+        // Before any option the app must judge, the launcher answers by itself.
+        { "version first", { "--version" },
+            { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", BRELLISK_APP_MODULE, "libstdc++", "libpango",
+                "libxml2" },
+            true },
 #endif
         { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
         { "headless snapshot", { "--headless" }, { "libSDL2", "libgdk_pixbuf", "libicui18n" } },
@@ -206,7 +208,7 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto appHome = home.path() / c.name;
-        Program program(home.path(), arguments(appHome, c.more),
+        Program program(home.path(), c.alone ? c.more : arguments(appHome, c.more),
             { { "LD_DEBUG", "files" }, { "DISPLAY", ":1999" }, { "WAYLAND_DISPLAY", std::nullopt } });
         EXPECT_EQ(program.waitForExit(), 0) << program.error();
         auto trace = program.error();
