@@ -193,18 +193,16 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         std::vector<const char*> unloaded;
         bool alone { false };
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
-#if defined(BRELLISK_APP_MODULE)
-        // Before any option the app must judge, the launcher answers by itself.
-        { "version first", { "--version" },
-            { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", BRELLISK_APP_MODULE, "libstdc++", "libpango",
-                "libxml2" },
-            true },
-#endif
         { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
         { "headless snapshot", { "--headless" }, { "libSDL2", "libgdk_pixbuf", "libicui18n" } },
     };
+#if defined(BRELLISK_APP_MODULE)
+    // Before any option the app must judge, the launcher answers by itself and maps nothing of the app.
+    cases.push_back(
+        { "version first", { "--version" }, { "libstdc++", "libpango", "libxml2", BRELLISK_APP_MODULE }, true });
+#endif
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto appHome = home.path() / c.name;
