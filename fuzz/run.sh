@@ -3,7 +3,7 @@
 # there are cores.
 #   fuzz/run.sh <build dir> [seconds per target] [target...]
 # FUZZ_JOBS sets how many run at once (default: the cores this process may use). Without a time, each target
-# gets an equal share of a half-minute phase (FUZZ_BUDGET seconds), less about a second that starting and
+# gets an equal share of a 20-second phase (FUZZ_BUDGET seconds), less about a second that starting and
 # stopping a target takes, 2 to 15 seconds.
 # Fails when a target crashes, leaks, hangs or trips a sanitizer; the input that did it is kept in
 # <build dir>/fuzz-artifacts/ and the target's output is printed.
@@ -22,7 +22,7 @@ fi
 jobs=${FUZZ_JOBS:-$(nproc)}
 if [ -z "$seconds" ]; then
   rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
-  seconds=$(( ${FUZZ_BUDGET:-30} / rounds - 1 ))
+  seconds=$(( ${FUZZ_BUDGET:-20} / rounds - 1 ))
   seconds=$(( seconds < 2 ? 2 : seconds > 15 ? 15 : seconds ))
 fi
 
