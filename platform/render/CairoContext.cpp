@@ -1,6 +1,7 @@
 #include "platform/render/CairoContext.h"
 
 #include "platform/render/ImageReductions.h"
+#include "platform/render/ScaledImages.h"
 #include "platform/ui/PangoTextMeasurer.h"
 
 #include <algorithm>
@@ -162,6 +163,9 @@ namespace {
     }
 
     // Where an image of the given size in points goes in rect for a content mode.
+    // Whether a size in device pixels is whole, so that a copy of that many pixels lands on them exactly.
+    bool wholePixels(double pixels) { return std::abs(pixels - std::round(pixels)) < 1e-3; }
+
     ui::Rect placeImage(ui::Size image, const ui::Rect& rect, ui::ContentMode mode)
     {
         auto centred = [&](double width, double height) {
@@ -339,15 +343,22 @@ void CairoContext::drawImage(const ui::Image& image, const ui::Rect& rect, ui::C
     auto target = placeImage(image.size(), rect, mode);
     if (target.isEmpty())
         return;
-    // A picture shrunk well below its pixels is drawn from a halved copy, which cairo samples at no more than
-    // a third off its size instead of filtering every pixel of the original.
+    // A picture drawn again at the size it was drawn before comes from a copy already filtered to the pixels
+    // it fills. Otherwise a picture shrunk well below its pixels is drawn from a halved copy, which cairo
+    // samples at no more than a third off its size instead of filtering every pixel of the original.
     ui::Image drawn = image;
     cairo_matrix_t matrix;
     cairo_get_matrix(m_cairo, &matrix);
     if (matrix.xy == 0 && matrix.yx == 0) {
-        double share = std::max(std::abs(matrix.xx) * target.width() / image.pixelWidth(),
-            std::abs(matrix.yy) * target.height() / image.pixelHeight());
-        drawn = ImageReductions::forThisThread().forScale(image, share);
+        double pixelsWide = std::abs(matrix.xx) * target.width();
+        double pixelsHigh = std::abs(matrix.yy) * target.height();
+        if (wholePixels(pixelsWide) && wholePixels(pixelsHigh))
+            drawn = ScaledImages::forThisThread().forSize(
+                image, static_cast<int>(std::lround(pixelsWide)), static_cast<int>(std::lround(pixelsHigh)));
+        if (drawn == image) {
+            double share = std::max(pixelsWide / image.pixelWidth(), pixelsHigh / image.pixelHeight());
+            drawn = ImageReductions::forThisThread().forScale(image, share);
+        }
     }
     int width = drawn.pixelWidth();
     int height = drawn.pixelHeight();

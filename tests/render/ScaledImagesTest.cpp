@@ -1,0 +1,78 @@
+// Pictures drawn again at the same size come from a copy filtered once to the pixels they fill.
+#include "tests/render/Pixels.h"
+
+#include "platform/render/ScaledImages.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A diagonal ramp of one colour, so that any change in how it is filtered shows in the pixels.
+ui::Image ramp(int side, uint32_t channelShift)
+{
+    std::vector<uint32_t> argb(static_cast<size_t>(side) * static_cast<size_t>(side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            argb[static_cast<size_t>(y * side + x)]
+                = 0xFF000000u | (static_cast<uint32_t>((x * 7 + y * 3) % 256) << channelShift);
+    return ui::Image::fromPixels(side, side, std::move(argb));
+}
+
+TEST(ScaledImages, ACopyIsMadeTheSecondTimeAPictureIsAskedAtOneSize)
+{
+    render::ScaledImages images;
+    auto picture = ramp(200, 16);
+    EXPECT_TRUE(images.forSize(picture, 80, 80) == picture);
+    auto copy = images.forSize(picture, 80, 80);
+    ASSERT_FALSE(copy == picture);
+    EXPECT_EQ(copy.pixelWidth(), 80);
+    EXPECT_EQ(copy.pixelHeight(), 80);
+    EXPECT_TRUE(images.forSize(picture, 80, 80) == copy);
+
+    struct Case {
+        int width, height;
+        const char* why;
+    };
+    const Case uncopied[] = {
+        { 200, 200, "its own size" },
+        { 0, 80, "nothing to fill" },
+        { 1024, 1024, "a copy larger than is kept" },
+    };
+    for (auto& c : uncopied) {
+        images.forSize(picture, c.width, c.height);
+        EXPECT_TRUE(images.forSize(picture, c.width, c.height) == picture) << c.why;
+    }
+    // Another picture never gets this one's copy.
+    auto other = ramp(200, 0);
+    images.forSize(other, 80, 80);
+    auto otherCopy = images.forSize(other, 80, 80);
+    EXPECT_FALSE(otherCopy == copy);
+    EXPECT_NE(otherCopy.pixels(), copy.pixels());
+}
+
+TEST(ScaledImages, APictureDrawnFromItsCopyLooksAsWhenFilteredDirectly)
+{
+    auto root = ui::make<ui::View>(ui::Rect(0, 0, 120, 120));
+    auto imageView = ui::make<ui::ImageView>(ui::Rect(10, 10, 40, 40));
+    imageView->setImage(ramp(200, 8));
+    root->addSubview(imageView);
+    auto direct = render::snapshot(*root, 2);
+    render::snapshot(*root, 2);
+    auto fromCopy = render::snapshot(*root, 2);
+    EXPECT_EQ(direct.pixels(), fromCopy.pixels());
+
+    // A new picture in the same view shows at once, not the copy of the one before.
+    imageView->setImage(ramp(200, 16));
+    auto changed = render::snapshot(*root, 2);
+    auto inside = pixels::atPoint(changed, 30, 30);
+    EXPECT_EQ(inside.green, 0);
+    EXPECT_GT(inside.red, 0);
+}
+
+}
