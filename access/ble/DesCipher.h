@@ -10,6 +10,7 @@ public:
     using Block = std::array<uint8_t, 8>;
     enum class Direction { Encrypt, Decrypt };
 
-    // Encrypts or decrypts the block in place under the key; the key's parity bits are not checked.
+    // Encrypts or decrypts the block in place under the key; the key's parity bits are not checked. Throws
+    // std::runtime_error when libcrypto cannot be loaded.
     static void crypt(Block& block, const Block& key, Direction direction);
 };

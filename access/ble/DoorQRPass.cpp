@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -91,8 +92,14 @@ std::optional<std::string> DoorQRPass::build(
         + (fids ? "" : ",V1.2") };
 
     std::string key { (m_keyPrefix + std::to_string(m_random(1000, 10000))).substr(0, kKeyLength) };
-    std::string pass { eMBW_MoProtocol::hexStringFromData(encrypted(padded(std::move(text)), key))
-        + key.substr(kPrefixLength) };
+    std::string sealed;
+    try {
+        sealed = encrypted(padded(std::move(text)), key);
+    } catch (const std::runtime_error& error) {
+        foundation::Log::error(std::string("QR pass not made: ") + error.what());
+        return std::nullopt;
+    }
+    std::string pass { eMBW_MoProtocol::hexStringFromData(sealed) + key.substr(kPrefixLength) };
     foundation::Log::info(
         "QR pass made for " + std::to_string(records.size()) + " doors (" + (fids ? "FID" : "SN") + " form)");
     return pass;

@@ -1,6 +1,7 @@
 #include "checkout/payment/Base64.h"
 
-#include <openssl/evp.h>
+#include "platform/foundation/CryptoLibrary.h"
+#include "platform/foundation/Log.h"
 
 #include <vector>
 
@@ -86,11 +87,28 @@ std::string Base64::decodeString(std::string_view text)
     return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(written));
 }
 
+namespace {
+
+// libcrypto, or nullptr (said in the log) when it cannot be loaded: the text then reads as not Base64.
+const foundation::CryptoLibrary* blockCoder()
+{
+    std::string error;
+    const auto* crypto = foundation::CryptoLibrary::load(error);
+    if (!crypto)
+        foundation::Log::error("Base64: " + error);
+    return crypto;
+}
+
+}
+
 std::string EncodeBase64Text(std::string_view bytes)
 {
+    const auto* crypto = blockCoder();
+    if (!crypto)
+        return {};
     std::vector<unsigned char> buffer((bytes.size() / 3) * 4 + 8);
-    int length = EVP_EncodeBlock(buffer.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
-        static_cast<int>(bytes.size()));
+    int length = crypto->EVP_EncodeBlock(
+        buffer.data(), reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     if (length < 0)
         return {};
     return std::string(buffer.begin(), buffer.begin() + length);
@@ -100,9 +118,12 @@ std::string DecodeBase64Text(std::string_view text)
 {
     if (text.empty() || text.size() % 4 != 0)
         return {};
+    const auto* crypto = blockCoder();
+    if (!crypto)
+        return {};
     std::vector<unsigned char> buffer((text.size() / 4) * 3 + 3);
-    int length = EVP_DecodeBlock(buffer.data(), reinterpret_cast<const unsigned char*>(text.data()),
-        static_cast<int>(text.size()));
+    int length = crypto->EVP_DecodeBlock(
+        buffer.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (length < 0)
         return {};
     // The block decoder counts the padding as zero bytes.

@@ -3,14 +3,12 @@
 #include "checkout/payment/Base64.h"
 #include "platform/foundation/Log.h"
 
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/sha.h>
+#include "platform/foundation/CryptoLibrary.h"
 
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -27,16 +25,16 @@ std::string withoutLineBreaks(const std::string& key)
 }
 
 struct KeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY* key) const { foundation::CryptoLibrary::loaded().EVP_PKEY_free(key); }
 };
 struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(BIO* bio) const { foundation::CryptoLibrary::loaded().BIO_free(bio); }
 };
 struct ContextDeleter {
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
+    void operator()(EVP_PKEY_CTX* context) const { foundation::CryptoLibrary::loaded().EVP_PKEY_CTX_free(context); }
 };
 struct DigestDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX* context) const { foundation::CryptoLibrary::loaded().EVP_MD_CTX_free(context); }
 };
 
 }
@@ -47,7 +45,7 @@ RSADataSigner::RSADataSigner(std::string privateKey)
 }
 
 // The key text may be a secret worth more than any payment: it is wiped when the signer goes.
-RSADataSigner::~RSADataSigner() { OPENSSL_cleanse(m_privateKey.data(), m_privateKey.size()); }
+RSADataSigner::~RSADataSigner() { explicit_bzero(m_privateKey.data(), m_privateKey.size()); }
 
 std::string RSADataSigner::formatPrivateKey(const std::string& key)
 {
@@ -59,7 +57,7 @@ std::string RSADataSigner::formatPrivateKey(const std::string& key)
             pem += '\n';
     }
     pem += "\n-----END PRIVATE KEY-----";
-    OPENSSL_cleanse(body.data(), body.size());
+    explicit_bzero(body.data(), body.size());
     return pem;
 }
 
@@ -68,8 +66,8 @@ std::string RSADataSigner::urlEncodedString(const std::string& text)
     static const char* const kHex = "0123456789ABCDEF";
     std::string escaped;
     for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '.' || c == '_' || c == '~';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~';
         if (plain) {
             escaped += static_cast<char>(c);
         } else {
@@ -83,16 +81,22 @@ std::string RSADataSigner::urlEncodedString(const std::string& text)
 
 std::optional<std::string> RSADataSigner::signString(const std::string& text)
 {
+    std::string error;
+    const auto* c = foundation::CryptoLibrary::load(error);
+    if (!c) {
+        foundation::Log::error("RSA sign: " + error);
+        return std::nullopt;
+    }
     std::string message(text.c_str(), std::strlen(text.c_str()));
     std::string pem = formatPrivateKey(m_privateKey);
     std::array<unsigned char, SHA256_DIGEST_LENGTH> keyDigest {};
-    SHA256(reinterpret_cast<const unsigned char*>(pem.data()), pem.size(), keyDigest.data());
-    std::unique_ptr<BIO, BioDeleter> bio { BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) };
+    c->SHA256(reinterpret_cast<const unsigned char*>(pem.data()), pem.size(), keyDigest.data());
+    std::unique_ptr<BIO, BioDeleter> bio { c->BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) };
     std::unique_ptr<EVP_PKEY, KeyDeleter> key;
     if (bio)
-        key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>("")));
-    OPENSSL_cleanse(pem.data(), pem.size());
-    if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) {
+        key.reset(c->PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>("")));
+    explicit_bzero(pem.data(), pem.size());
+    if (!key || c->EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
         foundation::Log::error("rsa_private read error : private key is NULL");
         return std::nullopt;
     }
@@ -104,22 +108,22 @@ std::optional<std::string> RSADataSigner::signString(const std::string& text)
     {
         std::lock_guard lock(checkedMutex);
         if (!checkedAny || checkedDigest != keyDigest) {
-            std::unique_ptr<EVP_PKEY_CTX, ContextDeleter> check { EVP_PKEY_CTX_new(key.get(), nullptr) };
-            if (!check || EVP_PKEY_check(check.get()) != 1)
+            std::unique_ptr<EVP_PKEY_CTX, ContextDeleter> check { c->EVP_PKEY_CTX_new(key.get(), nullptr) };
+            if (!check || c->EVP_PKEY_check(check.get()) != 1)
                 return std::nullopt;
             checkedDigest = keyDigest;
             checkedAny = true;
         }
     }
 
-    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest { EVP_MD_CTX_new() };
-    if (!digest || EVP_DigestSignInit(digest.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1)
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest { c->EVP_MD_CTX_new() };
+    if (!digest || c->EVP_DigestSignInit(digest.get(), nullptr, c->EVP_sha1(), nullptr, key.get()) != 1)
         return std::nullopt;
     // The signature is as long as the key's modulus, whatever its size.
-    std::vector<unsigned char> signature(static_cast<size_t>(EVP_PKEY_size(key.get())));
+    std::vector<unsigned char> signature(static_cast<size_t>(c->EVP_PKEY_get_size(key.get())));
     size_t length = signature.size();
-    if (EVP_DigestSign(digest.get(), signature.data(), &length, reinterpret_cast<const unsigned char*>(message.data()),
-            message.size())
+    if (c->EVP_DigestSign(digest.get(), signature.data(), &length,
+            reinterpret_cast<const unsigned char*>(message.data()), message.size())
         != 1)
         return std::nullopt;
     std::string bytes(signature.begin(), signature.begin() + static_cast<std::ptrdiff_t>(length));

@@ -2,22 +2,21 @@
 
 #include "checkout/payment/Base64.h"
 
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include "platform/foundation/CryptoLibrary.h"
+#include "platform/foundation/Log.h"
 
 #include <memory>
 
 namespace {
 
 struct KeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY* key) const { foundation::CryptoLibrary::loaded().EVP_PKEY_free(key); }
 };
 struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(BIO* bio) const { foundation::CryptoLibrary::loaded().BIO_free(bio); }
 };
 struct DigestDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX* context) const { foundation::CryptoLibrary::loaded().EVP_MD_CTX_free(context); }
 };
 
 }
@@ -47,17 +46,23 @@ bool RSADataVerifier::verifyString(const std::string& text, const std::string& s
     auto signature = DecodeBase64Text(signBase64);
     if (signature.empty())
         return false;
+    std::string error;
+    const auto* c = foundation::CryptoLibrary::load(error);
+    if (!c) {
+        foundation::Log::error("RSA verify: " + error);
+        return false;
+    }
     auto pem = formatPublicKey(m_publicKey);
-    std::unique_ptr<BIO, BioDeleter> bio { BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) };
+    std::unique_ptr<BIO, BioDeleter> bio { c->BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) };
     if (!bio)
         return false;
-    std::unique_ptr<EVP_PKEY, KeyDeleter> key { PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) };
-    if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA)
+    std::unique_ptr<EVP_PKEY, KeyDeleter> key { c->PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) };
+    if (!key || c->EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA)
         return false;
-    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest { EVP_MD_CTX_new() };
-    if (!digest || EVP_DigestVerifyInit(digest.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1)
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest { c->EVP_MD_CTX_new() };
+    if (!digest || c->EVP_DigestVerifyInit(digest.get(), nullptr, c->EVP_sha1(), nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(digest.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+    return c->EVP_DigestVerify(digest.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
                reinterpret_cast<const unsigned char*>(text.data()), text.size())
         == 1;
 }

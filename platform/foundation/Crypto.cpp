@@ -1,22 +1,24 @@
 #include "platform/foundation/Crypto.h"
 
+#include "platform/foundation/CryptoLibrary.h"
 #include "platform/foundation/Log.h"
 
 #include <array>
+#include <cerrno>
 #include <climits>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <stdexcept>
+#include <sys/random.h>
 
 namespace foundation::Crypto {
 
 namespace {
 
-    std::string digest(const EVP_MD* type, std::string_view bytes)
+    std::string digest(const EVP_MD* (*CryptoLibrary::*type)(), std::string_view bytes)
     {
+        const auto& crypto = CryptoLibrary::loaded();
         std::array<unsigned char, EVP_MAX_MD_SIZE> out {};
         unsigned size = 0;
-        if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, type, nullptr) != 1)
+        if (crypto.EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, (crypto.*type)(), nullptr) != 1)
             throw std::runtime_error("digest failed");
         return std::string(reinterpret_cast<char const*>(out.data()), size);
     }
@@ -59,11 +61,11 @@ namespace {
 
 }
 
-std::string md5Hex(std::string_view bytes) { return hex(digest(EVP_md5(), bytes), "0123456789abcdef"); }
+std::string md5Hex(std::string_view bytes) { return hex(digest(&CryptoLibrary::EVP_md5, bytes), "0123456789abcdef"); }
 
-std::string sha1Hex(std::string_view bytes) { return hex(digest(EVP_sha1(), bytes), "0123456789abcdef"); }
+std::string sha1Hex(std::string_view bytes) { return hex(digest(&CryptoLibrary::EVP_sha1, bytes), "0123456789abcdef"); }
 
-std::string sha1Raw(std::string_view bytes) { return digest(EVP_sha1(), bytes); }
+std::string sha1Raw(std::string_view bytes) { return digest(&CryptoLibrary::EVP_sha1, bytes); }
 
 std::string base64Encode(std::string_view bytes)
 {
@@ -138,10 +140,18 @@ std::string secureRandomBytes(size_t count)
     if (count > INT_MAX)
         throw std::length_error("too many random bytes asked for");
     std::string out(count, '\0');
-    // A weaker source would silently weaken keys and tokens, so a failing generator is an error.
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1) {
-        Log::error("secure random source failed");
-        throw std::runtime_error("secure random source failed");
+    // The kernel's generator, as libcrypto's own is seeded from it. A weaker source would silently weaken keys
+    // and tokens, so a failing generator is an error.
+    size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = ::getrandom(out.data() + filled, count - filled, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            Log::error("secure random source failed");
+            throw std::runtime_error("secure random source failed");
+        }
+        filled += static_cast<size_t>(got);
     }
     return out;
 }

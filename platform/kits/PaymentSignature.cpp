@@ -1,11 +1,8 @@
 #include "platform/kits/PaymentSignature.h"
 
 #include "platform/foundation/Crypto.h"
-
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include "platform/foundation/CryptoLibrary.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,40 +26,52 @@ namespace {
         return text + "-----END " + kind + "-----\n";
     }
 
+    // libcrypto, or nullptr (said in the log) when it cannot be loaded: signing then fails as with a bad key.
+    const foundation::CryptoLibrary* crypto()
+    {
+        std::string error;
+        const auto* loaded = foundation::CryptoLibrary::load(error);
+        if (!loaded)
+            foundation::Log::error("payment signature: " + error);
+        return loaded;
+    }
+
     using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
-    Key readKey(const std::string& key, bool isPrivate)
+    Key readKey(const foundation::CryptoLibrary& c, const std::string& key, bool isPrivate)
     {
         auto text = pem(key, isPrivate ? "PRIVATE KEY" : "PUBLIC KEY");
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio { BIO_new_mem_buf(text.data(), static_cast<int>(text.size())),
-            &BIO_free };
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio { c.BIO_new_mem_buf(text.data(), static_cast<int>(text.size())),
+            c.BIO_free };
         EVP_PKEY* read { nullptr };
         if (bio)
-            read = isPrivate ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>(""))
-                             : PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr);
-        ERR_clear_error();
-        return Key { read, &EVP_PKEY_free };
+            read = isPrivate ? c.PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>(""))
+                             : c.PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr);
+        c.ERR_clear_error();
+        return Key { read, c.EVP_PKEY_free };
     }
 
 }
 
 std::optional<std::string> rsaSign(const std::string& privateKey, const std::string& text)
 {
-    auto key = readKey(privateKey, true);
+    const auto* c = crypto();
+    if (!c)
+        return std::nullopt;
+    auto key = readKey(*c, privateKey, true);
     if (!key)
         return std::nullopt;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context { EVP_MD_CTX_new(), &EVP_MD_CTX_free };
-    std::vector<unsigned char> signature(static_cast<size_t>(EVP_PKEY_size(key.get())));
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context { c->EVP_MD_CTX_new(), c->EVP_MD_CTX_free };
+    std::vector<unsigned char> signature(static_cast<size_t>(c->EVP_PKEY_get_size(key.get())));
     size_t length = signature.size();
-    bool ok = context && EVP_DigestSignInit(context.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1
-        && EVP_DigestSign(context.get(), signature.data(), &length,
+    bool ok = context && c->EVP_DigestSignInit(context.get(), nullptr, c->EVP_sha1(), nullptr, key.get()) == 1
+        && c->EVP_DigestSign(context.get(), signature.data(), &length,
                reinterpret_cast<const unsigned char*>(text.data()), text.size())
             == 1;
-    ERR_clear_error();
+    c->ERR_clear_error();
     if (!ok)
         return std::nullopt;
-    return foundation::Crypto::base64Encode(
-        std::string_view(reinterpret_cast<const char*>(signature.data()), length));
+    return foundation::Crypto::base64Encode(std::string_view(reinterpret_cast<const char*>(signature.data()), length));
 }
 
 bool rsaVerify(const std::string& publicKey, const std::string& text, const std::string& signatureBase64)
@@ -70,15 +79,18 @@ bool rsaVerify(const std::string& publicKey, const std::string& text, const std:
     std::string signature;
     if (!foundation::Crypto::base64Decode(signatureBase64, signature) || signature.empty())
         return false;
-    auto key = readKey(publicKey, false);
+    const auto* c = crypto();
+    if (!c)
+        return false;
+    auto key = readKey(*c, publicKey, false);
     if (!key)
         return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context { EVP_MD_CTX_new(), &EVP_MD_CTX_free };
-    bool ok = context && EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1
-        && EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context { c->EVP_MD_CTX_new(), c->EVP_MD_CTX_free };
+    bool ok = context && c->EVP_DigestVerifyInit(context.get(), nullptr, c->EVP_sha1(), nullptr, key.get()) == 1
+        && c->EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                signature.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size())
             == 1;
-    ERR_clear_error();
+    c->ERR_clear_error();
     return ok;
 }
 

@@ -183,7 +183,7 @@ TEST_F(BrelliskProgram, WithoutADisplayItCanReachItWritesTheSnapshotAndEnds)
     }
 }
 
-// SDL, libcurl, gdk-pixbuf and ICU's transliteration bring dozens of libraries with them; a run that does not
+// SDL, libcurl, gdk-pixbuf, libcrypto and ICU's transliteration bring dozens of libraries with them; a run that does not
 // use one must not pay for mapping it. The loader's own trace (LD_DEBUG) names every library the process loads.
 TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
 {
@@ -194,9 +194,9 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         bool alone { false };
     };
     std::vector<Case> cases = {
-        { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
-        { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n" } },
-        { "headless snapshot", { "--headless" }, { "libSDL2", "libgdk_pixbuf", "libicui18n" } },
+        { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto" } },
+        { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto" } },
+        { "headless snapshot", { "--headless" }, { "libSDL2", "libgdk_pixbuf", "libicui18n", "libcrypto" } },
     };
 #if defined(BRELLISK_APP_MODULE)
     // Before any option the app must judge, the launcher answers by itself and maps nothing of the app.
@@ -213,8 +213,8 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << "the loader traces its work: " << trace;
         for (std::string library : c.unloaded) {
 #if defined(BRELLISK_LINKED_LIBRARIES)
-            // This build links libcurl and gdk-pixbuf at start (see CurlLibrary.cpp).
-            if (library == "libcurl" || library == "libgdk_pixbuf")
+            // This build links libcurl, gdk-pixbuf and libcrypto at start (see CurlLibrary.cpp).
+            if (library == "libcurl" || library == "libgdk_pixbuf" || library == "libcrypto")
                 continue;
 #endif
             EXPECT_EQ(trace.find(library), std::string::npos) << library << " was loaded";
