@@ -2,10 +2,10 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/media/BarcodeReader.h"
+#include "platform/media/QrencodeLibrary.h"
 
 #include <algorithm>
 #include <memory>
-#include <qrencode.h>
 
 namespace media {
 
@@ -14,12 +14,8 @@ namespace {
     constexpr int quietZone = 4;
     constexpr unsigned utf8Eci = 26;
 
-    struct InputDeleter {
-        void operator()(QRinput* input) const { QRinput_free(input); }
-    };
-    struct CodeDeleter {
-        void operator()(QRcode* code) const { QRcode_free(code); }
-    };
+    using Input = std::unique_ptr<QRinput, decltype(&QRinput_free)>;
+    using Code = std::unique_ptr<QRcode, decltype(&QRcode_free)>;
 
     bool isAscii(const std::string& text)
     {
@@ -32,17 +28,23 @@ ui::Image QRCode::make(const std::string& text, int size)
 {
     if (text.empty())
         return {};
-    std::unique_ptr<QRinput, InputDeleter> input(QRinput_new2(0, QR_ECLEVEL_M));
+    std::string error;
+    const auto* qrencode = QrencodeLibrary::load(error);
+    if (!qrencode) {
+        foundation::Log::error("QRCode: " + error);
+        return {};
+    }
+    Input input(qrencode->QRinput_new2(0, QR_ECLEVEL_M), qrencode->QRinput_free);
     if (!input)
         return {};
     // Readers guess the character set of unmarked bytes, and guess wrong for Chinese: say it is UTF-8.
-    if (!isAscii(text) && QRinput_appendECIheader(input.get(), utf8Eci) != 0)
+    if (!isAscii(text) && qrencode->QRinput_appendECIheader(input.get(), utf8Eci) != 0)
         return {};
-    if (QRinput_append(
+    if (qrencode->QRinput_append(
             input.get(), QR_MODE_8, static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()))
         != 0)
         return {};
-    std::unique_ptr<QRcode, CodeDeleter> code(QRcode_encodeInput(input.get()));
+    Code code(qrencode->QRcode_encodeInput(input.get()), qrencode->QRcode_free);
     if (!code) {
         foundation::Log::warning("QRCode: the text does not fit in a QR code");
         return {};

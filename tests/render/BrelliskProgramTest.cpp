@@ -183,8 +183,9 @@ TEST_F(BrelliskProgram, WithoutADisplayItCanReachItWritesTheSnapshotAndEnds)
     }
 }
 
-// SDL, libcurl, gdk-pixbuf, libcrypto and ICU's transliteration bring dozens of libraries with them; a run that does not
-// use one must not pay for mapping it. The loader's own trace (LD_DEBUG) names every library the process loads.
+// SDL, libcurl, gdk-pixbuf, libcrypto, libqrencode and ICU's transliteration bring dozens of libraries with them; a run
+// that does not use one must not pay for mapping it. The loader's own trace (LD_DEBUG) names every library the process
+// loads.
 TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
 {
     struct Case {
@@ -194,9 +195,11 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         bool alone { false };
     };
     std::vector<Case> cases = {
-        { "version", { "--version" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto" } },
-        { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto" } },
-        { "headless snapshot", { "--headless" }, { "libSDL2", "libgdk_pixbuf", "libicui18n", "libcrypto" } },
+        { "version", { "--version" },
+            { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode" } },
+        { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode" } },
+        { "headless snapshot", { "--headless" },
+            { "libSDL2", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode" } },
     };
 #if defined(BRELLISK_APP_MODULE)
     // Before any option the app must judge, the launcher answers by itself and maps nothing of the app.
@@ -213,8 +216,9 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << "the loader traces its work: " << trace;
         for (std::string library : c.unloaded) {
 #if defined(BRELLISK_LINKED_LIBRARIES)
-            // This build links libcurl, gdk-pixbuf and libcrypto at start (see CurlLibrary.cpp).
-            if (library == "libcurl" || library == "libgdk_pixbuf" || library == "libcrypto")
+            // This build links libcurl, gdk-pixbuf, libcrypto and libqrencode at start (see CurlLibrary.cpp).
+            if (library == "libcurl" || library == "libgdk_pixbuf" || library == "libcrypto"
+                || library == "libqrencode")
                 continue;
 #endif
             EXPECT_EQ(trace.find(library), std::string::npos) << library << " was loaded";
