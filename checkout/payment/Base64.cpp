@@ -1,7 +1,6 @@
 #include "checkout/payment/Base64.h"
 
 #include "platform/foundation/CryptoLibrary.h"
-#include "platform/foundation/Log.h"
 
 #include <vector>
 
@@ -87,23 +86,10 @@ std::string Base64::decodeString(std::string_view text)
     return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(written));
 }
 
-namespace {
-
-// libcrypto, or nullptr (said in the log) when it cannot be loaded: the text then reads as not Base64.
-const foundation::CryptoLibrary* blockCoder()
-{
-    std::string error;
-    const auto* crypto = foundation::CryptoLibrary::load(error);
-    if (!crypto)
-        foundation::Log::error("Base64: " + error);
-    return crypto;
-}
-
-}
-
 std::string EncodeBase64Text(std::string_view bytes)
 {
-    const auto* crypto = blockCoder();
+    // Without libcrypto nothing is encoded, as for bytes too many to encode.
+    const auto* crypto = foundation::CryptoLibrary::loadOrLog("Base64");
     if (!crypto)
         return {};
     std::vector<unsigned char> buffer((bytes.size() / 3) * 4 + 8);
@@ -118,7 +104,7 @@ std::string DecodeBase64Text(std::string_view text)
 {
     if (text.empty() || text.size() % 4 != 0)
         return {};
-    const auto* crypto = blockCoder();
+    const auto* crypto = foundation::CryptoLibrary::loadOrLog("Base64");
     if (!crypto)
         return {};
     std::vector<unsigned char> buffer((text.size() / 4) * 3 + 3);

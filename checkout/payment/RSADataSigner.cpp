@@ -81,12 +81,9 @@ std::string RSADataSigner::urlEncodedString(const std::string& text)
 
 std::optional<std::string> RSADataSigner::signString(const std::string& text)
 {
-    std::string error;
-    const auto* c = foundation::CryptoLibrary::load(error);
-    if (!c) {
-        foundation::Log::error("RSA sign: " + error);
+    const auto* c = foundation::CryptoLibrary::loadOrLog("RSA sign");
+    if (!c)
         return std::nullopt;
-    }
     std::string message(text.c_str(), std::strlen(text.c_str()));
     std::string pem = formatPrivateKey(m_privateKey);
     std::array<unsigned char, SHA256_DIGEST_LENGTH> keyDigest {};

@@ -3,7 +3,6 @@
 #include "checkout/payment/Base64.h"
 
 #include "platform/foundation/CryptoLibrary.h"
-#include "platform/foundation/Log.h"
 
 #include <memory>
 
@@ -46,12 +45,9 @@ bool RSADataVerifier::verifyString(const std::string& text, const std::string& s
     auto signature = DecodeBase64Text(signBase64);
     if (signature.empty())
         return false;
-    std::string error;
-    const auto* c = foundation::CryptoLibrary::load(error);
-    if (!c) {
-        foundation::Log::error("RSA verify: " + error);
+    const auto* c = foundation::CryptoLibrary::loadOrLog("RSA verify");
+    if (!c)
         return false;
-    }
     auto pem = formatPublicKey(m_publicKey);
     std::unique_ptr<BIO, BioDeleter> bio { c->BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())) };
     if (!bio)

@@ -1,6 +1,7 @@
 #include "platform/foundation/CryptoLibrary.h"
 
 #include "platform/foundation/DynamicLibrary.h"
+#include "platform/foundation/Log.h"
 
 #include <stdexcept>
 
@@ -36,6 +37,15 @@ namespace {
 }
 
 const CryptoLibrary* CryptoLibrary::load(std::string& error) { return loadOnce<CryptoLibrary>(fill, error); }
+
+const CryptoLibrary* CryptoLibrary::loadOrLog(const std::string& who)
+{
+    std::string error;
+    const auto* crypto = load(error);
+    if (!crypto)
+        Log::error(who + ": " + error);
+    return crypto;
+}
 
 const CryptoLibrary& CryptoLibrary::loaded()
 {

@@ -29,6 +29,8 @@ class CryptoLibrary {
 public:
     // The loaded library, or nullptr with error saying why it cannot be loaded. Safe from any thread.
     static const CryptoLibrary* load(std::string& error);
+    // The loaded library, or nullptr after an error line in the log, begun with who, saying why.
+    static const CryptoLibrary* loadOrLog(const std::string& who);
     // The loaded library; throws std::runtime_error saying why when it cannot be loaded.
     static const CryptoLibrary& loaded();
 

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/CryptoLibrary.h"
-#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,16 +25,6 @@ namespace {
         return text + "-----END " + kind + "-----\n";
     }
 
-    // libcrypto, or nullptr (said in the log) when it cannot be loaded: signing then fails as with a bad key.
-    const foundation::CryptoLibrary* crypto()
-    {
-        std::string error;
-        const auto* loaded = foundation::CryptoLibrary::load(error);
-        if (!loaded)
-            foundation::Log::error("payment signature: " + error);
-        return loaded;
-    }
-
     using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
     Key readKey(const foundation::CryptoLibrary& c, const std::string& key, bool isPrivate)
@@ -55,7 +44,8 @@ namespace {
 
 std::optional<std::string> rsaSign(const std::string& privateKey, const std::string& text)
 {
-    const auto* c = crypto();
+    // Without libcrypto signing fails as with a bad key.
+    const auto* c = foundation::CryptoLibrary::loadOrLog("payment signature");
     if (!c)
         return std::nullopt;
     auto key = readKey(*c, privateKey, true);
@@ -79,7 +69,8 @@ bool rsaVerify(const std::string& publicKey, const std::string& text, const std:
     std::string signature;
     if (!foundation::Crypto::base64Decode(signatureBase64, signature) || signature.empty())
         return false;
-    const auto* c = crypto();
+    // Without libcrypto signing fails as with a bad key.
+    const auto* c = foundation::CryptoLibrary::loadOrLog("payment signature");
     if (!c)
         return false;
     auto key = readKey(*c, publicKey, false);

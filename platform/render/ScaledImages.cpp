@@ -58,16 +58,28 @@ ui::Image ScaledImages::forSize(const ui::Image& image, int width, int height)
         [&](const Entry& e) { return e.image == image && e.width == width && e.height == height; });
     if (entry == m_entries.end()) {
         if (m_entries.size() >= kept)
-            m_entries.pop_back();
+            dropLeastRecent();
         m_entries.push_front({ image, width, height, {} });
         return image;
     }
     if (entry != m_entries.begin())
         m_entries.splice(m_entries.begin(), m_entries, entry);
-    auto& front = m_entries.front();
-    if (front.scaled.isEmpty())
-        front.scaled = scaled(image, width, height);
-    return front.scaled;
+    if (m_entries.front().scaled.isEmpty()) {
+        long pixels = static_cast<long>(width) * height;
+        while (m_copiedPixels + pixels > keptPixels && m_entries.size() > 1)
+            dropLeastRecent();
+        m_entries.front().scaled = scaled(image, width, height);
+        m_copiedPixels += pixels;
+    }
+    return m_entries.front().scaled;
+}
+
+void ScaledImages::dropLeastRecent()
+{
+    const auto& last = m_entries.back();
+    if (!last.scaled.isEmpty())
+        m_copiedPixels -= static_cast<long>(last.scaled.pixelWidth()) * last.scaled.pixelHeight();
+    m_entries.pop_back();
 }
 
 }

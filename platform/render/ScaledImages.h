@@ -11,7 +11,7 @@ namespace render {
 // every row and every frame is filtered once rather than at each paint. A copy is made the second time a
 // picture is asked at one size, which leaves a picture whose size changes in each frame (a pinch) filtered
 // directly. A few copies are kept per thread, the latest used first; one whose picture is no longer drawn
-// falls out as others come in.
+// falls out as others come in, and the copies kept never hold more than a few megabytes.
 class ScaledImages {
 public:
     static ScaledImages& forThisThread();
@@ -19,9 +19,11 @@ public:
     // The picture scaled to width x height pixels, or the picture itself when no copy is (yet) kept.
     ui::Image forSize(const ui::Image& image, int width, int height);
 
-    static constexpr size_t kept { 48 };
-    // Copies larger than this many pixels cost more to keep than to filter again.
-    static constexpr long largestCopy { 512L * 512L };
+    static constexpr size_t kept { 64 };
+    // Copies larger than this many pixels (a picture filling a sixth of a 2x screen) are filtered at each paint.
+    static constexpr long largestCopy { 256L * 256L };
+    // The pixels of all copies kept together.
+    static constexpr long keptPixels { 1024L * 1024L };
 
 private:
     struct Entry {
@@ -30,7 +32,10 @@ private:
         int height { 0 };
         ui::Image scaled;
     };
+    void dropLeastRecent();
+
     std::list<Entry> m_entries;
+    long m_copiedPixels { 0 };
 };
 
 }

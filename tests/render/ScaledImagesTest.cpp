@@ -56,6 +56,23 @@ TEST(ScaledImages, ACopyIsMadeTheSecondTimeAPictureIsAskedAtOneSize)
     EXPECT_NE(otherCopy.pixels(), copy.pixels());
 }
 
+TEST(ScaledImages, CopiesBeyondThePixelsKeptDropTheLeastRecentlyUsed)
+{
+    render::ScaledImages images;
+    const int side = 200;
+    const long fitting = render::ScaledImages::keptPixels / (side * side);
+    std::vector<ui::Image> pictures;
+    for (long i = 0; i <= fitting; ++i) {
+        pictures.push_back(ramp(side + 1, 8));
+        images.forSize(pictures.back(), side, side);
+        ASSERT_FALSE(images.forSize(pictures.back(), side, side) == pictures.back()) << i;
+    }
+    // The first copy made way for the last; the second is still kept.
+    EXPECT_TRUE(images.forSize(pictures[0], side, side) == pictures[0]);
+    EXPECT_FALSE(images.forSize(pictures[2], side, side) == pictures[2]);
+    EXPECT_FALSE(images.forSize(pictures.back(), side, side) == pictures.back());
+}
+
 TEST(ScaledImages, APictureDrawnFromItsCopyLooksAsWhenFilteredDirectly)
 {
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 120, 120));
