@@ -55,7 +55,7 @@ void BM_DecodeHundredKeys(benchmark::State& state)
         benchmark::DoNotOptimize(keys.FIDArray().data());
     }
 }
-BENCHMARK(BM_DecodeHundredKeys)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_DecodeHundredKeys)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // From the tap (the page's calls for a try) to the complete frame at a controller on a radio without
 // latency. The clock is fixed and moved by hand, so the 0.7 s wait before the frame costs no real time:
@@ -94,7 +94,7 @@ void BM_TapToFrame(benchmark::State& state)
     foundation::RunLoop::main().reset();
     foundation::Clock::useSystemClock();
 }
-BENCHMARK(BM_TapToFrame)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_TapToFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Keeps the median of every repeated run.
 class MedianReporter : public RecordingReporter {

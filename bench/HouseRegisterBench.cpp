@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kRooms = operatorstub::HouseRegisterService::MaxItems;
-constexpr int kRepetitions = 9;
+constexpr int kRepetitions = 5;
 
 // The rooms of one floor of 8000, as the stand-in operator answers them.
 const std::string& registerReply()

@@ -71,6 +71,9 @@ endfunction()
 # brellisk_library(<target> <folder> [PUBLIC deps...] [PRIVATE deps...])
 # Every .cpp directly in <folder> and its subfolders belongs to the target; headers are
 # included by their path from the repository root ("platform/foundation/RunLoop.h").
+# The libraries that the sanitizer build optimises (brellisk_library).
+set(BRELLISK_SANITIZER_OPTIMISED platform_foundation platform_ui platform_render)
+
 function(brellisk_library target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/.+/main/")
@@ -90,7 +93,14 @@ function(brellisk_library target folder)
     if(NOT BRELLISK_ONE_PROGRAM)
       set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     endif()
-    brellisk_precompile(${target} libraries)
+    if(BRELLISK_SANITIZE AND target IN_LIST BRELLISK_SANITIZER_OPTIMISED)
+      # The suites spend much of their time in these libraries' pixel and layout loops, which run several
+      # times slower unoptimised. -O1 keeps every sanitizer check; the shared header is built at -O0, so
+      # these compile without it.
+      target_compile_options(${target} PRIVATE -O1)
+    else()
+      brellisk_precompile(${target} libraries)
+    endif()
   endif()
   brellisk_unity(${target})
 endfunction()

@@ -70,16 +70,31 @@ release_pid=
 phase "rest of the release build"
 
 if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
+  # The idle figure is the processor time the app itself uses over seconds in which nothing happens, taken in a
+  # real window on a private X server: it waits most of its 13 s and the others' load does not change what it
+  # uses, so it runs beside them and its report follows theirs.
+  idle_log=build/release/bench_idle.log
+  idle_pid=
+  if [ -x build/release/bench_idle ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/release/bench_idle --benchmark_color=false \
+      >"$idle_log" 2>&1 &
+    idle_pid=$!
+  fi
   for bench in build/release/bench_*; do
     [ -x "$bench" ] || continue
+    [ "$(basename "$bench")" = bench_idle ] && continue
     echo "== $(basename "$bench")"
-    runner=()
-    # The idle figure is taken in a real window, on a private X server.
-    [ "$(basename "$bench")" = bench_idle ] && runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
     bench_start=$SECONDS
-    "${runner[@]}" "$bench" --benchmark_min_time=0.2 --benchmark_color=false
+    "$bench" --benchmark_min_time=0.1 --benchmark_color=false
     echo "== $(basename "$bench"): $((SECONDS - bench_start)) s"
   done
+  if [ -n "$idle_pid" ]; then
+    echo "== bench_idle (ran beside the others)"
+    idle_status=0
+    wait "$idle_pid" || idle_status=$?
+    cat "$idle_log"
+    [ "$idle_status" = 0 ] || { echo "bench_idle failed ($idle_status)" >&2; exit "$idle_status"; }
+  fi
   phase benchmarks
 fi
 echo "== whole run: $SECONDS s"
