@@ -1,5 +1,5 @@
 // My coupons with 100 coupons of the resident: the page opened, its first page asked of the stand-in operator
-// on loopback, laid out and painted at 2x: the first frame (goal <= 8 ms at 2x).
+// on loopback, laid out and painted at 2x: the first frame (goal <= 4 ms at 2x).
 #include "BenchSupport.h"
 #include "LaunchHome.h"
 #include "SignedInWindow.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (!frameMs.empty())
         std::printf("my coupons with %d coupons, first frame (page asked, laid out, painted at 2x): median %.2f ms over "
-                    "%zu frames (goal <= 8 ms)\n",
+                    "%zu frames (goal <= 4 ms)\n",
             kCoupons, median(frameMs), frameMs.size());
     benchmark::Shutdown();
 }
