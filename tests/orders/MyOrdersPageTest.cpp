@@ -10,6 +10,8 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "tests/orders/OrdersFixture.h"
 
+#include <chrono>
+
 namespace orderstest {
 namespace {
 
@@ -466,12 +468,15 @@ namespace {
     {
         auto page = show(0);
         server.clearRequests();
+        // The cancel's reply is held until the second taps are done, however fast the operator answers.
+        server.setReplyDelay(std::chrono::hours(1));
         page->toCancel(*buttonFor(0));
         ASSERT_TRUE(harness.pressAlertButton("确定"));
         EXPECT_TRUE(page->isRunningOrderAction());
         page->toCancel(*buttonFor(0));
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "no second question while the first cancel runs";
         page->toAccepted(*buttonFor(1));
+        server.setReplyDelay(std::chrono::milliseconds(0));
         settle();
         EXPECT_EQ(server.requestsTo(OrderService::kCancelPath).size(), 1u);
         EXPECT_TRUE(server.requestsTo(OrderService::kConfirmPath).empty());
