@@ -228,7 +228,9 @@ void BM_GoodsLinesBySize(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(list.size() + json.size() + cut.size()));
     state.SetComplexityN(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_GoodsLinesBySize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+// Half a second each: the 1 MB text runs a few milliseconds, and a tenth of a second of it gave ratios from 2.5 to 5.9
+// between runs of the same build.
+BENCHMARK(BM_GoodsLinesBySize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN)->MinTime(0.5);
 
 }
 
