@@ -248,12 +248,20 @@ int main(int argc, char** argv)
     report("BM_PageOfTenOrdersConvertedAndReloaded", "a page of 10 orders (3 lines each) converted, recorded and reloaded",
         1e6, "ms", "<= 2 ms");
     report("BM_GoodsLinesOfATypicalOrder", "goods lines of a typical order, both layouts", 1e3, "µs", "<= 5 µs");
-    auto small = reporter.nanoseconds.find("BM_GoodsLinesBySize/1024");
-    auto large = reporter.nanoseconds.find("BM_GoodsLinesBySize/1048576");
+    // The runs are named with their size, then their options ("BM_GoodsLinesBySize/1024/min_time:0.500").
+    auto bySize = [&](const std::string& size) {
+        auto name = "BM_GoodsLinesBySize/" + size;
+        auto found = reporter.nanoseconds.lower_bound(name);
+        if (found != reporter.nanoseconds.end() && (found->first == name || found->first.starts_with(name + "/")))
+            return found;
+        return reporter.nanoseconds.end();
+    };
+    auto small = bySize("1024");
+    auto large = bySize("1048576");
     if (small != reporter.nanoseconds.end() && large != reporter.nanoseconds.end())
         std::printf("goods lines, 1 MB against 1 kB: %.0f times the time for 1024 times the text (goal: linear, ~1024)\n",
             large->second / small->second);
-    auto quarter = reporter.nanoseconds.find("BM_GoodsLinesBySize/262144");
+    auto quarter = bySize("262144");
     if (quarter != reporter.nanoseconds.end() && large != reporter.nanoseconds.end())
         std::printf("goods lines, 256 kB in %.2f ms, 1 MB in %.2f ms: %.2f times the time for 4 times the text "
                     "(goal <= 4.5)\n",
