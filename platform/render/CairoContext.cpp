@@ -162,10 +162,10 @@ namespace {
         return bottom;
     }
 
-    // Where an image of the given size in points goes in rect for a content mode.
     // Whether a size in device pixels is whole, so that a copy of that many pixels lands on them exactly.
     bool wholePixels(double pixels) { return std::abs(pixels - std::round(pixels)) < 1e-3; }
 
+    // Where an image of the given size in points goes in rect for a content mode.
     ui::Rect placeImage(ui::Size image, const ui::Rect& rect, ui::ContentMode mode)
     {
         auto centred = [&](double width, double height) {

@@ -51,15 +51,18 @@ ScaledImages& ScaledImages::forThisThread()
 
 ui::Image ScaledImages::forSize(const ui::Image& image, int width, int height)
 {
+    long picturePixels = static_cast<long>(image.pixelWidth()) * image.pixelHeight();
     if (image.isEmpty() || width <= 0 || height <= 0 || static_cast<long>(width) * height > largestCopy
-        || (width == image.pixelWidth() && height == image.pixelHeight()))
+        || picturePixels > keptPicturePixels || (width == image.pixelWidth() && height == image.pixelHeight()))
         return image;
     auto entry = std::find_if(m_entries.begin(), m_entries.end(),
         [&](const Entry& e) { return e.image == image && e.width == width && e.height == height; });
     if (entry == m_entries.end()) {
-        if (m_entries.size() >= kept)
+        while (!m_entries.empty()
+            && (m_entries.size() >= kept || m_picturePixels + picturePixels > keptPicturePixels))
             dropLeastRecent();
         m_entries.push_front({ image, width, height, {} });
+        m_picturePixels += picturePixels;
         return image;
     }
     if (entry != m_entries.begin())
@@ -77,6 +80,7 @@ ui::Image ScaledImages::forSize(const ui::Image& image, int width, int height)
 void ScaledImages::dropLeastRecent()
 {
     const auto& last = m_entries.back();
+    m_picturePixels -= static_cast<long>(last.image.pixelWidth()) * last.image.pixelHeight();
     if (!last.scaled.isEmpty())
         m_copiedPixels -= static_cast<long>(last.scaled.pixelWidth()) * last.scaled.pixelHeight();
     m_entries.pop_back();

@@ -24,6 +24,9 @@ public:
     static constexpr long largestCopy { 256L * 256L };
     // The pixels of all copies kept together.
     static constexpr long keptPixels { 1024L * 1024L };
+    // The pixels of the pictures the entries hold, together: an entry keeps its picture alive after the
+    // screens that showed it are gone, so a few large pictures must not stay in memory through it.
+    static constexpr long keptPicturePixels { 2L * 1024L * 1024L };
 
 private:
     struct Entry {
@@ -36,6 +39,7 @@ private:
 
     std::list<Entry> m_entries;
     long m_copiedPixels { 0 };
+    long m_picturePixels { 0 };
 };
 
 }

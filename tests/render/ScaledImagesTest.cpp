@@ -73,6 +73,27 @@ TEST(ScaledImages, CopiesBeyondThePixelsKeptDropTheLeastRecentlyUsed)
     EXPECT_FALSE(images.forSize(pictures.back(), side, side) == pictures.back());
 }
 
+TEST(ScaledImages, ThePicturesHeldStayWithinTheirPixels)
+{
+    render::ScaledImages images;
+    // Each of these is half of the pixels the entries may hold: the third drops the first, copy and all.
+    const int side = 1024;
+    ASSERT_EQ(2L * side * side, render::ScaledImages::keptPicturePixels);
+    std::vector<ui::Image> pictures { ramp(side, 0), ramp(side, 8), ramp(side, 16) };
+    for (auto& picture : pictures) {
+        images.forSize(picture, 64, 64);
+        ASSERT_FALSE(images.forSize(picture, 64, 64) == picture);
+    }
+    EXPECT_TRUE(images.forSize(pictures[0], 64, 64) == pictures[0]);
+    EXPECT_FALSE(images.forSize(pictures[2], 64, 64) == pictures[2]);
+
+    // A picture larger than all the pixels held is drawn directly and never held.
+    auto large = ramp(1500, 8);
+    images.forSize(large, 64, 64);
+    EXPECT_TRUE(images.forSize(large, 64, 64) == large);
+    EXPECT_FALSE(images.forSize(pictures[2], 64, 64) == pictures[2]) << "the others stay";
+}
+
 TEST(ScaledImages, APictureDrawnFromItsCopyLooksAsWhenFilteredDirectly)
 {
     auto root = ui::make<ui::View>(ui::Rect(0, 0, 120, 120));
