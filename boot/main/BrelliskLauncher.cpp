@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #ifndef BRELLISK_VERSION
@@ -59,6 +60,24 @@ bool modulePath(char* path, std::size_t size)
     return written > 0 && static_cast<std::size_t>(written) < size;
 }
 
+// Reading the system's font configuration is the longest single step before the first text can be measured
+// (~70 files). The module needs the same font library (it finds it by the same name, so one copy serves both),
+// and once its configuration is read the app's text set-up takes it as it is: reading it on a thread of its own
+// lets it run while the module and its other libraries load. The library is loaded here, before the module,
+// since loading is one at a time in a process.
+void* readFontConfiguration(void* init)
+{
+    reinterpret_cast<int (*)()>(init)();
+    return nullptr;
+}
+
+bool startReadingFontConfiguration(pthread_t& thread)
+{
+    void* fontconfig = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+    void* init = fontconfig ? ::dlsym(fontconfig, "FcInit") : nullptr;
+    return init && ::pthread_create(&thread, nullptr, readFontConfiguration, init) == 0;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -73,7 +92,12 @@ int main(int argc, char** argv)
             BRELLISK_APP_MODULE);
         return 1;
     }
+    pthread_t fonts;
+    bool readingFonts = startReadingFontConfiguration(fonts);
     void* module = ::dlopen(path, RTLD_LAZY | RTLD_LOCAL);
+    // The app starts with no thread of the launcher's left.
+    if (readingFonts)
+        ::pthread_join(fonts, nullptr);
     if (!module) {
         std::fprintf(stderr, "brellisk: cannot load the app module %s: %s\n", path, ::dlerror());
         return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace foundation {
 
 // How the process's allocator treats freed memory.
@@ -10,6 +12,13 @@ public:
     // defaults every such read faults its pages in anew, which costs more than the reading itself. Call it
     // once at start, before any thread is started.
     static void keepFreedMemory();
+
+    // Asks the system for large (2 MB) pages for the first part of the heap, where a starting app puts its
+    // surfaces, decoded pictures and font data: each 4 kB page first touched is a fault of its own, and the
+    // thousands of them were a fifth of start-up. Call it after keepFreedMemory(), which keeps that part
+    // mapped; where the system gives no large pages this changes nothing.
+    static void useLargePagesForTheHeap();
+    static constexpr std::size_t largeHeapBytes { 16u << 20 };
 };
 
 }

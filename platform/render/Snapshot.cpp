@@ -4,18 +4,23 @@
 #include "platform/render/Painter.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <png.h>
+#include <string>
+#include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace render {
 
 namespace {
+
+    // A snapshot is compressed in up to this many bands at once; each holds a compressor of ~256 kB.
+    constexpr unsigned maxBands = 4;
 
     // Null when the view has no area.
     cairo_surface_t* paintToSurface(const ui::View& view, double scale)
@@ -62,59 +67,166 @@ namespace {
     // One row of premultiplied native ARGB words as PNG's RGB or straight-alpha RGBA bytes.
     void packRow(const uint32_t* pixels, int width, bool alpha, unsigned char* out)
     {
+        if (!alpha) {
+            for (int x = 0; x < width; ++x) {
+                uint32_t p = pixels[x];
+                out[0] = static_cast<unsigned char>(p >> 16);
+                out[1] = static_cast<unsigned char>(p >> 8);
+                out[2] = static_cast<unsigned char>(p);
+                out += 3;
+            }
+            return;
+        }
         for (int x = 0; x < width; ++x) {
             uint32_t p = pixels[x];
             unsigned a = p >> 24;
             unsigned channel[3] { (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF };
             for (unsigned c : channel)
-                *out++ = static_cast<unsigned char>(!alpha || a == 0xFF ? c : a == 0 ? 0 : (c * 255 + a / 2) / a);
-            if (alpha)
-                *out++ = static_cast<unsigned char>(a);
+                *out++ = static_cast<unsigned char>(a == 0xFF ? c : a == 0 ? 0 : (c * 255 + a / 2) / a);
+            *out++ = static_cast<unsigned char>(a);
         }
     }
 
-    // libpng reports errors by longjmp: nothing here has a destructor, and nothing set after setjmp is read
-    // after the jump.
-    bool encodeRows(png_structp png, png_infop info, cairo_surface_t* surface, bool alpha, unsigned char* row)
+    // One band of rows, filtered and compressed on its own: a raw deflate stream that ends on a byte boundary
+    // (a full flush) unless it is the last band, with the Adler-32 of its filtered bytes. Bands written one after
+    // another make one zlib stream, so the picture is compressed on several cores at once; each band starts
+    // without the previous band's history, which costs a little size, not speed.
+    struct Band {
+        int firstRow { 0 };
+        int rows { 0 };
+        bool last { false };
+        std::vector<unsigned char> compressed;
+        uLong adler { 0 };
+        uLong length { 0 };
+        bool ok { false };
+    };
+
+    void compressBand(cairo_surface_t* surface, bool alpha, Band& band)
     {
-        if (setjmp(png_jmpbuf(png)))
-            return false;
         int width = cairo_image_surface_get_width(surface);
-        int height = cairo_image_surface_get_height(surface);
         int stride = cairo_image_surface_get_stride(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
-        // zlib's fastest level with the SUB filter: a snapshot is written once, at the end of a run, where
-        // cairo's own writer (zlib's default level, every filter tried) took four to five times as long as
-        // this, for a file a third smaller.
-        png_set_compression_level(png, 1);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-            alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-            PNG_FILTER_TYPE_BASE);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y) {
-            packRow(reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride), width, alpha, row);
-            png_write_row(png, row);
+        size_t pixelBytes = alpha ? 4 : 3;
+        size_t rowBytes = 1 + static_cast<size_t>(width) * pixelBytes;
+        z_stream stream {};
+        // zlib's fastest level: a snapshot is written once, at the end of a run, where cairo's own writer
+        // (zlib's default level, every filter tried) took four to five times as long, for a file a third smaller.
+        if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return;
+        band.adler = adler32(0, nullptr, 0);
+        // A few rows at a time, so that only the compressed bytes grow with the picture.
+        constexpr int sliceRows = 16;
+        std::vector<unsigned char> filtered(rowBytes * sliceRows);
+        int status = Z_OK;
+        for (int done = 0; done < band.rows && status == Z_OK;) {
+            int rows = std::min(sliceRows, band.rows - done);
+            for (int y = 0; y < rows; ++y) {
+                unsigned char* row = filtered.data() + static_cast<size_t>(y) * rowBytes;
+                // The SUB filter: each byte less the same byte of the pixel to its left. A row needs nothing
+                // of the row above, so bands are independent.
+                row[0] = 1;
+                packRow(
+                    reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(band.firstRow + done + y) * stride),
+                    width, alpha, row + 1);
+                for (size_t i = rowBytes - 1; i > pixelBytes; --i)
+                    row[i] = static_cast<unsigned char>(row[i] - row[i - pixelBytes]);
+            }
+            done += rows;
+            size_t size = rowBytes * static_cast<size_t>(rows);
+            band.adler = adler32_z(band.adler, filtered.data(), size);
+            band.length += static_cast<uLong>(size);
+            stream.next_in = filtered.data();
+            stream.avail_in = static_cast<uInt>(size);
+            int flush = done < band.rows ? Z_NO_FLUSH : band.last ? Z_FINISH : Z_FULL_FLUSH;
+            do {
+                size_t used = band.compressed.size();
+                band.compressed.resize(used + 65536);
+                stream.next_out = band.compressed.data() + used;
+                stream.avail_out = 65536;
+                status = deflate(&stream, flush);
+                band.compressed.resize(band.compressed.size() - stream.avail_out);
+            } while (status == Z_OK && stream.avail_out == 0);
+            if (status == Z_BUF_ERROR)
+                status = Z_OK; // nothing was left to compress or flush
         }
-        png_write_end(png, info);
+        band.ok = band.last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
+        deflateEnd(&stream);
+    }
+
+    void putBigEndian(std::string& out, uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+
+    void putChunk(std::string& out, const char* type, const unsigned char* data, size_t size)
+    {
+        putBigEndian(out, static_cast<uint32_t>(size));
+        size_t start = out.size();
+        out.append(type, 4);
+        if (size > 0)
+            out.append(reinterpret_cast<const char*>(data), size);
+        uLong crc = crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const unsigned char*>(out.data() + start), size + 4);
+        putBigEndian(out, static_cast<uint32_t>(crc));
+    }
+
+    // The file: signature, header, the bands as one zlib stream in IDAT chunks, end. False when zlib failed.
+    bool encodePNG(cairo_surface_t* surface, std::string& out)
+    {
+        int width = cairo_image_surface_get_width(surface);
+        int height = cairo_image_surface_get_height(surface);
+        bool alpha = !isOpaque(surface);
+        // Bands of at least 64 rows, one per core up to four: a small picture is one band on this thread.
+        unsigned cores = std::max(1u, std::min(maxBands, std::thread::hardware_concurrency()));
+        int count = static_cast<int>(std::clamp<long>(height / 64, 1, cores));
+        std::vector<Band> bands(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            bands[i].firstRow = static_cast<int>(static_cast<long>(height) * i / count);
+            bands[i].rows = static_cast<int>(static_cast<long>(height) * (i + 1) / count) - bands[i].firstRow;
+            bands[i].last = i == count - 1;
+        }
+        {
+            std::vector<std::jthread> helpers;
+            for (int i = 1; i < count; ++i)
+                helpers.emplace_back([&, i] { compressBand(surface, alpha, bands[i]); });
+            compressBand(surface, alpha, bands[0]);
+        }
+        uLong adler = adler32(0, nullptr, 0);
+        for (auto& band : bands) {
+            if (!band.ok)
+                return false;
+            adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
+        }
+
+        static const unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+        out.assign(reinterpret_cast<const char*>(signature), sizeof signature);
+        std::string header;
+        putBigEndian(header, static_cast<uint32_t>(width));
+        putBigEndian(header, static_cast<uint32_t>(height));
+        // 8 bits a channel, RGB or RGBA, deflate, filtered by row, not interlaced.
+        header += { 8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0 };
+        putChunk(out, "IHDR", reinterpret_cast<const unsigned char*>(header.data()), header.size());
+        // The zlib header (deflate, 32 kB window, fastest level) opens the first chunk, the checksum ends the last.
+        std::vector<unsigned char> first { 0x78, 0x01 };
+        first.insert(first.end(), bands[0].compressed.begin(), bands[0].compressed.end());
+        bands[0].compressed = std::move(first);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bands.back().compressed.push_back(static_cast<unsigned char>((adler >> shift) & 0xFF));
+        for (auto& band : bands)
+            putChunk(out, "IDAT", band.compressed.data(), band.compressed.size());
+        putChunk(out, "IEND", nullptr, 0);
         return true;
     }
 
     bool writeSurface(cairo_surface_t* surface, const std::filesystem::path& path)
     {
-        bool alpha = !isOpaque(surface);
-        std::vector<unsigned char> row(static_cast<size_t>(cairo_image_surface_get_width(surface)) * (alpha ? 4 : 3));
+        std::string encoded;
+        if (!encodePNG(surface, encoded))
+            return false;
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file)
             return false;
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png ? png_create_info_struct(png) : nullptr;
-        bool written = false;
-        if (info) {
-            png_init_io(png, file);
-            written = encodeRows(png, info, surface, alpha, row.data());
-        }
-        png_destroy_write_struct(&png, info ? &info : nullptr);
+        bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
         written = std::fclose(file) == 0 && written;
         return written;
     }

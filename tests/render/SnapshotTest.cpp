@@ -57,25 +57,35 @@ TEST_F(SnapshotTest, WritesAWindowAsAPngOfTwiceItsPointSize)
 }
 
 // The file holds the painted pixels themselves: opaque pictures as RGB, pictures with see-through parts with
-// their alpha, read back as painted (within the rounding of premultiplied colour).
+// their alpha, read back as painted (within the rounding of premultiplied colour). A tall picture is
+// compressed in bands on several threads at once; it reads back whole, each band's rows in their place.
 TEST_F(SnapshotTest, TheFileReadsBackAsThePaintedPixels)
 {
     struct Case {
         const char* name;
         ui::Color background;
+        double height;
     };
     const Case cases[] = {
-        { "opaque", ui::Color::rgb255(30, 140, 90) },
-        { "see-through", ui::Color::white(0.2, 0.5) },
-        { "clear", ui::Color::clear() },
+        { "opaque", ui::Color::rgb255(30, 140, 90), 40 },
+        { "see-through", ui::Color::white(0.2, 0.5), 40 },
+        { "clear", ui::Color::clear(), 40 },
+        { "tall opaque", ui::Color::rgb255(30, 140, 90), 600 },
+        { "tall see-through", ui::Color::white(0.2, 0.5), 600 },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto view = ui::make<ui::View>(ui::Rect(0, 0, 60, 40));
+        auto view = ui::make<ui::View>(ui::Rect(0, 0, 60, c.height));
         view->setBackgroundColor(c.background);
         auto patch = ui::make<ui::View>(ui::Rect(10, 10, 20, 10));
         patch->setBackgroundColor(ui::Color::rgb255(230, 60, 40));
         view->addSubview(patch);
+        // Stripes across the whole height, so that rows differ from band to band.
+        for (double y = 30; y + 7 < c.height; y += 23) {
+            auto stripe = ui::make<ui::View>(ui::Rect(y / 20, y, 40, 7));
+            stripe->setBackgroundColor(ui::Color::rgb255(static_cast<int>(y) % 256, 90, 200));
+            view->addSubview(stripe);
+        }
         auto path = home.path() / (std::string(c.name) + ".png");
         ASSERT_TRUE(render::writePNG(*view, path));
         auto painted = render::snapshot(*view);
