@@ -362,10 +362,12 @@ void CairoContext::drawImage(const ui::Image& image, const ui::Rect& rect, ui::C
     }
     int width = drawn.pixelWidth();
     int height = drawn.pixelHeight();
-    // cairo only reads a surface that is a source, so the image's pixels are lent to it without a copy.
+    // cairo only reads a surface that is a source, so the image's pixels are lent to it without a copy. An
+    // opaque picture is lent as such, so that it replaces what lies below instead of being blended with it.
     auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(drawn.pixels().data()));
+    auto format = drawn.isOpaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        data, CAIRO_FORMAT_ARGB32, width, height, cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
+        data, format, width, height, cairo_format_stride_for_width(format, width));
 
     cairo_save(m_cairo);
     cairo_rectangle(m_cairo, target.x(), target.y(), target.width(), target.height());

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,10 +98,38 @@ namespace {
         int rows { 0 };
         bool last { false };
         std::vector<unsigned char> compressed;
+        // Memory for the compressor and the rows being filtered, allocated by the thread that makes the bands:
+        // a helper thread's own allocations would come from a fresh arena, page by page.
+        std::unique_ptr<unsigned char[]> scratch;
+        size_t scratchUsed { 0 };
         uLong adler { 0 };
         uLong length { 0 };
         bool ok { false };
     };
+
+    constexpr size_t compressorBytes = 288 * 1024; // zlib's state at level 1 with its default memory level
+    constexpr int sliceRows = 16;
+
+    void* allocateFromBand(void* opaque, uInt items, uInt size)
+    {
+        auto& band = *static_cast<Band*>(opaque);
+        size_t bytes = (static_cast<size_t>(items) * size + 15) & ~size_t(15);
+        if (band.scratchUsed + bytes <= compressorBytes) {
+            void* memory = band.scratch.get() + band.scratchUsed;
+            band.scratchUsed += bytes;
+            return memory;
+        }
+        return std::malloc(bytes);
+    }
+
+    void freeFromBand(void* opaque, void* memory)
+    {
+        auto& band = *static_cast<Band*>(opaque);
+        auto address = reinterpret_cast<uintptr_t>(memory);
+        auto scratch = reinterpret_cast<uintptr_t>(band.scratch.get());
+        if (address < scratch || address >= scratch + compressorBytes)
+            std::free(memory);
+    }
 
     void compressBand(cairo_surface_t* surface, bool alpha, Band& band)
     {
@@ -109,19 +139,22 @@ namespace {
         size_t pixelBytes = alpha ? 4 : 3;
         size_t rowBytes = 1 + static_cast<size_t>(width) * pixelBytes;
         z_stream stream {};
+        stream.zalloc = allocateFromBand;
+        stream.zfree = freeFromBand;
+        stream.opaque = &band;
         // zlib's fastest level: a snapshot is written once, at the end of a run, where cairo's own writer
         // (zlib's default level, every filter tried) took four to five times as long, for a file a third smaller.
         if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             return;
         band.adler = adler32(0, nullptr, 0);
         // A few rows at a time, so that only the compressed bytes grow with the picture.
-        constexpr int sliceRows = 16;
-        std::vector<unsigned char> filtered(rowBytes * sliceRows);
+        unsigned char* filtered = band.scratch.get() + compressorBytes;
         int status = Z_OK;
+        size_t produced = 0;
         for (int done = 0; done < band.rows && status == Z_OK;) {
             int rows = std::min(sliceRows, band.rows - done);
             for (int y = 0; y < rows; ++y) {
-                unsigned char* row = filtered.data() + static_cast<size_t>(y) * rowBytes;
+                unsigned char* row = filtered + static_cast<size_t>(y) * rowBytes;
                 // The SUB filter: each byte less the same byte of the pixel to its left. A row needs nothing
                 // of the row above, so bands are independent.
                 row[0] = 1;
@@ -133,22 +166,23 @@ namespace {
             }
             done += rows;
             size_t size = rowBytes * static_cast<size_t>(rows);
-            band.adler = adler32_z(band.adler, filtered.data(), size);
+            band.adler = adler32_z(band.adler, filtered, size);
             band.length += static_cast<uLong>(size);
-            stream.next_in = filtered.data();
+            stream.next_in = filtered;
             stream.avail_in = static_cast<uInt>(size);
             int flush = done < band.rows ? Z_NO_FLUSH : band.last ? Z_FINISH : Z_FULL_FLUSH;
             do {
-                size_t used = band.compressed.size();
-                band.compressed.resize(used + 65536);
-                stream.next_out = band.compressed.data() + used;
-                stream.avail_out = 65536;
+                if (produced + 65536 > band.compressed.size())
+                    band.compressed.resize(std::max(produced + 65536, band.compressed.size() * 2));
+                stream.next_out = band.compressed.data() + produced;
+                stream.avail_out = static_cast<uInt>(band.compressed.size() - produced);
                 status = deflate(&stream, flush);
-                band.compressed.resize(band.compressed.size() - stream.avail_out);
+                produced = band.compressed.size() - stream.avail_out;
             } while (status == Z_OK && stream.avail_out == 0);
             if (status == Z_BUF_ERROR)
                 status = Z_OK; // nothing was left to compress or flush
         }
+        band.compressed.resize(produced);
         band.ok = band.last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0;
         deflateEnd(&stream);
     }
@@ -184,6 +218,9 @@ namespace {
             bands[i].firstRow = static_cast<int>(static_cast<long>(height) * i / count);
             bands[i].rows = static_cast<int>(static_cast<long>(height) * (i + 1) / count) - bands[i].firstRow;
             bands[i].last = i == count - 1;
+            size_t rowBytes = 1 + static_cast<size_t>(width) * (alpha ? 4 : 3);
+            bands[i].scratch = std::make_unique_for_overwrite<unsigned char[]>(compressorBytes + rowBytes * sliceRows);
+            bands[i].compressed.reserve(rowBytes * static_cast<size_t>(bands[i].rows) / 8 + 65536);
         }
         {
             std::vector<std::jthread> helpers;

@@ -84,7 +84,7 @@ namespace {
     }
 
     // Copies any cairo image surface into tightly packed premultiplied ARGB32 words.
-    bool copyPixels(cairo_surface_t* surface, int& width, int& height, std::vector<uint32_t>& pixels)
+    bool copyPixels(cairo_surface_t* surface, int& width, int& height, std::vector<uint32_t>& pixels, bool& opaque)
     {
         width = cairo_image_surface_get_width(surface);
         height = cairo_image_surface_get_height(surface);
@@ -112,7 +112,8 @@ namespace {
                 std::memcpy(&pixels[static_cast<size_t>(y) * width], data + static_cast<size_t>(y) * stride,
                     static_cast<size_t>(width) * 4);
             // RGB24 leaves the top byte undefined: the picture is opaque.
-            if (format == CAIRO_FORMAT_RGB24) {
+            opaque = format == CAIRO_FORMAT_RGB24;
+            if (opaque) {
                 for (auto& pixel : pixels)
                     pixel |= 0xFF000000u;
             }
@@ -122,13 +123,14 @@ namespace {
         return ok;
     }
 
-    bool decodePng(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& pixels)
+    bool decodePng(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& pixels, bool& opaque)
     {
         if (!pngHeaderFitsCap(bytes))
             return false;
         ReadCursor cursor { &bytes };
         cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromString, &cursor);
-        bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && copyPixels(surface, width, height, pixels);
+        bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS
+            && copyPixels(surface, width, height, pixels, opaque);
         cairo_surface_destroy(surface);
         return ok;
     }
@@ -211,13 +213,19 @@ Image Image::fromData(const std::string& bytes, double scale)
     int height = 0;
     std::vector<uint32_t> pixels;
     bool decoded = false;
-    if (isPng(bytes))
-        decoded = decodePng(bytes, width, height, pixels);
-    else if (isJpeg(bytes))
+    bool opaque = false;
+    if (isPng(bytes)) {
+        decoded = decodePng(bytes, width, height, pixels, opaque);
+    } else if (isJpeg(bytes)) {
         decoded = decodeJpeg(bytes, width, height, pixels);
+        opaque = true; // the decoder fills every alpha byte
+    }
     if (!decoded)
         return {};
-    return fromPixels(width, height, std::move(pixels), scale);
+    Image image = fromPixels(width, height, std::move(pixels), scale);
+    if (!image.isEmpty())
+        std::const_pointer_cast<Data>(image.m_data)->opaque = opaque;
+    return image;
 }
 
 Image Image::fromFile(const std::filesystem::path& file)

@@ -38,6 +38,9 @@ public:
     int pixelWidth() const { return m_data ? m_data->width : 0; }
     int pixelHeight() const { return m_data ? m_data->height : 0; }
     const std::vector<uint32_t>& pixels() const;
+    // True when every pixel is known to be opaque (a decoded JPEG, a PNG without alpha), so painting need not
+    // blend it with what lies below; false when some may not be.
+    bool isOpaque() const { return m_data && m_data->opaque; }
     const std::string& name() const { return m_name; }
 
     std::string pngData() const; // empty for an empty image
@@ -50,6 +53,7 @@ private:
         int width { 0 };
         int height { 0 };
         double scale { 1 };
+        bool opaque { false };
         std::vector<uint32_t> pixels;
     };
     std::shared_ptr<const Data> m_data;

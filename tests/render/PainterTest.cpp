@@ -311,6 +311,35 @@ TEST_F(PainterTest, AnImageViewDrawsTheImagePixelsInItsContentMode)
 
 }
 
+// A picture known to be opaque (a decoded JPEG) replaces what lies below instead of being blended with it; it
+// paints the same pixels as the same picture not known to be opaque, scaled, at the edges and over a colour.
+TEST_F(PainterTest, AnOpaquePicturePaintsAsTheSamePixelsWithAlpha)
+{
+    std::vector<uint32_t> argb(40 * 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            argb[static_cast<size_t>(y * 40 + x)] = 0xFF000000u | static_cast<uint32_t>(x * 6) << 16
+                | static_cast<uint32_t>(y * 8) << 8 | static_cast<uint32_t>((x + y) * 3);
+    auto jpeg = ui::Image::fromData(ui::Image::fromPixels(40, 30, argb).jpegData(0.9));
+    ASSERT_TRUE(jpeg.isOpaque());
+    auto sameWithAlpha = ui::Image::fromPixels(jpeg.pixelWidth(), jpeg.pixelHeight(), jpeg.pixels());
+    ASSERT_FALSE(sameWithAlpha.isOpaque());
+
+    auto paint = [](const ui::Image& image) {
+        auto back = coloured(ui::Rect(0, 0, 90, 70), ui::Color::rgb255(200, 30, 30));
+        auto imageView = ui::make<ui::ImageView>(ui::Rect(7, 5, 75, 57));
+        imageView->setImage(image);
+        imageView->setContentMode(ui::ContentMode::ScaleToFill);
+        back->addSubview(imageView);
+        return render::snapshot(*back);
+    };
+    auto opaque = paint(jpeg);
+    auto blended = paint(sameWithAlpha);
+    ASSERT_EQ(opaque.pixels().size(), blended.pixels().size());
+    EXPECT_EQ(opaque.pixels(), blended.pixels());
+    EXPECT_EQ(pixels::atPoint(opaque, 2, 2), (Rgba { 200, 30, 30, 255 }));
+}
+
 namespace {
 
 // A red column of 4 (the tail), a green one of 1 (the line that stretches), blue for the rest.

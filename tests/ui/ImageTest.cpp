@@ -114,6 +114,17 @@ TEST_F(ImageFiles, PngRoundTripKeepsPremultipliedPixels)
     EXPECT_EQ(Image::fromFile(m_resources / "round@2x.png").scale(), 2);
 }
 
+// Painting may skip blending a picture it knows to be opaque: a JPEG always is; a PNG or pixels handed in
+// may have see-through parts and are not taken as opaque.
+TEST_F(ImageFiles, OnlyDecodedJpegsAndPngsWithoutAlphaAreKnownOpaque)
+{
+    auto opaquePixels = solid(4, 4, 0xFF336699);
+    EXPECT_FALSE(opaquePixels.isOpaque());
+    EXPECT_TRUE(Image::fromData(opaquePixels.jpegData(0.9)).isOpaque());
+    EXPECT_FALSE(Image::fromData(solid(4, 4, 0x80402010).pngData()).isOpaque());
+    EXPECT_FALSE(Image().isOpaque());
+}
+
 TEST_F(ImageFiles, JpegKeepsSizeAndColourAndQualityTradesBytes)
 {
     // A noisy picture, so that quality makes a difference to the size.
