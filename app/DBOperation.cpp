@@ -4,6 +4,7 @@
 #include "app/DBStatement.h"
 #include "app/DBTransaction.h"
 #include "app/LoginConfig.h"
+#include "app/SqliteLibrary.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
@@ -81,8 +82,18 @@ bool DBOperation::open()
 void DBOperation::openInBackground(std::function<void(bool)> done)
 {
     waitForBackgroundOpen();
+    {
+        std::lock_guard lock(m_mutex);
+        m_opening = true;
+    }
     m_opener = std::thread([this, done = std::move(done)]() mutable {
-        bool opened = open();
+        bool opened = false;
+        {
+            std::lock_guard lock(m_mutex);
+            opened = openNowLocked();
+            m_opening = false;
+        }
+        m_openerDone.notify_all();
         foundation::RunLoop::main().post([done = std::move(done), opened] {
             if (done)
                 done(opened);
@@ -102,12 +113,30 @@ void DBOperation::close()
     closeLocked();
 }
 
+void DBOperation::setLibraryLoader(LibraryLoader loader)
+{
+    std::lock_guard lock(m_mutex);
+    m_loadLibrary = std::move(loader);
+}
+
 bool DBOperation::openLocked()
+{
+    m_openerDone.wait(m_mutex, [this] { return !m_opening; });
+    return openNowLocked();
+}
+
+bool DBOperation::openNowLocked()
 {
     auto generation = foundation::AppHome::generation();
     if (m_db && generation == m_generation)
         return true;
     closeLocked();
+    std::string error;
+    m_sqlite = m_loadLibrary ? m_loadLibrary(error) : SqliteLibrary::load(error);
+    if (!m_sqlite) {
+        foundation::Log::error("Could not open db: " + error);
+        return false;
+    }
     auto path = databasePath();
     m_db = connect(path);
     if (!m_db)
@@ -135,28 +164,29 @@ bool DBOperation::openLocked()
 
 sqlite3* DBOperation::connect(const std::filesystem::path& path)
 {
+    const auto& sqlite = *m_sqlite;
     sqlite3* db = nullptr;
     int opened
-        = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    m_readOnly = opened != SQLITE_OK || sqlite3_db_readonly(db, "main") == 1;
+        = sqlite.open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_readOnly = opened != SQLITE_OK || sqlite.db_readonly(db, "main") == 1;
     if (m_readOnly) {
         // A file that cannot be written still reads. Nothing writes it while it is so, and its folder may not
         // take the journal's shared-memory file either, so it is read as a file that does not change.
-        sqlite3_close(db);
+        sqlite.close(db);
         db = nullptr;
         std::error_code error;
         opened = SQLITE_CANTOPEN;
         if (std::filesystem::exists(path, error)) {
-            opened = sqlite3_open_v2(("file:" + net::percentEncode(path.string()) + "?immutable=1").c_str(), &db,
+            opened = sqlite.open_v2(("file:" + net::percentEncode(path.string()) + "?immutable=1").c_str(), &db,
                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         }
     }
     if (opened != SQLITE_OK || !db) {
-        foundation::Log::error("Could not open db: " + std::string(db ? sqlite3_errmsg(db) : "no such file"));
-        sqlite3_close(db);
+        foundation::Log::error("Could not open db: " + std::string(db ? sqlite.errmsg(db) : "no such file"));
+        sqlite.close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite.busy_timeout(db, 2000);
     if (m_readOnly)
         foundation::Log::warning("cart database: " + path.string() + " cannot be written; the cart only reads");
     return db;
@@ -165,21 +195,22 @@ sqlite3* DBOperation::connect(const std::filesystem::path& path)
 DBOperation::Check DBOperation::quickCheck()
 {
     // A file that is not a database fails already when the check is prepared.
+    const auto& sqlite = *m_sqlite;
     sqlite3_stmt* check = nullptr;
-    int status = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr);
+    int status = sqlite.prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr);
     bool whole = false;
     std::string reason;
     if (status == SQLITE_OK) {
-        status = sqlite3_step(check);
+        status = sqlite.step(check);
         if (status == SQLITE_ROW) {
-            auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            auto* result = reinterpret_cast<const char*>(sqlite.column_text(check, 0));
             reason = result ? result : "";
             whole = reason == "ok";
         }
     }
     if (status != SQLITE_ROW)
-        reason = sqlite3_errmsg(m_db);
-    sqlite3_finalize(check);
+        reason = sqlite.errmsg(m_db);
+    sqlite.finalize(check);
     if (whole)
         return Check::Whole;
     // Only the file's own content makes it damaged; a lock or a lack of rights says nothing about it.
@@ -254,24 +285,27 @@ std::string DBOperation::addFailureMessage()
 
 void DBOperation::closeLocked()
 {
+    if (!m_db)
+        return;
     for (auto& [sql, statement] : m_statements)
-        sqlite3_finalize(statement);
+        m_sqlite->finalize(statement);
     m_statements.clear();
-    if (m_db)
-        sqlite3_close(m_db);
+    m_sqlite->close(m_db);
     m_db = nullptr;
 }
 
-sqlite3_stmt* DBOperation::prepare(const std::string& sql)
+DBStatement DBOperation::prepare(const std::string& sql) { return DBStatement(*m_sqlite, cachedStatement(sql)); }
+
+sqlite3_stmt* DBOperation::cachedStatement(const std::string& sql)
 {
     if (auto it = m_statements.find(sql); it != m_statements.end())
         return it->second;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(
+    if (m_sqlite->prepare_v3(
             m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
         != SQLITE_OK) {
-        foundation::Log::warning(std::string("cart database: ") + sqlite3_errmsg(m_db));
-        sqlite3_finalize(statement);
+        foundation::Log::warning(std::string("cart database: ") + m_sqlite->errmsg(m_db));
+        m_sqlite->finalize(statement);
         return nullptr;
     }
     m_statements.emplace(sql, statement);

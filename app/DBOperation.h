@@ -7,6 +7,7 @@
 #include "app/ShopCartModel.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class DBStatement;
+class SqliteLibrary;
 
 // The local shopping cart: one table per account ("shop_cart_list_" + account) in "Brellisk.db" in the
 // app's documents folder. Rows are cart lines read back as ShopCartModel; the current project is the
@@ -48,8 +51,9 @@ public:
     // once, so the app can tell the resident and refill the cart from the server. A file that cannot be written is
     // opened for reading: reads answer, changes fail.
     bool open();
-    // open() on a thread of its own, as start-up runs it: the check reads the whole file, which takes a while for a
-    // large one. done(opened) then runs on the main loop. Calls from the main thread meanwhile wait for the check.
+    // open() on a thread of its own, as start-up runs it: loading SQLite and the check, which reads the whole file,
+    // take a while. done(opened) then runs on the main loop. Calls from other threads meanwhile wait for it, even
+    // those made before it began, so SQLite is always loaded and the file checked on that thread.
     void openInBackground(std::function<void(bool)> done);
     // Waits until a check started by openInBackground() has ended; at once when none runs.
     void waitForBackgroundOpen();
@@ -61,6 +65,10 @@ public:
     // What to tell the resident when adding to the cart failed.
     std::string addFailureMessage();
     static std::filesystem::path databasePath();
+    // Where the next connection gets SQLite from (SqliteLibrary::load unless set; an empty loader restores that).
+    // Without the library nothing opens: every operation answers as for a file that cannot be opened.
+    using LibraryLoader = std::function<const SqliteLibrary*(std::string& error)>;
+    void setLibraryLoader(LibraryLoader);
     static std::string tableName(const std::string& account);
 
     // One more unit of a goods item in the current project: a new line, or the line's count plus one.
@@ -114,7 +122,9 @@ private:
 
     // The table of the signed-in account, the file open; nothing when nobody is signed in or it cannot open.
     std::optional<std::string> cartTable();
+    // Waits for a running background open, then opens on this thread when not open yet.
     bool openLocked();
+    bool openNowLocked();
     void closeLocked();
     // The connection to the file at the path, or null; read-only when the file cannot be written.
     sqlite3* connect(const std::filesystem::path& path);
@@ -124,7 +134,9 @@ private:
     // Moves the file and its journals aside under the time; false when they could not be moved.
     bool keepDamagedFileAside(const std::filesystem::path& path);
     void useJournal();
-    sqlite3_stmt* prepare(const std::string& sql);
+    // The statement, prepared once per connection; one that does not prepare does nothing.
+    DBStatement prepare(const std::string& sql);
+    sqlite3_stmt* cachedStatement(const std::string& sql);
     bool execute(const char* sql);
 
     bool isTableExist(const std::string& table);
@@ -151,6 +163,12 @@ private:
     std::mutex m_mutex;
     // Started and joined by the main thread only.
     std::thread m_opener;
+    // While the opener runs; others wait on m_openerDone.
+    bool m_opening { false };
+    std::condition_variable_any m_openerDone;
+    LibraryLoader m_loadLibrary;
+    // The library of the open connection.
+    const SqliteLibrary* m_sqlite { nullptr };
     sqlite3* m_db { nullptr };
     unsigned m_generation { 0 };
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;

@@ -1,27 +1,28 @@
 #pragma once
 
 #include "app/DBRow.h"
+#include "app/SqliteLibrary.h"
 #include "platform/foundation/Log.h"
 
 #include <cstdint>
 #include <optional>
-#include <sqlite3.h>
 #include <string>
 
 // A cached statement of the local database for one use: values are bound in order, and it is reset when
 // the use ends. A failed bind or step marks it failed, and every later call then does nothing.
 class DBStatement {
 public:
-    explicit DBStatement(sqlite3_stmt* statement)
-        : m_statement(statement)
+    DBStatement(const SqliteLibrary& sqlite, sqlite3_stmt* statement)
+        : m_sqlite(sqlite)
+        , m_statement(statement)
         , m_ok(statement != nullptr)
     {
     }
     ~DBStatement()
     {
         if (m_statement) {
-            sqlite3_reset(m_statement);
-            sqlite3_clear_bindings(m_statement);
+            m_sqlite.reset(m_statement);
+            m_sqlite.clear_bindings(m_statement);
         }
     }
     DBStatement(const DBStatement&) = delete;
@@ -32,8 +33,8 @@ public:
         if (!m_ok)
             return *this;
         int rc = text
-            ? sqlite3_bind_text(m_statement, ++m_index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
-            : sqlite3_bind_null(m_statement, ++m_index);
+            ? m_sqlite.bind_text(m_statement, ++m_index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
+            : m_sqlite.bind_null(m_statement, ++m_index);
         m_ok = rc == SQLITE_OK;
         return *this;
     }
@@ -41,7 +42,7 @@ public:
     DBStatement& bind(int64_t number)
     {
         if (m_ok)
-            m_ok = sqlite3_bind_int64(m_statement, ++m_index, number) == SQLITE_OK;
+            m_ok = m_sqlite.bind_int64(m_statement, ++m_index, number) == SQLITE_OK;
         return *this;
     }
 
@@ -50,11 +51,12 @@ public:
     {
         if (!m_ok)
             return false;
-        int rc = sqlite3_step(m_statement);
+        int rc = m_sqlite.step(m_statement);
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE) {
-            foundation::Log::warning(std::string("local database: ") + sqlite3_errmsg(sqlite3_db_handle(m_statement)));
+            foundation::Log::warning(
+                std::string("local database: ") + m_sqlite.errmsg(m_sqlite.db_handle(m_statement)));
             m_ok = false;
         }
         return false;
@@ -66,23 +68,24 @@ public:
         return m_ok;
     }
 
-    int integer(int column) const { return sqlite3_column_int(m_statement, column); }
+    int integer(int column) const { return m_sqlite.column_int(m_statement, column); }
     std::optional<std::string> text(int column) const
     {
-        if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+        if (m_sqlite.column_type(m_statement, column) == SQLITE_NULL)
             return std::nullopt;
-        auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(m_statement, column)));
+        auto* bytes = reinterpret_cast<const char*>(m_sqlite.column_text(m_statement, column));
+        return std::string(bytes ? bytes : "", static_cast<size_t>(m_sqlite.column_bytes(m_statement, column)));
     }
     DBRow row() const
     {
         DBRow row;
-        for (int i = 0, n = sqlite3_column_count(m_statement); i < n; ++i)
-            row.columns.emplace(sqlite3_column_name(m_statement, i), text(i));
+        for (int i = 0, n = m_sqlite.column_count(m_statement); i < n; ++i)
+            row.columns.emplace(m_sqlite.column_name(m_statement, i), text(i));
         return row;
     }
 
 private:
+    const SqliteLibrary& m_sqlite;
     sqlite3_stmt* m_statement { nullptr };
     int m_index { 0 };
     bool m_ok { false };

@@ -1,10 +1,14 @@
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/ShopCartModel.h"
+#include "app/SqliteLibrary.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/RawDatabase.h"
+#include "tests/app/SqliteLoaderScope.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +18,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using foundation::UserDefaults;
-
 
 CartWares wares(const std::string& goodsId, const std::string& style)
 {
@@ -502,4 +507,56 @@ TEST_F(CartDatabaseTest, AFileThatCannotBeWrittenStillReadsAndSaysWhyAddsFail)
     std::filesystem::permissions(DBOperation::databasePath().parent_path(), std::filesystem::perms::owner_all);
     std::filesystem::permissions(
         DBOperation::databasePath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Without SQLite the cart is a file that cannot be opened: reads are empty, changes fail with the general reason, the
+// log says why, and the file is left as it was.
+TEST_F(CartDatabaseTest, WithoutSQLiteNothingOpensAndTheLogSaysWhy)
+{
+    ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+    {
+        auto missing = SqliteLoaderScope::missing();
+        apptest::LogCapture log;
+        EXPECT_FALSE(cart.open());
+        EXPECT_TRUE(log.contains(std::string("Could not open db: ") + SqliteLoaderScope::kMissingReason));
+        EXPECT_TRUE(cartLines().empty());
+        EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 0);
+        EXPECT_FALSE(cart.selectLatestDataFromCart()->wsId());
+        EXPECT_FALSE(cart.insertWaresData(wares("B", "red")));
+        EXPECT_FALSE(cart.updateWaresData("A", "red", 3));
+        EXPECT_FALSE(cart.replaceCartDataFromServer({ serverLine("7", "S", "red", "2") }));
+        EXPECT_FALSE(cart.deleteCartAllData());
+        EXPECT_FALSE(cart.isReadOnly());
+        EXPECT_EQ(cart.addFailureMessage(), "加入购物车失败，请稍后重试");
+        CommunityMessage message;
+        message.messageId = "m1";
+        EXPECT_FALSE(cart.updateCommunityMessage(message));
+        EXPECT_TRUE(cart.selectAllCommunityMessage().empty());
+    }
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+}
+
+// Start-up's open loads SQLite and checks the file on a thread of its own, also where the main thread asks the cart
+// before that thread has begun: the main thread then waits for it instead of loading the library itself.
+TEST_F(CartDatabaseTest, TheBackgroundOpenLoadsSQLiteOnItsOwnThread)
+{
+    std::mutex mutex;
+    std::vector<std::thread::id> loaders;
+    SqliteLoaderScope scope([&](std::string& error) {
+        {
+            std::lock_guard lock(mutex);
+            loaders.push_back(std::this_thread::get_id());
+        }
+        return SqliteLibrary::load(error);
+    });
+    std::optional<bool> opened;
+    cart.openInBackground([&](bool ok) { opened = ok; });
+    EXPECT_TRUE(cart.insertWaresData(wares("A", "red")));
+    EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 1);
+    cart.waitForBackgroundOpen();
+    foundation::RunLoop::main().drain();
+    EXPECT_EQ(opened, true);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(loaders.size(), 1u) << "the main thread used the connection the opener made";
+    EXPECT_NE(loaders[0], std::this_thread::get_id());
 }

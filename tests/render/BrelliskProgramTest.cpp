@@ -183,9 +183,9 @@ TEST_F(BrelliskProgram, WithoutADisplayItCanReachItWritesTheSnapshotAndEnds)
     }
 }
 
-// SDL, libcurl, gdk-pixbuf, libcrypto, libqrencode and ICU's transliteration bring dozens of libraries with them; a run
-// that does not use one must not pay for mapping it. The loader's own trace (LD_DEBUG) names every library the process
-// loads.
+// SDL, libcurl, gdk-pixbuf, libcrypto, libqrencode and ICU's transliteration bring dozens of libraries with them, and
+// SQLite is loaded only by the check of the cart file; a run that does not use one must not pay for mapping it. The
+// loader's own trace (LD_DEBUG) names every library the process loads.
 TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
 {
     struct Case {
@@ -196,8 +196,9 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
     };
     std::vector<Case> cases = {
         { "version", { "--version" },
-            { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode" } },
-        { "help", { "--help" }, { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode" } },
+            { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libsqlite3" } },
+        { "help", { "--help" },
+            { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libsqlite3" } },
         { "headless snapshot", { "--headless" },
             { "libSDL2", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode" } },
     };
@@ -216,9 +217,10 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << "the loader traces its work: " << trace;
         for (std::string library : c.unloaded) {
 #if defined(BRELLISK_LINKED_LIBRARIES)
-            // This build links libcurl, gdk-pixbuf, libcrypto and libqrencode at start (see CurlLibrary.cpp).
-            if (library == "libcurl" || library == "libgdk_pixbuf" || library == "libcrypto"
-                || library == "libqrencode")
+            // This build links libcurl, gdk-pixbuf, libcrypto, libqrencode and libsqlite3 at start (see
+            // CurlLibrary.cpp).
+            if (library == "libcurl" || library == "libgdk_pixbuf" || library == "libcrypto" || library == "libqrencode"
+                || library == "libsqlite3")
                 continue;
 #endif
             EXPECT_EQ(trace.find(library), std::string::npos) << library << " was loaded";

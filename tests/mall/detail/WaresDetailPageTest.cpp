@@ -2,6 +2,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "tests/app/SqliteLoaderScope.h"
 #include "tests/mall/MallPageFixture.h"
 
 #include <sqlite3.h>
@@ -82,7 +83,8 @@ TEST_F(WaresDetailPage, ShowsTheRecord)
     EXPECT_FALSE(page->couponStrip()->isHidden());
     EXPECT_TRUE(page->specialStrip()->isHidden());
     auto catalogue = goods().catalogue();
-    auto ofStore = std::count_if(catalogue.begin(), catalogue.end(), [](auto& each) { return each.field("sellerId") == "S01"; });
+    auto ofStore
+        = std::count_if(catalogue.begin(), catalogue.end(), [](auto& each) { return each.field("sellerId") == "S01"; });
     EXPECT_EQ(page->storeGoodsCount()->text(), "(" + std::to_string(ofStore) + "件商品)");
     EXPECT_EQ(page->adImageArray(), (std::vector<std::string> { AppConfig::fileServerBase() + "goods/g1004.jpg" }));
 
@@ -203,7 +205,8 @@ TEST_F(WaresDetailPage, AddsToBothCartsAndCountsTheBadge)
 {
     auto id = addGoods({ { "remainCount", "2,3" } });
     open(id);
-    EXPECT_TRUE(page->goodsCountInCartBtn()->isHidden()) << "the demo cart of project 7 is mirrored only on the home page";
+    EXPECT_TRUE(page->goodsCountInCartBtn()->isHidden())
+        << "the demo cart of project 7 is mirrored only on the home page";
     harness.tapText("加入购物车");
     settle();
     EXPECT_EQ(lastToast(), "已添加到购物车");
@@ -246,6 +249,21 @@ TEST_F(WaresDetailPage, AnAddTheLocalCartRefusesShowsAFailureAndSendsNothing)
     EXPECT_TRUE(server.requestsTo(kSavePath).empty()) << "the line added before is not sent in its place";
     EXPECT_EQ(page->remainCountLabel()->text(), "5");
     EXPECT_EQ(localCart(), (std::vector<std::string> { first + "/小/1" }));
+}
+
+TEST_F(WaresDetailPage, WithoutSQLiteAnAddShowsAFailureAndSendsNothing)
+{
+    auto id = addGoods();
+    auto missing = SqliteLoaderScope::missing();
+    open(id);
+    server.clearRequests();
+    clearToast();
+    harness.tapText("加入购物车");
+    settle();
+    EXPECT_EQ(lastToast(), "加入购物车失败，请稍后重试");
+    EXPECT_TRUE(server.requestsTo(kSavePath).empty());
+    EXPECT_EQ(page->remainCountLabel()->text(), "5");
+    EXPECT_TRUE(page->goodsCountInCartBtn()->isHidden());
 }
 
 TEST_F(WaresDetailPage, RefusedMirrorRebuildsTheLocalCart)
