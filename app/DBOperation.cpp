@@ -86,19 +86,29 @@ void DBOperation::openInBackground(std::function<void(bool)> done)
         std::lock_guard lock(m_mutex);
         m_opening = true;
     }
-    m_opener = std::thread([this, done = std::move(done)]() mutable {
-        bool opened = false;
+    try {
+        m_opener = std::thread([this, done = std::move(done)]() mutable {
+            bool opened = false;
+            {
+                std::lock_guard lock(m_mutex);
+                opened = openNowLocked();
+                m_opening = false;
+            }
+            m_openerDone.notify_all();
+            foundation::RunLoop::main().post([done = std::move(done), opened] {
+                if (done)
+                    done(opened);
+            });
+        });
+    } catch (...) {
+        // No thread: nothing is opening, and the first use opens the file itself.
         {
             std::lock_guard lock(m_mutex);
-            opened = openNowLocked();
             m_opening = false;
         }
         m_openerDone.notify_all();
-        foundation::RunLoop::main().post([done = std::move(done), opened] {
-            if (done)
-                done(opened);
-        });
-    });
+        throw;
+    }
 }
 
 void DBOperation::waitForBackgroundOpen()
