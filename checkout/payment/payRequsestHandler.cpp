@@ -41,7 +41,10 @@ void payRequsestHandler::setFee(std::optional<std::string> fee, std::optional<st
     m_orderNo = orderNo ? *orderNo : TradeNumber::generate();
 }
 
-std::string payRequsestHandler::getDebugifo() { return std::exchange(m_debugInfo, std::string()); }
+std::string payRequsestHandler::getDebugifo()
+{
+    return std::exchange(m_debugInfo, std::string());
+}
 
 bool payRequsestHandler::naturalLess(const std::string& a, const std::string& b)
 {

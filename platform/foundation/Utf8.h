@@ -16,6 +16,7 @@ std::u32string codePointsOfUtf8(std::string_view bytes);
 std::u32string codePointsOfUtf16(std::u16string_view units);
 
 // Code points, which must be Unicode scalar values, in UTF-8 or UTF-16.
+void appendUtf8(std::string& out, char32_t codePoint);
 std::string utf8Of(std::u32string_view codePoints);
 std::u16string utf16Of(std::u32string_view codePoints);
 
