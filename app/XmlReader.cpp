@@ -1,10 +1,9 @@
 #include "app/XmlReader.h"
 
+#include "app/XmlLibrary.h"
 #include "platform/foundation/Log.h"
 
-#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <libxml/tree.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,20 +14,17 @@
 
 namespace {
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocFree>;
-
 // No entity substitution, no DTD loading, no network; whitespace-only text nodes are dropped, so a
 // pretty-printed reply reads the same as a compact one.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-Doc parse(const std::optional<std::string>& text)
+// Nothing when there is no text or libxml2 cannot be loaded.
+XmlLibrary::Doc parse(const std::optional<std::string>& text)
 {
-    if (!text || text->empty())
+    const auto* xml = text && !text->empty() ? XmlLibrary::load() : nullptr;
+    if (!xml)
         return nullptr;
-    return Doc(xmlReadMemory(text->data(), static_cast<int>(text->size()), nullptr, "UTF-8", kParseOptions));
+    return xml->read(*text, "UTF-8", kParseOptions);
 }
 
 bool hasName(const xmlNode* node, const std::string& name)
@@ -124,7 +120,8 @@ RecordList readTree(const std::optional<std::string>& text, const std::vector<st
     auto doc = parse(text);
     if (!doc) {
         if (text && !text->empty())
-            foundation::Log::warning("reply of " + std::to_string(text->size()) + " bytes is not XML; read as no records");
+            foundation::Log::warning(
+                "reply of " + std::to_string(text->size()) + " bytes is not XML; read as no records");
         return records;
     }
     collect(reinterpret_cast<xmlNode*>(doc.get()), names, records);
@@ -139,8 +136,9 @@ RecordList readTree(const std::optional<std::string>& text, const std::vector<st
 // the same records. For plain text it drops exactly the blank runs that the tree parse drops.
 class StreamReader {
 public:
-    StreamReader(const std::vector<std::string>& names, xmlParserCtxt& ctxt)
-        : m_names(names)
+    StreamReader(const XmlLibrary& xml, const std::vector<std::string>& names, xmlParserCtxt& ctxt)
+        : m_xml(xml)
+        , m_names(names)
         , m_ctxt(ctxt)
     {
     }
@@ -151,7 +149,7 @@ public:
     std::optional<RecordList> read(size_t expected)
     {
         m_records.reserve(std::min<size_t>(expected, 1 << 16));
-        xmlParseDocument(&m_ctxt);
+        m_xml.ParseDocument(&m_ctxt);
         if (m_fallback)
             return std::nullopt;
         if (!m_ctxt.wellFormed)
@@ -193,7 +191,7 @@ private:
         if (m_fallback)
             return;
         m_fallback = true;
-        xmlStopParser(&m_ctxt);
+        m_xml.StopParser(&m_ctxt);
     }
 
     bool inChildText() const { return m_child && m_open.size() == m_childDepth; }
@@ -207,7 +205,8 @@ private:
             if (depth == 0)
                 return false;
             auto& ancestor = m_open[--depth];
-            if (!ancestor.plain || std::strcmp(reinterpret_cast<const char*>(ancestor.name), m_names[i - 1].c_str()) != 0)
+            if (!ancestor.plain
+                || std::strcmp(reinterpret_cast<const char*>(ancestor.name), m_names[i - 1].c_str()) != 0)
                 return false;
         }
         return true;
@@ -225,7 +224,8 @@ private:
         }
         for (int i = 0; i < attributeCount; ++i) {
             auto* prefix = attributes[i * 5 + 1];
-            if (prefix && xmlStrEqual(prefix, BAD_CAST "xml") && xmlStrEqual(attributes[i * 5], BAD_CAST "space")) {
+            if (prefix && reader.m_xml.StrEqual(prefix, BAD_CAST "xml")
+                && reader.m_xml.StrEqual(attributes[i * 5], BAD_CAST "space")) {
                 reader.fallBack();
                 return;
             }
@@ -308,6 +308,7 @@ private:
     static void reference(void* context, const xmlChar*) { markup(context, nullptr, 0); }
     static void documentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { of(context).fallBack(); }
 
+    const XmlLibrary& m_xml;
     const std::vector<std::string>& m_names;
     xmlParserCtxt& m_ctxt;
     RecordList m_records;
@@ -336,27 +337,28 @@ size_t startTagCount(std::string_view text, std::string_view name)
 
 std::optional<RecordList> readStream(const std::string& text, const std::vector<std::string>& names)
 {
-    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    const auto* xml = XmlLibrary::load();
+    if (!xml || text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         return std::nullopt;
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt {
-        xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), &xmlFreeParserCtxt
+    std::unique_ptr<xmlParserCtxt, decltype(xml->FreeParserCtxt)> ctxt {
+        xml->CreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), xml->FreeParserCtxt
     };
     if (!ctxt || !ctxt->sax)
         return std::nullopt;
-    StreamReader reader(names, *ctxt);
+    StreamReader reader(*xml, names, *ctxt);
     StreamReader::install(*ctxt, reader);
-    xmlCtxtUseOptions(ctxt.get(), kParseOptions);
+    xml->CtxtUseOptions(ctxt.get(), kParseOptions);
     // The options give blank runs the tree's handler. A handler other than characters keeps the parser on
     // the tree parse's road (it moves past a run before handing it over, where the rule looks); without a
     // tree it hands every run to characters, and the reader applies the rule itself.
     StreamReader::keepBlanksHandler(*ctxt);
-    if (auto* utf8 = xmlFindCharEncodingHandler("UTF-8"))
-        xmlSwitchToEncoding(ctxt.get(), utf8);
+    if (auto* utf8 = xml->FindCharEncodingHandler("UTF-8"))
+        xml->SwitchToEncoding(ctxt.get(), utf8);
     auto records = reader.read(startTagCount(text, names.back()));
     if (records && !ctxt->wellFormed)
         foundation::Log::warning("reply of " + std::to_string(text.size()) + " bytes is not XML; read as no records");
     if (ctxt->myDoc) {
-        xmlFreeDoc(ctxt->myDoc);
+        xml->FreeDoc(ctxt->myDoc);
         ctxt->myDoc = nullptr;
     }
     return records;
@@ -393,7 +395,8 @@ std::optional<std::string> getStringFromXML(const std::optional<std::string>& te
     // Replies can carry passwords and codes, so only their size goes to the log.
     foundation::Log::debug("string reply of " + std::to_string(text ? text->size() : 0) + " bytes");
     auto doc = parse(text);
-    auto* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    // A document was read, so the library is loaded.
+    auto* root = doc ? XmlLibrary::load()->DocGetRootElement(doc.get()) : nullptr;
     if (!root) {
         foundation::Log::warning("string reply is not XML; read as no text");
         return std::nullopt;

@@ -1,26 +1,21 @@
 #include "account/pickers/QCPProjectListReply.h"
 
+#include "app/XmlLibrary.h"
 #include "platform/foundation/Log.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
-
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
 // The request road's parse options: entities stay unexpanded, no DTD is loaded, nothing is fetched.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 bool hasName(const xmlNode* node, const char* name)
 {
-    return node->type == XML_ELEMENT_NODE && !node->ns && xmlStrEqual(node->name, BAD_CAST name);
+    return node->type == XML_ELEMENT_NODE && !node->ns
+        && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
 void appendText(const xmlNode* node, std::string& out)
@@ -93,9 +88,10 @@ Record recordOf(const xmlNode* element)
 QCPProjectListReply QCPProjectListReply::parse(const std::optional<std::string>& text)
 {
     QCPProjectListReply reply;
-    if (!text || text->empty())
+    const auto* xml = text && !text->empty() ? XmlLibrary::load() : nullptr;
+    if (!xml)
         return reply;
-    Doc doc(xmlReadMemory(text->data(), static_cast<int>(text->size()), nullptr, "UTF-8", kParseOptions));
+    auto doc = xml->read(*text, "UTF-8", kParseOptions);
     if (!doc) {
         foundation::Log::warning(
             "project list of " + std::to_string(text->size()) + " bytes is not XML; read as no projects");

@@ -1,13 +1,12 @@
 #include "checkout/payment/payRequsestHandler.h"
 
 #include "app/AppConfig.h"
+#include "app/XmlLibrary.h"
 #include "checkout/payment/CommonUtil.h"
 #include "checkout/payment/TradeNumber.h"
 #include "checkout/payment/WXUtil.h"
 #include "checkout/payment/XMLHelper.h"
 #include "platform/foundation/Clock.h"
-
-#include <libxml/xmlwriter.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,13 +20,6 @@ std::string nowInSeconds()
         = std::chrono::duration_cast<std::chrono::seconds>(foundation::Clock::now().time_since_epoch()).count();
     return std::to_string(seconds);
 }
-
-struct BufferDeleter {
-    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
-struct WriterDeleter {
-    void operator()(xmlTextWriter* writer) const { xmlFreeTextWriter(writer); }
-};
 
 const xmlChar* xml(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
@@ -115,25 +107,30 @@ std::string payRequsestHandler::createMd5Sign(const Dictionary& parameters)
 std::string payRequsestHandler::genPackage(const Parameters& parameters)
 {
     auto sign = createMd5Sign(parameters);
-    std::unique_ptr<xmlBuffer, BufferDeleter> buffer { xmlBufferCreate() };
+    const auto* libxml = XmlLibrary::load();
+    if (!libxml)
+        return {};
+    std::unique_ptr<xmlBuffer, decltype(libxml->BufferFree)> buffer { libxml->BufferCreate(), libxml->BufferFree };
     if (!buffer)
         return {};
-    std::unique_ptr<xmlTextWriter, WriterDeleter> writer { xmlNewTextWriterMemory(buffer.get(), 0) };
+    std::unique_ptr<xmlTextWriter, decltype(libxml->FreeTextWriter)> writer {
+        libxml->NewTextWriterMemory(buffer.get(), 0), libxml->FreeTextWriter
+    };
     if (!writer)
         return {};
-    bool ok = xmlTextWriterStartElement(writer.get(), xml("xml")) >= 0
-        && xmlTextWriterWriteRaw(writer.get(), xml("\n")) >= 0;
+    bool ok = libxml->TextWriterStartElement(writer.get(), xml("xml")) >= 0
+        && libxml->TextWriterWriteRaw(writer.get(), xml("\n")) >= 0;
     for (auto& [key, value] : parameters) {
-        ok = ok && xmlTextWriterWriteElement(writer.get(), xml(key), xml(value)) >= 0
-            && xmlTextWriterWriteRaw(writer.get(), xml("\n")) >= 0;
+        ok = ok && libxml->TextWriterWriteElement(writer.get(), xml(key), xml(value)) >= 0
+            && libxml->TextWriterWriteRaw(writer.get(), xml("\n")) >= 0;
     }
-    ok = ok && xmlTextWriterWriteElement(writer.get(), xml("sign"), xml(sign)) >= 0
-        && xmlTextWriterWriteRaw(writer.get(), xml("\n")) >= 0 && xmlTextWriterEndElement(writer.get()) >= 0;
+    ok = ok && libxml->TextWriterWriteElement(writer.get(), xml("sign"), xml(sign)) >= 0
+        && libxml->TextWriterWriteRaw(writer.get(), xml("\n")) >= 0 && libxml->TextWriterEndElement(writer.get()) >= 0;
     writer.reset();
     if (!ok)
         return {};
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-        static_cast<size_t>(xmlBufferLength(buffer.get())));
+    return std::string(reinterpret_cast<const char*>(libxml->BufferContent(buffer.get())),
+        static_cast<size_t>(libxml->BufferLength(buffer.get())));
 }
 
 void payRequsestHandler::sendPrepay(const Parameters& parameters, PrepayDone done)

@@ -1,5 +1,6 @@
 #include "platform/ui/TextEditing.h"
 
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/AttributedString.h"
 
 #include <algorithm>
@@ -75,25 +76,6 @@ namespace {
 
     bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
-    void appendUtf8(std::string& out, char32_t c)
-    {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
 }
 
 size_t lastCharacterStart(const std::string& text)
@@ -152,7 +134,7 @@ std::string filterCodePoints(const std::string& text, bool (*keep)(char32_t))
         if (point.value == 0xFFFD && point.length == 1 && static_cast<unsigned char>(text[point.offset]) >= 0x80)
             continue;
         if (keep(point.value))
-            appendUtf8(out, point.value);
+            foundation::appendUtf8(out, point.value);
     }
     return out;
 }
