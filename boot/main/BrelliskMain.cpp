@@ -15,6 +15,7 @@
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/HostWindow.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Image.h"
@@ -225,6 +226,10 @@ int brellisk_main(int argc, char** argv)
 
     if (!options.headless && !options.snapshot)
         render::HostWindow::prepare();
+    // The screens' first requests wait for the first frame (see holdTransfers); a screen opened with --open is
+    // pictured once its data has come, so its requests go at once.
+    if (!options.open)
+        net::HttpClient::holdTransfers();
     // The door controllers of the demo stand in the simulated air before any page scans for them.
     ble::DemoDoorControllers::installFromSettings();
     registerAllScreens();
@@ -249,6 +254,7 @@ int brellisk_main(int argc, char** argv)
 
     if (!options.headless && !options.snapshot) {
         render::HostWindow host(window);
+        host.setFirstFrameShown([] { net::HttpClient::releaseTransfers(); });
         if (host.open()) {
             host.run();
             app->applicationWillTerminate();

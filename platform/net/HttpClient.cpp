@@ -115,11 +115,38 @@ namespace {
             return workers;
         }
 
+        void hold()
+        {
+            std::lock_guard lock { m_mutex };
+            m_holding = true;
+        }
+
+        void release()
+        {
+            std::vector<std::function<void()>> held;
+            {
+                std::lock_guard lock { m_mutex };
+                m_holding = false;
+                held.swap(m_held);
+            }
+            for (auto& job : held) {
+                try {
+                    start(std::move(job));
+                } catch (const std::system_error& error) {
+                    foundation::Log::error(std::string("HttpClient: cannot start a transfer: ") + error.what());
+                }
+            }
+        }
+
         void start(std::function<void()> job)
         {
             std::vector<std::thread> finished;
             {
                 std::lock_guard lock { m_mutex };
+                if (m_holding) {
+                    m_held.push_back(std::move(job));
+                    return;
+                }
                 finished.swap(m_finished);
                 uint64_t id = m_nextId++;
                 m_running.emplace(id, std::thread([this, id, job = std::move(job)]() mutable {
@@ -174,6 +201,8 @@ namespace {
         std::map<uint64_t, std::thread> m_running;
         std::vector<std::thread> m_finished;
         uint64_t m_nextId { 0 };
+        bool m_holding { false };
+        std::vector<std::function<void()>> m_held;
     };
 
     std::string_view trimmed(std::string_view text)
@@ -443,6 +472,10 @@ void HttpClient::send(HttpRequest request, Completion completion)
         foundation::RunLoop::main().post([ticket, result] { ticket->complete(std::move(*result)); });
     }
 }
+
+void HttpClient::holdTransfers() { Workers::shared().hold(); }
+
+void HttpClient::releaseTransfers() { Workers::shared().release(); }
 
 int HttpClient::inFlight() { return s_inFlight; }
 

@@ -16,6 +16,12 @@ public:
 
     static void send(HttpRequest request, Completion completion);
 
+    // Transfers sent between these two calls wait, in order, and start at the second. A starting app holds them
+    // until its first frame is shown: the first transfer loads the network library (some thirty libraries), and
+    // while a library loads no thread can be started, which the first frame's text and pictures need.
+    static void holdTransfers();
+    static void releaseTransfers();
+
     // Number of transfers started by send() whose completion has not yet run; for tests and shutdown.
     static int inFlight();
 };

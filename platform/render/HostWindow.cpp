@@ -692,8 +692,11 @@ void HostWindow::repaint()
     sdl().RenderClear(m_renderer);
     sdl().RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     sdl().RenderPresent(m_renderer);
-    if (m_paintCount == 1)
+    if (m_paintCount == 1) {
         foundation::Log::info("HostWindow: first frame shown");
+        if (auto shown = std::move(m_firstFrameShown))
+            shown();
+    }
 }
 
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,8 @@ public:
     ui::Rect screenArea() const;
     // What the window shows, as last painted (the whole window, in pixels: scale 1).
     ui::Image picture() const;
+    // Called once, right after the first frame is on the desktop.
+    void setFirstFrameShown(std::function<void()> shown) { m_firstFrameShown = std::move(shown); }
     // Times the window was painted since it opened; for tests and benchmarks.
     size_t paintCount() const { return m_paintCount; }
     // The desktop window, for tests that drive it as the desktop would.
@@ -132,6 +135,7 @@ private:
     bool m_quit { false };
     int m_endingSignal { 0 };
     size_t m_paintCount { 0 };
+    std::function<void()> m_firstFrameShown;
     // An event pushed by another thread's post() to end the wait; one is enough until the next pass.
     uint32_t m_wakeEvent { 0 };
     std::atomic<bool> m_wakePending { false };

@@ -2,6 +2,7 @@
 #include "platform/net/HttpClient.h"
 #include "tests/support/TestHome.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -371,4 +372,33 @@ TEST(HttpClientExit, ProcessExitsCleanlyWithATransferStillWaiting)
         ::testing::ExitedWithCode(0), "");
 }
 
+}
+
+// A starting app holds its transfers until its first frame is shown: none reaches the server while held, and
+// at the release all go and complete.
+TEST_F(HttpClientTest, HeldTransfersWaitAndAllGoAtTheRelease)
+{
+    HttpClient::holdTransfers();
+    std::vector<std::string> completed;
+    for (const char* probe : { "1", "2", "3" }) {
+        HttpClient::send(request("POST", url("/form"), "n=" + std::string(probe), { { "X-Probe", probe } }),
+            [&completed, probe](const HttpResult& result) {
+                EXPECT_TRUE(result.response.has_value());
+                completed.push_back(probe);
+            });
+    }
+    // Loopback answers within milliseconds: a transfer that was not held would have arrived.
+    EXPECT_FALSE(RunLoop::main().runUntil([this] { return !arrivals().empty(); }, std::chrono::milliseconds(200)));
+    EXPECT_EQ(HttpClient::inFlight(), 3);
+
+    HttpClient::releaseTransfers();
+    ASSERT_TRUE(RunLoop::main().runUntil([&completed] { return completed.size() == 3; }, std::chrono::seconds(10)));
+    std::vector<std::string> order;
+    for (const auto& arrival : arrivals())
+        order.push_back(arrival.probe);
+    // Each goes on a thread of its own, so they may arrive in any order; each arrives once.
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<std::string> { "1", "2", "3" }));
+    // A send after the release goes at once.
+    EXPECT_EQ(sendAndWait(request("GET", url("/form?n=4"))).response->status, 200);
 }
