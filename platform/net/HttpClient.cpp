@@ -121,30 +121,33 @@ namespace {
             m_holding = true;
         }
 
+        using CannotStart = std::function<void(const std::system_error&)>;
+
         void release()
         {
-            std::vector<std::function<void()>> held;
+            std::vector<Held> held;
             {
                 std::lock_guard lock { m_mutex };
                 m_holding = false;
                 held.swap(m_held);
             }
-            for (auto& job : held) {
+            for (auto& transfer : held) {
                 try {
-                    start(std::move(job));
+                    start(std::move(transfer.job), transfer.cannotStart);
                 } catch (const std::system_error& error) {
-                    foundation::Log::error(std::string("HttpClient: cannot start a transfer: ") + error.what());
+                    transfer.cannotStart(error);
                 }
             }
         }
 
-        void start(std::function<void()> job)
+        // Throws std::system_error when no thread can be started; a held transfer is started by release().
+        void start(std::function<void()> job, CannotStart cannotStart)
         {
             std::vector<std::thread> finished;
             {
                 std::lock_guard lock { m_mutex };
                 if (m_holding) {
-                    m_held.push_back(std::move(job));
+                    m_held.push_back({ std::move(job), std::move(cannotStart) });
                     return;
                 }
                 finished.swap(m_finished);
@@ -201,8 +204,12 @@ namespace {
         std::map<uint64_t, std::thread> m_running;
         std::vector<std::thread> m_finished;
         uint64_t m_nextId { 0 };
+        struct Held {
+            std::function<void()> job;
+            CannotStart cannotStart;
+        };
         bool m_holding { false };
-        std::vector<std::function<void()>> m_held;
+        std::vector<Held> m_held;
     };
 
     std::string_view trimmed(std::string_view text)
@@ -459,17 +466,23 @@ namespace {
 void HttpClient::send(HttpRequest request, Completion completion)
 {
     auto ticket = std::make_shared<Ticket>(std::move(completion));
-    try {
-        Workers::shared().start([request = std::move(request), ticket]() mutable {
-            // Shared, so that the posted work hands the completion the one body read, never a copy of it.
-            auto result = std::make_shared<HttpResult>(perform(request));
-            foundation::RunLoop::main().post(
-                [ticket = std::move(ticket), result] { ticket->complete(std::move(*result)); });
-        });
-    } catch (const std::system_error& error) {
+    // A transfer whose thread cannot be started fails, now or when it was held, rather than never completing.
+    auto cannotStart = [ticket](const std::system_error& error) {
         foundation::Log::error(std::string("HttpClient: cannot start a transfer: ") + error.what());
         auto result = std::make_shared<HttpResult>(failure(HttpError::Kind::Other, error.what()));
         foundation::RunLoop::main().post([ticket, result] { ticket->complete(std::move(*result)); });
+    };
+    try {
+        Workers::shared().start(
+            [request = std::move(request), ticket]() mutable {
+                // Shared, so that the posted work hands the completion the one body read, never a copy of it.
+                auto result = std::make_shared<HttpResult>(perform(request));
+                foundation::RunLoop::main().post(
+                    [ticket = std::move(ticket), result] { ticket->complete(std::move(*result)); });
+            },
+            cannotStart);
+    } catch (const std::system_error& error) {
+        cannotStart(error);
     }
 }
 
