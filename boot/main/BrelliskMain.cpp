@@ -224,6 +224,8 @@ int brellisk_main(int argc, char** argv)
         std::cerr << "brellisk: no resources at " << ui::Image::resourceDirectory().string()
                   << "; the screens show no pictures (build the \"artwork\" target)\n";
 
+    // Before the window's libraries start loading on a thread of their own (see startDecodingThreads).
+    ui::Image::startDecodingThreads();
     if (!options.headless && !options.snapshot)
         render::HostWindow::prepare();
     // The screens' first requests wait for the first frame (see holdTransfers); a screen opened with --open is

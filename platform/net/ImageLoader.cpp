@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Carousel.h"
 #include "platform/ui/ImageView.h"
@@ -258,64 +259,6 @@ namespace {
         size_t m_limit { ImageLoader::defaultMemoryCacheBytes };
     };
 
-    // A few threads for reading the disk cache, decoding and writing, so the main thread only hands
-    // finished pictures out. Jobs still queued when it goes are dropped; running ones are waited for.
-    class WorkerPool {
-    public:
-        WorkerPool() = default;
-        WorkerPool(const WorkerPool&) = delete;
-        WorkerPool& operator=(const WorkerPool&) = delete;
-
-        ~WorkerPool()
-        {
-            {
-                std::lock_guard lock { m_mutex };
-                m_stopping = true;
-                m_jobs.clear();
-            }
-            m_wake.notify_all();
-            for (auto& thread : m_threads)
-                thread.join();
-        }
-
-        void submit(std::function<void()> job)
-        {
-            {
-                std::lock_guard lock { m_mutex };
-                m_jobs.push_back(std::move(job));
-                if (m_threads.empty()) {
-                    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-                    for (unsigned i = 0; i < count; ++i)
-                        m_threads.emplace_back([this] { work(); });
-                }
-            }
-            m_wake.notify_one();
-        }
-
-    private:
-        void work()
-        {
-            for (;;) {
-                std::function<void()> job;
-                {
-                    std::unique_lock lock { m_mutex };
-                    m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-                    if (m_stopping)
-                        return;
-                    job = std::move(m_jobs.front());
-                    m_jobs.pop_front();
-                }
-                job();
-            }
-        }
-
-        std::mutex m_mutex;
-        std::condition_variable m_wake;
-        std::deque<std::function<void()>> m_jobs;
-        std::vector<std::thread> m_threads;
-        bool m_stopping { false };
-    };
-
 }
 
 // Everything but the worker pool's jobs lives on the main thread. Jobs and transfers hold the core only
@@ -349,8 +292,9 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     // Counts forget(): an answer posted before it belongs to loads that are gone.
     uint64_t generation { 0 };
     MemoryCache memory;
-    // Last member: destroyed first, so no job runs once the rest is gone.
-    WorkerPool workers;
+    // A few threads for reading the disk cache, decoding and writing, so the main thread only hands
+    // finished pictures out. Last member: destroyed first, so no job runs once the rest is gone.
+    foundation::WorkerPool workers { 4 };
 
     fs::path resolvedCacheDirectory() const
     {

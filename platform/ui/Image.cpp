@@ -2,15 +2,19 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cairo.h>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -156,6 +160,51 @@ namespace {
         return ok;
     }
 
+    // PNG or JPEG bytes into pixels; false when they are neither or don't decode.
+    bool decodeBytes(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& pixels, bool& opaque)
+    {
+        if (isPng(bytes))
+            return decodePng(bytes, width, height, pixels, opaque);
+        if (!isJpeg(bytes))
+            return false;
+        opaque = true; // the decoder fills every alpha byte
+        return decodeJpeg(bytes, width, height, pixels);
+    }
+
+    // The size a PNG or JPEG header gives, when it is within the decoding cap.
+    std::optional<std::pair<int, int>> sizeInHeader(const std::string& bytes)
+    {
+        if (isPng(bytes)) {
+            if (!pngHeaderFitsCap(bytes))
+                return std::nullopt;
+            return std::pair { static_cast<int>(bigEndian32(bytes, 16)), static_cast<int>(bigEndian32(bytes, 20)) };
+        }
+        if (!isJpeg(bytes))
+            return std::nullopt;
+        tjhandle handle = tjInitDecompress();
+        if (!handle)
+            return std::nullopt;
+        int width = 0;
+        int height = 0;
+        int subsampling = 0;
+        int colorspace = 0;
+        bool read = tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling, &colorspace)
+            == 0;
+        tjDestroy(handle);
+        if (!read || !fitsDecodingCap(width, height))
+            return std::nullopt;
+        return std::pair { width, height };
+    }
+
+    // Two helpers for the pictures the screens name: a screen being built asks for a few dozen, decoded while
+    // it goes on laying out its text.
+    foundation::WorkerPool& namedPictureDecoders()
+    {
+        static foundation::WorkerPool pool(2);
+        return pool;
+    }
+
     std::optional<std::string> readFile(const std::filesystem::path& file)
     {
         std::ifstream stream(file, std::ios::binary);
@@ -193,6 +242,19 @@ namespace {
 
 }
 
+// A named picture's file, until its pixels are decoded. Whoever moves it from Queued to Decoding decodes it.
+struct Image::Pending {
+    enum State { Queued, Decoding, Finished };
+    std::atomic<int> state { Queued };
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::string bytes;
+    std::filesystem::path file;
+};
+
+Image::Data::Data() = default;
+Image::Data::~Data() = default;
+
 Image Image::fromPixels(int width, int height, std::vector<uint32_t> argb, double scale)
 {
     if (width <= 0 || height <= 0 || argb.size() != static_cast<size_t>(width) * height || !(scale > 0))
@@ -212,15 +274,8 @@ Image Image::fromData(const std::string& bytes, double scale)
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
-    bool decoded = false;
     bool opaque = false;
-    if (isPng(bytes)) {
-        decoded = decodePng(bytes, width, height, pixels, opaque);
-    } else if (isJpeg(bytes)) {
-        decoded = decodeJpeg(bytes, width, height, pixels);
-        opaque = true; // the decoder fills every alpha byte
-    }
-    if (!decoded)
+    if (!decodeBytes(bytes, width, height, pixels, opaque))
         return {};
     Image image = fromPixels(width, height, std::move(pixels), scale);
     if (!image.isEmpty())
@@ -289,7 +344,7 @@ Image Image::named(const std::string& name)
                 image.m_data = std::static_pointer_cast<const Data>(found->second.lock());
         }
         if (image.isEmpty()) {
-            image = fromFile(candidate);
+            image = decodedLater(candidate);
             if (image.isEmpty())
                 continue;
             std::lock_guard lock(s_namedMutex);
@@ -304,6 +359,75 @@ Image Image::named(const std::string& name)
     return {};
 }
 
+Image Image::decodedLater(const std::filesystem::path& file)
+{
+    auto bytes = readFile(file);
+    auto size = bytes ? sizeInHeader(*bytes) : std::nullopt;
+    if (!size)
+        return {};
+    auto data = std::make_shared<Data>();
+    data->width = size->first;
+    data->height = size->second;
+    data->scale = scaleOfFile(file);
+    data->pending = std::make_unique<Pending>();
+    data->pending->bytes = std::move(*bytes);
+    data->pending->file = file;
+    namedPictureDecoders().submit([weak = std::weak_ptr<const Data>(data)] {
+        if (auto data = weak.lock())
+            decode(*data);
+    });
+    Image image;
+    image.m_data = std::move(data);
+    return image;
+}
+
+void Image::startDecodingThreads() { namedPictureDecoders().start(); }
+
+void Image::decode(const Data& data)
+{
+    auto& pending = *data.pending;
+    {
+        std::unique_lock lock(pending.mutex);
+        if (pending.state == Pending::Decoding)
+            pending.finished.wait(lock, [&] { return pending.state == Pending::Finished; });
+        if (pending.state == Pending::Finished)
+            return;
+        pending.state = Pending::Decoding;
+    }
+    // Only this thread touches the bytes and the pixels until the state says Finished.
+    auto& decoding = const_cast<Data&>(data);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool opaque = false;
+    if (!decodeBytes(pending.bytes, width, height, pixels, opaque) || width != data.width || height != data.height) {
+        foundation::Log::warning("image file does not decode: " + pending.file.string());
+        pixels.assign(static_cast<size_t>(data.width) * data.height, 0);
+        opaque = false;
+    }
+    decoding.pixels = std::move(pixels);
+    decoding.opaque = opaque;
+    std::string().swap(pending.bytes);
+    {
+        std::lock_guard lock(pending.mutex);
+        pending.state.store(Pending::Finished, std::memory_order_release);
+    }
+    pending.finished.notify_all();
+}
+
+const Image::Data* Image::decoded() const
+{
+    if (m_data && m_data->pending && m_data->pending->state.load(std::memory_order_acquire) != Pending::Finished)
+        decode(*m_data);
+    return m_data.get();
+}
+
+bool Image::isOpaque() const
+{
+    auto* data = decoded();
+    return data && data->opaque;
+}
+
 Size Image::size() const
 {
     if (isEmpty())
@@ -314,7 +438,8 @@ Size Image::size() const
 const std::vector<uint32_t>& Image::pixels() const
 {
     static const std::vector<uint32_t> none;
-    return m_data ? m_data->pixels : none;
+    auto* data = decoded();
+    return data ? data->pixels : none;
 }
 
 std::string Image::pngData() const
@@ -322,7 +447,7 @@ std::string Image::pngData() const
     if (isEmpty())
         return {};
     // cairo wants writable memory even to read it; ARGB32 rows of any width need no padding.
-    std::vector<uint32_t> copy = m_data->pixels;
+    std::vector<uint32_t> copy = pixels();
     cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
         CAIRO_FORMAT_ARGB32, m_data->width, m_data->height, m_data->width * 4);
     std::string bytes;
@@ -344,7 +469,7 @@ std::string Image::jpegData(double quality) const
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     // Premultiplied colours taken as they are put transparent parts on black, as the phone does.
-    int result = tjCompress2(handle, reinterpret_cast<const unsigned char*>(m_data->pixels.data()), m_data->width,
+    int result = tjCompress2(handle, reinterpret_cast<const unsigned char*>(pixels().data()), m_data->width,
         m_data->width * 4, m_data->height, nativePixelFormat, &buffer, &size, TJSAMP_420, jpegQuality, 0);
     std::string bytes;
     if (result == 0 && buffer)

@@ -17,8 +17,15 @@ public:
     Image() = default;
 
     // Looks the name up among the resources: "<name>@2x.png", "<name>.png", then the name as a file
-    // ("123.jpg"). A name that names nothing gives an empty image, as on the phone.
+    // ("123.jpg"). A name that names nothing gives an empty image, as on the phone. The picture's size comes
+    // from its file's header at once; its pixels are decoded on a helper thread, and whatever asks for them
+    // first (painting, as a rule) waits for them or decodes them itself. A file whose header reads but whose
+    // pixels don't decode gives a transparent picture of that size.
     static Image named(const std::string& name);
+    // Starts the helper threads that decode named pictures. They start by the first named picture anyway;
+    // a program calls this before it loads libraries on threads of its own (starting a thread waits while a
+    // library loads).
+    static void startDecodingThreads();
     static Image fromFile(const std::filesystem::path& file);
     // Pictures wider or taller than this many pixels don't decode. The size is read from the header before
     // anything is allocated, so a forged header cannot make the decoder ask for gigabytes.
@@ -40,7 +47,7 @@ public:
     const std::vector<uint32_t>& pixels() const;
     // True when every pixel is known to be opaque (a decoded JPEG, a PNG without alpha), so painting need not
     // blend it with what lies below; false when some may not be.
-    bool isOpaque() const { return m_data && m_data->opaque; }
+    bool isOpaque() const;
     const std::string& name() const { return m_name; }
 
     std::string pngData() const; // empty for an empty image
@@ -49,13 +56,24 @@ public:
     bool operator==(const Image& other) const { return m_data == other.m_data; }
 
 private:
+    struct Pending;
     struct Data {
+        Data();
+        ~Data();
         int width { 0 };
         int height { 0 };
         double scale { 1 };
         bool opaque { false };
         std::vector<uint32_t> pixels;
+        // Set while the pixels (and opaque) are still to be decoded; see decoded().
+        std::unique_ptr<Pending> pending;
     };
+    // The data with its pixels decoded: waits for a helper decoding them, or decodes them on this thread.
+    const Data* decoded() const;
+    static void decode(const Data& data);
+    // A picture file whose size is read now and whose pixels are decoded by a helper.
+    static Image decodedLater(const std::filesystem::path& file);
+
     std::shared_ptr<const Data> m_data;
     std::string m_name;
 };

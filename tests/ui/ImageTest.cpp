@@ -71,6 +71,62 @@ TEST_F(ImageFiles, NamedLooksUpScaledPlainAndFileNames)
     }
 }
 
+// A named picture's pixels are decoded by a helper thread: whoever asks first, from any thread, gets the
+// same pixels as a decode on the spot.
+TEST_F(ImageFiles, NamedPicturesDecodeToTheSamePixelsWhoeverAsksFirst)
+{
+    std::vector<uint32_t> pixels(64 * 48);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000 | static_cast<uint32_t>(i * 2654435761u >> 8);
+    Image original = Image::fromPixels(64, 48, pixels);
+    write(m_resources / "photo@2x.png", original.pngData());
+    write(m_resources / "photo.jpg", original.jpegData(0.9));
+    const Image jpegOnce = Image::fromData(original.jpegData(0.9));
+
+    for (int round = 0; round < 20; ++round) {
+        Image::startDecodingThreads();
+        // Dropped from the cache of named pictures between rounds, so each round decodes anew.
+        Image png = Image::named("photo");
+        Image jpeg = Image::named("photo.jpg");
+        EXPECT_EQ(png.pixelWidth(), 64);
+        EXPECT_EQ(jpeg.pixelHeight(), 48);
+        std::atomic<int> wrong { 0 };
+        std::vector<std::thread> askers;
+        for (int t = 0; t < 3; ++t) {
+            askers.emplace_back([&] {
+                if (png.pixels() != pixels || !png.isOpaque() || jpeg.pixels() != jpegOnce.pixels())
+                    ++wrong;
+            });
+        }
+        for (auto& asker : askers)
+            asker.join();
+        EXPECT_EQ(wrong, 0) << "round " << round;
+    }
+}
+
+TEST_F(ImageFiles, NamedFileWhosePixelsDoNotDecodeIsTransparentOfItsSize)
+{
+    std::vector<std::pair<foundation::Log::Level, std::string>> lines;
+    std::mutex linesMutex;
+    foundation::Log::setSink([&](foundation::Log::Level level, const std::string& line) {
+        std::lock_guard lock(linesMutex);
+        lines.emplace_back(level, line);
+    });
+    // Its header whole, its pixel data cut short.
+    std::string png = solid(30, 20, 0xFF112233).pngData();
+    write(m_resources / "cut@2x.png", png.substr(0, png.size() - 40));
+    Image image = Image::named("cut");
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(image.size(), (Size { 15, 10 }));
+    ASSERT_EQ(image.pixels().size(), 30u * 20u);
+    EXPECT_EQ(image.pixels()[0], 0u);
+    EXPECT_FALSE(image.isOpaque());
+    std::lock_guard lock(linesMutex);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].first, foundation::Log::Level::Warning);
+    EXPECT_NE(lines[0].second.find("cut@2x.png"), std::string::npos);
+}
+
 TEST_F(ImageFiles, MissingNameGivesAnEmptyImageAndOneDebugLine)
 {
     std::vector<std::pair<foundation::Log::Level, std::string>> lines;

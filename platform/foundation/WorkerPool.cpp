@@ -1,0 +1,64 @@
+#include "platform/foundation/WorkerPool.h"
+
+#include <algorithm>
+
+namespace foundation {
+
+WorkerPool::WorkerPool(unsigned maxThreads)
+    : m_threadCount(std::clamp(std::thread::hardware_concurrency(), 1u, std::max(maxThreads, 1u)))
+{
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        std::lock_guard lock { m_mutex };
+        m_stopping = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    for (auto& thread : m_threads)
+        thread.join();
+}
+
+void WorkerPool::submit(std::function<void()> job)
+{
+    {
+        std::lock_guard lock { m_mutex };
+        m_jobs.push_back(std::move(job));
+        startLocked();
+    }
+    m_wake.notify_one();
+}
+
+void WorkerPool::start()
+{
+    std::lock_guard lock { m_mutex };
+    startLocked();
+}
+
+void WorkerPool::startLocked()
+{
+    if (!m_threads.empty())
+        return;
+    for (unsigned i = 0; i < m_threadCount; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+void WorkerPool::work()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock { m_mutex };
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
+}
