@@ -40,4 +40,3 @@ public:
 private:
     std::filesystem::path m_path;
 };
-

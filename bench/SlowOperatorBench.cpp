@@ -8,6 +8,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/ResidentHome.h"
+#include "bench/SpawnedProgram.h"
 #include "platform/foundation/Log.h"
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
@@ -54,20 +55,12 @@ public:
             std::abort();
         std::vector<std::string> arguments { BRELLISK_PROGRAM, "--home", home.string(), "--operator", operatorURL,
             "--verbose" };
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         m_started = Clock::now();
-        m_pid = fork();
-        if (m_pid == 0) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            dup2(pipeEnds[1], STDERR_FILENO);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        m_pid = spawnProgram(arguments, null, pipeEnds[1], { "SDL_VIDEODRIVER=offscreen" });
+        close(null);
+        if (m_pid < 0)
+            std::abort();
         close(pipeEnds[1]);
         m_log = pipeEnds[0];
     }

@@ -9,6 +9,7 @@
 #include "app/LoginConfig.h"
 #include "bench/BenchSupport.h"
 #include "bench/LaunchHome.h"
+#include "bench/ProgramRunner.h"
 #include "bench/ResidentHome.h"
 #include "boot/RegisterScreens.h"
 #include "platform/foundation/AppHome.h"
@@ -78,18 +79,13 @@ BENCHMARK(BM_LaunchToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmar
 void BM_BareProcess(benchmark::State& state)
 {
     for (auto _ : state) {
-        pid_t child = fork();
-        if (child == 0) {
-            execl("/bin/true", "true", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        auto run = ProgramRunner::run({ "/bin/true" });
+        if (!run.ran)
             state.SkipWithError("/bin/true did not run");
+        state.SetIterationTime(run.seconds);
     }
 }
-BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);
 
 // The stand-in operator with the demo data, for the program's runs.
 std::string operatorURL;
@@ -116,30 +112,13 @@ std::map<std::string, ProgramRuns> programRuns;
 bool runProgram(benchmark::State& state, ProgramRuns& runs, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), BRELLISK_PROGRAM);
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    // The operator's threads run on: the child calls nothing but what is safe after fork() before it execs.
-    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    auto started = Clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(nowhere, STDOUT_FILENO);
-        dup2(nowhere, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(nowhere);
-    int status = 0;
-    struct rusage usage { };
-    if (wait4(child, &status, 0, &usage) != child)
+    auto run = ProgramRunner::run(arguments);
+    if (run.seconds <= 0)
         return false;
-    auto seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    state.SetIterationTime(seconds);
-    runs.seconds.push_back(seconds);
-    runs.peakKilobytes = std::max(runs.peakKilobytes, usage.ru_maxrss);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    state.SetIterationTime(run.seconds);
+    runs.seconds.push_back(run.seconds);
+    runs.peakKilobytes = std::max(runs.peakKilobytes, run.peakKilobytes);
+    return run.ran;
 }
 
 void BM_ProgramVersion(benchmark::State& state)
@@ -185,6 +164,7 @@ BENCHMARK(BM_ProgramToSnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    ProgramRunner::start();
     operatorstub::OperatorServices services(BRELLISK_DEMO_DATA);
     operatorstub::StandInServer server;
     server.setDataDirectory(BRELLISK_DEMO_DATA);
