@@ -183,9 +183,9 @@ TEST_F(BrelliskProgram, WithoutADisplayItCanReachItWritesTheSnapshotAndEnds)
     }
 }
 
-// SDL, libcurl, gdk-pixbuf, libcrypto, libqrencode, libxml2 and ICU bring dozens of libraries with them, and
-// SQLite is loaded only by the check of the cart file; a run that does not use one must not pay for mapping it. The
-// loader's own trace (LD_DEBUG) names every library the process loads.
+// SDL, libcurl, gdk-pixbuf, libcrypto, libqrencode, libxml2 and ICU bring dozens of libraries with them, ZXing runs
+// its static set-up when loaded, and SQLite is loaded only by the check of the cart file; a run that does not use one
+// must not pay for mapping it. The loader's own trace (LD_DEBUG) names every library the process loads.
 TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
 {
     struct Case {
@@ -197,12 +197,13 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
     std::vector<Case> cases = {
         { "version", { "--version" },
             { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libxml2", "libicuuc",
-                "libsqlite3" } },
+                "libsqlite3", "libZXing" } },
         { "help", { "--help" },
             { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libxml2", "libicuuc",
-                "libsqlite3" } },
+                "libsqlite3", "libZXing" } },
         { "headless snapshot", { "--headless" },
-            { "libSDL2", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libxml2", "libicuuc" } },
+            { "libSDL2", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libxml2", "libicuuc",
+                "libZXing" } },
     };
 #if defined(BRELLISK_APP_MODULE)
     // Before any option the app must judge, the launcher answers by itself and maps nothing of the app.
@@ -219,10 +220,10 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << "the loader traces its work: " << trace;
         for (std::string library : c.unloaded) {
 #if defined(BRELLISK_LINKED_LIBRARIES)
-            // This build links libcurl, gdk-pixbuf, libcrypto, libqrencode, libsqlite3 and libxml2 (which brings ICU's
-            // common library) at start (see CurlLibrary.cpp).
+            // This build links libcurl, gdk-pixbuf, libcrypto, libqrencode, libsqlite3, libxml2 (which brings ICU's
+            // common library) and ZXing at start (see CurlLibrary.cpp).
             if (library == "libcurl" || library == "libgdk_pixbuf" || library == "libcrypto" || library == "libqrencode"
-                || library == "libsqlite3" || library == "libxml2" || library == "libicuuc")
+                || library == "libsqlite3" || library == "libxml2" || library == "libicuuc" || library == "libZXing")
                 continue;
 #endif
             EXPECT_EQ(trace.find(library), std::string::npos) << library << " was loaded";
