@@ -21,7 +21,7 @@ constexpr std::array<std::pair<unsigned, ZXing::BarcodeFormat>, 9> zxingFormats 
     { BRELLISK_BARCODE_AZTEC, ZXing::BarcodeFormat::Aztec },
 } };
 
-// 0 for a format that was not asked for.
+// 0 for a format that the module does not report.
 unsigned moduleFormatOf(ZXing::BarcodeFormat format)
 {
     for (auto [bit, zxing] : zxingFormats) {
