@@ -1,9 +1,7 @@
 #include "platform/media/BarcodeReader.h"
 
 #include "platform/foundation/Utf8.h"
-
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+#include "platform/media/BarcodeLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,39 +12,45 @@ namespace media {
 
 namespace {
 
-    ZXing::BarcodeFormat formatOf(CodeType type)
+    unsigned formatOf(CodeType type)
     {
         switch (type) {
         case CodeType::QR:
-            return ZXing::BarcodeFormat::QRCode;
+            return BRELLISK_BARCODE_QR;
         case CodeType::UPCE:
-            return ZXing::BarcodeFormat::UPCE;
+            return BRELLISK_BARCODE_UPCE;
         case CodeType::Code39:
         case CodeType::Code39Mod43:
-            return ZXing::BarcodeFormat::Code39;
+            return BRELLISK_BARCODE_CODE39;
         case CodeType::EAN13:
-            return ZXing::BarcodeFormat::EAN13;
+            return BRELLISK_BARCODE_EAN13;
         case CodeType::EAN8:
-            return ZXing::BarcodeFormat::EAN8;
+            return BRELLISK_BARCODE_EAN8;
         case CodeType::Code93:
-            return ZXing::BarcodeFormat::Code93;
+            return BRELLISK_BARCODE_CODE93;
         case CodeType::Code128:
-            return ZXing::BarcodeFormat::Code128;
+            return BRELLISK_BARCODE_CODE128;
         case CodeType::PDF417:
-            return ZXing::BarcodeFormat::PDF417;
+            return BRELLISK_BARCODE_PDF417;
         case CodeType::Aztec:
-            return ZXing::BarcodeFormat::Aztec;
+            return BRELLISK_BARCODE_AZTEC;
         }
-        return ZXing::BarcodeFormat::None;
+        return 0;
     }
 
-    std::optional<CodeType> typeOf(ZXing::BarcodeFormat format)
+    std::optional<CodeType> typeOf(unsigned format)
     {
         for (auto type : BarcodeReader::allTypes()) {
             if (formatOf(type) == format)
                 return type;
         }
         return std::nullopt;
+    }
+
+    // ZXing's weights for luminance (its RGBToLum): .299 R + .587 G + .114 B, rounded.
+    uint8_t luminanceOf(unsigned red, unsigned green, unsigned blue)
+    {
+        return static_cast<uint8_t>((306 * red + 601 * green + 117 * blue + 0x200) >> 10);
     }
 
     // Luminance of premultiplied ARGB pixels laid over white, as a transparent picture shows on screen.
@@ -60,39 +64,32 @@ namespace {
             unsigned red = ((p >> 16) & 0xFF) + 255 - alpha;
             unsigned green = ((p >> 8) & 0xFF) + 255 - alpha;
             unsigned blue = (p & 0xFF) + 255 - alpha;
-            out[i] = ZXing::RGBToLum(std::min(red, 255u), std::min(green, 255u), std::min(blue, 255u));
+            out[i] = luminanceOf(std::min(red, 255u), std::min(green, 255u), std::min(blue, 255u));
         }
         return out;
     }
 
     constexpr int utf8Eci = 26;
 
-    bool utf8PartsAreWellFormed(const ZXing::Result& result)
+    std::optional<std::string> textOf(const BrelliskBarcode& code)
     {
-        const auto& raw = result.bytes();
-        if (!result.hasECI())
-            return foundation::isValidUtf8(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
-        auto marked = result.bytesECI();
-        return BarcodeReader::markedUtf8PartsAreWellFormed(
-            std::string_view(reinterpret_cast<const char*>(marked.data()), marked.size()));
-    }
-
-    std::optional<std::string> textOf(const ZXing::Result& result)
-    {
-        switch (result.contentType()) {
-        case ZXing::ContentType::Binary:
-        case ZXing::ContentType::Mixed:
-        case ZXing::ContentType::UnknownECI:
+        if (!code.holdsText)
             return std::nullopt;
-        default:
-            break;
-        }
-        if (!utf8PartsAreWellFormed(result))
+        std::string_view content(code.content, code.contentSize);
+        bool wellFormed
+            = code.marked ? BarcodeReader::markedUtf8PartsAreWellFormed(content) : foundation::isValidUtf8(content);
+        if (!wellFormed)
             return std::nullopt;
-        auto text = result.text();
+        std::string text(code.text, code.textSize);
         if (!foundation::isValidUtf8(text))
             return std::nullopt;
         return text;
+    }
+
+    void collect(const BrelliskBarcode* code, void* context)
+    {
+        if (auto type = typeOf(code->format))
+            static_cast<std::vector<ScannedCode>*>(context)->push_back({ *type, textOf(*code) });
     }
 
 }
@@ -138,24 +135,16 @@ std::vector<ScannedCode> BarcodeReader::read(const ui::Image& image, const std::
 {
     if (image.isEmpty() || types.empty())
         return {};
-    ZXing::BarcodeFormats formats;
+    const auto* barcodes = BarcodeLibrary::load();
+    if (!barcodes)
+        return {};
+    unsigned formats = 0;
     for (auto type : types)
         formats |= formatOf(type);
-    ZXing::DecodeHints hints;
-    hints.setFormats(formats);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    hints.setCharacterSet("UTF-8");
-
     auto lum = luminance(image);
-    ZXing::ImageView view(lum.data(), image.pixelWidth(), image.pixelHeight(), ZXing::ImageFormat::Lum);
     std::vector<ScannedCode> codes;
-    for (auto& result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid())
-            continue;
-        if (auto type = typeOf(result.format()))
-            codes.push_back({ *type, textOf(result) });
-    }
+    if (barcodes->read(lum.data(), image.pixelWidth(), image.pixelHeight(), formats, collect, &codes) != 0)
+        return {};
     return codes;
 }
 

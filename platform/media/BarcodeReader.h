@@ -8,7 +8,8 @@
 
 namespace media {
 
-// Reads QR and bar codes in a picture with ZXing. Text without a declared character set is read as UTF-8.
+// Reads QR and bar codes in a picture with ZXing, in the bar code module loaded by the first read (BarcodeLibrary);
+// none are found when it cannot be loaded. Text without a declared character set is read as UTF-8.
 class BarcodeReader {
 public:
     // Every code of the given kinds found in the picture; none for an empty picture.

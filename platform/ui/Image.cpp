@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramFolder.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/WorkerPool.h"
 
@@ -227,13 +228,6 @@ namespace {
         return 1;
     }
 
-    std::filesystem::path executableDirectory()
-    {
-        std::error_code error;
-        auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-        return error ? std::filesystem::path() : executable.parent_path();
-    }
-
     bool isFile(const std::filesystem::path& path)
     {
         std::error_code error;
@@ -309,7 +303,7 @@ std::filesystem::path Image::resourceDirectory()
         if (!s_resourceDirectory.empty())
             return s_resourceDirectory;
     }
-    auto besideExecutable = executableDirectory() / "resources";
+    auto besideExecutable = foundation::programFolder() / "resources";
     std::error_code error;
     if (std::filesystem::is_directory(besideExecutable, error))
         return besideExecutable;

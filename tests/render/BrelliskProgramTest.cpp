@@ -1,140 +1,38 @@
 // The brellisk program as a person starts it: with and without a display it can reach, with a home it
 // cannot write to, with more or less on the console, and ended by signals while its window is open.
+#include "tests/support/Program.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The bound on a run only keeps a hanging program from hanging the suite; a sanitizer build starts slowly.
-constexpr auto runBound = 90s;
-
-// One run of the program with its output in files.
-class Program {
+// A run of the brellisk program unless another is named; what its libraries keep until exit is no leak of ours.
+class Program : public testsupport::Program {
 public:
-    Program(const fs::path& folder, std::vector<std::string> arguments,
-        const std::map<std::string, std::optional<std::string>>& environment, const fs::path& path = BRELLISK_PROGRAM)
-        : m_out(folder / "stdout.txt")
-        , m_err(folder / "stderr.txt")
+    Program(const fs::path& folder, std::vector<std::string> arguments, Environment environment,
+        const fs::path& path = BRELLISK_PROGRAM)
+        : testsupport::Program(folder, std::move(arguments), withSuppressions(std::move(environment)), path)
     {
-        std::map<std::string, std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            std::string text = *entry;
-            auto equals = text.find('=');
-            if (equals != std::string::npos)
-                variables[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-        variables["LSAN_OPTIONS"] = std::string("suppressions=") + BRELLISK_LSAN_SUPPRESSIONS;
-        for (auto& [name, value] : environment) {
-            if (value)
-                variables[name] = *value;
-            else
-                variables.erase(name);
-        }
-        std::vector<std::string> environmentText;
-        for (auto& [name, value] : variables)
-            environmentText.push_back(name + "=" + value);
-        arguments.insert(arguments.begin(), path.string());
-
-        // Everything the child needs is made before it is forked.
-        std::vector<char*> argv, envp;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        for (auto& variable : environmentText)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        int out = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        int err = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(out);
-        ::close(err);
     }
-    ~Program()
-    {
-        if (m_pid > 0 && !m_status) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    // The exit code once the program ended by itself within the bound.
-    std::optional<int> waitForExit(std::chrono::steady_clock::duration bound = runBound)
-    {
-        auto end = std::chrono::steady_clock::now() + bound;
-        while (!m_status && std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
-                m_status = status;
-            else
-                std::this_thread::sleep_for(20ms);
-        }
-        if (!m_status || !WIFEXITED(*m_status))
-            return std::nullopt;
-        return WEXITSTATUS(*m_status);
-    }
-
-    bool waitForError(const std::string& text, std::chrono::steady_clock::duration bound = runBound)
-    {
-        auto end = std::chrono::steady_clock::now() + bound;
-        while (std::chrono::steady_clock::now() < end) {
-            if (error().find(text) != std::string::npos)
-                return true;
-            int status = 0;
-            if (!m_status && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
-                m_status = status;
-            if (m_status)
-                return error().find(text) != std::string::npos;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
-    void signal(int number) { ::kill(m_pid, number); }
-
-    std::string output() const { return read(m_out); }
-    std::string error() const { return read(m_err); }
 
 private:
-    static std::string read(const fs::path& file)
+    static Environment withSuppressions(Environment environment)
     {
-        std::ifstream in(file, std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        environment.emplace("LSAN_OPTIONS", std::string("suppressions=") + BRELLISK_LSAN_SUPPRESSIONS);
+        return environment;
     }
-
-    fs::path m_out;
-    fs::path m_err;
-    pid_t m_pid { -1 };
-    std::optional<int> m_status;
 };
 
 class BrelliskProgram : public ::testing::Test {
@@ -183,9 +81,9 @@ TEST_F(BrelliskProgram, WithoutADisplayItCanReachItWritesTheSnapshotAndEnds)
     }
 }
 
-// SDL, libcurl, gdk-pixbuf, libcrypto, libqrencode, libxml2 and ICU bring dozens of libraries with them, and
-// SQLite is loaded only by the check of the cart file; a run that does not use one must not pay for mapping it. The
-// loader's own trace (LD_DEBUG) names every library the process loads.
+// SDL, libcurl, gdk-pixbuf, libcrypto, libqrencode, libxml2 and ICU bring dozens of libraries with them, ZXing runs
+// its static set-up when loaded, and SQLite is loaded only by the check of the cart file; a run that does not use one
+// must not pay for mapping it. The loader's own trace (LD_DEBUG) names every library the process loads.
 TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
 {
     struct Case {
@@ -197,12 +95,13 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
     std::vector<Case> cases = {
         { "version", { "--version" },
             { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libxml2", "libicuuc",
-                "libsqlite3" } },
+                "libsqlite3", "libZXing" } },
         { "help", { "--help" },
             { "libSDL2", "libcurl", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libxml2", "libicuuc",
-                "libsqlite3" } },
+                "libsqlite3", "libZXing" } },
         { "headless snapshot", { "--headless" },
-            { "libSDL2", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libxml2", "libicuuc" } },
+            { "libSDL2", "libgdk_pixbuf", "libicui18n", "libcrypto", "libqrencode", "libxml2", "libicuuc",
+                "libZXing" } },
     };
 #if defined(BRELLISK_APP_MODULE)
     // Before any option the app must judge, the launcher answers by itself and maps nothing of the app.
@@ -219,10 +118,10 @@ TEST_F(BrelliskProgram, RunsLoadOnlyTheLibrariesTheyUse)
         ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << "the loader traces its work: " << trace;
         for (std::string library : c.unloaded) {
 #if defined(BRELLISK_LINKED_LIBRARIES)
-            // This build links libcurl, gdk-pixbuf, libcrypto, libqrencode, libsqlite3 and libxml2 (which brings ICU's
-            // common library) at start (see CurlLibrary.cpp).
+            // This build links libcurl, gdk-pixbuf, libcrypto, libqrencode, libsqlite3, libxml2 (which brings ICU's
+            // common library) and ZXing at start (see CurlLibrary.cpp).
             if (library == "libcurl" || library == "libgdk_pixbuf" || library == "libcrypto" || library == "libqrencode"
-                || library == "libsqlite3" || library == "libxml2" || library == "libicuuc")
+                || library == "libsqlite3" || library == "libxml2" || library == "libicuuc" || library == "libZXing")
                 continue;
 #endif
             EXPECT_EQ(trace.find(library), std::string::npos) << library << " was loaded";
