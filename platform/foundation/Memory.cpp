@@ -17,6 +17,7 @@ void Memory::keepFreedMemory()
 
 void Memory::useLargePagesForTheHeap()
 {
+    mallopt(M_ARENA_MAX, 1);
     // The heap grows to the size asked (the block is freed at once and stays mapped, as above) and the whole
     // 2 MB pages inside it are marked for large pages. Only pages touched are ever given memory.
     constexpr uintptr_t largePage = 2u << 20;

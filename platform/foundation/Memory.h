@@ -15,8 +15,10 @@ public:
 
     // Asks the system for large (2 MB) pages for the first part of the heap, where a starting app puts its
     // surfaces, decoded pictures and font data: each 4 kB page first touched is a fault of its own, and the
-    // thousands of them were a fifth of start-up. Call it after keepFreedMemory(), which keeps that part
-    // mapped; where the system gives no large pages this changes nothing.
+    // thousands of them were a fifth of start-up. Every thread allocates from this heap from then on: a
+    // thread's heap of its own (a picture decoded, a reply read) would be given memory page by page again.
+    // Call it after keepFreedMemory(), which keeps that part mapped, before any thread is started; where the
+    // system gives no large pages only the sharing changes.
     static void useLargePagesForTheHeap();
     static constexpr std::size_t largeHeapBytes { 16u << 20 };
 };
