@@ -131,7 +131,7 @@ void BM_ProgramVersion(benchmark::State& state)
     state.counters["median_ms"] = runs.medianMilliseconds();
     state.counters["peak_MB"] = runs.peakMegabytes();
 }
-BENCHMARK(BM_ProgramVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ProgramVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // A fresh home each time, written as the snapshot: the guide's first frame, or (range 1) a signed-in
 // resident's home tab with the operator answering.
@@ -158,7 +158,7 @@ void BM_ProgramToSnapshot(benchmark::State& state)
     state.counters["median_ms"] = runs.medianMilliseconds();
     state.counters["peak_MB"] = runs.peakMegabytes();
 }
-BENCHMARK(BM_ProgramToSnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ProgramToSnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }
 
