@@ -10,6 +10,7 @@
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PangoTextMeasurer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -283,6 +284,8 @@ bool HostWindow::fitToWindow()
         return false;
     auto points = m_window->bounds().size;
     m_pixelScale = std::min(pixelWidth / points.width, pixelHeight / points.height);
+    // Text measured at the scale it is painted at shares its fonts with the painting.
+    ui::PangoTextMeasurer::setPaintingScale(m_pixelScale);
     m_origin = { std::floor((pixelWidth - points.width * m_pixelScale) / 2),
         std::floor((pixelHeight - points.height * m_pixelScale) / 2) };
     m_pixelsPerUnit = windowWidth > 0 ? static_cast<double>(pixelWidth) / windowWidth : 1;

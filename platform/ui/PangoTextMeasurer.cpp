@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Settings.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -33,6 +34,8 @@ namespace {
         return installed;
     }
 
+    std::atomic<double> s_paintingScale { 2 };
+
     double pixels(int pangoUnits) { return std::ceil(static_cast<double>(pangoUnits) / PANGO_SCALE); }
 
     // pango refuses text that is not UTF-8; such bytes are shown as replacement characters instead.
@@ -57,6 +60,24 @@ PangoTextMeasurer::PangoTextMeasurer()
     m_layout = pango_cairo_create_layout(m_cairo);
     prepareContext(pango_layout_get_context(m_layout));
     pango_layout_context_changed(m_layout);
+    followPaintingScale();
+}
+
+void PangoTextMeasurer::setPaintingScale(double scale)
+{
+    if (scale > 0 && std::isfinite(scale))
+        s_paintingScale = scale;
+}
+
+void PangoTextMeasurer::followPaintingScale() const
+{
+    double scale = s_paintingScale;
+    if (scale == m_scale)
+        return;
+    cairo_identity_matrix(m_cairo);
+    cairo_scale(m_cairo, scale, scale);
+    pango_cairo_update_layout(m_cairo, m_layout);
+    m_scale = scale;
 }
 
 PangoTextMeasurer::~PangoTextMeasurer()
@@ -113,6 +134,7 @@ Size PangoTextMeasurer::measure(const std::string& text, const Font& font, doubl
 
 Size PangoTextMeasurer::measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const
 {
+    followPaintingScale();
     setText(m_layout, text);
     applyFont(m_layout, font);
     // A width too wide for pango's units (an unbounded one) is no limit at all.
@@ -144,7 +166,9 @@ Size PangoTextMeasurer::measureAnew(const std::string& text, const Font& font, d
 double PangoTextMeasurer::lineHeight(const Font& font) const
 {
     std::lock_guard lock(m_mutex);
-    pango_layout_set_text(m_layout, "", 0);
+    followPaintingScale();
+    // A line of one space: an empty layout's height comes out in pixels of the painting scale, not in points.
+    pango_layout_set_text(m_layout, " ", 1);
     applyFont(m_layout, font);
     pango_layout_set_width(m_layout, -1);
     PangoRectangle logical;

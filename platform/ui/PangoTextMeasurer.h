@@ -13,7 +13,9 @@ typedef struct _cairo cairo_t;
 namespace ui {
 
 // Measures with pangocairo in the font named by the "ui_font_family" setting (the bundled CJK font by default,
-// "Sans" when that is not installed). A font's size in points is its pixel size at scale 1.
+// "Sans" when that is not installed). A font's size in points is its pixel size at scale 1. Unhinted metrics make
+// the sizes the same at every scale; text is measured at the scale the screen is painted at, so that painting
+// finds the fonts measuring loaded (each font at each pixel size is a font match and a face of its own).
 class PangoTextMeasurer : public TextMeasurer {
 public:
     PangoTextMeasurer();
@@ -24,6 +26,9 @@ public:
     Size measure(const std::string& text, const Font& font, double maxWidth, int maxLines) const override;
     double lineHeight(const Font& font) const override;
 
+    // The scale the screen is painted at: 2 (a snapshot's) until the window says otherwise.
+    static void setPaintingScale(double scale);
+
     // The painter lays text out with these, so that what it draws has the measured size.
     static std::string fontFamily();
     static void prepareContext(PangoContext* context);
@@ -31,10 +36,12 @@ public:
 
 private:
     Size measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const;
+    void followPaintingScale() const;
 
     mutable std::mutex m_mutex;
     cairo_t* m_cairo { nullptr };
     PangoLayout* m_layout { nullptr };
+    mutable double m_scale { 1 };
     // Screens measure the same texts at every layout pass; sizes are kept until there are too many.
     mutable std::unordered_map<std::string, Size> m_sizes;
 };

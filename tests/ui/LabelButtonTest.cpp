@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace ui;
 
 namespace {
@@ -137,6 +139,51 @@ TEST(PangoMeasurer, MeasuresRealTextInTheConfiguredFont)
     EXPECT_GE(wrapped.height, 3 * line - 1);
     Size capped = pango.measure(longText, font, 100, 2);
     EXPECT_NEAR(capped.height, 2 * line, 1);
+}
+
+// Text is measured at the scale the screen is painted at, so that painting finds the fonts already loaded; the
+// layout of a screen must not depend on that scale.
+TEST(PangoMeasurer, MeasuresTheSameAtEveryPaintingScale)
+{
+    testsupport::TestHome home;
+    struct ScaleBack {
+        ~ScaleBack() { PangoTextMeasurer::setPaintingScale(2); }
+    } scaleBack;
+    struct Case {
+        const char* text;
+        Font font;
+        double maxWidth;
+        int maxLines;
+    };
+    const Case cases[] = {
+        { "abcdef", Font::systemFont(13), 0, 1 },
+        { "\u5C0F\u533A\u7269\u4E1A\u7BA1\u7406", Font::systemFont(15), 0, 1 },
+        { "\u9633\u5149\u82B1\u56ED 3\u53F7\u697C 1201", Font::boldSystemFont(17), 0, 1 },
+        { "\u00A5 35.80/\u4EBA \u2605\u2605\u2605", Font::systemFont(11), 0, 0 },
+        { "\u8BF7\u8F93\u5165\u624B\u673A\u53F7\u7801\u83B7\u53D6\u9A8C\u8BC1\u7801\u540E\u767B\u5F55 "
+          "and some words to wrap",
+            Font::systemFont(14), 120, 0 },
+        { "\u8BF7\u8F93\u5165\u624B\u673A\u53F7\u7801\u83B7\u53D6\u9A8C\u8BC1\u7801", Font::systemFont(16), 90, 2 },
+    };
+    auto measureAll = [&](const PangoTextMeasurer& measurer) {
+        std::vector<Size> sizes;
+        for (auto& c : cases)
+            sizes.push_back(measurer.measure(c.text, c.font, c.maxWidth, c.maxLines));
+        sizes.push_back({ measurer.lineHeight(Font::systemFont(15)), 0 });
+        return sizes;
+    };
+    PangoTextMeasurer::setPaintingScale(1);
+    PangoTextMeasurer first;
+    auto atOne = measureAll(first);
+    for (double scale : { 2.0, 3.0, 1.5 }) {
+        PangoTextMeasurer::setPaintingScale(scale);
+        PangoTextMeasurer fresh;
+        EXPECT_EQ(measureAll(fresh), atOne) << "scale " << scale;
+    }
+    // One made before the scale changed follows it, and still measures the same.
+    EXPECT_EQ(first.lineHeight(Font::boldSystemFont(21)), PangoTextMeasurer().lineHeight(Font::boldSystemFont(21)));
+    EXPECT_EQ(first.measure("\u8DF3\u8FC7", Font::systemFont(19), 0, 1),
+        PangoTextMeasurer().measure("\u8DF3\u8FC7", Font::systemFont(19), 0, 1));
 }
 
 TEST(PangoMeasurer, FallsBackToSansForAMissingFamily)
