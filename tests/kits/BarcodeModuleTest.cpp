@@ -17,6 +17,7 @@ namespace {
 // Set in the copy of this suite that the test below starts: there the test reads instead of starting one.
 constexpr const char* kReaderCopy = "BRELLISK_TEST_READER_COPY";
 
+#if defined(BRELLISK_BARCODE_MODULE)
 size_t occurrences(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -24,6 +25,7 @@ size_t occurrences(const std::string& text, const std::string& part)
         ++count;
     return count;
 }
+#endif
 
 }
 
