@@ -235,6 +235,10 @@ int brellisk_main(int argc, char** argv)
     // The door controllers of the demo stand in the simulated air before any page scans for them.
     ble::DemoDoorControllers::installFromSettings();
     registerAllScreens();
+    // However the program ends from here on, no transfer thread is left running into the exit handlers.
+    struct EndTransfers {
+        ~EndTransfers() { net::HttpClient::endTransfers(); }
+    } endTransfers;
     auto app = std::make_shared<AppDelegate>();
     app->didFinishLaunchingWithOptions();
     app->applicationDidBecomeActive();

@@ -130,6 +130,7 @@ namespace {
                 std::lock_guard lock { m_mutex };
                 m_holding = false;
                 held.swap(m_held);
+                m_holding = false;
             }
             for (auto& transfer : held) {
                 try {
@@ -162,10 +163,13 @@ namespace {
                 thread.join();
         }
 
-        ~Workers()
+        // Cancels what runs, drops what is held (its completion is not called: the program is ending) and joins
+        // every thread.
+        void endAll()
         {
             Transfers::shared().cancelAll();
             std::vector<std::thread> threads;
+            std::vector<Held> held;
             {
                 std::lock_guard lock { m_mutex };
                 for (auto& [id, thread] : m_running)
@@ -174,12 +178,16 @@ namespace {
                 for (auto& thread : m_finished)
                     threads.push_back(std::move(thread));
                 m_finished.clear();
+                held.swap(m_held);
+                m_holding = false;
             }
             for (auto& thread : threads) {
                 if (thread.joinable())
                     thread.join();
             }
         }
+
+        ~Workers() { endAll(); }
 
     private:
         // Workers post to the main run loop until they are joined, so that loop must be made first: statics
@@ -489,6 +497,8 @@ void HttpClient::send(HttpRequest request, Completion completion)
 void HttpClient::holdTransfers() { Workers::shared().hold(); }
 
 void HttpClient::releaseTransfers() { Workers::shared().release(); }
+
+void HttpClient::endTransfers() { Workers::shared().endAll(); }
 
 int HttpClient::inFlight() { return s_inFlight; }
 

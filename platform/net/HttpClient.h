@@ -22,6 +22,11 @@ public:
     static void holdTransfers();
     static void releaseTransfers();
 
+    // Cancels every transfer and waits for their threads; held transfers are dropped unsent, and one sent
+    // afterwards completes as cancelled. A program calls it before it exits: a transfer thread still loading or
+    // using the network library while the process's exit handlers tear that library down would crash it.
+    static void endTransfers();
+
     // Number of transfers started by send() whose completion has not yet run; for tests and shutdown.
     static int inFlight();
 };

@@ -1,3 +1,4 @@
+#include "platform/foundation/Crypto.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/TestHome.h"
@@ -349,25 +350,60 @@ TEST_F(HttpClientTest, CompletionDroppedByALoopResetLeavesTheInFlightCount)
     EXPECT_EQ(HttpClient::inFlight(), 0);
 }
 
+// A socket that listens but never answers: a transfer to it waits until it is ended.
+std::string silentAddress()
+{
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(socket, 4);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+}
+
 TEST(HttpClientExit, ProcessExitsCleanlyWithATransferStillWaiting)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             // A socket that listens but never answers keeps the transfer waiting until exit.
-            int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t length = sizeof(address);
-            ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-            ::listen(socket, 4);
-            ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-            auto silent = request("GET", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+            auto silent = request("GET", silentAddress());
             silent.timeout = std::chrono::seconds(60);
             HttpClient::send(silent, [](const HttpResult&) {});
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The app ends its transfers before it exits. A transfer thread may still be loading the network library then,
+// while the exit handlers of a library that was set up after the client (here libcrypto, through a digest) tear
+// down what that loading uses: ending the transfers first leaves no such thread. The ended transfer and one sent
+// afterwards complete as cancelled; a held one is dropped unsent.
+TEST(HttpClientExit, EndedTransfersLeaveNoThreadForTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<HttpError::Kind> kinds;
+            auto record = [&kinds](const HttpResult& result) { kinds.push_back(result.error.kind); };
+            auto silent = silentAddress();
+            HttpClient::holdTransfers();
+            HttpClient::send(request("GET", silent), record);
+            foundation::Crypto::md5Hex("sets the crypto library up after the client");
+            HttpClient::releaseTransfers();
+            HttpClient::holdTransfers();
+            HttpClient::send(request("GET", silent), [](const HttpResult&) { std::_Exit(4); });
+            HttpClient::endTransfers();
+            HttpClient::send(request("GET", silent), record);
+            RunLoop::main().runUntil([&kinds] { return kinds.size() == 2; }, std::chrono::seconds(10));
+            RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+            bool cancelled
+                = kinds.size() == 2 && kinds[0] == HttpError::Kind::Cancelled && kinds[1] == HttpError::Kind::Cancelled;
+            std::exit(cancelled ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
 }
