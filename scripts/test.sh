@@ -80,12 +80,19 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
       >"$idle_log" 2>&1 &
     idle_pid=$!
   fi
+  # A benchmark that cannot take its figure (the program it starts crashed, say) says so and goes on; the run
+  # fails once every benchmark has printed its figures.
+  failed_benches=()
   for bench in build/release/bench_*; do
     [ -x "$bench" ] || continue
     [ "$(basename "$bench")" = bench_idle ] && continue
     echo "== $(basename "$bench")"
     bench_start=$SECONDS
-    "$bench" --benchmark_min_time=0.1 --benchmark_color=false
+    bench_log="build/release/$(basename "$bench").log"
+    "$bench" --benchmark_min_time=0.1 --benchmark_color=false 2>&1 | tee "$bench_log"
+    if grep -q "ERROR OCCURRED" "$bench_log"; then
+      failed_benches+=("$(basename "$bench")")
+    fi
     echo "== $(basename "$bench"): $((SECONDS - bench_start)) s"
   done
   if [ -n "$idle_pid" ]; then
@@ -94,6 +101,10 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
     wait "$idle_pid" || idle_status=$?
     cat "$idle_log"
     [ "$idle_status" = 0 ] || { echo "bench_idle failed ($idle_status)" >&2; exit "$idle_status"; }
+  fi
+  if [ ${#failed_benches[@]} -gt 0 ]; then
+    echo "benchmarks that could not take a figure: ${failed_benches[*]}" >&2
+    exit 1
   fi
   phase benchmarks
 fi
