@@ -1,12 +1,21 @@
 #include "platform/foundation/WorkerPool.h"
 
 #include <algorithm>
+#include <sched.h>
 
 namespace foundation {
 
 WorkerPool::WorkerPool(unsigned maxThreads)
-    : m_threadCount(std::clamp(std::thread::hardware_concurrency(), 1u, std::max(maxThreads, 1u)))
+    : m_threadCount(std::clamp(usableCores(), 1u, std::max(maxThreads, 1u)))
 {
+}
+
+unsigned WorkerPool::usableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 WorkerPool::~WorkerPool()

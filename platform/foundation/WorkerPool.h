@@ -13,13 +13,17 @@ namespace foundation {
 // start(). Jobs still queued when the pool goes are dropped; running ones are waited for.
 class WorkerPool {
 public:
-    // At most maxThreads threads, and no more than the machine has cores (at least one).
+    // At most maxThreads threads, and no more than usableCores() (at least one).
     explicit WorkerPool(unsigned maxThreads);
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
     ~WorkerPool();
 
     void submit(std::function<void()> job);
+    // The processors this process may run on (taskset, a container's cpuset), which may be fewer than the
+    // machine has; at least one.
+    static unsigned usableCores();
+    unsigned threadCount() const { return m_threadCount; }
     // Starts the threads now: starting a thread waits while another thread loads a library, so a program
     // starts its pools before it loads any on a thread of its own.
     void start();

@@ -1,5 +1,6 @@
 #include "platform/render/Snapshot.h"
 
+#include "platform/foundation/WorkerPool.h"
 #include "platform/render/CairoContext.h"
 #include "platform/render/Painter.h"
 #include "platform/ui/View.h"
@@ -211,7 +212,7 @@ namespace {
         int height = cairo_image_surface_get_height(surface);
         bool alpha = !isOpaque(surface);
         // Bands of at least 64 rows, one per core up to four: a small picture is one band on this thread.
-        unsigned cores = std::max(1u, std::min(maxBands, std::thread::hardware_concurrency()));
+        unsigned cores = std::max(1u, std::min(maxBands, foundation::WorkerPool::usableCores()));
         int count = static_cast<int>(std::clamp<long>(height / 64, 1, cores));
         std::vector<Band> bands(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
