@@ -39,16 +39,15 @@ void GuideViewController::viewDidLoad()
         m_imageView->setUserInteractionEnabled(true);
         m_pages.push_back(m_imageView);
         m_scroll->addSubview(m_imageView);
-        if (i == 1) {
-            m_skipButton = makeCloseButton(ui::Rect(width - 60, 20, 50, 30), "跳过");
-            m_imageView->addSubview(m_skipButton);
-        } else if (i == PageCount) {
-            m_startButton = makeCloseButton(ui::Rect((width - 100) / 2, height - 50, 100, 30), "马上开启");
-            m_imageView->addSubview(m_startButton);
-        }
     }
     m_scroll->setContentSize(ui::Size(PageCount * width, height));
+    // The picture in view is asked for before the buttons are made: it decodes on a helper thread while their
+    // titles are measured (the first text of a run loads the fonts).
     showPicturesInView();
+    m_skipButton = makeCloseButton(ui::Rect(width - 60, 20, 50, 30), "跳过");
+    m_pages.front()->addSubview(m_skipButton);
+    m_startButton = makeCloseButton(ui::Rect((width - 100) / 2, height - 50, 100, 30), "马上开启");
+    m_pages.back()->addSubview(m_startButton);
 
     // Above the start button of the last picture, so that both can be seen.
     m_pageControl = ui::make<ui::PageControl>(ui::Rect(0, height - 90, width, 20));
