@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -92,6 +93,9 @@ int main(int argc, char** argv)
             BRELLISK_APP_MODULE);
         return 1;
     }
+    // One heap for every thread, this one's too: a thread started before the app sets this itself would keep a
+    // heap of its own, given memory page by page, and the app's later threads would be handed it in turn.
+    mallopt(M_ARENA_MAX, 1);
     pthread_t fonts;
     bool readingFonts = startReadingFontConfiguration(fonts);
     void* module = ::dlopen(path, RTLD_LAZY | RTLD_LOCAL);

@@ -228,6 +228,8 @@ int brellisk_main(int argc, char** argv)
     ui::Image::startDecodingThreads();
     if (!options.headless && !options.snapshot)
         render::HostWindow::prepare();
+    else
+        render::prepareSnapshot(ui::Window::screenSize());
     // The screens' first requests wait for the first frame (see holdTransfers); a screen opened with --open is
     // pictured once its data has come, so its requests go at once.
     if (!options.open)

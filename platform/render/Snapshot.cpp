@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,62 @@ namespace {
     // A snapshot is compressed in up to this many bands at once; each holds a compressor of ~256 kB.
     constexpr unsigned maxBands = 4;
 
+    // The surface prepareSnapshot() is making, until a picture of its size takes it.
+    class PreparedSurface {
+    public:
+        ~PreparedSurface()
+        {
+            if (m_surface.valid())
+                cairo_surface_destroy(m_surface.get());
+        }
+
+        void start(int width, int height)
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_surface.valid())
+                return;
+            m_width = width;
+            m_height = height;
+            m_surface = std::async(std::launch::async, [width, height] {
+                cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+                // Memory fresh from the system comes cleared but without pages; writing it gives them here,
+                // rather than one by one under the painter.
+                if (unsigned char* data = cairo_image_surface_get_data(surface)) {
+                    std::memset(data, 0, static_cast<size_t>(cairo_image_surface_get_stride(surface)) * height);
+                    cairo_surface_mark_dirty(surface);
+                }
+                return surface;
+            });
+        }
+
+        // The prepared surface when it has this size (waiting for it if it is still being made), else null.
+        cairo_surface_t* take(int width, int height)
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_surface.valid() || width != m_width || height != m_height)
+                return nullptr;
+            cairo_surface_t* surface = m_surface.get();
+            if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+                return surface;
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
+
+    private:
+        std::mutex m_mutex;
+        int m_width { 0 };
+        int m_height { 0 };
+        std::future<cairo_surface_t*> m_surface;
+    };
+
+    PreparedSurface& preparedSurface()
+    {
+        static PreparedSurface prepared;
+        return prepared;
+    }
+
+    int pixelsFor(double points, double scale) { return static_cast<int>(std::ceil(points * scale)); }
+
     // Null when the view has no area.
     cairo_surface_t* paintToSurface(const ui::View& view, double scale)
     {
@@ -32,11 +90,13 @@ namespace {
         // snapshot changes nothing that can be seen.
         auto& target = const_cast<ui::View&>(view);
         target.layoutIfNeeded();
-        int width = static_cast<int>(std::ceil(view.bounds().width() * scale));
-        int height = static_cast<int>(std::ceil(view.bounds().height() * scale));
+        int width = pixelsFor(view.bounds().width(), scale);
+        int height = pixelsFor(view.bounds().height(), scale);
         if (width <= 0 || height <= 0 || scale <= 0)
             return nullptr;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_t* surface = preparedSurface().take(width, height);
+        if (!surface)
+            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
             return nullptr;
@@ -286,6 +346,14 @@ ui::Image snapshot(const ui::View& view, double scale)
             static_cast<size_t>(width) * 4);
     cairo_surface_destroy(surface);
     return ui::Image::fromPixels(width, height, std::move(pixels), scale);
+}
+
+void prepareSnapshot(ui::Size size, double scale)
+{
+    int width = pixelsFor(size.width, scale);
+    int height = pixelsFor(size.height, scale);
+    if (width > 0 && height > 0 && scale > 0)
+        preparedSurface().start(width, height);
 }
 
 bool writePNG(const ui::View& view, const std::filesystem::path& path, double scale)

@@ -17,4 +17,11 @@ ui::Image snapshot(const ui::View& view, double scale = 2);
 // The same picture as a PNG file; false when it cannot be written.
 bool writePNG(const ui::View& view, const std::filesystem::path& path, double scale = 2);
 
+// Starts clearing, on a thread of its own, the memory that the next snapshot or PNG of a view of this size and
+// scale will be painted on (4 MB for a phone's screen at 2x, cleared and given pages in some milliseconds), so
+// that a program that starts only to picture its first screen does this while it starts. A later picture of
+// another size, or a second one, gets memory of its own as before; one prepared and never used is freed at
+// exit.
+void prepareSnapshot(ui::Size size, double scale = 2);
+
 }

@@ -100,6 +100,43 @@ TEST_F(SnapshotTest, TheFileReadsBackAsThePaintedPixels)
     }
 }
 
+// A run that pictures its first screen has the picture's memory cleared while it starts. That memory serves one
+// picture of its size and starts clear under see-through views; a picture of another size, and a second one of
+// that size, are painted on memory of their own. Each file must read back as the same view painted afresh.
+TEST_F(SnapshotTest, APreparedPictureServesOnePictureOfItsSizeAndStartsClear)
+{
+    render::prepareSnapshot(ui::Size(60, 40));
+    struct Case {
+        const char* name;
+        ui::Size size;
+        ui::Color patch;
+        double patchX;
+    };
+    const Case cases[] = {
+        { "another size first", { 30, 20 }, ui::Color::rgb255(230, 60, 40), 2 },
+        { "the prepared size", { 60, 40 }, ui::Color::rgb255(30, 140, 90), 10 },
+        { "the prepared size again", { 60, 40 }, ui::Color::rgb255(40, 60, 230), 30 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = ui::make<ui::View>(ui::Rect(0, 0, c.size.width, c.size.height));
+        view->setBackgroundColor(ui::Color::white(0.2, 0.5));
+        auto patch = ui::make<ui::View>(ui::Rect(c.patchX, 5, 10, 10));
+        patch->setBackgroundColor(c.patch);
+        view->addSubview(patch);
+        auto path = home.path() / (std::string(c.name) + ".png");
+        ASSERT_TRUE(render::writePNG(*view, path));
+        auto read = ui::Image::fromFile(path);
+        auto painted = render::snapshot(*view);
+        ASSERT_EQ(read.pixelWidth(), static_cast<int>(c.size.width * 2));
+        ASSERT_EQ(read.pixelHeight(), static_cast<int>(c.size.height * 2));
+        int differing = 0;
+        pixels::forEach(read, ui::Rect(0, 0, read.pixelWidth(), read.pixelHeight()),
+            [&](int x, int y) { differing += !pixels::near(pixels::at(read, x, y), pixels::at(painted, x, y), 2); });
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(SnapshotTest, FailsOnAnUnwritablePathAndOnAnEmptyView)
 {
     auto view = ui::make<ui::View>(ui::Rect(0, 0, 10, 10));
