@@ -130,7 +130,6 @@ namespace {
                 std::lock_guard lock { m_mutex };
                 m_holding = false;
                 held.swap(m_held);
-                m_holding = false;
             }
             for (auto& transfer : held) {
                 try {
