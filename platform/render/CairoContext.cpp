@@ -15,6 +15,24 @@ namespace {
 
     guint16 channel(double value) { return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535)); }
 
+    // The device pixels to a point of a drawing that is only scaled (and moved), alike in both directions; 1 for
+    // any other. Text is laid out in device pixels where it can be: pango takes a font's metrics from a layout
+    // of its own at the font's pixel size under the drawing's scale once more, so every font laid out under a
+    // scale would be looked for a second time at twice its size.
+    double pixelsPerPoint(cairo_t* cairo)
+    {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cairo, &matrix);
+        bool onlyScaled = matrix.xy == 0 && matrix.yx == 0 && matrix.xx == matrix.yy;
+        return onlyScaled && matrix.xx > 0 && std::isfinite(matrix.xx) ? matrix.xx : 1;
+    }
+
+    ui::Font scaled(ui::Font font, double scale)
+    {
+        font.size *= scale;
+        return font;
+    }
+
     PangoFontDescription* describe(const ui::Font& font)
     {
         PangoFontDescription* description = pango_font_description_new();
@@ -41,8 +59,9 @@ namespace {
     };
 
     // Runs may overlap, so the text is cut at every run edge and each piece gets the attributes in force there.
-    PangoAttrList* attributeList(
-        const ui::AttributedString& text, const ui::Font& font, const ui::Color& color, std::vector<Strike>& strikes)
+    // The runs' fonts are given at scale times their size, as font is.
+    PangoAttrList* attributeList(const ui::AttributedString& text, const ui::Font& font, double scale,
+        const ui::Color& color, std::vector<Strike>& strikes)
     {
         if (text.runs().empty())
             return nullptr;
@@ -59,7 +78,7 @@ namespace {
             if (start >= end)
                 continue;
             if (attributes.font) {
-                PangoFontDescription* description = describe(*attributes.font);
+                PangoFontDescription* description = describe(scaled(*attributes.font, scale));
                 insert(list, pango_attr_font_desc_new(description), start, end);
                 pango_font_description_free(description);
             }
@@ -74,7 +93,7 @@ namespace {
             if (attributes.strikethrough) {
                 strikes.push_back({ static_cast<int>(start), static_cast<int>(end),
                     attributes.strikethroughColor.value_or(attributes.color.value_or(color)),
-                    attributes.font.value_or(font).size });
+                    attributes.font ? attributes.font->size * scale : font.size });
             }
             if (attributes.underline)
                 insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
@@ -390,13 +409,26 @@ void CairoContext::drawText(const ui::AttributedString& text, const ui::Rect& re
     auto& utf8 = text.string();
     if (utf8.empty() || rect.width() <= 0 || m_alpha.back() <= 0)
         return;
+    double scale = pixelsPerPoint(m_cairo);
+    cairo_save(m_cairo);
+    cairo_scale(m_cairo, 1 / scale, 1 / scale);
+    drawTextInPixels(text, ui::Rect(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale),
+        scaled(font, scale), scale, color, alignment, lineBreak, lines, verticallyCentered);
+    cairo_restore(m_cairo);
+}
+
+void CairoContext::drawTextInPixels(const ui::AttributedString& text, const ui::Rect& rect, const ui::Font& font,
+    double scale, const ui::Color& color, ui::TextAlignment alignment, ui::LineBreakMode lineBreak, int lines,
+    bool verticallyCentered)
+{
+    auto& utf8 = text.string();
 
     PangoAttrList* attributes = nullptr;
     std::vector<Strike> strikes;
     bool valid = g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr);
     // The runs' offsets are meaningless once bad bytes are replaced, so such text is drawn plain.
     if (valid)
-        attributes = attributeList(text, font, color, strikes);
+        attributes = attributeList(text, font, scale, color, strikes);
     auto ellipsize = ellipsizeMode(lineBreak);
     // One clipped line is laid out unbounded and placed by hand, since pango would wrap it at any width.
     bool unboundedLine = lines == 1 && ellipsize == PANGO_ELLIPSIZE_NONE;

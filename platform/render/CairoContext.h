@@ -42,6 +42,10 @@ public:
         ui::TextAlignment alignment, ui::LineBreakMode lineBreak, int lines, bool verticallyCentered) override;
 
 private:
+    // drawText with the drawing's scale taken out: rect and font are in device pixels, scale to a point.
+    void drawTextInPixels(const ui::AttributedString& text, const ui::Rect& rect, const ui::Font& font, double scale,
+        const ui::Color& color, ui::TextAlignment alignment, ui::LineBreakMode lineBreak, int lines,
+        bool verticallyCentered);
     void setSource(const ui::Color& color);
     void roundedRectPath(const ui::Rect& rect, double radius);
 

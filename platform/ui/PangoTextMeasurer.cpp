@@ -36,7 +36,17 @@ namespace {
 
     std::atomic<double> s_paintingScale { 2 };
 
-    double pixels(int pangoUnits) { return std::ceil(static_cast<double>(pangoUnits) / PANGO_SCALE); }
+    // Text is laid out in the painter's device pixels (see the painter), and its sizes given in points.
+    double points(int pangoUnits, double scale)
+    {
+        return std::ceil(static_cast<double>(pangoUnits) / PANGO_SCALE / scale);
+    }
+
+    Font scaled(Font font, double scale)
+    {
+        font.size *= scale;
+        return font;
+    }
 
     // pango refuses text that is not UTF-8; such bytes are shown as replacement characters instead.
     void setText(PangoLayout* layout, const std::string& text)
@@ -60,24 +70,12 @@ PangoTextMeasurer::PangoTextMeasurer()
     m_layout = pango_cairo_create_layout(m_cairo);
     prepareContext(pango_layout_get_context(m_layout));
     pango_layout_context_changed(m_layout);
-    followPaintingScale();
 }
 
 void PangoTextMeasurer::setPaintingScale(double scale)
 {
     if (scale > 0 && std::isfinite(scale))
         s_paintingScale = scale;
-}
-
-void PangoTextMeasurer::followPaintingScale() const
-{
-    double scale = s_paintingScale;
-    if (scale == m_scale)
-        return;
-    cairo_identity_matrix(m_cairo);
-    cairo_scale(m_cairo, scale, scale);
-    pango_cairo_update_layout(m_cairo, m_layout);
-    m_scale = scale;
 }
 
 PangoTextMeasurer::~PangoTextMeasurer()
@@ -92,7 +90,7 @@ std::string PangoTextMeasurer::fontFamily()
     return isInstalled(family) ? family : fallbackFamily;
 }
 
-// Unhinted metrics keep widths the same at every scale the painter draws at.
+// Unhinted metrics and unrounded glyph positions keep widths the same at every scale the painter draws at.
 void PangoTextMeasurer::prepareContext(PangoContext* context)
 {
     cairo_font_options_t* options = cairo_font_options_create();
@@ -100,6 +98,7 @@ void PangoTextMeasurer::prepareContext(PangoContext* context)
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
 }
 
 void PangoTextMeasurer::applyFont(PangoLayout* layout, const Font& font)
@@ -134,18 +133,18 @@ Size PangoTextMeasurer::measure(const std::string& text, const Font& font, doubl
 
 Size PangoTextMeasurer::measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const
 {
-    followPaintingScale();
+    const double scale = s_paintingScale;
     setText(m_layout, text);
-    applyFont(m_layout, font);
+    applyFont(m_layout, scaled(font, scale));
     // A width too wide for pango's units (an unbounded one) is no limit at all.
-    const double scaled { maxWidth * PANGO_SCALE };
+    const double limit { maxWidth * scale * PANGO_SCALE };
     pango_layout_set_width(m_layout,
-        maxWidth > 0 && scaled < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(scaled) : -1);
+        maxWidth > 0 && limit < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(limit) : -1);
 
     if (maxLines <= 0 || pango_layout_get_line_count(m_layout) <= maxLines) {
         PangoRectangle logical;
         pango_layout_get_extents(m_layout, nullptr, &logical);
-        return { pixels(logical.width), pixels(logical.height) };
+        return { points(logical.width, scale), points(logical.height, scale) };
     }
     int width = 0;
     int bottom = 0;
@@ -160,20 +159,20 @@ Size PangoTextMeasurer::measureAnew(const std::string& text, const Font& font, d
             break;
     }
     pango_layout_iter_free(iter);
-    return { pixels(width), pixels(bottom) };
+    return { points(width, scale), points(bottom, scale) };
 }
 
 double PangoTextMeasurer::lineHeight(const Font& font) const
 {
     std::lock_guard lock(m_mutex);
-    followPaintingScale();
-    // A line of one space: an empty layout's height comes out in pixels of the painting scale, not in points.
+    const double scale = s_paintingScale;
+    // A line of one space: the line height of the font itself, whatever the text.
     pango_layout_set_text(m_layout, " ", 1);
-    applyFont(m_layout, font);
+    applyFont(m_layout, scaled(font, scale));
     pango_layout_set_width(m_layout, -1);
     PangoRectangle logical;
     pango_layout_get_extents(m_layout, nullptr, &logical);
-    return pixels(logical.height);
+    return points(logical.height, scale);
 }
 
 }

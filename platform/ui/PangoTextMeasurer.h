@@ -13,9 +13,11 @@ typedef struct _cairo cairo_t;
 namespace ui {
 
 // Measures with pangocairo in the font named by the "ui_font_family" setting (the bundled CJK font by default,
-// "Sans" when that is not installed). A font's size in points is its pixel size at scale 1. Unhinted metrics make
-// the sizes the same at every scale; text is measured at the scale the screen is painted at, so that painting
-// finds the fonts measuring loaded (each font at each pixel size is a font match and a face of its own).
+// "Sans" when that is not installed). A font's size in points is its pixel size at scale 1. Text is laid out as the
+// painter lays it out, in pixels of the scale the screen is painted at (the font at its pixel size, no scale on
+// pango's side), so that painting finds the fonts measuring loaded (each font at each pixel size is a font match
+// and a face of its own). Unhinted metrics and glyphs placed where the font puts them, not on whole pixels, make
+// the sizes in points the same at every scale.
 class PangoTextMeasurer : public TextMeasurer {
 public:
     PangoTextMeasurer();
@@ -36,12 +38,10 @@ public:
 
 private:
     Size measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const;
-    void followPaintingScale() const;
 
     mutable std::mutex m_mutex;
     cairo_t* m_cairo { nullptr };
     PangoLayout* m_layout { nullptr };
-    mutable double m_scale { 1 };
     // Screens measure the same texts at every layout pass; sizes are kept until there are too many.
     mutable std::unordered_map<std::string, Size> m_sizes;
 };
