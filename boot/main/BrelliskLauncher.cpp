@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <malloc.h>
@@ -72,6 +73,22 @@ void* readFontConfiguration(void* init)
     return nullptr;
 }
 
+// What the app's run returned, once it has.
+int s_status = 0;
+bool s_returned = false;
+
+// Registered before the module is loaded, this runs after every object of the app is destroyed (exit runs the
+// last registered first). What exit has left to do then is the shared libraries' own finishing: some forty of
+// them free memory the process is about to give back, in code that never ran before (~2 ms of page faults). The
+// console output is flushed, and the process ends with the app's status.
+void endAfterTheApp()
+{
+    if (!s_returned)
+        return;
+    std::fflush(nullptr);
+    ::_exit(s_status);
+}
+
 bool startReadingFontConfiguration(pthread_t& thread)
 {
     void* fontconfig = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
@@ -96,6 +113,7 @@ int main(int argc, char** argv)
     // One heap for every thread, this one's too: a thread started before the app sets this itself would keep a
     // heap of its own, given memory page by page, and the app's later threads would be handed it in turn.
     mallopt(M_ARENA_MAX, 1);
+    std::atexit(endAfterTheApp);
     pthread_t fonts;
     bool readingFonts = startReadingFontConfiguration(fonts);
     void* module = ::dlopen(path, RTLD_LAZY | RTLD_LOCAL);
@@ -112,5 +130,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // The module stays loaded: its objects are destroyed at exit, as a linked program's are.
-    return entry(argc, argv);
+    s_status = entry(argc, argv);
+    s_returned = true;
+    return s_status;
 }
