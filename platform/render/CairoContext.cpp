@@ -27,12 +27,6 @@ namespace {
         return onlyScaled && matrix.xx > 0 && std::isfinite(matrix.xx) ? matrix.xx : 1;
     }
 
-    ui::Font scaled(ui::Font font, double scale)
-    {
-        font.size *= scale;
-        return font;
-    }
-
     PangoFontDescription* describe(const ui::Font& font)
     {
         PangoFontDescription* description = pango_font_description_new();
@@ -78,7 +72,7 @@ namespace {
             if (start >= end)
                 continue;
             if (attributes.font) {
-                PangoFontDescription* description = describe(scaled(*attributes.font, scale));
+                PangoFontDescription* description = describe(attributes.font->scaledBy(scale));
                 insert(list, pango_attr_font_desc_new(description), start, end);
                 pango_font_description_free(description);
             }
@@ -413,7 +407,7 @@ void CairoContext::drawText(const ui::AttributedString& text, const ui::Rect& re
     cairo_save(m_cairo);
     cairo_scale(m_cairo, 1 / scale, 1 / scale);
     drawTextInPixels(text, ui::Rect(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale),
-        scaled(font, scale), scale, color, alignment, lineBreak, lines, verticallyCentered);
+        font.scaledBy(scale), scale, color, alignment, lineBreak, lines, verticallyCentered);
     cairo_restore(m_cairo);
 }
 

@@ -11,6 +11,8 @@ struct Font {
     static Font boldSystemFont(double size) { return { size, true }; }
     // The label's default font.
     static Font defaultFont() { return { 17, false }; }
+    // The same font at factor times its size: text is laid out in device pixels, the size times the scale.
+    Font scaledBy(double factor) const { return { size * factor, bold }; }
 
     bool operator==(const Font&) const = default;
 };

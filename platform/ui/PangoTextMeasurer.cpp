@@ -42,12 +42,6 @@ namespace {
         return std::ceil(static_cast<double>(pangoUnits) / PANGO_SCALE / scale);
     }
 
-    Font scaled(Font font, double scale)
-    {
-        font.size *= scale;
-        return font;
-    }
-
     // pango refuses text that is not UTF-8; such bytes are shown as replacement characters instead.
     void setText(PangoLayout* layout, const std::string& text)
     {
@@ -135,7 +129,7 @@ Size PangoTextMeasurer::measureAnew(const std::string& text, const Font& font, d
 {
     const double scale = s_paintingScale;
     setText(m_layout, text);
-    applyFont(m_layout, scaled(font, scale));
+    applyFont(m_layout, font.scaledBy(scale));
     // A width too wide for pango's units (an unbounded one) is no limit at all.
     const double limit { maxWidth * scale * PANGO_SCALE };
     pango_layout_set_width(m_layout,
@@ -168,7 +162,7 @@ double PangoTextMeasurer::lineHeight(const Font& font) const
     const double scale = s_paintingScale;
     // A line of one space: the line height of the font itself, whatever the text.
     pango_layout_set_text(m_layout, " ", 1);
-    applyFont(m_layout, scaled(font, scale));
+    applyFont(m_layout, font.scaledBy(scale));
     pango_layout_set_width(m_layout, -1);
     PangoRectangle logical;
     pango_layout_get_extents(m_layout, nullptr, &logical);
