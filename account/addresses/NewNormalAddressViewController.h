@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/NewNormalAddressViewControllerdelegate.h"
+#include "account/addresses/NewNormalAddressViewControllerdelegate.h"
 #include "account/pickers/QCPChooseCityDelegate.h"
 #include "app/BaseViewController.h"
 #include "platform/ui/TextField.h"

@@ -1,4 +1,4 @@
-#include "mall/DoorToDoorServiceTableViewCell.h"
+#include "mall/services/DoorToDoorServiceTableViewCell.h"
 #include "mall/services/ServiceList.h"
 #include "platform/ui/CornerMaskView.h"
 #include "platform/ui/ImageView.h"

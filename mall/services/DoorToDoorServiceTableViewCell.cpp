@@ -1,4 +1,4 @@
-#include "mall/DoorToDoorServiceTableViewCell.h"
+#include "mall/services/DoorToDoorServiceTableViewCell.h"
 
 #include "app/Common.h"
 #include "mall/services/ServiceList.h"

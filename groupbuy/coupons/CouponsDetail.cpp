@@ -1,4 +1,4 @@
-#include "groupbuy/CouponsDetail.h"
+#include "groupbuy/coupons/CouponsDetail.h"
 
 void CouponsDetail::initWithDictionary(const Record& record)
 {

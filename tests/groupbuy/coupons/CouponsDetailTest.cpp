@@ -1,4 +1,4 @@
-#include "groupbuy/CouponsDetail.h"
+#include "groupbuy/coupons/CouponsDetail.h"
 
 #include <gtest/gtest.h>
 
