@@ -3,7 +3,6 @@
 #include "app/NHStarRatingView.h"
 #include "app/SurroundBusinessModel.h"
 #include "home/FirstHeaderView.h"
-#include "home/butler/HouseKeepHeadCollectionReusableView.h"
 #include "home/tab/CommunityServiceCollectionViewCell.h"
 #include "home/tab/EasyLiveCollectionViewCell.h"
 #include "platform/foundation/RunLoop.h"
@@ -15,7 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "server/StandInServer.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/home/HomeViewsFixture.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -101,35 +100,8 @@ TEST(CommunityServiceCellTest, PlacesByTheScreensPixelSize)
     EXPECT_EQ(other.iconTop, 14);
 }
 
-// Cells and the banner header against the stand-in file server.
-class HomeViewsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        apptest::resetPlatform();
-        server.setDataDirectory(home.path() / "data");
-        ASSERT_TRUE(server.start());
-        AppConfig::useOperatorAt(server.baseURL());
-        net::ImageLoader::shared().setCacheDirectory(home.path() / "images");
-        net::ImageLoader::shared().clearMemoryCache();
-        net::ImageLoader::install();
-    }
 
-    void TearDown() override { settle(); }
-
-    void settle()
-    {
-        auto& loop = foundation::RunLoop::main();
-        loop.runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
-        loop.drain();
-    }
-
-    testsupport::TestHome home;
-    operatorstub::StandInServer server;
-};
-
-TEST_F(HomeViewsTest, SellerCellShowsItsSellerWithoutMissingTexts)
+TEST_F(HomeViewsFixture, SellerCellShowsItsSellerWithoutMissingTexts)
 {
     auto cell = EasyLiveCollectionViewCell::make();
     cell->setFrame(ui::Rect(0, 0, 375, 128));
@@ -164,7 +136,7 @@ TEST_F(HomeViewsTest, SellerCellShowsItsSellerWithoutMissingTexts)
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), 1u) << "nothing dialled";
 }
 
-TEST_F(HomeViewsTest, BannerHeaderShowsPicturesOnceAllHaveArrived)
+TEST_F(HomeViewsFixture, BannerHeaderShowsPicturesOnceAllHaveArrived)
 {
     auto header = FirstHeaderView::make();
     header->setFrame(ui::Rect(0, 0, 375, 150));
@@ -194,7 +166,7 @@ TEST_F(HomeViewsTest, BannerHeaderShowsPicturesOnceAllHaveArrived)
     EXPECT_EQ(tapped, 1);
 }
 
-TEST_F(HomeViewsTest, BannerHeaderEdgeLoads)
+TEST_F(HomeViewsFixture, BannerHeaderEdgeLoads)
 {
     auto header = FirstHeaderView::make();
     header->setFrame(ui::Rect(0, 0, 375, 150));
@@ -217,7 +189,7 @@ TEST_F(HomeViewsTest, BannerHeaderEdgeLoads)
     EXPECT_EQ(header->cycleBannerView()->placeholderImage().name(), "AdSlideDefaultImg");
 }
 
-TEST_F(HomeViewsTest, ASecondLoadDropsTheFirstLoadsPictures)
+TEST_F(HomeViewsFixture, ASecondLoadDropsTheFirstLoadsPictures)
 {
     server.handle("files/slow.jpg", [](const operatorstub::RecordedRequest&) {
         return operatorstub::Reply { .status = 404, .body = "", .delay = 300ms };
@@ -236,29 +208,4 @@ TEST_F(HomeViewsTest, ASecondLoadDropsTheFirstLoadsPictures)
     EXPECT_EQ(FirstHeaderView::pictureURL(""), "");
 }
 
-TEST_F(HomeViewsTest, HubHeaderCyclesAsItsLoaderSays)
-{
-    auto header = HouseKeepHeadCollectionReusableView::make();
-    header->setFrame(ui::Rect(0, 0, 375, 180));
-    EXPECT_TRUE(header->cycleBannerView()->cycles()) << "cycling as it comes from its layout";
-    EXPECT_EQ(header->cycleBannerView()->placeholderImage().name(), "HouseKeepSildeDefaultImg");
-
-    struct Case {
-        std::vector<std::string> paths;
-        bool continuous;
-        bool cycles, turns;
-    };
-    for (auto& c : { Case { { "goods/rice.jpg", "goods/milk.jpg" }, true, true, true },
-             Case { { "goods/rice.jpg", "goods/milk.jpg" }, false, false, false },
-             Case { { "goods/rice.jpg" }, true, true, false }, Case { {}, true, true, false } }) {
-        header->loadHeaderCell(c.paths, c.continuous);
-        EXPECT_EQ(header->data(), c.paths);
-        EXPECT_EQ(header->cycleBannerView()->cycles(), c.cycles) << c.paths.size() << " " << c.continuous;
-        EXPECT_EQ(header->cycleBannerView()->isAutoScrolling(), c.turns) << c.paths.size() << " " << c.continuous;
-        EXPECT_EQ(header->cycleBannerView()->autoScrollInterval(), 4);
-        settle();
-        EXPECT_EQ(header->imageDownUrlCount(), c.paths.size());
-    }
-    EXPECT_EQ(header->cycleBannerView()->placeholderImage().name(), "HouseKeepSildeDefaultImg");
-}
 }
