@@ -1,12 +1,12 @@
 // Reads any bytes as the house and new-building replies: the list and detail records, the selector groups
 // and the detail page's picture addresses.
 #include "app/RequestRoad.h"
-#include "neighbourhood/houses/BuildingDetailModel.h"
-#include "neighbourhood/houses/BuildingSnapModel.h"
+#include "neighbourhood/houses/newbuildings/BuildingDetailModel.h"
+#include "neighbourhood/houses/newbuildings/BuildingSnapModel.h"
 #include "neighbourhood/houses/HouseDetailModel.h"
 #include "neighbourhood/houses/HouseListModel.h"
 #include "neighbourhood/houses/HouseSelectorModel.h"
-#include "neighbourhood/houses/ProjectSelectorModel.h"
+#include "neighbourhood/houses/newbuildings/ProjectSelectorModel.h"
 #include "platform/foundation/Log.h"
 
 #include <cstddef>

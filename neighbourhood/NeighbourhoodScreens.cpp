@@ -4,9 +4,9 @@
 #include "neighbourhood/business/BusinessDetailViewController.h"
 #include "neighbourhood/business/SurroundBusinessViewController.h"
 #include "neighbourhood/flea/FleaMarketListViewController.h"
-#include "neighbourhood/houses/BuildingsServicesBuildingInfoViewController.h"
-#include "neighbourhood/houses/BuildingsServicesBuildingShowViewController.h"
-#include "neighbourhood/houses/HousesServicesHouseAgencyViewController.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoViewController.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowViewController.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseAgencyViewController.h"
 
 void registerNeighbourhoodScreens()
 {

@@ -1,11 +1,11 @@
 #include "app/SurroundBusinessModel.h"
 #include "neighbourhood/AddressModel.h"
 #include "neighbourhood/business/SurroundBusinessReviewModel.h"
-#include "neighbourhood/houses/BuildingDetailModel.h"
+#include "neighbourhood/houses/newbuildings/BuildingDetailModel.h"
 #include "neighbourhood/houses/HouseDetailModel.h"
 #include "neighbourhood/houses/HouseListModel.h"
 #include "neighbourhood/houses/HouseSelectorModel.h"
-#include "neighbourhood/houses/ProjectSelectorModel.h"
+#include "neighbourhood/houses/newbuildings/ProjectSelectorModel.h"
 
 #include <gtest/gtest.h>
 

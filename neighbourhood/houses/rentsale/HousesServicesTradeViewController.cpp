@@ -1,8 +1,8 @@
-#include "neighbourhood/houses/HousesServicesTradeViewController.h"
+#include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
 
 #include "app/Common.h"
-#include "neighbourhood/houses/HouseServiceAgentTableViewCell.h"
-#include "neighbourhood/houses/HousesServicesHouseDescViewController.h"
+#include "neighbourhood/houses/rentsale/HouseServiceAgentTableViewCell.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseDescViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"

@@ -2,8 +2,8 @@
 
 #include "app/BaseViewController.h"
 #include "neighbourhood/CommonFilterDropDown.h"
-#include "neighbourhood/houses/BuildingSnapModel.h"
-#include "neighbourhood/houses/ProjectSelectorModel.h"
+#include "neighbourhood/houses/newbuildings/BuildingSnapModel.h"
+#include "neighbourhood/houses/newbuildings/ProjectSelectorModel.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>

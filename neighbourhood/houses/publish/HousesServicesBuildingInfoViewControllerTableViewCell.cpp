@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HousesServicesBuildingInfoViewControllerTableViewCell.h"
+#include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewControllerTableViewCell.h"
 
 #include "platform/ui/Label.h"
 

@@ -1,10 +1,10 @@
-#include "neighbourhood/houses/HousesServicesBuildingInfoViewController.h"
+#include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
 
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
 #include "app/PhotoSourceSheet.h"
-#include "neighbourhood/houses/HousesDescriptionViewController.h"
+#include "neighbourhood/houses/publish/HousesDescriptionViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"

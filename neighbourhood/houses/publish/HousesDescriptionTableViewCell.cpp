@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HousesDescriptionTableViewCell.h"
+#include "neighbourhood/houses/publish/HousesDescriptionTableViewCell.h"
 
 #include "app/Common.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HousesServicesBuildingsTableViewCell.h"
+#include "neighbourhood/houses/publish/HousesServicesBuildingsTableViewCell.h"
 
 #include "neighbourhood/houses/HouseListModel.h"
 #include "platform/ui/ImageView.h"

@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HousesServicesHouseDescCollectionViewCell.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseDescCollectionViewCell.h"
 
 #include "platform/ui/ImageView.h"
 

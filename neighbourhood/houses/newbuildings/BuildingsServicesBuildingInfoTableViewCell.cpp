@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/BuildingsServicesBuildingInfoTableViewCell.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoTableViewCell.h"
 
 #include "app/Common.h"
 #include "platform/ui/Label.h"

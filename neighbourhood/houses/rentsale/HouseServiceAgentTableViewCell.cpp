@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HouseServiceAgentTableViewCell.h"
+#include "neighbourhood/houses/rentsale/HouseServiceAgentTableViewCell.h"
 
 #include "app/Common.h"
 #include "neighbourhood/houses/HouseListModel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
-#include "neighbourhood/houses/BuildingDetailModel.h"
+#include "neighbourhood/houses/newbuildings/BuildingDetailModel.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/TableView.h"
 

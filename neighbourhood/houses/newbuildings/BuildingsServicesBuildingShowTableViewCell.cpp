@@ -1,7 +1,7 @@
-#include "neighbourhood/houses/BuildingsServicesBuildingShowTableViewCell.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowTableViewCell.h"
 
 #include "app/Common.h"
-#include "neighbourhood/houses/BuildingSnapModel.h"
+#include "neighbourhood/houses/newbuildings/BuildingSnapModel.h"
 #include "neighbourhood/houses/HouseRowViews.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,8 +1,8 @@
-#include "neighbourhood/houses/HousesServicesHouseAgencyViewController.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseAgencyViewController.h"
 
 #include "app/PersonalCenterMeCell.h"
-#include "neighbourhood/houses/HousesServicesSentInfoViewController.h"
-#include "neighbourhood/houses/HousesServicesTradeViewController.h"
+#include "neighbourhood/houses/publish/HousesServicesSentInfoViewController.h"
+#include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"

@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HousesServicesHouseDescTableViewCell.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseDescTableViewCell.h"
 
 #include "platform/ui/Label.h"
 

@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HousesLookTimeViewController.h"
+#include "neighbourhood/houses/viewingtimes/HousesLookTimeViewController.h"
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"

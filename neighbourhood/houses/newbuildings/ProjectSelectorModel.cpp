@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/ProjectSelectorModel.h"
+#include "neighbourhood/houses/newbuildings/ProjectSelectorModel.h"
 
 #include "app/RequestRoad.h"
 

@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HousesDescriptionViewController.h"
+#include "neighbourhood/houses/publish/HousesDescriptionViewController.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"

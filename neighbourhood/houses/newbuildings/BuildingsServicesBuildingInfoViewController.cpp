@@ -1,9 +1,9 @@
-#include "neighbourhood/houses/BuildingsServicesBuildingInfoViewController.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoViewController.h"
 
 #include "app/Common.h"
-#include "neighbourhood/houses/BuildingsServicesBuildingInfoLayoutCollectionViewCell.h"
-#include "neighbourhood/houses/BuildingsServicesBuildingInfoTableViewCell.h"
-#include "neighbourhood/houses/HousesServicesHouseDescCollectionViewCell.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoLayoutCollectionViewCell.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoTableViewCell.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseDescCollectionViewCell.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

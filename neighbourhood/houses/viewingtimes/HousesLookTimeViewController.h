@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
-#include "neighbourhood/houses/HouseLookTimeDateViewController.h"
+#include "neighbourhood/houses/viewingtimes/HouseLookTimeDateViewController.h"
 
 #include <memory>
 #include <string>

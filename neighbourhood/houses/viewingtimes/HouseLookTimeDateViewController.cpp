@@ -1,6 +1,6 @@
-#include "neighbourhood/houses/HouseLookTimeDateViewController.h"
+#include "neighbourhood/houses/viewingtimes/HouseLookTimeDateViewController.h"
 
-#include "neighbourhood/houses/HouseLookTimeDateTableViewCell.h"
+#include "neighbourhood/houses/viewingtimes/HouseLookTimeDateTableViewCell.h"
 #include "platform/ui/NavigationController.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
-#include "neighbourhood/houses/HousesDescriptionTableViewCell.h"
+#include "neighbourhood/houses/publish/HousesDescriptionTableViewCell.h"
 #include "platform/ui/TableView.h"
 
 #include <array>

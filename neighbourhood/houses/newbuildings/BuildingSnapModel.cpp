@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/BuildingSnapModel.h"
+#include "neighbourhood/houses/newbuildings/BuildingSnapModel.h"
 
 void BuildingSnapModel::initWithDictionary(const Record& record)
 {

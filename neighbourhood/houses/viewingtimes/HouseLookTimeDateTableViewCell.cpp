@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/HouseLookTimeDateTableViewCell.h"
+#include "neighbourhood/houses/viewingtimes/HouseLookTimeDateTableViewCell.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,8 +1,8 @@
-#include "neighbourhood/houses/BuildingsServicesBuildingShowViewController.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowViewController.h"
 
 #include "app/Common.h"
-#include "neighbourhood/houses/BuildingsServicesBuildingInfoViewController.h"
-#include "neighbourhood/houses/BuildingsServicesBuildingShowTableViewCell.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoViewController.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowTableViewCell.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"

@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/BuildingDetailModel.h"
+#include "neighbourhood/houses/newbuildings/BuildingDetailModel.h"
 
 void BuildingDetailModel::initWithDictionary(const Record& record)
 {

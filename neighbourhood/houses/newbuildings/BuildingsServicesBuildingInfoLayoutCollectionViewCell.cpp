@@ -1,4 +1,4 @@
-#include "neighbourhood/houses/BuildingsServicesBuildingInfoLayoutCollectionViewCell.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoLayoutCollectionViewCell.h"
 
 #include "app/Common.h"
 #include "platform/ui/ImageView.h"
