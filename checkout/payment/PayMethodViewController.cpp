@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -159,13 +160,14 @@ void PayMethodViewController::navBarLeftItemBackBtnClick()
     auto* navigation = navigationController();
     if (!navigation)
         return;
-    // Back always lands on the resident's goods orders, in place of the page that opened this one.
+    // Back always lands on the resident's goods orders, in place of the page that opened this one. A stack's
+    // root (a tab's first page) stays: the orders go above it, so that their back arrow leads to it.
     auto stack = navigation->viewControllers();
     auto self = shared_from_this();
     auto position = std::find(stack.begin(), stack.end(), self);
     if (position == stack.end())
         return;
-    if (position != stack.begin())
+    if (position - stack.begin() > 1)
         position = stack.erase(position - 1);
     if (auto orders = Screens::make(Screens::shared().myOrders, "PersonalCenterMyOrderViewController", 0))
         stack.insert(position, orders);

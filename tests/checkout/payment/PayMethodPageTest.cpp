@@ -295,15 +295,19 @@ TEST_F(PayMethodPage, BackLandsOnTheGoodsOrdersInPlaceOfTheOpener)
         EXPECT_EQ(orders->kind, 0);
     }
 
-    // A pay page right above the root makes the orders the new root.
+    // A pay page right above the root (a tab's first page) keeps the root: the orders go above it.
     auto pay = std::make_shared<PayMethodViewController>();
     navigation->setViewControllers({ root, pay }, false);
     window->layoutIfNeeded();
     pay->navBarLeftItemBackBtnClick();
+    window->layoutIfNeeded();
     foundation::RunLoop::main().drain();
     auto stack = navigation->viewControllers();
-    ASSERT_EQ(stack.size(), 1u);
-    EXPECT_EQ(std::dynamic_pointer_cast<PageProbe>(stack[0])->name, "PersonalCenterMyOrderViewController");
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0], root);
+    auto orders = std::dynamic_pointer_cast<PageProbe>(stack[1]);
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(orders->name, "PersonalCenterMyOrderViewController");
 }
 
 }
