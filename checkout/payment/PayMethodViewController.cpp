@@ -63,6 +63,8 @@ void PayMethodViewController::waitForWxPayResult()
         return;
     auto self = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
     app->setWxPayOKtoDo([self](bool succeeded) {
+        // WeChat has answered: the payment is no longer under way.
+        self->HUD().hide(true);
         auto delegate = self->delegate();
         if (!delegate)
             return;
@@ -143,6 +145,8 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
     }
     if (m_payment != 0 && m_payment != 1)
         return;
+    // Each road shows the overlay itself once a payment is under way, and hides it with the outcome; an
+    // alert instead of a payment leaves the page as it was, so another row can be tapped.
     if (indexPath.row == 0) {
         payWithAlipay();
     } else if (ui::Application::shared().canOpenURL("weixin://")) {
@@ -152,7 +156,6 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
             std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
         view->show();
     }
-    HUD().show(true);
 }
 
 void PayMethodViewController::navBarLeftItemBackBtnClick()

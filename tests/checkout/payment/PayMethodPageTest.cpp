@@ -94,7 +94,7 @@ TEST_F(PayMethodPage, AlipayPaysTheSignedOrderAndTheVerifiedResultReachesTheDele
     ASSERT_EQ(listener->answers.size(), 2u);
     EXPECT_EQ(listener->answers[0], "ok");
     EXPECT_TRUE(listener->answers[1].starts_with("ok:" + content + "&success=\"true\"&sign_type=\"RSA\"&sign=\""));
-    EXPECT_TRUE(page->HUD().isShowing()) << "the overlay stays over the page";
+    EXPECT_FALSE(page->HUD().isShowing()) << "the overlay goes with the payment's outcome";
 }
 
 TEST_F(PayMethodPage, AlipayCancelFailureAndUnprovenResultsAreFailures)
@@ -251,7 +251,7 @@ TEST_F(PayMethodPage, WeChatNotInstalledOrAFailedOrderShowsItsAlert)
     ASSERT_TRUE(harness.pressAlertButton("确定"));
     EXPECT_TRUE(server.requestsTo("pay/unifiedorder").empty());
 
-    EXPECT_TRUE(page->HUD().isShowing()) << "the overlay stays; the way on is the back arrow";
+    EXPECT_FALSE(page->HUD().isShowing()) << "no payment is under way: the page stays usable";
 
     foundation::Settings::shared().set("can_open_schemes", "weixin");
     for (auto mode : { operatorstub::WeChatPayService::Mode::ResultFail, operatorstub::WeChatPayService::Mode::BadSign }) {
