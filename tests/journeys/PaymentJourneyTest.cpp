@@ -18,7 +18,9 @@
 #include "platform/kits/WeChatClient.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/AlertView.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TabBar.h"
@@ -37,7 +39,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -399,6 +403,56 @@ TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
     EXPECT_EQ(listener->answers, std::vector<std::string> { "fail" });
     EXPECT_FALSE(overlayShows(*pay));
     snapshot("pay-method-after-cancel");
+}
+
+// The service's picture is square, in three bands (red, green, blue from the top). The header is three
+// times as wide as high: filled at the picture's own proportions it shows the middle band only, cut at the
+// header's edges; stretched it would show all three bands squeezed.
+TEST_F(PaymentJourney, TheServicePictureFillsTheDetailHeaderAtItsOwnProportions)
+{
+    auto bands = ui::make<ui::View>(ui::Rect(0, 0, 90, 90));
+    for (auto [y, colour] : { std::pair { 0, ui::Color::rgb255(255, 0, 0) }, std::pair { 30, ui::Color::rgb255(0, 255, 0) },
+             std::pair { 60, ui::Color::rgb255(0, 0, 255) } }) {
+        auto band = ui::make<ui::View>(ui::Rect(0, y, 90, 30));
+        band->setBackgroundColor(colour);
+        bands->addSubview(band);
+    }
+    // The file server answers the service's picture path from the uploads before its drawn demo picture.
+    auto file = home.path() / "uploads" / "goods" / "cleaning.jpg";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(render::writePNG(*bands, file, 1));
+
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(harness.tapText("更多服务"));
+    settle();
+    ASSERT_TRUE(harness.tapText("家庭保洁"));
+    settle();
+    auto detail = std::dynamic_pointer_cast<DetailServiceViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(harness.runUntil([&] { return detail->servicePicture()->image().pixelWidth() == 90; }, 5s));
+    app->window()->layoutIfNeeded();
+    snapshot("service-detail-picture");
+
+    auto header = detail->headerView();
+    auto frame = header->convertRectToView(header->bounds(), nullptr);
+    ASSERT_GT(frame.width(), 2 * frame.height());
+    auto shot = render::snapshot(*app->window(), 1);
+    auto colourAt = [&](double x, double y) {
+        auto pixel = shot.pixels().at(static_cast<size_t>(std::lround(y)) * static_cast<size_t>(shot.pixelWidth())
+            + static_cast<size_t>(std::lround(x)));
+        return std::array<int, 3> { static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+            static_cast<int>(pixel & 0xFF) };
+    };
+    auto green = std::array<int, 3> { 0, 255, 0 };
+    for (double x : { frame.minX() + 3, frame.midX(), frame.maxX() - 3 }) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(colourAt(x, frame.minY() + 3), green) << "top of the header";
+        EXPECT_EQ(colourAt(x, frame.midY()), green);
+        EXPECT_EQ(colourAt(x, frame.maxY() - 3), green) << "bottom of the header";
+    }
+    auto blue = std::array<int, 3> { 0, 0, 255 };
+    EXPECT_NE(colourAt(frame.midX(), frame.maxY() + 3), blue) << "nothing of the picture below the header";
 }
 
 }
