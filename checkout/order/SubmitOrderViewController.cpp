@@ -235,6 +235,9 @@ std::string SubmitOrderViewController::remarks() const
 
 void SubmitOrderViewController::submitBtnClickHandler()
 {
+    // One submission at a time: a tap while its orders are being sent sends nothing more.
+    if (m_repliesAwaited > 0)
+        return;
     if (m_addr.empty() || m_addr == kNoAddress) {
         Common::showBottomToast(kNoAddress);
         return;
@@ -271,6 +274,7 @@ void SubmitOrderViewController::submitWaresDataToServer()
         Parameters parameters { { "orderId", orderId }, { "ownerid", userId }, { "address", m_addr },
             { "payment", "0" }, { "linkName", m_name }, { "linkTel", m_telno }, { "moduleType", "2" },
             { "remarks", remarks() }, { "goodsIds", goodsIds }, { "totalMoney", money(total) } };
+        ++m_repliesAwaited;
         getStringFromServer(
             "rest/goodsModuleInfo", "uploadGoodsOrder", parameters,
             [page, goods](std::optional<std::string> answer) {
@@ -294,6 +298,7 @@ void SubmitOrderViewController::submitWaresDataToServer()
             { "appointmenTime", line->appointmentType() == 2 ? line->serviceTime().value_or("") : std::string() },
             { "remarks", remarks() }, { "materials", "" }, { "payment", "0" }, { "ifPay", "0" },
             { "money", line->currentPrice().value_or("") } };
+        ++m_repliesAwaited;
         getStringFromServer(
             "rest/crmServiceInfo", "uploadCrmOrder", parameters,
             [page, line](std::optional<std::string> answer) {
@@ -325,6 +330,8 @@ void SubmitOrderViewController::orderAccepted(int resultCode)
 
 void SubmitOrderViewController::replyReceived()
 {
+    if (m_repliesAwaited > 0)
+        --m_repliesAwaited;
     ++m_hasReturnResultCount;
     if (m_hasReturnResultCount == m_shouldSubmitCount && m_hasSubmittedCount != m_shouldSubmitCount)
         showMoney();

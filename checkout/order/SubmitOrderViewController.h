@@ -115,6 +115,8 @@ private:
     int64_t m_shouldSubmitCount { 0 };
     int64_t m_hasSubmittedCount { 0 };
     int64_t m_hasReturnResultCount { 0 };
+    // Replies still to come for the submission under way; taps on submit wait for them.
+    int64_t m_repliesAwaited { 0 };
     double m_remarkTextHeight { kRemarkMinHeight };
 
     std::shared_ptr<ui::TableView> m_tableView;

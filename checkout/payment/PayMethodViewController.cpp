@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,8 @@ void PayMethodViewController::waitForWxPayResult()
         return;
     auto self = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
     app->setWxPayOKtoDo([self](bool succeeded) {
+        // WeChat has answered: the payment is no longer under way.
+        self->HUD().hide(true);
         auto delegate = self->delegate();
         if (!delegate)
             return;
@@ -142,6 +145,8 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
     }
     if (m_payment != 0 && m_payment != 1)
         return;
+    // Each road shows the overlay itself once a payment is under way, and hides it with the outcome; an
+    // alert instead of a payment leaves the page as it was, so another row can be tapped.
     if (indexPath.row == 0) {
         payWithAlipay();
     } else if (ui::Application::shared().canOpenURL("weixin://")) {
@@ -151,7 +156,6 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
             std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
         view->show();
     }
-    HUD().show(true);
 }
 
 void PayMethodViewController::navBarLeftItemBackBtnClick()
@@ -159,13 +163,14 @@ void PayMethodViewController::navBarLeftItemBackBtnClick()
     auto* navigation = navigationController();
     if (!navigation)
         return;
-    // Back always lands on the resident's goods orders, in place of the page that opened this one.
+    // Back always lands on the resident's goods orders, in place of the page that opened this one. A stack's
+    // root (a tab's first page) stays: the orders go above it, so that their back arrow leads to it.
     auto stack = navigation->viewControllers();
     auto self = shared_from_this();
     auto position = std::find(stack.begin(), stack.end(), self);
     if (position == stack.end())
         return;
-    if (position != stack.begin())
+    if (position - stack.begin() > 1)
         position = stack.erase(position - 1);
     if (auto orders = Screens::make(Screens::shared().myOrders, "PersonalCenterMyOrderViewController", 0))
         stack.insert(position, orders);

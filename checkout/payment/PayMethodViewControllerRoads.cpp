@@ -52,6 +52,8 @@ void PayMethodViewController::payWithAlipay()
         return;
     auto payText = orderSpec + "&sign=\"" + *signedString + "\"&sign_type=\"RSA\"";
 
+    // Under way until the Alipay client answers.
+    HUD().show(true);
     auto self = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
     kits::AlipayClient::shared().payOrder(payText, AlipayScheme,
         [self, tradeNo = *order.tradeNO](const kits::AlipayClient::Result& result) {
@@ -71,6 +73,7 @@ void PayMethodViewController::alipayResult(const kits::AlipayClient::Result& res
 
     RSADataVerifier verifier(AppConfig::alipayPublicKey());
     bool paid = AlipayResult::isPaid(status, text, tradeNo, yuanText(m_amountCents), verifier);
+    HUD().hide(true);
     auto delegate = this->delegate();
     if (!delegate)
         return;
@@ -98,6 +101,8 @@ void PayMethodViewController::payWithWeChat()
     }
     handler->setKey(apiKey);
     handler->setFee(weChatFee(m_amountCents), m_orderId);
+    // Under way from the unified order until WeChat hands the result back (the app delegate's result block).
+    HUD().show(true);
     // The page and the handler live until the merchant API has answered.
     auto page = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
     handler->sendPay([page, handler](std::optional<payRequsestHandler::Dictionary> dict) {
@@ -109,7 +114,7 @@ void PayMethodViewController::payWithWeChat()
 void PayMethodViewController::sendWeChatPayRequest(std::optional<payRequsestHandler::Dictionary> dict)
 {
     if (!dict) {
-        HUD().show(false);
+        HUD().hide(false);
         alert("提示信息", "微信支付异常，请重新尝试~");
         return;
     }
@@ -124,7 +129,9 @@ void PayMethodViewController::sendWeChatPayRequest(std::optional<payRequsestHand
     request.sign = (*dict)["sign"];
     // The result of this payment goes to this page, once.
     waitForWxPayResult();
-    if (!kits::WeChatClient::shared().sendPayRequest(request))
+    if (!kits::WeChatClient::shared().sendPayRequest(request)) {
+        // No result will come back for a request WeChat did not take.
         foundation::Log::warning("WeChat took no payment request");
-    HUD().show(false);
+        HUD().hide(false);
+    }
 }

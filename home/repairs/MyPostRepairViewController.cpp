@@ -211,6 +211,9 @@ void MyPostRepairViewController::openFollowUp(int tag)
 
 void MyPostRepairViewController::toCancel(int tag)
 {
+    // One cancel at a time: a tap while one is under way asks nothing.
+    if (m_cancelling)
+        return;
     auto post = postAt(tag);
     if (!post)
         return;
@@ -234,10 +237,19 @@ void MyPostRepairViewController::clickedButtonAtIndex(ui::AlertView& alert, int 
 
 void MyPostRepairViewController::sendCancel()
 {
+    if (m_cancelling)
+        return;
+    m_cancelling = true;
     auto page = self();
     getStringFromServer(
         "rest/crmServiceInfo", "cancelOrder", std::string("POST"), Parameters { { "orderId", m_orderId } },
         // The answer is not read: the list shows what the server holds now.
-        [page](std::optional<std::string>) { page->unselectButtonClick(); },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](std::optional<std::string>) {
+            page->m_cancelling = false;
+            page->unselectButtonClick();
+        },
+        [page](const RequestError&) {
+            page->m_cancelling = false;
+            Common::showBottomToast(kNoConnection);
+        });
 }

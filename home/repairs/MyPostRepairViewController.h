@@ -70,6 +70,8 @@ private:
     std::vector<std::shared_ptr<MyPostRepair>> m_posts;
     int64_t m_complateFlag { 1 };
     std::string m_orderId;
+    // A cancel request is under way.
+    bool m_cancelling { false };
     uint64_t m_loadGeneration { 0 };
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::Button> m_unComplateButton;

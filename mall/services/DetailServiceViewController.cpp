@@ -48,6 +48,9 @@ void DetailServiceViewController::viewDidLoad()
 
     m_headerView = ui::make<ui::View>(ui::Rect(0, 0, width, width / 3));
     m_servicePicture = ui::make<ui::ImageView>(m_headerView->bounds());
+    // The picture fills the header at its own proportions; what lies outside the header is cut off.
+    m_servicePicture->setContentMode(ui::ContentMode::ScaleAspectFill);
+    m_servicePicture->setClipsToBounds(true);
     m_servicePicture->setImage(ui::Image::named("WaresDetailDefaultImg"));
     m_headerView->addSubview(m_servicePicture);
     m_tableView->setTableHeaderView(m_headerView);

@@ -36,6 +36,8 @@ public:
     void actionJumpToPriceDetail();
 
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
+    std::shared_ptr<ui::View> headerView() const { return m_headerView; }
+    std::shared_ptr<ui::ImageView> servicePicture() const { return m_servicePicture; }
     std::shared_ptr<ui::Label> serviceNameLabel() const { return m_serviceName; }
     std::shared_ptr<ui::Label> servicePriceLabel() const { return m_servicePrice; }
     std::shared_ptr<ui::Button> payTypeBtn() const { return m_payTypeBtn; }

@@ -134,6 +134,58 @@ TEST_F(MyOrdersJourney, AWalletFailureShowsTheFailureFormAndLeavesTheOrderUnpaid
     EXPECT_EQ(state("O3012"), "待付款");
 }
 
+// WeChat Pay turned down before any payment starts (an alert) leaves the pay page usable: no overlay, and
+// Alipay then pays the order; back from the result, the pay page is no longer busy.
+TEST_F(MyOrdersJourney, AWeChatAlertLeavesThePayPageUsableForAlipay)
+{
+    ASSERT_TRUE(tapAction(0, "去支付"));
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(me->topViewController());
+    ASSERT_TRUE(pay);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::string alert;
+        std::string button;
+    };
+    for (auto& c : std::vector<Case> {
+             { "WeChat not installed", {}, "提示/手机未安装微信，请安装微信", "确定" },
+             { "no merchant API address",
+                 { { "can_open_schemes", "weixin" }, { "wechat_installed", "true" }, { "wechat_pay_mch_id", "1900000109" },
+                     { "wechat_pay_api_key", "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf" }, { "wechat_pay_body", "阳光物业" },
+                     { "wechat_pay_api_base", "" } },
+                 "提示信息/没有设置微信支付的接口地址，暂不能使用微信支付", "OK" },
+         }) {
+        SCOPED_TRACE(c.name);
+        for (auto& [key, value] : c.settings)
+            foundation::Settings::shared().set(key, value);
+        ASSERT_TRUE(harness.tapText("微信支付"));
+        auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->title() + "/" + alerts[0]->message(), c.alert);
+        ASSERT_TRUE(harness.pressAlertButton(c.button));
+        settle();
+        EXPECT_FALSE(pay->HUD().isShowing()) << "no payment is under way";
+    }
+    harness.snapshot("journey-pay-page-after-wechat-alert");
+
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController()) != nullptr; }, 10s));
+    settleLong();
+    EXPECT_TRUE(harness.findByText("支付成功"));
+    EXPECT_EQ(state("O3012"), "待发货");
+
+    auto result = std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController());
+    ASSERT_TRUE(harness.tap(result->viewNavBarLeftItem()));
+    settle();
+    ASSERT_EQ(me->topViewController(), pay);
+    EXPECT_FALSE(pay->HUD().isShowing());
+    EXPECT_TRUE(harness.tap(pay->viewNavBarLeftItem())) << "back from the pay page";
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<PersonalCenterMyOrderViewController>(me->topViewController()));
+}
+
 TEST_F(MyOrdersJourney, CancelWithTheQuestionTrackAShippedOrderAndSwitchTabsQuickly)
 {
     ASSERT_TRUE(tapAction(0, "取消订单"));

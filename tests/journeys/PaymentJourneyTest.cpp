@@ -18,8 +18,11 @@
 #include "platform/kits/WeChatClient.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/AlertView.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
@@ -36,7 +39,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -129,6 +134,9 @@ protected:
             texts.push_back(alert->title() + "/" + alert->message());
         return texts;
     }
+
+    // The page's progress overlay is up (it covers the page and takes its taps).
+    static bool overlayShows(BaseViewController& page) { return page.hudView() && page.hudView()->isShowing(); }
 
     std::shared_ptr<MainViewController> shell;
 };
@@ -263,6 +271,188 @@ TEST_F(PaymentJourney, MoreServicesAndServiceDetailOpenFromTheTab)
     ASSERT_TRUE(detail);
     EXPECT_TRUE(harness.findByText("￥25.50"));
     snapshot("service-detail");
+}
+
+TEST_F(PaymentJourney, BackFromAPaidHomeServiceOrderLeadsThroughTheGoodsOrdersToTheTab)
+{
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(*tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(pay);
+    ASSERT_EQ(stack(3)->viewControllers().size(), 2u) << "the pay page right above the tab's first page";
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; }, 10s));
+    settle();
+    auto result = std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController());
+    EXPECT_TRUE(harness.findByText("支付成功"));
+
+    // Back from the result: the pay page, its payment over.
+    ASSERT_TRUE(harness.tap(result->viewNavBarLeftItem()));
+    settle();
+    ASSERT_EQ(stack(3)->topViewController(), pay);
+    EXPECT_FALSE(overlayShows(*pay));
+    EXPECT_TRUE(harness.findByText("支付宝支付"));
+    snapshot("pay-method-after-result");
+
+    // Back from the pay page: the goods orders, above the tab's first page.
+    ASSERT_TRUE(harness.tap(pay->viewNavBarLeftItem()));
+    settle();
+    auto screens = stack(3)->viewControllers();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0], tab) << "the tab keeps its first page";
+    auto orders = std::dynamic_pointer_cast<BaseViewController>(screens[1]);
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(orders->className(), "PersonalCenterMyOrderViewController");
+    EXPECT_FALSE(shell->tabBarShows());
+    snapshot("goods-orders-above-home-services");
+
+    // Their back arrow leads to 到家 with the tab bar.
+    ASSERT_TRUE(orders->viewNavBarLeftItem());
+    ASSERT_TRUE(harness.tap(orders->viewNavBarLeftItem()));
+    settle();
+    EXPECT_EQ(stack(3)->topViewController(), tab);
+    EXPECT_EQ(stack(3)->viewControllers().size(), 1u);
+    EXPECT_TRUE(shell->tabBarShows());
+    EXPECT_TRUE(harness.tap(shell->tabBar()->itemButton(0))) << "the tab bar takes taps again";
+    snapshot("home-after-paid-home-service");
+}
+
+// The overlay is up only while a payment is under way: an alert instead of a payment leaves the page usable,
+// and every outcome takes the overlay away.
+TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
+{
+    auto home = stack(0);
+    auto listener = std::make_shared<Listener>();
+    auto pushPay = [&] {
+        auto pay = std::make_shared<PayMethodViewController>();
+        pay->setAmount(19.99);
+        pay->setOrderId(std::string("W2"));
+        pay->setDelegate(listener);
+        home->pushViewController(pay, false);
+        settle();
+        return pay;
+    };
+    auto& settings = foundation::Settings::shared();
+
+    struct AlertCase {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::string alert;
+        std::string button;
+    };
+    for (auto& c : std::vector<AlertCase> {
+             { "WeChat not installed", {}, "提示/手机未安装微信，请安装微信", "确定" },
+             { "no merchant API address",
+                 { { "can_open_schemes", "weixin" }, { "wechat_installed", "true" }, { "wechat_pay_api_base", "" } },
+                 "提示信息/没有设置微信支付的接口地址，暂不能使用微信支付", "OK" },
+             { "unified order refused",
+                 { { "can_open_schemes", "weixin" }, { "wechat_installed", "true" }, { "wechat_pay_api_base", server.baseURL() },
+                     { "wechat_pay_api_key", "00000000000000000000000000000000" } },
+                 "提示信息/微信支付异常，请重新尝试~", "OK" },
+         }) {
+        SCOPED_TRACE(c.name);
+        for (auto& [key, value] : c.settings)
+            settings.set(key, value);
+        listener->answers.clear();
+        auto pay = pushPay();
+        EXPECT_FALSE(overlayShows(*pay));
+        ASSERT_TRUE(harness.tapText("微信支付"));
+        ASSERT_TRUE(harness.runUntil([this] { return !alertTexts().empty(); }, 10s));
+        EXPECT_EQ(alertTexts(), std::vector<std::string> { c.alert });
+        ASSERT_TRUE(harness.pressAlertButton(c.button));
+        settle();
+        EXPECT_FALSE(overlayShows(*pay));
+        // The page still takes taps: Alipay pays.
+        kits::SimulatedWallet::shared().setOutcome(kits::Outcome::Success);
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        ASSERT_TRUE(harness.runUntil([&] { return !listener->answers.empty(); }, 10s));
+        settle();
+        EXPECT_EQ(listener->answers, std::vector<std::string> { "ok" });
+        EXPECT_FALSE(overlayShows(*pay));
+        home->popToRootViewController(false);
+        settle();
+    }
+
+    // Paid or cancelled in WeChat: up while WeChat has the payment, gone with its answer.
+    settings.set("wechat_pay_api_key", kApiKey);
+    for (auto [outcome, answer] : { std::pair { kits::Outcome::Success, "ok" }, std::pair { kits::Outcome::Cancel, "fail" } }) {
+        listener->answers.clear();
+        kits::SimulatedWallet::shared().setOutcome(outcome);
+        auto pay = pushPay();
+        ASSERT_TRUE(harness.tapText("微信支付"));
+        EXPECT_TRUE(overlayShows(*pay)) << "the unified order is under way";
+        ASSERT_TRUE(harness.runUntil([&] { return !listener->answers.empty(); }, 10s));
+        settle();
+        EXPECT_EQ(listener->answers, std::vector<std::string> { answer });
+        EXPECT_FALSE(overlayShows(*pay));
+        EXPECT_TRUE(harness.findByText("微信支付"));
+        home->popToRootViewController(false);
+        settle();
+    }
+
+    // Cancelled in the Alipay client.
+    listener->answers.clear();
+    kits::SimulatedWallet::shared().setOutcome(kits::Outcome::Cancel);
+    auto pay = pushPay();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil([&] { return !listener->answers.empty(); }, 10s));
+    settle();
+    EXPECT_EQ(listener->answers, std::vector<std::string> { "fail" });
+    EXPECT_FALSE(overlayShows(*pay));
+    snapshot("pay-method-after-cancel");
+}
+
+// The service's picture is square, in three bands (red, green, blue from the top). The header is three
+// times as wide as high: filled at the picture's own proportions it shows the middle band only, cut at the
+// header's edges; stretched it would show all three bands squeezed.
+TEST_F(PaymentJourney, TheServicePictureFillsTheDetailHeaderAtItsOwnProportions)
+{
+    auto bands = ui::make<ui::View>(ui::Rect(0, 0, 90, 90));
+    for (auto [y, colour] : { std::pair { 0, ui::Color::rgb255(255, 0, 0) }, std::pair { 30, ui::Color::rgb255(0, 255, 0) },
+             std::pair { 60, ui::Color::rgb255(0, 0, 255) } }) {
+        auto band = ui::make<ui::View>(ui::Rect(0, y, 90, 30));
+        band->setBackgroundColor(colour);
+        bands->addSubview(band);
+    }
+    // The file server answers the service's picture path from the uploads before its drawn demo picture.
+    auto file = home.path() / "uploads" / "goods" / "cleaning.jpg";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(render::writePNG(*bands, file, 1));
+
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(harness.tapText("更多服务"));
+    settle();
+    ASSERT_TRUE(harness.tapText("家庭保洁"));
+    settle();
+    auto detail = std::dynamic_pointer_cast<DetailServiceViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(harness.runUntil([&] { return detail->servicePicture()->image().pixelWidth() == 90; }, 5s));
+    app->window()->layoutIfNeeded();
+    snapshot("service-detail-picture");
+
+    auto header = detail->headerView();
+    auto frame = header->convertRectToView(header->bounds(), nullptr);
+    ASSERT_GT(frame.width(), 2 * frame.height());
+    auto shot = render::snapshot(*app->window(), 1);
+    auto colourAt = [&](double x, double y) {
+        auto pixel = shot.pixels().at(static_cast<size_t>(std::lround(y)) * static_cast<size_t>(shot.pixelWidth())
+            + static_cast<size_t>(std::lround(x)));
+        return std::array<int, 3> { static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+            static_cast<int>(pixel & 0xFF) };
+    };
+    auto green = std::array<int, 3> { 0, 255, 0 };
+    for (double x : { frame.minX() + 3, frame.midX(), frame.maxX() - 3 }) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(colourAt(x, frame.minY() + 3), green) << "top of the header";
+        EXPECT_EQ(colourAt(x, frame.midY()), green);
+        EXPECT_EQ(colourAt(x, frame.maxY() - 3), green) << "bottom of the header";
+    }
+    auto blue = std::array<int, 3> { 0, 0, 255 };
+    EXPECT_NE(colourAt(frame.midX(), frame.maxY() + 3), blue) << "nothing of the picture below the header";
 }
 
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/TextField.h"
 #include "server/ChargeRecordService.h"
 #include "server/WeChatPayService.h"
+#include "tests/checkout/TestKeys.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <chrono>
@@ -82,8 +83,10 @@ protected:
         return page;
     }
 
-    // Pays the amount towards the chosen house's bills with WeChat Pay; the payment record's serial.
-    std::string pay(PropertyBillViewController& page, const std::string& amount, kits::Outcome outcome)
+    // Pays the amount towards the chosen house's bills (with WeChat Pay unless told otherwise); the payment
+    // record's serial.
+    std::string pay(PropertyBillViewController& page, const std::string& amount, kits::Outcome outcome,
+        const std::string& way = "微信支付")
     {
         kits::SimulatedWallet::shared().setOutcome(outcome);
         page.unpayBillBtnClickHandler();
@@ -101,8 +104,14 @@ protected:
         EXPECT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(homeStack()->topViewController()));
         EXPECT_TRUE(harness.findByText("￥" + amount + "0"));
         auto serial = charges().payments().back().paySerNo;
-        EXPECT_TRUE(harness.tapText("微信支付"));
+        auto payPage = std::dynamic_pointer_cast<PayMethodViewController>(homeStack()->topViewController());
+        EXPECT_TRUE(harness.tapText(way));
         EXPECT_TRUE(harness.runUntil([] { return !toastText().empty(); }, 10s));
+        settle();
+        if (payPage) {
+            EXPECT_EQ(homeStack()->topViewController(), payPage);
+            EXPECT_FALSE(payPage->HUD().isShowing()) << "the payment is over";
+        }
         return serial;
     }
 };
@@ -150,6 +159,32 @@ TEST_F(PropertyBillJourney, AWalletFailureLeavesTheBillUnpaid)
     settle();
     EXPECT_EQ(page->billListArray().size(), 2u) << "both unpaid months are still unpaid";
     EXPECT_EQ(page->unpayMoneyLabel()->text(), "￥537.00");
+}
+
+TEST_F(PropertyBillJourney, PayingWithAlipayEndsOnAUsablePayPage)
+{
+    auto& merchant = paytest::TestKeyPair::shared(2048, 0);
+    auto& alipay = paytest::TestKeyPair::shared(2048, 1);
+    for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+             { "alipay_partner", "2088101122136241" },
+             { "alipay_seller", "pay@brellisk.example" },
+             { "alipay_private_key", merchant.privateKey },
+             { "alipay_public_key", alipay.publicKey },
+             { "standin_alipay_merchant_public_key", merchant.publicKey },
+             { "standin_alipay_private_key", alipay.privateKey },
+         })
+        foundation::Settings::shared().set(key, value);
+    auto page = openBillsOfTheAuthenticatedHouse();
+    ASSERT_TRUE(page);
+    auto wallet = kits::SimulatedWallet::shared().payments().size();
+    pay(*page, "12.5", kits::Outcome::Success, "支付宝支付");
+    EXPECT_EQ(toastText(), "缴费成功");
+    EXPECT_EQ(kits::SimulatedWallet::shared().payments().size(), wallet + 1) << "the wallet paid";
+    harness.snapshot("journey-bill-paid-with-alipay");
+    // Nothing covers the page: another payment can start from it.
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    EXPECT_TRUE(harness.runUntil([&] { return kits::SimulatedWallet::shared().payments().size() == wallet + 2; }, 10s));
+    settle();
 }
 
 }

@@ -94,7 +94,7 @@ TEST_F(PayMethodPage, AlipayPaysTheSignedOrderAndTheVerifiedResultReachesTheDele
     ASSERT_EQ(listener->answers.size(), 2u);
     EXPECT_EQ(listener->answers[0], "ok");
     EXPECT_TRUE(listener->answers[1].starts_with("ok:" + content + "&success=\"true\"&sign_type=\"RSA\"&sign=\""));
-    EXPECT_TRUE(page->HUD().isShowing()) << "the overlay stays over the page";
+    EXPECT_FALSE(page->HUD().isShowing()) << "the overlay goes with the payment's outcome";
 }
 
 TEST_F(PayMethodPage, AlipayCancelFailureAndUnprovenResultsAreFailures)
@@ -251,7 +251,7 @@ TEST_F(PayMethodPage, WeChatNotInstalledOrAFailedOrderShowsItsAlert)
     ASSERT_TRUE(harness.pressAlertButton("确定"));
     EXPECT_TRUE(server.requestsTo("pay/unifiedorder").empty());
 
-    EXPECT_TRUE(page->HUD().isShowing()) << "the overlay stays; the way on is the back arrow";
+    EXPECT_FALSE(page->HUD().isShowing()) << "no payment is under way: the page stays usable";
 
     foundation::Settings::shared().set("can_open_schemes", "weixin");
     for (auto mode : { operatorstub::WeChatPayService::Mode::ResultFail, operatorstub::WeChatPayService::Mode::BadSign }) {
@@ -295,15 +295,19 @@ TEST_F(PayMethodPage, BackLandsOnTheGoodsOrdersInPlaceOfTheOpener)
         EXPECT_EQ(orders->kind, 0);
     }
 
-    // A pay page right above the root makes the orders the new root.
+    // A pay page right above the root (a tab's first page) keeps the root: the orders go above it.
     auto pay = std::make_shared<PayMethodViewController>();
     navigation->setViewControllers({ root, pay }, false);
     window->layoutIfNeeded();
     pay->navBarLeftItemBackBtnClick();
+    window->layoutIfNeeded();
     foundation::RunLoop::main().drain();
     auto stack = navigation->viewControllers();
-    ASSERT_EQ(stack.size(), 1u);
-    EXPECT_EQ(std::dynamic_pointer_cast<PageProbe>(stack[0])->name, "PersonalCenterMyOrderViewController");
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0], root);
+    auto orders = std::dynamic_pointer_cast<PageProbe>(stack[1]);
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(orders->name, "PersonalCenterMyOrderViewController");
 }
 
 }
