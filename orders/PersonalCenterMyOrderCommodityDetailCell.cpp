@@ -60,17 +60,6 @@ void PersonalCenterMyOrderCommodityDetailCell::setCellText(
     m_icon->setImageURL(Common::setCorrectURL(picturePath), ui::Image::named("DefaultImg"));
 }
 
-void PersonalCenterMyOrderCommodityDetailCell::setHasApplication(bool hasApplication)
-{
-    m_customerServiceBtn->setTitle(hasApplication ? "售后详情" : "申请售后", ui::Normal);
-}
-
-bool PersonalCenterMyOrderCommodityDetailCell::holdsApplication(const std::string& asState)
-{
-    // Open, approved or completed; a refused or withdrawn one may be followed by a new application.
-    return asState == "1" || asState == "3" || asState == "5";
-}
-
 void PersonalCenterMyOrderCommodityDetailCell::clickService()
 {
     if (auto page = delegate.lock())

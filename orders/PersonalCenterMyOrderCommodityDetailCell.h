@@ -33,11 +33,6 @@ public:
 
     // The picture path (relative to the file server), the name and the count ("X3").
     void setCellText(const std::string& picturePath, const std::string& name, const std::string& count);
-    // Whether the line already has an application under way or settled: the button then leads to it
-    // ("售后详情") rather than to a new one ("申请售后").
-    void setHasApplication(bool hasApplication);
-    // The after-sale states ("asState") under which a line has an application that a new one may not replace.
-    static bool holdsApplication(const std::string& asState);
     void clickService();
 
     std::weak_ptr<PersonalCenterMyOrderCommodityDelegate> delegate;

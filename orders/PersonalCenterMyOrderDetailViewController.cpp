@@ -10,7 +10,6 @@
 #include "mall/services/DetailServiceViewController.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 #include "orders/PersonalCenterMyOrderServiceDetailCell.h"
-#include "orders/aftersale/AfterSaleCheckViewController.h"
 #include "orders/comments/PersonalCenterArbitrateViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -276,17 +275,6 @@ void PersonalCenterMyOrderDetailViewController::buildCouponHead()
     m_tableFooter->addSubview(m_operationButton);
 }
 
-void PersonalCenterMyOrderDetailViewController::viewWillAppear(bool animated)
-{
-    BaseViewController::viewWillAppear(animated);
-    // Back from after-sale service the order's state has changed: it is asked again, so that its lines no
-    // longer offer an application that was just made.
-    if (m_reloadOnReturn) {
-        m_reloadOnReturn = false;
-        requestOrder();
-    }
-}
-
 void PersonalCenterMyOrderDetailViewController::requestOrder()
 {
     auto page = self();
@@ -434,8 +422,6 @@ std::shared_ptr<ui::TableViewCell> PersonalCenterMyOrderDetailViewController::ce
     if (auto* line = lineAt(indexPath.row)) {
         cell->setCellText(line->CommodityPic.value_or(""), line->CommodityName.value_or(""),
             line->CommodityNum.value_or(""));
-        cell->setHasApplication(
-            PersonalCenterMyOrderCommodityDetailCell::holdsApplication(line->CommodityState.value_or("")));
     }
     return cell;
 }
@@ -482,16 +468,6 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
     auto* line = lineAt(indexPath->row);
     if (!line)
         return;
-    // A line with an application leads to it: a second one would only be refused.
-    if (PersonalCenterMyOrderCommodityDetailCell::holdsApplication(line->CommodityState.value_or(""))) {
-        auto detail = std::make_shared<AfterSaleCheckViewController>();
-        // Applications belong to the order (the form sends no goods id), as the order list opens them.
-        detail->setOrderId(order->orderBase.orderId.value_or(""), "");
-        detail->setModuleType(m_orderType == 1 ? "6" : "1");
-        m_reloadOnReturn = true;
-        push(detail);
-        return;
-    }
     // The refund the line proposes is the whole line: its price for each unit; the form lets the resident
     // return fewer.
     auto count = line->CommodityNum.value_or("");
@@ -514,7 +490,8 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
         { "sellerId", order->orderBase.sellerId.value_or("") },
         { "recordId", "" },
     };
-    m_reloadOnReturn = true;
+    // Applications belong to the order: the operator refuses a second one while one holds, and the form
+    // shows its answer.
     push(Screens::make(Screens::shared().afterSaleApply, "AfterSaleApplyViewController", fields));
 }
 

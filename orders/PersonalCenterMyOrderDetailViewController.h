@@ -20,13 +20,11 @@ class View;
 }
 
 // "订单详情": one goods (type 0), service (type 1) or group-buy (type 2) order with its amounts, contact and
-// lines or tickets. A line opens its goods or service page, its service button the after-sale form (or the
-// line's application, once it has one); a
+// lines or tickets. A line opens its goods or service page, its service button the after-sale form; a
 // group-buy order's button starts a refund of the ticked tickets (state 3) or its payment (state 5); a ticket
 // opens its after-sale history. The right button shares a group-buy order and asks arbitration for the others.
 //
-// The order is loaded when the view loads, and again on coming back from after-sale service, whose
-// application changes the lines' state. Ticked tickets live in the order's records while the page lives.
+// The order is loaded once, when the view loads. Ticked tickets live in the order's records while the page lives.
 class PersonalCenterMyOrderDetailViewController : public BaseViewController,
                                                   public ui::TableViewDataSource,
                                                   public ui::TableViewDelegate,
@@ -50,7 +48,6 @@ public:
     static int64_t refundShareCents(const GrouponTicket& order, size_t selected);
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void navBarRightItemClick() override;
     void toCustomerService(PersonalCenterMyOrderCommodityDetailCell& row) override;
     void clickApplyRefund();
@@ -93,5 +90,4 @@ private:
     std::shared_ptr<ui::View> m_tableFooter;
     std::shared_ptr<ui::Button> m_operationButton;
     std::vector<std::pair<std::string, std::shared_ptr<ui::Label>>> m_labels;
-    bool m_reloadOnReturn { false };
 };

@@ -53,6 +53,9 @@ if ! grep -q "listening on" "$operator_log"; then
   exit 1
 fi
 echo "run.sh: stand-in operator on http://127.0.0.1:$port/ (requests logged to $operator_log)"
+# The SMS codes the operator's gateway takes show on this console too: the demo resident signs in with them.
+# The follower ends with the operator.
+tail -n +1 -F --pid="$operator_pid" "$operator_log" 2>/dev/null | grep --line-buffered "SMS to" >&2 &
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the app writes a snapshot of its screen instead"

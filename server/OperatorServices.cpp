@@ -26,6 +26,8 @@
 #include "server/RegionService.h"
 #include "server/RepairService.h"
 #include "server/ServiceBookingService.h"
+#include "server/SignInService.h"
+#include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
 #include "server/SuggestionService.h"
@@ -39,6 +41,8 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
 {
     (void)dataDir;
     // Each service area adds its module here.
+    m_modules.push_back(std::make_unique<SignInService>(dataDir));
+    m_modules.push_back(std::make_unique<SmsGatewayService>());
     m_modules.push_back(std::make_unique<FavouritesService>(dataDir));
     m_modules.push_back(std::make_unique<SuggestionService>(dataDir));
     m_modules.push_back(std::make_unique<RegionService>(dataDir));

@@ -332,10 +332,12 @@ Reply RepairService::cancelOrder(const RecordedRequest& request)
 
 Reply RepairService::crmDefaultLocation(const RecordedRequest& request) const
 {
+    // Only the default house: some pages keep the first element and others the last.
     auto houses = m_houses.houses(request.param("userId").value_or(""));
-    std::stable_partition(houses.begin(), houses.end(), [](const AddressEntry& house) { return house.isDefault == "1"; });
     std::vector<Item> items;
     for (auto& house : houses) {
+        if (house.isDefault != "1")
+            continue;
         items.push_back({ { "relateId", house.relateId }, { "projectId", house.projectId },
             { "projectName", house.projectName }, { "buildingId", house.buildingId }, { "address", house.address },
             { "location", house.location }, { "authen", house.authen }, { "isDefault", house.isDefault },

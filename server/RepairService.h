@@ -28,8 +28,8 @@ struct Reply;
 // same post sent again is answered "1" and kept once); "feedBackOrderList" lists a resident's unfinished
 // ("orderType" "1") or finished ("2", cancelled ones too) posts as "crmOrder" elements, newest first;
 // "feedBackOrderDetail" gives one post with its photos' paths; "feedBackTrack" its handling steps ("result").
-// "rest/crmServiceInfo": "crmDefaultLocation" gives the resident's default house first, from the address
-// book; "cancelOrder" cancels an unfinished post ("1"), else "0".
+// "rest/crmServiceInfo": "crmDefaultLocation" gives the resident's default house from the address book, and
+// no other (none when no house is the default); "cancelOrder" cancels an unfinished post ("1"), else "0".
 // "rest/crmManagePhoneInfo": "managePhoneList" gives a project's phone book ("crmManagePhone").
 // Photos are linked to a post by the registration of the suggestions module, which keeps the links.
 class RepairService : public ServiceModule {

@@ -2,6 +2,7 @@
 
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
+#include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
 
 #include <chrono>
@@ -179,6 +180,12 @@ int main(int argc, char** argv)
         auto replayed = server.restoreFrom(*store);
         std::cerr << "brellisk-operator: came back to the stored state (" << replayed << " requests)\n";
     }
+    // The messages the SMS gateway takes from now on (not those of the replay, sent before) go to the console:
+    // the demo reads its sign-in codes there.
+    services.module<operatorstub::SmsGatewayService>().setOutbox([](const operatorstub::SmsGatewayService::Message& message) {
+        auto line = operatorstub::SmsGatewayService::logLine(message) + "\n";
+        std::fputs(line.c_str(), stderr);
+    });
     std::cout << "brellisk-operator listening on " << server.baseURL() << std::endl;
 
     int received = 0;

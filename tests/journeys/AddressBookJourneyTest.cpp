@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kSignInPath = "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid";
 constexpr const char* kAddress = "西湖路 8号 2单元";
 
 // The demo resident, signed in with a project, runs the app against the stand-in operator with every
@@ -169,19 +168,23 @@ TEST_F(AddressBookJourney, AnotherResidentSignedInAfterSignOutStartsWithoutTheFi
     for (auto* key : { "authenStatus", "addaddress", "addcontactTel", "addcontactName", "addprojectId", "adduserId" })
         EXPECT_FALSE(defaults().object(key)) << key;
 
-    // Another resident signs in with the demo account's code.
-    server.script(kSignInPath,
-        { .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><list><result>0</result><userId>2002</userId>"
-                  "<userName>韩梅梅</userName><userAccount>13900139000</userAccount></list></root>" });
+    // Another resident signs in with a phone of its own and the code sent to it: the operator registers it.
     auto signIn = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
     ASSERT_TRUE(signIn);
     auto page = std::dynamic_pointer_cast<PersonalCenterViewController>(signIn->topViewController());
     ASSERT_TRUE(page);
+    page->loginUserName()->setText("13900139000");
+    ASSERT_TRUE(harness.tapText("获取验证码"));
+    settle();
+    auto sent = services.module<operatorstub::SmsGatewayService>().sent();
+    ASSERT_FALSE(sent.empty());
+    page->code()->setText(sent.back().text);
     ASSERT_TRUE(harness.tap(page->loginButton()));
     settle();
     auto tabs = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
-    ASSERT_TRUE(tabs);
-    EXPECT_EQ(LoginConfig::Instance().userID(), "2002");
+    ASSERT_TRUE(tabs) << toastText();
+    auto newcomer = LoginConfig::Instance().userID();
+    EXPECT_FALSE(newcomer.empty() || newcomer == "1001" || newcomer == "1100") << newcomer;
     app->window()->layoutIfNeeded();
 
     me = meTab(tabs);
@@ -190,7 +193,7 @@ TEST_F(AddressBookJourney, AnotherResidentSignedInAfterSignOutStartsWithoutTheFi
     EXPECT_TRUE(book->roadDataArray().empty()) << "the first resident's addresses are theirs";
     addAddress(*me, true);
     EXPECT_EQ(toastText(), "提交成功") << "the same address is new for this resident";
-    EXPECT_EQ(services.module<operatorstub::AddressBookService>().contacts("2002").size(), 1u);
+    EXPECT_EQ(services.module<operatorstub::AddressBookService>().contacts(newcomer).size(), 1u);
 
     me->popToRootViewController(false);
     settle();

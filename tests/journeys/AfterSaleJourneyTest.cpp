@@ -251,26 +251,30 @@ TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
     EXPECT_NE(tickets.find("\"ticketId\":\"T1\",\"ticketNo\":\"60000001\",\"ticketStatus\":\"3\""), std::string::npos);
 }
 
-TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndThenLeadsToItsApplication)
+// A paid order of two lines: the apple's application refunds the count chosen. Back on the detail every line
+// still offers its application form, with its own line; the operator refuses a second application of the order
+// and the form shows its answer. No line ever shows another line's request.
+TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoSecondApplication)
 {
     OrderService::Order paid;
     paid.owner = LoginConfig::Instance().userID();
     paid.fields = { { "orderId", "O3900" }, { "orderNum", "20261213120000001" }, { "state", "待发货" },
         { "stateId", "2" }, { "createDate", "2026-12-13 12:00:00" }, { "payment", "0" }, { "ifPay", "1" },
-        { "asState", "0" }, { "money", "25.60" }, { "sendMoney", "0.00" }, { "sellerId", "S1" },
-        { "sellerName", "阳光生鲜" }, { "materials", "富士苹果:12.80:2" }, { "reviews", "0" }, { "moduleType", "1" } };
+        { "asState", "0" }, { "money", "36.80" }, { "sendMoney", "0.00" }, { "sellerId", "S1" },
+        { "sellerName", "阳光生鲜" }, { "materials", "红富士苹果:12.80:2,海南香蕉:5.60:2" },
+        { "goodsIds", "G1004,G1005" }, { "reviews", "0" }, { "moduleType", "1" } };
     services.module<OrderService>().addOrder(paid);
     auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
     detail->setOrderId("O3900", 0);
     me->pushViewController(detail, false);
     settle();
-    auto row = [&] {
+    auto row = [&](int index) {
         return std::dynamic_pointer_cast<PersonalCenterMyOrderCommodityDetailCell>(
-            detail->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+            detail->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(index, 0)));
     };
-    ASSERT_TRUE(row());
-    EXPECT_EQ(row()->customerServiceBtn()->title(ui::Normal), "申请售后");
-    ASSERT_TRUE(harness.tap(row()->customerServiceBtn()));
+    ASSERT_TRUE(row(0) && row(1));
+    EXPECT_EQ(row(0)->customerServiceBtn()->title(ui::Normal), "申请售后");
+    ASSERT_TRUE(harness.tap(row(0)->customerServiceBtn()));
     settle();
     auto form = top<AfterSaleApplyViewController>();
     ASSERT_TRUE(form);
@@ -307,17 +311,31 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndThenLeadsToItsAp
     EXPECT_EQ(sent->param("returnGoodsNum"), "1");
     EXPECT_EQ(sent->param("refundAmount"), "12.80");
 
-    // Back on the detail, the line leads to its application rather than offering a second one.
+    // Back on the detail, each line offers the form, never a request: the banana's form is the banana's line.
     ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
     settle();
-    ASSERT_TRUE(row());
-    EXPECT_EQ(row()->customerServiceBtn()->title(ui::Normal), "售后详情");
+    for (int index : { 0, 1 }) {
+        ASSERT_TRUE(row(index));
+        EXPECT_EQ(row(index)->customerServiceBtn()->title(ui::Normal), "申请售后") << "line " << index;
+    }
+    harness.snapshot("journey-after-sale-detail-lines");
     auto applications = afterSale().applications().size();
-    ASSERT_TRUE(harness.tap(row()->customerServiceBtn()));
+    ASSERT_TRUE(harness.tap(row(1)->customerServiceBtn()));
     settle();
-    auto check = top<AfterSaleCheckViewController>();
-    ASSERT_TRUE(check);
-    EXPECT_EQ(check->stateLebel()->text(), "申请中");
+    EXPECT_FALSE(top<AfterSaleCheckViewController>()) << "no request is shown for the banana";
+    auto second = top<AfterSaleApplyViewController>();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->asAmountLabel()->text(), "11.20") << "the banana's line";
+    ASSERT_TRUE(harness.tapText("售后原因"));
+    settle();
+    ASSERT_TRUE(harness.tapText("商品质量问题"));
+    settle();
+    ASSERT_TRUE(harness.tap(second->submitButton()));
+    finish(*second);
+    EXPECT_EQ(toastText(), "该订单已有售后申请") << "the operator's answer";
+    EXPECT_EQ(top<AfterSaleApplyViewController>(), second) << "the form stays";
     EXPECT_EQ(afterSale().applications().size(), applications);
+    harness.snapshot("journey-after-sale-second-refused");
 }
+
 }

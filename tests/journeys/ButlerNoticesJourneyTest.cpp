@@ -55,7 +55,7 @@ protected:
 
     void signIn()
     {
-        shell = signInByPhone();
+        shell = signInWithSmsCode("13800138000");
         ASSERT_TRUE(shell);
         userId = LoginConfig::Instance().userID();
         ASSERT_FALSE(userId.empty());

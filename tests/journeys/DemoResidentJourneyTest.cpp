@@ -1,6 +1,12 @@
 #include "account/profile/PersonalCenterBaseInfoViewController.h"
 #include "account/profile/PersonalCenterModBaseInfoViewController.h"
 #include "app/Screens.h"
+#include "boot/DemoScreens.h"
+#include "checkout/order/SubmitOrderViewController.h"
+#include "home/bills/PropertyBillViewController.h"
+#include "mall/services/ServiceOrderViewController.h"
+#include "account/addresses/RoadData.h"
+#include "platform/ui/AlertView.h"
 #include "checkout/cart/ShoppingCartViewController.h"
 #include "checkout/order/ConfirmOrderViewController.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
@@ -12,8 +18,9 @@
 namespace journeytest {
 namespace {
 
-    // Whoever signs in by the demo road meets one resident, with one name and one phone, on every page, and the
-    // checkout delivers to the resident's default house.
+    // Whoever signs in meets the resident of the phone signed in with, with one name and one phone, on every
+    // page; the demo resident signs in with its own phone and the code the SMS gateway took, and the checkout
+    // delivers to its default house.
     class DemoResidentJourney : public StandInJourney {
     protected:
         template<class T>
@@ -29,7 +36,8 @@ namespace {
 
     TEST_F(DemoResidentJourney, TheProfileTheCheckoutAndTheOrdersShowTheSameResident)
     {
-        ASSERT_TRUE(signInByPhone());
+        ASSERT_TRUE(signInWithSmsCode("13800138000"));
+        EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
         stack = openMeTab();
         ASSERT_TRUE(stack);
         const std::string name = "李雷";
@@ -72,5 +80,92 @@ namespace {
         harness.snapshot("journey-demo-resident-order");
     }
 
+
+    // The test account the sign-in page starts with is a resident of its own: its name and phone are the ones
+    // shown, never the demo resident's, and it needs no SMS.
+    TEST_F(DemoResidentJourney, TheTestAccountSignsInAsItsOwnResident)
+    {
+        ASSERT_TRUE(signInByPhone());
+        EXPECT_TRUE(services.module<operatorstub::SmsGatewayService>().sent().empty()) << "its code is fixed";
+        EXPECT_EQ(LoginConfig::Instance().userID(), "1100");
+        stack = openMeTab();
+        ASSERT_TRUE(stack);
+        const std::string name = "体验用户";
+        const std::string phone = "15802469357";
+        auto centre = std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController());
+        ASSERT_TRUE(centre);
+        EXPECT_EQ(centre->userName()->text(), name) << "no authenticated house of its own";
+
+        auto profile
+            = pushed<PersonalCenterBaseInfoViewController>(std::make_shared<PersonalCenterBaseInfoViewController>());
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->telLabel()->text(), phone) << "手机绑定";
+        auto editor = pushed<PersonalCenterModBaseInfoViewController>(
+            std::make_shared<PersonalCenterModBaseInfoViewController>());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->userName()->text(), name);
+        EXPECT_EQ(editor->userAccount()->text(), phone);
+        harness.snapshot("journey-test-account-profile");
+        stack->popToRootViewController(false);
+        settle();
+
+        auto cart = pushed<ShoppingCartViewController>(
+            Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"));
+        ASSERT_TRUE(cart);
+        cart->allCheckBtnClickHandler();
+        cart->rightBtnClickHandler();
+        settle();
+        auto checkout = std::dynamic_pointer_cast<ConfirmOrderViewController>(stack->topViewController());
+        ASSERT_TRUE(checkout);
+        // The account has no address book of its own yet: the checkout asks for a contact, never the demo
+        // resident's.
+        EXPECT_EQ(checkout->contactLabel()->text(), "请选择联系人");
+        EXPECT_EQ(checkout->addressLabel()->text().find("1202"), std::string::npos) << "not the demo resident's house";
+        harness.snapshot("journey-test-account-checkout");
+    }
+
+    // Every page that asks for the default house keeps the demo resident's authenticated default house, whether it
+    // keeps the first element of the reply or the last: the bill page shows its bills without stopping.
+    TEST_F(DemoResidentJourney, EveryPageKeepsTheDefaultHouse)
+    {
+        ASSERT_TRUE(signInWithSmsCode("13800138000"));
+        stack = openTab(0);
+        ASSERT_TRUE(stack);
+        const std::string house = "B7-3-1202";
+        auto opened = [this](std::string_view name) {
+            std::shared_ptr<ui::ViewController> made;
+            bool heard = false;
+            DemoScreens::open(name, [&](std::shared_ptr<ui::ViewController> screen) {
+                made = std::move(screen);
+                heard = true;
+            });
+            harness.runUntil([&] { return heard; });
+            return made;
+        };
+
+        auto bill = pushed<PropertyBillViewController>(opened("propertyBill"));
+        ASSERT_TRUE(bill);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the default house is authenticated";
+        ASSERT_TRUE(bill->roadData());
+        EXPECT_EQ(bill->roadData()->buildingId(), house);
+        EXPECT_TRUE(harness.findByText("￥537.00")) << "its bills";
+        harness.snapshot("journey-demo-resident-bill");
+        stack->popToRootViewController(false);
+        settle();
+
+        auto booking = pushed<ServiceOrderViewController>(std::make_shared<ServiceOrderViewController>());
+        ASSERT_TRUE(booking);
+        ASSERT_TRUE(booking->roadData());
+        EXPECT_EQ(booking->roadData()->buildingId(), house);
+        EXPECT_TRUE(harness.findByText("阳光花园 3栋 1单元 1202"));
+        stack->popToRootViewController(false);
+        settle();
+
+        auto older = pushed<SubmitOrderViewController>(opened("submitOrder"));
+        ASSERT_TRUE(older);
+        EXPECT_EQ(older->buildingId(), house);
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+    }
 }
 }

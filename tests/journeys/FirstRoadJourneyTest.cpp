@@ -14,6 +14,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+#include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -45,6 +46,7 @@ protected:
         apptest::resetPlatform();
         registerAllScreens();
         server.setDataDirectory(BRELLISK_DEMO_DATA);
+        services.install(server);
         ASSERT_TRUE(server.start());
         AppConfig::useOperatorAt(server.baseURL());
     }
@@ -72,6 +74,8 @@ protected:
     }
 
     testsupport::TestHome home;
+    // Before the server, which calls into the modules until it stops.
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
     operatorstub::StandInServer server;
     std::shared_ptr<AppDelegate> app;
     testsupport::UiHarness harness;

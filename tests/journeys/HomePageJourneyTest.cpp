@@ -49,7 +49,7 @@ protected:
 
     std::shared_ptr<HomeViewController> signIn()
     {
-        shell = signInByPhone();
+        shell = signInWithSmsCode("13800138000");
         if (!shell)
             return nullptr;
         homeStack = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());

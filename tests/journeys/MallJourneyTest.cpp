@@ -56,7 +56,7 @@ protected:
 
     std::shared_ptr<HomeViewController> signIn()
     {
-        auto tabs = signInByPhone();
+        auto tabs = signInWithSmsCode("13800138000");
         if (!tabs)
             return nullptr;
         homeStack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());

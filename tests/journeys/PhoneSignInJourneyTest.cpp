@@ -19,6 +19,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
+#include "server/MarketingService.h"
+#include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -43,6 +45,10 @@ protected:
         apptest::resetPlatform();
         registerAllScreens();
         server.setDataDirectory(BRELLISK_DEMO_DATA);
+        // The first-login coupon counts as handed out already: its overlay would cover the shell.
+        services.module<operatorstub::MarketingService>().scriptReply(
+            operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
+        services.install(server);
         ASSERT_TRUE(server.start());
         AppConfig::useOperatorAt(server.baseURL());
         defaults().setString("is_first", "false");
@@ -87,6 +93,8 @@ protected:
     }
 
     testsupport::TestHome home;
+    // Before the server, which calls into the modules until it stops.
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
     operatorstub::StandInServer server;
     std::shared_ptr<AppDelegate> app;
     testsupport::UiHarness harness;

@@ -1,4 +1,3 @@
-#include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Screens.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "home/bills/PayBillViewController.h"
@@ -22,7 +21,7 @@ using operatorstub::ChargeRecordService;
 constexpr const char* kApiKey = "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf";
 
 // The demo resident with WeChat installed and the merchant's WeChat Pay settings, paying a property bill
-// of the house chosen from the address book.
+// of the default house.
 class PropertyBillJourney : public journeytest::SignedInJourney {
 protected:
     void SetUp() override
@@ -63,9 +62,8 @@ protected:
 
     ChargeRecordService& charges() { return services.module<ChargeRecordService>(); }
 
-    // The bill page with the authenticated house picked from the address book: the default-house reply
-    // ends with the house still awaiting authentication, so the page asks for another first.
-    std::shared_ptr<PropertyBillViewController> openBillsOfTheAuthenticatedHouse()
+    // The bill page of the resident's default house, which is authenticated: it shows the bills at once.
+    std::shared_ptr<PropertyBillViewController> openBillsOfTheDefaultHouse()
     {
         auto page = std::dynamic_pointer_cast<PropertyBillViewController>(
             Screens::make(Screens::shared().propertyBill, "PropertyBillViewController"));
@@ -74,11 +72,7 @@ protected:
             return nullptr;
         homeStack()->pushViewController(page, false);
         settle();
-        EXPECT_TRUE(harness.pressAlertButton("确认")) << "该地址未认证,请选择认证地址";
-        settle();
-        EXPECT_TRUE(std::dynamic_pointer_cast<RoadAddressManageViewController>(homeStack()->topViewController()));
-        EXPECT_TRUE(harness.tapText("阳光花园 3栋 1单元 1202", { .contains = true }));
-        settle();
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "no other house is asked for";
         EXPECT_EQ(homeStack()->topViewController(), page);
         return page;
     }
@@ -118,7 +112,7 @@ protected:
 
 TEST_F(PropertyBillJourney, PayingAnUnpaidMonthWithTheWallet)
 {
-    auto page = openBillsOfTheAuthenticatedHouse();
+    auto page = openBillsOfTheDefaultHouse();
     ASSERT_TRUE(page);
     EXPECT_TRUE(harness.findByText("￥537.00"));
     EXPECT_TRUE(harness.findByText("已交"));
@@ -148,7 +142,7 @@ TEST_F(PropertyBillJourney, PayingAnUnpaidMonthWithTheWallet)
 
 TEST_F(PropertyBillJourney, AWalletFailureLeavesTheBillUnpaid)
 {
-    auto page = openBillsOfTheAuthenticatedHouse();
+    auto page = openBillsOfTheDefaultHouse();
     ASSERT_TRUE(page);
     pay(*page, "12.5", kits::Outcome::Cancel);
     EXPECT_EQ(toastText(), "缴费失败");

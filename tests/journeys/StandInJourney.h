@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "server/MarketingService.h"
 #include "server/OperatorServices.h"
+#include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -112,6 +113,42 @@ protected:
             return nullptr;
         // The page starts with the test account filled in.
         EXPECT_EQ(page->loginUserName()->text(), AppConfig::testAccountPhone());
+        EXPECT_TRUE(harness.tapText("登录", { .root = page->loginView().get() }));
+        settle();
+        auto tabs = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
+        EXPECT_TRUE(tabs) << "signed in: the tab shell is the root";
+        settle();
+        return tabs;
+    }
+
+    // Launches signed out and signs in with a phone and the code the stand-in's SMS gateway took for it, as the
+    // demo resident does; gives the shell.
+    std::shared_ptr<MainViewController> signInWithSmsCode(const std::string& phone)
+    {
+        launch();
+        if (!app)
+            return nullptr;
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+        auto page = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+        EXPECT_TRUE(page);
+        if (!page)
+            return nullptr;
+        auto& gateway = services.module<operatorstub::SmsGatewayService>();
+        auto sentBefore = gateway.sent().size();
+        page->loginUserName()->setText("");
+        EXPECT_TRUE(harness.tap(page->loginUserName()));
+        EXPECT_TRUE(harness.type(phone));
+        EXPECT_TRUE(harness.tapText("获取验证码"));
+        settle();
+        auto sent = gateway.sent();
+        EXPECT_EQ(sent.size(), sentBefore + 1) << "the gateway took the code";
+        if (sent.size() != sentBefore + 1)
+            return nullptr;
+        EXPECT_EQ(sent.back().mobile, phone);
+        page->code()->setText("");
+        EXPECT_TRUE(harness.tap(page->code()));
+        EXPECT_TRUE(harness.type(sent.back().text));
+        AppToast::shareInstance()->removeFromSuperview();
         EXPECT_TRUE(harness.tapText("登录", { .root = page->loginView().get() }));
         settle();
         auto tabs = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());

@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -34,8 +35,10 @@ TEST(WeChatSignInJourney, WeChatSignInLeadsIntoTheTabShell)
     defaults.setString("is_first", "false");
     defaults.setString("projectId", "7");
 
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
     operatorstub::StandInServer server;
     server.setDataDirectory(BRELLISK_DEMO_DATA);
+    services.install(server);
     ASSERT_TRUE(server.start());
     AppConfig::useOperatorAt(server.baseURL());
 

@@ -118,7 +118,7 @@ namespace {
         auto first = cellAt(*page, 0, 0);
         auto last = cellAt(*page, 0, 1);
         ASSERT_TRUE(first && last);
-        EXPECT_EQ(first->service()->text(), "富士苹果");
+        EXPECT_EQ(first->service()->text(), "红富士苹果");
         EXPECT_EQ(first->price()->text(), "￥12.80 X2");
         EXPECT_TRUE(first->totalPrice()->isHidden());
         EXPECT_EQ(last->price()->text(), "￥5.60 X2") << "a special price equal to the price is no offer";

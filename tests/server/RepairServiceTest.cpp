@@ -183,9 +183,10 @@ TEST_F(RepairServiceTest, TypesPhoneBookAndDefaultHouseAnswerAsTheAppReadsThem)
     EXPECT_TRUE(says(book, "<phone>110</phone>\n  </crmManagePhone>")) << "no address element when none is kept";
     EXPECT_FALSE(says(get(RepairService::kPhoneBookPath, { { "projectId", "8" } }), "<crmManagePhone>"));
 
+    // The default house alone: whichever element a page keeps, it is that one.
     auto houses = get(RepairService::kDefaultLocationPath, { { "userId", "1001" } });
-    EXPECT_LT(houses.find("<buildingId>B2</buildingId>"), houses.find("<buildingId>B1</buildingId>"))
-        << "the default house first";
+    EXPECT_TRUE(says(houses, "<buildingId>B2</buildingId>"));
+    EXPECT_FALSE(says(houses, "<buildingId>B1</buildingId>")) << "the other house is not the default";
     EXPECT_FALSE(says(get(RepairService::kDefaultLocationPath, { { "userId", "1002" } }), "<buildingLocation>"));
 }
 

@@ -1,0 +1,112 @@
+#include "server/SignInService.h"
+
+#include "server/SeedXml.h"
+#include "server/StandInServer.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace operatorstub {
+
+namespace {
+
+Reply recordReply(const std::optional<SignInService::Record>& record)
+{
+    std::string body = "<root>\n";
+    if (record) {
+        body += "  <list>\n";
+        for (auto& [key, value] : *record)
+            body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+        body += "  </list>\n";
+    }
+    Reply reply;
+    reply.body = SeedXml::document(body + "</root>\n");
+    return reply;
+}
+
+bool isMobile(const std::string& text)
+{
+    return text.size() == 11 && text[0] == '1'
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A resident signing in again: no message on the app's side.
+SignInService::Record signedIn(SignInService::Record record)
+{
+    record["result"] = "0";
+    return record;
+}
+
+std::optional<long> numeric(const std::string& text)
+{
+    long value { 0 };
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+}
+
+SignInService::SignInService(const std::filesystem::path& dataDir)
+{
+    auto replies = SeedXml::read(dataDir / "kvtapp" / "rest" / "crmServiceInfo" / "registerOwnerByOpenid.xml");
+    if (!replies)
+        return;
+    for (auto* item : SeedXml::all(*replies, "list")) {
+        if (item->field("userId").empty())
+            continue;
+        m_records.push_back(item->fields);
+        m_lastUserId = std::max(m_lastUserId, numeric(item->field("userId")).value_or(0));
+    }
+}
+
+void SignInService::install(StandInServer& server)
+{
+    server.handle(kPath, [this](const RecordedRequest& request) { return registerOwnerByOpenid(request); });
+}
+
+std::optional<SignInService::Record> SignInService::resident(const std::string& mobile) const
+{
+    std::lock_guard lock(m_mutex);
+    auto* found = find(mobile);
+    return found ? std::optional<Record>(*found) : std::nullopt;
+}
+
+const SignInService::Record* SignInService::find(const std::string& mobile) const
+{
+    if (mobile.empty())
+        return nullptr;
+    auto found = std::find_if(m_records.begin(), m_records.end(), [&mobile](const Record& record) {
+        auto account = record.find("userAccount");
+        return account != record.end() && account->second == mobile;
+    });
+    return found == m_records.end() ? nullptr : &*found;
+}
+
+Reply SignInService::registerOwnerByOpenid(const RecordedRequest& request)
+{
+    auto openid = request.param("openid").value_or("");
+    auto type = request.param("type").value_or("");
+    std::lock_guard lock(m_mutex);
+    if (openid.empty() || (type != "1" && type != "2"))
+        return recordReply(std::nullopt);
+    if (type == "1")
+        return recordReply(m_records.empty() ? std::nullopt : std::optional<Record>(signedIn(m_records.front())));
+    if (auto* known = find(openid))
+        return recordReply(signedIn(*known));
+    return recordReply(isMobile(openid) ? std::optional<Record>(registerResident(openid)) : std::nullopt);
+}
+
+SignInService::Record SignInService::registerResident(const std::string& mobile)
+{
+    auto userId = std::to_string(++m_lastUserId);
+    Record record { { "result", "1" }, { "userId", userId }, { "userName", mobile }, { "userAccount", mobile },
+        { "sex", "" }, { "propertyId", "" }, { "propertyName", "" }, { "area", "" }, { "ownerPhone", mobile },
+        { "ownerCall", mobile }, { "filePath", "" }, { "openfireAccount", userId }, { "currentIntegral", "0" },
+        { "membersLevel", "1" } };
+    m_records.push_back(record);
+    return record;
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "server/OperatorServices.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+
+// The sign-in by phone or WeChat, "registerOwnerByOpenid" of "rest/crmServiceInfo": it answers one "list"
+// element with the sign-in record of the resident who signs in, "result" "0".
+//
+// By phone ("type" "2", "openid" the mobile number) the resident is the one whose "userAccount" is that
+// number; a mobile number (eleven digits, the first 1) no resident has registers a new resident on the spot
+// ("result" "1", the number as the account, the phone and the name), who signs in as that resident from then
+// on; the other modules do not know a resident registered so. By WeChat ("type" "1") the
+// resident is the first of the records: the demo's WeChat account is theirs. Any other type, or an empty
+// "openid", answers no element.
+//
+// The records are the "list" elements of the demo reply kvtapp/rest/crmServiceInfo/registerOwnerByOpenid.xml,
+// one per resident, with the demo resident first.
+class SignInService : public ServiceModule {
+public:
+    static constexpr const char* kPath = "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid";
+
+    using Record = std::map<std::string, std::string>;
+
+    explicit SignInService(const std::filesystem::path& dataDir);
+
+    void install(StandInServer& server) override;
+
+    // The resident whose account is the mobile number, if any.
+    std::optional<Record> resident(const std::string& mobile) const;
+
+    Reply registerOwnerByOpenid(const RecordedRequest& request);
+
+private:
+    // Under the lock.
+    const Record* find(const std::string& mobile) const;
+    Record registerResident(const std::string& mobile);
+
+    mutable std::mutex m_mutex;
+    std::vector<Record> m_records;
+    long m_lastUserId { 0 };
+};
+
+}

@@ -1,0 +1,139 @@
+#include "server/OperatorServices.h"
+#include "server/SignInService.h"
+#include "server/SmsGatewayService.h"
+#include "tests/server/OperatorTest.h"
+
+#include <string>
+#include <vector>
+
+using operatorstub::SignInService;
+using operatorstub::SmsGatewayService;
+
+namespace {
+
+// Two residents: the demo resident, first, and one more with a phone of its own.
+class SignInServiceTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        writeFile(dataDir / "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid.xml",
+            "<?xml version=\"1.0\"?><root>"
+            "<list><result>0</result><userId>1001</userId><userName>李雷</userName>"
+            "<userAccount>13800138000</userAccount><ownerPhone>13800138000</ownerPhone></list>"
+            "<list><result>0</result><userId>1100</userId><userName>体验用户</userName>"
+            "<userAccount>15802469357</userAccount><ownerPhone>15802469357</ownerPhone></list></root>");
+        services = std::make_unique<operatorstub::OperatorServices>(dataDir);
+        services->install(server);
+        OperatorTest::SetUp();
+    }
+
+    std::string post(const std::string& path, const std::string& form)
+    {
+        auto reply = client->Post("/" + path, form, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? reply->body : "";
+    }
+
+    std::string signIn(const std::string& form) { return post(SignInService::kPath, form); }
+
+    static bool says(const std::string& body, const std::string& text) { return body.find(text) != std::string::npos; }
+
+    SmsGatewayService& gateway() { return services->module<SmsGatewayService>(); }
+
+    std::unique_ptr<operatorstub::OperatorServices> services;
+};
+
+TEST_F(SignInServiceTest, EachPhoneSignsInAsItsOwnResident)
+{
+    struct Case {
+        const char* form;
+        const char* userId; // empty: no record
+        const char* userName;
+    };
+    const Case cases[] = {
+        { "openid=13800138000&type=2&projectId=7", "1001", "李雷" },
+        { "openid=15802469357&type=2&projectId=7", "1100", "体验用户" },
+        { "openid=15802469357&type=2", "1100", "体验用户" },
+        { "openid=demo-unionid&type=1&projectId=7", "1001", "李雷" },
+        { "openid=&type=2", "", "" },
+        { "type=2", "", "" },
+        { "openid=13800138000&type=3", "", "" },
+        { "openid=13800138000", "", "" },
+        { "openid=1380013800&type=2", "", "" },
+        { "openid=23800138000&type=2", "", "" },
+        { "openid=1380013800a&type=2", "", "" },
+    };
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.form);
+        auto reply = signIn(each.form);
+        if (*each.userId == '\0') {
+            EXPECT_FALSE(says(reply, "<list>"));
+            continue;
+        }
+        EXPECT_TRUE(says(reply, std::string("<userId>") + each.userId + "</userId>"));
+        EXPECT_TRUE(says(reply, std::string("<userName>") + each.userName + "</userName>"));
+        EXPECT_TRUE(says(reply, "<result>0</result>")) << "a known resident signs in without a message";
+        EXPECT_EQ(reply.find("<list>"), reply.rfind("<list>")) << "one record";
+    }
+}
+
+TEST_F(SignInServiceTest, ANewNumberRegistersOnceAndThenSignsInAsThatResident)
+{
+    auto first = signIn("openid=13911112222&type=2&projectId=7");
+    EXPECT_TRUE(says(first, "<result>1</result>")) << "registered now";
+    EXPECT_TRUE(says(first, "<userId>1101</userId>"));
+    EXPECT_TRUE(says(first, "<userAccount>13911112222</userAccount>"));
+    EXPECT_TRUE(says(first, "<ownerPhone>13911112222</ownerPhone>"));
+
+    auto again = signIn("openid=13911112222&type=2");
+    EXPECT_TRUE(says(again, "<result>0</result>"));
+    EXPECT_TRUE(says(again, "<userId>1101</userId>"));
+    EXPECT_TRUE(says(signIn("openid=13933334444&type=2"), "<userId>1102</userId>")) << "a resident of its own";
+    EXPECT_TRUE(says(signIn("openid=13800138000&type=2"), "<userId>1001</userId>"));
+    ASSERT_TRUE(services->module<SignInService>().resident("13911112222"));
+    EXPECT_FALSE(services->module<SignInService>().resident(""));
+}
+
+TEST_F(SignInServiceTest, TheGatewayTakesAMessageForOneMobileAndHandsItToTheOutbox)
+{
+    std::vector<SmsGatewayService::Message> outbox;
+    gateway().setOutbox([&outbox](const SmsGatewayService::Message& message) { outbox.push_back(message); });
+    struct Case {
+        const char* path;
+        const char* form;
+        const char* reply;
+        bool taken;
+    };
+    const std::string sms = SmsGatewayService::kGatewayPath;
+    const std::string sms2 = SmsGatewayService::kSecondGatewayPath;
+    const std::string code = SmsGatewayService::kSignInCodePath;
+    const Case cases[] = {
+        { code.c_str(), "mobiles=13800138000&content=482913&type=1", "<string>1</string>", true },
+        { code.c_str(), "mobiles=13800138000&content=482913&type=2", "<string>0</string>", false },
+        { code.c_str(), "mobiles=13800138000&content=&type=1", "<string>0</string>", false },
+        { code.c_str(), "mobiles=1380013800&content=482913&type=1", "<string>0</string>", false },
+        { code.c_str(), "content=482913&type=1", "<string>0</string>", false },
+        { sms.c_str(), "username=&userpwd=&mobiles=15802469357&mobilecount=1&content=42517",
+            "<errorcode>1</errorcode>", true },
+        { sms2.c_str(), "username=abcde&userpwd=123456&mobiles=15802469357&mobilecount=1&content=3912",
+            "<errorcode>1</errorcode>", true },
+        { sms.c_str(), "mobiles=13800138000,15802469357&mobilecount=2&content=1", "<errorcode>-2</errorcode>", false },
+        { sms.c_str(), "mobiles=13800138000&mobilecount=1&content=", "<errorcode>-3</errorcode>", false },
+    };
+    size_t taken = 0;
+    for (auto& each : cases) {
+        SCOPED_TRACE(std::string(each.path) + "?" + each.form);
+        EXPECT_TRUE(says(post(each.path, each.form), each.reply));
+        taken += each.taken ? 1 : 0;
+        EXPECT_EQ(gateway().sent().size(), taken);
+    }
+    ASSERT_EQ(outbox.size(), 3u);
+    EXPECT_EQ(outbox[0].mobile, "13800138000");
+    EXPECT_EQ(outbox[0].text, "482913");
+    EXPECT_EQ(outbox[2].text, "3912");
+    EXPECT_EQ(SmsGatewayService::logLine(outbox[0]), "brellisk-operator: SMS to 13800138000: 482913");
+    EXPECT_EQ(SmsGatewayService::logLine({ "13800138000", "1\n2\x7f" }), "brellisk-operator: SMS to 13800138000: 1?2?")
+        << "a message writes one line";
+}
+
+}
