@@ -168,7 +168,7 @@ TEST_F(PropertyBillJourney, PayingWithAlipayEndsOnAUsablePayPage)
              { "standin_alipay_private_key", alipay.privateKey },
          })
         foundation::Settings::shared().set(key, value);
-    auto page = openBillsOfTheAuthenticatedHouse();
+    auto page = openBillsOfTheDefaultHouse();
     ASSERT_TRUE(page);
     auto wallet = kits::SimulatedWallet::shared().payments().size();
     pay(*page, "12.5", kits::Outcome::Success, "支付宝支付");
