@@ -101,35 +101,35 @@ TEST_F(TypingAndKeysJourney, APastedAddressLongerThanItsFieldStaysInViewAsItIsTy
         address += std::to_string(i % 10);
     host->typeText(address);
     settle();
-    EXPECT_EQ(field->text(), address);
+    EXPECT_TRUE(field->text() == address);
     auto pasted = picture(*field);
 
     // What is typed after it shows: the field follows the caret.
     host->typeText("尾号楼");
     settle();
     auto typed = picture(*field);
-    EXPECT_NE(typed, pasted) << "the field shows what was typed past its width";
+    EXPECT_TRUE(typed != pasted) << "the field shows what was typed past its width";
     harness.snapshot("journey-typing-long-address");
 
     // The caret moves back and types there; the view stays where the caret is.
     for (int i = 0; i < 3; ++i)
         host->pressKey(ui::Key::Left, {});
     host->typeText("7");
-    EXPECT_EQ(field->text(), address + "7尾号楼");
-    EXPECT_NE(picture(*field), typed);
+    EXPECT_TRUE(field->text() == address + "7尾号楼") << "typed where the caret went";
+    EXPECT_TRUE(picture(*field) != typed) << "the view follows the caret";
     host->pressBackspace();
-    EXPECT_EQ(field->text(), address + "尾号楼");
+    EXPECT_TRUE(field->text() == address + "尾号楼");
 
     // Home goes to the start, which comes back into view, and types there; End goes back to the end.
     host->pressKey(ui::Key::Home, {});
     settle();
     auto head = picture(*field);
-    EXPECT_NE(head, typed);
+    EXPECT_TRUE(head != typed) << "the start comes back into view";
     host->typeText("新");
-    EXPECT_EQ(field->text(), "新" + address + "尾号楼");
+    EXPECT_TRUE(field->text() == "新" + address + "尾号楼") << "typed at the start";
     host->pressKey(ui::Key::End, {});
     host->typeText("。");
-    EXPECT_EQ(field->text(), "新" + address + "尾号楼。");
+    EXPECT_TRUE(field->text() == "新" + address + "尾号楼。") << "typed at the end";
     harness.snapshot("journey-typing-long-address-end");
 
     // Deleting the text back to what fits shows it all from the start again.
@@ -140,7 +140,7 @@ TEST_F(TypingAndKeysJourney, APastedAddressLongerThanItsFieldStaysInViewAsItIsTy
     while (field->text().size() > std::string("翠湖花园").size())
         host->pressBackspace();
     settle();
-    EXPECT_EQ(picture(*field), shortText);
+    EXPECT_TRUE(picture(*field) == shortText) << "shown from the start again";
 }
 
 TEST_F(TypingAndKeysJourney, TabMovesThroughTheAddressFormInReadingOrder)
