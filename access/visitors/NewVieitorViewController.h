@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/visitors/ManagementProtocol.h"
+#include "access/visitors/ShareHelper.h"
 #include "app/BaseViewController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TableView.h"
@@ -34,8 +35,8 @@ public:
     static constexpr double kPassTop { 380 };
     static constexpr double kSuccessAlertSeconds { 1.5 };
     static constexpr double kAlertSeconds { 3.0 };
-    static constexpr const char* kShareTitle { "栖邻汇" };
-    static constexpr const char* kShareText { "欢迎来到澜庭社区，使用二维码在门前扫描开门" };
+    static constexpr const char* kShareTitle { ShareHelper::kPassTitle };
+    static constexpr const char* kShareText { ShareHelper::kPassText };
 
     std::string className() const override { return "NewVieitorViewController"; }
 

@@ -13,6 +13,10 @@ class ShareHelper {
 public:
     ShareHelper() = delete;
 
+    // What a shared visitor pass says beside its picture.
+    static constexpr const char* kPassTitle { "栖邻汇" };
+    static constexpr const char* kPassText { "欢迎来到澜庭社区，使用二维码在门前扫描开门" };
+
     static void shareWithTitle(const std::string& title, const std::string& text, const std::string& imageUrl,
         const std::shared_ptr<ui::ViewController>& presentedController);
 };

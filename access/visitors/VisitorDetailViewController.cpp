@@ -1,7 +1,11 @@
 #include "access/visitors/VisitorDetailViewController.h"
 
+#include "access/visitors/ShareHelper.h"
 #include "access/visitors/TapQRcodeViewController.h"
 #include "access/visitors/VisitorDetailTableViewCell.h"
+#include "app/Common.h"
+#include "platform/media/PhotoAlbum.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -45,13 +49,44 @@ void VisitorDetailViewController::viewDidLoad()
 
     m_footer = ui::make<ui::View>(ui::Rect { 0, 0, screen.width, screen.height - 400 });
     m_footer->setBackgroundColor(ui::Color::white(0.95));
-    // The button has no action.
     m_sendButton = ui::make<ui::Button>(ui::Rect { screen.width / 2 - 100, 30, 200, 50 });
     m_sendButton->setBackgroundColor(ui::Color::orange());
     m_sendButton->setTitle("发送给好友");
     m_sendButton->setTitleColor(ui::Color::whiteColor());
     m_sendButton->setCornerRadius(28);
+    m_sendButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto self = weak.lock())
+            self->sendToFriend();
+    });
     m_footer->addSubview(m_sendButton);
+}
+
+void VisitorDetailViewController::sendToFriend()
+{
+    std::vector<std::string> buttons;
+    if (ui::Application::shared().canOpenURL("weixin://"))
+        buttons.push_back("微信好友");
+    buttons.push_back("保存到本地");
+    auto sheet = std::make_shared<ui::ActionSheet>("",
+        std::static_pointer_cast<ui::ActionSheetDelegate>(
+            std::static_pointer_cast<VisitorDetailViewController>(shared_from_this())),
+        "取消", "", buttons);
+    sheet->showInView(view());
+}
+
+void VisitorDetailViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int index)
+{
+    auto title = sheet.buttonTitleAtIndex(index);
+    if (title == "微信好友") {
+        ShareHelper::shareWithTitle(ShareHelper::kPassTitle, ShareHelper::kPassText, m_model.keyUrl,
+            std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+    } else if (title == "保存到本地") {
+        // Before the picture has come there is nothing to save; the album says so and nothing is shown.
+        media::PhotoAlbum::save(m_qrView ? m_qrView->image() : ui::Image {}, [](const std::optional<std::string>& error) {
+            if (!error)
+                Common::showBottomToast("已保存到本地相册");
+        });
+    }
 }
 
 void VisitorDetailViewController::magnifyImage()

@@ -2,6 +2,7 @@
 
 #include "access/visitors/visitorsModel.h"
 #include "app/BaseViewController.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/TableView.h"
 
 #include <memory>
@@ -13,10 +14,12 @@ class ImageView;
 }
 
 // "访客详情": one visitor pass as the list gave it, with its QR picture; a tap on the picture shows it full
-// screen. It fetches nothing.
+// screen. "发送给好友" offers the pass as the invitation page does: to a WeChat chat (when WeChat is on the
+// phone) or to the photo album. It fetches nothing.
 class VisitorDetailViewController : public BaseViewController,
                                     public ui::TableViewDataSource,
-                                    public ui::TableViewDelegate {
+                                    public ui::TableViewDelegate,
+                                    public ui::ActionSheetDelegate {
 public:
     std::string className() const override { return "VisitorDetailViewController"; }
 
@@ -26,6 +29,10 @@ public:
     void setModel(visitorsModel model) { m_model = std::move(model); }
 
     void magnifyImage();
+    void sendToFriend();
+
+    using BaseViewController::clickedButtonAtIndex;
+    void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
 
     int numberOfRowsInSection(ui::TableView&, int section) override { return 6; }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;

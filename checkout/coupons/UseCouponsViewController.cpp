@@ -24,6 +24,8 @@ void UseCouponsViewController::viewDidLoad()
     view()->addSubview(box);
     m_couponsTextFileld = ui::make<ui::TextField>(ui::Rect(15, 0, width - 30, 50));
     m_couponsTextFileld->setPlaceholder("请输入优惠券编号");
+    m_couponsTextFileld->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(
+        std::static_pointer_cast<UseCouponsViewController>(shared_from_this())));
     box->addSubview(m_couponsTextFileld);
     auto verify = ui::Button::make(ui::Rect(15, 80, width - 30, 44));
     verify->setTitle("验证");
@@ -66,6 +68,13 @@ void UseCouponsViewController::verifiCouponsBtn()
             alert->setTag(kRetryAlertTag);
             alert->show();
         });
+}
+
+bool UseCouponsViewController::textFieldShouldReturn(ui::TextField&)
+{
+    // An empty field keeps the keyboard; a number is checked, which ends editing.
+    verifiCouponsBtn();
+    return true;
 }
 
 void UseCouponsViewController::clickedButtonAtIndex(ui::AlertView& alert, int index)

@@ -2,18 +2,16 @@
 
 #include "app/BaseViewController.h"
 #include "app/Record.h"
+#include "platform/ui/TextField.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace ui {
-class TextField;
-}
-
 // Entering a coupon number ("使用优惠券"): the number is checked with the server, then a new, empty order page
-// is opened. A failed check says so and lets the resident type the number again.
-class UseCouponsViewController : public BaseViewController {
+// is opened. The field's return key checks the number as the button does. A failed check says so and lets the
+// resident type the number again.
+class UseCouponsViewController : public BaseViewController, public ui::TextFieldDelegate {
 public:
     std::string className() const override { return "UseCouponsViewController"; }
 
@@ -21,6 +19,7 @@ public:
 
     void verifiCouponsBtn();
     void clickedButtonAtIndex(ui::AlertView& alert, int index) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
 
     // Handed the checked batch's second "coupons" element, when the reply has one.
     std::function<void(const Record&)> selectCouponsId;

@@ -142,14 +142,37 @@ namespace {
             sigaction(endingSignals[i], &s_previousActions[i], nullptr);
     }
 
-    bool showsDialog(const ui::View& view)
+    bool isShown(const ui::View& view) { return !view.isHidden() && view.alpha() > 0.01; }
+
+    // The front-most dialog box on show in the view: the later subviews are in front.
+    std::shared_ptr<ui::DialogBox> dialogIn(const std::shared_ptr<ui::View>& view)
     {
-        if (view.isHidden() || view.alpha() <= 0.01)
-            return false;
-        if (dynamic_cast<const ui::DialogBox*>(&view))
-            return true;
-        return std::any_of(view.subviews().begin(), view.subviews().end(),
-            [](const std::shared_ptr<ui::View>& subview) { return showsDialog(*subview); });
+        if (!isShown(*view))
+            return nullptr;
+        if (auto box = std::dynamic_pointer_cast<ui::DialogBox>(view))
+            return box;
+        auto& subviews = view->subviews();
+        for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview) {
+            if (auto box = dialogIn(*subview))
+                return box;
+        }
+        return nullptr;
+    }
+
+    // The text inputs on show in the view that can take the focus, with their places in the window.
+    void collectTextInputs(const std::shared_ptr<ui::View>& view, const ui::Rect& screen,
+        std::vector<std::pair<ui::Rect, std::shared_ptr<ui::View>>>& inputs)
+    {
+        if (!isShown(*view) || !view->isUserInteractionEnabled())
+            return;
+        if (view->canBecomeFirstResponder()) {
+            auto place = view->convertRectToView(view->bounds(), nullptr);
+            if (place.intersects(screen))
+                inputs.emplace_back(place, view);
+            return;
+        }
+        for (auto& subview : view->subviews())
+            collectTextInputs(subview, screen, inputs);
     }
 
     // The navigation stacks on show in the screen, outermost first: through tab bar controllers' selected
@@ -468,7 +491,10 @@ void HostWindow::handleKey(const SDL_Event& event)
     bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
     // Held down, the keys that go back would go back screen after screen.
     bool repeat = event.key.repeat != 0;
-    if (key == SDLK_ESCAPE || (key == SDLK_LEFT && alt)) {
+    if (key == SDLK_ESCAPE) {
+        if (!repeat)
+            pressEscape();
+    } else if (key == SDLK_LEFT && alt) {
         if (!repeat)
             goBack();
     } else if (key == SDLK_BACKSPACE) {
@@ -476,7 +502,11 @@ void HostWindow::handleKey(const SDL_Event& event)
         if (responder || !repeat)
             pressBackspace();
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        pressReturn();
+        // Held down, Return would answer the alert that the answer brings up as well.
+        if (!repeat || !frontDialog())
+            pressReturn();
+    } else if (key == SDLK_TAB) {
+        pressTab((event.key.keysym.mod & KMOD_SHIFT) != 0);
     } else if (key == SDLK_F8) {
         // The desktop has no motion sensor: F8 shakes the phone.
         if (!repeat)
@@ -545,15 +575,57 @@ void HostWindow::pressBackspace()
         goBack();
 }
 
+std::shared_ptr<ui::DialogBox> HostWindow::frontDialog() const { return dialogIn(m_window); }
+
 void HostWindow::pressReturn()
 {
+    if (auto dialog = frontDialog()) {
+        dialog->pressButton(dialog->defaultButtonIndex());
+        return;
+    }
     if (auto responder = m_window->firstResponder())
         responder->returnKey();
 }
 
+void HostWindow::pressEscape()
+{
+    if (auto dialog = frontDialog())
+        dialog->pressButton(dialog->cancelButtonIndex());
+    else
+        goBack();
+}
+
+bool HostWindow::pressTab(bool backwards)
+{
+    std::shared_ptr<ui::View> scope = frontDialog();
+    if (!scope) {
+        auto front = m_window->frontViewController();
+        scope = front && front->isViewLoaded() ? front->view() : m_window;
+    }
+    std::vector<std::pair<ui::Rect, std::shared_ptr<ui::View>>> inputs;
+    collectTextInputs(scope, m_window->bounds(), inputs);
+    if (inputs.empty())
+        return false;
+    // Reading order: top to bottom, and left to right along a line.
+    std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.first.y(), a.first.x()) < std::pair(b.first.y(), b.first.x());
+    });
+    auto responder = m_window->firstResponder();
+    auto current = std::find_if(
+        inputs.begin(), inputs.end(), [&](const auto& input) { return input.second == responder; });
+    auto count = static_cast<long>(inputs.size());
+    long index = 0;
+    if (current == inputs.end())
+        index = backwards ? count - 1 : 0;
+    else
+        index = ((current - inputs.begin()) + (backwards ? count - 1 : 1)) % count;
+    auto next = inputs[static_cast<size_t>(index)].second;
+    return next == responder || next->becomeFirstResponder();
+}
+
 bool HostWindow::goBack()
 {
-    if (showsDialog(*m_window))
+    if (frontDialog())
         return false;
     if (auto front = m_window->frontViewController(); front && front->goBackByKey())
         return true;

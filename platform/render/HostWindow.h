@@ -18,6 +18,7 @@ union SDL_Event;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
+class DialogBox;
 class ScrollView;
 class View;
 class ViewController;
@@ -31,7 +32,8 @@ class CairoContext;
 // A desktop window that shows a ui::Window and feeds it the mouse and the keyboard: a press, drag and
 // release of the left button are a touch, typed text (from an input method too) goes to the first
 // responder, the wheel scrolls the scroll view under the pointer, and Esc, Alt+Left and Backspace outside
-// a text input go back. The window starts at the ui::Window's size in points, twice that in pixels on a
+// a text input go back. While an alert or action sheet is up, Return presses its default button and Esc
+// its cancel one; Tab and Shift+Tab move between the text inputs of the screen in front. The window starts at the ui::Window's size in points, twice that in pixels on a
 // high-density display or with the setting "window_scale" = 2; it may be resized, and the screen is then
 // drawn at the window's own pixel scale, keeping its layout in points and its shape (with bars at the
 // sides or top and bottom when the window's shape differs). While the phone's keyboard is up, where it
@@ -88,7 +90,14 @@ public:
     void typeText(const std::string& utf8);
     // Deletes backwards in the text input in focus; with none, goes back.
     void pressBackspace();
+    // Presses the default button of the alert in front; without one, the return key of the text input in
+    // focus.
     void pressReturn();
+    // Presses the cancel button of the alert or action sheet in front; without one, goes back.
+    void pressEscape();
+    // Moves the focus to the next text input of the alert or screen in front (the previous one backwards),
+    // in reading order: top to bottom, then left to right, round at the ends. False when there is none.
+    bool pressTab(bool backwards = false);
     // A scrolling key (arrows, pages, ends, space) for the view at the pointer, or the first responder.
     void pressKey(ui::Key key, ui::Point pointer);
     // Scrolls the innermost scroll view under the location that can move; dx and dy in points, positive
@@ -105,6 +114,8 @@ public:
 private:
     void handleEvent(const SDL_Event& event);
     void handleKey(const SDL_Event& event);
+    // The alert or action sheet in front, or null.
+    std::shared_ptr<ui::DialogBox> frontDialog() const;
     void updateTextInput();
     bool fitToWindow();
     void repaint();

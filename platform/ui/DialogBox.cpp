@@ -99,6 +99,36 @@ std::shared_ptr<Button> DialogBox::buttonAt(int index) const
     return m_buttons[index];
 }
 
+int DialogBox::cancelButtonIndex() const
+{
+    int count = static_cast<int>(m_specs.size());
+    for (int index = 0; index < count; ++index) {
+        if (m_specs[index].kind == ButtonKind::Cancel)
+            return m_specs[index].enabled ? index : -1;
+    }
+    return count == 1 && m_specs[0].enabled ? 0 : -1;
+}
+
+int DialogBox::defaultButtonIndex() const
+{
+    if (m_style != Style::Alert)
+        return -1;
+    for (int index = 0; index < static_cast<int>(m_specs.size()); ++index) {
+        if (m_specs[index].kind == ButtonKind::Default && m_specs[index].enabled)
+            return index;
+    }
+    return cancelButtonIndex();
+}
+
+bool DialogBox::pressButton(int index)
+{
+    auto button = buttonAt(index);
+    if (!button || !button->isEnabled())
+        return false;
+    button->sendActions(ControlEvent::TouchUpInside);
+    return true;
+}
+
 void DialogBox::setTextFields(std::vector<std::shared_ptr<TextField>> fields)
 {
     for (auto& field : m_fields)

@@ -47,6 +47,15 @@ public:
     // The scrolling list that holds an action sheet's buttons other than the cancel one; null for an alert.
     std::shared_ptr<ScrollView> sheetList() const { return m_sheetList; }
 
+    Style style() const { return m_style; }
+    // The buttons the keyboard answers with (-1 for none): Return presses an alert's default button, the
+    // first enabled one that is neither the cancel nor a destructive one, else its enabled cancel button;
+    // Esc presses the enabled cancel button, or the only button of a dialog that has one.
+    int defaultButtonIndex() const;
+    int cancelButtonIndex() const;
+    // Presses the button as a tap would; false when there is no such enabled button.
+    bool pressButton(int index);
+
     // Sizes and places the box within a container of the given size.
     void layoutInContainer(Size container);
 

@@ -78,41 +78,69 @@ namespace {
 
 }
 
+namespace {
+
+    // The index of the code point where the last character of points[0, end) starts; end > 0.
+    size_t lastStartIndex(const std::vector<CodePoint>& points, size_t end)
+    {
+        size_t i = end - 1;
+        for (;;) {
+            while (i > 0 && extendsPrevious(points[i].value))
+                --i;
+            if (i >= 2 && points[i - 1].value == zeroWidthJoiner) {
+                i -= 2;
+                continue;
+            }
+            break;
+        }
+        if (isRegionalIndicator(points[i].value)) {
+            // Flags are pairs of indicators counted from the start of the run.
+            size_t run = 0;
+            for (size_t j = i + 1; j-- > 0 && isRegionalIndicator(points[j].value);)
+                ++run;
+            if (run % 2 == 0)
+                --i;
+        }
+        return i;
+    }
+
+}
+
 size_t lastCharacterStart(const std::string& text)
 {
     auto points = decode(text);
     if (points.empty())
         return 0;
-    size_t i = points.size() - 1;
-    for (;;) {
-        while (i > 0 && extendsPrevious(points[i].value))
-            --i;
-        if (i >= 2 && points[i - 1].value == zeroWidthJoiner) {
-            i -= 2;
-            continue;
-        }
-        break;
-    }
-    if (isRegionalIndicator(points[i].value)) {
-        // Flags are pairs of indicators counted from the start of the run.
-        size_t run = 0;
-        for (size_t j = i + 1; j-- > 0 && isRegionalIndicator(points[j].value);)
-            ++run;
-        if (run % 2 == 0)
-            --i;
-    }
-    return points[i].offset;
+    return points[lastStartIndex(points, points.size())].offset;
 }
 
-size_t characterCount(const std::string& text)
+std::vector<size_t> characterBoundaries(const std::string& text)
 {
-    size_t count = 0;
-    std::string rest = text;
-    while (!rest.empty()) {
-        rest.resize(lastCharacterStart(rest));
-        ++count;
+    auto points = decode(text);
+    std::vector<size_t> boundaries { text.size() };
+    for (size_t end = points.size(); end > 0;) {
+        end = lastStartIndex(points, end);
+        boundaries.push_back(points[end].offset);
     }
-    return count;
+    std::reverse(boundaries.begin(), boundaries.end());
+    return boundaries;
+}
+
+size_t characterCount(const std::string& text) { return characterBoundaries(text).size() - 1; }
+
+size_t previousBoundary(const std::string& text, size_t byteOffset)
+{
+    byteOffset = std::min(byteOffset, text.size());
+    auto boundaries = characterBoundaries(text);
+    auto after = std::lower_bound(boundaries.begin(), boundaries.end(), byteOffset);
+    return after == boundaries.begin() ? 0 : *(after - 1);
+}
+
+size_t nextBoundary(const std::string& text, size_t byteOffset)
+{
+    auto boundaries = characterBoundaries(text);
+    auto after = std::upper_bound(boundaries.begin(), boundaries.end(), byteOffset);
+    return after == boundaries.end() ? text.size() : *after;
 }
 
 Tail tail(const std::string& text, size_t byteStart)
@@ -125,6 +153,14 @@ void replaceTail(std::string& text, size_t byteStart, const std::string& replace
 {
     byteStart = std::min(byteStart, text.size());
     text = text.substr(0, byteStart) + replacement;
+}
+
+Span span(const std::string& text, size_t byteStart, size_t byteEnd)
+{
+    byteStart = std::min(byteStart, text.size());
+    byteEnd = std::clamp(byteEnd, byteStart, text.size());
+    return { byteStart, byteEnd, utf16Length(text.substr(0, byteStart)),
+        utf16Length(text.substr(byteStart, byteEnd - byteStart)) };
 }
 
 std::string filterCodePoints(const std::string& text, bool (*keep)(char32_t))

@@ -5,12 +5,15 @@
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/TextMeasurer.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
 
     constexpr double clearButtonWidth = 28;
     constexpr double clearButtonGlyph = 15;
+    constexpr double caretWidth = 2;
 
     bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
@@ -45,6 +48,11 @@ namespace {
         }
     }
 
+    double widthOf(const std::string& text, const Font& font)
+    {
+        return text.empty() ? 0 : TextMeasurer::shared().measure(text, font, 0, 1).width;
+    }
+
 }
 
 TextField::TextField(const Rect& frame)
@@ -57,6 +65,8 @@ TextField::~TextField() = default;
 void TextField::setText(const std::string& text)
 {
     m_text = text;
+    m_caret = m_text.size();
+    keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -70,6 +80,7 @@ void TextField::setPlaceholder(const std::string& placeholder)
 void TextField::setFont(const Font& font)
 {
     m_font = font;
+    keepCaretInView();
     setNeedsDisplay();
 }
 
@@ -88,6 +99,7 @@ void TextField::setTextAlignment(TextAlignment alignment)
 void TextField::setSecureTextEntry(bool secure)
 {
     m_secureTextEntry = secure;
+    keepCaretInView();
     setNeedsDisplay();
 }
 
@@ -199,16 +211,73 @@ void TextField::layoutSubviews()
             { bounds().width() - frame.width(), (height - frame.height()) / 2, frame.width(), frame.height() });
         m_rightView->setHidden(!isSideViewShown(m_rightViewMode));
     }
+    // The text's room may have changed.
+    keepCaretInView();
 }
 
-std::string TextField::displayedText() const
+std::string TextField::displayedText() const { return displayedText(m_text.size()); }
+
+std::string TextField::displayedText(size_t byteEnd) const
 {
+    auto shown = m_text.substr(0, std::min(byteEnd, m_text.size()));
     if (!m_secureTextEntry)
-        return m_text;
+        return shown;
     std::string dots;
-    for (size_t i = TextEditing::characterCount(m_text); i > 0; --i)
+    for (size_t i = TextEditing::characterCount(shown); i > 0; --i)
         dots += "\u2022";
     return dots;
+}
+
+void TextField::keepCaretInView()
+{
+    m_caret = std::min(m_caret, m_text.size());
+    double scroll = 0;
+    if (isEditing() && !m_text.empty()) {
+        double room = textRect().width() - caretWidth;
+        double textWidth = widthOf(displayedText(), m_font);
+        if (room > 0 && textWidth > room) {
+            double caretX = widthOf(displayedText(m_caret), m_font);
+            // As little as moves the caret back into view, and never past the text's end.
+            scroll = std::clamp(m_scrollX, caretX - room, caretX);
+            scroll = std::clamp(scroll, 0.0, textWidth - room);
+        }
+    }
+    if (scroll != m_scrollX) {
+        m_scrollX = scroll;
+        setNeedsDisplay();
+    }
+}
+
+bool TextField::isScrolling(double textWidth) const
+{
+    return isEditing() && textWidth > textRect().width() - caretWidth;
+}
+
+double TextField::textStartX(double textWidth) const
+{
+    auto rect = textRect();
+    if (isScrolling(textWidth))
+        return rect.minX() - m_scrollX;
+    switch (m_textAlignment) {
+    case TextAlignment::Center:
+        return rect.midX() - textWidth / 2;
+    case TextAlignment::Right:
+        return rect.maxX() - textWidth;
+    default:
+        return rect.minX();
+    }
+}
+
+Rect TextField::caretRect() const
+{
+    if (!isEditing())
+        return {};
+    auto rect = textRect();
+    double textWidth = widthOf(displayedText(), m_font);
+    double caretX = widthOf(displayedText(m_caret), m_font);
+    double x = std::min(textStartX(textWidth) + caretX, rect.maxX());
+    double lineHeight = TextMeasurer::shared().lineHeight(m_font);
+    return { x, rect.midY() - lineHeight / 2, caretWidth, lineHeight };
 }
 
 void TextField::draw(GraphicsContext& context)
@@ -223,23 +292,22 @@ void TextField::draw(GraphicsContext& context)
     if (m_text.empty() && !m_placeholder.empty()) {
         context.drawText(AttributedString(m_placeholder), rect, m_font, Color::white(0.7), m_textAlignment,
             LineBreakMode::TruncateTail, 1, true);
+    } else if (double textWidth = widthOf(displayedText(), m_font); isScrolling(textWidth)) {
+        // Wider than its room while editing: the whole line, moved left as far as the caret needs and cut at
+        // the room's edges.
+        context.save();
+        context.clipToRect(rect, 0);
+        context.drawText(AttributedString(displayedText()),
+            { textStartX(textWidth), rect.minY(), textWidth + rect.width(), rect.height() }, m_font, m_textColor,
+            TextAlignment::Left, LineBreakMode::Clip, 1, true);
+        context.restore();
     } else {
         context.drawText(AttributedString(displayedText()), rect, m_font, m_textColor, m_textAlignment,
             LineBreakMode::Clip, 1, true);
     }
 
-    if (isEditing()) {
-        double width = m_text.empty() ? 0 : TextMeasurer::shared().measure(displayedText(), m_font, 0, 1).width;
-        width = std::min(width, rect.width());
-        double x = rect.minX() + width;
-        if (m_textAlignment == TextAlignment::Center)
-            x = rect.midX() + width / 2;
-        else if (m_textAlignment == TextAlignment::Right)
-            x = rect.maxX();
-        double lineHeight = TextMeasurer::shared().lineHeight(m_font);
-        double top = rect.midY() - lineHeight / 2;
-        context.drawLine({ x + 1, top }, { x + 1, top + lineHeight }, Color::tint(), 2);
-    }
+    if (auto caret = caretRect(); !caret.isEmpty())
+        context.drawLine({ caret.midX(), caret.minY() }, { caret.midX(), caret.maxY() }, Color::tint(), caret.width());
 
     if (auto clear = clearButtonRect(); !clear.isEmpty()) {
         Rect glyph { clear.midX() - clearButtonGlyph / 2, clear.midY() - clearButtonGlyph / 2, clearButtonGlyph,
@@ -269,6 +337,8 @@ bool TextField::becomeFirstResponder()
     if (!Control::becomeFirstResponder())
         return false;
     m_editing = true;
+    m_caret = m_text.size();
+    keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
     if (delegate)
@@ -295,6 +365,7 @@ bool TextField::resignFirstResponder()
 void TextField::finishEditing()
 {
     m_editing = false;
+    keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
     if (auto delegate = m_delegate.lock())
@@ -303,14 +374,20 @@ void TextField::finishEditing()
     foundation::NotificationCenter::defaultCenter().post({ TextDidEndEditingNotification, this, {} });
 }
 
-bool TextField::replaceTail(size_t byteStart, const std::string& replacement)
+bool TextField::replaceRange(size_t byteStart, size_t byteEnd, const std::string& replacement)
 {
     auto protect = weak_from_this().lock();
-    auto tail = TextEditing::tail(m_text, byteStart);
+    auto span = TextEditing::span(m_text, byteStart, byteEnd);
+    auto asked = m_text;
     if (auto delegate = m_delegate.lock();
-        delegate && !delegate->shouldChangeCharactersInRange(*this, tail.location, tail.length, replacement))
+        delegate && !delegate->shouldChangeCharactersInRange(*this, span.location, span.length, replacement))
         return false;
-    TextEditing::replaceTail(m_text, tail.byteStart, replacement);
+    // A delegate that set other text while it was asked gets the replacement at the caret of that text.
+    if (m_text != asked)
+        span = TextEditing::span(m_text, m_caret, m_caret);
+    m_text.replace(span.byteStart, span.byteEnd - span.byteStart, replacement);
+    m_caret = span.byteStart + replacement.size();
+    keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
     sendActions(ControlEvent::EditingChanged);
@@ -323,14 +400,48 @@ void TextField::insertText(const std::string& text)
     auto typed = typeable(m_keyboardType, text);
     if (typed.empty())
         return;
-    replaceTail(m_text.size(), typed);
+    replaceRange(m_caret, m_caret, typed);
 }
 
 void TextField::deleteBackward()
 {
-    if (m_text.empty())
+    if (m_caret == 0)
         return;
-    replaceTail(TextEditing::lastCharacterStart(m_text), {});
+    replaceRange(TextEditing::previousBoundary(m_text, m_caret), m_caret, {});
+}
+
+bool TextField::keyDown(Key key)
+{
+    if (!isEditing())
+        return false;
+    switch (key) {
+    case Key::Left:
+        moveCaret(TextEditing::previousBoundary(m_text, m_caret));
+        return true;
+    case Key::Right:
+        moveCaret(TextEditing::nextBoundary(m_text, m_caret));
+        return true;
+    case Key::Home:
+    case Key::Up:
+        moveCaret(0);
+        return true;
+    case Key::End:
+    case Key::Down:
+        moveCaret(m_text.size());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TextField::moveCaret(size_t byteOffset)
+{
+    byteOffset = std::min(byteOffset, m_text.size());
+    if (byteOffset == m_caret)
+        return;
+    m_caret = byteOffset;
+    keepCaretInView();
+    setNeedsDisplay();
 }
 
 void TextField::returnKey()
@@ -353,6 +464,8 @@ void TextField::clearText()
     if (m_text.empty())
         return;
     m_text.clear();
+    m_caret = 0;
+    keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
     sendActions(ControlEvent::EditingChanged);

@@ -36,8 +36,11 @@ public:
 };
 
 // A one-line text input. Typing comes through the window's first responder (insertText, deleteBackward,
-// returnKey) and edits at the end of the text; each accepted change sends EditingChanged and posts
-// TextDidChangeNotification with the field as the object. setText() is silent, as on the phone.
+// returnKey) and edits at the caret, which starts at the end of the text when editing begins and is moved
+// by the arrow, Home and End keys; each accepted change sends EditingChanged and posts
+// TextDidChangeNotification with the field as the object. setText() is silent, as on the phone, and puts
+// the caret at the end. Text wider than the field scrolls sideways while editing so that the caret stays
+// in view; out of editing the field shows the text's start.
 class TextField : public Control {
 public:
     inline static const std::string TextDidChangeNotification = "TextFieldTextDidChangeNotification";
@@ -87,6 +90,10 @@ public:
     // Where the text is drawn, and the clear button when it shows (empty rect when not), in bounds coordinates.
     Rect textRect() const;
     Rect clearButtonRect() const;
+    // The caret's byte offset in the text, and where it is drawn while editing (empty rect when not), in
+    // bounds coordinates.
+    size_t caretOffset() const { return m_caret; }
+    Rect caretRect() const;
 
     // Clears as the clear button does: asks textFieldShouldClear, then empties the text with the change events.
     void clearText();
@@ -97,6 +104,8 @@ public:
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void returnKey() override;
+    // Left and Right move the caret by a character, Home and Up to the start, End and Down to the end.
+    bool keyDown(Key key) override;
 
     std::shared_ptr<View> hitTest(Point point) override;
     void touchesEnded(const Touch&) override;
@@ -104,11 +113,21 @@ public:
     void draw(GraphicsContext&) override;
 
 private:
-    // Replaces the text from a byte offset to the end, after asking the delegate; true when it changed.
-    bool replaceTail(size_t byteStart, const std::string& replacement);
+    // Replaces the text between two byte offsets, after asking the delegate, and puts the caret after the
+    // replacement; true when it changed.
+    bool replaceRange(size_t byteStart, size_t byteEnd, const std::string& replacement);
     void finishEditing();
     bool isSideViewShown(TextFieldViewMode mode) const;
+    // The text as shown (dots for secure entry), whole or up to a byte offset of the text.
     std::string displayedText() const;
+    std::string displayedText(size_t byteEnd) const;
+    void moveCaret(size_t byteOffset);
+    // Scrolls the text sideways so that the caret shows, and no further than the text's end needs.
+    void keepCaretInView();
+    // Whether text this wide scrolls to the caret: while editing, when it is wider than its room.
+    bool isScrolling(double textWidth) const;
+    // Where text this wide starts: by the alignment, or left of the text rect when it scrolls.
+    double textStartX(double textWidth) const;
 
     std::string m_text;
     std::string m_placeholder;
@@ -126,6 +145,9 @@ private:
     TextFieldViewMode m_rightViewMode { TextFieldViewMode::Never };
     std::weak_ptr<TextFieldDelegate> m_delegate;
     bool m_editing { false };
+    size_t m_caret { 0 };
+    // How far the text is scrolled left, in points.
+    double m_scrollX { 0 };
 };
 
 }

@@ -243,4 +243,64 @@ TEST_F(VisitorJourney, RefusedPassesAndAnEndBeforeTheStartLeaveThePageAsItWas)
     EXPECT_EQ(server.requestsTo(VisitorService::kPassPath).size(), sent);
 }
 
+TEST_F(VisitorJourney, ThePassDetailsSendButtonOffersThePassAsTheInvitationDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto invitation = openInvitation();
+    ASSERT_TRUE(invitation);
+    fill(invitation, "赵六");
+    ASSERT_TRUE(harness.tap(invitation->confirmButton()));
+    settle();
+    ASSERT_EQ(visitors().passes().size(), 1u);
+    auto pass = visitors().passes()[0];
+    harness.advanceClock(1.6);
+    settle();
+
+    homeStack->popToRootViewController(false);
+    homeStack->pushViewController(Screens::make(Screens::shared().myVisitor, "MyVisitorViewController"), false);
+    settle();
+    auto cells = harness.findAll<MyVisitorTableViewCell>();
+    ASSERT_EQ(cells.size(), 1u);
+    ASSERT_TRUE(harness.tap(cells[0]));
+    settle();
+    auto detail = std::dynamic_pointer_cast<VisitorDetailViewController>(homeStack->topViewController());
+    ASSERT_TRUE(detail);
+
+    // To a WeChat chat, through the same helper and with the same words as the invitation.
+    ASSERT_TRUE(harness.tap(detail->sendButton()));
+    settle();
+    ASSERT_TRUE(harness.findByText("微信好友"));
+    ASSERT_TRUE(harness.findByText("保存到本地"));
+    harness.snapshot("journey-visitor-detail-send");
+    ASSERT_TRUE(harness.pressAlertButton("微信好友"));
+    settle();
+    auto& shares = kits::SocialKit::shared().shares();
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].content.url, pass.keyUrl);
+    EXPECT_EQ(shares[0].content.resourceUrl, pass.keyUrl);
+    EXPECT_EQ(shares[0].content.title, NewVieitorViewController::kShareTitle);
+    EXPECT_EQ(shares[0].content.text, NewVieitorViewController::kShareText);
+
+    // To the album: the pass's picture, which scans to its key.
+    ASSERT_TRUE(harness.tap(detail->sendButton()));
+    settle();
+    ASSERT_TRUE(harness.pressAlertButton("保存到本地"));
+    settle();
+    auto photos = media::PhotoAlbum::savedPhotos();
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_EQ(media::QRCode::scan(ui::Image::fromFile(photos[0])), pass.key);
+    EXPECT_EQ(toast(), "已保存到本地相册");
+
+    // Without WeChat on the phone only the album is offered.
+    ui::Application::shared().setCanOpenScheme("weixin", false);
+    ASSERT_TRUE(harness.tap(detail->sendButton()));
+    settle();
+    EXPECT_FALSE(harness.findByText("微信好友"));
+    EXPECT_TRUE(harness.findByText("保存到本地"));
+    ASSERT_TRUE(harness.pressAlertButton("取消"));
+    settle();
+    EXPECT_EQ(shares.size(), 1u);
+    EXPECT_EQ(homeStack->topViewController(), detail);
+}
+
 }

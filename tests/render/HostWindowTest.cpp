@@ -3,6 +3,7 @@
 #include "platform/render/HostWindow.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
@@ -529,6 +530,64 @@ TEST_F(HostWindowOnDisplay, EscAltLeftAndBackspaceGoBack)
     pressKey(SDLK_BACKSPACE);
     EXPECT_EQ(field->text(), "1580246935");
     EXPECT_EQ(navigation->topViewController(), placeholder);
+}
+
+TEST_F(HostWindowOnDisplay, ReturnAndEscAnswerTheDialogInFrontAndTabGoesThroughTheFields)
+{
+    // Added out of reading order: Tab follows the screen, not the order of the views.
+    auto lower = ui::make<ui::TextField>(ui::Rect(20, 160, 300, 40));
+    auto upper = ui::make<ui::TextField>(ui::Rect(20, 100, 300, 40));
+    window->addSubview(lower);
+    window->addSubview(upper);
+    int returns = 0;
+    lower->addAction(ui::ControlEvent::EditingDidEndOnExit, [&](ui::Control&) { ++returns; });
+    settle();
+
+    pressKey(SDLK_TAB);
+    EXPECT_TRUE(upper->isFirstResponder());
+    pressKey(SDLK_TAB);
+    EXPECT_TRUE(lower->isFirstResponder());
+    pressKey(SDLK_TAB, KMOD_LSHIFT);
+    EXPECT_TRUE(upper->isFirstResponder());
+    pressKey(SDLK_TAB, KMOD_LSHIFT);
+    EXPECT_TRUE(lower->isFirstResponder()) << "round from the first to the last";
+
+    std::vector<int> pressed;
+    auto show = [&] {
+        auto alert = std::make_shared<ui::AlertView>("提示", "确定要退出吗？", std::weak_ptr<ui::AlertViewDelegate>(),
+            "取消", std::vector<std::string> { "确定" });
+        alert->onClick = [&](int index) { pressed.push_back(index); };
+        alert->show();
+        settle();
+    };
+    show();
+    pressKey(SDLK_RETURN, KMOD_NONE, true);
+    EXPECT_TRUE(pressed.empty()) << "a held Return answers no alert";
+    pressKey(SDLK_RETURN);
+    EXPECT_EQ(pressed, std::vector<int> { 1 });
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    show();
+    pressKey(SDLK_ESCAPE);
+    EXPECT_EQ(pressed, (std::vector<int> { 1, 0 }));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(returns, 0);
+
+    // A sheet answers Esc with its cancel button; Return chooses nothing.
+    auto sheet = std::make_shared<ui::ActionSheet>(
+        "", std::weak_ptr<ui::ActionSheetDelegate>(), "取消", "", std::vector<std::string> { "拍照", "从相册中选取" });
+    sheet->onClick = [&](int index) { pressed.push_back(index); };
+    sheet->showInView(window);
+    settle();
+    pressKey(SDLK_RETURN);
+    EXPECT_EQ(pressed.size(), 2u);
+    pressKey(SDLK_ESCAPE);
+    EXPECT_EQ(pressed, (std::vector<int> { 1, 0, 2 }));
+
+    // With no dialog, Return is the field's again.
+    settle();
+    ASSERT_TRUE(lower->becomeFirstResponder());
+    pressKey(SDLK_RETURN);
+    EXPECT_EQ(returns, 1);
 }
 
 TEST_F(HostWindowOnDisplay, PageKeysScrollThePageOnShowButNotPastItsEnds)

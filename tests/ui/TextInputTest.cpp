@@ -150,6 +150,99 @@ TEST_F(TextInput, TypingAndDeletingGoThroughTheDelegate)
     }
 }
 
+TEST_F(TextInput, TheCaretMovesByCharactersAndEditsWhereItIs)
+{
+    using ui::Key;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Key> keys;
+        std::string typed; // typed after the keys; empty: one deletion instead
+        std::string expected;
+        size_t location; // UTF-16 units of the change asked for
+        size_t length;
+    } cases[] = {
+        { "typing in the middle", "翠湖花园", { Key::Left, Key::Left }, "大", "翠湖大花园", 2, 0 },
+        { "deleting in the middle", "翠湖花园", { Key::Left }, "", "翠湖园", 2, 1 },
+        { "an accent moves with its letter", "ae\u0301b", { Key::Left, Key::Left }, "x", "axe\u0301b", 1, 0 },
+        { "a flag is one step", "🇨🇳🇯🇵", { Key::Left }, "", "🇯🇵", 0, 4 },
+        { "Home, then Right", "abc", { Key::Home, Key::Right }, "x", "axbc", 1, 0 },
+        { "Right stops at the end", "ab", { Key::Right, Key::Right }, "c", "abc", 2, 0 },
+        { "Left stops at the start", "ab", { Key::Left, Key::Left, Key::Left }, "c", "cab", 0, 0 },
+        { "End after Home", "ab", { Key::Up, Key::End }, "c", "abc", 2, 0 },
+        { "deleting at the start asks nothing", "ab", { Key::Home }, "", "ab", never, never },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = std::make_shared<RecordingFieldDelegate>();
+        auto field = addField(100, delegate);
+        field->setText(c.text);
+        ASSERT_TRUE(ui.tap(field));
+        for (auto key : c.keys)
+            EXPECT_TRUE(window->sendKeyDown(key, {}));
+        if (c.typed.empty())
+            ui.deleteBackward();
+        else
+            ui.type(c.typed);
+        EXPECT_EQ(field->text(), c.expected);
+        EXPECT_EQ(delegate->lastLocation, c.location);
+        EXPECT_EQ(delegate->lastLength, c.length);
+        field->removeFromSuperview();
+    }
+
+    // Out of editing the arrows are the page's, and editing starts at the end.
+    auto field = addField(100);
+    field->setText("ab");
+    EXPECT_FALSE(field->keyDown(Key::Left));
+    ASSERT_TRUE(ui.tap(field));
+    EXPECT_EQ(field->caretOffset(), 2u);
+}
+
+TEST_F(TextInput, ALineWiderThanTheFieldScrollsToKeepTheCaretInView)
+{
+    auto field = addField(100);
+    field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    ASSERT_TRUE(ui.tap(field));
+    auto inView = [&] {
+        auto caret = field->caretRect();
+        auto room = field->textRect();
+        return !caret.isEmpty() && caret.minX() >= room.minX() && caret.maxX() <= room.maxX();
+    };
+    std::string line;
+    for (int i = 0; i < 60; ++i)
+        line += "幸福路" + std::to_string(i);
+    window->firstResponder()->insertText(line);
+    EXPECT_TRUE(inView()) << "after the paste";
+    auto atEnd = field->caretRect();
+    EXPECT_GT(atEnd.minX(), field->textRect().midX()) << "the end shows at the right";
+
+    window->sendKeyDown(ui::Key::Home, {});
+    EXPECT_TRUE(inView()) << "at the start";
+    EXPECT_LE(field->caretRect().minX(), field->textRect().minX() + 1);
+    for (int i = 0; i < 40; ++i) {
+        window->sendKeyDown(ui::Key::Right, {});
+        ASSERT_TRUE(inView()) << "moved right " << i + 1;
+    }
+    window->sendKeyDown(ui::Key::End, {});
+    EXPECT_TRUE(inView()) << "at the end";
+    EXPECT_EQ(field->caretRect(), atEnd);
+    for (int i = 0; i < 20; ++i) {
+        window->sendKeyDown(ui::Key::Left, {});
+        ASSERT_TRUE(inView()) << "moved left " << i + 1;
+    }
+    field->setSecureTextEntry(true);
+    window->sendKeyDown(ui::Key::End, {});
+    EXPECT_TRUE(inView()) << "as dots";
+
+    // Once it fits again it shows from the start, as it does out of editing.
+    field->setSecureTextEntry(false);
+    field->setText("幸福路");
+    EXPECT_LE(field->caretRect().minX(), field->textRect().minX() + field->textRect().width() / 2);
+    field->setText(line);
+    field->resignFirstResponder();
+    EXPECT_TRUE(field->caretRect().isEmpty());
+}
+
 TEST_F(TextInput, SetTextTellsNobody)
 {
     auto field = addField(100);

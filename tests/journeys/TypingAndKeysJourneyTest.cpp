@@ -1,0 +1,244 @@
+// The desktop keyboard in the app, as the window's host hands it the keys: a long text in a one-line field,
+// Tab through a form, Return and Esc on alerts, and the return key of the coupon-number page.
+#include "account/PersonalCenterAboutViewController.h"
+#include "account/addresses/NewNormalAddressViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
+#include "checkout/coupons/UseCouponsViewController.h"
+#include "checkout/order/SubmitOrderViewController.h"
+#include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/questionnaires/QuestionnaireSurveyViewController.h"
+#include "platform/render/HostWindow.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
+#include "server/StoreService.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using operatorstub::StoreService;
+
+class TypingAndKeysJourney : public journeytest::SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        launch();
+        settle();
+        host = std::make_unique<render::HostWindow>(app->window());
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        SignedInJourney::TearDown();
+    }
+
+    Record signedInUser() const override
+    {
+        auto user = SignedInJourney::signedInUser();
+        user["ownerPhone"] = "13800138000";
+        user["ownerCall"] = "13800138000";
+        return user;
+    }
+
+    void settleScreens()
+    {
+        settle();
+        ui::View::finishAllAnimations();
+        settle();
+    }
+
+    // "我" → the contact addresses → "新增地址".
+    std::shared_ptr<NewNormalAddressViewController> openAddressEditor()
+    {
+        auto me = openMeTab();
+        if (!me)
+            return nullptr;
+        me->pushViewController(std::make_shared<RoadAddressManageViewController>(), false);
+        settle();
+        EXPECT_TRUE(harness.tapText("新增地址"));
+        settleScreens();
+        auto editor = std::dynamic_pointer_cast<NewNormalAddressViewController>(me->topViewController());
+        EXPECT_TRUE(editor);
+        return editor;
+    }
+
+    static std::vector<uint32_t> picture(const ui::TextField& field)
+    {
+        return render::snapshot(field, 2).pixels();
+    }
+
+    static std::vector<std::string> alertMessages()
+    {
+        std::vector<std::string> messages;
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            messages.push_back(alert->message());
+        return messages;
+    }
+
+    std::unique_ptr<render::HostWindow> host;
+};
+
+TEST_F(TypingAndKeysJourney, APastedAddressLongerThanItsFieldStaysInViewAsItIsTypedAndMoved)
+{
+    auto editor = openAddressEditor();
+    ASSERT_TRUE(editor);
+    auto field = editor->detailAddress();
+    ASSERT_TRUE(harness.tap(field));
+    ASSERT_TRUE(field->isFirstResponder());
+
+    // 2,000 characters come at once, as a paste does.
+    std::string address = "翠湖花园";
+    for (int i = 0; address.size() < 2000; ++i)
+        address += std::to_string(i % 10);
+    host->typeText(address);
+    settle();
+    EXPECT_TRUE(field->text() == address);
+    auto pasted = picture(*field);
+
+    // What is typed after it shows: the field follows the caret.
+    host->typeText("尾号楼");
+    settle();
+    auto typed = picture(*field);
+    EXPECT_TRUE(typed != pasted) << "the field shows what was typed past its width";
+    harness.snapshot("journey-typing-long-address");
+
+    // The caret moves back and types there; the view stays where the caret is.
+    for (int i = 0; i < 3; ++i)
+        host->pressKey(ui::Key::Left, {});
+    host->typeText("7");
+    EXPECT_TRUE(field->text() == address + "7尾号楼") << "typed where the caret went";
+    EXPECT_TRUE(picture(*field) != typed) << "the view follows the caret";
+    host->pressBackspace();
+    EXPECT_TRUE(field->text() == address + "尾号楼");
+
+    // Home goes to the start, which comes back into view, and types there; End goes back to the end.
+    host->pressKey(ui::Key::Home, {});
+    settle();
+    auto head = picture(*field);
+    EXPECT_TRUE(head != typed) << "the start comes back into view";
+    host->typeText("新");
+    EXPECT_TRUE(field->text() == "新" + address + "尾号楼") << "typed at the start";
+    host->pressKey(ui::Key::End, {});
+    host->typeText("。");
+    EXPECT_TRUE(field->text() == "新" + address + "尾号楼。") << "typed at the end";
+    harness.snapshot("journey-typing-long-address-end");
+
+    // Deleting the text back to what fits shows it all from the start again.
+    field->setText("翠湖花园");
+    settle();
+    auto shortText = picture(*field);
+    host->typeText(address.substr(std::string("翠湖花园").size(), 200));
+    while (field->text().size() > std::string("翠湖花园").size())
+        host->pressBackspace();
+    settle();
+    EXPECT_TRUE(picture(*field) == shortText) << "shown from the start again";
+}
+
+TEST_F(TypingAndKeysJourney, TabMovesThroughTheAddressFormInReadingOrder)
+{
+    auto editor = openAddressEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(harness.tap(editor->contactName()));
+    host->typeText("韩梅梅");
+    ASSERT_TRUE(host->pressTab());
+    EXPECT_TRUE(editor->contactTel()->isFirstResponder());
+    host->typeText("13900139000");
+    ASSERT_TRUE(host->pressTab());
+    EXPECT_TRUE(editor->detailAddress()->isFirstResponder());
+    host->typeText("西湖路 8号");
+    // Round to the first, and Shift+Tab back to the last.
+    ASSERT_TRUE(host->pressTab());
+    EXPECT_TRUE(editor->contactName()->isFirstResponder());
+    ASSERT_TRUE(host->pressTab(true));
+    EXPECT_TRUE(editor->detailAddress()->isFirstResponder());
+
+    EXPECT_EQ(editor->contactName()->text(), "韩梅梅");
+    EXPECT_EQ(editor->contactTel()->text(), "13900139000");
+    EXPECT_EQ(editor->detailAddress()->text(), "西湖路 8号");
+}
+
+TEST_F(TypingAndKeysJourney, ReturnPressesAnAlertsDefaultButtonAndEscItsCancelOne)
+{
+    // The one-button answer of "检查更新" closes on Return.
+    auto me = openMeTab();
+    ASSERT_TRUE(me);
+    auto about = std::make_shared<PersonalCenterAboutViewController>();
+    me->pushViewController(about, false);
+    settle();
+    ASSERT_TRUE(harness.tapText("检查更新"));
+    settleScreens();
+    ASSERT_EQ(alertMessages(), std::vector<std::string> { "当前已是最新版本" });
+    host->pressEscape();
+    settleScreens();
+    EXPECT_TRUE(alertMessages().empty()) << "Esc presses its only button";
+    ASSERT_TRUE(harness.tapText("检查更新"));
+    settleScreens();
+    host->pressReturn();
+    settleScreens();
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(me->topViewController(), about);
+
+    // Leaving a questionnaire under way asks first: Esc goes on with it, Return leaves.
+    me->popToRootViewController(false);
+    settle();
+    auto hub = openTab(1);
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(harness.tapText("问卷调查"));
+    settle();
+    ASSERT_TRUE(harness.tapText("参与调查"));
+    settleScreens();
+    auto page = std::dynamic_pointer_cast<QuestionContentListViewController>(hub->topViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(harness.tapText("满意"));
+    host->pressEscape();
+    settleScreens();
+    ASSERT_EQ(alertMessages(), std::vector<std::string> { "正在进行问卷调查，是否退出" });
+    host->pressEscape();
+    settleScreens();
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(hub->topViewController(), page) << "继续调查";
+
+    host->pressEscape();
+    settleScreens();
+    ASSERT_EQ(alertMessages(), std::vector<std::string> { "正在进行问卷调查，是否退出" });
+    host->pressReturn();
+    settleScreens();
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_TRUE(std::dynamic_pointer_cast<QuestionnaireSurveyViewController>(hub->topViewController())) << "确认退出";
+}
+
+TEST_F(TypingAndKeysJourney, TheCouponNumbersReturnKeyChecksTheNumber)
+{
+    auto me = openMeTab();
+    ASSERT_TRUE(me);
+    auto page = std::make_shared<UseCouponsViewController>();
+    me->pushViewController(page, false);
+    settle();
+
+    // An empty number is not checked and keeps the keyboard.
+    ASSERT_TRUE(harness.tap(page->couponsTextFileld()));
+    host->pressReturn();
+    settle();
+    EXPECT_FALSE(server.lastRequestTo(StoreService::kVerifyCouponsPath));
+    EXPECT_TRUE(page->couponsTextFileld()->isFirstResponder());
+
+    host->typeText("CP2016");
+    host->pressReturn();
+    settleScreens();
+    auto checked = server.lastRequestTo(StoreService::kVerifyCouponsPath);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->param("couponsCode"), "CP2016");
+    EXPECT_FALSE(page->couponsTextFileld()->isFirstResponder());
+    EXPECT_TRUE(std::dynamic_pointer_cast<SubmitOrderViewController>(me->topViewController()));
+}
+
+}
