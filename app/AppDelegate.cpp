@@ -92,21 +92,30 @@ std::string describe(const kits::AlipayClient::Result& result)
 }
 
 // Told once, at the launch that found the damage; the home page refills the new cart from the server's copy
-// when it first comes on screen.
-void tellOfDamagedFiles()
+// when it first comes on screen. The settings are told of in one notice: what happened to the file, how many
+// settings did not read, and a sign-in that was lost with them.
+void tellOfDamagedFiles(bool signInDropped)
 {
     if (DBOperation::Instance().takeRecovered())
         Common::showNoticeAlertView("提示", "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取");
-    switch (foundation::UserDefaults::standard().takeProblem()) {
+    auto& defaults = foundation::UserDefaults::standard();
+    std::string message;
+    switch (defaults.takeProblem()) {
     case foundation::UserDefaults::Problem::None:
         break;
     case foundation::UserDefaults::Problem::Damaged:
-        Common::showNoticeAlertView("提示", "设置文件已损坏，已另存备查，能读出的设置已保留");
+        message = "设置文件已损坏，已另存备查，能读出的设置已保留";
+        if (auto lost = defaults.lostKeys().size())
+            message += "，另有" + std::to_string(lost) + "项设置未能读出";
         break;
     case foundation::UserDefaults::Problem::Unwritable:
-        Common::showNoticeAlertView("提示", "设置文件暂时无法读取或保存，本次的更改只保留到退出应用");
+        message = "设置文件暂时无法读取或保存，本次的更改只保留到退出应用";
         break;
     }
+    if (signInDropped)
+        message += std::string(message.empty() ? "" : "；") + "登录信息未能读出，请重新登录";
+    if (!message.empty())
+        Common::showNoticeAlertView("提示", message);
 }
 }
 
@@ -190,11 +199,13 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
 
     // The cart file is checked off the main thread, and the resident hears of any damage once the check is done.
     // The checked connection stays open, so the first use of the cart does not check the file again.
-    initializeDb([weak](bool opened) {
+    // Before the root is chosen, so a resident who signs in at once is never signed out by it.
+    bool signInDropped = LoginConfig::Instance().dropUnreadableSignIn();
+    initializeDb([weak, signInDropped](bool opened) {
         if (!opened)
             foundation::Log::error("couldn't init db");
         if (weak.lock())
-            tellOfDamagedFiles();
+            tellOfDamagedFiles(signInDropped);
     });
 
     loadRootVC();

@@ -1,8 +1,10 @@
 #include "app/LoginConfig.h"
 
 #include "app/UserModel.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -157,6 +159,19 @@ void LoginConfig::userLogout()
         store().remove(key);
     store().setBool(kLogined, false);
     store().synchronize();
+}
+
+bool LoginConfig::dropUnreadableSignIn()
+{
+    if (store().object(kLogined))
+        return false;
+    auto lost = store().lostKeys();
+    bool flagLost = std::find(lost.begin(), lost.end(), kLogined) != lost.end();
+    if (!flagLost && !store().holdsOtherKind(kLogined) && !store().object(kUserId))
+        return false;
+    foundation::Log::warning("the stored sign-in does not read; it is cleared");
+    clearUserInfo();
+    return true;
 }
 
 void LoginConfig::changeNetStatus(int64_t status) { store().setInteger(kNetStatus, status); }

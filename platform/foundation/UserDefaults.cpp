@@ -1,13 +1,14 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaultsFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +112,7 @@ void UserDefaults::load()
 {
     m_values.clear();
     m_others.clear();
+    m_lost.clear();
     m_dirty = false;
     m_inMemoryOnly = false;
     m_problem = Problem::None;
@@ -144,15 +146,21 @@ void UserDefaults::load()
     auto file = UserDefaultsFile::read(*bytes);
     m_values = std::move(file.values);
     m_others = std::move(file.others);
+    m_lost = std::move(file.lost);
     for (auto& [key, json] : m_others)
         Log::warning("user default \"" + key + "\" is of a kind the store does not hold; it is kept as it is");
     if (file.whole)
         return;
-    Log::warning("damaged user defaults " + m_file.string() + "; " + std::to_string(m_values.size()) + " keys kept");
+    Log::warning("damaged user defaults " + m_file.string() + "; " + std::to_string(m_values.size() + m_others.size())
+        + " keys kept, " + std::to_string(m_lost.size()) + " lost");
+    for (auto& key : m_lost)
+        Log::warning("user default \"" + key + "\" did not read and is lost");
     m_problem = Problem::Damaged;
     if (keepDamagedCopy(*bytes)) {
-        // The damaged text is kept, so the next save may write the salvaged keys over it.
+        // The damaged text is kept, so the salvaged keys are written over it at once: the next launch reads a
+        // whole file and the damage is told of once, even when nothing else is saved before the app ends.
         m_dirty = true;
+        write();
     } else {
         m_inMemoryOnly = true;
         m_problem = Problem::Unwritable;
@@ -175,15 +183,28 @@ bool UserDefaults::moveFolderFileAside()
     return true;
 }
 
+// Each damage gets its own copy, named by the time it was found, so a later damage never replaces an earlier one.
 bool UserDefaults::keepDamagedCopy(const std::string& bytes)
 {
-    std::string copy = m_file.string() + ".damaged";
-    int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    auto stamp = DateFormat::format(Clock::now(), "yyyyMMdd-HHmmss");
+    std::string copy = m_file.string() + ".damaged-" + stamp;
+    int fd = -1;
+    for (int n = 2; n < 1000; ++n) {
+        fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            break;
+        copy = m_file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    }
     bool ok = fd >= 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0)
+    std::string failure = ok ? std::string() : errorText();
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;
+        failure = errorText();
+    }
     if (!ok) {
-        Log::error("cannot keep the damaged user defaults as " + copy + ": " + errorText() + "; in memory only");
+        if (fd >= 0)
+            ::unlink(copy.c_str());
+        Log::error("cannot keep the damaged user defaults as " + copy + ": " + failure + "; in memory only");
         return false;
     }
     Log::warning("the damaged user defaults are kept as " + copy);
@@ -194,6 +215,18 @@ UserDefaults::Problem UserDefaults::takeProblem()
 {
     std::lock_guard lock(m_mutex);
     return std::exchange(m_problem, Problem::None);
+}
+
+std::vector<std::string> UserDefaults::lostKeys() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lost;
+}
+
+bool UserDefaults::holdsOtherKind(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_others.contains(key);
 }
 
 bool UserDefaults::isInMemoryOnly() const
@@ -210,13 +243,8 @@ bool UserDefaults::write()
         Log::warning("user defaults " + m_file.string() + " were not read; changes stay in memory");
         return false;
     }
-    nlohmann::json json = nlohmann::json::object();
-    for (auto& [key, text] : m_others)
-        json[key] = nlohmann::json::parse(text, nullptr, false);
-    for (auto& entry : m_values)
-        std::visit([&json, &entry](auto& v) { json[entry.first] = v; }, entry.second);
-    // Text that is not UTF-8 cannot be stored in JSON; its bad bytes become U+FFFD rather than failing.
-    std::string bytes = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    UserDefaultsFile file { m_values, m_others };
+    std::string bytes = file.text();
 
     auto folder = m_file.parent_path();
     std::error_code error;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace foundation {
 
@@ -14,11 +15,13 @@ namespace foundation {
 // written atomically and readable only by the user; the registration domain lives in memory
 // and answers keys the standard domain lacks.
 //
-// A file is never overwritten unread. A damaged file is copied beside it ("defaults.json.damaged") and the keys
-// read before the damage are kept; a folder that is a file is moved aside ("Preferences.damaged"). A file that
-// cannot be read at the moment, or damage that cannot be kept aside, leaves the store in memory only: nothing
-// is written until a reload reads the file again. Keys of kinds the store does not hold (lists, dictionaries,
-// null) read as absent but are written back as they were. takeProblem() tells what happened, once.
+// A file is never overwritten unread. A damaged file is copied beside it, each damage to its own copy named by
+// the time it was found ("defaults.json.damaged-20240501-093000"), and every key whose value still reads is kept;
+// the keys whose values did not read are named by lostKeys(). A folder that is a file is moved aside
+// ("Preferences.damaged"). A file that cannot be read at the moment, or damage that cannot be kept aside,
+// leaves the store in memory only: nothing is written until a reload reads the file again. Keys of kinds the
+// store does not hold (lists, dictionaries, null) read as absent but are written back as they were.
+// takeProblem() tells what happened, once.
 class UserDefaults {
 public:
     enum class Problem { None, Damaged, Unwritable };
@@ -58,6 +61,10 @@ public:
 
     // What the last load met: Damaged (kept aside, salvaged) or Unwritable (in memory only); None afterwards.
     Problem takeProblem();
+    // The keys the last load found in a damaged file but could not read; they read as absent.
+    std::vector<std::string> lostKeys() const;
+    // Whether the file holds the key in a kind the store does not read (a list, a dictionary, null).
+    bool holdsOtherKind(const std::string& key) const;
     // Whether changes stay in memory because the file could not be read or kept aside.
     bool isInMemoryOnly() const;
 
@@ -74,6 +81,7 @@ private:
     ValueMap m_values;
     ValueMap m_registered;
     std::map<std::string, std::string> m_others; // JSON text of the keys of other kinds
+    std::vector<std::string> m_lost;
     bool m_dirty { false };
     bool m_inMemoryOnly { false };
     Problem m_problem { Problem::None };

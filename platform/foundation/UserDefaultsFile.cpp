@@ -1,9 +1,11 @@
 #include "platform/foundation/UserDefaultsFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 namespace foundation {
 
@@ -27,69 +29,176 @@ namespace {
         return std::nullopt;
     }
 
-    // Takes the top-level keys of plain values as the parser meets them and stops at the first error, so
-    // everything before the damage is kept. Lists and dictionaries are only kept from a whole file.
-    class Salvage : public nlohmann::json_sax<Json> {
+    // Puts one member in its place; a later member of the same key replaces an earlier one, as in a whole file.
+    void keep(UserDefaultsFile& file, const std::string& key, const Json& value)
+    {
+        if (auto plain = storable(value)) {
+            file.others.erase(key);
+            file.values[key] = std::move(*plain);
+        } else {
+            file.values.erase(key);
+            file.others[key] = value.dump();
+        }
+    }
+
+    constexpr auto npos = std::string_view::npos;
+
+    bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    // Reads a damaged text member by member. Each member's extent is found by its shape alone (a quoted text,
+    // balanced brackets, or a word up to the next delimiter) and the JSON parser then decides whether it reads,
+    // so one bad value costs only its own key.
+    class Salvage {
     public:
-        explicit Salvage(ValueMap& values)
-            : m_values(values)
+        Salvage(std::string_view text, UserDefaultsFile& file)
+            : m_text(text)
+            , m_file(file)
         {
         }
 
-        bool null() override { return true; }
-        bool boolean(bool value) override { return keep(Value { value }); }
-        bool number_integer(number_integer_t value) override { return keep(Value { static_cast<int64_t>(value) }); }
-        bool number_unsigned(number_unsigned_t value) override
+        void run()
         {
-            if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-                return keep(Value { static_cast<double>(value) });
-            return keep(Value { static_cast<int64_t>(value) });
+            size_t pos = skipSpace(0);
+            if (pos < m_text.size() && m_text[pos] == '{')
+                ++pos;
+            else
+                pos = nextKey(pos);
+            while (pos < m_text.size()) {
+                pos = skipSpace(pos);
+                if (pos >= m_text.size())
+                    break;
+                if (m_text[pos] == '}') {
+                    // The end of the object; whatever follows is damage that may still hold keys.
+                    pos = nextKey(pos + 1);
+                    continue;
+                }
+                if (m_text[pos] != '"') {
+                    pos = nextKey(pos);
+                    continue;
+                }
+                pos = member(pos);
+                pos = skipSpace(pos);
+                if (pos < m_text.size() && m_text[pos] == ',')
+                    ++pos;
+                else if (pos < m_text.size() && m_text[pos] != '}')
+                    pos = nextKey(pos);
+            }
+            std::erase_if(m_file.lost,
+                [this](const std::string& key) { return m_file.values.contains(key) || m_file.others.contains(key); });
         }
-        bool number_float(number_float_t value, const string_t&) override { return keep(Value { value }); }
-        bool string(string_t& value) override { return keep(Value { value }); }
-        bool binary(binary_t&) override { return true; }
-        bool start_object(std::size_t) override
-        {
-            ++m_depth;
-            return true;
-        }
-        bool key(string_t& key) override
-        {
-            if (m_depth == 1)
-                m_key = key;
-            return true;
-        }
-        bool end_object() override
-        {
-            --m_depth;
-            return true;
-        }
-        bool start_array(std::size_t) override
-        {
-            // The file is one dictionary; a list at the top holds no keys.
-            if (m_depth == 0)
-                return false;
-            ++m_depth;
-            return true;
-        }
-        bool end_array() override
-        {
-            --m_depth;
-            return true;
-        }
-        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
     private:
-        bool keep(Value value)
+        // Reads the member whose key starts at pos; gives where the text goes on after it.
+        size_t member(size_t pos)
         {
-            if (m_depth == 1)
-                m_values[m_key] = std::move(value);
-            return true;
+            size_t keyEnd = stringEnd(pos);
+            if (keyEnd == npos)
+                return m_text.size();
+            auto key = parse(pos, keyEnd);
+            size_t colon = skipSpace(keyEnd);
+            if (!key || !key->is_string() || colon >= m_text.size() || m_text[colon] != ':') {
+                if (key && key->is_string())
+                    lose(key->get<std::string>());
+                return nextKey(keyEnd);
+            }
+            std::string name = key->get<std::string>();
+            size_t start = skipSpace(colon + 1);
+            size_t end = start < m_text.size() ? valueEnd(start) : npos;
+            if (end == npos) {
+                lose(name);
+                // A list or dictionary that never closes may still hold the following members.
+                if (start < m_text.size() && (m_text[start] == '{' || m_text[start] == '['))
+                    return nextKey(start + 1);
+                return m_text.size();
+            }
+            auto value = end > start ? parse(start, end) : std::nullopt;
+            if (value)
+                keep(m_file, name, *value);
+            else
+                lose(name);
+            return end;
         }
 
-        ValueMap& m_values;
-        std::string m_key;
-        int m_depth { 0 };
+        void lose(const std::string& key)
+        {
+            if (std::find(m_file.lost.begin(), m_file.lost.end(), key) == m_file.lost.end())
+                m_file.lost.push_back(key);
+        }
+
+        std::optional<Json> parse(size_t start, size_t end) const
+        {
+            auto json = Json::parse(m_text.substr(start, end - start), nullptr, false);
+            if (json.is_discarded())
+                return std::nullopt;
+            return json;
+        }
+
+        size_t skipSpace(size_t pos) const
+        {
+            while (pos < m_text.size() && isSpace(m_text[pos]))
+                ++pos;
+            return pos;
+        }
+
+        // Just past the closing quote of the text whose opening quote is at pos; npos when it never closes.
+        size_t stringEnd(size_t pos) const
+        {
+            for (size_t i = pos + 1; i < m_text.size(); ++i) {
+                if (m_text[i] == '\\')
+                    ++i;
+                else if (m_text[i] == '"')
+                    return i + 1;
+            }
+            return npos;
+        }
+
+        // Just past the value starting at pos; npos when a text or a bracket never closes.
+        size_t valueEnd(size_t pos) const
+        {
+            char first = m_text[pos];
+            if (first == '"')
+                return stringEnd(pos);
+            if (first == '{' || first == '[') {
+                int depth = 0;
+                for (size_t i = pos; i < m_text.size(); ++i) {
+                    char c = m_text[i];
+                    if (c == '"') {
+                        i = stringEnd(i);
+                        if (i == npos)
+                            return npos;
+                        --i;
+                    } else if (c == '{' || c == '[') {
+                        ++depth;
+                    } else if ((c == '}' || c == ']') && --depth == 0) {
+                        return i + 1;
+                    }
+                }
+                return npos;
+            }
+            size_t i = pos;
+            while (i < m_text.size() && !isSpace(m_text[i]) && std::string_view(",:{}[]\"").find(m_text[i]) == npos)
+                ++i;
+            return i;
+        }
+
+        // The next place at or after pos where a member starts: a quoted text, not escaped, followed by a colon.
+        size_t nextKey(size_t pos) const
+        {
+            for (size_t i = m_text.find('"', pos); i != npos; i = m_text.find('"', i + 1)) {
+                if (i > 0 && m_text[i - 1] == '\\')
+                    continue;
+                size_t end = stringEnd(i);
+                if (end == npos)
+                    return m_text.size();
+                size_t colon = skipSpace(end);
+                if (colon < m_text.size() && m_text[colon] == ':')
+                    return i;
+            }
+            return m_text.size();
+        }
+
+        std::string_view m_text;
+        UserDefaultsFile& m_file;
     };
 
 }
@@ -99,18 +208,23 @@ UserDefaultsFile UserDefaultsFile::read(const std::string& text)
     UserDefaultsFile file;
     auto json = Json::parse(text, nullptr, false);
     if (!json.is_discarded() && json.is_object()) {
-        for (auto& [key, value] : json.items()) {
-            if (auto plain = storable(value))
-                file.values[key] = std::move(*plain);
-            else
-                file.others[key] = value.dump();
-        }
+        for (auto& [key, value] : json.items())
+            keep(file, key, value);
         return file;
     }
     file.whole = false;
-    Salvage salvage(file.values);
-    Json::sax_parse(text, &salvage, nlohmann::detail::input_format_t::json, false);
+    Salvage(text, file).run();
     return file;
+}
+
+std::string UserDefaultsFile::text() const
+{
+    Json json = Json::object();
+    for (auto& [key, text] : others)
+        json[key] = Json::parse(text, nullptr, false);
+    for (auto& entry : values)
+        std::visit([&json, &entry](auto& v) { json[entry.first] = v; }, entry.second);
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }

@@ -412,7 +412,10 @@ TEST_F(AppDelegateTest, DamagedFilesAreKeptAsideAndTheResidentIsToldOnce)
         (std::vector<std::string> { "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取",
             "设置文件已损坏，已另存备查，能读出的设置已保留" }));
     EXPECT_EQ(defaults().string("projectId"), "7") << "what reads is kept";
-    EXPECT_TRUE(std::filesystem::exists(defaults().file().string() + ".damaged"));
+    bool kept = false;
+    for (auto& entry : std::filesystem::directory_iterator(defaults().file().parent_path()))
+        kept = kept || entry.path().filename().string().starts_with("defaults.json.damaged-");
+    EXPECT_TRUE(kept) << "the damaged file is kept aside";
     for (auto& alert : ui::AlertView::visibleAlerts())
         alert->dismissWithClickedButtonIndex(0, false);
 

@@ -1,8 +1,12 @@
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/foundation/LogCapture.h"
 #include "tests/support/TestHome.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -22,6 +26,18 @@ protected:
     {
         std::filesystem::create_directories(file().parent_path());
         std::ofstream(file(), std::ios::binary) << bytes;
+    }
+
+    // The copies of damaged files beside the store, in the order of their names.
+    std::vector<std::filesystem::path> damagedCopies() const
+    {
+        std::vector<std::filesystem::path> copies;
+        std::error_code error;
+        for (auto& entry : std::filesystem::directory_iterator(file().parent_path(), error))
+            if (entry.path().filename().string().starts_with("defaults.json.damaged"))
+                copies.push_back(entry.path());
+        std::sort(copies.begin(), copies.end());
+        return copies;
     }
 
     static std::string readFile(const std::filesystem::path& path)
@@ -81,46 +97,103 @@ TEST_F(UserDefaultsTest, UnsavedChangesAreWrittenWhenTheStoreGoesAway)
     EXPECT_EQ(UserDefaults(file()).integer("launches"), 3);
 }
 
-TEST_F(UserDefaultsTest, ADamagedFileIsKeptBesideAndTheKeysReadBeforeTheDamageAreSalvaged)
+TEST_F(UserDefaultsTest, ADamagedFileIsKeptBesideAndEveryKeyThatStillReadsIsSalvaged)
 {
     struct Case {
         std::string text;
         ValueMap kept;
+        std::vector<std::string> lost;
     };
     const std::vector<Case> cases {
-        { "{\"a\": 1", { { "a", int64_t(1) } } },
+        { "{\"a\": 1", { { "a", int64_t(1) } }, {} },
         { "{\"User_Logined\": true, \"User_UserId_Key\": \"1001\", \"projectId\": \"7",
-            { { "User_Logined", true }, { "User_UserId_Key", std::string("1001") } } },
-        { "{\"a\": {\"x\": 1}, \"b\": 2.5, \"c\": tru", { { "b", 2.5 } } },
-        { "{\"a\": \"x\"} trailing", { { "a", std::string("x") } } },
-        { "[1, 2]", {} },
-        { "", {} },
-        { "\xFF\xFE garbage", {} },
+            { { "User_Logined", true }, { "User_UserId_Key", std::string("1001") } }, { "projectId" } },
+        { "{\"a\": {\"x\": 1}, \"b\": 2.5, \"c\": tru", { { "b", 2.5 } }, { "c" } },
+        { "{\"a\": \"x\"} trailing", { { "a", std::string("x") } }, {} },
+        { "[1, 2]", {}, {} },
+        { "", {}, {} },
+        { "\xFF\xFE garbage", {}, {} },
+        // One stray byte: before the object, between two keys, after a value, after the end.
+        { "x{\"is_first\": \"false\", \"projectId\": \"7\"}",
+            { { "is_first", std::string("false") }, { "projectId", std::string("7") } }, {} },
+        { "{\"is_first\": \"false\",\x07 \"projectId\": \"7\", \"n\": 3}",
+            { { "is_first", std::string("false") }, { "projectId", std::string("7") }, { "n", int64_t(3) } }, {} },
+        { "{\"a\": 1 ~ \"b\": true}", { { "a", int64_t(1) }, { "b", true } }, {} },
+        { "{\"a\": 1}} \"b\": 2}", { { "a", int64_t(1) }, { "b", int64_t(2) } }, {} },
+        // Values that do not read cost only their own keys.
+        { "{\"a\": 1, \"b\": tru, \"c\": \"3\", \"d\": 12x, \"e\": [1, {\"f\": nul}], \"g\": -0.5}",
+            { { "a", int64_t(1) }, { "c", std::string("3") }, { "g", -0.5 } }, { "b", "d", "e" } },
+        { "{\"name\": \"x\x01y\", \"User_Logined\" true, \"n\": 2}", { { "n", int64_t(2) } },
+            { "name", "User_Logined" } },
+        // A later value of the same key wins, as in a whole file.
+        { "{\"a\": tru, \"a\": 2, \"b\": 1, \"b\": \"x\x01\"}", { { "a", int64_t(2) }, { "b", int64_t(1) } }, {} },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::filesystem::remove(file().string() + ".damaged");
+        for (auto& copy : damagedCopies())
+            std::filesystem::remove(copy);
         writeFile(c.text);
         LogCapture log;
         UserDefaults defaults(file());
         for (auto& [key, value] : c.kept)
             EXPECT_EQ(defaults.object(key), value) << key;
-        EXPECT_FALSE(defaults.object("projectId")) << "a value cut off is not guessed";
+        EXPECT_EQ(defaults.lostKeys(), c.lost);
+        for (auto& key : c.lost)
+            EXPECT_FALSE(defaults.object(key)) << "a value that does not read is not guessed: " << key;
         EXPECT_TRUE(log.anyContains(file().string()));
         EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
         EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::None) << "told once";
-        EXPECT_EQ(readFile(file().string() + ".damaged"), c.text);
+        auto copies = damagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readFile(copies[0]), c.text);
 
         // The next save writes the salvaged keys; the damaged copy stays.
         defaults.setInteger("z", 1);
         EXPECT_TRUE(defaults.synchronize());
         UserDefaults reopened(file());
         EXPECT_EQ(reopened.takeProblem(), UserDefaults::Problem::None);
+        EXPECT_TRUE(reopened.lostKeys().empty());
         EXPECT_EQ(reopened.integer("z"), 1);
         for (auto& [key, value] : c.kept)
             EXPECT_EQ(reopened.object(key), value) << key;
-        EXPECT_EQ(readFile(file().string() + ".damaged"), c.text);
+        EXPECT_EQ(damagedCopies(), copies);
+        EXPECT_EQ(readFile(copies[0]), c.text);
     }
+}
+
+TEST_F(UserDefaultsTest, EachDamageKeepsItsOwnCopyNamedByTheTimeItWasFound)
+{
+    using namespace std::chrono_literals;
+    auto first = Clock::TimePoint(1'700'000'000s);
+    auto named = [this](Clock::TimePoint when) {
+        return file().string() + ".damaged-" + DateFormat::format(when, "yyyyMMdd-HHmmss");
+    };
+    Clock::setNow(first);
+    writeFile("x{\"a\": 1}");
+    UserDefaults defaults(file());
+    ASSERT_TRUE(defaults.synchronize());
+
+    writeFile("{\"a\": 2,, \"b\": 3}");
+    defaults.reload();
+    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+    ASSERT_TRUE(defaults.synchronize());
+
+    Clock::advance(90s);
+    writeFile("{\"a\": 4 \"c\": 5}");
+    defaults.reload();
+    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+    EXPECT_EQ(defaults.integer("a"), 4);
+    EXPECT_EQ(defaults.integer("c"), 5);
+
+    EXPECT_EQ(damagedCopies(),
+        (std::vector<std::filesystem::path> { named(first), named(first) + "-2", named(first + 90s) }));
+    EXPECT_EQ(readFile(named(first)), "x{\"a\": 1}");
+    EXPECT_EQ(readFile(named(first) + "-2"), "{\"a\": 2,, \"b\": 3}") << "a second damage never replaces the first";
+    EXPECT_EQ(readFile(named(first + 90s)), "{\"a\": 4 \"c\": 5}");
+    struct stat info { };
+    ASSERT_EQ(::stat(named(first).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    Clock::useSystemClock();
 }
 
 TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeverOverwrittenAndTheStoreRunsInMemory)
