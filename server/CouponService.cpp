@@ -334,7 +334,8 @@ void CouponService::giveVouchers(const std::string& userId, const std::string& o
             auto id = prefix + std::to_string(++n);
             wallet.push_back({ { { "cpId", id }, { "cpNo", id }, { "ticketstype", "1" },
                                    { "preferentialPrice", yuanText(*price) }, { "conditionsPrice", "0" },
-                                   { "sellerName", "物业赠送" }, { "property", "商品" }, { "cpModule", "社区商城" },
+                                   { "sellerName", "物业赠送" }, { "logo", "logos/welfare.jpg" }, { "property", "商品" },
+                                   { "cpModule", "社区商城" },
                                    { "startDate", from }, { "endDate", until }, { "state", "1" } },
                 "1" });
         }
