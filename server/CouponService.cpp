@@ -3,12 +3,19 @@
 
 #include "server/GoodsService.h"
 #include "server/GroupBuyService.h"
+#include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <set>
 
 namespace operatorstub {
@@ -130,6 +137,40 @@ int64_t couponCents(const CouponService::Fields& coupon, const std::string& good
     return std::clamp<int64_t>(off, 0, total);
 }
 
+// A JSON number or a number's text as whole cents of yuan, or a whole count; none for anything else.
+std::optional<int64_t> jsonCents(const nlohmann::json& value)
+{
+    if (value.is_number()) {
+        auto number = value.get<double>();
+        if (!std::isfinite(number) || number < 0 || number > 1e9)
+            return std::nullopt;
+        return std::llround(number * 100);
+    }
+    if (value.is_string())
+        return StoreService::cents(value.get<std::string>());
+    return std::nullopt;
+}
+
+// Yuan as the seed writes them: "10" for whole yuan, else "10.50".
+std::string yuanText(int64_t cents)
+{
+    if (cents % 100 == 0)
+        return std::to_string(cents / 100);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+    return text;
+}
+
+std::string localTime(std::chrono::system_clock::time_point at)
+{
+    auto time = std::chrono::system_clock::to_time_t(at);
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 }
 
 CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsService& goods)
@@ -233,6 +274,72 @@ std::optional<int64_t> CouponService::discountCents(const std::string& userId, c
         sum += couponCents(found->fields, goodsId, unitCents, count);
     }
     return std::min(sum, unitCents * count);
+}
+
+std::optional<int64_t> CouponService::orderDiscountCents(const std::string& userId,
+    const std::vector<std::string>& couponIds, const std::string& sellerId, const std::vector<OrderLine>& lines,
+    int64_t totalCents) const
+{
+    std::lock_guard lock(m_mutex);
+    if (userId.empty())
+        return std::nullopt;
+    auto& wallet = walletOf(userId);
+    int64_t sum { 0 };
+    std::vector<std::string> seen;
+    for (auto& id : couponIds) {
+        auto found = std::find_if(wallet.begin(), wallet.end(), [&](const Owned& owned) {
+            return (owned.state == "1" || owned.state == "2") && field(owned.fields, "cpId") == id;
+        });
+        if (found == wallet.end() || std::find(seen.begin(), seen.end(), id) != seen.end())
+            return std::nullopt;
+        if (auto issuer = field(found->fields, "sellerId"); !issuer.empty() && issuer != sellerId)
+            return std::nullopt;
+        seen.push_back(id);
+        if (firstField(found->fields, { "ticketstype", "cpType" }) == "4") {
+            int64_t best { 0 };
+            for (auto& line : lines)
+                best = std::max(best, couponCents(found->fields, line.goodsId, line.unitCents, line.count));
+            sum += best;
+        } else {
+            sum += couponCents(found->fields, "", totalCents, 1);
+        }
+    }
+    return std::clamp<int64_t>(sum, 0, std::max<int64_t>(totalCents, 0));
+}
+
+void CouponService::giveVouchers(const std::string& userId, const std::string& orderNum, const std::string& vouchersJson)
+{
+    auto vouchers = nlohmann::json::parse(vouchersJson, nullptr, false);
+    if (userId.empty() || orderNum.empty() || !vouchers.is_array())
+        return;
+    auto now = RequestContext::now();
+    auto from = localTime(now);
+    auto until = localTime(now + std::chrono::hours(24 * 365));
+    std::lock_guard lock(m_mutex);
+    auto& wallet = walletOf(userId);
+    auto prefix = orderNum + "-";
+    bool given = std::any_of(wallet.begin(), wallet.end(),
+        [&](const Owned& owned) { return field(owned.fields, "cpId").starts_with(prefix); });
+    if (given)
+        return;
+    int n { 0 };
+    for (auto& batch : vouchers) {
+        if (!batch.is_object() || !batch.contains("couponsNum") || !batch.contains("price"))
+            continue;
+        auto count = jsonCents(batch["couponsNum"]);
+        auto price = jsonCents(batch["price"]);
+        if (!count || !price || *count % 100 != 0 || *count > 100 * 100 || *price <= 0)
+            continue;
+        for (int64_t i = 0; i < *count / 100; ++i) {
+            auto id = prefix + std::to_string(++n);
+            wallet.push_back({ { { "cpId", id }, { "cpNo", id }, { "ticketstype", "1" },
+                                   { "preferentialPrice", yuanText(*price) }, { "conditionsPrice", "0" },
+                                   { "sellerName", "物业赠送" }, { "logo", "logos/welfare.jpg" }, { "property", "商品" },
+                                   { "cpModule", "社区商城" },
+                                   { "startDate", from }, { "endDate", until }, { "state", "1" } },
+                "1" });
+        }
+    }
 }
 
 void CouponService::useCoupons(const std::string& userId, const std::vector<std::string>& couponIds)

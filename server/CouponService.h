@@ -37,7 +37,9 @@ struct Reply;
 // (spSupport, fwSupport, tgSupport) as a "list" element, nothing for a number it does not know.
 //
 // The group-buy orders ask this module what the resident's coupons take off and use them up; the goods orders
-// spend the coupons they name.
+// spend the coupons they name, and their payment asks what those coupons were worth. A paid order's vouchers
+// (the JSON array its payment announces, each element "couponsNum" vouchers of "price" yuan) become the
+// resident's usable cash coupons, the property's own, so they serve any later order.
 class CouponService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -61,6 +63,20 @@ public:
     // each by its kind's rule, at most the total; none when one of them is not the resident's usable coupon.
     std::optional<int64_t> discountCents(const std::string& userId, const std::vector<std::string>& couponIds,
         const std::string& goodsId, int64_t unitCents, int64_t count) const;
+    // One line of a goods order: the goods, its unit price in cents and the count.
+    struct OrderLine {
+        std::string goodsId;
+        int64_t unitCents { 0 };
+        int64_t count { 0 };
+    };
+    // The money in cents that the coupons a goods order of a seller was submitted with take off totalCents, each
+    // by its kind's rule (a buy-N-get-M coupon on the best of the lines), at most totalCents; none when one is
+    // not the resident's (usable, or used: the order spent it) or does not serve the seller.
+    std::optional<int64_t> orderDiscountCents(const std::string& userId, const std::vector<std::string>& couponIds,
+        const std::string& sellerId, const std::vector<OrderLine>& lines, int64_t totalCents) const;
+    // Gives the resident the vouchers that paying an order announced (JSON text, see above), as cash coupons
+    // "<orderNum>-<n>" valid for a year from now. An order's vouchers are given once.
+    void giveVouchers(const std::string& userId, const std::string& orderNum, const std::string& vouchersJson);
     // Moves the resident's coupons to the used ones.
     void useCoupons(const std::string& userId, const std::vector<std::string>& couponIds);
     // Uses the coupons when each is a distinct usable coupon of the resident, all of them or none: false (and

@@ -2,6 +2,9 @@
 
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/StoreService.h"
+
+#include <algorithm>
 
 namespace operatorstub {
 
@@ -15,6 +18,22 @@ Reply xmlReply(const std::string& body)
     Reply reply;
     reply.body = SeedXml::document(body);
     return reply;
+}
+
+Reply htmlReply(const std::string& html)
+{
+    Reply reply;
+    reply.contentType = "text/html;charset=UTF-8";
+    reply.body = html;
+    return reply;
+}
+
+// Ids and numbers that can stand in a script call's quotes as they are.
+bool plainWord(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-';
+    });
 }
 
 std::string element(const std::string& name, const std::map<std::string, std::string>& fields)
@@ -44,14 +63,16 @@ HomeServicesService::HomeServicesService(const std::filesystem::path& dataDir)
         }
     }
     for (auto* order : SeedXml::all(*root, "order"))
-        m_orders[order->field("orderId")]
-            = { order->field("orderId"), order->field("orderNo"), order->field("money"), order->field("memberId") };
+        m_orders[order->field("orderId")] = { order->field("orderId"), order->field("orderNo"), order->field("money"),
+            order->field("memberId"), order->field("goodsId") };
 }
 
 void HomeServicesService::install(StandInServer& server)
 {
     server.handle(kGoodsPath, [this](const RecordedRequest& request) { return serviceGoods(request); });
     server.handle(kKindsPath, [this](const RecordedRequest& request) { return serviceTypes(request); });
+    server.handle(kTabPagePath, [this](const RecordedRequest& request) { return tabPage(request); });
+    server.handle(kOrderPagePath, [this](const RecordedRequest& request) { return orderPage(request); });
 }
 
 void HomeServicesService::addOrder(const Order& order)
@@ -103,15 +124,79 @@ Reply HomeServicesService::serviceTypes(const RecordedRequest& request) const
     return xmlReply(body + "</root>\n");
 }
 
-Reply HomeServicesService::payOrder(const RecordedRequest& request)
+Reply HomeServicesService::payOrder(const RecordedRequest& request, const WalletCheck& walletPaid)
 {
     std::lock_guard lock(m_mutex);
+    auto refused = xmlReply("<list><result>1</result></list>");
     auto found = m_orders.find(request.param("orderId").value_or(""));
     if (found == m_orders.end())
-        return xmlReply("<list><result>1</result></list>");
-    found->second.paid = true;
-    ++found->second.payCalls;
+        return refused;
+    auto& order = found->second;
+    ++order.payCalls;
+    if (!order.paid) {
+        auto due = StoreService::cents(order.money).value_or(1);
+        if (due > 0 && !(walletPaid && walletPaid(order.orderNo)))
+            return refused;
+        order.paid = true;
+    } else if (order.acknowledged >= kNoticesPerPayment) {
+        return refused;
+    }
+    ++order.acknowledged;
     return xmlReply("<list><result>0</result></list>");
+}
+
+std::string HomeServicesService::orderEntries(const std::string& memberId, bool tableRows) const
+{
+    std::lock_guard lock(m_mutex);
+    std::string entries;
+    for (auto& [id, order] : m_orders) {
+        if (memberId.empty() || order.memberId != memberId)
+            continue;
+        auto number = SeedXml::escaped(order.orderNo);
+        auto money = SeedXml::escaped(order.money);
+        std::string state = "<span id=\"paid-" + number + "\">";
+        if (order.paid)
+            state += "已支付 ￥" + money + "</span>";
+        else if (plainWord(order.orderId) && plainWord(order.orderNo) && StoreService::cents(order.money))
+            state += "</span> <button onclick=\"clickOnIOSForOrderInfo('" + order.orderId + "','" + order.orderNo
+                + "'," + order.money + ")\">去支付</button>";
+        else
+            state += "</span>";
+        auto service = m_services.find(order.goodsId);
+        auto name = service == m_services.end() || !service->second.count("goodsName")
+            ? std::string("到家服务")
+            : SeedXml::escaped(service->second.at("goodsName"));
+        if (tableRows)
+            entries += "<tr><td>" + name + "</td><td>" + number + "</td><td>￥" + money + "</td><td>" + state
+                + "</td></tr>\n";
+        else
+            entries += "<li>" + name + " · 订单编号 " + number + " · ￥" + money + " " + state + "</li>\n";
+    }
+    return entries;
+}
+
+Reply HomeServicesService::tabPage(const RecordedRequest& request) const
+{
+    auto orders = orderEntries(request.param("memberId").value_or(""), false);
+    return htmlReply(std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>到家服务</title>\n")
+        + "<script>\nfunction alipayinfoIOS(state, orderNo, money) {\n"
+          "  if (state === \"1\") { document.getElementById(\"paid-\" + orderNo).textContent = \"已支付 ￥\" + money; }\n"
+          "}\n</script>\n</head>\n<body>\n<h2>到家服务</h2>\n<p>家庭保洁、家电清洗、房屋维修，师傅准时上门。</p>\n"
+          "<h3>我的订单</h3>\n"
+        + (orders.empty() ? std::string("<p>暂无订单</p>\n") : "<ul>\n" + orders + "</ul>\n")
+        + "<h3>热门服务</h3>\n<ul>\n<li>家庭保洁 ￥25.50起</li>\n<li>家电清洗 按项目计价</li>\n</ul>\n</body>\n</html>\n");
+}
+
+Reply HomeServicesService::orderPage(const RecordedRequest& request) const
+{
+    auto orders = orderEntries(request.param("memberId").value_or(""), true);
+    return htmlReply(std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>服务订单</title>\n")
+        + "<script>\nfunction alipayinfo(state, orderNo, money) {\n"
+          "  if (state === \"1\") { document.getElementById(\"paid-\" + orderNo).textContent = \"已支付 ￥\" + money; }\n"
+          "}\n</script>\n</head>\n<body>\n<h2>我的服务订单</h2>\n"
+        + (orders.empty() ? std::string("<p>暂无服务订单</p>\n")
+                          : "<table>\n<tr><th>服务</th><th>订单编号</th><th>金额</th><th></th></tr>\n" + orders + "</table>\n")
+        + "</body>\n</html>\n");
 }
 
 }

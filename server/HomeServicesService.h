@@ -3,6 +3,7 @@
 #include "server/OperatorServices.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,17 +19,33 @@ struct Reply;
 //
 // "rest/goodsModuleInfo/getServiceGoodModule" ("goodsId") answers the service as one "goods" element, or
 // no element for an unknown id. "rest/crmServiceInfo/serviceTypeList" ("projectId") answers the project's
-// service kinds as "serviceType" elements. payOrder() ("orderId"), reached through the orders module, which
-// owns "rest/goodsModuleInfo/payOrder", marks a home-service web order paid and answers "<list><result>0</result></list>", which reads "0" both as a record and as the root's
-// text; the same answer comes for an order already paid, and "1" for an unknown order. The web pages of
-// the home services are demo files (wechat/serviceIndex/index.do, the service-order page under kvtapp/).
+// service kinds as "serviceType" elements.
+//
+// The home-service web orders are paid in the app from two web pages made here from the orders as they stand:
+// the tab page "wechat/serviceIndex/index.do" and the service-order page
+// "kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html", each listing the orders of "memberId", an
+// unpaid one with a "去支付" button that calls "clickOnIOSForOrderInfo"(id, number, amount), a paid one as paid.
+// payOrder() ("orderId"), reached through the orders module, which owns "rest/goodsModuleInfo/payOrder", marks
+// an order paid only when the simulated wallet paid its number (or nothing is due) and answers
+// "<list><result>0</result></list>", which reads "0" both as a record and as the root's text. The pages tell
+// of one payment twice at once (the result page and the page's own function each wait for an answer), so an
+// order answers "0" to the two notices of the payment that paid it; any other notice of a paid order, an
+// order the wallet did not pay and an unknown order are answered "1".
 class HomeServicesService : public ServiceModule {
 public:
     struct Order {
         std::string orderId, orderNo, money, memberId;
+        std::string goodsId; // the service ordered
         bool paid { false };
-        int payCalls { 0 };
+        int payCalls { 0 }; // every notice that came
+        int acknowledged { 0 }; // the notices answered "0"
     };
+    // Whether the simulated wallet paid an order number.
+    using WalletCheck = std::function<bool(const std::string& orderNo)>;
+
+    static constexpr const char* kTabPagePath { "wechat/serviceIndex/index.do" };
+    static constexpr const char* kOrderPagePath { "kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html" };
+    static constexpr int kNoticesPerPayment { 2 };
 
     explicit HomeServicesService(const std::filesystem::path& dataDir);
 
@@ -41,9 +58,15 @@ public:
 
     Reply serviceGoods(const RecordedRequest& request) const;
     Reply serviceTypes(const RecordedRequest& request) const;
-    Reply payOrder(const RecordedRequest& request);
+    Reply payOrder(const RecordedRequest& request, const WalletCheck& walletPaid);
+    Reply tabPage(const RecordedRequest& request) const;
+    Reply orderPage(const RecordedRequest& request) const;
 
 private:
+    // The member's orders as list items or table rows, each paid one with its amount, each other one with its
+    // pay button.
+    std::string orderEntries(const std::string& memberId, bool tableRows) const;
+
     mutable std::mutex m_mutex;
     std::map<std::string, std::map<std::string, std::string>> m_services; // by goods id
     std::map<std::string, std::vector<std::string>> m_kinds; // project id to goods ids, in order

@@ -69,6 +69,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<CouponService>(dataDir, module<GoodsService>(), module<GroupBuyService>()));
     module<CouponService>().setHomeServices(module<HomeServicesService>());
     module<OrderSubmitService>().setCoupons(module<CouponService>());
+    module<OrderService>().setCoupons(module<CouponService>());
     m_modules.push_back(std::make_unique<ParcelService>(dataDir));
     m_modules.push_back(std::make_unique<QuestionnaireService>(dataDir));
     m_modules.push_back(std::make_unique<ChargeRecordService>(dataDir));

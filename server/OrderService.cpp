@@ -1,8 +1,10 @@
 #include "server/OrderService.h"
 
+#include "server/CouponService.h"
 #include "server/HomeServicesService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/StoreService.h"
 #include "server/WeChatPayService.h"
 
 #include <nlohmann/json.hpp>
@@ -61,6 +63,43 @@ std::string joinedGifts(const std::vector<std::string>& gifts)
             all.insert(all.end(), parsed.begin(), parsed.end());
     }
     return all.dump();
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start { 0 };
+    while (start <= text.size()) {
+        auto end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// A submitted goods order's lines, from its goods ids and its "name:price:count[:special]" materials in the
+// same order; none when the two do not match up.
+std::vector<CouponService::OrderLine> orderLines(const OrderService::Fields& fields)
+{
+    auto ids = split(field(fields, "goodsIds"), ',');
+    auto materials = split(field(fields, "materials"), ',');
+    if (ids.size() != materials.size())
+        return {};
+    std::vector<CouponService::OrderLine> lines;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto parts = split(materials[i], ':');
+        if (parts.size() != 3 && parts.size() != 4)
+            return {};
+        auto unit = StoreService::cents(parts[1]);
+        auto count = StoreService::cents(parts[2]);
+        if (!unit || !count || *count % 100 != 0)
+            return {};
+        lines.push_back({ ids[i], *unit, *count / 100 });
+    }
+    return lines;
 }
 
 bool isPaid(const OrderService::Order& order) { return field(order.fields, "ifPay") != "0"; }
@@ -269,6 +308,23 @@ bool OrderService::mayMarkPaid(const Order& order) const
     return amount <= 0 || walletPaid(field(order.fields, "orderNum"));
 }
 
+int64_t OrderService::dueCents(const Order& order) const
+{
+    // An amount that does not read is never nothing to pay.
+    auto recorded = StoreService::cents(field(order.fields, "money"));
+    if (!recorded)
+        return 1;
+    // The app names the coupons and what they take off; a group-buy order's were checked when it was made.
+    auto claimed = StoreService::cents(field(order.fields, "couponsMoney")).value_or(0);
+    if (order.groupBuy || claimed <= 0)
+        return *recorded;
+    auto total = *recorded + claimed;
+    auto worth = m_coupons ? m_coupons->orderDiscountCents(order.owner, split(field(order.fields, "couponsId"), ','),
+                                 field(order.fields, "sellerId"), orderLines(order.fields), total)
+                           : std::nullopt;
+    return total - std::min(claimed, worth.value_or(0));
+}
+
 void OrderService::markPaid(Order& order)
 {
     order.fields["ifPay"] = "1";
@@ -288,20 +344,24 @@ Reply OrderService::payOrderByOrderNo(const RecordedRequest& request)
             found.push_back(&each);
     }
     std::vector<Order*> unpaid;
-    int64_t dueCents { 0 };
+    int64_t due { 0 };
     for (auto* each : found) {
         if (!isPaid(*each)) {
             unpaid.push_back(each);
-            dueCents += std::llround(std::strtod(field(each->fields, "money").c_str(), nullptr) * 100);
+            due += dueCents(*each);
         }
     }
-    if (found.empty() || (dueCents > 0 && !walletPaid(orderNo)))
+    if (found.empty() || (due > 0 && !walletPaid(orderNo)))
         return xmlReply("<list><result>0</result></list>");
     std::vector<std::string> gifts;
     for (auto* each : unpaid) {
         markPaid(*each);
-        if (!each->giftCoupons.empty())
+        if (!each->giftCoupons.empty()) {
             gifts.push_back(each->giftCoupons);
+            // What the payment announces is given: the vouchers reach the resident's coupons.
+            if (m_coupons)
+                m_coupons->giveVouchers(each->owner, field(each->fields, "orderNum"), each->giftCoupons);
+        }
     }
     return xmlReply("<list><result>1</result><coupons>" + SeedXml::escaped(joinedGifts(gifts)) + "</coupons></list>");
 }
@@ -313,14 +373,15 @@ Reply OrderService::payOrder(const RecordedRequest& request)
         std::lock_guard lock(m_mutex);
         auto* found = find(orderId);
         if (found && !m_homeServices.order(orderId)) {
-            bool done = found->service && (isPaid(*found) || mayMarkPaid(*found));
+            // An order is paid once: a notice for one paid already is refused.
+            bool done = found->service && !isPaid(*found) && mayMarkPaid(*found);
             if (done)
                 markPaid(*found);
             return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
         }
     }
     // The home-service web orders, and orders no store knows, get the home-services module's answer.
-    return m_homeServices.payOrder(request);
+    return m_homeServices.payOrder(request, [this](const std::string& orderNo) { return walletPaid(orderNo); });
 }
 
 }

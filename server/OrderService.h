@@ -2,6 +2,7 @@
 
 #include "server/OperatorServices.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@ namespace operatorstub {
 
 struct RecordedRequest;
 struct Reply;
+class CouponService;
 class HomeServicesService;
 class WeChatPayService;
 
@@ -29,14 +31,17 @@ class WeChatPayService;
 //
 // Payment is never taken on the app's word: "payOrderByOrderNo" (POST "orderNo", a goods order) and
 // "payOrder" (POST "orderId", a service order) mark an order paid only when the simulated wallet paid its
-// number (or nothing is left to pay). "orderNo" is an order's own number or the main order number that
-// several sub-orders were submitted under, which pays all of them; an unknown number is refused. The wallet writes each payment it made to its ledger file (the
+// number, or when nothing is left to pay by this module's own reckoning: a goods order's coupons take off no
+// more than the coupon module says they are worth, whatever amount the app claimed for them. "orderNo" is an
+// order's own number or the main order number that several sub-orders were submitted under, which pays all of
+// them; an unknown number is refused. The wallet writes each payment it made to its ledger file (the
 // setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER): "alipay <trade number>" or
 // "wechat <prepay id>", whose trade number the WeChat Pay module knows. "payOrderByOrderNo" answers
-// "<list><result>1</result><coupons>…</coupons></list>" (the gifted vouchers as one JSON array text), "0" in
-// "result" when refused; "payOrder" answers "1" or "0" as text. The home-service web orders keep their own
-// road, where "0" means done: "payOrder" for an order this module does not hold (or that the home-services
-// module holds) is answered by that module, which answers "1" for an order it does not know either.
+// "<list><result>1</result><coupons>…</coupons></list>" (the gifted vouchers as one JSON array text, which the
+// coupon module then gives the resident), "0" in "result" when refused; "payOrder" answers "1" or "0" as text,
+// "0" also for an order already paid. The home-service web orders keep their own road, where "0" means done:
+// "payOrder" for an order this module does not hold (or that the home-services module holds) is answered by
+// that module, with the wallet's ledger as proof, which answers "1" for an order it does not know either.
 class OrderService : public ServiceModule {
 public:
     using Fields = std::map<std::string, std::string>;
@@ -67,6 +72,8 @@ public:
     void setOrders(std::vector<Order> orders);
     std::optional<Order> order(const std::string& orderId) const;
     void setWalletLedger(std::filesystem::path file);
+    // The residents' coupons: what a goods order's coupons are worth, and where paid orders' vouchers go.
+    void setCoupons(CouponService& coupons) { m_coupons = &coupons; }
 
     // For the other order modules (submission, detail, after-sale, group-buys), which keep their own
     // operations over the same store: an order added goes first (newest first); `change` runs on the order
@@ -87,10 +94,13 @@ public:
 private:
     Order* find(const std::string& orderId);
     bool mayMarkPaid(const Order& order) const;
+    // What a goods order owes in cents by this module's own reckoning.
+    int64_t dueCents(const Order& order) const;
     static void markPaid(Order& order);
 
     const WeChatPayService& m_weChatPay;
     HomeServicesService& m_homeServices;
+    CouponService* m_coupons { nullptr };
     mutable std::mutex m_mutex;
     std::vector<Order> m_orders; // newest first
     std::filesystem::path m_walletLedger;

@@ -29,6 +29,10 @@ Outcome SimulatedWallet::outcome() const
 Outcome SimulatedWallet::pay(Platform platform, const std::string& order)
 {
     auto answer = outcome();
+    if (answer == Outcome::Success && alreadyPaid(platform, order)) {
+        foundation::Log::warning("SimulatedWallet: this trade is paid already; the wallet pays it only once");
+        answer = Outcome::Failure;
+    }
     m_payments.push_back({ platform, order, answer });
     if (answer == Outcome::Success)
         writeToLedger(platform, order);
@@ -52,6 +56,29 @@ std::optional<std::string> SimulatedWallet::ledgerReference(Platform platform, c
     if (number.find_first_of(" \t\r\n") != std::string::npos)
         return std::nullopt;
     return number;
+}
+
+bool SimulatedWallet::alreadyPaid(Platform platform, const std::string& order) const
+{
+    auto reference = ledgerReference(platform, order);
+    if (!reference)
+        return false;
+    for (auto& payment : m_payments) {
+        if (payment.outcome == Outcome::Success && payment.platform == platform
+            && ledgerReference(payment.platform, payment.order) == reference)
+            return true;
+    }
+    auto file = foundation::Settings::shared().get("wallet_ledger");
+    if (!file || file->empty())
+        return false;
+    const std::string paid = (platform == Platform::Alipay ? "alipay " : "wechat ") + *reference;
+    std::ifstream ledger(*file);
+    std::string line;
+    while (std::getline(ledger, line)) {
+        if (line == paid)
+            return true;
+    }
+    return false;
 }
 
 void SimulatedWallet::writeToLedger(Platform platform, const std::string& order)

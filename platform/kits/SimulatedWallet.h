@@ -13,6 +13,8 @@ namespace kits {
 // "cancel" or "failure"), else success. Each successful payment is also appended to the ledger file named by
 // the setting "wallet_ledger", when set, as "alipay <trade number>" or "wechat <prepay id>": that is how the
 // stand-in operator learns what the wallet paid, as the real platforms tell the merchant's server.
+// A trade is paid once: a payment of a trade number (or prepay id) that this wallet already paid, in this run or
+// as its ledger says, fails whatever the outcome set.
 class SimulatedWallet {
 public:
     enum class Platform { Alipay, WeChatPay };
@@ -42,6 +44,7 @@ public:
 private:
     SimulatedWallet() = default;
     void writeToLedger(Platform platform, const std::string& order);
+    bool alreadyPaid(Platform platform, const std::string& order) const;
 
     std::optional<Outcome> m_outcome;
     std::vector<Payment> m_payments;

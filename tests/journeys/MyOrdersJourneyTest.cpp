@@ -1,5 +1,10 @@
+#include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
+#include "checkout/coupons/CouponSelectViewController.h"
+#include "checkout/order/WaresOrderSubmitViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
+#include "groupbuy/coupons/CouponViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
@@ -116,6 +121,61 @@ TEST_F(MyOrdersJourney, PayAnOrderWithTheWalletThenConfirmItsReceipt)
     shipped = sectionOf("O3011");
     ASSERT_GE(shipped, 0);
     EXPECT_FALSE(tapAction(shipped, "确认收货")) << "a completed order offers no receipt";
+}
+
+TEST_F(MyOrdersJourney, TheVouchersAPaymentAnnouncesAreInMyCouponsAndPayALaterOrder)
+{
+    ASSERT_EQ(sectionOf("O3012"), 0);
+    ASSERT_TRUE(tapAction(0, "去支付"));
+    settle();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController()) != nullptr; }, 10s));
+    settleLong();
+    auto result = std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController());
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->couponNoticeText().find("2张10.00元的代金券已入账"), std::string::npos) << result->couponNoticeText();
+
+    // "我的优惠券" from the result page holds the two vouchers, usable.
+    ASSERT_TRUE(harness.tapText("我的优惠券"));
+    settle();
+    auto mine = std::dynamic_pointer_cast<CouponViewController>(me->topViewController());
+    ASSERT_TRUE(mine);
+    std::vector<std::string> vouchers;
+    for (auto& coupon : mine->couponDataArray()) {
+        if (coupon->ticketsTypeName() == "代金券" && coupon->preferentialPrice() == "10" && !coupon->sellerName()->empty()
+            && coupon->cpId()->starts_with("20261213090512001"))
+            vouchers.push_back(*coupon->cpId());
+    }
+    ASSERT_EQ(vouchers.size(), 2u);
+    harness.snapshot("journey-vouchers-in-my-coupons");
+
+    // A later order of one goods at 4.50 takes one of them, which leaves nothing to pay.
+    me->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", std::string("G1010")), false);
+    settle();
+    ASSERT_TRUE(harness.tapText("立即购买"));
+    settle();
+    auto order = std::dynamic_pointer_cast<WaresOrderSubmitViewController>(me->topViewController());
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(harness.tap(order->rowButton("coupon")));
+    settle();
+    auto picker = std::dynamic_pointer_cast<CouponSelectViewController>(me->topViewController());
+    ASSERT_TRUE(picker);
+    auto& offered = picker->couponDataArray();
+    for (size_t i = 0; i < offered.size(); ++i) {
+        if (offered[i]->cpId() == vouchers[0])
+            picker->selectCouponAtIndex(i);
+    }
+    picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(me->topViewController(), order);
+    EXPECT_EQ(order->allGoodsPriceLabel()->text(), "总计￥0.00");
+    order->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settleLong();
+    auto paid = std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController());
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->resultTitle(), "支付成功");
+    EXPECT_EQ(server.lastRequestTo(OrderService::kPayByNumberPath)->param("orderNo"), order->mOrderNo());
 }
 
 TEST_F(MyOrdersJourney, AWalletFailureShowsTheFailureFormAndLeavesTheOrderUnpaid)

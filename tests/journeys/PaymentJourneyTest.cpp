@@ -9,6 +9,7 @@
 #include "mall/services/DoorToDoorServiceViewController.h"
 #include "mall/services/MoreServicesViewController.h"
 #include "mall/services/ServiceOrderBridge.h"
+#include "mall/services/ServiceOrderWebViewController.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -29,6 +30,7 @@
 #include "server/HomeServicesService.h"
 #include "server/MarketingService.h"
 #include "server/OperatorServices.h"
+#include "server/OrderService.h"
 #include "server/StandInServer.h"
 #include "server/WeChatPayService.h"
 #include "tests/app/AppTestSupport.h"
@@ -40,9 +42,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -84,8 +88,11 @@ protected:
                  { "wechat_pay_api_key", kApiKey },
                  { "wechat_pay_api_base", server.baseURL() },
                  { "wechat_pay_body", "阳光物业" },
+                 { "wallet_ledger", ledger.string() },
              })
             settings.set(key, value);
+        // The operator takes a payment only on the word of the wallet's ledger.
+        services.module<operatorstub::OrderService>().setWalletLedger(ledger);
         launch();
         LoginConfig::Instance().changeNetStatus(2);
         app->window()->layoutIfNeeded();
@@ -95,6 +102,7 @@ protected:
 
     void TearDown() override
     {
+        foundation::Settings::shared().set("wallet_ledger", "");
         settle();
         for (auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
@@ -138,7 +146,18 @@ protected:
     // The page's progress overlay is up (it covers the page and takes its taps).
     static bool overlayShows(BaseViewController& page) { return page.hudView() && page.hudView()->isShowing(); }
 
+    // What the wallet paid, a line a payment.
+    std::vector<std::string> ledgerLines() const
+    {
+        std::ifstream file(ledger);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
     std::shared_ptr<MainViewController> shell;
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
 };
 
 TEST_F(PaymentJourney, HomeServiceOrderPaidWithAlipayShowsTheResultAndTellsThePage)
@@ -175,6 +194,59 @@ TEST_F(PaymentJourney, HomeServiceOrderPaidWithAlipayShowsTheResultAndTellsThePa
     EXPECT_TRUE(std::filesystem::exists(foundation::AppHome::documents())
         && !std::filesystem::exists(foundation::AppHome::documents() / "AlixPay-RSAPrivateKey"))
         << "the key never reaches a file";
+}
+
+TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
+{
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    const std::string payS1 = "javascript:clickOnIOSForOrderInfo('17','S1',25.50)";
+    auto offers = [](web::WebView& page, const std::string& href) {
+        auto& links = page.links();
+        return std::any_of(links.begin(), links.end(), [&](auto& link) { return link.href == href; });
+    };
+    ASSERT_TRUE(offers(*tab->webVC(), payS1));
+    tab->webVC()->tapLink(payS1);
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController()));
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; }, 10s));
+    settle();
+    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1" });
+
+    // Back on the tab the page is made again: S1 is paid, with no pay button; S2 can still be paid.
+    stack(3)->popToRootViewController(false);
+    settle();
+    ASSERT_TRUE(harness.runUntil([&] { return !tab->webVC()->isLoading(); }, 5s));
+    EXPECT_FALSE(offers(*tab->webVC(), payS1));
+    EXPECT_NE(tab->webVC()->text().find("已支付 ￥25.50"), std::string::npos) << tab->webVC()->text();
+    EXPECT_TRUE(offers(*tab->webVC(), "javascript:clickOnIOSForOrderInfo('18','S2-20261210',60.00)"));
+    snapshot("home-services-tab-paid");
+
+    // So is the service-order page.
+    auto orders = std::make_shared<ServiceOrderWebViewController>();
+    stack(3)->pushViewController(orders, false);
+    settle();
+    ASSERT_TRUE(harness.runUntil([&] { return !orders->webView()->isLoading() && !orders->webView()->text().empty(); }, 5s));
+    EXPECT_FALSE(offers(*orders->webView(), payS1));
+    EXPECT_NE(orders->webView()->text().find("已支付 ￥25.50"), std::string::npos) << orders->webView()->text();
+    snapshot("service-orders-paid");
+
+    // A page shown before the payment offers it again: the wallet does not pay a trade twice, and the operator
+    // hears of no second payment.
+    auto notices = server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size();
+    ASSERT_EQ(*orders->webView()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(pay);
+    auto tries = kits::AlipayClient::shared().orders().size();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil([&] { return kits::AlipayClient::shared().orders().size() > tries; }, 5s));
+    settle();
+    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1" });
+    EXPECT_EQ(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size(), notices);
+    EXPECT_FALSE(std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()));
 }
 
 TEST_F(PaymentJourney, CancelledOrUnprovenAlipayPaymentsReportNothing)

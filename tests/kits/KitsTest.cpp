@@ -17,6 +17,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <fstream>
 #include <memory>
 
 using namespace kits;
@@ -199,10 +200,10 @@ protected:
     static const RsaKey& alipayKey() { return RsaKey::made(1); }
 
     // The request as the merchant signs it.
-    static WeChatPayRequest payRequest()
+    static WeChatPayRequest payRequest(const std::string& prepayId = "wx201410272009395522657a690389285100")
     {
-        WeChatPayRequest request { appId, "1900000109", "wx201410272009395522657a690389285100", "Sign=WXPay",
-            "5K8264ILTKCH16CQ2502SI8ZNMTM67VS", 1412000000, "" };
+        WeChatPayRequest request { appId, "1900000109", prepayId, "Sign=WXPay", "5K8264ILTKCH16CQ2502SI8ZNMTM67VS",
+            1412000000, "" };
         request.sign = PaymentSignature::weChatSign({ { "appid", request.appId }, { "noncestr", request.nonceStr },
                                                         { "package", request.package },
                                                         { "partnerid", request.partnerId },
@@ -225,14 +226,17 @@ protected:
 
 TEST_F(PaymentTest, WalletOutcomesReachBothPaymentClients)
 {
-    const std::string content = "partner=\"2088\"&out_trade_no=\"T1\"&total_fee=\"0.01\"";
-    const std::string order = signedOrder(content);
     struct Case {
         Outcome outcome;
         std::string alipayStatus;
         int wechatCode;
     };
     for (bool alipayApp : { false, true }) {
+        // Each round pays trades of its own: the wallet pays a trade once.
+        const std::string trade = alipayApp ? "T2" : "T1";
+        const std::string content = "partner=\"2088\"&out_trade_no=\"" + trade + "\"&total_fee=\"0.01\"";
+        const std::string order = signedOrder(content);
+        const auto wechatRequest = alipayApp ? payRequest("wx201410272009395522657a690389285102") : payRequest();
         for (auto [outcome, alipayStatus, wechatCode] : { Case { Outcome::Success, "9000", 0 },
                  Case { Outcome::Cancel, "6001", -2 }, Case { Outcome::Failure, "4000", -1 } }) {
             SCOPED_TRACE(
@@ -245,7 +249,7 @@ TEST_F(PaymentTest, WalletOutcomesReachBothPaymentClients)
             std::vector<AlipayClient::Result> results;
             AlipayClient::shared().payOrder(
                 order, "Brellisk", [&](const AlipayClient::Result& result) { results.push_back(result); });
-            ASSERT_TRUE(WeChatClient::shared().sendPayRequest(payRequest()));
+            ASSERT_TRUE(WeChatClient::shared().sendPayRequest(wechatRequest));
             EXPECT_TRUE(results.empty() && wechatDelegate.responses.empty()) << "answers come later, on the run loop";
             RunLoop::main().drain();
 
@@ -273,6 +277,49 @@ TEST_F(PaymentTest, WalletOutcomesReachBothPaymentClients)
     EXPECT_EQ(SimulatedWallet::shared().payments().size(), 12u);
     EXPECT_EQ(SimulatedWallet::shared().payments()[1],
         (SimulatedWallet::Payment { SimulatedWallet::Platform::WeChatPay, payRequest().prepayId, Outcome::Success }));
+}
+
+TEST_F(PaymentTest, TheWalletPaysATradeOnlyOnceEvenAfterARestart)
+{
+    auto ledger = home.path() / "wallet.ledger";
+    Settings::shared().set("wallet_ledger", ledger.string());
+    auto alipay = [&](const std::string& trade) {
+        std::vector<AlipayClient::Result> results;
+        AlipayClient::shared().payOrder(
+            signedOrder("partner=\"2088\"&out_trade_no=\"" + trade + "\"&total_fee=\"25.50\""), "Brellisk",
+            [&](const AlipayClient::Result& result) { results.push_back(result); });
+        RunLoop::main().drain();
+        return results.size() == 1 ? results[0].at("resultStatus") : std::string("no answer");
+    };
+    auto wechat = [&](const std::string& prepayId) {
+        Settings::shared().set("wechat_installed", "true");
+        wechatDelegate.responses.clear();
+        EXPECT_TRUE(WeChatClient::shared().sendPayRequest(payRequest(prepayId)));
+        RunLoop::main().drain();
+        return wechatDelegate.responses.size() == 1 ? wechatDelegate.responses[0].errCode : 99;
+    };
+
+    SimulatedWallet::shared().setOutcome(Outcome::Cancel);
+    EXPECT_EQ(alipay("S1"), "6001");
+    SimulatedWallet::shared().setOutcome(Outcome::Success);
+    EXPECT_EQ(alipay("S1"), "9000") << "a trade backed out of is still to pay";
+    EXPECT_EQ(alipay("S1"), "4000") << "paid already";
+    EXPECT_EQ(alipay("S10"), "9000") << "another trade";
+    EXPECT_EQ(wechat("wx1"), 0);
+    EXPECT_EQ(wechat("wx1"), -1) << "paid already";
+
+    // The app starts again: the wallet remembers what it paid through its ledger.
+    SimulatedWallet::shared().reset();
+    EXPECT_EQ(alipay("S1"), "4000");
+    EXPECT_EQ(wechat("wx1"), -1);
+    EXPECT_EQ(alipay("S2"), "9000");
+
+    std::ifstream file(ledger);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string> { "alipay S1", "alipay S10", "wechat wx1", "alipay S2" }));
+    Settings::shared().set("wallet_ledger", "");
 }
 
 TEST_F(PaymentTest, AlipayRefusesAnOrderTheMerchantDidNotSign)

@@ -1,6 +1,7 @@
 #include "server/OperatorStore.h"
 #include "server/AddressBookService.h"
 #include "server/OperatorServices.h"
+#include "server/OrderService.h"
 #include "server/StandInServer.h"
 #include "tests/support/TestHome.h"
 
@@ -21,9 +22,11 @@ const fs::path demoData = fs::path(__FILE__).parent_path() / "../../server/demo"
 
 // One run of the demo operator on the demo data, keeping its store in the given file (or none).
 struct OperatorRun {
-    explicit OperatorRun(const fs::path& storeFile, const fs::path& uploads)
+    explicit OperatorRun(const fs::path& storeFile, const fs::path& uploads, const fs::path& walletLedger = {})
         : services(demoData)
     {
+        if (!walletLedger.empty())
+            services.module<operatorstub::OrderService>().setWalletLedger(walletLedger);
         server.setDataDirectory(demoData);
         server.setUploadDirectory(uploads);
         services.install(server);
@@ -149,6 +152,44 @@ TEST_F(OperatorStoreTest, ReplayedRecordsKeepTheirRandomIds)
         replayed.push_back(entry.relateId);
     EXPECT_FALSE(ids.empty());
     EXPECT_EQ(replayed, ids);
+}
+
+TEST_F(OperatorStoreTest, PaidOrdersAndTheirVouchersStayAfterARestart)
+{
+    auto ledger = home.path() / "wallet.ledger";
+    std::ofstream(ledger) << "alipay S1\nalipay 20261213090512001\n";
+    const std::string payS1 = "clickOnIOSForOrderInfo('17','S1',25.50)";
+    const std::vector<Exchange> pages {
+        { "wechat/serviceIndex/index.do?memberId=1001&commId=7&type=2", "" },
+        { "kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html?memberId=1001", "" },
+    };
+    auto notice = [](OperatorRun& run) { return run.post("kvtapp/rest/goodsModuleInfo/payOrder", "orderId=17"); };
+    auto coupons = [](OperatorRun& run) {
+        return run.post("kvtapp/rest/goodsModuleInfo/checkCouponsListForUser", "userId=1001&type=1&pageNum=1&perSize=50");
+    };
+    std::string vouchers;
+    {
+        OperatorRun first(storeFile, uploads, ledger);
+        ASSERT_TRUE(first.started);
+        for (auto& page : pages)
+            EXPECT_NE(first.post(page.path, page.form).find(payS1), std::string::npos) << page.path;
+        EXPECT_NE(notice(first).find("<result>0</result>"), std::string::npos);
+        EXPECT_NE(notice(first).find("<result>0</result>"), std::string::npos);
+        EXPECT_NE(first.post("kvtapp/rest/goodsModuleInfo/payOrderByOrderNo", "orderNo=20261213090512001")
+                      .find("<result>1</result>"),
+            std::string::npos);
+        vouchers = coupons(first);
+        EXPECT_NE(vouchers.find("20261213090512001-2"), std::string::npos);
+    }
+    OperatorRun second(storeFile, uploads, ledger);
+    ASSERT_TRUE(second.started);
+    for (auto& page : pages) {
+        auto shown = second.post(page.path, page.form);
+        EXPECT_EQ(shown.find(payS1), std::string::npos) << page.path;
+        EXPECT_NE(shown.find("已支付 ￥25.50"), std::string::npos) << page.path;
+    }
+    EXPECT_NE(notice(second).find("<result>1</result>"), std::string::npos) << "paid before the restart";
+    EXPECT_EQ(coupons(second), vouchers);
 }
 
 TEST_F(OperatorStoreTest, ADamagedStoreIsKeptAsideAndTheDemoStartsFromTheSeed)

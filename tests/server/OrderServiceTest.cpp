@@ -1,4 +1,7 @@
 #include "app/RequestRoad.h"
+#include "server/CouponService.h"
+#include "server/FavouritesService.h"
+#include "server/GoodsService.h"
 #include "server/HomeServicesService.h"
 #include "server/OrderService.h"
 #include "server/WeChatPayService.h"
@@ -208,14 +211,132 @@ TEST_F(OrderServiceTest, AWeChatPaymentCountsThroughItsPrepayId)
     walletPaid("wechat " + weChatPay->orders()[0].prepayId);
     EXPECT_EQ(text(OrderService::kPayPath, "orderId=V1"), "1");
     EXPECT_EQ(orders->order("V1")->fields.at("ifPay"), "1");
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V1"), "0") << "paid already";
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V2"), "0") << "paid in the seed";
     EXPECT_EQ(text(OrderService::kPayPath, "orderId=G5"), "0") << "a goods order is paid by its number";
 }
 
-TEST_F(OrderServiceTest, HomeServiceWebOrdersKeepTheirOwnPaymentAnswer)
+TEST_F(OrderServiceTest, AHomeServiceWebOrderIsPaidOnceOnTheWalletsWord)
 {
-    EXPECT_EQ(text(OrderService::kPayPath, "orderId=17"), "0");
+    auto notice = [&] { return text(OrderService::kPayPath, "orderId=17"); };
+    EXPECT_EQ(notice(), "1") << "the app's word alone";
+    walletPaid("alipay S10");
+    EXPECT_EQ(notice(), "1") << "another number paid";
+    EXPECT_FALSE(homeServices->order("17")->paid);
+
+    walletPaid("alipay S1");
+    // The pages tell of one payment twice; both notices are answered as done, any later one is refused.
+    EXPECT_EQ(notice(), "0");
     EXPECT_TRUE(homeServices->order("17")->paid);
+    EXPECT_EQ(notice(), "0");
+    EXPECT_EQ(notice(), "1") << "paid already";
+    EXPECT_EQ(notice(), "1");
+    EXPECT_EQ(homeServices->order("17")->payCalls, 6);
     EXPECT_EQ(text(OrderService::kPayPath, "orderId=unknown"), "1") << "the web road's answer for no order";
+}
+
+// The orders module with the coupon module over four coupons every resident holds: a welfare coupon of 8.00,
+// a cash coupon of 10.00 from 50.00 on, a buy-two-get-one coupon of goods G7 and a welfare coupon of 10.00.
+class OrderCouponsTest : public OrderServiceTest {
+protected:
+    void SetUp() override
+    {
+        writeFile(dataDir / "seed" / "coupons.xml",
+            "<coupons-seed>"
+            "<coupons><cpId>W8</cpId><ticketstype>5</ticketstype><preferentialPrice>8</preferentialPrice></coupons>"
+            "<coupons><cpId>C10</cpId><ticketstype>1</ticketstype><preferentialPrice>10</preferentialPrice>"
+            "<conditionsPrice>50</conditionsPrice></coupons>"
+            "<coupons><cpId>B21</cpId><ticketstype>4</ticketstype><buyNumber>2</buyNumber><givenNumber>1</givenNumber>"
+            "<supportGoodsIds>G7</supportGoodsIds></coupons>"
+            "<coupons><cpId>W10</cpId><ticketstype>5</ticketstype><preferentialPrice>10</preferentialPrice></coupons>"
+            "</coupons-seed>");
+        writeFile(dataDir / "seed" / "goods.xml", "<catalogue></catalogue>");
+        OrderServiceTest::SetUp();
+        favourites = std::make_unique<operatorstub::FavouritesService>(dataDir);
+        goods = std::make_unique<operatorstub::GoodsService>(dataDir, *favourites);
+        coupons = std::make_unique<operatorstub::CouponService>(dataDir, *goods);
+        coupons->install(server);
+        orders->setCoupons(*coupons);
+    }
+
+    // A goods order of resident 1001 as the submission records it: what is left to pay as the app reckoned it,
+    // and the coupons with what the app said they take off.
+    void submitted(const std::string& number, const std::string& materials, const std::string& goodsIds,
+        const std::string& money, const std::string& couponsId, const std::string& couponsMoney,
+        const std::string& gifts = "")
+    {
+        OrderService::Order order;
+        order.owner = "1001";
+        order.mainOrderNum = "M" + number;
+        order.giftCoupons = gifts;
+        order.fields = { { "orderId", "OS" + number }, { "orderNum", number }, { "state", "待付款" },
+            { "payment", "0" }, { "ifPay", "0" }, { "money", money }, { "sendMoney", "0.00" },
+            { "couponsId", couponsId }, { "couponsMoney", couponsMoney }, { "sellerId", "S1" },
+            { "materials", materials }, { "goodsIds", goodsIds }, { "userId", "1001" } };
+        orders->addOrder(order);
+    }
+
+    RecordList usableCoupons()
+    {
+        return get("kvtapp/rest/goodsModuleInfo/checkCouponsListForUser", "userId=1001&type=1&pageNum=1&perSize=50",
+            "result");
+    }
+
+    std::unique_ptr<operatorstub::FavouritesService> favourites;
+    std::unique_ptr<operatorstub::GoodsService> goods;
+    std::unique_ptr<operatorstub::CouponService> coupons;
+};
+
+TEST_F(OrderCouponsTest, NothingIsLeftToPayOnlyWhenTheCouponsAreWorthWhatTheAppClaimed)
+{
+    struct Case {
+        const char* name;
+        std::string materials, goodsIds, couponsId, couponsMoney;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "a welfare coupon above the price", "蒜:4.50:1", "G5", "W8", "4.50", "1" },
+        { "a claim beyond the coupon's worth", "米:20.00:1", "G6", "W8", "20.00", "0" },
+        { "a cash coupon below its threshold", "米:10.00:1", "G6", "C10", "10.00", "0" },
+        { "a coupon nobody holds", "米:10.00:1", "G6", "X1", "10.00", "0" },
+        { "no coupon named at all", "米:10.00:1", "G6", "", "10.00", "0" },
+        { "one coupon named twice", "米:16.00:1", "G6", "W8,W8", "16.00", "0" },
+        { "buy two get one, with a welfare coupon", "梨:5.00:3", "G7", "B21,W10", "15.00", "1" },
+        { "buy two get one on other goods", "米:5.00:3", "G6", "B21,W10", "15.00", "0" },
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto number = "N" + std::to_string(++n);
+        submitted(number, c.materials, c.goodsIds, "0.00", c.couponsId, c.couponsMoney);
+        EXPECT_EQ(payByNumber(number)["result"], c.result);
+        EXPECT_EQ(orders->order("OS" + number)->fields.at("ifPay"), std::string(c.result) == "1" ? "1" : "0");
+    }
+    // What the coupons do not cover is paid through the wallet.
+    walletPaid("alipay N2");
+    EXPECT_EQ(payByNumber("N2")["result"], "1");
+}
+
+TEST_F(OrderCouponsTest, ThePaidOrdersVouchersReachTheResidentsCouponsOnceAndServeALaterOrder)
+{
+    auto before = usableCoupons().size();
+    submitted("V1", "米:36.80:1", "G6", "36.80", "", "0.00", R"([{"couponsNum":2,"price":10}])");
+    walletPaid("alipay V1");
+    EXPECT_EQ(payByNumber("V1")["coupons"], R"([{"couponsNum":2,"price":10}])");
+    EXPECT_EQ(payByNumber("V1")["result"], "1") << "asked again";
+    auto usable = usableCoupons();
+    ASSERT_EQ(usable.size(), before + 2) << "two vouchers, once";
+    for (size_t i = before; i < usable.size(); ++i) {
+        EXPECT_EQ(usable[i]["ticketstype"], "1");
+        EXPECT_EQ(usable[i]["preferentialPrice"], "10");
+        EXPECT_EQ(usable[i]["state"], "1");
+        EXPECT_FALSE(usable[i]["endDate"].empty());
+    }
+    EXPECT_NE(usable[before]["cpId"], usable[before + 1]["cpId"]);
+
+    // Both vouchers on a later order of 20.00 leave nothing to pay.
+    submitted("V2", "米:20.00:1", "G6", "0.00", usable[before]["cpId"] + "," + usable[before + 1]["cpId"], "20.00");
+    EXPECT_EQ(payByNumber("V2")["result"], "1");
 }
 
 }

@@ -142,9 +142,20 @@ TEST_F(OrderSubmitServiceTest, SubOrdersAreRecordedAndPaidTogetherUnderTheirMain
 
 TEST_F(OrderSubmitServiceTest, AnOrderCoveredByCouponsIsPaidWithoutTheWallet)
 {
+    // C1 is a welfare coupon of 20.00, C2 one of 2.00.
+    writeFile(dataDir / "seed" / "coupons.xml",
+        "<coupons-seed><coupons><cpId>C1</cpId><ticketstype>5</ticketstype><preferentialPrice>20</preferentialPrice>"
+        "</coupons><coupons><cpId>C2</cpId><ticketstype>5</ticketstype><preferentialPrice>2</preferentialPrice>"
+        "</coupons></coupons-seed>");
+    operatorstub::CouponService coupons(dataDir, *goods);
+    submit->setCoupons(coupons);
+    orders->setCoupons(coupons);
     auto free = with(with(subOrder("M2", "S21"), "couponsMoney", "13.00"), "payMoney", "0.00");
     ASSERT_EQ(send(free)["result"], "1");
     EXPECT_EQ(pay("M2")["result"], "1");
+    // The app's word that a smaller coupon covers everything pays nothing.
+    ASSERT_EQ(send(with(with(free, "couponsId", "C2"), "sOrderNo", "S22"))["result"], "1");
+    EXPECT_EQ(pay("S22")["result"], "0");
 }
 
 TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrderSpendsItsCouponsOnce)

@@ -3,6 +3,7 @@
 #include "tests/server/OperatorTest.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,12 +103,16 @@ protected:
             "<homeServices><goods><goodsId>70</goodsId><goodsName>家庭保洁</goodsName><goodsPrice>25.50</goodsPrice>"
             "<projects>1,7</projects></goods><goods><goodsId>71</goodsId><goodsName>家电清洗</goodsName>"
             "<projects>7</projects></goods><order><orderId>17</orderId><orderNo>S1</orderNo><money>25.50</money>"
-            "</order></homeServices>");
+            "<memberId>1001</memberId><goodsId>70</goodsId></order><order><orderId>18</orderId><orderNo>S2</orderNo>"
+            "<money>60.00</money><memberId>1001</memberId><goodsId>63</goodsId></order><order><orderId>19</orderId>"
+            "<orderNo>S3</orderNo><money>9.00</money><memberId>1002</memberId><goodsId>70</goodsId></order>"
+            "</homeServices>");
         service = std::make_unique<operatorstub::HomeServicesService>(dataDir);
         service->install(server);
         // In the operator the orders module owns the path and hands the web orders to this module.
-        server.handle("kvtapp/rest/goodsModuleInfo/payOrder",
-            [this](const operatorstub::RecordedRequest& request) { return service->payOrder(request); });
+        server.handle("kvtapp/rest/goodsModuleInfo/payOrder", [this](const operatorstub::RecordedRequest& request) {
+            return service->payOrder(request, [this](const std::string& orderNo) { return walletPaid.contains(orderNo); });
+        });
         OperatorTest::SetUp();
     }
 
@@ -117,20 +122,67 @@ protected:
         return reply ? reply->body : std::string();
     }
 
+    std::string payOrder(const std::string& orderId)
+    {
+        auto reply = client->Post("/kvtapp/rest/goodsModuleInfo/payOrder", "orderId=" + orderId,
+            "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply);
+        return reply ? reply->body : std::string();
+    }
+
     std::unique_ptr<operatorstub::HomeServicesService> service;
+    std::set<std::string> walletPaid;
 };
 
-TEST_F(HomeServicesServiceTest, PayOrderMarksAKnownOrderPaidAndAnswersAgainTheSame)
+TEST_F(HomeServicesServiceTest, PayOrderMarksAnOrderPaidOnceWhenTheWalletPaidIt)
 {
-    for (int i = 0; i < 2; ++i) {
-        auto reply = client->Post("/kvtapp/rest/goodsModuleInfo/payOrder", "orderId=17", "application/x-www-form-urlencoded");
-        ASSERT_TRUE(reply);
-        EXPECT_NE(reply->body.find("<list><result>0</result></list>"), std::string::npos);
-    }
+    const std::string done = "<list><result>0</result></list>";
+    const std::string refused = "<list><result>1</result></list>";
+    EXPECT_NE(payOrder("17").find(refused), std::string::npos) << "the wallet paid nothing";
+    EXPECT_FALSE(service->order("17")->paid);
+
+    walletPaid.insert("S1");
+    // The pages tell of one payment twice, at once.
+    EXPECT_NE(payOrder("17").find(done), std::string::npos);
+    EXPECT_NE(payOrder("17").find(done), std::string::npos);
     EXPECT_TRUE(service->order("17")->paid);
-    EXPECT_EQ(service->order("17")->payCalls, 2);
-    auto unknown = client->Post("/kvtapp/rest/goodsModuleInfo/payOrder", "orderId=99", "application/x-www-form-urlencoded");
-    EXPECT_NE(unknown->body.find("<result>1</result>"), std::string::npos);
+    EXPECT_NE(payOrder("17").find(refused), std::string::npos) << "paid already";
+    EXPECT_EQ(service->order("17")->payCalls, 4);
+    EXPECT_EQ(service->order("17")->acknowledged, 2);
+    EXPECT_NE(payOrder("99").find(refused), std::string::npos) << "unknown";
+    EXPECT_FALSE(service->order("18")->paid);
+}
+
+TEST_F(HomeServicesServiceTest, BothPagesListTheMembersOrdersAsTheyStand)
+{
+    struct Page {
+        const char* path;
+        const char* title;
+    };
+    for (auto page : { Page { "/wechat/serviceIndex/index.do?memberId=1001&commId=7&type=2", "<title>到家服务</title>" },
+             Page { "/kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html?memberId=1001",
+                 "<title>服务订单</title>" } }) {
+        SCOPED_TRACE(page.path);
+        service = std::make_unique<operatorstub::HomeServicesService>(dataDir);
+        service->install(server);
+        walletPaid.clear();
+        auto before = get(page.path);
+        EXPECT_NE(before.find(page.title), std::string::npos);
+        EXPECT_NE(before.find("家庭保洁"), std::string::npos);
+        EXPECT_NE(before.find("<button onclick=\"clickOnIOSForOrderInfo('17','S1',25.50)\">去支付</button>"),
+            std::string::npos);
+        EXPECT_NE(before.find("clickOnIOSForOrderInfo('18','S2',60.00)"), std::string::npos);
+        EXPECT_EQ(before.find("S3"), std::string::npos) << "another member's order";
+
+        walletPaid.insert("S1");
+        payOrder("17");
+        auto after = get(page.path);
+        EXPECT_EQ(after.find("clickOnIOSForOrderInfo('17'"), std::string::npos) << "a paid order has no pay button";
+        EXPECT_NE(after.find("<span id=\"paid-S1\">已支付 ￥25.50</span>"), std::string::npos);
+        EXPECT_NE(after.find("clickOnIOSForOrderInfo('18','S2',60.00)"), std::string::npos);
+    }
+    auto nobody = get("/wechat/serviceIndex/index.do?memberId=&commId=7&type=2");
+    EXPECT_EQ(nobody.find("clickOnIOSForOrderInfo("), std::string::npos) << "no member, no orders";
 }
 
 TEST_F(HomeServicesServiceTest, ServicesAndTheKindsOfAProject)

@@ -12,6 +12,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextView.h"
+#include "server/CouponService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "tests/checkout/CartPageFixture.h"
@@ -319,10 +320,12 @@ TEST_F(ConfirmOrderPage, CouponsCoveringEverythingSkipThePayment)
 {
     ASSERT_TRUE(settleCart({ line("G1003", "标准", 1) }));
     chooseDelivery(0, 0);
+    // A welfare coupon of 30.00 the resident holds: the operator spends it and reckons what it is worth.
+    services->module<operatorstub::CouponService>().setCoupons(
+        { { { "cpId", "W30" }, { "ticketstype", "5" }, { "preferentialPrice", "30" }, { "state", "1" } } });
     auto extras = page->orderInfoArray()[0];
-    extras->setUseCoupon(coupon("5", "500"));
-    // The operator spends only a coupon the resident holds.
-    extras->setCouponIds("CP101");
+    extras->setUseCoupon(coupon("5", "30"));
+    extras->setCouponIds("W30");
     page->reCaculateDiscount(0);
     page->viewWillAppear(false);
     settle();

@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "server/HomeServicesService.h"
 #include "server/OperatorServices.h"
+#include "server/OrderService.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +63,8 @@ protected:
         services = std::make_unique<operatorstub::OperatorServices>(BRELLISK_DEMO_DATA);
         server.setDataDirectory(BRELLISK_DEMO_DATA);
         services->install(server);
+        // The operator takes a payment of a home-service order only on the word of the wallet's ledger.
+        services->module<operatorstub::OrderService>().setWalletLedger(ledger);
         ASSERT_TRUE(server.start());
         AppConfig::useOperatorAt(server.baseURL());
         app = std::make_shared<AppDelegate>();
@@ -127,7 +132,11 @@ protected:
     std::shared_ptr<ui::ViewController> top() const { return navigation->topViewController(); }
     operatorstub::HomeServicesService& homeServices() { return services->module<operatorstub::HomeServicesService>(); }
 
+    // The simulated wallet's record of a payment, as the real pay page would leave it.
+    void walletPaid(const std::string& orderNo) { std::ofstream(ledger, std::ios::app) << "alipay " << orderNo << "\n"; }
+
     testsupport::TestHome home;
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
     std::unique_ptr<operatorstub::OperatorServices> services;
     operatorstub::StandInServer server;
     std::shared_ptr<AppDelegate> app;

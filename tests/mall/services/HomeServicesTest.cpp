@@ -139,6 +139,7 @@ TEST_F(HomeServicesTab, APaymentIsReportedTwiceThenTheResultAndThePageHearOfIt)
     auto tab = showTab();
     ASSERT_EQ(*callBridge(*tab->webVC(), { 17, "S1", 25.5 }), "1");
     auto pay = std::dynamic_pointer_cast<PayProbe>(top());
+    walletPaid("S1");
     pay->delegate.lock()->paymentOkTodo();
     ASSERT_TRUE(harness.runUntil([&] { return std::dynamic_pointer_cast<ResultProbe>(top()) != nullptr; }, 5s));
     settle();
@@ -185,6 +186,7 @@ TEST_F(HomeServicesTab, ServiceOrderPageUsesItsOwnAddressAndPageFunction)
     EXPECT_EQ(orders->url(), AppConfig::webAppBase() + "page/tazu/ownerWeixin/center/service/orderAIIOS.html?memberId=1001");
     EXPECT_EQ(orders->title(), "服务订单");
     ASSERT_EQ(*orders->webView()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { 17, "S1", 25.5 }), "1");
+    walletPaid("S1");
     std::dynamic_pointer_cast<PayProbe>(top())->delegate.lock()->paymentOkTodo();
     ASSERT_TRUE(harness.runUntil([&] { return !orders->webView()->scriptBridge().pageCalls().empty(); }, 5s));
     EXPECT_EQ(orders->webView()->scriptBridge().pageCalls()[0].name, "alipayinfo");
