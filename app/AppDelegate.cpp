@@ -1,12 +1,15 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppConfig.h"
+#include "app/BaseViewController.h"
+#include "app/CartBottomBar.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/GuideViewController.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "app/NetworkHelper.h"
+#include "app/RequestRoad.h"
 #include "app/Screens.h"
 #include "app/UserAgent.h"
 #include "app/UserModel.h"
@@ -91,11 +94,12 @@ std::string describe(const kits::AlipayClient::Result& result)
     return text + "}";
 }
 
-// Told once, at the launch that found the damage; the home page refills the new cart from the server's copy
-// when it first comes on screen.
-void tellOfDamagedFiles()
+// Told once, at the launch that found the damage; answers whether the cart file was made anew, so that the caller
+// refills it from the server's copy.
+bool tellOfDamagedFiles()
 {
-    if (DBOperation::Instance().takeRecovered())
+    bool cartRecovered = DBOperation::Instance().takeRecovered();
+    if (cartRecovered)
         Common::showNoticeAlertView("提示", "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取");
     switch (foundation::UserDefaults::standard().takeProblem()) {
     case foundation::UserDefaults::Problem::None:
@@ -106,7 +110,7 @@ void tellOfDamagedFiles()
     case foundation::UserDefaults::Problem::Unwritable:
         Common::showNoticeAlertView("提示", "设置文件暂时无法读取或保存，本次的更改只保留到退出应用");
         break;
-    }
+    }    return cartRecovered;
 }
 }
 
@@ -193,8 +197,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     initializeDb([weak](bool opened) {
         if (!opened)
             foundation::Log::error("couldn't init db");
-        if (weak.lock())
-            tellOfDamagedFiles();
+        auto self = weak.lock();
+        if (self && tellOfDamagedFiles())
+            self->refillRecoveredCart();
     });
 
     loadRootVC();
@@ -238,6 +243,22 @@ void AppDelegate::initializeDb(std::function<void(bool)> done)
             foundation::Log::error("Could not open db.");
         if (done)
             done(opened);
+    });
+}
+
+void AppDelegate::refillRecoveredCart()
+{
+    if (!LoginConfig::Instance().userLogged())
+        return;
+    if (!m_cartRefill) {
+        m_cartRefill = std::make_unique<RequestRoad>();
+        // The alert tells of the refill; the screens stay usable meanwhile.
+        m_cartRefill->setHudHidden(true);
+    }
+    BaseViewController::reloadCartFromServer(*m_cartRefill, [](bool replaced) {
+        if (replaced)
+            CartBottomBar::instanceCartBottomBar()->setTotalCount(
+                DBOperation::Instance().getTotalWaresAndServicesCountInCart());
     });
 }
 
