@@ -405,7 +405,7 @@ std::optional<std::string> DBOperation::storageProblem()
     case Trouble::None:
         return std::nullopt;
     case Trouble::CannotWrite:
-        return "购物车文件只能读取，不能写入";
+        return "购物车文件只读";
     case Trouble::Full:
         return "手机存储空间已满";
     }

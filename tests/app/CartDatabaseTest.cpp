@@ -609,8 +609,8 @@ TEST_F(CartDatabaseTest, AFileThatRefusesWritingReadsAndSaysSo)
     EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
     EXPECT_FALSE(cart.replaceCartDataFromServer({ serverLine("7", "S", "red", "2") }));
     EXPECT_FALSE(cart.updateWaresData("A", "red", 3));
-    EXPECT_EQ(cart.storageProblem(), "购物车文件只能读取，不能写入");
-    EXPECT_EQ(cart.addFailureMessage(), "购物车文件只能读取，不能写入，暂时无法加入购物车");
+    EXPECT_EQ(cart.storageProblem(), "购物车文件只读");
+    EXPECT_EQ(cart.addFailureMessage(), "购物车文件只读，暂时无法加入购物车");
     EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
     cart.close();
 }
@@ -632,7 +632,7 @@ TEST_F(CartDatabaseTest, AFileThatCannotBeWrittenStillReadsAndSaysWhyAddsFail)
     EXPECT_FALSE(cart.takeRecovered());
     EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
     EXPECT_FALSE(cart.insertWaresData(wares("B", "red")));
-    EXPECT_EQ(cart.addFailureMessage(), "购物车文件只能读取，不能写入，暂时无法加入购物车");
+    EXPECT_EQ(cart.addFailureMessage(), "购物车文件只读，暂时无法加入购物车");
     cart.close();
     std::filesystem::permissions(DBOperation::databasePath().parent_path(), std::filesystem::perms::owner_all);
     std::filesystem::permissions(

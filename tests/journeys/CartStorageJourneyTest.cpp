@@ -189,7 +189,7 @@ TEST_F(CartStorageJourney, AReadOnlyCartFileIsShownAndTheReasonGiven)
     auto cart = openCart();
     ASSERT_TRUE(cart);
     EXPECT_EQ(pageLines(*cart), (Lines { "G1001/5kg/1" }));
-    EXPECT_EQ(toastText(), "购物车文件只能读取，不能写入，购物车未能从服务器更新");
+    EXPECT_EQ(toastText(), "购物车文件只读，购物车未能从服务器更新");
     harness.snapshot("journey-cart-read-only");
 }
 
