@@ -1,12 +1,15 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppConfig.h"
+#include "app/BaseViewController.h"
+#include "app/CartBottomBar.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/GuideViewController.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "app/NetworkHelper.h"
+#include "app/RequestRoad.h"
 #include "app/Screens.h"
 #include "app/UserAgent.h"
 #include "app/UserModel.h"
@@ -91,12 +94,13 @@ std::string describe(const kits::AlipayClient::Result& result)
     return text + "}";
 }
 
-// Told once, at the launch that found the damage; the home page refills the new cart from the server's copy
-// when it first comes on screen. The settings are told of in one notice: what happened to the file, how many
+// Told once, at the launch that found the damage; answers whether the cart file was made anew, so that the caller
+// refills it from the server's copy. The settings are told of in one notice: what happened to the file, how many
 // settings did not read, and a sign-in that was lost with them.
-void tellOfDamagedFiles(bool signInDropped)
+bool tellOfDamagedFiles(bool signInDropped)
 {
-    if (DBOperation::Instance().takeRecovered())
+    bool cartRecovered = DBOperation::Instance().takeRecovered();
+    if (cartRecovered)
         Common::showNoticeAlertView("提示", "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取");
     auto& defaults = foundation::UserDefaults::standard();
     std::string message;
@@ -116,6 +120,7 @@ void tellOfDamagedFiles(bool signInDropped)
         message += std::string(message.empty() ? "" : "；") + "登录信息未能读出，请重新登录";
     if (!message.empty())
         Common::showNoticeAlertView("提示", message);
+    return cartRecovered;
 }
 }
 
@@ -204,8 +209,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     initializeDb([weak, signInDropped](bool opened) {
         if (!opened)
             foundation::Log::error("couldn't init db");
-        if (weak.lock())
-            tellOfDamagedFiles(signInDropped);
+        auto self = weak.lock();
+        if (self && tellOfDamagedFiles(signInDropped))
+            self->refillRecoveredCart();
     });
 
     loadRootVC();
@@ -249,6 +255,22 @@ void AppDelegate::initializeDb(std::function<void(bool)> done)
             foundation::Log::error("Could not open db.");
         if (done)
             done(opened);
+    });
+}
+
+void AppDelegate::refillRecoveredCart()
+{
+    if (!LoginConfig::Instance().userLogged())
+        return;
+    if (!m_cartRefill) {
+        m_cartRefill = std::make_unique<RequestRoad>();
+        // The alert tells of the refill; the screens stay usable meanwhile.
+        m_cartRefill->setHudHidden(true);
+    }
+    BaseViewController::reloadCartFromServer(*m_cartRefill, [](bool replaced) {
+        if (replaced)
+            CartBottomBar::instanceCartBottomBar()->setTotalCount(
+                DBOperation::Instance().getTotalWaresAndServicesCountInCart());
     });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class DBOperation;
+class RequestRoad;
 class UserModel;
 
 namespace foundation {
@@ -113,6 +114,9 @@ public:
 
 private:
     void setRoot(std::shared_ptr<ui::ViewController> root);
+    // Fills a cart file made anew in place of a damaged one from the server's cart, and the shared cart bar's count
+    // from it; nothing while nobody is signed in.
+    void refillRecoveredCart();
 
     std::shared_ptr<ui::Window> m_window;
     std::vector<std::shared_ptr<UserModel>> m_userArray;
@@ -123,5 +127,6 @@ private:
     PaymentResult m_wxPayOKtoDo;
     std::unique_ptr<location::LocationManager> m_locationManager;
     std::shared_ptr<foundation::Timer> m_keepAliveTimer;
+    std::unique_ptr<RequestRoad> m_cartRefill;
     ApplicationState m_applicationState { ApplicationState::Inactive };
 };

@@ -135,6 +135,9 @@ public:
     void deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line);
     // Replaces the local lines with the server's cart (DBOperation::replaceCartDataFromServer).
     void downLoadCartInfoFromServerForException();
+    // The same through any request road, for code that is no screen; done(replaced) runs once the reply is in or
+    // the request failed.
+    static void reloadCartFromServer(RequestRoad& road, std::function<void(bool replaced)> done = {});
 
     // Tags of the two gate dialogs.
     static constexpr int LoginAlertTag = 1;

@@ -83,18 +83,27 @@ void BaseViewController::deleteCartInfoToServerByShopCartModel(const std::shared
         [](const RequestError&) { foundation::Log::warning("购物车同步失败"); });
 }
 
-void BaseViewController::downLoadCartInfoFromServerForException()
+void BaseViewController::downLoadCartInfoFromServerForException() { reloadCartFromServer(*this); }
+
+void BaseViewController::reloadCartFromServer(RequestRoad& road, std::function<void(bool)> done)
 {
-    getArrayFromServer(
+    road.getArrayFromServer(
         kCartModule, kDetailOperation, std::string("GET"), { { "userId", LoginConfig::Instance().userID() } }, "goods",
-        [](RecordList records) {
+        [done](RecordList records) {
             ShopCartModel::List lines(records.size());
             std::transform(records.begin(), records.end(), lines.begin(),
                 [](const Record& record) { return BaseModel::fromDictionary<ShopCartModel>(record); });
             // One transaction replaces every project the reply speaks for, so other projects' lines are not
             // added a second time at each rebuild.
-            if (!DBOperation::Instance().replaceCartDataFromServer(lines))
+            bool replaced = DBOperation::Instance().replaceCartDataFromServer(lines);
+            if (!replaced)
                 foundation::Log::warning("更新购物车失败");
+            if (done)
+                done(replaced);
         },
-        [](const RequestError&) { foundation::Log::warning("更新购物车失败"); });
+        [done](const RequestError&) {
+            foundation::Log::warning("更新购物车失败");
+            if (done)
+                done(false);
+        });
 }

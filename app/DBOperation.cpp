@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <set>
 #include <utility>
 
@@ -46,6 +47,9 @@ std::string quotedName(const std::string& identifier)
     }
     return result + "\"";
 }
+
+// The journals SQLite keeps beside the file in WAL mode.
+const char* const kWalJournals[] = { "-wal", "-shm" };
 
 std::optional<std::string> currentProject() { return foundation::UserDefaults::standard().string("projectId"); }
 
@@ -148,11 +152,46 @@ bool DBOperation::openNowLocked()
         return false;
     }
     auto path = databasePath();
+    m_failure = {};
+    m_openTrouble = Trouble::None;
+    std::error_code fileError;
+    // SQLite takes an empty file for a new database; this one was made by the app and had its header at once.
+    bool wasEmpty = std::filesystem::is_regular_file(path, fileError) && std::filesystem::file_size(path, fileError) == 0;
+    std::vector<std::filesystem::path> journalsMadeNow;
+    for (const char* journal : kWalJournals) {
+        std::filesystem::path file = path.string() + journal;
+        if (!std::filesystem::exists(file, fileError))
+            journalsMadeNow.push_back(file);
+    }
     m_db = connect(path);
     if (!m_db)
         return false;
+    if (m_readOnly)
+        m_openTrouble = Trouble::CannotWrite;
     auto check = quickCheck();
-    if (check == Check::Unreadable) {
+    if (check == Check::Unwritable) {
+        // The file reads, but nothing can be written beside it: read it as a file that does not change, and take
+        // away the empty journals the attempt left.
+        auto trouble = troubleOf(m_failure) == Trouble::Full ? Trouble::Full : Trouble::CannotWrite;
+        closeLocked();
+        for (auto& journal : journalsMadeNow)
+            std::filesystem::remove(journal, fileError);
+        m_db = connectUnchanging(path);
+        if (!m_db)
+            return false;
+        m_readOnly = true;
+        m_openTrouble = trouble;
+        foundation::Log::warning("cart database: nothing can be written beside " + path.string()
+            + (trouble == Trouble::Full ? " (the storage is full)" : "") + "; the cart only reads");
+        check = quickCheck();
+    }
+    if (check == Check::Whole && wasEmpty) {
+        foundation::Log::error("cart database damaged: the file was cut to nothing");
+        check = Check::Damaged;
+    } else if (check == Check::Whole && lostTables()) {
+        check = Check::Damaged;
+    }
+    if (check == Check::Unreadable || check == Check::Unwritable) {
         closeLocked();
         return false;
     }
@@ -163,12 +202,18 @@ bool DBOperation::openNowLocked()
         m_db = connect(path);
         if (!m_db)
             return false;
+        m_openTrouble = m_readOnly ? Trouble::CannotWrite : Trouble::None;
         m_recovered = true;
     }
     m_generation = generation;
     m_lastStamp = {};
-    if (!m_readOnly)
+    if (!m_readOnly) {
         useJournal();
+        // A file of an earlier version learns how many tables it holds.
+        if (tableCount() > recordedTables())
+            recordTables();
+    }
+    m_failure = {};
     return true;
 }
 
@@ -183,13 +228,10 @@ sqlite3* DBOperation::connect(const std::filesystem::path& path)
         // A file that cannot be written still reads. Nothing writes it while it is so, and its folder may not
         // take the journal's shared-memory file either, so it is read as a file that does not change.
         sqlite.close(db);
-        db = nullptr;
-        std::error_code error;
-        opened = SQLITE_CANTOPEN;
-        if (std::filesystem::exists(path, error)) {
-            opened = sqlite.open_v2(("file:" + net::percentEncode(path.string()) + "?immutable=1").c_str(), &db,
-                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-        }
+        db = connectUnchanging(path);
+        if (db)
+            foundation::Log::warning("cart database: " + path.string() + " cannot be written; the cart only reads");
+        return db;
     }
     if (opened != SQLITE_OK || !db) {
         foundation::Log::error("Could not open db: " + std::string(db ? sqlite.errmsg(db) : "no such file"));
@@ -197,8 +239,25 @@ sqlite3* DBOperation::connect(const std::filesystem::path& path)
         return nullptr;
     }
     sqlite.busy_timeout(db, 2000);
-    if (m_readOnly)
-        foundation::Log::warning("cart database: " + path.string() + " cannot be written; the cart only reads");
+    return db;
+}
+
+sqlite3* DBOperation::connectUnchanging(const std::filesystem::path& path)
+{
+    const auto& sqlite = *m_sqlite;
+    sqlite3* db = nullptr;
+    std::error_code error;
+    int opened = SQLITE_CANTOPEN;
+    if (std::filesystem::exists(path, error)) {
+        opened = sqlite.open_v2(("file:" + net::percentEncode(path.string()) + "?immutable=1").c_str(), &db,
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (opened != SQLITE_OK || !db) {
+        foundation::Log::error("Could not open db: " + std::string(db ? sqlite.errmsg(db) : "no such file"));
+        sqlite.close(db);
+        return nullptr;
+    }
+    sqlite.busy_timeout(db, 2000);
     return db;
 }
 
@@ -218,8 +277,10 @@ DBOperation::Check DBOperation::quickCheck()
             whole = reason == "ok";
         }
     }
-    if (status != SQLITE_ROW)
+    if (status != SQLITE_ROW) {
         reason = sqlite.errmsg(m_db);
+        m_failure = { sqlite.extended_errcode(m_db), sqlite.system_errno(m_db) };
+    }
     sqlite.finalize(check);
     if (whole)
         return Check::Whole;
@@ -230,7 +291,43 @@ DBOperation::Check DBOperation::quickCheck()
         return Check::Damaged;
     }
     foundation::Log::error("cart database cannot be checked: " + reason);
+    // Reading a WAL file makes its shared-memory file first; a storage that takes nothing more fails there.
+    if (!m_readOnly && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN
+            || primary == SQLITE_READONLY))
+        return Check::Unwritable;
     return Check::Unreadable;
+}
+
+int64_t DBOperation::tableCount()
+{
+    DBStatement query(prepare("select count(*) from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
+                              "escape '\\'"));
+    return query.next() ? query.integer(0) : 0;
+}
+
+// The app never drops a table, so a file holding fewer than it was given has lost some: the cart and the messages
+// would otherwise start over empty without a word.
+bool DBOperation::lostTables()
+{
+    auto given = recordedTables();
+    auto held = tableCount();
+    if (held >= given)
+        return false;
+    foundation::Log::error("cart database damaged: it holds " + std::to_string(held) + " of its "
+        + std::to_string(given) + " tables");
+    return true;
+}
+
+int64_t DBOperation::recordedTables()
+{
+    DBStatement version(prepare("PRAGMA user_version"));
+    return version.next() ? version.integer(0) : 0;
+}
+
+void DBOperation::recordTables()
+{
+    // A number the code counted, not outside text: a pragma takes no bound value.
+    execute(("PRAGMA user_version = " + std::to_string(tableCount())).c_str());
 }
 
 bool DBOperation::keepDamagedFileAside(const std::filesystem::path& path)
@@ -286,10 +383,39 @@ bool DBOperation::isReadOnly()
     return openLocked() && m_readOnly;
 }
 
+DBOperation::Trouble DBOperation::troubleOf(const DBFailure& failure)
+{
+    int primary = failure.code & 0xFF;
+    if (primary == SQLITE_FULL)
+        return Trouble::Full;
+    if (primary == SQLITE_IOERR
+        && (failure.systemError == ENOSPC || failure.systemError == EDQUOT || failure.systemError == EFBIG))
+        return Trouble::Full;
+    if (primary == SQLITE_READONLY)
+        return Trouble::CannotWrite;
+    return Trouble::None;
+}
+
+std::optional<std::string> DBOperation::storageProblem()
+{
+    std::lock_guard lock(m_mutex);
+    if (!openLocked())
+        return std::nullopt;
+    switch (m_readOnly ? m_openTrouble : troubleOf(m_failure)) {
+    case Trouble::None:
+        return std::nullopt;
+    case Trouble::CannotWrite:
+        return "购物车文件只读";
+    case Trouble::Full:
+        return "手机存储空间已满";
+    }
+    return std::nullopt;
+}
+
 std::string DBOperation::addFailureMessage()
 {
-    if (isReadOnly())
-        return "购物车文件只能读取，不能写入，暂时无法加入购物车";
+    if (auto problem = storageProblem())
+        return *problem + "，暂时无法加入购物车";
     return "加入购物车失败，请稍后重试";
 }
 
@@ -304,7 +430,10 @@ void DBOperation::closeLocked()
     m_db = nullptr;
 }
 
-DBStatement DBOperation::prepare(const std::string& sql) { return DBStatement(*m_sqlite, cachedStatement(sql)); }
+DBStatement DBOperation::prepare(const std::string& sql)
+{
+    return DBStatement(*m_sqlite, cachedStatement(sql), &m_failure);
+}
 
 sqlite3_stmt* DBOperation::cachedStatement(const std::string& sql)
 {
@@ -315,6 +444,8 @@ sqlite3_stmt* DBOperation::cachedStatement(const std::string& sql)
             m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
         != SQLITE_OK) {
         foundation::Log::warning(std::string("cart database: ") + m_sqlite->errmsg(m_db));
+        if (m_failure.code == 0)
+            m_failure = { m_sqlite->extended_errcode(m_db), m_sqlite->system_errno(m_db) };
         m_sqlite->finalize(statement);
         return nullptr;
     }
@@ -329,6 +460,7 @@ std::optional<std::string> DBOperation::cartTable()
     const auto& login = LoginConfig::Instance();
     if (!login.userLogged() || !openLocked())
         return std::nullopt;
+    m_failure = {};
     return tableName(login.userAccount());
 }
 
@@ -341,7 +473,10 @@ bool DBOperation::isTableExist(const std::string& table)
 
 bool DBOperation::createCartDataTable(const std::string& table)
 {
-    return DBStatement(prepare("CREATE TABLE " + quotedName(table) + " " + kCreateColumns)).run();
+    if (!DBStatement(prepare("CREATE TABLE " + quotedName(table) + " " + kCreateColumns)).run())
+        return false;
+    recordTables();
+    return true;
 }
 
 void DBOperation::addMissingColumns(const std::string& table, const std::vector<const char*>& columns)

@@ -3,6 +3,7 @@
 #include "app/CartService.h"
 #include "app/CartWares.h"
 #include "app/CommunityMessage.h"
+#include "app/DBFailure.h"
 #include "app/ConstantSql.h"
 #include "app/ShopCartModel.h"
 
@@ -47,9 +48,10 @@ public:
 
     // Opens (or creates) the file in the current home and checks it; the connection then stays open until close()
     // or a new home, so later calls do not check again. A file that fails the check (torn, overwritten, not a
-    // database) is kept aside as "Brellisk.db.damaged-<time>" and a new one made; takeRecovered() then answers true
-    // once, so the app can tell the resident and refill the cart from the server. A file that cannot be written is
-    // opened for reading: reads answer, changes fail.
+    // database, cut to nothing, or holding fewer tables than it was given) is kept aside as
+    // "Brellisk.db.damaged-<time>" and a new one made; takeRecovered() then answers true once, so the app can tell
+    // the resident and refill the cart from the server. A file that cannot be written, or whose storage takes
+    // nothing more (a full disk), is opened for reading: reads answer, changes fail.
     bool open();
     // open() on a thread of its own, as start-up runs it: loading SQLite and the check, which reads the whole file,
     // take a while. done(opened) then runs on the main loop. Calls from other threads meanwhile wait for it, even
@@ -62,6 +64,9 @@ public:
     bool takeRecovered();
     // Whether the file is open for reading only.
     bool isReadOnly();
+    // Why the cart cannot keep changes, in the resident's words: its file can only be read, or the phone's storage
+    // is full. Nothing while the file takes changes and the last change of the cart did not fail for such a reason.
+    std::optional<std::string> storageProblem();
     // What to tell the resident when adding to the cart failed.
     std::string addFailureMessage();
     static std::filesystem::path databasePath();
@@ -128,9 +133,18 @@ private:
     void closeLocked();
     // The connection to the file at the path, or null; read-only when the file cannot be written.
     sqlite3* connect(const std::filesystem::path& path);
-    enum class Check { Whole, Damaged, Unreadable };
+    // A read-only connection that takes the file as unchanging, so it touches no journal; null when there is no file.
+    sqlite3* connectUnchanging(const std::filesystem::path& path);
+    // Unwritable: the check could not run because nothing could be written beside the file (a full disk).
+    enum class Check { Whole, Damaged, Unwritable, Unreadable };
     // SQLite's quick check of the open file.
     Check quickCheck();
+    // Whether the file holds fewer tables than the app gave it (its count is kept in the file's user version).
+    bool lostTables();
+    // Keeps the count of the app's tables in the file's user version; run in the transaction that made a table.
+    void recordTables();
+    int64_t recordedTables();
+    int64_t tableCount();
     // Moves the file and its journals aside under the time; false when they could not be moved.
     bool keepDamagedFileAside(const std::filesystem::path& path);
     void useJournal();
@@ -175,4 +189,10 @@ private:
     std::chrono::system_clock::time_point m_lastStamp {};
     bool m_readOnly { false };
     bool m_recovered { false };
+    // Why the file was opened for reading only: it cannot be written, or its storage was full.
+    enum class Trouble { None, CannotWrite, Full };
+    static Trouble troubleOf(const DBFailure&);
+    Trouble m_openTrouble { Trouble::None };
+    // The first failure of a statement on this connection since the cart's latest operation began.
+    DBFailure m_failure;
 };

@@ -39,8 +39,11 @@ bool DBOperation::updateCommunityMessage(const CommunityMessage& message)
         return false;
     bool stored = false;
     if (!isTableExist(CommunityMessage::tableName())) {
-        stored = execute(CommunityMessage::createSql())
-            && runWithArguments(CommunityMessage::insertSql(), message.insertArguments());
+        stored = execute(CommunityMessage::createSql());
+        if (stored) {
+            recordTables();
+            stored = runWithArguments(CommunityMessage::insertSql(), message.insertArguments());
+        }
     } else {
         addMissingColumns(CommunityMessage::tableName(), kLaterMessageColumns);
         bool known

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DBFailure.h"
 #include "app/DBRow.h"
 #include "app/SqliteLibrary.h"
 #include "platform/foundation/Log.h"
@@ -9,12 +10,14 @@
 #include <string>
 
 // A cached statement of the local database for one use: values are bound in order, and it is reset when
-// the use ends. A failed bind or step marks it failed, and every later call then does nothing.
+// the use ends. A failed bind or step marks it failed, and every later call then does nothing; a failed step
+// is written to the failure given, if any, unless that already holds one.
 class DBStatement {
 public:
-    DBStatement(const SqliteLibrary& sqlite, sqlite3_stmt* statement)
+    DBStatement(const SqliteLibrary& sqlite, sqlite3_stmt* statement, DBFailure* failure = nullptr)
         : m_sqlite(sqlite)
         , m_statement(statement)
+        , m_failure(failure)
         , m_ok(statement != nullptr)
     {
     }
@@ -55,8 +58,11 @@ public:
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE) {
-            foundation::Log::warning(
-                std::string("local database: ") + m_sqlite.errmsg(m_sqlite.db_handle(m_statement)));
+            auto* db = m_sqlite.db_handle(m_statement);
+            foundation::Log::warning(std::string("local database: ") + m_sqlite.errmsg(db));
+            // The first failure is the cause; a rollback after it may fail in turn.
+            if (m_failure && m_failure->code == 0)
+                *m_failure = { m_sqlite.extended_errcode(db), m_sqlite.system_errno(db) };
             m_ok = false;
         }
         return false;
@@ -87,6 +93,7 @@ public:
 private:
     const SqliteLibrary& m_sqlite;
     sqlite3_stmt* m_statement { nullptr };
+    DBFailure* m_failure { nullptr };
     int m_index { 0 };
     bool m_ok { false };
 };

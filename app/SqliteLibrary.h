@@ -6,7 +6,8 @@
 // The SQLite functions the local database calls, each spelt without its "sqlite3_" prefix.
 // clang-format off
 #define BRELLISK_SQLITE_FUNCTIONS(X)                                                                            \
-    X(open_v2) X(close) X(db_readonly) X(db_handle) X(busy_timeout) X(errmsg) X(prepare_v2) X(prepare_v3)      \
+    X(open_v2) X(close) X(db_readonly) X(db_handle) X(busy_timeout) X(errmsg) X(extended_errcode)               \
+    X(system_errno) X(prepare_v2) X(prepare_v3)                                                                \
     X(step) X(reset) X(finalize) X(clear_bindings) X(bind_text) X(bind_null) X(bind_int64) X(column_count)     \
     X(column_name) X(column_type) X(column_int) X(column_text) X(column_bytes)
 // clang-format on

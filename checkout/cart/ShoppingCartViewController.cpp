@@ -257,10 +257,12 @@ void ShoppingCartViewController::takeServerCart(const std::optional<std::string>
         foundation::Log::warning("更新购物车失败");
         return;
     }
-    if (!DBOperation::Instance().replaceCartDataFromServer(*lines)) {
-        Common::showBottomToast("购物车数据有误，请稍后重试");
+    auto& database = DBOperation::Instance();
+    if (!database.replaceCartDataFromServer(*lines)) {
+        // The local lines stay as they were and are still shown; the resident hears why they were not renewed.
+        auto problem = database.storageProblem();
+        Common::showBottomToast(problem ? *problem + "，购物车未能从服务器更新" : "购物车数据有误，请稍后重试");
         foundation::Log::warning("更新购物车失败");
-        return;
     }
     updateCartWaresAndServiceArray();
     updateCarBarDispInfo();

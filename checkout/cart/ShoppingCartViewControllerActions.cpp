@@ -228,30 +228,45 @@ void ShoppingCartViewController::deleteSelectedLines()
     }
     auto& database = DBOperation::Instance();
     int64_t remaining = 0;
+    // A line the local cart could not delete stays, on the server too, and the resident hears why.
+    std::optional<std::string> notDeleted;
+    auto failed = [&] {
+        if (!notDeleted)
+            notDeleted = database.storageProblem().value_or("购物车保存失败");
+    };
     if (m_allCheckBox->isSelected()) {
-        database.deleteCartAllData();
-        for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
-            for (auto& line : *list)
-                deleteCartInfoToServerByShopCartModel(line);
-        }
-    } else {
-        for (auto& line : m_cartWaresArray) {
-            if (line->isSelected()) {
-                database.deleteWaresDataFromCart(line->wsId(), line->waresStyle());
-                deleteCartInfoToServerByShopCartModel(line);
-            } else {
-                remaining += line->count();
+        if (database.deleteCartAllData()) {
+            for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
+                for (auto& line : *list)
+                    deleteCartInfoToServerByShopCartModel(line);
+            }
+        } else {
+            failed();
+            for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
+                for (auto& line : *list)
+                    remaining += line->count();
             }
         }
-        for (auto& line : m_cartServiceArray) {
-            if (line->isSelected()) {
-                database.deleteWaresDataFromCart(line->wsId(), std::string());
-                deleteCartInfoToServerByShopCartModel(line);
-            } else {
-                remaining += line->count();
+    } else {
+        for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
+            for (auto& line : *list) {
+                if (!line->isSelected()) {
+                    remaining += line->count();
+                    continue;
+                }
+                // Service lines are stored without a style.
+                auto style = list == &m_cartServiceArray ? std::optional<std::string>("") : line->waresStyle();
+                if (database.deleteWaresDataFromCart(line->wsId(), style)) {
+                    deleteCartInfoToServerByShopCartModel(line);
+                } else {
+                    failed();
+                    remaining += line->count();
+                }
             }
         }
     }
+    if (notDeleted)
+        Common::showBottomToast(*notDeleted + "，商品未能删除");
     // Nothing is ticked any more, so neither is the all-check box: lines listed later start unticked.
     m_allCheckBox->setSelected(false);
     m_selectedCount = 0;
@@ -268,8 +283,10 @@ void ShoppingCartViewController::cartCountChanged(const ui::IndexPath& indexPath
     if (!line || line->type() != 0)
         return;
     // The sync sends the newest local line: when this line is not in the table, another line would go.
-    if (!DBOperation::Instance().updateWaresData(line->wsId(), line->waresStyle(), count)) {
-        Common::showBottomToast("商品信息不正确, 无法加入购物车");
+    auto& database = DBOperation::Instance();
+    if (!database.updateWaresData(line->wsId(), line->waresStyle(), count)) {
+        auto problem = database.storageProblem();
+        Common::showBottomToast(problem ? *problem + "，数量未能更改" : "商品信息不正确, 无法加入购物车");
         redrawRow(indexPath);
         return;
     }

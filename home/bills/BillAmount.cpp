@@ -13,6 +13,19 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<BillAmount> BillAmount::read(std::string_view text)
 {
+    Refusal refusal = Refusal::None;
+    return read(text, refusal);
+}
+
+bool BillAmount::tooLarge(std::string_view text)
+{
+    Refusal refusal = Refusal::None;
+    read(text, refusal);
+    return refusal == Refusal::TooLarge;
+}
+
+std::optional<BillAmount> BillAmount::read(std::string_view text, Refusal& refusal)
+{
     size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
         ++at;
@@ -28,12 +41,16 @@ std::optional<BillAmount> BillAmount::read(std::string_view text)
         while (at < text.size() && isDigit(text[at]))
             fraction += text[at++];
     }
-    if (whole.empty() && fraction.empty())
+    if (whole.empty() && fraction.empty()) {
+        refusal = Refusal::NoNumber;
         return std::nullopt;
+    }
     auto firstNonZero = whole.find_first_not_of('0');
     whole = firstNonZero == std::string::npos ? std::string() : whole.substr(firstNonZero);
-    if (whole.size() > kMaxWholeDigits)
+    if (whole.size() > kMaxWholeDigits) {
+        refusal = Refusal::TooLarge;
         return std::nullopt;
+    }
 
     int64_t cents = 0;
     for (char c : whole)
@@ -43,8 +60,10 @@ std::optional<BillAmount> BillAmount::read(std::string_view text)
     if (fraction.size() > 2 && fraction[2] >= '5')
         ++cents;
     // Rounding may carry into a fourteenth whole digit, which the amount's own text could not be read back from.
-    if (cents >= kCentsPastMaxWholeDigits)
+    if (cents >= kCentsPastMaxWholeDigits) {
+        refusal = Refusal::TooLarge;
         return std::nullopt;
+    }
 
     bool nonZero = cents != 0 || fraction.find_first_not_of('0') != std::string::npos;
     BillAmount amount;

@@ -14,6 +14,8 @@ public:
     // The amount at the start of the text; none when there is no number or it has, once rounded to cents, more than
     // 13 whole digits.
     static std::optional<BillAmount> read(std::string_view text);
+    // Whether the text starts with a number that read() refuses for its size, not for a lack of a number.
+    static bool tooLarge(std::string_view text);
     // The amount of the text, 0 when it holds none.
     static BillAmount readOrZero(std::string_view text);
     static BillAmount fromCents(int64_t cents);
@@ -26,6 +28,9 @@ public:
     std::string twoDecimals() const;
 
 private:
+    enum class Refusal { None, NoNumber, TooLarge };
+    static std::optional<BillAmount> read(std::string_view text, Refusal& refusal);
+
     int64_t m_cents { 0 };
     bool m_reachesMinimum { false };
 };

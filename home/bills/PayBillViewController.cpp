@@ -161,6 +161,10 @@ void PayBillViewController::getBillGeneralInfoFromServerForBuildingId(const std:
 void PayBillViewController::confirmBtnClickHandler()
 {
     auto amount = BillAmount::read(m_payValue->text());
+    if (!amount && BillAmount::tooLarge(m_payValue->text())) {
+        Common::showBottomToast("缴费金额过大，最多为9999999999999.99元");
+        return;
+    }
     if (!amount || !amount->reachesMinimumPayment()) {
         Common::showBottomToast("最低缴费金额为0.1元");
         return;

@@ -9,6 +9,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RawDatabase.h"
 #include "tests/app/SqliteLoaderScope.h"
+#include "tests/app/StorageFaults.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +457,8 @@ TEST_F(CartDatabaseTest, ADamagedFileIsKeptAsideAndANewCartTakesItsPlace)
                 return noise;
             } },
         { "not a database", [](const std::string&) { return std::string("{\"cart\": []}\n"); } },
+        // SQLite would take an empty file for a new database.
+        { "cut to nothing", [](const std::string&) { return std::string(); } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,6 +488,133 @@ TEST_F(CartDatabaseTest, ADamagedFileIsKeptAsideAndANewCartTakesItsPlace)
     }
 }
 
+// The app never drops a table: a file that holds fewer than it was given lost them, and would otherwise start an empty
+// cart without a word.
+TEST_F(CartDatabaseTest, AFileThatLostTablesIsDamagedAndOneThatNeverHadThemIsNot)
+{
+    struct Case {
+        const char* name;
+        const char* drop;
+    };
+    for (auto& c : { Case { "the cart table", "DROP TABLE shop_cart_list_13800138000" },
+             Case { "the message table", "DROP TABLE CommunityMessageTable" },
+             Case { "every table",
+                 "DROP TABLE shop_cart_list_13800138000; DROP TABLE shop_cart_list_13900000000; "
+                 "DROP TABLE CommunityMessageTable; VACUUM" } }) {
+        SCOPED_TRACE(c.name);
+        for (auto& copy : damagedCopies())
+            std::filesystem::remove(copy);
+        std::filesystem::remove(DBOperation::databasePath());
+        ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+        signIn("13900000000");
+        ASSERT_TRUE(cart.insertWaresData(wares("B", "red")));
+        signIn("13800138000");
+        CommunityMessage message;
+        message.messageId = "m1";
+        ASSERT_TRUE(cart.updateCommunityMessage(message));
+        cart.close();
+        RawDatabase().run(c.drop);
+
+        ASSERT_TRUE(cart.open());
+        EXPECT_TRUE(cart.takeRecovered());
+        EXPECT_EQ(damagedCopies().size(), 1u);
+        EXPECT_TRUE(cartLines().empty());
+        EXPECT_TRUE(cart.insertWaresData(wares("C", "red")));
+        cart.close();
+        ASSERT_TRUE(cart.open());
+        EXPECT_FALSE(cart.takeRecovered()) << "the new file counts its own tables";
+        EXPECT_EQ(cartLines(), (Lines { "C/red x1" }));
+        cart.close();
+    }
+
+    // A new file, and one of an earlier version that never counted its tables, are whole.
+    for (auto& copy : damagedCopies())
+        std::filesystem::remove(copy);
+    std::filesystem::remove(DBOperation::databasePath());
+    ASSERT_TRUE(cart.open());
+    cart.close();
+    ASSERT_TRUE(cart.open());
+    EXPECT_FALSE(cart.takeRecovered()) << "a file without tables yet";
+    ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+    cart.close();
+    RawDatabase().run("PRAGMA user_version = 0");
+    ASSERT_TRUE(cart.open());
+    EXPECT_FALSE(cart.takeRecovered()) << "an earlier version's file";
+    cart.close();
+    EXPECT_EQ(RawDatabase().column("PRAGMA user_version"), (std::vector<std::string> { "1" }));
+    EXPECT_TRUE(damagedCopies().empty());
+}
+
+// A full disk: nothing can be written beside the file, not even the journal's shared memory, so the check cannot
+// run where it always does. The cart is read as it is, every change fails, and the resident hears why.
+TEST_F(CartDatabaseTest, OnAFullDiskTheCartReadsAndSaysTheStorageIsFull)
+{
+    ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+    cart.close();
+    auto folder = DBOperation::databasePath().parent_path();
+    auto filesIn = [&] {
+        std::vector<std::string> names;
+        for (auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto before = filesIn();
+    {
+        StorageFaults faults(DBOperation::databasePath(), StorageFaults::Fault::DiskFull);
+        apptest::LogCapture log;
+        ASSERT_TRUE(cart.open());
+        EXPECT_TRUE(log.contains("the storage is full"));
+        EXPECT_TRUE(cart.isReadOnly());
+        EXPECT_FALSE(cart.takeRecovered()) << "a file that cannot be checked is not damaged";
+        EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+        EXPECT_FALSE(cart.insertWaresData(wares("B", "red")));
+        EXPECT_EQ(cart.storageProblem(), "手机存储空间已满");
+        EXPECT_EQ(cart.addFailureMessage(), "手机存储空间已满，暂时无法加入购物车");
+        EXPECT_FALSE(cart.replaceCartDataFromServer({ serverLine("7", "S", "red", "2") }));
+        EXPECT_EQ(cart.storageProblem(), "手机存储空间已满");
+        EXPECT_EQ(filesIn(), before) << "the attempt leaves no journal behind";
+        cart.close();
+    }
+    EXPECT_EQ(filesIn(), before);
+    EXPECT_EQ(fileBytes(DBOperation::databasePath()).substr(0, 16), std::string("SQLite format 3\0", 16));
+
+    // The disk fills while the cart is open: the change that fails says why, and the next one after space was made
+    // goes through.
+    {
+        StorageFaults faults(DBOperation::databasePath(), StorageFaults::Fault::None);
+        ASSERT_TRUE(cart.open());
+        EXPECT_FALSE(cart.storageProblem());
+        faults.setFault(StorageFaults::Fault::DiskFull);
+        bool added = true;
+        for (int i = 0; i < 200 && added; ++i)
+            added = cart.insertWaresData(wares("G" + std::to_string(i), std::string(500, 'x')));
+        ASSERT_FALSE(added) << "the journal cannot grow for ever";
+        EXPECT_FALSE(cart.isReadOnly());
+        EXPECT_EQ(cart.addFailureMessage(), "手机存储空间已满，暂时无法加入购物车");
+    }
+    EXPECT_TRUE(cart.insertWaresData(wares("B", "red")));
+    EXPECT_FALSE(cart.storageProblem());
+    EXPECT_EQ(cart.addFailureMessage(), "加入购物车失败，请稍后重试") << "without a known cause, the general words";
+}
+
+// A file that refuses writing even to this user (as the storage faults make it, as root would not see it otherwise).
+TEST_F(CartDatabaseTest, AFileThatRefusesWritingReadsAndSaysSo)
+{
+    ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+    cart.close();
+    StorageFaults faults(DBOperation::databasePath(), StorageFaults::Fault::ReadOnlyFile);
+    ASSERT_TRUE(cart.open());
+    EXPECT_TRUE(cart.isReadOnly());
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+    EXPECT_FALSE(cart.replaceCartDataFromServer({ serverLine("7", "S", "red", "2") }));
+    EXPECT_FALSE(cart.updateWaresData("A", "red", 3));
+    EXPECT_EQ(cart.storageProblem(), "购物车文件只读");
+    EXPECT_EQ(cart.addFailureMessage(), "购物车文件只读，暂时无法加入购物车");
+    EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
+    cart.close();
+}
+
 TEST_F(CartDatabaseTest, AFileThatCannotBeWrittenStillReadsAndSaysWhyAddsFail)
 {
     ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
@@ -502,7 +632,7 @@ TEST_F(CartDatabaseTest, AFileThatCannotBeWrittenStillReadsAndSaysWhyAddsFail)
     EXPECT_FALSE(cart.takeRecovered());
     EXPECT_EQ(cartLines(), (Lines { "A/red x1" }));
     EXPECT_FALSE(cart.insertWaresData(wares("B", "red")));
-    EXPECT_EQ(cart.addFailureMessage(), "购物车文件只能读取，不能写入，暂时无法加入购物车");
+    EXPECT_EQ(cart.addFailureMessage(), "购物车文件只读，暂时无法加入购物车");
     cart.close();
     std::filesystem::permissions(DBOperation::databasePath().parent_path(), std::filesystem::perms::owner_all);
     std::filesystem::permissions(

@@ -181,4 +181,34 @@ TEST_F(PropertyBillJourney, PayingWithAlipayEndsOnAUsablePayPage)
     settle();
 }
 
+// An amount is refused for what is wrong with it: too small, or too large to be kept to the cent.
+TEST_F(PropertyBillJourney, AnAmountIsRefusedForItsOwnReason)
+{
+    auto page = openBillsOfTheDefaultHouse();
+    ASSERT_TRUE(page);
+    page->unpayBillBtnClickHandler();
+    settle();
+    ASSERT_TRUE(harness.tapText("缴费"));
+    settle();
+    auto bill = std::dynamic_pointer_cast<PayBillViewController>(homeStack()->topViewController());
+    ASSERT_TRUE(bill);
+    auto before = charges().payments().size();
+    struct Case {
+        std::string amount, toast;
+    };
+    for (auto& c : { Case { "9999999999999.995", "缴费金额过大，最多为9999999999999.99元" },
+             Case { "99999999999999", "缴费金额过大，最多为9999999999999.99元" },
+             Case { "0.09", "最低缴费金额为0.1元" }, Case { "abc", "最低缴费金额为0.1元" } }) {
+        SCOPED_TRACE(c.amount);
+        bill->payValue()->setText("");
+        EXPECT_TRUE(harness.tap(bill->payValue()));
+        EXPECT_TRUE(harness.type(c.amount));
+        EXPECT_TRUE(harness.tapText("确认缴费"));
+        settle();
+        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(homeStack()->topViewController(), bill) << "nothing is sent";
+        EXPECT_EQ(charges().payments().size(), before);
+    }
+}
+
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ TEST(BillAmountTest, ReadsTheLeadingDecimalNumberExactly)
         EXPECT_EQ(amount->cents(), *c.cents);
         EXPECT_EQ(amount->reachesMinimumPayment(), c.minimum);
         EXPECT_EQ(amount->twoDecimals(), c.twoDecimals);
+    }
+    // Of the texts that hold no amount, only those with a number too large for the cents say so.
+    for (auto& [text, tooLarge] : std::vector<std::pair<std::string, bool>> { { "99999999999999", true },
+             { "9999999999999.995", true }, { "-9999999999999.999", true }, { "00000000000001.5", false },
+             { "9999999999999.99", false }, { "abc", false }, { "", false }, { ".", false } }) {
+        SCOPED_TRACE("\"" + text + "\"");
+        EXPECT_EQ(BillAmount::tooLarge(text), tooLarge);
     }
     EXPECT_DOUBLE_EQ(BillAmount::read("12.5")->yuan(), 12.5);
     EXPECT_EQ(BillAmount::fromCents(12075).twoDecimals(), "120.75");

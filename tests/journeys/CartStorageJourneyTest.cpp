@@ -1,0 +1,229 @@
+#include "app/CartBottomBar.h"
+#include "app/DBOperation.h"
+#include "app/Screens.h"
+#include "checkout/cart/ShoppingCartViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/ui/AlertView.h"
+#include "server/CartService.h"
+#include "tests/app/RawDatabase.h"
+#include "tests/app/StorageFaults.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using namespace journeytest;
+using Line = operatorstub::CartService::Line;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kCartDetailPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
+constexpr const char* kCartSavePath = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+
+// The resident's cart file on the phone, as the storage under it fails or it comes to harm between two runs of the
+// app; the server's copy of the cart holds five units of four lines.
+class CartStorageJourney : public SignedInJourney {
+protected:
+    void prepareServices() override
+    {
+        foundation::Clock::setNow(*foundation::DateFormat::parse("2026-12-13 10:00:00", "yyyy-MM-dd HH:mm:ss"));
+        services.module<operatorstub::CartService>().setCart("1001",
+            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} }, Line { "7", "G1002", "1L", 1, {} },
+                Line { "7", "G1002", "2L", 1, {} } });
+    }
+
+    void TearDown() override
+    {
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        SignedInJourney::TearDown();
+        DBOperation::Instance().close();
+    }
+
+    // What an earlier run left on the phone: one line of rice, which the server's cart holds twice.
+    static void leaveLocalCart()
+    {
+        CartWares rice;
+        rice.goodsId = "G1001";
+        rice.goodsName = "东北大米";
+        rice.goodsPrice = "39.90";
+        rice.goodsActualPrice = "45.00";
+        rice.sellerId = "S01";
+        rice.sellerName = "邻家生鲜";
+        rice.deliveryType = "1";
+        rice.moduleType = "1";
+        rice.selectedStyle = "5kg";
+        ASSERT_TRUE(DBOperation::Instance().insertWaresData(rice));
+        DBOperation::Instance().close();
+    }
+
+    static Lines localCart()
+    {
+        Lines lines;
+        for (auto& each : DBOperation::Instance().getAllWaresOrServiceDataInCartByType(0))
+            lines.push_back(each->wsId().value_or("") + "/" + each->waresStyle().value_or("") + "/"
+                + std::to_string(each->count()));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    static Lines serverLines() { return { "G1001/5kg/2", "G1002/1L/1", "G1002/2L/1", "G1003/标准/1" }; }
+
+    static Lines alerts()
+    {
+        Lines told;
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            told.push_back(alert->message());
+        return told;
+    }
+
+    static std::vector<std::filesystem::path> damagedCopies()
+    {
+        std::vector<std::filesystem::path> found;
+        for (auto& entry : std::filesystem::directory_iterator(DBOperation::databasePath().parent_path())) {
+            if (entry.path().filename().string().starts_with("Brellisk.db.damaged-"))
+                found.push_back(entry.path());
+        }
+        return found;
+    }
+
+    // The cart page, from the personal centre's cart row.
+    std::shared_ptr<ShoppingCartViewController> openCart()
+    {
+        auto me = openMeTab();
+        EXPECT_TRUE(me);
+        if (!me)
+            return nullptr;
+        EXPECT_TRUE(harness.tapText("购物车"));
+        settle();
+        auto cart = std::dynamic_pointer_cast<ShoppingCartViewController>(me->topViewController());
+        EXPECT_TRUE(cart);
+        return cart;
+    }
+
+    static Lines pageLines(const ShoppingCartViewController& cart)
+    {
+        Lines lines;
+        for (auto& section : cart.cartGoodsArray()) {
+            for (auto& line : section)
+                lines.push_back(line->wsId().value_or("") + "/" + line->waresStyle().value_or("") + "/"
+                    + std::to_string(line->count()));
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    // The app starts on a cart file that came to harm: it is kept aside, the resident is told once, and the new file
+    // is filled from the server's cart at once, the shared cart bar counting it.
+    void expectKeptAsideToldAndRefilled()
+    {
+        auto asked = server.requestsTo(kCartDetailPath).size();
+        launch();
+        settle();
+        EXPECT_EQ(alerts(), (Lines { "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取" }));
+        EXPECT_EQ(damagedCopies().size(), 1u);
+        EXPECT_TRUE(harness.runUntil([&] { return server.requestsTo(kCartDetailPath).size() > asked; }))
+            << "the server's cart is asked for";
+        settle();
+        EXPECT_EQ(localCart(), serverLines());
+        EXPECT_EQ(CartBottomBar::instanceCartBottomBar()->totalCount(), 5);
+    }
+};
+
+TEST_F(CartStorageJourney, ADamagedCartFileIsRefilledFromTheServersCartAtOnce)
+{
+    std::filesystem::create_directories(DBOperation::databasePath().parent_path());
+    std::ofstream(DBOperation::databasePath()) << "not a database";
+    expectKeptAsideToldAndRefilled();
+    harness.snapshot("journey-cart-damaged-refilled");
+
+    // The next start finds a whole file: nothing to tell, nothing asked for on its account.
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0, false);
+    app.reset();
+    DBOperation::Instance().close();
+    auto asked = server.requestsTo(kCartDetailPath).size();
+    launch();
+    settle();
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(server.requestsTo(kCartDetailPath).size(), asked);
+    EXPECT_EQ(localCart(), serverLines());
+}
+
+// SQLite takes an empty file for a new database and a file without its tables for one that never had them; either
+// would start an empty cart without a word.
+TEST_F(CartStorageJourney, ACartFileCutToNothingOrRobbedOfItsTableCountsAsDamaged)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> harm;
+    };
+    for (auto& c : { Case { "cut to 0 bytes", [] { std::filesystem::resize_file(DBOperation::databasePath(), 0); } },
+             Case { "its table dropped", [] { RawDatabase().run("DROP TABLE shop_cart_list_13800138000"); } } }) {
+        SCOPED_TRACE(c.name);
+        for (auto& copy : damagedCopies())
+            std::filesystem::remove(copy);
+        leaveLocalCart();
+        c.harm();
+        expectKeptAsideToldAndRefilled();
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        app.reset();
+        DBOperation::Instance().close();
+        std::filesystem::remove(DBOperation::databasePath());
+    }
+}
+
+// A cart file that cannot be written: the cart page shows what it holds, and says why the server's cart did not
+// replace it.
+TEST_F(CartStorageJourney, AReadOnlyCartFileIsShownAndTheReasonGiven)
+{
+    leaveLocalCart();
+    StorageFaults faults(DBOperation::databasePath(), StorageFaults::Fault::ReadOnlyFile);
+    launch();
+    settle();
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    EXPECT_EQ(pageLines(*cart), (Lines { "G1001/5kg/1" }));
+    EXPECT_EQ(toastText(), "购物车文件只读，购物车未能从服务器更新");
+    harness.snapshot("journey-cart-read-only");
+}
+
+// A full disk: nothing can be written beside the cart file, not even the journal's shared memory. The cart reads as
+// it was, no empty journal is left behind, and each change that fails says that the storage is full.
+TEST_F(CartStorageJourney, OnAFullDiskTheCartReadsAndEveryFailedSaveSaysWhy)
+{
+    leaveLocalCart();
+    auto folder = DBOperation::databasePath().parent_path();
+    StorageFaults faults(DBOperation::databasePath(), StorageFaults::Fault::DiskFull);
+    launch();
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(folder / "Brellisk.db-shm"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Brellisk.db-wal"));
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    EXPECT_EQ(pageLines(*cart), (Lines { "G1001/5kg/1" }));
+    EXPECT_EQ(toastText(), "手机存储空间已满，购物车未能从服务器更新");
+    harness.snapshot("journey-cart-disk-full");
+
+    // Adding from a goods page fails with the same reason, and the server's cart hears nothing of it.
+    auto stack = cart->navigationController();
+    ASSERT_TRUE(stack);
+    stack->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController",
+                                  std::string("G1004")),
+        false);
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<WaresDetailViewController>(stack->topViewController()));
+    ASSERT_TRUE(harness.tapText("5斤"));
+    auto saves = server.requestsTo(kCartSavePath).size();
+    ASSERT_TRUE(harness.tapText("加入购物车"));
+    settle();
+    EXPECT_EQ(toastText(), "手机存储空间已满，暂时无法加入购物车");
+    EXPECT_EQ(server.requestsTo(kCartSavePath).size(), saves);
+}
+
+}
