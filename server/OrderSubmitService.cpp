@@ -91,7 +91,9 @@ Reply listReply(const std::string& result, const std::string& orderId, const std
 
 Reply refused(const std::string& errorMsg) { return listReply("0", "", "", errorMsg); }
 
+// What the order pages send while no delivery method is chosen: free delivery, or the buy-now page's prompt.
 constexpr const char* kFreeDelivery = "全场包邮";
+constexpr const char* kNoDeliveryChosen = "请选择配送方式";
 constexpr std::string_view kDeliverySeparator { "@tazu@" };
 
 std::vector<std::string> splitText(const std::string& text, std::string_view separator)
@@ -368,7 +370,7 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     if (auto shown = delivery.rfind(" \u00a5"); shown != std::string::npos)
         delivery.erase(shown);
     int64_t deliveryCents { 0 };
-    if (!delivery.empty() && delivery != kFreeDelivery) {
+    if (!delivery.empty() && delivery != kFreeDelivery && delivery != kNoDeliveryChosen) {
         auto method = std::find_if(
             deliveries.begin(), deliveries.end(), [&](auto& each) { return each.first == delivery; });
         if (method == deliveries.end() || !method->second)

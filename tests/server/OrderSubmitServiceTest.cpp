@@ -302,6 +302,10 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
         { "delivery as the buy-now page shows it",
             { { "couponsId", "" }, { "deliveryType", "送货上门 ¥5.00" }, { "couponsMoney", "0.00" }, { "payMoney", "13.00" } },
             "1", "" },
+        { "no delivery method chosen on the buy-now page",
+            { { "couponsId", "" }, { "deliveryType", "请选择配送方式" }, { "sendMoney", "0.0" }, { "couponsMoney", "0.00" },
+                { "payMoney", "8.00" } },
+            "1", "" },
         { "picked up in the store",
             { { "couponsId", "" }, { "deliveryType", "到店自提" }, { "sendMoney", "0.00" }, { "couponsMoney", "0.00" },
                 { "payMoney", "8.00" } },
@@ -332,7 +336,7 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
         EXPECT_EQ(recorded->fields["money"], sent("payMoney"));
         EXPECT_EQ(recorded->fields["couponsMoney"], sent("couponsMoney"));
     }
-    EXPECT_EQ(submit->allSubOrders().size(), 7u);
+    EXPECT_EQ(submit->allSubOrders().size(), 8u);
     EXPECT_EQ(coupons->couponsOf("1001", "1").size(), 1u) << "C4 of the other seller is left";
     // A refused claim made no order that a payment notice could mark paid.
     EXPECT_EQ(pay("M7-2")["result"], "0");

@@ -12,6 +12,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextView.h"
+#include "server/CouponService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "tests/checkout/CartPageFixture.h"
@@ -321,8 +322,10 @@ TEST_F(ConfirmOrderPage, CouponsCoveringEverythingSkipThePayment)
     chooseDelivery(0, 0);
     auto extras = page->orderInfoArray()[0];
     extras->setUseCoupon(coupon("5", "500"));
-    // The operator spends only a coupon the resident holds.
-    extras->setCouponIds("CP101");
+    // The operator prices and spends only a coupon the resident holds: this one.
+    services->module<operatorstub::CouponService>().setCoupons(
+        { { { "cpId", "C5" }, { "ticketstype", "5" }, { "preferentialPrice", "500" }, { "state", "1" } } });
+    extras->setCouponIds("C5");
     page->reCaculateDiscount(0);
     page->viewWillAppear(false);
     settle();
