@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
+#include "app/PendingSubOrder.h"
 #include "app/ShopCartModel.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TableView.h"
@@ -117,7 +118,7 @@ public:
     std::shared_ptr<ui::Button> submitButton() const { return m_submitButton; }
 
 private:
-    // One sub-order sent: its extras identify the group when the answer comes.
+    // The submission on its way: its main number and what its accepted sub-orders cost.
     struct Submission {
         std::string mainOrderNo;
         int64_t payCents { 0 }; // accepted sub-orders paid online
@@ -128,8 +129,18 @@ private:
     void buildTableFooter();
     void showRoad(const RoadData& road);
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
+    // One sub-order on its way, with the group on the page that it orders (none for a kept sub-order whose
+    // group is not on this page).
+    struct Outgoing {
+        PendingSubOrder subOrder;
+        std::shared_ptr<OrderAttachInfo> extras;
+        ShopCartModel::List goods;
+    };
+    // The kept sub-orders of the first main number kept, each with the page's group of the same lines.
+    std::vector<Outgoing> adoptKept(std::vector<PendingSubOrder> kept);
+    void sendSubOrders(std::vector<Outgoing> outgoing);
     std::optional<size_t> indexOf(const std::shared_ptr<OrderAttachInfo>& extras) const;
-    void subOrderAccepted(const std::shared_ptr<OrderAttachInfo>& extras, const ShopCartModel::List& goods);
+    void subOrderAccepted(const std::shared_ptr<OrderAttachInfo>& extras);
     void judgeIsHasSubmitSuccess();
     void judgeIsHasAllReturnResult();
 
