@@ -3,6 +3,7 @@
 #include "account/addresses/RoadData.h"
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
+#include "app/PendingSubOrder.h"
 #include "checkout/cart/CartCountButton.h"
 #include "checkout/coupons/Coupon.h"
 #include "checkout/order/ExpressTypeModel.h"
@@ -127,6 +128,8 @@ private:
     int64_t expressCents() const;
     std::string remarkText() const;
     std::string rst() const;
+    // Sends the kept sub-order; its answer goes to submitted().
+    void send(const PendingSubOrder& subOrder);
     void submitted(const RecordList& reply);
 
     std::shared_ptr<WaresDetail> m_waresDetail;
@@ -140,6 +143,8 @@ private:
     std::string m_couponIds;
     int64_t m_discountCents { 0 };
     int64_t m_allGoodsPriceCents { 0 };
+    // What the order sent costs: the amount paid and reported once it is accepted.
+    int64_t m_orderCents { 0 };
     std::string m_payMethod;
     std::string m_mOrderNo;
     bool m_submitting { false };
