@@ -27,7 +27,9 @@ class Label;
 // contact and the totals. Submitting sends one sub-order per seller under one new main order number; the
 // accepted groups leave the page and the local and server carts; when every sub-order of the submission is
 // accepted, the amount of those sub-orders is paid under the main number, reported to the server, and the
-// result page follows. Money is held in whole cents.
+// result page follows. Every sub-order is kept in the local store from before it is sent until it is accepted
+// or refused (OrderSubmission.h); while one is kept, submitting sends the kept ones again under their own
+// numbers instead of making a new submission. Money is held in whole cents.
 class ConfirmOrderViewController : public BaseViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate,

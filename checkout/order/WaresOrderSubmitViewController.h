@@ -28,7 +28,9 @@ class View;
 // delivery contact and a remark, with a running total. Submitting sends one sub-order under a new main order
 // number ("uploadOrderDetailForGoodsModel"), pays through the pay-method page (or at once when nothing is
 // left to pay), tells the server of the payment ("payOrderByOrderNo") and ends on the result page. Money
-// is kept in whole cents; the contact of the last submitted order is kept under "lastAddress<userId>".
+// is kept in whole cents; the contact of the last submitted order is kept under "lastAddress<userId>". The
+// sub-order is kept in the local store until its outcome is known, and a kept one is sent again (or settled)
+// before anything new is ordered.
 class WaresOrderSubmitViewController : public BaseViewController,
                                        public WaresOrderSubmitting,
                                        public CartCountButtonDelegate,
