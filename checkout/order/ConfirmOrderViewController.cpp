@@ -19,6 +19,7 @@
 #include "checkout/order/ExpressTypeViewController.h"
 #include "checkout/order/OrderAttachInfo.h"
 #include "checkout/order/OrderSubmission.h"
+#include "checkout/order/PendingOrderSettler.h"
 #include "checkout/order/RemarkViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "mall/GoodsPacking.h"
@@ -278,8 +279,9 @@ void ConfirmOrderViewController::submitBtnClickHandler() { submitOrderToServer()
 
 void ConfirmOrderViewController::submitOrderToServer()
 {
-    // A second tap while the sub-orders are on their way would order the same goods again.
-    if (m_submitting || m_reporting)
+    // A second tap while the sub-orders are on their way would order the same goods again; so would sending
+    // kept ones while they are being settled.
+    if (m_submitting || m_reporting || PendingOrderSettler::isSettling())
         return;
     if (!isGoToLogin())
         return;

@@ -26,6 +26,8 @@ std::shared_ptr<PendingOrderSettler>& settling()
 
 std::shared_ptr<PendingOrderSettler> PendingOrderSettler::current() { return settling(); }
 
+bool PendingOrderSettler::isSettling() { return settling() && settling()->m_sending; }
+
 void PendingOrderSettler::settleKept()
 {
     auto& login = LoginConfig::Instance();

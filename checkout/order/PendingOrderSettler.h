@@ -30,6 +30,8 @@ public:
     static void settleKept();
     // The settling under way or last run, if any (tests look at it).
     static std::shared_ptr<PendingOrderSettler> current();
+    // Whether kept sub-orders are on their way again now: the order pages then send nothing themselves.
+    static bool isSettling();
 
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;

@@ -553,7 +553,7 @@ std::string WaresOrderSubmitViewController::rst() const
 void WaresOrderSubmitViewController::submitOrderToServer()
 {
     // A second tap while the order is on its way would send a second order.
-    if (m_submitting || !isGoToLogin())
+    if (m_submitting || PendingOrderSettler::isSettling() || !isGoToLogin())
         return;
     // A submission whose outcome was never heard is settled first, with its own numbers: this page's own is sent
     // again, another is settled and lands on its payment.
