@@ -5,6 +5,7 @@
 #include "app/CommunityMessage.h"
 #include "app/DBFailure.h"
 #include "app/ConstantSql.h"
+#include "app/PendingSubOrder.h"
 #include "app/ShopCartModel.h"
 
 #include <chrono>
@@ -120,6 +121,15 @@ public:
     CommunityMessage::List selectCommunityMessagesWithSql(ConstantSql, const std::vector<std::string>& arguments = {});
     // The first stored row of the message's id, or null (always null for a message without an id).
     std::shared_ptr<CommunityMessage> selectCommunityMessage(const CommunityMessage&);
+
+    // Goods order submissions whose outcome is not known yet (PendingSubOrder.h): one row per sub-order in
+    // "PendingSubOrderTable" for every account (DBOperationSubmissions.cpp), needing nobody signed in. Keeping
+    // stores every sub-order given, in one transaction, all or none; a sub-order number kept again is replaced.
+    bool keepPendingSubOrders(const std::vector<PendingSubOrder>&);
+    // The account's kept sub-orders in the order they were kept.
+    std::vector<PendingSubOrder> pendingSubOrders(const std::string& account);
+    // Drops a sub-order once its outcome is known.
+    bool forgetPendingSubOrder(const std::string& subOrderNo);
 
 private:
     DBOperation() = default;

@@ -52,6 +52,8 @@ void MainViewController::viewDidLoad()
     didSelectViewController = [](ui::TabBarController&, ui::ViewController&) {};
 
     addressAuthen();
+    if (auto& settle = Screens::shared().settleOrderSubmission)
+        settle();
 }
 
 void MainViewController::loadTabBarViewControllers()

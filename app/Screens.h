@@ -136,6 +136,10 @@ struct Screens {
     using GroupBuyOrderMaker = std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<GrouponTicket>&)>;
     GroupBuyOrderMaker couponShare;
 
+    // Settles the signed-in resident's goods order submission whose outcome the app never heard (its reply was
+    // lost, or the app ended before it came) and lands on its payment; the tab shell runs it when it loads.
+    std::function<void()> settleOrderSubmission;
+
     static Screens& shared();
     // Runs a maker, logging when it is missing.
     static std::shared_ptr<ui::ViewController> make(const Maker& maker, const std::string& name);

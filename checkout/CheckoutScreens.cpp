@@ -4,6 +4,7 @@
 #include "checkout/CommitResultViewController.h"
 #include "checkout/cart/ShoppingCartViewController.h"
 #include "checkout/coupons/CouponSelectViewController.h"
+#include "checkout/order/PendingOrderSettler.h"
 #include "checkout/order/SubmitOrderViewController.h"
 #include "checkout/order/WaresOrderSubmitViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
@@ -59,6 +60,7 @@ void registerCheckoutScreens()
         });
         return page;
     };
+    screens.settleOrderSubmission = [] { PendingOrderSettler::settleKept(); };
     screens.waresOrderSubmit = [] { return std::make_shared<WaresOrderSubmitViewController>(); };
     screens.submitOrder = [](const ShopCartModel::List& cartArray, double totalVal) {
         auto page = std::make_shared<SubmitOrderViewController>();

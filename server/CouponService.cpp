@@ -391,6 +391,18 @@ bool CouponService::spendCoupons(const std::string& userId, const std::vector<st
     return true;
 }
 
+std::optional<CouponService::Fields> CouponService::usableCoupon(const std::string& userId, const std::string& couponId) const
+{
+    std::lock_guard lock(m_mutex);
+    if (userId.empty() || couponId.empty())
+        return std::nullopt;
+    for (auto& owned : walletOf(userId)) {
+        if (owned.state == "1" && field(owned.fields, "cpId") == couponId)
+            return owned.fields;
+    }
+    return std::nullopt;
+}
+
 Reply CouponService::getCouponsInfoForGoods(const RecordedRequest& request) const
 {
     auto userId = request.param("userId").value_or("");

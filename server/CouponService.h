@@ -82,6 +82,8 @@ public:
     // Uses the coupons when each is a distinct usable coupon of the resident, all of them or none: false (and
     // nothing used) when one is not, so no coupon is spent twice.
     bool spendCoupons(const std::string& userId, const std::vector<std::string>& couponIds);
+    // The fields of the resident's coupon with this cpId while it is usable (not used, not expired); none otherwise.
+    std::optional<Fields> usableCoupon(const std::string& userId, const std::string& couponId) const;
 
     Reply getCouponsInfoForGoods(const RecordedRequest& request) const;
     Reply checkCouponsListForUser(const RecordedRequest& request) const;

@@ -91,6 +91,41 @@ Reply listReply(const std::string& result, const std::string& orderId, const std
 
 Reply refused(const std::string& errorMsg) { return listReply("0", "", "", errorMsg); }
 
+// What the order pages send while no delivery method is chosen: free delivery, or the buy-now page's prompt.
+constexpr const char* kFreeDelivery = "全场包邮";
+constexpr const char* kNoDeliveryChosen = "请选择配送方式";
+constexpr std::string_view kDeliverySeparator { "@tazu@" };
+
+std::vector<std::string> splitText(const std::string& text, std::string_view separator)
+{
+    std::vector<std::string> parts;
+    size_t start { 0 };
+    while (true) {
+        auto end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + separator.size();
+    }
+}
+
+std::string couponField(const CouponService::Fields& coupon, const std::string& key)
+{
+    for (auto& [name, value] : coupon) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+// The leading whole number of a text ("2", "2.0"), 0 when there is none.
+int64_t wholeNumber(const std::string& text)
+{
+    int64_t value { 0 };
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? value : 0;
+}
+
 std::string yuan(int64_t cents)
 {
     char text[32];
@@ -153,6 +188,102 @@ std::vector<OrderSubmitService::SubOrder> OrderSubmitService::allSubOrders() con
     return m_subOrders;
 }
 
+std::optional<Reply> OrderSubmitService::repeatOf(const RecordedRequest& request) const
+{
+    auto param = [&](const char* key) { return request.param(key).value_or(""); };
+    auto subOrderNo = param("sOrderNo");
+    for (auto& each : m_subOrders) {
+        if (each.subOrderNo != subOrderNo)
+            continue;
+        // A sub-order number names one order for good. The same submission sent again (its reply was lost, or
+        // the app ended before it came) is answered with the order it made; anything else under that number
+        // is refused.
+        auto sent = [&](const char* key) {
+            for (auto& [name, value] : each.params) {
+                if (name == key)
+                    return value;
+            }
+            return std::string();
+        };
+        for (auto* key : kSubmissionKeys) {
+            if (sent(key) != param(key))
+                return refused("订单已提交");
+        }
+        return listReply("1", each.orderId, each.subOrderNo, "");
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> OrderSubmitService::couponDiscountCents(const std::string& userId, const std::string& sellerId,
+    const std::vector<std::string>& couponIds, const std::vector<PricedLine>& lines, int64_t goodsCents,
+    int64_t sendCents) const
+{
+    if (couponIds.empty())
+        return 0;
+    if (!m_coupons)
+        return std::nullopt;
+    auto ceiling = goodsCents + sendCents;
+    std::vector<CouponService::Fields> coupons;
+    for (auto& id : couponIds) {
+        if (std::count(couponIds.begin(), couponIds.end(), id) > 1)
+            return std::nullopt;
+        auto coupon = m_coupons->usableCoupon(userId, id);
+        if (!coupon)
+            return std::nullopt;
+        // A seller's coupon takes money off that seller's goods only; the property's own serve every seller.
+        if (auto issuer = couponField(*coupon, "sellerId"); !issuer.empty() && issuer != sellerId)
+            return std::nullopt;
+        coupons.push_back(std::move(*coupon));
+    }
+    auto kindOf = [](const CouponService::Fields& coupon) {
+        auto kind = couponField(coupon, "ticketstype");
+        return kind.empty() ? couponField(coupon, "cpType") : kind;
+    };
+    auto amount = [](const CouponService::Fields& coupon) {
+        return std::max<int64_t>(0, StoreService::cents(couponField(coupon, "preferentialPrice")).value_or(0));
+    };
+    // Welfare coupons combine, acting as one worth them all; the other kinds are used one at a time.
+    if (coupons.size() > 1) {
+        int64_t sum { 0 };
+        for (auto& coupon : coupons) {
+            if (kindOf(coupon) != "5")
+                return std::nullopt;
+            sum += amount(coupon);
+        }
+        return std::min(sum, ceiling);
+    }
+    auto& coupon = coupons.front();
+    auto kind = kindOf(coupon);
+    auto threshold = StoreService::cents(couponField(coupon, "conditionsPrice")).value_or(0);
+    int64_t off { 0 };
+    if (kind == "4") {
+        auto buy = wholeNumber(couponField(coupon, "buyNumber"));
+        auto given = wholeNumber(couponField(coupon, "givenNumber"));
+        for (auto& line : lines) {
+            if (line.goodsId == couponField(coupon, "supportGoodsIds") && line.count - buy >= given) {
+                off = given * line.priceCents;
+                break;
+            }
+        }
+    } else if (kind == "1") {
+        if (goodsCents > threshold)
+            off = std::min(amount(coupon), ceiling);
+    } else if (kind == "5") {
+        off = std::min(amount(coupon), ceiling);
+    } else if (kind == "2") {
+        auto discount = couponField(coupon, "discount");
+        if (!discount.empty() && goodsCents > 0 && goodsCents >= threshold) {
+            // The percentage still paid, in hundredths of a per cent; the saving rounds half up.
+            auto paid = std::clamp<int64_t>(StoreService::cents(discount).value_or(0), 0, 10000);
+            off = std::min(goodsCents, (goodsCents * (10000 - paid) + 5000) / 10000);
+        }
+    } else if (kind == "3") {
+        if (!couponField(coupon, "conditionsPrice").empty() && goodsCents > 0 && goodsCents >= threshold)
+            off = std::min(amount(coupon), goodsCents);
+    }
+    return std::clamp<int64_t>(off, 0, ceiling);
+}
+
 Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& request)
 {
     auto param = [&](const char* key) { return request.param(key).value_or(""); };
@@ -163,6 +294,13 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     auto payType = param("payType");
     if (userId.empty() || sellerId.empty() || mainOrderNo.empty() || subOrderNo.empty())
         return refused("订单信息不完整");
+    {
+        // A repeat is answered before anything is priced again: its coupons are spent and its prices may have
+        // changed since.
+        std::lock_guard lock(m_mutex);
+        if (auto repeat = repeatOf(request))
+            return *repeat;
+    }
     if (payType != "0" && payType != "1")
         return refused("不支持的支付方式");
     if (param("receiveName").empty() || param("receiveTelphone").empty())
@@ -179,6 +317,9 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     // The goods of the lines and their first pictures, in line order, for the order's detail.
     std::string goodsIds;
     std::string goodsPictures;
+    std::vector<PricedLine> priced;
+    // The seller's delivery methods offered by the lines' goods, by name; the first of a name wins.
+    std::vector<std::pair<std::string, std::optional<int64_t>>> deliveries;
     for (auto& line : *lines) {
         auto goods = m_goods.goods(line.goodsId);
         if (!goods || goods->field("sellerId") != sellerId)
@@ -193,6 +334,16 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
             return refused("商品价格已变动");
         goodsCents += line.specialCents ? *line.specialCents + (line.count - 1) * line.priceCents
                                         : line.count * line.priceCents;
+        priced.push_back({ line.goodsId, line.count, line.priceCents });
+        for (auto& entry : split(goods->field("deliveryType"), ',')) {
+            auto method = splitText(entry, kDeliverySeparator);
+            if (method.size() != 3)
+                continue;
+            bool known = std::any_of(
+                deliveries.begin(), deliveries.end(), [&](auto& each) { return each.first == method[1]; });
+            if (!known)
+                deliveries.emplace_back(method[1], StoreService::cents(method[2]));
+        }
         sellerName = goods->field("sellerName");
         if (!materials.empty())
             materials += ",";
@@ -212,21 +363,40 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     auto payCents = StoreService::cents(param("payMoney"));
     if (!sendCents || !couponCents || !payCents)
         return refused("订单金额有误");
-    // A discount never exceeds what it applies to, so the amount due is never below zero.
-    int64_t due = std::max<int64_t>(0, goodsCents + *sendCents - *couponCents);
-    if (*couponCents > goodsCents + *sendCents || *payCents != due)
+
+    // Delivery costs what the goods' method of that name costs; without a method chosen it is free. The buy-now
+    // page sends the method as it shows it, "name ¥price".
+    auto delivery = param("deliveryType");
+    if (auto shown = delivery.rfind(" \u00a5"); shown != std::string::npos)
+        delivery.erase(shown);
+    int64_t deliveryCents { 0 };
+    if (!delivery.empty() && delivery != kFreeDelivery && delivery != kNoDeliveryChosen) {
+        auto method = std::find_if(
+            deliveries.begin(), deliveries.end(), [&](auto& each) { return each.first == delivery; });
+        if (method == deliveries.end() || !method->second)
+            return refused("配送方式有误");
+        deliveryCents = *method->second;
+    }
+    if (*sendCents != deliveryCents)
+        return refused("订单金额有误");
+
+    // The discount is the coupons' own, worked out from the resident's coupon records by the rule the order
+    // pages use, never the app's word.
+    auto couponIds = split(param("couponsId"), ',');
+    couponIds.erase(std::remove(couponIds.begin(), couponIds.end(), std::string()), couponIds.end());
+    auto discount = couponDiscountCents(userId, sellerId, couponIds, priced, goodsCents, deliveryCents);
+    if (!discount)
+        return refused("优惠券不可用");
+    int64_t due = goodsCents + deliveryCents - *discount;
+    if (*couponCents != *discount || *payCents != due)
         return refused("订单金额有误");
 
     std::lock_guard lock(m_mutex);
+    // The same submission may have come twice at once; the first one recorded answers both.
+    if (auto repeat = repeatOf(request))
+        return *repeat;
     if (auto refusal = m_refusedSellers.find(sellerId); refusal != m_refusedSellers.end())
         return refused(refusal->second);
-    for (auto& each : m_subOrders) {
-        // A sub-order number names one order for good: a repeat is a submission already recorded.
-        if (each.subOrderNo == subOrderNo)
-            return refused("订单已提交");
-    }
-    auto couponIds = split(param("couponsId"), ',');
-    couponIds.erase(std::remove(couponIds.begin(), couponIds.end(), std::string()), couponIds.end());
     if (m_coupons && !couponIds.empty() && !m_coupons->spendCoupons(userId, couponIds))
         return refused("优惠券不可用");
     SubOrder sub { "OS" + std::to_string(m_nextOrderId++), mainOrderNo, subOrderNo, request.params };
@@ -237,8 +407,8 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     bool online = payType == "0";
     order.fields = { { "orderId", sub.orderId }, { "orderNum", subOrderNo }, { "state", online ? "待付款" : "待发货" },
         { "stateId", online ? "1" : "2" }, { "createDate", now() }, { "payment", payType }, { "ifPay", "0" },
-        { "asState", "0" }, { "money", yuan(due) }, { "sendMoney", yuan(*sendCents) },
-        { "couponsId", param("couponsId") }, { "couponsMoney", yuan(*couponCents) }, { "sellerId", sellerId },
+        { "asState", "0" }, { "money", yuan(due) }, { "sendMoney", yuan(deliveryCents) },
+        { "couponsId", param("couponsId") }, { "couponsMoney", yuan(*discount) }, { "sellerId", sellerId },
         { "sellerName", sellerName }, { "materials", materials }, { "goodsIds", goodsIds },
         { "goodsPictures", goodsPictures }, { "reviews", "0" }, { "moduleType", "1" }, { "userId", userId },
         { "projectName", param("projectName") }, { "address", param("address") }, { "linkName", param("receiveName") },

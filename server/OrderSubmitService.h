@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,15 @@ struct Reply;
 // under its sub-order number, so that my-orders lists it; the main number that it was sent under lets
 // "payOrderByOrderNo" pay every sub-order of one submission together. It answers
 // "<list><result>1</result><orderId>…</orderId><orderNo>…</orderNo></list>", or result "0" with an "errorMsg"
-// when it refuses: no resident, no seller, no main or sub-order number, a sub-order number already recorded, no
-// goods line or one that the catalogue does not hold or that does not belong to the seller, a count that is
-// not a whole number from 1 to 999, a money text that is not an amount, a "payMoney" that is not the goods
-// (at the prices sent) plus "sendMoney" less "couponsMoney" (capped at that sum), coupons ("couponsId", cpIds
-// joined by ",") that are not the resident's usable ones, and a seller scripted to be refused. An accepted
-// sub-order uses up its coupons.
+// when it refuses: no resident, no seller, no main or sub-order number, no goods line or one that the
+// catalogue does not hold or that does not belong to the seller, a count that is not a whole number from 1 to
+// 999, a money text that is not an amount, a delivery method that the goods do not offer, coupons
+// ("couponsId", cpIds joined by ",") that are not the resident's usable ones of that seller (or several that
+// are not all welfare coupons), amounts that differ from its own ("sendMoney" the method's price, "couponsMoney"
+// what the coupons take off by their rules, "payMoney" goods at catalogue prices plus delivery less that), and
+// a seller scripted to be refused. An accepted sub-order uses up its coupons and keeps the amounts worked out
+// here. A sub-order number already recorded is answered with its order when the same submission comes again
+// (its reply was lost), and refused as "订单已提交" for anything else.
 class OrderSubmitService : public ServiceModule {
 public:
     static constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel";
@@ -59,6 +63,25 @@ public:
     Reply uploadOrderDetailForGoodsModel(const RecordedRequest& request);
 
 private:
+    // The keys that make a sub-order what it is: a repeat under the same sub-order number sends them unchanged.
+    static constexpr const char* kSubmissionKeys[] { "userId", "mOrderNo", "sellerId", "goodsIds", "couponsId",
+        "deliveryType", "payType", "payMoney", "sendMoney", "couponsMoney" };
+
+    struct PricedLine {
+        std::string goodsId;
+        int64_t count { 0 };
+        int64_t priceCents { 0 };
+    };
+
+    // The answer to a sub-order number already recorded: its order for the same submission sent again, a
+    // refusal for anything else. Called with the lock held.
+    std::optional<Reply> repeatOf(const RecordedRequest& request) const;
+    // What the coupons take off a sub-order of the seller: the resident's usable coupons only, a seller's coupon
+    // only for its own goods, several coupons only when all are welfare coupons. None when one is not so.
+    std::optional<int64_t> couponDiscountCents(const std::string& userId, const std::string& sellerId,
+        const std::vector<std::string>& couponIds, const std::vector<PricedLine>& lines, int64_t goodsCents,
+        int64_t sendCents) const;
+
     OrderService& m_orders;
     const GoodsService& m_goods;
     CouponService* m_coupons { nullptr };

@@ -18,10 +18,13 @@
 #include "checkout/order/ExpressTypeModel.h"
 #include "checkout/order/ExpressTypeViewController.h"
 #include "checkout/order/OrderAttachInfo.h"
+#include "checkout/order/OrderSubmission.h"
+#include "checkout/order/PendingOrderSettler.h"
 #include "checkout/order/RemarkViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "mall/GoodsPacking.h"
 #include "mall/detail/WaresDetailViewController.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Device.h"
 #include "platform/net/Http.h"
@@ -276,17 +279,24 @@ void ConfirmOrderViewController::submitBtnClickHandler() { submitOrderToServer()
 
 void ConfirmOrderViewController::submitOrderToServer()
 {
-    // A second tap while the sub-orders are on their way would order the same goods again.
-    if (m_submitting || m_reporting)
+    // A second tap while the sub-orders are on their way would order the same goods again; so would sending
+    // kept ones while they are being settled.
+    if (m_submitting || m_reporting || PendingOrderSettler::isSettling())
         return;
     if (!isGoToLogin())
         return;
+    auto& login = LoginConfig::Instance();
+    auto userId = login.userID();
+    // A submission whose outcome was never heard is settled first, with its own numbers: sending these goods
+    // again under new ones could order them twice.
+    if (auto kept = DBOperation::Instance().pendingSubOrders(userId); !kept.empty()) {
+        sendSubOrders(adoptKept(std::move(kept)));
+        return;
+    }
     auto mainOrderNo = Common::createMainOrderNo();
     auto& defaults = foundation::UserDefaults::standard();
     auto projectId = defaults.string("projectId").value_or("");
     auto projectName = defaults.string("projectName").value_or("");
-    auto& login = LoginConfig::Instance();
-    auto userId = login.userID();
     auto userName = login.userName();
     if (std::any_of(m_paymentTypes.begin(), m_paymentTypes.end(), [](auto& type) { return type.empty(); })) {
         Common::showBottomToast("请选择支付方式");
@@ -305,14 +315,10 @@ void ConfirmOrderViewController::submitOrderToServer()
     if (m_submitGoodsArray.empty())
         return;
 
-    m_submission = Submission { mainOrderNo };
-    m_hasReturnResultCount = 0;
-    m_hasSubmittedCount = 0;
-    m_shouldSubmitCount = static_cast<int64_t>(m_submitGoodsArray.size());
-    m_submitting = true;
     auto rst = deviceText();
     auto address = m_addressLabel->text();
-    auto page = self();
+    std::vector<Outgoing> outgoing;
+    std::vector<PendingSubOrder> kept;
     for (size_t i = 0; i < m_submitGoodsArray.size(); ++i) {
         auto goods = m_submitGoodsArray[i];
         auto extras = m_orderInfoArray[i];
@@ -326,35 +332,82 @@ void ConfirmOrderViewController::submitOrderToServer()
                 goodsIds += ":" + line->specialOfferPrice().value_or("");
         }
         bool online = m_paymentTypes[i] == kOnlinePayment;
+        auto subOrderNo = Common::createSubOrderNoWithSubNo(static_cast<int64_t>(i) + 1);
         Parameters parameters { { "sellerId", goods.back()->sellerId().value_or("") },
             { "couponsId", extras->couponIds() }, { "goodsIds", goodsIds }, { "deliveryType", extras->deliverMethod() },
             { "content", extras->remarkToSend() }, { "userId", userId }, { "userName", userName },
             { "receiveName", m_roadData->contactName() }, { "receiveTelphone", m_roadData->contactTel() },
             { "address", address }, { "payType", online ? "0" : "1" }, { "payMoney", yuan(extras->totalPriceCents()) },
             { "projectId", projectId }, { "projectName", projectName }, { "sendMoney", extras->deliverPrice() },
-            { "mOrderNo", mainOrderNo }, { "sOrderNo", Common::createSubOrderNoWithSubNo(static_cast<int64_t>(i) + 1) },
-            { "couponsMoney", extras->coupon() }, { "payClient", "2" }, { "rst", rst } };
+            { "mOrderNo", mainOrderNo }, { "sOrderNo", subOrderNo }, { "couponsMoney", extras->coupon() },
+            { "payClient", "2" }, { "rst", rst } };
+        auto subOrder = OrderSubmission::make(mainOrderNo, subOrderNo, std::move(parameters), goods);
+        kept.push_back(subOrder);
+        outgoing.push_back({ std::move(subOrder), extras, goods });
+    }
+    // Kept before anything is sent, so that a reply lost on the way, or an app that ends before it comes, finds
+    // the same numbers again.
+    if (!DBOperation::Instance().keepPendingSubOrders(kept))
+        foundation::Log::warning("order submission: cannot keep the sub-orders of " + mainOrderNo);
+    sendSubOrders(std::move(outgoing));
+}
+
+std::vector<ConfirmOrderViewController::Outgoing> ConfirmOrderViewController::adoptKept(std::vector<PendingSubOrder> kept)
+{
+    std::vector<Outgoing> outgoing;
+    auto mainOrderNo = kept.front().mainOrderNo;
+    for (auto& subOrder : kept) {
+        if (subOrder.mainOrderNo != mainOrderNo)
+            continue;
+        // The group that ordered the same lines is the one this sub-order takes off the page once accepted.
+        Outgoing each { std::move(subOrder), nullptr, {} };
+        for (size_t i = 0; i < m_submitGoodsArray.size(); ++i) {
+            std::vector<PendingSubOrder::Line> lines;
+            for (auto& line : m_submitGoodsArray[i])
+                lines.emplace_back(line->wsId(), line->waresStyle());
+            if (lines == each.subOrder.lines) {
+                each.extras = m_orderInfoArray[i];
+                each.goods = m_submitGoodsArray[i];
+                break;
+            }
+        }
+        outgoing.push_back(std::move(each));
+    }
+    return outgoing;
+}
+
+void ConfirmOrderViewController::sendSubOrders(std::vector<Outgoing> outgoing)
+{
+    if (outgoing.empty())
+        return;
+    m_submission = Submission { outgoing.front().subOrder.mainOrderNo };
+    m_hasReturnResultCount = 0;
+    m_hasSubmittedCount = 0;
+    m_shouldSubmitCount = static_cast<int64_t>(outgoing.size());
+    m_submitting = true;
+    auto page = self();
+    for (auto& each : outgoing) {
         getArrayFromServer(
-            "rest/goodsModuleInfo", "uploadOrderDetailForGoodsModel", parameters, "list",
-            [page, goods, extras, mainOrderNo, online](RecordList records) {
-                // The last element judges; a reply without one is a refusal.
-                auto reply = records.empty() ? Record {} : records.back();
-                auto result = reply.find("result");
-                if (result != reply.end() && result->second == "1") {
-                    page->m_orderIds = mainOrderNo;
-                    if (online) {
+            OrderSubmission::kModule, OrderSubmission::kOperation, each.subOrder.params, "list",
+            [page, each](RecordList records) {
+                std::string message;
+                bool accepted = OrderSubmission::accepted(records, message);
+                // Accepted or refused, the outcome is known: the sub-order is no longer kept.
+                OrderSubmission::settled(each.subOrder, accepted, *page);
+                if (accepted) {
+                    page->m_orderIds = each.subOrder.mainOrderNo;
+                    if (OrderSubmission::paysOnline(each.subOrder)) {
                         page->m_submission.anyOnline = true;
-                        page->m_submission.payCents += extras->totalPriceCents();
+                        page->m_submission.payCents += OrderSubmission::payCents(each.subOrder);
                     }
-                    page->subOrderAccepted(extras, goods);
+                    page->subOrderAccepted(each.extras);
                     page->judgeIsHasSubmitSuccess();
                 } else {
-                    auto message = reply.find("errorMsg");
-                    Common::showBottomToast(
-                        message != reply.end() && !message->second.empty() ? message->second : "订单提交失败");
+                    Common::showBottomToast(message);
                 }
                 page->judgeIsHasAllReturnResult();
             },
+            // No answer: the sub-order stays kept, and the next submission sends it again under its numbers.
             [page](const RequestError&) {
                 Common::showBottomToast(kNoConnection);
                 page->judgeIsHasAllReturnResult();
@@ -370,17 +423,10 @@ std::optional<size_t> ConfirmOrderViewController::indexOf(const std::shared_ptr<
     return static_cast<size_t>(found - m_orderInfoArray.begin());
 }
 
-void ConfirmOrderViewController::subOrderAccepted(
-    const std::shared_ptr<OrderAttachInfo>& extras, const ShopCartModel::List& goods)
+void ConfirmOrderViewController::subOrderAccepted(const std::shared_ptr<OrderAttachInfo>& extras)
 {
-    for (auto& line : goods) {
-        DBOperation::Instance().deleteWaresDataFromCart(line->wsId(), line->waresStyle());
-        deleteCartInfoToServerByShopCartModel(line);
-    }
-    if (auto bar = CartBottomBar::instanceCartBottomBar())
-        bar->setTotalCount(DBOperation::Instance().getTotalWaresAndServicesCountInCart());
     // The group leaves every list together, so that the groups left keep their own extras and payment types.
-    if (auto index = indexOf(extras)) {
+    if (auto index = extras ? indexOf(extras) : std::nullopt) {
         auto at = static_cast<std::ptrdiff_t>(*index);
         m_submitGoodsArray.erase(m_submitGoodsArray.begin() + at);
         m_orderInfoArray.erase(m_orderInfoArray.begin() + at);

@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
+#include "app/PendingSubOrder.h"
 #include "app/ShopCartModel.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TableView.h"
@@ -26,7 +27,9 @@ class Label;
 // contact and the totals. Submitting sends one sub-order per seller under one new main order number; the
 // accepted groups leave the page and the local and server carts; when every sub-order of the submission is
 // accepted, the amount of those sub-orders is paid under the main number, reported to the server, and the
-// result page follows. Money is held in whole cents.
+// result page follows. Every sub-order is kept in the local store from before it is sent until it is accepted
+// or refused (OrderSubmission.h); while one is kept, submitting sends the kept ones again under their own
+// numbers instead of making a new submission. Money is held in whole cents.
 class ConfirmOrderViewController : public BaseViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate,
@@ -117,7 +120,7 @@ public:
     std::shared_ptr<ui::Button> submitButton() const { return m_submitButton; }
 
 private:
-    // One sub-order sent: its extras identify the group when the answer comes.
+    // The submission on its way: its main number and what its accepted sub-orders cost.
     struct Submission {
         std::string mainOrderNo;
         int64_t payCents { 0 }; // accepted sub-orders paid online
@@ -128,8 +131,18 @@ private:
     void buildTableFooter();
     void showRoad(const RoadData& road);
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
+    // One sub-order on its way, with the group on the page that it orders (none for a kept sub-order whose
+    // group is not on this page).
+    struct Outgoing {
+        PendingSubOrder subOrder;
+        std::shared_ptr<OrderAttachInfo> extras;
+        ShopCartModel::List goods;
+    };
+    // The kept sub-orders of the first main number kept, each with the page's group of the same lines.
+    std::vector<Outgoing> adoptKept(std::vector<PendingSubOrder> kept);
+    void sendSubOrders(std::vector<Outgoing> outgoing);
     std::optional<size_t> indexOf(const std::shared_ptr<OrderAttachInfo>& extras) const;
-    void subOrderAccepted(const std::shared_ptr<OrderAttachInfo>& extras, const ShopCartModel::List& goods);
+    void subOrderAccepted(const std::shared_ptr<OrderAttachInfo>& extras);
     void judgeIsHasSubmitSuccess();
     void judgeIsHasAllReturnResult();
 

@@ -2,6 +2,7 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "app/AppDelegate.h"
+#include "app/DBOperation.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/NSStringHelper.h"
@@ -11,8 +12,11 @@
 #include "app/UserModel.h"
 #include "checkout/coupons/CouponSelectViewController.h"
 #include "checkout/order/ExpressTypeViewController.h"
+#include "checkout/order/OrderSubmission.h"
+#include "checkout/order/PendingOrderSettler.h"
 #include "checkout/order/RemarkViewController.h"
 #include "checkout/CheckoutReplies.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Device.h"
 #include "platform/net/Http.h"
@@ -549,8 +553,17 @@ std::string WaresOrderSubmitViewController::rst() const
 void WaresOrderSubmitViewController::submitOrderToServer()
 {
     // A second tap while the order is on its way would send a second order.
-    if (m_submitting || !isGoToLogin())
+    if (m_submitting || PendingOrderSettler::isSettling() || !isGoToLogin())
         return;
+    // A submission whose outcome was never heard is settled first, with its own numbers: this page's own is sent
+    // again, another is settled and lands on its payment.
+    if (auto kept = DBOperation::Instance().pendingSubOrders(LoginConfig::Instance().userID()); !kept.empty()) {
+        if (kept.front().mainOrderNo == m_mOrderNo)
+            send(kept.front());
+        else
+            PendingOrderSettler::settleKept();
+        return;
+    }
     m_payMethod = "在线支付";
     auto& goods = *m_waresDetail;
     if (CartCountButton::integerValue(m_remainCount) < goods.shopGoodsCount) {
@@ -598,16 +611,33 @@ void WaresOrderSubmitViewController::submitOrderToServer()
         { "sendMoney", m_useExpress ? text(m_useExpress->ExpressTypePrice()) : std::string("0.0") },
         { "mOrderNo", m_mOrderNo }, { "sOrderNo", sOrderNo }, { "couponsMoney", yuan(m_discountCents) },
         { "payClient", "2" }, { "rst", rst() } };
+    auto subOrder = OrderSubmission::make(m_mOrderNo, sOrderNo, std::move(parameters), {});
+    // Kept before it is sent, so that a lost reply finds the same numbers again.
+    if (!DBOperation::Instance().keepPendingSubOrders({ subOrder }))
+        foundation::Log::warning("order submission: cannot keep the sub-order of " + m_mOrderNo);
+    send(subOrder);
+}
+
+void WaresOrderSubmitViewController::send(const PendingSubOrder& subOrder)
+{
     m_submitting = true;
     std::weak_ptr<WaresOrderSubmitViewController> weak = self();
     getArrayFromServer(
-        "rest/goodsModuleInfo", "uploadOrderDetailForGoodsModel", parameters, "list",
-        [weak](RecordList reply) {
-            if (auto page = weak.lock()) {
-                page->m_submitting = false;
-                page->submitted(reply);
+        OrderSubmission::kModule, OrderSubmission::kOperation, subOrder.params, "list",
+        [weak, subOrder](RecordList reply) {
+            std::string message;
+            bool accepted = OrderSubmission::accepted(reply, message);
+            auto page = weak.lock();
+            if (!page) {
+                DBOperation::Instance().forgetPendingSubOrder(subOrder.subOrderNo);
+                return;
             }
+            OrderSubmission::settled(subOrder, accepted, *page);
+            page->m_submitting = false;
+            page->m_orderCents = OrderSubmission::payCents(subOrder);
+            page->submitted(reply);
         },
+        // No answer: the sub-order stays kept, and the next tap sends it again under its numbers.
         [weak](const RequestError&) {
             if (auto page = weak.lock())
                 page->m_submitting = false;
@@ -625,12 +655,12 @@ void WaresOrderSubmitViewController::submitted(const RecordList& reply)
         return;
     }
     Common::showBottomToast("订单提交成功");
-    if (m_allGoodsPriceCents <= 0) {
+    if (m_orderCents <= 0) {
         paymentOkTodo();
         return;
     }
     pushScreen(Screens::make(Screens::shared().payMethod, "PayMethodViewController",
-        static_cast<double>(m_allGoodsPriceCents) / 100, std::optional<std::string>(m_mOrderNo), std::nullopt,
+        static_cast<double>(m_orderCents) / 100, std::optional<std::string>(m_mOrderNo), std::nullopt,
         std::weak_ptr<PayMethodViewDelegate>(std::static_pointer_cast<PayMethodViewDelegate>(self()))));
 }
 
@@ -640,7 +670,7 @@ void WaresOrderSubmitViewController::paymentOkTodo()
     if (m_reporting)
         return;
     m_reporting = true;
-    auto paid = m_allGoodsPriceCents;
+    auto paid = m_orderCents;
     std::weak_ptr<WaresOrderSubmitViewController> weak = self();
     getArrayFromServer(
         "rest/goodsModuleInfo", "payOrderByOrderNo", Parameters { { "orderNo", m_mOrderNo } }, "list",

@@ -3,6 +3,7 @@
 #include "account/addresses/RoadData.h"
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
+#include "app/PendingSubOrder.h"
 #include "checkout/cart/CartCountButton.h"
 #include "checkout/coupons/Coupon.h"
 #include "checkout/order/ExpressTypeModel.h"
@@ -27,7 +28,9 @@ class View;
 // delivery contact and a remark, with a running total. Submitting sends one sub-order under a new main order
 // number ("uploadOrderDetailForGoodsModel"), pays through the pay-method page (or at once when nothing is
 // left to pay), tells the server of the payment ("payOrderByOrderNo") and ends on the result page. Money
-// is kept in whole cents; the contact of the last submitted order is kept under "lastAddress<userId>".
+// is kept in whole cents; the contact of the last submitted order is kept under "lastAddress<userId>". The
+// sub-order is kept in the local store until its outcome is known, and a kept one is sent again (or settled)
+// before anything new is ordered.
 class WaresOrderSubmitViewController : public BaseViewController,
                                        public WaresOrderSubmitting,
                                        public CartCountButtonDelegate,
@@ -127,6 +130,8 @@ private:
     int64_t expressCents() const;
     std::string remarkText() const;
     std::string rst() const;
+    // Sends the kept sub-order; its answer goes to submitted().
+    void send(const PendingSubOrder& subOrder);
     void submitted(const RecordList& reply);
 
     std::shared_ptr<WaresDetail> m_waresDetail;
@@ -140,6 +145,8 @@ private:
     std::string m_couponIds;
     int64_t m_discountCents { 0 };
     int64_t m_allGoodsPriceCents { 0 };
+    // What the order sent costs: the amount paid and reported once it is accepted.
+    int64_t m_orderCents { 0 };
     std::string m_payMethod;
     std::string m_mOrderNo;
     bool m_submitting { false };

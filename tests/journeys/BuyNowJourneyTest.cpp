@@ -148,4 +148,41 @@ TEST_F(BuyNowJourney, ACouponCoveringEverythingIsPaidWithoutThePayPage)
     EXPECT_EQ(result->resultDesc(), "您已成功付款:￥0.00");
 }
 
+TEST_F(BuyNowJourney, AnOrderWhoseReplyWasLostIsSentAgainUnderItsNumbers)
+{
+    auto page = buyNow("G1001");
+    ASSERT_TRUE(page);
+    // The stand-in records the order, but its reply never reaches the app.
+    auto& submissions = services.module<OrderSubmitService>();
+    server.handle(OrderSubmitService::kSubmitPath, [&submissions](const operatorstub::RecordedRequest& request) {
+        auto reply = submissions.uploadOrderDetailForGoodsModel(request);
+        reply.status = 502;
+        return reply;
+    });
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto first = server.requestsTo(OrderSubmitService::kSubmitPath);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(submissions.allSubOrders().size(), 1u);
+
+    // Tapping again asks about the same order instead of making a second one.
+    server.handle(OrderSubmitService::kSubmitPath,
+        [&submissions](const operatorstub::RecordedRequest& request) { return submissions.uploadOrderDetailForGoodsModel(request); });
+    server.clearRequests();
+    harness.runUntil([] { return false; }, 600ms); // the progress overlay lets taps through again
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto again = server.requestsTo(OrderSubmitService::kSubmitPath);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].param("sOrderNo"), first[0].param("sOrderNo"));
+    EXPECT_EQ(again[0].param("mOrderNo"), first[0].param("mOrderNo"));
+    EXPECT_EQ(submissions.allSubOrders().size(), 1u);
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->orderId(), first[0].param("mOrderNo"));
+    EXPECT_EQ(pay->amountCents(), 3990);
+}
+
 }

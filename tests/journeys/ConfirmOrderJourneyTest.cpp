@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "server/CartService.h"
+#include "server/CouponService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "tests/checkout/TestKeys.h"
@@ -161,6 +162,48 @@ protected:
         return lines;
     }
 
+    // Picks one of the resident's coupons for a seller section in the coupon picker.
+    void pickCoupon(ConfirmOrderViewController& page, size_t section, const std::string& cpId)
+    {
+        tapFooter(page, section, &ConfirmOrderFooterView::couponButton);
+        auto picker = top<CouponSelectViewController>();
+        ASSERT_TRUE(picker);
+        auto& offered = picker->couponDataArray();
+        auto found = std::find_if(offered.begin(), offered.end(), [&](auto& c) { return c->cpId() == cpId; });
+        ASSERT_NE(found, offered.end()) << cpId;
+        picker->selectCouponAtIndex(static_cast<size_t>(found - offered.begin()));
+        picker->confirmBtnClickHandler();
+        settle();
+    }
+
+    // The stand-in records each sub-order, but its reply never reaches the app.
+    void loseSubmissionReplies()
+    {
+        server.handle(OrderSubmitService::kSubmitPath, [this](const operatorstub::RecordedRequest& request) {
+            auto reply = services.module<OrderSubmitService>().uploadOrderDetailForGoodsModel(request);
+            reply.status = 502;
+            reply.body.clear();
+            return reply;
+        });
+    }
+    void deliverSubmissionReplies()
+    {
+        server.handle(OrderSubmitService::kSubmitPath, [this](const operatorstub::RecordedRequest& request) {
+            return services.module<OrderSubmitService>().uploadOrderDetailForGoodsModel(request);
+        });
+    }
+
+    // The resident's goods orders on the stand-in.
+    std::vector<OrderService::Order> ordersOfResident()
+    {
+        std::vector<OrderService::Order> found;
+        for (auto& each : services.module<OrderService>().orders()) {
+            if (each.owner == "1001" && !each.mainOrderNum.empty())
+                found.push_back(each);
+        }
+        return found;
+    }
+
     std::shared_ptr<ui::NavigationController> stack;
 };
 
@@ -258,6 +301,139 @@ TEST_F(ConfirmOrderJourney, ARefusedSellerIsSubmittedAgainAndPaidAlone)
     payWithAlipay();
     EXPECT_EQ(top<CommitResultViewController>()->resultDesc(), "您已成功付款:￥27.90");
     EXPECT_TRUE(localCart().empty());
+}
+
+TEST_F(ConfirmOrderJourney, ASubmissionWhoseReplyWasLostIsSettledWhenTheAppStartsAgain)
+{
+    addFromDetail("G1001", "5kg");
+    addFromDetail("G1001", "5kg");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    loseSubmissionReplies();
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto sent = subOrdersSent();
+    ASSERT_EQ(sent.size(), 1u);
+    auto mainNo = sent[0].param("mOrderNo").value_or("");
+    auto subNo = sent[0].param("sOrderNo").value_or("");
+    ASSERT_EQ(ordersOfResident().size(), 1u) << "the stand-in made the order; the app never heard of it";
+    EXPECT_FALSE(top<PayMethodViewController>());
+    EXPECT_EQ(localCart(), (std::vector<std::string> { "G1001/5kg" })) << "kept until the order is known";
+
+    // The app ends and starts again on the same home; this time the replies come through.
+    page.reset();
+    stack.reset();
+    app.reset();
+    DBOperation::Instance().close();
+    deliverSubmissionReplies();
+    server.clearRequests();
+    launch();
+    settle();
+    settle();
+
+    // The same submission was asked about again, under its own numbers, and nothing new was ordered.
+    auto again = subOrdersSent();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].param("mOrderNo"), mainNo);
+    EXPECT_EQ(again[0].param("sOrderNo"), subNo);
+    EXPECT_EQ(ordersOfResident().size(), 1u);
+    EXPECT_TRUE(localCart().empty());
+    EXPECT_TRUE(serverCart().empty());
+    EXPECT_TRUE(DBOperation::Instance().pendingSubOrders("1001").empty());
+
+    // The resident lands on that order's payment.
+    stack = std::dynamic_pointer_cast<ui::NavigationController>(shell()->selectedViewController());
+    ASSERT_TRUE(stack);
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay) << stack->topViewController()->className();
+    EXPECT_EQ(pay->orderId(), mainNo);
+    EXPECT_EQ(pay->amountCents(), 2 * 3990);
+    harness.snapshot("journey-confirm-order-settled-after-restart");
+    payWithAlipay();
+    auto result = top<CommitResultViewController>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->resultTitle(), "支付成功");
+    EXPECT_EQ(result->resultDesc(), "您已成功付款:￥79.80");
+    EXPECT_EQ(ordersOfResident().front().fields.at("ifPay"), "1");
+}
+
+TEST_F(ConfirmOrderJourney, ASubmissionWhoseReplyWasLostIsSentAgainUnderItsNumbers)
+{
+    addFromDetail("G1001", "5kg");
+    addFromDetail("G1003", "标准");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    loseSubmissionReplies();
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto first = subOrdersSent();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(toastText(), "订单提交不成功,请重新提交");
+    EXPECT_EQ(page->submitGoodsArray().size(), 2u);
+    EXPECT_EQ(ordersOfResident().size(), 2u);
+
+    // Submitting again asks about the same two sub-orders: one submission is one order per seller.
+    deliverSubmissionReplies();
+    server.clearRequests();
+    harness.runUntil([] { return false; }, 600ms); // the progress overlay lets taps through again
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto again = subOrdersSent();
+    ASSERT_EQ(again.size(), 2u);
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].param("sOrderNo"), first[i].param("sOrderNo"));
+        EXPECT_EQ(again[i].param("mOrderNo"), first[i].param("mOrderNo"));
+    }
+    EXPECT_EQ(ordersOfResident().size(), 2u);
+    EXPECT_TRUE(page->submitGoodsArray().empty());
+    EXPECT_TRUE(localCart().empty());
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->orderId(), first[0].param("mOrderNo"));
+    EXPECT_EQ(pay->amountCents(), 3990 + 1990);
+}
+
+TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)
+{
+    for (int i = 0; i < 4; ++i)
+        addFromDetail("G1001", "5kg");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    // The 30.00 coupon of 邻家生鲜 for orders from 100.00, claimed as 119.70.
+    pickCoupon(*page, 0, "CP103");
+    EXPECT_EQ(page->orderInfoArray()[0]->coupon(), "30.00");
+    page->orderInfoArray()[0]->setCouponCents(11970);
+    page->viewWillAppear(false);
+    settle();
+    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "合计¥39.90");
+    auto& coupons = services.module<operatorstub::CouponService>();
+    auto usedBefore = coupons.couponsOf("1001", "2").size();
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto refused = subOrdersSent();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].param("couponsMoney"), "119.70");
+    EXPECT_TRUE(ordersOfResident().empty());
+    EXPECT_FALSE(top<PayMethodViewController>());
+    EXPECT_TRUE(server.requestsTo(OrderService::kPayByNumberPath).empty());
+    EXPECT_EQ(localCart(), (std::vector<std::string> { "G1001/5kg" }));
+    EXPECT_EQ(coupons.couponsOf("1001", "2").size(), usedBefore) << "nothing spent";
+
+    // The coupon's own discount goes through, and that is what is paid.
+    pickCoupon(*page, 0, "CP103");
+    harness.runUntil([] { return false; }, 600ms);
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto orders = ordersOfResident();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].fields.at("couponsMoney"), "30.00");
+    EXPECT_EQ(orders[0].fields.at("money"), "129.60");
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->amountCents(), 12960);
 }
 
 }

@@ -22,23 +22,42 @@ using operatorstub::OrderSubmitService;
 using Form = std::vector<std::pair<std::string, std::string>>;
 
 // The submission and order modules over three goods of two sellers (G1 with a special price of 3.00 for
-// its first unit, G3 off the shelf), no seeded orders, and the wallet's ledger in the test's home.
+// its first unit and two delivery methods, G3 off the shelf), the resident's coupons, no seeded orders, and
+// the wallet's ledger in the test's home.
 class OrderSubmitServiceTest : public OperatorTest {
 protected:
     void SetUp() override
     {
         auto one = [](const std::string& id, const std::string& seller, const std::string& price,
-                       const std::string& shelf, const std::string& special) {
+                       const std::string& shelf, const std::string& special, const std::string& delivery) {
             return "<goods><goodsId>" + id + "</goodsId><goodsName>n" + id + "</goodsName><goodsPrice>" + price
                 + "</goodsPrice><sellerId>" + seller + "</sellerId><sellerName>店" + seller
                 + "</sellerName><isPutGoods>" + shelf + "</isPutGoods><specialOfferStatus>"
                 + (special.empty() ? "0" : "1") + "</specialOfferStatus><specialOfferBuy>0</specialOfferBuy>"
                 + "<specialOfferPrice>" + special + "</specialOfferPrice><goodsUrl>p/" + id + ".jpg,p/" + id
-                + "-2.jpg</goodsUrl></goods>";
+                + "-2.jpg</goodsUrl><deliveryType>" + delivery + "</deliveryType></goods>";
         };
         writeFile(dataDir / "seed" / "goods.xml",
-            "<catalogue>" + one("G1", "S1", "5.00", "1", "3.00") + one("G2", "S2", "12.50", "1", "")
-                + one("G3", "S2", "1.00", "0", "") + "</catalogue>");
+            "<catalogue>"
+                + one("G1", "S1", "5.00", "1", "3.00", "1@tazu@送货上门@tazu@5.00,2@tazu@到店自提@tazu@0.00")
+                + one("G2", "S2", "12.50", "1", "", "") + one("G3", "S2", "1.00", "0", "", "") + "</catalogue>");
+        // The resident's coupons: welfare C1 and C2 (2.00 each) and C8 (20.00) for every seller; of seller S1
+        // C3 (30.00 off from 100.00 spent), C5 (85% paid from 5.00), C6 (buy G1, get one more) and C7 (used);
+        // of seller S2 the cash coupon C4.
+        auto coupon = [](const std::string& id, const std::string& kind, const std::string& seller,
+                          const std::string& rule) {
+            return "<coupons><cpId>" + id + "</cpId><ticketstype>" + kind + "</ticketstype><sellerId>" + seller
+                + "</sellerId>" + rule + "</coupons>";
+        };
+        writeFile(dataDir / "seed" / "coupons.xml",
+            "<coupons-seed>" + coupon("C1", "5", "", "<preferentialPrice>2</preferentialPrice><state>1</state>")
+                + coupon("C2", "5", "", "<preferentialPrice>2</preferentialPrice><state>1</state>")
+                + coupon("C3", "3", "S1", "<preferentialPrice>30</preferentialPrice><conditionsPrice>100</conditionsPrice>")
+                + coupon("C4", "1", "S2", "<preferentialPrice>3</preferentialPrice><conditionsPrice>5</conditionsPrice>")
+                + coupon("C5", "2", "S1", "<discount>85</discount><conditionsPrice>5</conditionsPrice>")
+                + coupon("C6", "4", "S1", "<buyNumber>1</buyNumber><givenNumber>1</givenNumber><supportGoodsIds>G1</supportGoodsIds>")
+                + coupon("C7", "1", "S1", "<preferentialPrice>3</preferentialPrice><state>2</state>")
+                + coupon("C8", "5", "", "<preferentialPrice>20</preferentialPrice>") + "</coupons-seed>");
         writeFile(dataDir / "seed" / "orders.xml", "<orders></orders>");
         favourites = std::make_unique<operatorstub::FavouritesService>(dataDir);
         goods = std::make_unique<operatorstub::GoodsService>(dataDir, *favourites);
@@ -47,12 +66,16 @@ protected:
         orders = std::make_unique<OrderService>(dataDir, *weChatPay, *homeServices);
         orders->setWalletLedger(ledger);
         submit = std::make_unique<OrderSubmitService>(dataDir, *orders, *goods);
+        coupons = std::make_unique<operatorstub::CouponService>(dataDir, *goods);
+        submit->setCoupons(*coupons);
+        orders->setCoupons(*coupons);
         OperatorTest::SetUp();
         orders->install(server);
         submit->install(server);
     }
 
-    // A sub-order of seller S1: G1 x2 with its special unit (3.00 + 5.00) and delivery 5.00, less 2.00.
+    // A sub-order of seller S1: G1 x2 with its special unit (3.00 + 5.00) and delivery 5.00, less the welfare
+    // coupon C1's 2.00.
     static Form subOrder(const std::string& mainNo, const std::string& subNo)
     {
         return { { "sellerId", "S1" }, { "couponsId", "C1" }, { "goodsIds", "G1:2:红:5.00:3.00" },
@@ -95,6 +118,7 @@ protected:
     std::unique_ptr<operatorstub::HomeServicesService> homeServices;
     std::unique_ptr<OrderService> orders;
     std::unique_ptr<OrderSubmitService> submit;
+    std::unique_ptr<operatorstub::CouponService> coupons;
 };
 
 TEST_F(OrderSubmitServiceTest, SubOrdersAreRecordedAndPaidTogetherUnderTheirMainNumber)
@@ -142,30 +166,22 @@ TEST_F(OrderSubmitServiceTest, SubOrdersAreRecordedAndPaidTogetherUnderTheirMain
 
 TEST_F(OrderSubmitServiceTest, AnOrderCoveredByCouponsIsPaidWithoutTheWallet)
 {
-    // C1 is a welfare coupon of 20.00, C2 one of 2.00.
-    writeFile(dataDir / "seed" / "coupons.xml",
-        "<coupons-seed><coupons><cpId>C1</cpId><ticketstype>5</ticketstype><preferentialPrice>20</preferentialPrice>"
-        "</coupons><coupons><cpId>C2</cpId><ticketstype>5</ticketstype><preferentialPrice>2</preferentialPrice>"
-        "</coupons></coupons-seed>");
-    operatorstub::CouponService coupons(dataDir, *goods);
-    submit->setCoupons(coupons);
-    orders->setCoupons(coupons);
-    auto free = with(with(subOrder("M2", "S21"), "couponsMoney", "13.00"), "payMoney", "0.00");
+    auto free = with(with(with(subOrder("M2", "S21"), "couponsId", "C8"), "couponsMoney", "13.00"), "payMoney", "0.00");
     ASSERT_EQ(send(free)["result"], "1");
     EXPECT_EQ(pay("M2")["result"], "1");
-    // The app's word that a smaller coupon covers everything pays nothing.
-    ASSERT_EQ(send(with(with(free, "couponsId", "C2"), "sOrderNo", "S22"))["result"], "1");
+    // The app's word that a smaller coupon covers everything is refused, and pays nothing.
+    EXPECT_EQ(send(with(with(free, "couponsId", "C2"), "sOrderNo", "S22"))["result"], "0");
     EXPECT_EQ(pay("S22")["result"], "0");
 }
 
 TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrderSpendsItsCouponsOnce)
 {
     writeFile(dataDir / "seed" / "coupons.xml",
-        "<coupons-seed><coupons><cpId>C1</cpId><ticketstype>1</ticketstype><preferentialPrice>2</preferentialPrice>"
-        "<state>1</state></coupons><coupons><cpId>C2</cpId><ticketstype>1</ticketstype>"
+        "<coupons-seed><coupons><cpId>C1</cpId><ticketstype>5</ticketstype><preferentialPrice>2</preferentialPrice>"
+        "<state>1</state></coupons><coupons><cpId>C2</cpId><ticketstype>5</ticketstype>"
         "<preferentialPrice>2</preferentialPrice><state>1</state></coupons></coupons-seed>");
-    operatorstub::CouponService coupons(dataDir, *goods);
-    submit->setCoupons(coupons);
+    operatorstub::CouponService wallet(dataDir, *goods);
+    submit->setCoupons(wallet);
     struct Case {
         const char* name;
         std::string couponsId, subNo;
@@ -179,13 +195,18 @@ TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrderSpendsItsCouponsOnce)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto reply = send(with(with(subOrder("M5", c.subNo), "couponsId", c.couponsId), "sOrderNo", c.subNo));
+        // Two welfare coupons of 2.00 take 4.00 off.
+        bool two = c.couponsId.find(',') != std::string::npos;
+        auto form = with(subOrder("M5", c.subNo), "couponsId", c.couponsId);
+        if (two)
+            form = with(with(form, "couponsMoney", "4.00"), "payMoney", "9.00");
+        auto reply = send(form);
         EXPECT_EQ(reply["result"], c.result);
         if (std::string(c.result) == "0")
             EXPECT_EQ(reply["errorMsg"], "优惠券不可用");
     }
-    EXPECT_EQ(coupons.couponsOf("1001", "2").size(), 2u);
-    EXPECT_TRUE(coupons.couponsOf("1001", "1").empty());
+    EXPECT_EQ(wallet.couponsOf("1001", "2").size(), 2u);
+    EXPECT_TRUE(wallet.couponsOf("1001", "1").empty());
     EXPECT_EQ(submit->allSubOrders().size(), 1u);
 }
 
@@ -234,15 +255,130 @@ TEST_F(OrderSubmitServiceTest, RefusesWhatTheCatalogueAndTheSumsDoNotBear)
     EXPECT_TRUE(submit->allSubOrders().empty());
     EXPECT_TRUE(orders->orders().empty());
 
-    // The same sub-order twice is one order, and so is its number under another main number.
-    EXPECT_EQ(send(base)["result"], "1");
-    EXPECT_EQ(send(base)["errorMsg"], "订单已提交");
+    // The same sub-order twice is one order, and its number under another main number is refused.
+    auto first = send(base);
+    EXPECT_EQ(first["result"], "1");
+    EXPECT_EQ(send(base)["orderId"], first["orderId"]);
     EXPECT_EQ(send(with(base, "mOrderNo", "M4"))["errorMsg"], "订单已提交");
-    EXPECT_EQ(send(with(with(base, "mOrderNo", "M4"), "sOrderNo", "S41"))["result"], "1");
+    EXPECT_EQ(send(with(with(with(base, "mOrderNo", "M4"), "sOrderNo", "S41"), "couponsId", "C2"))["result"], "1");
     // A lifted refusal lets the seller's orders in.
     submit->refuseSeller("S2", "");
     EXPECT_EQ(send(cases[15].form)["result"], "1");
     EXPECT_EQ(orders->orders().size(), 3u);
+}
+
+TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
+{
+    struct Case {
+        const char* name;
+        Form changes;
+        std::string result, errorMsg;
+    };
+    // G1 x2 costs 8.00 (its special unit 3.00 and one at 5.00), home delivery 5.00; G1 x21 costs 103.00.
+    const Case cases[] = {
+        { "a discount with no coupon", { { "couponsId", "" } }, "0", "订单金额有误" },
+        { "the whole amount taken off with no coupon",
+            { { "couponsId", "" }, { "couponsMoney", "119.70" }, { "payMoney", "0.00" } }, "0", "订单金额有误" },
+        { "a 30.00 coupon claimed as 119.70",
+            { { "goodsIds", "G1:21:红:5.00:3.00" }, { "couponsId", "C3" }, { "couponsMoney", "119.70" },
+                { "payMoney", "0.00" } },
+            "0", "订单金额有误" },
+        { "a coupon below its threshold", { { "couponsId", "C3" }, { "couponsMoney", "30.00" }, { "payMoney", "0.00" } },
+            "0", "订单金额有误" },
+        { "a welfare coupon claimed for more", { { "couponsMoney", "5.00" }, { "payMoney", "8.00" } }, "0", "订单金额有误" },
+        { "another seller's coupon", { { "couponsId", "C4" }, { "couponsMoney", "3.00" }, { "payMoney", "10.00" } },
+            "0", "优惠券不可用" },
+        { "a used coupon", { { "couponsId", "C7" }, { "couponsMoney", "3.00" }, { "payMoney", "10.00" } }, "0",
+            "优惠券不可用" },
+        { "a coupon nobody holds", { { "couponsId", "C404" } }, "0", "优惠券不可用" },
+        { "a welfare coupon with another kind", { { "couponsId", "C1,C5" } }, "0", "优惠券不可用" },
+        { "home delivery for nothing", { { "sendMoney", "0.00" }, { "payMoney", "6.00" } }, "0", "订单金额有误" },
+        { "a delivery method the goods do not offer", { { "deliveryType", "专车" } }, "0", "配送方式有误" },
+        { "85% paid of 8.00", { { "couponsId", "C5" }, { "couponsMoney", "1.20" }, { "payMoney", "11.80" } }, "1", "" },
+        { "buy one, get one", { { "couponsId", "C6" }, { "couponsMoney", "5.00" }, { "payMoney", "8.00" } }, "1", "" },
+        { "two welfare coupons", { { "couponsId", "C1,C2" }, { "couponsMoney", "4.00" }, { "payMoney", "9.00" } }, "1", "" },
+        { "30.00 off 103.00",
+            { { "goodsIds", "G1:21:红:5.00:3.00" }, { "couponsId", "C3" }, { "couponsMoney", "30.00" },
+                { "payMoney", "78.00" } },
+            "1", "" },
+        { "a welfare coupon worth more than all",
+            { { "couponsId", "C8" }, { "couponsMoney", "13.00" }, { "payMoney", "0.00" } }, "1", "" },
+        { "delivery as the buy-now page shows it",
+            { { "couponsId", "" }, { "deliveryType", "送货上门 ¥5.00" }, { "couponsMoney", "0.00" }, { "payMoney", "13.00" } },
+            "1", "" },
+        { "no delivery method chosen on the buy-now page",
+            { { "couponsId", "" }, { "deliveryType", "请选择配送方式" }, { "sendMoney", "0.0" }, { "couponsMoney", "0.00" },
+                { "payMoney", "8.00" } },
+            "1", "" },
+        { "picked up in the store",
+            { { "couponsId", "" }, { "deliveryType", "到店自提" }, { "sendMoney", "0.00" }, { "couponsMoney", "0.00" },
+                { "payMoney", "8.00" } },
+            "1", "" },
+    };
+    int number { 0 };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto subNo = "S7" + std::to_string(++number);
+        auto form = subOrder("M7-" + std::to_string(number), subNo);
+        for (auto& [key, value] : c.changes)
+            form = with(form, key, value);
+        auto reply = send(form);
+        EXPECT_EQ(reply["result"], c.result);
+        EXPECT_EQ(reply["errorMsg"], c.errorMsg);
+        if (c.result != "1")
+            continue;
+        // The order keeps the amounts the stand-in worked out, which its payment is measured against.
+        auto recorded = orders->order(reply["orderId"]);
+        ASSERT_TRUE(recorded);
+        auto sent = [&](const char* key) {
+            for (auto& [name, value] : form) {
+                if (name == key)
+                    return value;
+            }
+            return std::string();
+        };
+        EXPECT_EQ(recorded->fields["money"], sent("payMoney"));
+        EXPECT_EQ(recorded->fields["couponsMoney"], sent("couponsMoney"));
+    }
+    EXPECT_EQ(submit->allSubOrders().size(), 8u);
+    EXPECT_EQ(coupons->couponsOf("1001", "1").size(), 1u) << "C4 of the other seller is left";
+    // A refused claim made no order that a payment notice could mark paid.
+    EXPECT_EQ(pay("M7-2")["result"], "0");
+    EXPECT_EQ(pay("M7-3")["result"], "0");
+}
+
+TEST_F(OrderSubmitServiceTest, ASubmissionSentAgainIsAnsweredWithItsOrder)
+{
+    auto first = send(subOrder("M9", "S91"));
+    ASSERT_EQ(first["result"], "1");
+    // Its reply was lost, or the app ended before it came: the same submission, sent again, even once the
+    // coupon it spent is gone and the seller has stopped taking orders, is the same order.
+    submit->refuseSeller("S1", "商家休息中");
+    for (int again = 0; again < 2; ++again) {
+        auto repeat = send(subOrder("M9", "S91"));
+        EXPECT_EQ(repeat["result"], "1");
+        EXPECT_EQ(repeat["orderId"], first["orderId"]);
+        EXPECT_EQ(repeat["orderNo"], "S91");
+    }
+    EXPECT_EQ(orders->orders().size(), 1u);
+    EXPECT_EQ(submit->allSubOrders().size(), 1u);
+    // Anything else under a number already used is not that submission.
+    struct Case {
+        const char* name;
+        Form form;
+    };
+    const Case others[] = {
+        { "another resident", with(subOrder("M9", "S91"), "userId", "1002") },
+        { "another main number", subOrder("M10", "S91") },
+        { "other goods", with(subOrder("M9", "S91"), "goodsIds", "G1:3:红:5.00:3.00") },
+        { "another amount", with(subOrder("M9", "S91"), "payMoney", "10.00") },
+    };
+    for (auto& each : others) {
+        auto reply = send(each.form);
+        EXPECT_EQ(reply["result"], "0") << each.name;
+        EXPECT_EQ(reply["errorMsg"], "订单已提交") << each.name;
+    }
+    EXPECT_EQ(orders->orders().size(), 1u);
 }
 
 }

@@ -320,12 +320,12 @@ TEST_F(ConfirmOrderPage, CouponsCoveringEverythingSkipThePayment)
 {
     ASSERT_TRUE(settleCart({ line("G1003", "标准", 1) }));
     chooseDelivery(0, 0);
-    // A welfare coupon of 30.00 the resident holds: the operator spends it and reckons what it is worth.
-    services->module<operatorstub::CouponService>().setCoupons(
-        { { { "cpId", "W30" }, { "ticketstype", "5" }, { "preferentialPrice", "30" }, { "state", "1" } } });
     auto extras = page->orderInfoArray()[0];
-    extras->setUseCoupon(coupon("5", "30"));
-    extras->setCouponIds("W30");
+    extras->setUseCoupon(coupon("5", "500"));
+    // The operator prices and spends only a coupon the resident holds: this one.
+    services->module<operatorstub::CouponService>().setCoupons(
+        { { { "cpId", "C5" }, { "ticketstype", "5" }, { "preferentialPrice", "500" }, { "state", "1" } } });
+    extras->setCouponIds("C5");
     page->reCaculateDiscount(0);
     page->viewWillAppear(false);
     settle();

@@ -1,0 +1,93 @@
+#include "app/DBOperation.h"
+
+#include "app/DBStatement.h"
+#include "app/DBTransaction.h"
+#include "platform/net/Http.h"
+
+namespace {
+
+constexpr const char* kPendingTable = "PendingSubOrderTable";
+
+// A line's goods id and style as form keys and values: "=" and the text when present, nothing when absent, so
+// that an absent style finds its own cart line again.
+std::string encodeLines(const std::vector<PendingSubOrder::Line>& lines)
+{
+    net::Fields fields;
+    auto part = [](const std::optional<std::string>& text) { return text ? "=" + *text : std::string(); };
+    for (auto& [goodsId, style] : lines)
+        fields.emplace_back(part(goodsId), part(style));
+    return net::formEncode(fields);
+}
+
+std::vector<PendingSubOrder::Line> decodeLines(const std::string& text)
+{
+    std::vector<PendingSubOrder::Line> lines;
+    auto part = [](const std::string& field) -> std::optional<std::string> {
+        if (field.empty() || field.front() != '=')
+            return std::nullopt;
+        return field.substr(1);
+    };
+    if (text.empty())
+        return lines;
+    for (auto& [goodsId, style] : net::formDecode(text))
+        lines.emplace_back(part(goodsId), part(style));
+    return lines;
+}
+
+}
+
+bool DBOperation::keepPendingSubOrders(const std::vector<PendingSubOrder>& subOrders)
+{
+    std::lock_guard lock(m_mutex);
+    if (!openLocked())
+        return false;
+    DBTransaction transaction([this](const char* sql) { return execute(sql); });
+    if (!transaction.begun())
+        return false;
+    if (!isTableExist(kPendingTable)
+        && !execute("CREATE TABLE PendingSubOrderTable (subOrderNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
+                    "mainOrderNo TEXT NOT NULL, params TEXT NOT NULL, lines TEXT NOT NULL)"))
+        return false;
+    for (auto& each : subOrders) {
+        DBStatement insert(prepare("INSERT OR REPLACE INTO PendingSubOrderTable (subOrderNo, account, mainOrderNo, "
+                                   "params, lines) VALUES (?, ?, ?, ?, ?)"));
+        insert.bind(each.subOrderNo).bind(each.account).bind(each.mainOrderNo);
+        insert.bind(net::formEncode(each.params)).bind(encodeLines(each.lines));
+        if (!insert.run())
+            return false;
+    }
+    return transaction.commit();
+}
+
+std::vector<PendingSubOrder> DBOperation::pendingSubOrders(const std::string& account)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PendingSubOrder> found;
+    if (account.empty() || !openLocked() || !isTableExist(kPendingTable))
+        return found;
+    DBStatement query(prepare("SELECT subOrderNo, mainOrderNo, params, lines FROM PendingSubOrderTable "
+                              "WHERE account = ? ORDER BY rowid"));
+    query.bind(account);
+    while (query.next()) {
+        PendingSubOrder each;
+        each.account = account;
+        each.subOrderNo = query.text(0).value_or("");
+        each.mainOrderNo = query.text(1).value_or("");
+        auto params = query.text(2).value_or("");
+        if (!params.empty())
+            each.params = net::formDecode(params);
+        each.lines = decodeLines(query.text(3).value_or(""));
+        found.push_back(std::move(each));
+    }
+    return found;
+}
+
+bool DBOperation::forgetPendingSubOrder(const std::string& subOrderNo)
+{
+    std::lock_guard lock(m_mutex);
+    if (!openLocked() || !isTableExist(kPendingTable))
+        return false;
+    DBStatement remove(prepare("DELETE FROM PendingSubOrderTable WHERE subOrderNo = ?"));
+    remove.bind(subOrderNo);
+    return remove.run();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/PendingSubOrder.h"
+#include "app/Record.h"
+#include "app/ShopCartModel.h"
+
+#include <string>
+
+class BaseViewController;
+
+// What the confirm-order page and the settling of a kept submission share: a goods order's sub-orders are kept
+// in the local store (app/PendingSubOrder.h) before they are sent and until their outcome is known, so that a
+// lost reply or a restart sends the same sub-orders again instead of making a second order.
+namespace OrderSubmission {
+
+inline constexpr const char* kModule = "rest/goodsModuleInfo";
+inline constexpr const char* kOperation = "uploadOrderDetailForGoodsModel";
+
+// The sub-order of the signed-in resident about to be sent, with the cart lines it orders.
+PendingSubOrder make(const std::string& mainOrderNo, const std::string& subOrderNo, Parameters params,
+    const ShopCartModel::List& goods);
+
+// Whether the reply accepted the sub-order: its LAST element's "result" is "1". Otherwise `message` is the
+// reason to show, the element's "errorMsg" or "订单提交失败".
+bool accepted(const RecordList& reply, std::string& message);
+
+// The sub-order's outcome is known: it is forgotten, and when it was accepted the lines it ordered leave the
+// local cart and, through the screen's request road, the server's cart, and the cart badge is counted again.
+void settled(const PendingSubOrder& subOrder, bool accepted, BaseViewController& road);
+
+// The sub-order's amount in cents ("payMoney"), and whether it is paid online ("payType" "0").
+int64_t payCents(const PendingSubOrder& subOrder);
+bool paysOnline(const PendingSubOrder& subOrder);
+
+}

@@ -1,0 +1,169 @@
+#include "checkout/order/PendingOrderSettler.h"
+
+#include "app/AppDelegate.h"
+#include "app/BaseViewController.h"
+#include "app/Common.h"
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
+#include "checkout/CheckoutReplies.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/order/OrderSubmission.h"
+#include "checkout/payment/PayMethodViewController.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+std::shared_ptr<PendingOrderSettler>& settling()
+{
+    static std::shared_ptr<PendingOrderSettler> settler;
+    return settler;
+}
+
+}
+
+std::shared_ptr<PendingOrderSettler> PendingOrderSettler::current() { return settling(); }
+
+bool PendingOrderSettler::isSettling() { return settling() && settling()->m_sending; }
+
+void PendingOrderSettler::settleKept()
+{
+    auto& login = LoginConfig::Instance();
+    if (!login.userLogged())
+        return;
+    if (auto& running = settling(); running && (running->m_sending || running->m_reporting))
+        return;
+    auto kept = DBOperation::Instance().pendingSubOrders(login.userID());
+    if (kept.empty())
+        return;
+    auto settler = std::make_shared<PendingOrderSettler>();
+    settler->m_mainOrderNo = kept.front().mainOrderNo;
+    for (auto& each : kept) {
+        if (each.mainOrderNo == settler->m_mainOrderNo)
+            settler->m_subOrders.push_back(std::move(each));
+    }
+    settler->m_road = std::make_shared<BaseViewController>();
+    settling() = settler;
+    foundation::Log::info("order submission: settling " + settler->m_mainOrderNo);
+    settler->send();
+}
+
+void PendingOrderSettler::send()
+{
+    m_sending = true;
+    auto self = shared_from_this();
+    for (auto& subOrder : m_subOrders) {
+        m_road->getArrayFromServer(
+            OrderSubmission::kModule, OrderSubmission::kOperation, subOrder.params, "list",
+            [self, subOrder](RecordList reply) {
+                std::string message;
+                bool accepted = OrderSubmission::accepted(reply, message);
+                OrderSubmission::settled(subOrder, accepted, *self->m_road);
+                if (accepted) {
+                    ++self->m_accepted;
+                    if (OrderSubmission::paysOnline(subOrder)) {
+                        self->m_anyOnline = true;
+                        self->m_payCents += OrderSubmission::payCents(subOrder);
+                    }
+                } else {
+                    Common::showBottomToast(message);
+                }
+                self->answered();
+            },
+            [self](const RequestError&) {
+                ++self->m_lost;
+                self->answered();
+            });
+    }
+}
+
+void PendingOrderSettler::answered()
+{
+    if (++m_answers < m_subOrders.size())
+        return;
+    m_sending = false;
+    if (m_lost > 0) {
+        // Still no word: the sub-orders stay kept, and the next start or submission asks again.
+        Common::showBottomToast(kNoConnection);
+        return;
+    }
+    if (m_accepted == 0)
+        return;
+    if (!m_anyOnline) {
+        auto result = std::make_shared<CommitResultViewController>();
+        result->setEFromViewID(CommitResultViewController::goodsOrder);
+        result->setResultTitle("下单成功");
+        result->setResultDesc("您已成功提交订单");
+        push(result);
+        return;
+    }
+    Common::showBottomToast("订单提交成功");
+    if (m_payCents < 1) {
+        paymentOkTodo();
+        return;
+    }
+    auto pay = std::make_shared<PayMethodViewController>();
+    pay->setOrderId(m_mainOrderNo);
+    pay->setAmount(static_cast<double>(m_payCents) / 100);
+    pay->setDelegate(std::static_pointer_cast<PayMethodViewDelegate>(shared_from_this()));
+    push(pay);
+}
+
+void PendingOrderSettler::paymentOkTodo()
+{
+    if (m_reporting)
+        return;
+    m_reporting = true;
+    auto self = shared_from_this();
+    m_road->getArrayFromServer(
+        OrderSubmission::kModule, "payOrderByOrderNo", Parameters { { "orderNo", m_mainOrderNo } }, "list",
+        [self](RecordList records) {
+            self->m_reporting = false;
+            if (!CheckoutReplies::paymentRecorded(records)) {
+                Common::showBottomToast("提交订单失败");
+                return;
+            }
+            auto first = records.front();
+            auto coupons = first.find("coupons");
+            auto done = std::make_shared<CommitResultViewController>();
+            done->setEFromViewID(CommitResultViewController::goodsOrder);
+            done->setResultTitle("支付成功");
+            done->setResultDesc("您已成功付款:￥" + ShopCartModel::priceText(self->m_payCents));
+            done->setCouponsStr(coupons == first.end() ? std::string() : coupons->second);
+            self->push(done);
+        },
+        [self](const RequestError&) {
+            self->m_reporting = false;
+            Common::showBottomToast(kNoConnection);
+        });
+}
+
+void PendingOrderSettler::paymentFailTodo()
+{
+    auto result = std::make_shared<CommitResultViewController>();
+    result->setEFromViewID(CommitResultViewController::paymentFailed);
+    result->setResultTitle("支付失败");
+    result->setResultDesc("亲，您的订单支付失败啦");
+    push(result);
+}
+
+std::shared_ptr<ui::NavigationController> PendingOrderSettler::shownStack()
+{
+    auto* app = Common::appDelegate();
+    auto root = app && app->window() ? app->window()->rootViewController() : nullptr;
+    if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(root))
+        return std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+    return std::dynamic_pointer_cast<ui::NavigationController>(root);
+}
+
+void PendingOrderSettler::push(const std::shared_ptr<ui::ViewController>& screen)
+{
+    auto stack = shownStack();
+    if (!stack || !screen) {
+        foundation::Log::warning("order submission: no page to show the settled order on");
+        return;
+    }
+    stack->pushViewController(screen, true);
+}

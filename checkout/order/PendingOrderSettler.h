@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/PayMethodViewDelegate.h"
+#include "app/PendingSubOrder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BaseViewController;
+
+namespace ui {
+class NavigationController;
+class ViewController;
+}
+
+// Settles the goods order submission that the signed-in resident's app kept but never heard the outcome of (its
+// reply was lost, or the app ended before it came): the kept sub-orders are sent again with the same numbers,
+// which the operator answers with the orders it made. Each answered sub-order is forgotten; the lines of the
+// accepted ones leave the cart; then the resident lands on the payment of that main order number in the tab
+// shown, and the payment ends on the result page as on the confirm-order page. A sub-order that still gets no
+// answer stays kept for the next time.
+class PendingOrderSettler : public PayMethodViewDelegate, public std::enable_shared_from_this<PendingOrderSettler> {
+public:
+    static constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+
+    // Starts settling the kept sub-orders of the first main order number kept for the signed-in resident, unless
+    // a settling is under way; does nothing when none is kept.
+    static void settleKept();
+    // The settling under way or last run, if any (tests look at it).
+    static std::shared_ptr<PendingOrderSettler> current();
+    // Whether kept sub-orders are on their way again now: the order pages then send nothing themselves.
+    static bool isSettling();
+
+    using PayMethodViewDelegate::paymentOkTodo;
+    void paymentOkTodo() override;
+    void paymentFailTodo() override;
+
+    const std::string& mainOrderNo() const { return m_mainOrderNo; }
+    int64_t payCents() const { return m_payCents; }
+
+private:
+    void send();
+    void answered();
+    void push(const std::shared_ptr<ui::ViewController>& screen);
+    static std::shared_ptr<ui::NavigationController> shownStack();
+
+    std::shared_ptr<BaseViewController> m_road;
+    std::vector<PendingSubOrder> m_subOrders;
+    std::string m_mainOrderNo;
+    size_t m_answers { 0 };
+    size_t m_accepted { 0 };
+    size_t m_lost { 0 };
+    int64_t m_payCents { 0 };
+    bool m_anyOnline { false };
+    bool m_sending { false };
+    bool m_reporting { false };
+};
