@@ -398,10 +398,12 @@ TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
 {
     auto home = stack(0);
     auto listener = std::make_shared<Listener>();
+    // Each payment is of an order of its own: the wallet pays a trade number once.
+    int orders = 0;
     auto pushPay = [&] {
         auto pay = std::make_shared<PayMethodViewController>();
         pay->setAmount(19.99);
-        pay->setOrderId(std::string("W2"));
+        pay->setOrderId("W2-" + std::to_string(++orders));
         pay->setDelegate(listener);
         home->pushViewController(pay, false);
         settle();
