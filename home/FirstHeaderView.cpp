@@ -91,10 +91,19 @@ void FirstHeaderView::loadHeaderData(const std::vector<std::string>& paths)
             ++m_imageDownUrlCount;
             continue;
         }
-        auto ticket = net::ImageLoader::shared().load(url, [weak, load, index](const ui::Image& image) {
-            if (auto self = weak.lock())
-                self->downloadFinished(load, index, image);
-        });
+        auto ticket = net::ImageLoader::shared().load(
+            url,
+            [weak, load, index](const ui::Image& image) {
+                if (auto self = weak.lock())
+                    self->downloadFinished(load, index, image);
+            },
+            net::ImageLoader::Caching::MemoryAndDisk,
+            // A slide fills the banner.
+            [weak] {
+                auto self = weak.lock();
+                return self ? ui::ImageView::drawnPixels(self->m_cycleBannerView->bounds().size, ui::ContentMode::ScaleToFill)
+                            : ui::Size();
+            });
         m_adImageOperateArray.push_back(ticket);
     }
     cycleBannerReload();

@@ -29,6 +29,7 @@ public:
     void setGoodsImgBtnClickBlock(std::function<void()> block) { goodsImgBtnClickBlock = std::move(block); }
     void setCartBtnClickBlock(std::function<void()> block) { cartBtnClickBlock = std::move(block); }
 
+    const std::shared_ptr<ui::ImageView>& picture() const { return m_picture; }
     const std::shared_ptr<ui::Label>& goodsName() const { return m_goodsName; }
     const std::shared_ptr<ui::Label>& goodsPrice() const { return m_goodsPrice; }
     const std::shared_ptr<ui::Button>& cartBtn() const { return m_cartBtn; }

@@ -132,16 +132,25 @@ void BenefitPeopleCollectionViewCell::loadCellDataForGroupon(
         return;
     std::weak_ptr<BenefitPeopleCollectionViewCell> weak
         = std::static_pointer_cast<BenefitPeopleCollectionViewCell>(shared_from_this());
-    m_limitBuyTicket = net::ImageLoader::shared().load(url, [weak, url](const ui::Image& image) {
-        auto self = weak.lock();
-        if (!self || self->m_limitBuyURL != url)
-            return;
-        self->m_limitBuyTicket = 0;
-        if (image.isEmpty())
-            return;
-        self->m_limitBuyBtn->setBackgroundImage(image, ui::Normal);
-        self->m_limitBuyBtn->setBackgroundImage(image, ui::Highlighted);
-    });
+    m_limitBuyTicket = net::ImageLoader::shared().load(
+        url,
+        [weak, url](const ui::Image& image) {
+            auto self = weak.lock();
+            if (!self || self->m_limitBuyURL != url)
+                return;
+            self->m_limitBuyTicket = 0;
+            if (image.isEmpty())
+                return;
+            self->m_limitBuyBtn->setBackgroundImage(image, ui::Normal);
+            self->m_limitBuyBtn->setBackgroundImage(image, ui::Highlighted);
+        },
+        net::ImageLoader::Caching::MemoryAndDisk,
+        // The picture is the button's background, stretched over it.
+        [weak] {
+            auto self = weak.lock();
+            return self ? ui::ImageView::drawnPixels(self->m_limitBuyBtn->bounds().size, ui::ContentMode::ScaleToFill)
+                        : ui::Size();
+        });
 }
 
 void BenefitPeopleCollectionViewCell::selectFunctionAreaHandler(ui::Control& sender)

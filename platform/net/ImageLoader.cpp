@@ -9,11 +9,13 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Carousel.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -106,6 +109,63 @@ namespace {
         if (stream.bad())
             return std::nullopt;
         return bytes.str();
+    }
+
+    // A cache file holds the body as it came when the picture was decoded at its full size, or else the
+    // smaller picture that was decoded, after a line naming the full size (so that it keeps its size in points).
+    constexpr std::string_view reducedMark { "brellisk-reduced " };
+
+    struct CacheFile {
+        std::string picture;
+        bool whole { true };
+        int sourceWidth { 0 };
+        int sourceHeight { 0 };
+        int width { 0 };
+        int height { 0 };
+    };
+
+    std::optional<CacheFile> parseCacheFile(std::string bytes)
+    {
+        CacheFile file;
+        if (std::string_view(bytes).starts_with(reducedMark)) {
+            size_t end = bytes.find('\n');
+            if (end == std::string::npos)
+                return std::nullopt;
+            std::string_view line = std::string_view(bytes).substr(reducedMark.size(), end - reducedMark.size());
+            size_t space = line.find(' ');
+            if (space == std::string_view::npos)
+                return std::nullopt;
+            auto number = [](std::string_view text, int& value) {
+                auto [at, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+                return problem == std::errc {} && at == text.data() + text.size() && value > 0;
+            };
+            if (!number(line.substr(0, space), file.sourceWidth) || !number(line.substr(space + 1), file.sourceHeight))
+                return std::nullopt;
+            file.whole = false;
+            file.picture = bytes.substr(end + 1);
+        } else {
+            file.picture = std::move(bytes);
+        }
+        auto size = ui::Image::pixelSizeInHeader(file.picture);
+        if (!size)
+            return std::nullopt;
+        std::tie(file.width, file.height) = *size;
+        if (file.whole) {
+            file.sourceWidth = file.width;
+            file.sourceHeight = file.height;
+        }
+        return file;
+    }
+
+    // What the disk keeps of a picture decoded smaller than its body: the smaller picture, as PNG when it
+    // has transparent parts and as JPEG otherwise.
+    std::string reducedCacheFile(const ui::Image& image, int sourceWidth, int sourceHeight)
+    {
+        std::string picture = image.isOpaque() ? image.jpegData(0.9) : image.pngData();
+        if (picture.empty())
+            return {};
+        return std::string(reducedMark) + std::to_string(sourceWidth) + " " + std::to_string(sourceHeight) + "\n"
+            + picture;
     }
 
     // Written under a name of its own and renamed into place, so that a reader never sees half a file.
@@ -198,10 +258,23 @@ namespace {
         return static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight()) * 4;
     }
 
+    // A decoded picture, and whether it has all the pixels of its body (else it was decoded smaller).
+    struct Kept {
+        ui::Image image;
+        bool whole { true };
+
+        bool covers(ui::Size pixels) const
+        {
+            return whole || (image.pixelWidth() >= pixels.width && image.pixelHeight() >= pixels.height);
+        }
+    };
+
     // Decoded pictures by address; the least recently used ones leave first when over the limit.
     class MemoryCache {
     public:
-        std::optional<ui::Image> get(const std::string& url)
+        bool contains(const std::string& url) const { return m_index.contains(url); }
+
+        std::optional<Kept> get(const std::string& url)
         {
             auto it = m_index.find(url);
             if (it == m_index.end())
@@ -210,15 +283,15 @@ namespace {
             return it->second->second;
         }
 
-        void put(const std::string& url, const ui::Image& image)
+        void put(const std::string& url, const Kept& kept)
         {
             remove(url);
             // A picture larger than the whole cache would only push everything else out.
-            if (imageBytes(image) > m_limit)
+            if (imageBytes(kept.image) > m_limit)
                 return;
-            m_order.emplace_front(url, image);
+            m_order.emplace_front(url, kept);
             m_index[url] = m_order.begin();
-            m_bytes += imageBytes(image);
+            m_bytes += imageBytes(kept.image);
             trim();
         }
 
@@ -242,7 +315,7 @@ namespace {
             auto it = m_index.find(url);
             if (it == m_index.end())
                 return;
-            m_bytes -= imageBytes(it->second->second);
+            m_bytes -= imageBytes(it->second->second.image);
             m_order.erase(it->second);
             m_index.erase(it);
         }
@@ -253,8 +326,8 @@ namespace {
                 remove(m_order.back().first);
         }
 
-        std::list<std::pair<std::string, ui::Image>> m_order;
-        std::unordered_map<std::string, std::list<std::pair<std::string, ui::Image>>::iterator> m_index;
+        std::list<std::pair<std::string, Kept>> m_order;
+        std::unordered_map<std::string, std::list<std::pair<std::string, Kept>>::iterator> m_index;
         size_t m_bytes { 0 };
         size_t m_limit { ImageLoader::defaultMemoryCacheBytes };
     };
@@ -269,6 +342,8 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     struct Waiter {
         std::string url;
         Completion completion;
+        DrawnPixels drawnAt;
+        bool memoryOnly { false };
     };
 
     // The one fetch of an address that every waiting ticket shares.
@@ -301,31 +376,69 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
         return cacheDirectory.empty() ? foundation::AppHome::caches() / "Images" : cacheDirectory;
     }
 
-    uint64_t load(const std::string& url, Completion completion, Caching caching = Caching::MemoryAndDisk)
+    // The pixels a waiting view needs now; the screen's when it doesn't tell.
+    static ui::Size pixelsFor(const Waiter& waiter)
+    {
+        ui::Size pixels = waiter.drawnAt ? waiter.drawnAt() : ui::Size();
+        if (pixels.width > 0 && pixels.height > 0)
+            return { std::ceil(pixels.width), std::ceil(pixels.height) };
+        ui::Size screen = ui::Window::screenSize();
+        double scale = ui::Window::screenScale();
+        return { std::ceil(screen.width * scale), std::ceil(screen.height * scale) };
+    }
+
+    // What covers every view waiting for the address.
+    ui::Size pixelsFor(const std::string& url) const
+    {
+        ui::Size pixels;
+        auto fetch = fetches.find(url);
+        if (fetch != fetches.end()) {
+            for (uint64_t ticket : fetch->second.tickets) {
+                if (auto waiter = waiters.find(ticket); waiter != waiters.end()) {
+                    ui::Size needed = pixelsFor(waiter->second);
+                    pixels = { std::max(pixels.width, needed.width), std::max(pixels.height, needed.height) };
+                }
+            }
+        }
+        return pixels.width > 0 ? pixels : pixelsFor(Waiter {});
+    }
+
+    uint64_t load(const std::string& url, Completion completion, Caching caching, DrawnPixels drawnAt)
     {
         uint64_t ticket = ++lastTicket;
-        waiters.emplace(ticket, Waiter { url, std::move(completion) });
+        waiters.emplace(ticket, Waiter { url, std::move(completion), std::move(drawnAt), caching == Caching::MemoryOnly });
         if (!isWebURL(url)) {
             foundation::Log::info("ImageLoader: refused an address that is not http or https");
             answerLater(ticket, {});
             return ticket;
         }
-        if (auto image = memory.get(url)) {
-            answerLater(ticket, *image);
+        if (memory.contains(url)) {
+            answerFromMemoryLater(ticket);
             return ticket;
         }
+        join(ticket);
+        return ticket;
+    }
+
+    // Adds the ticket to the fetch of its address, starting one (on the disk, or the network for memory-only
+    // loads) when none is under way.
+    void join(uint64_t ticket)
+    {
+        auto waiter = waiters.find(ticket);
+        if (waiter == waiters.end())
+            return;
+        const std::string& url = waiter->second.url;
         auto [it, added] = fetches.try_emplace(url);
         it->second.tickets.push_back(ticket);
-        if (caching == Caching::MemoryOnly)
+        if (waiter->second.memoryOnly)
             it->second.keepOnDisk = false;
-        if (added && caching == Caching::MemoryOnly) {
+        if (added && waiter->second.memoryOnly) {
             it->second.stage = Stage::Queued;
             queue.push_back(url);
             startDownloads();
         } else if (added) {
             lookOnDisk(url);
         }
-        return ticket;
     }
 
     void cancel(uint64_t ticket)
@@ -356,6 +469,26 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
         });
     }
 
+    // On the next turn, when the view asking has been laid out: the kept picture if it has pixels enough for
+    // the view, else a fetch for a larger one.
+    void answerFromMemoryLater(uint64_t ticket)
+    {
+        std::weak_ptr<Core> weak = weak_from_this();
+        foundation::RunLoop::main().post([weak, ticket, generation = generation] {
+            auto core = weak.lock();
+            if (!core || core->generation != generation)
+                return;
+            auto waiter = core->waiters.find(ticket);
+            if (waiter == core->waiters.end())
+                return;
+            auto kept = core->memory.get(waiter->second.url);
+            if (kept && kept->covers(pixelsFor(waiter->second)))
+                core->answer(ticket, kept->image);
+            else
+                core->join(ticket);
+        });
+    }
+
     void answer(uint64_t ticket, const ui::Image& image)
     {
         auto waiter = waiters.find(ticket);
@@ -380,34 +513,79 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
             answer(ticket, image);
     }
 
+    // Reads the address's cache file on a worker; the main thread then decides whether it has pixels enough.
     void lookOnDisk(const std::string& url)
     {
         fs::path file = resolvedCacheDirectory() / cacheFileName(url);
         std::weak_ptr<Core> weak = weak_from_this();
         workers.submit([weak, url, file, maxBytes = maxBodyBytes, generation = generation] {
-            ui::Image image;
+            std::optional<CacheFile> found;
             if (auto bytes = readCacheFile(file, maxBytes)) {
-                image = ui::Image::fromData(*bytes);
+                found = parseCacheFile(std::move(*bytes));
                 // Damaged or from a loader with other limits: fetch it again.
-                if (image.isEmpty()) {
+                if (!found) {
                     std::error_code error;
                     fs::remove(file, error);
-                } else {
-                    touch(file);
                 }
             }
-            foundation::RunLoop::main().post([weak, url, image = std::move(image), generation] {
+            foundation::RunLoop::main().post([weak, url, found = std::move(found), generation]() mutable {
                 if (auto core = weak.lock(); core && core->generation == generation)
-                    core->lookedOnDisk(url, image);
+                    core->lookedOnDisk(url, std::move(found));
             });
         });
     }
 
-    void lookedOnDisk(const std::string& url, const ui::Image& image)
+    void lookedOnDisk(const std::string& url, std::optional<CacheFile> found)
     {
-        if (!image.isEmpty()) {
-            memory.put(url, image);
-            finish(url, image);
+        auto fetch = fetches.find(url);
+        if (fetch == fetches.end())
+            return;
+        if (fetch->second.tickets.empty()) {
+            fetches.erase(fetch);
+            return;
+        }
+        ui::Size pixels = pixelsFor(url);
+        // A smaller copy serves only views it covers; a larger view has the body fetched again.
+        if (found && (found->whole || (found->width >= pixels.width && found->height >= pixels.height))) {
+            fetch->second.stage = Stage::Decoding;
+            decodeCacheFile(url, std::move(*found), pixels);
+            return;
+        }
+        fetch->second.stage = Stage::Queued;
+        queue.push_back(url);
+        startDownloads();
+    }
+
+    void decodeCacheFile(const std::string& url, CacheFile found, ui::Size pixels)
+    {
+        fs::path file = resolvedCacheDirectory() / cacheFileName(url);
+        std::weak_ptr<Core> weak = weak_from_this();
+        workers.submit([weak, url, file, found = std::move(found), pixels, generation = generation] {
+            Kept kept;
+            if (found.whole) {
+                kept.image = ui::Image::fromData(found.picture, static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+                kept.whole = kept.image.pixelWidth() == found.sourceWidth;
+            } else {
+                kept.image = ui::Image::fromData(found.picture, static_cast<double>(found.width) / found.sourceWidth);
+                kept.whole = false;
+            }
+            std::error_code error;
+            if (kept.image.isEmpty())
+                fs::remove(file, error);
+            else
+                touch(file);
+            foundation::RunLoop::main().post([weak, url, kept = std::move(kept), generation] {
+                if (auto core = weak.lock(); core && core->generation == generation)
+                    core->decodedFromDisk(url, kept);
+            });
+        });
+    }
+
+    void decodedFromDisk(const std::string& url, const Kept& kept)
+    {
+        if (!kept.image.isEmpty()) {
+            memory.put(url, kept);
+            finish(url, kept.image);
             return;
         }
         auto fetch = fetches.find(url);
@@ -462,31 +640,39 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
         bool keepOnDisk { fetch != fetches.end() && fetch->second.keepOnDisk };
         if (fetch != fetches.end())
             fetch->second.stage = Stage::Decoding;
+        ui::Size pixels = pixelsFor(url);
         fs::path file = resolvedCacheDirectory() / cacheFileName(url);
         std::weak_ptr<Core> weak = weak_from_this();
-        workers.submit([weak, url, file, keepOnDisk, limit = diskCacheBytes, body = result.response->body,
+        workers.submit([weak, url, file, keepOnDisk, pixels, limit = diskCacheBytes, body = result.response->body,
                            generation = generation] {
-            ui::Image image = ui::Image::fromData(body);
-            // Only what decodes is kept, so an error page is fetched again next time.
-            if (!image.isEmpty() && keepOnDisk) {
-                writeCacheFile(file, body);
-                trimCacheFolder(file.parent_path(), limit);
+            Kept kept;
+            kept.image = ui::Image::fromData(body, static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+            auto source = ui::Image::pixelSizeInHeader(body);
+            kept.whole = source && kept.image.pixelWidth() == source->first;
+            // Only what decodes is kept, so an error page is fetched again next time; and only the pixels that
+            // were decoded.
+            if (!kept.image.isEmpty() && keepOnDisk) {
+                std::string bytes = kept.whole ? body : reducedCacheFile(kept.image, source->first, source->second);
+                if (!bytes.empty()) {
+                    writeCacheFile(file, bytes);
+                    trimCacheFolder(file.parent_path(), limit);
+                }
             }
-            foundation::RunLoop::main().post([weak, url, image = std::move(image), generation] {
+            foundation::RunLoop::main().post([weak, url, kept = std::move(kept), generation] {
                 if (auto core = weak.lock(); core && core->generation == generation)
-                    core->decoded(url, image);
+                    core->decoded(url, kept);
             });
         });
     }
 
-    void decoded(const std::string& url, const ui::Image& image)
+    void decoded(const std::string& url, const Kept& kept)
     {
-        if (image.isEmpty()) {
+        if (kept.image.isEmpty()) {
             fail(url, "not a picture, or too large");
             return;
         }
-        memory.put(url, image);
-        finish(url, image);
+        memory.put(url, kept);
+        finish(url, kept.image);
     }
 
     // The run loop dropped its queued work (tests between cases): the answers this core waits for are gone.
@@ -531,23 +717,28 @@ void ImageLoader::install()
     // Views may outlive the shared loader while the process exits; then they ask nothing of it.
     std::weak_ptr<Core> weak = shared().m_core;
     ui::ImageView::setURLLoader(
-        [weak](const std::string& url, std::function<void(const ui::Image&)> completion) -> uint64_t {
+        [weak](const std::string& url, ui::ImageView::DrawnPixels drawnAt,
+            std::function<void(const ui::Image&)> completion) -> uint64_t {
             auto core = weak.lock();
-            return core ? core->load(url, std::move(completion)) : 0;
+            return core ? core->load(url, std::move(completion), Caching::MemoryAndDisk, std::move(drawnAt)) : 0;
         },
         [weak](uint64_t ticket) {
             if (auto core = weak.lock())
                 core->cancel(ticket);
         });
-    ui::Carousel::setDefaultImageLoader([weak](const std::string& url, std::function<void(ui::Image)> completion) {
-        if (auto core = weak.lock())
-            core->load(url, [completion = std::move(completion)](const ui::Image& image) { completion(image); });
+    ui::Carousel::setDefaultImageLoader([weak](const std::string& url, std::function<ui::Size()> drawnAt,
+                                            std::function<void(ui::Image)> completion) {
+        if (auto core = weak.lock()) {
+            core->load(
+                url, [completion = std::move(completion)](const ui::Image& image) { completion(image); },
+                Caching::MemoryAndDisk, std::move(drawnAt));
+        }
     });
 }
 
-uint64_t ImageLoader::load(const std::string& url, Completion completion, Caching caching)
+uint64_t ImageLoader::load(const std::string& url, Completion completion, Caching caching, DrawnPixels drawnAt)
 {
-    return m_core->load(url, std::move(completion), caching);
+    return m_core->load(url, std::move(completion), caching, std::move(drawnAt));
 }
 
 void ImageLoader::cancel(uint64_t ticket) { m_core->cancel(ticket); }

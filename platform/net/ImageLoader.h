@@ -13,7 +13,8 @@
 namespace net {
 
 // Fetches pictures by web address (http and https only) with a bounded memory cache and a bounded disk cache in
-// the app home's caches folder. Bodies are decoded off the main thread; a few downloads run at a time and the
+// the app home's caches folder. Pictures are decoded at most at the pixels they are drawn at, and both caches
+// hold them at that size: a large picture on a small view costs the view's pixels, not the picture's. Bodies are decoded off the main thread; a few downloads run at a time and the
 // rest wait their turn; requests for an address already being fetched share that download. A body that is
 // not a picture (an error page, HTML, a cut-off file), too large, too many pixels, or that doesn't arrive in
 // time gives an empty image. Use it from the main thread.
@@ -44,9 +45,17 @@ public:
     // other loads is not written either.
     enum class Caching { MemoryAndDisk, MemoryOnly };
 
+    // The device pixels a picture will fill (a view's bounds at the screen's scale), asked once its bytes are
+    // in hand, when the view asking has as a rule been laid out. Zero, or no function: not known; then the
+    // screen's pixels stand in.
+    using DrawnPixels = std::function<ui::Size()>;
+
     // Returns a ticket for cancel(); the completion of a cancelled ticket never runs. A memory-cache hit
-    // still completes on a later turn of the run loop, never inside load().
-    uint64_t load(const std::string& url, Completion completion, Caching caching = Caching::MemoryAndDisk);
+    // still completes on a later turn of the run loop, never inside load(). A picture is decoded no larger
+    // than needed to cover the pixels drawnAt gives (ui::Image::fromData), and the caches keep it at that
+    // size; a later load that needs more pixels than the picture kept fetches it again.
+    uint64_t load(const std::string& url, Completion completion, Caching caching = Caching::MemoryAndDisk,
+        DrawnPixels drawnAt = {});
     void cancel(uint64_t ticket);
 
     // Where downloaded bodies are kept, one file per address named by a hash of it. Empty (the default)

@@ -309,6 +309,7 @@ bool HostWindow::fitToWindow()
     m_pixelScale = std::min(pixelWidth / points.width, pixelHeight / points.height);
     // Text measured at the scale it is painted at shares its fonts with the painting.
     ui::PangoTextMeasurer::setPaintingScale(m_pixelScale);
+    ui::Window::setScreenScale(m_pixelScale);
     m_origin = { std::floor((pixelWidth - points.width * m_pixelScale) / 2),
         std::floor((pixelHeight - points.height * m_pixelScale) / 2) };
     m_pixelsPerUnit = windowWidth > 0 ? static_cast<double>(pixelWidth) / windowWidth : 1;

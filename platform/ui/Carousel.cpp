@@ -15,9 +15,9 @@ namespace {
     constexpr double PageControlHeight = 30;
 
     // Never destroyed, like the views that may use it while the process exits.
-    Carousel::ImageLoader& defaultImageLoader()
+    Carousel::DefaultImageLoader& defaultImageLoader()
     {
-        static auto* loader = new Carousel::ImageLoader;
+        static auto* loader = new Carousel::DefaultImageLoader;
         return *loader;
     }
 
@@ -97,7 +97,7 @@ void Carousel::setImages(std::vector<Image> images)
     reloadData();
 }
 
-void Carousel::setDefaultImageLoader(ImageLoader loader) { defaultImageLoader() = std::move(loader); }
+void Carousel::setDefaultImageLoader(DefaultImageLoader loader) { defaultImageLoader() = std::move(loader); }
 
 void Carousel::setImageURLs(std::vector<std::string> urls)
 {
@@ -105,10 +105,20 @@ void Carousel::setImageURLs(std::vector<std::string> urls)
     m_urls = std::move(urls);
     m_pages.assign(m_urls.size(), Image());
     reloadData();
-    ImageLoader loader = imageLoader ? imageLoader : defaultImageLoader();
+    std::weak_ptr<View> weak = weak_from_this();
+    ImageLoader loader = imageLoader;
+    if (!loader && defaultImageLoader()) {
+        // A page fills the carousel's bounds; the pictures of the scaling content modes are drawn at that size.
+        auto drawnAt = [weak]() -> Size {
+            auto carousel = std::static_pointer_cast<Carousel>(weak.lock());
+            return carousel ? ImageView::drawnPixels(carousel->bounds().size, carousel->m_pageContentMode) : Size();
+        };
+        loader = [drawnAt, load = defaultImageLoader()](const std::string& url, std::function<void(Image)> completion) {
+            load(url, drawnAt, std::move(completion));
+        };
+    }
     if (!loader)
         return;
-    std::weak_ptr<View> weak = weak_from_this();
     // A picture of an earlier list (or of a carousel that is gone) is dropped when it comes.
     auto addresses = m_urls;
     for (size_t page = 0; page < addresses.size(); ++page) {

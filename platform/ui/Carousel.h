@@ -33,8 +33,11 @@ public:
 
     const char* className() const override { return "Carousel"; }
 
-    // Used when imageLoader is unset; the app sets it at start.
-    static void setDefaultImageLoader(ImageLoader loader);
+    // Used when imageLoader is unset; the app sets it at start. It is told, through drawnAt, the pixels a page
+    // fills (zero when not known), so as to decode no larger.
+    using DefaultImageLoader = std::function<void(
+        const std::string& url, std::function<Size()> drawnAt, std::function<void(Image)> completion)>;
+    static void setDefaultImageLoader(DefaultImageLoader loader);
 
     ImageLoader imageLoader;
     std::function<void(int page)> onSelectPage;

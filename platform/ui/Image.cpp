@@ -11,11 +11,15 @@
 #include <cairo.h>
 #include <cmath>
 #include <condition_variable>
+#include <charconv>
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <png.h>
 #include <sstream>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -44,9 +48,18 @@ namespace {
             && static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
     }
 
+    // What a header may claim for the picture to be decoded at all, at any size.
+    bool fitsSourceCap(long long width, long long height)
+    {
+        return width > 0 && height > 0 && width <= Image::maxSourceDimension && height <= Image::maxSourceDimension
+            && width * height <= Image::maxSourcePixels();
+    }
+
+    // What a header may claim for the picture to be decoded at its full size.
     bool fitsDecodingCap(int width, int height)
     {
-        return width > 0 && height > 0 && width <= Image::maxDecodedDimension && height <= Image::maxDecodedDimension;
+        return fitsSourceCap(width, height) && width <= Image::maxDecodedDimension
+            && height <= Image::maxDecodedDimension;
     }
 
     uint32_t bigEndian32(const std::string& bytes, size_t offset)
@@ -172,6 +185,263 @@ namespace {
         return decodeJpeg(bytes, width, height, pixels);
     }
 
+    // The smallest size with the proportions of width x height that covers coverWidth x coverHeight; the
+    // size itself when it is no larger (or nothing is to be covered).
+    std::pair<int, int> coveringSize(int width, int height, int coverWidth, int coverHeight)
+    {
+        if (coverWidth <= 0 && coverHeight <= 0)
+            return { width, height };
+        double factor = std::max(static_cast<double>(std::max(coverWidth, 1)) / width,
+            static_cast<double>(std::max(coverHeight, 1)) / height);
+        if (factor >= 1)
+            return { width, height };
+        auto side = [factor](int length) {
+            return std::clamp(static_cast<int>(std::ceil(length * factor - 1e-6)), 1, length);
+        };
+        return { side(width), side(height) };
+    }
+
+    // Averages the pixels of a picture into a smaller one: every source pixel falls in the box of one target
+    // pixel, and a target pixel is the mean of its box (premultiplied, so that clear pixels do not darken
+    // it). Rows that come top to bottom are summed one target row at a time; rows in any order (the passes of an
+    // interlaced PNG) need sums for the whole target.
+    class BoxReducer {
+    public:
+        BoxReducer(int sourceWidth, int sourceHeight, int width, int height, bool rowsInOrder)
+            : m_sourceHeight(sourceHeight)
+            , m_width(width)
+            , m_height(height)
+            , m_rowsInOrder(rowsInOrder)
+            , m_columnOf(static_cast<size_t>(sourceWidth))
+            , m_sums(static_cast<size_t>(width) * (rowsInOrder ? 1 : height) * 5, 0)
+            , m_pixels(static_cast<size_t>(width) * height, 0)
+        {
+            for (int x = 0; x < sourceWidth; ++x)
+                m_columnOf[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * width / sourceWidth);
+        }
+
+        // count premultiplied ARGB32 pixels of source row y, at columns x0, x0 + step, ...
+        void add(int y, int x0, int step, int count, const uint32_t* argb)
+        {
+            int row = static_cast<int>(static_cast<long long>(y) * m_height / m_sourceHeight);
+            if (m_rowsInOrder && row != m_openRow) {
+                flush();
+                m_openRow = row;
+            }
+            uint64_t* sums = &m_sums[static_cast<size_t>(m_rowsInOrder ? 0 : row) * m_width * 5];
+            for (int i = 0; i < count; ++i) {
+                uint64_t* box = sums + static_cast<size_t>(m_columnOf[static_cast<size_t>(x0 + i * step)]) * 5;
+                uint32_t pixel = argb[i];
+                box[0] += pixel >> 24;
+                box[1] += pixel >> 16 & 0xFF;
+                box[2] += pixel >> 8 & 0xFF;
+                box[3] += pixel & 0xFF;
+                box[4] += 1;
+            }
+        }
+
+        std::vector<uint32_t> finish()
+        {
+            flush();
+            return std::move(m_pixels);
+        }
+
+    private:
+        void flush()
+        {
+            int first = m_rowsInOrder ? m_openRow : 0;
+            int rows = m_rowsInOrder ? (m_openRow >= 0 ? 1 : 0) : m_height;
+            for (int r = 0; r < rows; ++r) {
+                uint64_t* sums = &m_sums[static_cast<size_t>(m_rowsInOrder ? 0 : r) * m_width * 5];
+                uint32_t* out = &m_pixels[static_cast<size_t>(first + r) * m_width];
+                for (int x = 0; x < m_width; ++x) {
+                    uint64_t* box = sums + static_cast<size_t>(x) * 5;
+                    if (box[4] == 0)
+                        continue;
+                    auto mean = [&](int channel) { return static_cast<uint32_t>((box[channel] + box[4] / 2) / box[4]); };
+                    out[x] = mean(0) << 24 | mean(1) << 16 | mean(2) << 8 | mean(3);
+                    std::fill(box, box + 5, 0);
+                }
+            }
+            m_openRow = -1;
+        }
+
+        int m_sourceHeight;
+        int m_width;
+        int m_height;
+        bool m_rowsInOrder;
+        int m_openRow { -1 };
+        std::vector<int> m_columnOf;
+        std::vector<uint64_t> m_sums;
+        std::vector<uint32_t> m_pixels;
+    };
+
+    // A JPEG into width x height pixels: decoded at the smallest of the decoder's reduced scales that still
+    // covers them, then averaged down to them.
+    bool decodeJpegReduced(const std::string& bytes, int width, int height, std::vector<uint32_t>& pixels)
+    {
+        tjhandle handle = tjInitDecompress();
+        if (!handle)
+            return false;
+        auto* source = reinterpret_cast<const unsigned char*>(bytes.data());
+        auto size = static_cast<unsigned long>(bytes.size());
+        int sourceWidth = 0;
+        int sourceHeight = 0;
+        int subsampling = 0;
+        int colorspace = 0;
+        bool ok = tjDecompressHeader3(handle, source, size, &sourceWidth, &sourceHeight, &subsampling, &colorspace) == 0
+            && fitsSourceCap(sourceWidth, sourceHeight);
+        if (ok) {
+            int scaledWidth = sourceWidth;
+            int scaledHeight = sourceHeight;
+            int count = 0;
+            tjscalingfactor* factors = tjGetScalingFactors(&count);
+            for (int i = 0; factors && i < count; ++i) {
+                if (factors[i].num > factors[i].denom)
+                    continue;
+                int w = TJSCALED(sourceWidth, factors[i]);
+                int h = TJSCALED(sourceHeight, factors[i]);
+                if (w >= width && h >= height && static_cast<long long>(w) * h < static_cast<long long>(scaledWidth) * scaledHeight) {
+                    scaledWidth = w;
+                    scaledHeight = h;
+                }
+            }
+            std::vector<uint32_t> scaled(static_cast<size_t>(scaledWidth) * scaledHeight, 0);
+            ok = tjDecompress2(handle, source, size, reinterpret_cast<unsigned char*>(scaled.data()), scaledWidth,
+                     scaledWidth * 4, scaledHeight, nativePixelFormat, 0)
+                == 0;
+            if (ok && scaledWidth == width && scaledHeight == height) {
+                pixels = std::move(scaled);
+            } else if (ok) {
+                BoxReducer reducer(scaledWidth, scaledHeight, width, height, true);
+                for (int y = 0; y < scaledHeight; ++y)
+                    reducer.add(y, 0, 1, scaledWidth, &scaled[static_cast<size_t>(y) * scaledWidth]);
+                pixels = reducer.finish();
+            }
+        }
+        tjDestroy(handle);
+        return ok;
+    }
+
+    // A PNG read row by row (pass by pass when interlaced) straight into the reducer; see decodePngReduced.
+    struct PngReading {
+        const std::string* bytes;
+        size_t offset { 0 };
+        int width { 0 };
+        int height { 0 };
+        int targetWidth { 0 };
+        int targetHeight { 0 };
+        bool opaque { false };
+        std::unique_ptr<BoxReducer> reducer;
+        std::vector<unsigned char> row;
+        std::vector<uint32_t> argb;
+    };
+
+    void readPngBytes(png_structp png, png_bytep data, size_t length)
+    {
+        auto* reading = static_cast<PngReading*>(png_get_io_ptr(png));
+        if (reading->bytes->size() - reading->offset < length)
+            png_error(png, "cut off");
+        std::memcpy(data, reading->bytes->data() + reading->offset, length);
+        reading->offset += length;
+    }
+
+    [[noreturn]] void pngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+    void pngWarned(png_structp, png_const_charp) { }
+
+    // libpng leaves by longjmp on any error: this frame holds nothing that needs destroying.
+    [[gnu::noinline]] void readPngRows(png_structp png, png_infop info, PngReading& reading)
+    {
+        png_set_read_fn(png, &reading, readPngBytes);
+        png_set_user_limits(png, Image::maxSourceDimension, Image::maxSourceDimension);
+        // Text and colour-profile chunks are not for a bomb to fill memory with.
+        png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+        png_read_info(png, info);
+        png_uint_32 width = 0;
+        png_uint_32 height = 0;
+        int depth = 0;
+        int colorType = 0;
+        int interlace = 0;
+        png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
+        if (static_cast<int>(width) != reading.width || static_cast<int>(height) != reading.height)
+            png_error(png, "size differs from the header read before");
+        bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+        reading.opaque = (colorType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTransparency;
+        // Everything into 8-bit RGBA.
+        if (colorType == PNG_COLOR_TYPE_PALETTE)
+            png_set_palette_to_rgb(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        if (hasTransparency)
+            png_set_tRNS_to_alpha(png);
+        if (depth == 16)
+            png_set_strip_16(png);
+        if ((colorType & PNG_COLOR_MASK_COLOR) == 0)
+            png_set_gray_to_rgb(png);
+        if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTransparency)
+            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+            png_error(png, "unexpected row format");
+        reading.row.resize(static_cast<size_t>(width) * 4);
+        reading.argb.resize(width);
+        bool interlaced = interlace == PNG_INTERLACE_ADAM7;
+        reading.reducer = std::make_unique<BoxReducer>(
+            reading.width, reading.height, reading.targetWidth, reading.targetHeight, !interlaced);
+        // Without interlace handling libpng gives each pass's rows as they are: every pixel of the picture
+        // comes once, in one of the passes.
+        for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+            png_uint_32 columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
+            png_uint_32 rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+            if (columns == 0 || rows == 0)
+                continue;
+            int x0 = interlaced ? PNG_PASS_START_COL(pass) : 0;
+            int xStep = interlaced ? 1 << PNG_PASS_COL_SHIFT(pass) : 1;
+            int y0 = interlaced ? PNG_PASS_START_ROW(pass) : 0;
+            int yStep = interlaced ? 1 << PNG_PASS_ROW_SHIFT(pass) : 1;
+            for (png_uint_32 r = 0; r < rows; ++r) {
+                png_read_row(png, reading.row.data(), nullptr);
+                const unsigned char* rgba = reading.row.data();
+                for (png_uint_32 x = 0; x < columns; ++x, rgba += 4) {
+                    uint32_t alpha = rgba[3];
+                    auto premultiplied = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+                    reading.argb[x] = alpha << 24 | premultiplied(rgba[0]) << 16 | premultiplied(rgba[1]) << 8
+                        | premultiplied(rgba[2]);
+                }
+                reading.reducer->add(y0 + static_cast<int>(r) * yStep, x0, xStep, static_cast<int>(columns),
+                    reading.argb.data());
+            }
+        }
+    }
+
+    bool readPng(png_structp png, png_infop info, PngReading& reading)
+    {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        readPngRows(png, info, reading);
+        return true;
+    }
+
+    // A PNG into width x height pixels without ever holding its full-size pixels.
+    bool decodePngReduced(const std::string& bytes, int sourceWidth, int sourceHeight, int width, int height,
+        std::vector<uint32_t>& pixels, bool& opaque)
+    {
+        PngReading reading { &bytes };
+        reading.width = sourceWidth;
+        reading.height = sourceHeight;
+        reading.targetWidth = width;
+        reading.targetHeight = height;
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        bool ok = info && readPng(png, info, reading);
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (!ok || !reading.reducer)
+            return false;
+        pixels = reading.reducer->finish();
+        opaque = reading.opaque;
+        return true;
+    }
+
     // The size a PNG or JPEG header gives, when it is within the decoding cap.
     std::optional<std::pair<int, int>> sizeInHeader(const std::string& bytes)
     {
@@ -272,6 +542,70 @@ Image Image::fromData(const std::string& bytes, double scale)
     if (!decodeBytes(bytes, width, height, pixels, opaque))
         return {};
     Image image = fromPixels(width, height, std::move(pixels), scale);
+    if (!image.isEmpty())
+        std::const_pointer_cast<Data>(image.m_data)->opaque = opaque;
+    return image;
+}
+
+long long Image::maxSourcePixels()
+{
+    constexpr long long million { 1000 * 1000 };
+    auto text = foundation::Settings::shared().get("image_max_megapixels");
+    long long megapixels { 0 };
+    if (text) {
+        auto [end, problem] = std::from_chars(text->data(), text->data() + text->size(), megapixels);
+        if (problem != std::errc {} || end != text->data() + text->size() || megapixels <= 0 || megapixels > million)
+            megapixels = 0;
+    }
+    return (megapixels > 0 ? megapixels : defaultMaxMegapixels) * million;
+}
+
+std::optional<std::pair<int, int>> Image::pixelSizeInHeader(const std::string& bytes)
+{
+    if (isPng(bytes)) {
+        if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0)
+            return std::nullopt;
+        uint32_t width = bigEndian32(bytes, 16);
+        uint32_t height = bigEndian32(bytes, 20);
+        if (width > static_cast<uint32_t>(std::numeric_limits<int>::max()) || height > static_cast<uint32_t>(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return std::pair { static_cast<int>(width), static_cast<int>(height) };
+    }
+    if (!isJpeg(bytes))
+        return std::nullopt;
+    tjhandle handle = tjInitDecompress();
+    if (!handle)
+        return std::nullopt;
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    bool read = tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.data()),
+                    static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling, &colorspace)
+        == 0;
+    tjDestroy(handle);
+    if (!read)
+        return std::nullopt;
+    return std::pair { width, height };
+}
+
+Image Image::fromData(const std::string& bytes, int coverWidth, int coverHeight, double scale)
+{
+    auto size = pixelSizeInHeader(bytes);
+    if (!size || !fitsSourceCap(size->first, size->second) || !(scale > 0))
+        return {};
+    auto [sourceWidth, sourceHeight] = *size;
+    auto [width, height] = coveringSize(sourceWidth, sourceHeight, coverWidth, coverHeight);
+    if (width == sourceWidth && height == sourceHeight)
+        return fromData(bytes, scale);
+    std::vector<uint32_t> pixels;
+    bool opaque = true; // the JPEG decoder fills every alpha byte
+    bool decoded = isPng(bytes) ? decodePngReduced(bytes, sourceWidth, sourceHeight, width, height, pixels, opaque)
+                                : decodeJpegReduced(bytes, width, height, pixels);
+    if (!decoded)
+        return {};
+    // Fewer pixels over the same points.
+    Image image = fromPixels(width, height, std::move(pixels), scale * width / sourceWidth);
     if (!image.isEmpty())
         std::const_pointer_cast<Data>(image.m_data)->opaque = opaque;
     return image;

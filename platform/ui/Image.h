@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -27,12 +29,28 @@ public:
     // library loads).
     static void startDecodingThreads();
     static Image fromFile(const std::filesystem::path& file);
-    // Pictures wider or taller than this many pixels don't decode. The size is read from the header before
-    // anything is allocated, so a forged header cannot make the decoder ask for gigabytes.
+    // Pictures wider or taller than this many pixels don't decode at their full size. The size is read from the
+    // header before anything is allocated, so a forged header cannot make the decoder ask for gigabytes.
     static constexpr int maxDecodedDimension { 4096 };
+
+    // Pictures whose header claims more pixels than this many millions don't decode at all, at any size: the
+    // setting "image_max_megapixels" (a positive whole number), else defaultMaxMegapixels.
+    static constexpr long long defaultMaxMegapixels { 40 };
+    static long long maxSourcePixels();
+    // Nor do pictures wider or taller than this, even when they are decoded smaller.
+    static constexpr int maxSourceDimension { 32768 };
 
     // PNG or JPEG bytes; empty image when they don't decode or are too large. Safe to call from any thread.
     static Image fromData(const std::string& bytes, double scale = 1);
+    // PNG or JPEG bytes decoded no larger than needed to cover coverWidth x coverHeight pixels: a larger
+    // picture comes scaled down, keeping its proportions, to the smallest size that still covers them (JPEGs
+    // are decoded at a reduced scale, PNGs row by row into the smaller picture, so the full-size pixels are never
+    // held); a smaller one comes as it is. A picture scaled down keeps its size in points: its scale grows
+    // by as much as its pixels shrink. Refused, before anything is decoded, when the header claims more than
+    // maxSourcePixels() or maxSourceDimension. Safe to call from any thread.
+    static Image fromData(const std::string& bytes, int coverWidth, int coverHeight, double scale = 1);
+    // The width and height in pixels a PNG or JPEG header claims; nothing when the bytes are neither.
+    static std::optional<std::pair<int, int>> pixelSizeInHeader(const std::string& bytes);
     static Image fromPixels(int width, int height, std::vector<uint32_t> argb, double scale = 1);
 
     // Where named() looks; the app sets it at start from the "resources_dir" setting or the executable's place.

@@ -1,6 +1,9 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Window.h"
+
+#include <cmath>
 
 #include <utility>
 
@@ -82,7 +85,11 @@ void ImageView::setImageURL(const std::string& url, const Image& placeholder, st
         foundation::RunLoop::main().post([answer = std::move(answer)] { answer(Image()); });
         return;
     }
-    uint64_t ticket = load(url, answer);
+    auto drawnAt = [weak] {
+        auto view = std::static_pointer_cast<ImageView>(weak.lock());
+        return view ? view->drawnPixels() : Size();
+    };
+    uint64_t ticket = load(url, drawnAt, answer);
     // A loader may answer before it returns; then there is nothing left to cancel.
     if (m_urlWaiting && m_urlRequest == request)
         m_urlTicket = ticket;
@@ -163,6 +170,24 @@ const Image& ImageView::displayedImage() const
     if (m_highlighted && !m_highlightedImage.isEmpty())
         return m_highlightedImage;
     return m_image;
+}
+
+Size ImageView::drawnPixels() const { return drawnPixels(bounds().size, contentMode()); }
+
+Size ImageView::drawnPixels(Size size, ContentMode mode)
+{
+    switch (mode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill:
+        break;
+    default:
+        return {};
+    }
+    double scale = Window::screenScale();
+    if (!(size.width > 0) || !(size.height > 0))
+        return {};
+    return { std::ceil(size.width * scale - 1e-6), std::ceil(size.height * scale - 1e-6) };
 }
 
 Size ImageView::sizeThatFits(Size) const { return m_image.size(); }

@@ -45,10 +45,19 @@ public:
     // Shows the placeholder at once, then the picture at url when it comes; a later call (a reused cell) or the
     // view's going away drops an earlier answer. done(true/false) tells whether a picture arrived.
     void setImageURL(const std::string& url, const Image& placeholder = {}, std::function<void(bool)> done = {});
-    // The loader behind setImageURL; net::ImageLoader::install() sets it. Unset: the placeholder stays.
-    using URLLoader = std::function<uint64_t(const std::string& url, std::function<void(const Image&)>)>;
+    // The loader behind setImageURL; net::ImageLoader::install() sets it. Unset: the placeholder stays. The
+    // loader asks drawnAt, once the picture's bytes are in hand, how many pixels it will fill, so as to decode
+    // it no larger (see drawnPixels).
+    using DrawnPixels = std::function<Size()>;
+    using URLLoader = std::function<uint64_t(const std::string& url, DrawnPixels drawnAt,
+        std::function<void(const Image&)>)>;
     using URLCancel = std::function<void(uint64_t)>;
     static void setURLLoader(URLLoader load, URLCancel cancel);
+
+    // The device pixels a picture fills in this view: its bounds at the screen's scale, rounded up. Zero while
+    // the view has no size, and for the content modes that draw a picture at its own size (Center, Top, Left).
+    Size drawnPixels() const;
+    static Size drawnPixels(Size bounds, ContentMode mode);
 
     // The image that draw() shows now.
     const Image& displayedImage() const;

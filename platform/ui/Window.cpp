@@ -6,12 +6,14 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ui {
 
 namespace {
 
     Window* s_keyWindow { nullptr };
+    std::atomic<double> s_screenScale { 2 };
 
     bool isRecognized(const GestureRecognizer& recognizer)
     {
@@ -34,6 +36,14 @@ Window::~Window()
 }
 
 Window* Window::keyWindow() { return s_keyWindow; }
+
+double Window::screenScale() { return s_screenScale; }
+
+void Window::setScreenScale(double scale)
+{
+    if (scale > 0)
+        s_screenScale = scale;
+}
 
 Size Window::screenSize()
 {

@@ -41,6 +41,10 @@ public:
 
     // The main screen's size (the key window's, else 375 x 667).
     static Size screenSize();
+    // Device pixels per point on the main screen: 2, as on the phone, unless the host window that shows the
+    // app says otherwise. Pictures fetched for a view are decoded for its size at this scale.
+    static double screenScale();
+    static void setScreenScale(double scale);
 
     // Delivers a touch in window coordinates: hit testing, gesture recognisers, then the view.
     void sendTouchBegan(const Touch& touch);

@@ -466,3 +466,79 @@ TEST_F(ImageLoaderTest, OperatorServesTheDemoGoodsPictures)
     fresh->clearDiskCache();
     EXPECT_EQ(loadNow(*fresh, url("files/goods/milk.jpg")).pixelWidth(), 9);
 }
+
+namespace {
+
+// A large picture that is small as PNG: broad colour bands.
+ui::Image banded(int width, int height)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::fill_n(&pixels[static_cast<size_t>(y) * width], width, 0xFF000000u | static_cast<uint32_t>(y * 8 / height) * 30 << 8);
+    return ui::Image::fromPixels(width, height, std::move(pixels));
+}
+
+}
+
+// A picture is decoded no larger than the pixels it is drawn at, asked when its bytes are in hand; the memory
+// and disk caches keep it at that size, and a view needing more pixels than were kept has it fetched again.
+TEST_F(ImageLoaderTest, PicturesAreDecodedAndKeptAtTheSizeTheyAreDrawnAt)
+{
+    const std::string body = banded(2000, 1000).pngData();
+    server.script("files/large.png", reply(200, "image/png", body));
+    const std::string address = url("files/large.png");
+    auto loadAt = [&](ImageLoader& from, ui::Size pixels) {
+        std::optional<ui::Image> answer;
+        from.load(
+            address, [&](const ui::Image& image) { answer = image; }, ImageLoader::Caching::MemoryAndDisk,
+            [&pixels] { return pixels; });
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return answer.has_value(); }));
+        return answer.value_or(ui::Image());
+    };
+    auto pixelsOf = [](const ui::Image& image) { return std::pair { image.pixelWidth(), image.pixelHeight() }; };
+
+    ui::Image first = loadAt(*loader, { 100, 100 });
+    EXPECT_EQ(pixelsOf(first), (std::pair { 200, 100 }));
+    EXPECT_NEAR(first.size().width, 2000, 0.5) << "the same size in points";
+    EXPECT_EQ(requestsTo("files/large.png"), 1u);
+    // Smaller views take the picture kept in memory.
+    EXPECT_TRUE(loadAt(*loader, { 60, 20 }) == first);
+    EXPECT_EQ(requestsTo("files/large.png"), 1u);
+
+    // The disk holds the decoded pixels, not the body: a fresh loader reads them back for a view of that size.
+    auto files = filesIn(cacheDir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_LT(std::filesystem::file_size(files[0]), body.size());
+    auto fresh = makeLoader();
+    ui::Image fromDisk = loadAt(*fresh, { 100, 100 });
+    EXPECT_EQ(pixelsOf(fromDisk), (std::pair { 200, 100 }));
+    EXPECT_NEAR(fromDisk.size().width, 2000, 0.5);
+    EXPECT_EQ(requestsTo("files/large.png"), 1u);
+
+    // A larger view: neither cache has pixels enough.
+    EXPECT_EQ(pixelsOf(loadAt(*fresh, { 400, 400 })), (std::pair { 800, 400 }));
+    EXPECT_EQ(requestsTo("files/large.png"), 2u);
+    fresh->clearMemoryCache();
+    EXPECT_EQ(pixelsOf(loadAt(*fresh, { 400, 400 })), (std::pair { 800, 400 }));
+    EXPECT_EQ(requestsTo("files/large.png"), 2u) << "the larger copy replaced the smaller on the disk";
+
+    // A view that tells nothing gets at most the screen's pixels (750 x 1334 at 2x): here the whole picture,
+    // which then serves every view without the operator.
+    EXPECT_EQ(pixelsOf(loadNow(*fresh, address)), (std::pair { 2000, 1000 }));
+    EXPECT_EQ(requestsTo("files/large.png"), 3u);
+    fresh->clearMemoryCache();
+    EXPECT_EQ(pixelsOf(loadAt(*fresh, { 5000, 5000 })), (std::pair { 2000, 1000 }));
+    EXPECT_EQ(requestsTo("files/large.png"), 3u);
+}
+
+// A picture over the megapixel cap is a failure like a body that is not a picture: nothing kept, nothing shown.
+TEST_F(ImageLoaderTest, PicturesOverThePixelCapAreNotDecodedNorKept)
+{
+    foundation::Settings::shared().set("image_max_megapixels", "1");
+    server.script("files/over.png", pngReply(banded(1200, 1000)));
+    server.script("files/within.png", pngReply(banded(1000, 1000)));
+    EXPECT_TRUE(loadNow(*loader, url("files/over.png")).isEmpty());
+    EXPECT_FALSE(loadNow(*loader, url("files/within.png")).isEmpty());
+    EXPECT_EQ(filesIn(cacheDir).size(), 1u);
+    EXPECT_TRUE(mentions(log(), "not a picture, or too large"));
+}

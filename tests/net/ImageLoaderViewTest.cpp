@@ -149,7 +149,7 @@ TEST_F(ImageLoaderViewTest, LoaderThatAnswersAtOnceIsShown)
 {
     // A stand-in loader (as screen tests install) may answer inside the call.
     ui::ImageView::setURLLoader(
-        [this](const std::string&, std::function<void(const ui::Image&)> answer) {
+        [this](const std::string&, ui::ImageView::DrawnPixels, std::function<void(const ui::Image&)> answer) {
             answer(b);
             return uint64_t { 7 };
         },
@@ -168,7 +168,7 @@ TEST_F(ImageLoaderViewTest, LateAnswersAreDroppedEvenWhenTheLoaderIgnoresCancel)
     std::vector<std::function<void(const ui::Image&)>> answers;
     std::vector<uint64_t> cancelled;
     ui::ImageView::setURLLoader(
-        [&](const std::string&, std::function<void(const ui::Image&)> answer) {
+        [&](const std::string&, ui::ImageView::DrawnPixels, std::function<void(const ui::Image&)> answer) {
             answers.push_back(std::move(answer));
             return uint64_t { answers.size() };
         },
@@ -188,6 +188,34 @@ TEST_F(ImageLoaderViewTest, LateAnswersAreDroppedEvenWhenTheLoaderIgnoresCancel)
     EXPECT_EQ(cancelled, (std::vector<uint64_t> { 1, 3 }));
     answers[2](a);
     EXPECT_EQ(done.calls.size(), 1u);
+}
+
+// A view asks for its picture before it is laid out, as a cell being filled does: the picture is decoded for
+// the size the view has when the bytes are in hand, at the screen's scale.
+TEST_F(ImageLoaderViewTest, PictureIsDecodedForTheSizeTheViewIsLaidOutAt)
+{
+    std::vector<uint32_t> pixels(2000 * 1000, 0xFF336699);
+    server.script("files/large.png", pngReply(ui::Image::fromPixels(2000, 1000, std::move(pixels))));
+    auto view = ui::make<ui::ImageView>();
+    view->setContentMode(ui::ContentMode::ScaleAspectFill);
+    DoneLog done;
+    view->setImageURL(url("files/large.png"), placeholder, done.callback());
+    view->setFrame(ui::Rect(0, 0, 50, 40));
+    settle();
+    ASSERT_EQ(done.calls, std::vector<bool> { true });
+    EXPECT_EQ(view->drawnPixels(), (ui::Size { 100, 80 }));
+    EXPECT_EQ(view->image().pixelWidth(), 160) << "covers 100 x 80 pixels";
+    EXPECT_EQ(view->image().pixelHeight(), 80);
+
+    // A picture drawn at its own size (centred) is not decoded for the view's bounds.
+    auto centred = ui::make<ui::ImageView>(ui::Rect(0, 0, 50, 40));
+    centred->setContentMode(ui::ContentMode::Center);
+    EXPECT_EQ(centred->drawnPixels(), ui::Size());
+    ImageLoader::shared().clearMemoryCache();
+    ImageLoader::shared().clearDiskCache();
+    centred->setImageURL(url("files/large.png"), placeholder, done.callback());
+    settle();
+    EXPECT_EQ(centred->image().pixelWidth(), 2000) << "the screen's pixels cover it whole";
 }
 
 TEST_F(ImageLoaderViewTest, CarouselsWithoutTheirOwnLoaderUseTheSharedOne)

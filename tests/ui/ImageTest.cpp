@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <png.h>
 #include <string_view>
 #include <sys/resource.h>
 #include <thread>
@@ -337,4 +339,159 @@ TEST_F(ImageFiles, DecodesOnSeveralThreadsAtOnce)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// Four quadrants of one colour each, the last one half transparent when alpha is asked for.
+Image quadrants(int width, int height, bool alpha)
+{
+    const uint32_t colours[] = { 0xFFCC2200, 0xFF00AA44, 0xFF2040E0, alpha ? 0x80402010u : 0xFF804020u };
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = colours[(y >= height / 2) * 2 + (x >= width / 2)];
+    }
+    return Image::fromPixels(width, height, std::move(pixels));
+}
+
+// The picture as an interlaced (Adam7) PNG, whose rows come in seven passes.
+std::string interlacedPng(const Image& image)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::string bytes;
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp writer, png_bytep data, size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    int width = image.pixelWidth();
+    int height = image.pixelHeight();
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+        PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height), std::vector<png_byte>(static_cast<size_t>(width) * 4));
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = image.pixels()[static_cast<size_t>(y) * width + x];
+            uint32_t a = pixel >> 24;
+            auto straight = [a](uint32_t c) { return static_cast<png_byte>(a ? (c * 255 + a / 2) / a : 0); };
+            png_byte* out = &rows[static_cast<size_t>(y)][static_cast<size_t>(x) * 4];
+            out[0] = straight(pixel >> 16 & 0xFF);
+            out[1] = straight(pixel >> 8 & 0xFF);
+            out[2] = straight(pixel & 0xFF);
+            out[3] = static_cast<png_byte>(a);
+        }
+        rowPointers.push_back(rows[static_cast<size_t>(y)].data());
+    }
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+bool channelsWithin(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+}
+
+// A picture larger than the pixels it is drawn at comes decoded at just enough pixels to cover them, with its
+// colours and its size in points; one no larger comes as it is.
+TEST_F(ImageFiles, LargePicturesDecodeNoLargerThanTheyAreDrawn)
+{
+    Image opaque = quadrants(1000, 600, false);
+    Image clear = quadrants(1000, 600, true);
+    struct Case {
+        const char* kind;
+        std::string bytes;
+        bool opaque;
+        int tolerance;
+    };
+    const Case cases[] = {
+        { "png", opaque.pngData(), true, 1 },
+        { "png with alpha", clear.pngData(), false, 1 },
+        { "interlaced png", interlacedPng(clear), false, 1 },
+        { "jpeg", opaque.jpegData(0.95), true, 8 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Image whole = Image::fromData(c.bytes);
+        ASSERT_EQ(whole.pixelWidth(), 1000);
+        // To cover 100 x 100 the 1000 x 600 picture needs 167 x 100 pixels.
+        Image drawn = Image::fromData(c.bytes, 100, 100);
+        ASSERT_EQ(drawn.pixelWidth(), 167);
+        ASSERT_EQ(drawn.pixelHeight(), 100);
+        EXPECT_NEAR(drawn.size().width, 1000, 0.5);
+        EXPECT_NEAR(drawn.size().height, 600, 3);
+        EXPECT_EQ(drawn.isOpaque(), c.opaque);
+        // Inside each quadrant, the colour of the picture at its full size.
+        for (auto [x, y] : { std::pair { 20, 20 }, { 140, 20 }, { 20, 80 }, { 140, 80 } }) {
+            uint32_t got = drawn.pixels()[static_cast<size_t>(y) * 167 + x];
+            uint32_t expected = whole.pixels()[static_cast<size_t>(y * 6) * 1000 + x * 6];
+            EXPECT_TRUE(channelsWithin(got, expected, c.tolerance)) << std::hex << got << " vs " << expected;
+        }
+        // A tall box is covered the other way; a box as large as the picture or larger takes it whole.
+        EXPECT_EQ(Image::fromData(c.bytes, 30, 300).pixelWidth(), 500);
+        EXPECT_EQ(Image::fromData(c.bytes, 1000, 600).pixels(), whole.pixels());
+        EXPECT_EQ(Image::fromData(c.bytes, 4000, 10).pixels(), whole.pixels());
+        EXPECT_EQ(Image::fromData(c.bytes, 0, 0).pixels(), whole.pixels());
+        // Cut short, it decodes to nothing.
+        EXPECT_TRUE(Image::fromData(c.bytes.substr(0, c.bytes.size() / 2), 100, 100).isEmpty());
+    }
+}
+
+// Decoded smaller, a picture may be wider than the full-size limit; what its header claims is still capped,
+// by a setting in megapixels, before anything is decoded.
+TEST_F(ImageFiles, HeaderCapIsASettingInMegapixels)
+{
+    Image wide = solid(6000, 100, 0xFF336699);
+    std::string png = wide.pngData();
+    std::string jpeg = wide.jpegData(0.8);
+    for (auto* bytes : { &png, &jpeg }) {
+        EXPECT_TRUE(Image::fromData(*bytes).isEmpty()) << "over 4096 pixels wide at its full size";
+        EXPECT_EQ(Image::fromData(*bytes, 300, 5).pixelWidth(), 300);
+    }
+    EXPECT_EQ(Image::maxSourcePixels(), 40'000'000);
+
+    Image small = solid(16, 16, 0xFF808080);
+    std::string smallPng = small.pngData();
+    std::string smallJpeg = small.jpegData(0.9);
+    long before = peakResidentKilobytes();
+    struct Case {
+        const char* setting;
+        uint32_t width;
+        uint32_t height;
+    };
+    // Each claim is just over the cap: refused at any size, before the decoder allocates.
+    const Case cases[] = {
+        { nullptr, 8000, 5001 },
+        { "1", 1001, 1000 },
+        { "lots", 10000, 4001 },
+        { nullptr, 40000, 10 },
+    };
+    for (auto& c : cases) {
+        if (c.setting)
+            foundation::Settings::shared().set("image_max_megapixels", c.setting);
+        for (auto* bytes : { &smallPng, &smallJpeg }) {
+            EXPECT_TRUE(Image::fromData(withClaimedSize(*bytes, c.width, c.height), 100, 100).isEmpty()) << c.width;
+            EXPECT_TRUE(Image::fromData(withClaimedSize(*bytes, c.width, c.height)).isEmpty()) << c.width;
+        }
+    }
+    EXPECT_LT(peakResidentKilobytes() - before, 100 * 1024);
+
+    foundation::Settings::shared().set("image_max_megapixels", "1");
+    EXPECT_EQ(Image::maxSourcePixels(), 1'000'000);
+    Image million = solid(1000, 1000, 0xFF102030);
+    EXPECT_EQ(Image::fromData(million.pngData(), 50, 50).pixelWidth(), 50);
+    EXPECT_TRUE(Image::fromData(solid(1001, 1000, 0xFF102030).pngData(), 50, 50).isEmpty());
+    EXPECT_TRUE(Image::fromData(solid(1001, 1000, 0xFF102030).pngData()).isEmpty());
 }

@@ -301,7 +301,7 @@ TEST(LimitBuyCell, AReusedCellNeverKeepsTheRowBeforesPicture)
     testsupport::TestHome home;
     std::map<std::string, std::function<void(const ui::Image&)>> waiting;
     ui::ImageView::setURLLoader(
-        [&waiting](const std::string& url, std::function<void(const ui::Image&)> answer) {
+        [&waiting](const std::string& url, ui::ImageView::DrawnPixels, std::function<void(const ui::Image&)> answer) {
             waiting[url] = std::move(answer);
             return uint64_t { waiting.size() };
         },
