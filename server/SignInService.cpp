@@ -1,6 +1,7 @@
 #include "server/SignInService.h"
 
 #include "server/SeedXml.h"
+#include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
 
 #include <algorithm>
@@ -22,12 +23,6 @@ Reply recordReply(const std::optional<SignInService::Record>& record)
     Reply reply;
     reply.body = SeedXml::document(body + "</root>\n");
     return reply;
-}
-
-bool isMobile(const std::string& text)
-{
-    return text.size() == 11 && text[0] == '1'
-        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A resident signing in again: no message on the app's side.
@@ -95,7 +90,7 @@ Reply SignInService::registerOwnerByOpenid(const RecordedRequest& request)
         return recordReply(m_records.empty() ? std::nullopt : std::optional<Record>(signedIn(m_records.front())));
     if (auto* known = find(openid))
         return recordReply(signedIn(*known));
-    return recordReply(isMobile(openid) ? std::optional<Record>(registerResident(openid)) : std::nullopt);
+    return recordReply(SmsGatewayService::isMobile(openid) ? std::optional<Record>(registerResident(openid)) : std::nullopt);
 }
 
 SignInService::Record SignInService::registerResident(const std::string& mobile)

@@ -11,25 +11,20 @@ namespace {
 
 constexpr size_t kMaxTextBytes { 500 };
 
-bool isMobile(const std::string& text)
-{
-    return text.size() == 11 && text[0] == '1'
-        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-Reply xmlReply(const std::string& body)
+Reply sendResult(const char* code, const std::string& message)
 {
     Reply reply;
-    reply.body = SeedXml::document(body);
+    reply.body = SeedXml::document(std::string("<sendresult>\n  <errorcode>") + code + "</errorcode>\n  <message>"
+        + SeedXml::escaped(message) + "</message>\n</sendresult>\n");
     return reply;
 }
 
-Reply sendResult(const char* code, const std::string& message)
-{
-    return xmlReply(std::string("<sendresult>\n  <errorcode>") + code + "</errorcode>\n  <message>"
-        + SeedXml::escaped(message) + "</message>\n</sendresult>\n");
 }
 
+bool SmsGatewayService::isMobile(const std::string& text)
+{
+    return text.size() == 11 && text[0] == '1'
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void SmsGatewayService::install(StandInServer& server)
@@ -88,7 +83,9 @@ Reply SmsGatewayService::signInCode(const RecordedRequest& request)
 {
     bool taken = request.param("type").value_or("") == "1"
         && take(request.param("mobiles").value_or(""), request.param("content").value_or(""));
-    return xmlReply(std::string("<string>") + (taken ? "1" : "0") + "</string>\n");
+    Reply reply;
+    reply.body = SeedXml::document(std::string("<string>") + (taken ? "1" : "0") + "</string>\n");
+    return reply;
 }
 
 }

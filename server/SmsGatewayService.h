@@ -41,6 +41,8 @@ public:
     // The line the operator writes for a message: control characters of the text are replaced, so that a
     // message cannot forge lines of the log.
     static std::string logLine(const Message& message);
+    // An eleven-digit mainland mobile number, the only kind of number the gateway sends to.
+    static bool isMobile(const std::string& text);
 
     Reply gateway(const RecordedRequest& request);
     Reply signInCode(const RecordedRequest& request);

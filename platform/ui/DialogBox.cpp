@@ -99,9 +99,19 @@ std::shared_ptr<Button> DialogBox::buttonAt(int index) const
     return m_buttons[index];
 }
 
+namespace {
+
+bool saysCancel(const DialogBox::ButtonSpec& spec) { return spec.title == "取消" || spec.title == "Cancel"; }
+
+}
+
 int DialogBox::cancelButtonIndex() const
 {
     int count = static_cast<int>(m_specs.size());
+    for (int index = 0; index < count; ++index) {
+        if (saysCancel(m_specs[index]))
+            return m_specs[index].enabled ? index : -1;
+    }
     for (int index = 0; index < count; ++index) {
         if (m_specs[index].kind == ButtonKind::Cancel)
             return m_specs[index].enabled ? index : -1;
@@ -114,10 +124,15 @@ int DialogBox::defaultButtonIndex() const
     if (m_style != Style::Alert)
         return -1;
     for (int index = 0; index < static_cast<int>(m_specs.size()); ++index) {
-        if (m_specs[index].kind == ButtonKind::Default && m_specs[index].enabled)
+        auto& spec = m_specs[index];
+        if (spec.kind == ButtonKind::Default && spec.enabled && !saysCancel(spec))
             return index;
     }
-    return cancelButtonIndex();
+    for (int index = 0; index < static_cast<int>(m_specs.size()); ++index) {
+        if (m_specs[index].kind == ButtonKind::Cancel && m_specs[index].enabled)
+            return index;
+    }
+    return -1;
 }
 
 bool DialogBox::pressButton(int index)

@@ -48,9 +48,11 @@ public:
     std::shared_ptr<ScrollView> sheetList() const { return m_sheetList; }
 
     Style style() const { return m_style; }
-    // The buttons the keyboard answers with (-1 for none): Return presses an alert's default button, the
-    // first enabled one that is neither the cancel nor a destructive one, else its enabled cancel button;
-    // Esc presses the enabled cancel button, or the only button of a dialog that has one.
+    // The buttons the keyboard answers with (-1 for none). Esc presses the enabled button that says it
+    // cancels ("取消" or "Cancel") wherever it stands, else the enabled cancel button, or the only button of a
+    // dialog that has one: an alert may put its confirming button in the cancel position, and Esc must never
+    // confirm. Return presses an alert's default button, the first enabled one that is neither the cancel
+    // nor a destructive one nor one that says it cancels, else its enabled cancel button.
     int defaultButtonIndex() const;
     int cancelButtonIndex() const;
     // Presses the button as a tap would; false when there is no such enabled button.

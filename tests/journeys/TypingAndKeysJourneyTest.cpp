@@ -6,11 +6,15 @@
 #include "checkout/coupons/UseCouponsViewController.h"
 #include "checkout/order/SubmitOrderViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/repairs/MyPostRepairCellTableViewCell.h"
+#include "home/repairs/MyPostRepairViewController.h"
 #include "home/questionnaires/QuestionnaireSurveyViewController.h"
 #include "platform/render/HostWindow.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
+#include "server/RepairService.h"
 #include "server/StoreService.h"
 #include "tests/journeys/SignedInJourney.h"
 
@@ -214,6 +218,35 @@ TEST_F(TypingAndKeysJourney, ReturnPressesAnAlertsDefaultButtonAndEscItsCancelOn
     settleScreens();
     EXPECT_TRUE(alertMessages().empty());
     EXPECT_TRUE(std::dynamic_pointer_cast<QuestionnaireSurveyViewController>(hub->topViewController())) << "确认退出";
+}
+
+// The repair list asks before it cancels a post with "确定" in the cancel position and "取消" beside it: Esc means
+// what the button that says so does, and never cancels the post.
+TEST_F(TypingAndKeysJourney, EscOnAQuestionWhoseCancelPositionConfirmsSendsNothing)
+{
+    auto home = openTab(0);
+    ASSERT_TRUE(home);
+    auto posts = std::make_shared<MyPostRepairViewController>();
+    home->pushViewController(posts, false);
+    settle();
+    ASSERT_FALSE(posts->myPostRepairArrayData().empty()) << "the demo resident has unfinished posts";
+    auto cell = std::dynamic_pointer_cast<MyPostRepairCellTableViewCell>(
+        posts->myPostWorkTable()->cellForRowAtIndexPath(ui::IndexPath { 0, 0 }));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(harness.tap(cell->cancelButton()));
+    settleScreens();
+    ASSERT_EQ(alertMessages(), std::vector<std::string> { "是否确定取消订单" });
+    host->pressEscape();
+    settleScreens();
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_TRUE(server.requestsTo(operatorstub::RepairService::kCancelPath).empty()) << "Esc cancelled the post";
+
+    ASSERT_TRUE(harness.tap(cell->cancelButton()));
+    settleScreens();
+    host->pressReturn();
+    settleScreens();
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(server.requestsTo(operatorstub::RepairService::kCancelPath).size(), 1u) << "Return confirms";
 }
 
 TEST_F(TypingAndKeysJourney, TheCouponNumbersReturnKeyChecksTheNumber)
