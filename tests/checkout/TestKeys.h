@@ -10,6 +10,9 @@
 
 namespace paytest {
 
+// The stand-in WeChat Pay merchant's API key the payment journeys sign with.
+inline constexpr const char* kWeChatPayApiKey = "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf";
+
 // An RSA key pair made for the test, as the settings hold keys: the Base64 bodies of the PEM texts of a
 // PKCS#8 private key and of its public key, without line breaks.
 struct TestKeyPair {

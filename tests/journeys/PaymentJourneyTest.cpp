@@ -53,7 +53,7 @@ namespace {
 using namespace std::chrono_literals;
 using paytest::TestKeyPair;
 
-constexpr const char* kApiKey = "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf";
+using paytest::kWeChatPayApiKey;
 
 class Listener : public PayMethodViewDelegate {
 public:
@@ -73,7 +73,7 @@ protected:
         if (HasFatalFailure())
             return;
         auto appId = AppConfig::weChatAppId();
-        services.module<operatorstub::WeChatPayService>().addMerchant(appId, "1900000109", kApiKey);
+        services.module<operatorstub::WeChatPayService>().addMerchant(appId, "1900000109", kWeChatPayApiKey);
         auto& settings = foundation::Settings::shared();
         auto& merchant = TestKeyPair::shared(2048, 0);
         auto& alipay = TestKeyPair::shared(2048, 1);
@@ -85,7 +85,7 @@ protected:
                  { "standin_alipay_merchant_public_key", merchant.publicKey },
                  { "standin_alipay_private_key", alipay.privateKey },
                  { "wechat_pay_mch_id", "1900000109" },
-                 { "wechat_pay_api_key", kApiKey },
+                 { "wechat_pay_api_key", kWeChatPayApiKey },
                  { "wechat_pay_api_base", server.baseURL() },
                  { "wechat_pay_body", "阳光物业" },
                  { "wallet_ledger", ledger.string() },
@@ -451,7 +451,7 @@ TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
     }
 
     // Paid or cancelled in WeChat: up while WeChat has the payment, gone with its answer.
-    settings.set("wechat_pay_api_key", kApiKey);
+    settings.set("wechat_pay_api_key", kWeChatPayApiKey);
     for (auto [outcome, answer] : { std::pair { kits::Outcome::Success, "ok" }, std::pair { kits::Outcome::Cancel, "fail" } }) {
         listener->answers.clear();
         kits::SimulatedWallet::shared().setOutcome(outcome);

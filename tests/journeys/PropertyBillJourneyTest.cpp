@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using operatorstub::ChargeRecordService;
 
-constexpr const char* kApiKey = "k0k1k2k3k4k5k6k7k8k9kakbkckdkekf";
+using paytest::kWeChatPayApiKey;
 
 // The demo resident with WeChat installed and the merchant's WeChat Pay settings, paying a property bill
 // of the default house.
@@ -27,11 +27,11 @@ protected:
     void SetUp() override
     {
         SignedInJourney::SetUp();
-        services.module<operatorstub::WeChatPayService>().addMerchant(AppConfig::weChatAppId(), "1900000109", kApiKey);
+        services.module<operatorstub::WeChatPayService>().addMerchant(AppConfig::weChatAppId(), "1900000109", kWeChatPayApiKey);
         auto& settings = foundation::Settings::shared();
         for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
                  { "wechat_pay_mch_id", "1900000109" },
-                 { "wechat_pay_api_key", kApiKey },
+                 { "wechat_pay_api_key", kWeChatPayApiKey },
                  { "wechat_pay_api_base", server.baseURL() },
                  { "wechat_pay_body", "阳光物业" },
                  { "can_open_schemes", "weixin" },
