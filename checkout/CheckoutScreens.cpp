@@ -18,20 +18,11 @@ void registerCheckoutScreens()
         return page;
     };
     screens.commitResult = [](int eFromViewID, const std::string& resultTitle, const std::string& resultDesc) {
-        auto page = std::make_shared<CommitResultViewController>();
-        page->setEFromViewID(eFromViewID);
-        page->setResultTitle(resultTitle);
-        page->setResultDesc(resultDesc);
-        return page;
+        return CommitResultViewController::make(eFromViewID, resultTitle, resultDesc);
     };
     screens.commitResultWithCoupons = [](int eFromViewID, const std::string& resultTitle,
                                           const std::string& resultDesc, const std::string& couponsStr) {
-        auto page = std::make_shared<CommitResultViewController>();
-        page->setEFromViewID(eFromViewID);
-        page->setResultTitle(resultTitle);
-        page->setResultDesc(resultDesc);
-        page->setCouponsStr(couponsStr);
-        return page;
+        return CommitResultViewController::make(eFromViewID, resultTitle, resultDesc, couponsStr);
     };
     screens.payMethod = [](double amount, const std::optional<std::string>& orderId,
                             const std::optional<std::string>& daojiaNo, std::weak_ptr<PayMethodViewDelegate> delegate) {

@@ -26,6 +26,19 @@ public:
         homeServiceWebOrder = 4,
     };
 
+    // The page as the order pages push it: where it came from, its two lines and the vouchers the payment
+    // announced (empty for none).
+    static std::shared_ptr<CommitResultViewController> make(
+        int eFromViewID, std::string resultTitle, std::string resultDesc, std::string couponsStr = {})
+    {
+        auto page = std::make_shared<CommitResultViewController>();
+        page->setEFromViewID(eFromViewID);
+        page->setResultTitle(std::move(resultTitle));
+        page->setResultDesc(std::move(resultDesc));
+        page->setCouponsStr(std::move(couponsStr));
+        return page;
+    }
+
     std::string className() const override { return "CommitResultViewController"; }
 
     void viewDidLoad() override;

@@ -496,12 +496,8 @@ void ConfirmOrderViewController::paymentOkTodo()
             }
             auto first = records.front();
             auto coupons = first.find("coupons");
-            auto done = std::make_shared<CommitResultViewController>();
-            done->setEFromViewID(CommitResultViewController::goodsOrder);
-            done->setResultTitle("支付成功");
-            done->setResultDesc("您已成功付款:￥" + yuan(page->m_paidCents));
-            done->setCouponsStr(coupons == first.end() ? std::string() : coupons->second);
-            page->pushScreen(done);
+            page->pushScreen(CommitResultViewController::make(CommitResultViewController::goodsOrder, "支付成功",
+                "您已成功付款:￥" + yuan(page->m_paidCents), coupons == first.end() ? std::string() : coupons->second));
         },
         [page](const RequestError&) {
             page->m_reporting = false;
@@ -511,11 +507,8 @@ void ConfirmOrderViewController::paymentOkTodo()
 
 void ConfirmOrderViewController::paymentFailTodo()
 {
-    auto result = std::make_shared<CommitResultViewController>();
-    result->setEFromViewID(CommitResultViewController::paymentFailed);
-    result->setResultTitle("支付失败");
-    result->setResultDesc("亲，您的订单支付失败啦");
-    pushScreen(result);
+    pushScreen(CommitResultViewController::make(
+        CommitResultViewController::paymentFailed, "支付失败", "亲，您的订单支付失败啦"));
 }
 
 int64_t ConfirmOrderViewController::couponDiscountCents(const ShopCartModel::List& goods, const OrderAttachInfo& extras)

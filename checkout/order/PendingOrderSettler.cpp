@@ -127,12 +127,8 @@ void PendingOrderSettler::paymentOkTodo()
             }
             auto first = records.front();
             auto coupons = first.find("coupons");
-            auto done = std::make_shared<CommitResultViewController>();
-            done->setEFromViewID(CommitResultViewController::goodsOrder);
-            done->setResultTitle("支付成功");
-            done->setResultDesc("您已成功付款:￥" + ShopCartModel::priceText(self->m_payCents));
-            done->setCouponsStr(coupons == first.end() ? std::string() : coupons->second);
-            self->push(done);
+            self->push(CommitResultViewController::make(CommitResultViewController::goodsOrder, "支付成功",
+                "您已成功付款:￥" + ShopCartModel::priceText(self->m_payCents), coupons == first.end() ? std::string() : coupons->second));
         },
         [self](const RequestError&) {
             self->m_reporting = false;
@@ -142,11 +138,8 @@ void PendingOrderSettler::paymentOkTodo()
 
 void PendingOrderSettler::paymentFailTodo()
 {
-    auto result = std::make_shared<CommitResultViewController>();
-    result->setEFromViewID(CommitResultViewController::paymentFailed);
-    result->setResultTitle("支付失败");
-    result->setResultDesc("亲，您的订单支付失败啦");
-    push(result);
+    push(CommitResultViewController::make(
+        CommitResultViewController::paymentFailed, "支付失败", "亲，您的订单支付失败啦"));
 }
 
 std::shared_ptr<ui::NavigationController> PendingOrderSettler::shownStack()

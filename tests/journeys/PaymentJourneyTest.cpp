@@ -36,6 +36,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/SignedInJourney.h"
+#include "tests/journeys/WalletJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -75,15 +76,8 @@ protected:
         auto appId = AppConfig::weChatAppId();
         services.module<operatorstub::WeChatPayService>().addMerchant(appId, "1900000109", kWeChatPayApiKey);
         auto& settings = foundation::Settings::shared();
-        auto& merchant = TestKeyPair::shared(2048, 0);
-        auto& alipay = TestKeyPair::shared(2048, 1);
+        journeytest::useStandInAlipay();
         for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
-                 { "alipay_partner", "2088101122136241" },
-                 { "alipay_seller", "pay@brellisk.example" },
-                 { "alipay_private_key", merchant.privateKey },
-                 { "alipay_public_key", alipay.publicKey },
-                 { "standin_alipay_merchant_public_key", merchant.publicKey },
-                 { "standin_alipay_private_key", alipay.privateKey },
                  { "wechat_pay_mch_id", "1900000109" },
                  { "wechat_pay_api_key", kWeChatPayApiKey },
                  { "wechat_pay_api_base", server.baseURL() },

@@ -10,6 +10,7 @@
 #include "server/WeChatPayService.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/SignedInJourney.h"
+#include "tests/journeys/WalletJourney.h"
 
 #include <chrono>
 
@@ -157,17 +158,7 @@ TEST_F(PropertyBillJourney, AWalletFailureLeavesTheBillUnpaid)
 
 TEST_F(PropertyBillJourney, PayingWithAlipayEndsOnAUsablePayPage)
 {
-    auto& merchant = paytest::TestKeyPair::shared(2048, 0);
-    auto& alipay = paytest::TestKeyPair::shared(2048, 1);
-    for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
-             { "alipay_partner", "2088101122136241" },
-             { "alipay_seller", "pay@brellisk.example" },
-             { "alipay_private_key", merchant.privateKey },
-             { "alipay_public_key", alipay.publicKey },
-             { "standin_alipay_merchant_public_key", merchant.publicKey },
-             { "standin_alipay_private_key", alipay.privateKey },
-         })
-        foundation::Settings::shared().set(key, value);
+    journeytest::useStandInAlipay();
     auto page = openBillsOfTheDefaultHouse();
     ASSERT_TRUE(page);
     auto wallet = kits::SimulatedWallet::shared().payments().size();
