@@ -29,7 +29,7 @@ struct GoodsLine {
     std::string priceText, specialText;
 };
 
-std::vector<std::string> split(const std::string& text, char separator)
+std::vector<std::string> splitText(const std::string& text, std::string_view separator)
 {
     std::vector<std::string> parts;
     size_t start { 0 };
@@ -38,8 +38,13 @@ std::vector<std::string> split(const std::string& text, char separator)
         parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
             return parts;
-        start = end + 1;
+        start = end + separator.size();
     }
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    return splitText(text, std::string_view(&separator, 1));
 }
 
 // "goodsId:count:style:price[:special]" entries joined by ","; none when any entry is malformed.
@@ -95,19 +100,6 @@ Reply refused(const std::string& errorMsg) { return listReply("0", "", "", error
 constexpr const char* kFreeDelivery = "全场包邮";
 constexpr const char* kNoDeliveryChosen = "请选择配送方式";
 constexpr std::string_view kDeliverySeparator { "@tazu@" };
-
-std::vector<std::string> splitText(const std::string& text, std::string_view separator)
-{
-    std::vector<std::string> parts;
-    size_t start { 0 };
-    while (true) {
-        auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + separator.size();
-    }
-}
 
 std::string couponField(const CouponService::Fields& coupon, const std::string& key)
 {
