@@ -2,6 +2,7 @@
 // loopback and decoded at once, with the longest turn of the main loop meanwhile (decoding runs elsewhere,
 // so the turns stay short).
 #include "bench/BenchSupport.h"
+#include "bench/PictureServer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageLoader.h"
 #include "server/StandInServer.h"
@@ -39,37 +40,10 @@ const std::string& largeJpeg()
     return bytes;
 }
 
-class Operator {
-public:
-    static Operator& shared()
-    {
-        static Operator instance;
-        return instance;
-    }
-    std::string url(int i) const { return m_server.baseURL() + "files/big/" + std::to_string(i) + ".jpg"; }
-
-private:
-    Operator()
-    {
-        m_server.setRecording(false);
-        for (int i = 0; i < pictureCount; ++i) {
-            operatorstub::Reply reply;
-            reply.contentType = "image/jpeg";
-            reply.body = largeJpeg();
-            m_server.script("files/big/" + std::to_string(i) + ".jpg", reply);
-        }
-        if (!m_server.start())
-            std::abort();
-    }
-    operatorstub::StandInServer m_server;
-};
-
-std::filesystem::path temporaryFolder()
+PictureServer& pictureServer()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brellisk-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
+    static PictureServer server("big", "jpg", "image/jpeg", largeJpeg(), pictureCount);
+    return server;
 }
 
 // Processor time of the calling thread, so that a busy machine does not count against a turn.
@@ -95,10 +69,10 @@ std::chrono::nanoseconds runUntil(const std::function<bool()>& done)
 
 void BM_MemoryCacheHit(benchmark::State& state)
 {
-    auto cache = temporaryFolder();
+    auto cache = temporaryBenchFolder();
     net::ImageLoader loader;
     loader.setCacheDirectory(cache);
-    const std::string url = Operator::shared().url(0);
+    const std::string url = pictureServer().url(0);
     bool answered = false;
     loader.load(url, [&](const ui::Image&) { answered = true; });
     runUntil([&] { return answered; });
@@ -115,11 +89,11 @@ BENCHMARK(BM_MemoryCacheHit)->Unit(benchmark::kMicrosecond);
 
 void BM_TwentyLargePictures(benchmark::State& state)
 {
-    auto& operatorServer = Operator::shared();
+    auto& operatorServer = pictureServer();
     double longestTurn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto cache = temporaryFolder();
+        auto cache = temporaryBenchFolder();
         auto loader = std::make_unique<net::ImageLoader>();
         loader->setCacheDirectory(cache);
         int answered = 0;

@@ -6,6 +6,7 @@
 // The screen runs in a process of its own (this program started again with --screen), so that its peak
 // memory is its own; the stand-in operator serving the pictures runs here.
 #include "bench/BenchSupport.h"
+#include "bench/PictureServer.h"
 #include "bench/ProgramRunner.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageLoader.h"
@@ -77,37 +78,10 @@ int showScreen(const std::string& baseURL, const std::filesystem::path& folder, 
     return arrived == pictureCount && !frame.isEmpty() ? 0 : 1;
 }
 
-class Operator {
-public:
-    static Operator& shared()
-    {
-        static Operator instance;
-        return instance;
-    }
-    std::string baseURL() const { return m_server.baseURL(); }
-
-private:
-    Operator()
-    {
-        m_server.setRecording(false);
-        for (int i = 0; i < pictureCount; ++i) {
-            operatorstub::Reply reply;
-            reply.contentType = "image/png";
-            reply.body = largePng();
-            m_server.script("files/large/" + std::to_string(i) + ".png", reply);
-        }
-        if (!m_server.start())
-            std::abort();
-    }
-    operatorstub::StandInServer m_server;
-};
-
-std::filesystem::path temporaryFolder()
+PictureServer& pictureServer()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brellisk-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
+    static PictureServer server("large", "png", "image/png", largePng(), pictureCount);
+    return server;
 }
 
 std::string thisProgram()
@@ -121,11 +95,11 @@ double firstFrameMs = 0;
 
 void BM_ScreenOfTwentyLargePictures(benchmark::State& state)
 {
-    auto& server = Operator::shared();
+    auto& server = pictureServer();
     std::vector<double> frames;
     long peakKilobytes = 0;
     for (auto _ : state) {
-        auto folder = temporaryFolder();
+        auto folder = temporaryBenchFolder();
         auto result = folder / "first-frame-ms";
         auto run = ProgramRunner::run(
             { thisProgram(), "--screen", server.baseURL(), (folder / "images").string(), result.string() });
