@@ -445,27 +445,10 @@ namespace {
     // The size a PNG or JPEG header gives, when it is within the decoding cap.
     std::optional<std::pair<int, int>> sizeInHeader(const std::string& bytes)
     {
-        if (isPng(bytes)) {
-            if (!pngHeaderFitsCap(bytes))
-                return std::nullopt;
-            return std::pair { static_cast<int>(bigEndian32(bytes, 16)), static_cast<int>(bigEndian32(bytes, 20)) };
-        }
-        if (!isJpeg(bytes))
+        auto size = Image::pixelSizeInHeader(bytes);
+        if (!size || !fitsDecodingCap(size->first, size->second))
             return std::nullopt;
-        tjhandle handle = tjInitDecompress();
-        if (!handle)
-            return std::nullopt;
-        int width = 0;
-        int height = 0;
-        int subsampling = 0;
-        int colorspace = 0;
-        bool read = tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling, &colorspace)
-            == 0;
-        tjDestroy(handle);
-        if (!read || !fitsDecodingCap(width, height))
-            return std::nullopt;
-        return std::pair { width, height };
+        return size;
     }
 
     // Two helpers for the pictures the screens name: a screen being built asks for a few dozen, decoded while
