@@ -101,7 +101,7 @@ std::shared_ptr<Button> DialogBox::buttonAt(int index) const
 
 namespace {
 
-bool saysCancel(const DialogBox::ButtonSpec& spec) { return spec.title == "取消" || spec.title == "Cancel"; }
+bool saysCancel(const std::string& title) { return title == "取消" || title == "Cancel"; }
 
 }
 
@@ -109,7 +109,7 @@ int DialogBox::cancelButtonIndex() const
 {
     int count = static_cast<int>(m_specs.size());
     for (int index = 0; index < count; ++index) {
-        if (saysCancel(m_specs[index]))
+        if (saysCancel(m_specs[index].title))
             return m_specs[index].enabled ? index : -1;
     }
     for (int index = 0; index < count; ++index) {
@@ -124,8 +124,8 @@ int DialogBox::defaultButtonIndex() const
     if (m_style != Style::Alert)
         return -1;
     for (int index = 0; index < static_cast<int>(m_specs.size()); ++index) {
-        auto& spec = m_specs[index];
-        if (spec.kind == ButtonKind::Default && spec.enabled && !saysCancel(spec))
+        auto& button = m_specs[index];
+        if (button.kind == ButtonKind::Default && button.enabled && !saysCancel(button.title))
             return index;
     }
     for (int index = 0; index < static_cast<int>(m_specs.size()); ++index) {
