@@ -31,6 +31,36 @@ namespace {
             return std::dynamic_pointer_cast<T>(stack->topViewController());
         }
 
+        // The profile and its editor show the resident's name and phone; back to the tab's first page after.
+        void expectProfileOf(const std::string& name, const std::string& phone, const std::string& snapshot)
+        {
+            auto profile = pushed<PersonalCenterBaseInfoViewController>(
+                std::make_shared<PersonalCenterBaseInfoViewController>());
+            ASSERT_TRUE(profile);
+            EXPECT_EQ(profile->telLabel()->text(), phone) << "手机绑定";
+            auto editor = pushed<PersonalCenterModBaseInfoViewController>(
+                std::make_shared<PersonalCenterModBaseInfoViewController>());
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(editor->userName()->text(), name);
+            EXPECT_EQ(editor->userAccount()->text(), phone);
+            harness.snapshot(snapshot);
+            stack->popToRootViewController(false);
+            settle();
+        }
+
+        // The cart with every line ticked, settled: the checkout it opens.
+        std::shared_ptr<ConfirmOrderViewController> checkoutOfTheWholeCart()
+        {
+            auto cart = pushed<ShoppingCartViewController>(
+                Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"));
+            if (!cart)
+                return nullptr;
+            cart->allCheckBtnClickHandler();
+            cart->rightBtnClickHandler();
+            settle();
+            return std::dynamic_pointer_cast<ConfirmOrderViewController>(stack->topViewController());
+        }
+
         std::shared_ptr<ui::NavigationController> stack;
     };
 
@@ -43,26 +73,11 @@ namespace {
         const std::string name = "李雷";
         const std::string phone = "13800138000";
 
-        auto profile
-            = pushed<PersonalCenterBaseInfoViewController>(std::make_shared<PersonalCenterBaseInfoViewController>());
-        ASSERT_TRUE(profile);
-        EXPECT_EQ(profile->telLabel()->text(), phone);
-        auto editor = pushed<PersonalCenterModBaseInfoViewController>(
-            std::make_shared<PersonalCenterModBaseInfoViewController>());
-        ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->userName()->text(), name);
-        EXPECT_EQ(editor->userAccount()->text(), phone);
-        harness.snapshot("journey-demo-resident-profile");
-        stack->popToRootViewController(false);
-        settle();
+        expectProfileOf(name, phone, "journey-demo-resident-profile");
+        if (HasFatalFailure())
+            return;
 
-        auto cart = pushed<ShoppingCartViewController>(
-            Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"));
-        ASSERT_TRUE(cart);
-        cart->allCheckBtnClickHandler();
-        cart->rightBtnClickHandler();
-        settle();
-        auto checkout = std::dynamic_pointer_cast<ConfirmOrderViewController>(stack->topViewController());
+        auto checkout = checkoutOfTheWholeCart();
         ASSERT_TRUE(checkout);
         EXPECT_EQ(checkout->contactLabel()->text(), name + " " + phone);
         EXPECT_EQ(checkout->addressLabel()->text(), "阳光花园  阳光花园 3栋 1单元 1202") << "the default house";
@@ -96,26 +111,11 @@ namespace {
         ASSERT_TRUE(centre);
         EXPECT_EQ(centre->userName()->text(), name) << "no authenticated house of its own";
 
-        auto profile
-            = pushed<PersonalCenterBaseInfoViewController>(std::make_shared<PersonalCenterBaseInfoViewController>());
-        ASSERT_TRUE(profile);
-        EXPECT_EQ(profile->telLabel()->text(), phone) << "手机绑定";
-        auto editor = pushed<PersonalCenterModBaseInfoViewController>(
-            std::make_shared<PersonalCenterModBaseInfoViewController>());
-        ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->userName()->text(), name);
-        EXPECT_EQ(editor->userAccount()->text(), phone);
-        harness.snapshot("journey-test-account-profile");
-        stack->popToRootViewController(false);
-        settle();
+        expectProfileOf(name, phone, "journey-test-account-profile");
+        if (HasFatalFailure())
+            return;
 
-        auto cart = pushed<ShoppingCartViewController>(
-            Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"));
-        ASSERT_TRUE(cart);
-        cart->allCheckBtnClickHandler();
-        cart->rightBtnClickHandler();
-        settle();
-        auto checkout = std::dynamic_pointer_cast<ConfirmOrderViewController>(stack->topViewController());
+        auto checkout = checkoutOfTheWholeCart();
         ASSERT_TRUE(checkout);
         // The account has no address book of its own yet: the checkout asks for a contact, never the demo
         // resident's.

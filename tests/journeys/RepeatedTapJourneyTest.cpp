@@ -68,11 +68,8 @@ protected:
         if (HasFatalFailure())
             return;
         launch();
-        auto tabs = shell();
-        ASSERT_TRUE(tabs);
-        homeTab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+        homeTab = openTab(0);
         ASSERT_TRUE(homeTab);
-        settle();
     }
 
     void TearDown() override
