@@ -1,6 +1,8 @@
 #include "server/ServiceBookingService.h"
+
 #include "server/RequestContext.h"
 
+#include "server/CouponService.h"
 #include "server/HomeServicesService.h"
 #include "server/OrderService.h"
 #include "server/SeedXml.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <sstream>
 
 namespace operatorstub {
 
@@ -133,6 +136,16 @@ Reply ServiceBookingService::uploadServiceOrders(const RecordedRequest& request)
     // The order is paid at the total it carries, so a total that no coupon explains is refused.
     if (payFirst && (!price || !total || *total > *price || (param("couponsId").empty() && *total != *price)))
         return textReply("error");
+    // The coupons take off no more than they are worth, and serve this booking alone.
+    if (payFirst && m_coupons && !param("couponsId").empty()) {
+        std::vector<std::string> couponIds;
+        std::stringstream ids(param("couponsId"));
+        for (std::string id; std::getline(ids, id, ',');)
+            couponIds.push_back(id);
+        auto off = m_coupons->discountCents(param("userId"), couponIds, param("gmId"), *price, 1);
+        if (!off || *total < *price - *off || !m_coupons->spendCoupons(param("userId"), couponIds))
+            return textReply("error");
+    }
 
     std::lock_guard lock(m_mutex);
     auto serial = m_next++;

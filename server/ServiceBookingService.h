@@ -10,6 +10,7 @@
 
 namespace operatorstub {
 
+class CouponService;
 class HomeServicesService;
 class OrderService;
 struct RecordedRequest;
@@ -25,7 +26,9 @@ struct Reply;
 // an hour) becomes half an hour after the booking. It answers "error" for no resident, a service the
 // catalogue does not hold, no time or one of neither form, contact name, phone or address, and a
 // "totalMoney" that is not an amount or is more than the service's price (or, without coupons, not exactly
-// that price). The photos are linked to the order id through "uploadCrmFiles"; the order is paid through
+// that price). With the coupon module set, the coupons named must be the resident's usable coupons for the
+// service and the total no less than what they leave of the price; they are used up by the booking, so a
+// coupon pays for one booking only. The photos are linked to the order id through "uploadCrmFiles"; the order is paid through
 // OrderService's "payOrder".
 class ServiceBookingService : public ServiceModule {
 public:
@@ -40,6 +43,9 @@ public:
 
     ServiceBookingService(const std::filesystem::path& dataDir, OrderService& orders, const HomeServicesService& services);
 
+    // The residents' coupons, which price a booking that names some.
+    void setCoupons(CouponService& coupons) { m_coupons = &coupons; }
+
     void install(StandInServer& server) override;
 
     std::vector<Booking> bookings() const;
@@ -49,6 +55,7 @@ public:
 private:
     OrderService& m_orders;
     const HomeServicesService& m_services;
+    CouponService* m_coupons { nullptr };
     mutable std::mutex m_mutex;
     std::vector<Booking> m_bookings;
     int m_next { 1 };

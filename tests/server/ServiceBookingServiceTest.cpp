@@ -1,5 +1,8 @@
 #include "app/RequestRoad.h"
 #include "platform/net/Http.h"
+#include "server/CouponService.h"
+#include "server/FavouritesService.h"
+#include "server/GoodsService.h"
 #include "server/HomeServicesService.h"
 #include "server/OrderService.h"
 #include "server/ServiceBookingService.h"
@@ -181,6 +184,40 @@ TEST_F(ServiceBookingServiceTest, PaysABookingOnlyWhenTheWalletPaidItOrNothingIs
     auto free = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "c1,c2" }, { "totalMoney", "0.00" } }));
     auto freeId = free.substr(0, free.find('#'));
     EXPECT_EQ(post(OrderService::kPayPath, { { "orderId", freeId } }), "1") << "coupons covered the price";
+}
+
+// With the residents' coupons priced by the coupon module: a coupon takes off no more than it is worth and pays
+// for one booking only.
+TEST_F(ServiceBookingServiceTest, CouponsTakeOffWhatTheyAreWorthOnceOnly)
+{
+    writeFile(dataDir / "seed" / "coupons.xml",
+        "<coupons-seed><coupons><cpId>W10</cpId><ticketstype>5</ticketstype><preferentialPrice>10</preferentialPrice>"
+        "<state>1</state></coupons></coupons-seed>");
+    operatorstub::FavouritesService favourites(dataDir);
+    operatorstub::GoodsService goods(dataDir, favourites);
+    operatorstub::CouponService coupons(dataDir, goods);
+    coupons.setHomeServices(*homeServices);
+    bookings->setCoupons(coupons);
+
+    struct Case {
+        const char* name;
+        Form changes;
+    };
+    for (auto& c : std::vector<Case> {
+             { "a coupon claimed as the whole price", { { "couponsId", "W10" }, { "totalMoney", "0.00" } } },
+             { "a coupon the resident does not hold", { { "couponsId", "C9" }, { "totalMoney", "20.00" } } },
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(post(ServiceBookingService::kSubmitPath, booking(c.changes)), "error");
+    }
+    EXPECT_TRUE(orders->orders().empty());
+
+    auto first = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "W10" }, { "totalMoney", "20.00" } }));
+    ASSERT_NE(first.find('#'), std::string::npos) << first;
+    EXPECT_EQ(orders->order(first.substr(0, first.find('#')))->fields.at("money"), "20.00");
+    EXPECT_EQ(post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "W10" }, { "totalMoney", "20.00" } })),
+        "error")
+        << "the coupon was used by the first booking";
 }
 
 }

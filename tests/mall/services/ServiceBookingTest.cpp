@@ -10,6 +10,7 @@
 #include "server/OrderService.h"
 #include "server/ServiceBookingService.h"
 #include "server/SuggestionService.h"
+#include "server/CouponService.h"
 #include "tests/mall/services/HomeServicesFixture.h"
 
 #include <atomic>
@@ -114,6 +115,16 @@ protected:
         form->takeContact(RoadData(Record { { "contactName", "韩梅梅" }, { "contactTel", "13900139000" },
             { "address", "阳光花园5幢101" } }));
         return form;
+    }
+
+    // The resident holds these coupons of the property, each taking off its yuan: the operator prices a
+    // booking with the coupons it names from its own records.
+    void holdCoupons(const std::vector<std::pair<std::string, std::string>>& coupons)
+    {
+        std::vector<operatorstub::CouponService::Fields> records;
+        for (auto& [id, yuan] : coupons)
+            records.push_back({ { "cpId", id }, { "ticketstype", "5" }, { "preferentialPrice", yuan }, { "state", "1" } });
+        services->module<operatorstub::CouponService>().setCoupons(records);
     }
 
     void pickCoupons(const std::vector<Screens::PickedCoupon>& coupons)
@@ -320,6 +331,7 @@ TEST_F(ServiceBooking, BooksSendsThePhotosToTheOrderThenPays)
 {
     openFilled();
     form->setPhotos({ photo(0xff0000ffu), photo(0xff00ff00u) });
+    holdCoupons({ { "c1", "10" } });
     pickCoupons({ cash("c1", 1000, 1000) });
     form->clickCommit();
     settle();
@@ -368,6 +380,7 @@ TEST_F(ServiceBooking, BooksSendsThePhotosToTheOrderThenPays)
 TEST_F(ServiceBooking, ANothingToPayBookingIsRegisteredAtOnceAndAPayLaterOneReportsTheBooking)
 {
     openFilled();
+    holdCoupons({ { "a", "20" }, { "b", "20" } });
     pickCoupons({ cash("a", 2000, 2000), cash("b", 2000, 2000) });
     form->clickCommit();
     settle();
