@@ -148,7 +148,7 @@ Reply CartService::getShoppingsDetail(const RecordedRequest& request)
     for (auto& line : lines) {
         Fields fields { { "projectId", line.projectId }, { "goodsId", line.goodsId },
             { "standardModel", line.style }, { "shopGoodsCount", std::to_string(line.count) } };
-        if (auto goods = m_goods.goods(line.goodsId)) {
+        if (auto goods = m_goods.goodsFor(line.goodsId, userId)) {
             for (auto* key : kLineKeys)
                 fields.emplace_back(key, goods->field(key));
         } else {

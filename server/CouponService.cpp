@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 #include <set>
 
 namespace operatorstub {
@@ -137,6 +138,78 @@ int64_t couponCents(const CouponService::Fields& coupon, const std::string& good
     return std::clamp<int64_t>(off, 0, total);
 }
 
+// Sets the coupon's state, in its record and in the fields its lists answer.
+void setState(CouponService::Fields& fields, std::string& state, const std::string& to)
+{
+    state = to;
+    for (auto& [key, value] : fields) {
+        if (key == "state")
+            value = to;
+    }
+}
+
+std::string kindOf(const CouponService::Fields& coupon) { return firstField(coupon, { "ticketstype", "cpType" }); }
+
+// The leading whole number of a text ("2", "2.0"), 0 when there is none.
+int64_t wholeNumber(const std::string& text)
+{
+    int64_t value { 0 };
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? value : 0;
+}
+
+// What one coupon takes off a goods order alone, by its kind (see goodsOrderShares in the header).
+int64_t goodsOrderCents(const CouponService::Fields& coupon, const CouponService::GoodsOrder& order)
+{
+    auto goods = order.goodsCents;
+    auto ceiling = std::max<int64_t>(0, goods + order.sendCents);
+    auto kind = kindOf(coupon);
+    auto amount = std::max<int64_t>(0, cents(field(coupon, "preferentialPrice")));
+    auto threshold = cents(field(coupon, "conditionsPrice"));
+    int64_t off { 0 };
+    if (kind == "4") {
+        auto buy = wholeNumber(field(coupon, "buyNumber"));
+        auto given = wholeNumber(field(coupon, "givenNumber"));
+        for (auto& line : order.lines) {
+            if (line.goodsId == field(coupon, "supportGoodsIds") && line.count - buy >= given) {
+                off = given * line.unitCents;
+                break;
+            }
+        }
+    } else if (kind == "1") {
+        if (goods > threshold)
+            off = amount;
+    } else if (kind == "5") {
+        off = amount;
+    } else if (goods > 0) {
+        // A discount and a spend-and-save coupon apply to the goods, never to their delivery.
+        off = std::min(couponCents(coupon, "", goods, 1), goods);
+    }
+    return std::clamp<int64_t>(off, 0, ceiling);
+}
+
+// What each coupon takes off a goods order (see goodsOrderShares in the header); none for a coupon of another
+// seller or for several coupons that are not all welfare coupons.
+std::optional<std::vector<int64_t>> sharesOf(
+    const std::vector<const CouponService::Fields*>& coupons, const CouponService::GoodsOrder& order)
+{
+    for (auto* coupon : coupons) {
+        if (auto issuer = field(*coupon, "sellerId"); !issuer.empty() && issuer != order.sellerId)
+            return std::nullopt;
+        if (coupons.size() > 1 && kindOf(*coupon) != "5")
+            return std::nullopt;
+    }
+    // Welfare coupons act as one worth them all; each takes its amount off what the ones before it left.
+    auto left = std::max<int64_t>(0, order.goodsCents + order.sendCents);
+    std::vector<int64_t> shares;
+    for (auto* coupon : coupons) {
+        auto share = std::min(goodsOrderCents(*coupon, order), left);
+        left -= share;
+        shares.push_back(share);
+    }
+    return shares;
+}
+
 // A JSON number or a number's text as whole cents of yuan, or a whole count; none for anything else.
 std::optional<int64_t> jsonCents(const nlohmann::json& value)
 {
@@ -253,58 +326,70 @@ std::vector<CouponService::Fields> CouponService::couponsOf(const std::string& u
     return found;
 }
 
-std::optional<int64_t> CouponService::discountCents(const std::string& userId, const std::vector<std::string>& couponIds,
-    const std::string& goodsId, int64_t unitCents, int64_t count) const
+std::optional<std::vector<CouponService::Owned*>> CouponService::ownedCoupons(const std::string& userId,
+    const std::vector<std::string>& couponIds, const std::function<bool(const Owned&)>& matches) const
 {
-    auto seller = sellerOf(goodsId);
-    std::lock_guard lock(m_mutex);
     if (userId.empty())
         return std::nullopt;
     auto& wallet = walletOf(userId);
-    int64_t sum { 0 };
-    std::vector<std::string> seen;
+    std::vector<Owned*> found;
     for (auto& id : couponIds) {
-        auto found = std::find_if(wallet.begin(), wallet.end(),
-            [&](const Owned& owned) { return owned.state == "1" && field(owned.fields, "cpId") == id; });
-        if (found == wallet.end() || std::find(seen.begin(), seen.end(), id) != seen.end())
+        auto owned = std::find_if(wallet.begin(), wallet.end(),
+            [&](const Owned& each) { return matches(each) && field(each.fields, "cpId") == id; });
+        if (owned == wallet.end() || std::find(found.begin(), found.end(), &*owned) != found.end())
             return std::nullopt;
-        if (auto issuer = field(found->fields, "sellerId"); !issuer.empty() && issuer != seller)
+        found.push_back(&*owned);
+    }
+    return found;
+}
+
+std::optional<int64_t> CouponService::discountCents(const std::string& userId,
+    const std::vector<std::string>& couponIds, const std::string& goodsId, int64_t unitCents, int64_t count) const
+{
+    auto seller = sellerOf(goodsId);
+    std::lock_guard lock(m_mutex);
+    auto owned = ownedCoupons(userId, couponIds, isUsable);
+    if (!owned)
+        return std::nullopt;
+    int64_t sum { 0 };
+    for (auto* each : *owned) {
+        if (auto issuer = field(each->fields, "sellerId"); !issuer.empty() && issuer != seller)
             return std::nullopt;
-        seen.push_back(id);
-        sum += couponCents(found->fields, goodsId, unitCents, count);
+        sum += couponCents(each->fields, goodsId, unitCents, count);
     }
     return std::min(sum, unitCents * count);
 }
 
-std::optional<int64_t> CouponService::orderDiscountCents(const std::string& userId,
-    const std::vector<std::string>& couponIds, const std::string& sellerId, const std::vector<OrderLine>& lines,
-    int64_t totalCents) const
+std::optional<std::vector<int64_t>> CouponService::ownedShares(const std::string& userId,
+    const std::vector<std::string>& couponIds, const std::function<bool(const Owned&)>& matches,
+    const GoodsOrder& order) const
+{
+    auto owned = ownedCoupons(userId, couponIds, matches);
+    if (!owned)
+        return std::nullopt;
+    std::vector<const Fields*> coupons;
+    for (auto* each : *owned)
+        coupons.push_back(&each->fields);
+    return sharesOf(coupons, order);
+}
+
+std::optional<std::vector<int64_t>> CouponService::goodsOrderShares(
+    const std::string& userId, const std::vector<std::string>& couponIds, const GoodsOrder& order) const
 {
     std::lock_guard lock(m_mutex);
-    if (userId.empty())
+    return ownedShares(userId, couponIds, isUsable, order);
+}
+
+std::optional<int64_t> CouponService::orderDiscountCents(const std::string& userId, const std::string& orderNum,
+    const std::vector<std::string>& couponIds, const GoodsOrder& order) const
+{
+    std::lock_guard lock(m_mutex);
+    auto shares = ownedShares(
+        userId, couponIds,
+        [&](const Owned& each) { return !orderNum.empty() && each.state == "2" && each.spentFor == orderNum; }, order);
+    if (!shares)
         return std::nullopt;
-    auto& wallet = walletOf(userId);
-    int64_t sum { 0 };
-    std::vector<std::string> seen;
-    for (auto& id : couponIds) {
-        auto found = std::find_if(wallet.begin(), wallet.end(), [&](const Owned& owned) {
-            return (owned.state == "1" || owned.state == "2") && field(owned.fields, "cpId") == id;
-        });
-        if (found == wallet.end() || std::find(seen.begin(), seen.end(), id) != seen.end())
-            return std::nullopt;
-        if (auto issuer = field(found->fields, "sellerId"); !issuer.empty() && issuer != sellerId)
-            return std::nullopt;
-        seen.push_back(id);
-        if (firstField(found->fields, { "ticketstype", "cpType" }) == "4") {
-            int64_t best { 0 };
-            for (auto& line : lines)
-                best = std::max(best, couponCents(found->fields, line.goodsId, line.unitCents, line.count));
-            sum += best;
-        } else {
-            sum += couponCents(found->fields, "", totalCents, 1);
-        }
-    }
-    return std::clamp<int64_t>(sum, 0, std::max<int64_t>(totalCents, 0));
+    return std::accumulate(shares->begin(), shares->end(), int64_t { 0 });
 }
 
 void CouponService::giveVouchers(const std::string& userId, const std::string& orderNum, const std::string& vouchersJson)
@@ -346,13 +431,9 @@ void CouponService::useCoupons(const std::string& userId, const std::vector<std:
 {
     std::lock_guard lock(m_mutex);
     for (auto& owned : walletOf(userId)) {
-        if (owned.state == "1" && std::find(couponIds.begin(), couponIds.end(), field(owned.fields, "cpId")) != couponIds.end()) {
-            owned.state = "2";
-            for (auto& [key, value] : owned.fields) {
-                if (key == "state")
-                    value = "2";
-            }
-        }
+        if (owned.state == "1"
+            && std::find(couponIds.begin(), couponIds.end(), field(owned.fields, "cpId")) != couponIds.end())
+            setState(owned.fields, owned.state, "2");
     }
 }
 
@@ -367,40 +448,44 @@ std::string CouponService::sellerOf(const std::string& goodsId) const
     return {};
 }
 
-bool CouponService::spendCoupons(const std::string& userId, const std::vector<std::string>& couponIds)
+bool CouponService::spendCoupons(
+    const std::string& userId, const std::vector<std::string>& couponIds, const std::string& orderNum)
 {
     std::lock_guard lock(m_mutex);
-    if (userId.empty())
+    auto owned = ownedCoupons(userId, couponIds, isUsable);
+    if (!owned)
         return false;
-    auto& wallet = walletOf(userId);
-    std::vector<Owned*> spent;
-    for (auto& id : couponIds) {
-        auto found = std::find_if(wallet.begin(), wallet.end(),
-            [&](const Owned& owned) { return owned.state == "1" && field(owned.fields, "cpId") == id; });
-        if (found == wallet.end() || std::find(spent.begin(), spent.end(), &*found) != spent.end())
-            return false;
-        spent.push_back(&*found);
-    }
-    for (auto* owned : spent) {
-        owned->state = "2";
-        for (auto& [key, value] : owned->fields) {
-            if (key == "state")
-                value = "2";
-        }
+    for (auto* each : *owned) {
+        setState(each->fields, each->state, "2");
+        each->spentFor = orderNum;
     }
     return true;
 }
 
-std::optional<CouponService::Fields> CouponService::usableCoupon(const std::string& userId, const std::string& couponId) const
+void CouponService::releaseCoupons(const std::string& userId, const std::string& orderNum)
 {
     std::lock_guard lock(m_mutex);
-    if (userId.empty() || couponId.empty())
-        return std::nullopt;
+    if (userId.empty() || orderNum.empty())
+        return;
     for (auto& owned : walletOf(userId)) {
-        if (owned.state == "1" && field(owned.fields, "cpId") == couponId)
-            return owned.fields;
+        if (owned.state == "2" && owned.spentFor == orderNum) {
+            setState(owned.fields, owned.state, "1");
+            owned.spentFor.clear();
+        }
     }
-    return std::nullopt;
+}
+
+std::vector<std::string> CouponService::couponsSpentFor(const std::string& userId, const std::string& orderNum) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> ids;
+    if (userId.empty() || orderNum.empty())
+        return ids;
+    for (auto& owned : walletOf(userId)) {
+        if (owned.state == "2" && owned.spentFor == orderNum)
+            ids.push_back(field(owned.fields, "cpId"));
+    }
+    return ids;
 }
 
 Reply CouponService::getCouponsInfoForGoods(const RecordedRequest& request) const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,8 +37,10 @@ struct Reply;
 // anything else, or no resident, "0". "getCouponsSupport" ("cpNo") answers the coupon's "support" element
 // (spSupport, fwSupport, tgSupport) as a "list" element, nothing for a number it does not know.
 //
-// The group-buy orders ask this module what the resident's coupons take off and use them up; the goods orders
-// spend the coupons they name, and their payment asks what those coupons were worth. A paid order's vouchers
+// The group-buy orders ask this module what the resident's coupons take off and use them up. The goods orders
+// are priced here by the rule of the order pages (goodsOrderShares), at submission and again at payment: an
+// order spends only the coupons that take money off it, the spent coupons remember the order's number, and
+// they are usable again when that order is cancelled. A paid order's vouchers
 // (the JSON array its payment announces, each element "couponsNum" vouchers of "price" yuan) become the
 // resident's usable cash coupons, the property's own, so they serve any later order.
 class CouponService : public ServiceModule {
@@ -69,21 +72,39 @@ public:
         int64_t unitCents { 0 };
         int64_t count { 0 };
     };
-    // The money in cents that the coupons a goods order of a seller was submitted with take off totalCents, each
-    // by its kind's rule (a buy-N-get-M coupon on the best of the lines), at most totalCents; none when one is
-    // not the resident's (usable, or used: the order spent it) or does not serve the seller.
-    std::optional<int64_t> orderDiscountCents(const std::string& userId, const std::vector<std::string>& couponIds,
-        const std::string& sellerId, const std::vector<OrderLine>& lines, int64_t totalCents) const;
+    // A goods order of one seller: its lines at their unit prices, what its goods come to (a special unit at
+    // its special price) and its delivery, in cents.
+    struct GoodsOrder {
+        std::string sellerId;
+        std::vector<OrderLine> lines;
+        int64_t goodsCents { 0 };
+        int64_t sendCents { 0 };
+    };
+    // What each of the resident's usable coupons takes off a goods order, in the order named, by the order
+    // pages' rule: a cash coupon once the goods alone come to more than its threshold, at most goods and
+    // delivery; a discount or spend-and-save coupon by its own rule on the goods alone; a buy-N-get-M coupon M
+    // units of the first line of its goods holding N + M; welfare coupons, the only ones that combine, their
+    // amounts in turn until goods and delivery are covered. None when a coupon is not the resident's usable
+    // one of that seller, is named twice, or several are named that are not all welfare coupons.
+    std::optional<std::vector<int64_t>> goodsOrderShares(
+        const std::string& userId, const std::vector<std::string>& couponIds, const GoodsOrder& order) const;
+    // What the coupons that the order orderNum spent take off it, by the same rule; none when one of them is not
+    // a coupon that order spent.
+    std::optional<int64_t> orderDiscountCents(const std::string& userId, const std::string& orderNum,
+        const std::vector<std::string>& couponIds, const GoodsOrder& order) const;
     // Gives the resident the vouchers that paying an order announced (JSON text, see above), as cash coupons
     // "<orderNum>-<n>" valid for a year from now. An order's vouchers are given once.
     void giveVouchers(const std::string& userId, const std::string& orderNum, const std::string& vouchersJson);
     // Moves the resident's coupons to the used ones.
     void useCoupons(const std::string& userId, const std::vector<std::string>& couponIds);
     // Uses the coupons when each is a distinct usable coupon of the resident, all of them or none: false (and
-    // nothing used) when one is not, so no coupon is spent twice.
-    bool spendCoupons(const std::string& userId, const std::vector<std::string>& couponIds);
-    // The fields of the resident's coupon with this cpId while it is usable (not used, not expired); none otherwise.
-    std::optional<Fields> usableCoupon(const std::string& userId, const std::string& couponId) const;
+    // nothing used) when one is not, so no coupon is spent twice. Coupons spent for an order remember its number.
+    bool spendCoupons(
+        const std::string& userId, const std::vector<std::string>& couponIds, const std::string& orderNum = {});
+    // Makes the coupons spent for an order usable again (the order was cancelled before it was paid).
+    void releaseCoupons(const std::string& userId, const std::string& orderNum);
+    // The cpIds of the resident's coupons spent for an order.
+    std::vector<std::string> couponsSpentFor(const std::string& userId, const std::string& orderNum) const;
 
     Reply getCouponsInfoForGoods(const RecordedRequest& request) const;
     Reply checkCouponsListForUser(const RecordedRequest& request) const;
@@ -97,6 +118,7 @@ private:
     struct Owned {
         Fields fields;
         std::string state;
+        std::string spentFor; // the order number that spent it, if an order did
     };
     struct Redeemable {
         std::string code;
@@ -107,6 +129,15 @@ private:
 
     // The resident's coupons, the offered ones given on first use. Called with the lock held.
     std::vector<Owned>& walletOf(const std::string& userId) const;
+    // The resident's coupons of the ids that match, in the order named; none when one is missing or named twice.
+    // Called with the lock held.
+    std::optional<std::vector<Owned*>> ownedCoupons(const std::string& userId,
+        const std::vector<std::string>& couponIds, const std::function<bool(const Owned&)>& matches) const;
+    // What each of those coupons takes off a goods order (goodsOrderShares). Called with the lock held.
+    std::optional<std::vector<int64_t>> ownedShares(const std::string& userId,
+        const std::vector<std::string>& couponIds, const std::function<bool(const Owned&)>& matches,
+        const GoodsOrder& order) const;
+    static bool isUsable(const Owned& owned) { return owned.state == "1"; }
 
     const GoodsService& m_goods;
     GroupBuyService* m_groupBuys { nullptr };

@@ -215,6 +215,33 @@ std::optional<GoodsService::Goods> GoodsService::goods(const std::string& goodsI
     return found ? std::optional<Goods>(*found) : std::nullopt;
 }
 
+std::optional<GoodsService::Goods> GoodsService::goodsFor(const std::string& goodsId, const std::string& userId) const
+{
+    std::lock_guard lock(m_mutex);
+    auto* found = find(goodsId);
+    return found ? std::optional<Goods>(forResident(*found, userId)) : std::nullopt;
+}
+
+bool GoodsService::specialOfferBought(const std::string& userId, const std::string& goodsId) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_specialBuyers.contains({ userId, goodsId });
+}
+
+void GoodsService::recordSpecialOffer(const std::string& userId, const std::string& goodsId)
+{
+    std::lock_guard lock(m_mutex);
+    if (!userId.empty())
+        m_specialBuyers.insert({ userId, goodsId });
+}
+
+GoodsService::Goods GoodsService::forResident(Goods goods, const std::string& userId) const
+{
+    if (!userId.empty() && m_specialBuyers.contains({ userId, goods.field("goodsId") }))
+        goods.set("specialOfferBuy", "1");
+    return goods;
+}
+
 void GoodsService::setGoodsField(const std::string& goodsId, const std::string& key, const std::string& value)
 {
     std::lock_guard lock(m_mutex);
@@ -277,7 +304,7 @@ Reply GoodsService::getGoodsDetail(const RecordedRequest& request) const
     auto sellerId = found->field("sellerId");
     auto storeGoods = std::count_if(
         m_goods.begin(), m_goods.end(), [&](const Goods& each) { return each.field("sellerId") == sellerId; });
-    auto fields = sentFields(*found);
+    auto fields = sentFields(*found, request.param("userId").value_or(""));
     fields.emplace_back("shopGoodsCount", std::to_string(storeGoods));
     return listReply(elementOf("goods", fields));
 }
@@ -319,8 +346,9 @@ Reply GoodsService::getGoodsByCategoryRec(const RecordedRequest& request) const
             if (each.field("categoryId") != category.gcId || each.field("isPutGoods") != "1")
                 continue;
             auto entry = nlohmann::json::object();
+            auto sent = forResident(each, request.param("userId").value_or(""));
             for (auto* key : kListKeys)
-                entry[key] = each.field(key);
+                entry[key] = sent.field(key);
             list.push_back(std::move(entry));
         }
         body += elementOf("result",
@@ -415,11 +443,11 @@ std::optional<std::pair<std::string, std::string>> GoodsService::saleWindow(cons
     return std::nullopt;
 }
 
-GoodsService::Fields GoodsService::sentFields(const Goods& goods) const
+GoodsService::Fields GoodsService::sentFields(const Goods& goods, const std::string& userId) const
 {
     auto window = saleWindow(goods.field("saleWindow"), m_now());
     Fields fields;
-    for (auto& [key, value] : goods.fields) {
+    for (auto& [key, value] : forResident(goods, userId).fields) {
         if (isInternal(key))
             continue;
         if (window && key == "limitStartTime")
@@ -531,7 +559,7 @@ Reply GoodsService::getGoodsByCategoryAndSort(const RecordedRequest& request) co
     auto count = std::min(size, found.size() - from);
     std::string body;
     for (size_t i = from; i < from + count; ++i)
-        body += elementOf("goods", sentFields(*found[i]));
+        body += elementOf("goods", sentFields(*found[i], request.param("userId").value_or("")));
     return listReply(body);
 }
 

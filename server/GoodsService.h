@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,10 @@ struct Reply;
 // text, kind, module and category and sorted by "type"). Flash-sale goods (module "3") carry a sale window
 // named in the seed ("nextYear", "nextMonth", "laterThisMonth", "running", "twoDaysLeft", "ended"), turned into start
 // and end texts relative to the service's clock whenever they are sent.
+//
+// A goods' one special-price unit is sold once a resident: "specialOfferBuy" answers "1" to a request whose
+// "userId" names a resident who ordered it at the special price (recordSpecialOffer), else the catalogue's
+// own value ("1" for the demo's goods whose special unit was bought before).
 class GoodsService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -57,6 +62,11 @@ public:
     void install(StandInServer& server) override;
 
     std::optional<Goods> goods(const std::string& goodsId) const;
+    // The goods as one resident is answered it: "specialOfferBuy" says whether that resident had its special unit.
+    std::optional<Goods> goodsFor(const std::string& goodsId, const std::string& userId) const;
+    // Whether the resident ordered the goods' special unit; recorded by the goods order that took it.
+    bool specialOfferBought(const std::string& userId, const std::string& goodsId) const;
+    void recordSpecialOffer(const std::string& userId, const std::string& goodsId);
     // Changes one field of a goods of the catalogue (tests: stock, shelf, sale window).
     void setGoodsField(const std::string& goodsId, const std::string& key, const std::string& value);
     void addGoods(Goods goods);
@@ -82,13 +92,16 @@ public:
 private:
     void seed(const std::filesystem::path& dataDir);
     const Goods* find(const std::string& goodsId) const;
-    // The goods' fields as sent: without the operator's own fields, the sale window turned into times.
-    Fields sentFields(const Goods& goods) const;
+    // The goods' fields as sent to a resident (none for nobody signed in): without the operator's own fields,
+    // the sale window turned into times, the resident's special unit. Called with the lock held.
+    Fields sentFields(const Goods& goods, const std::string& userId) const;
+    Goods forResident(Goods goods, const std::string& userId) const;
     bool matchesText(const Goods& goods, int searchType, const std::string& text) const;
 
     FavouritesService& m_favourites;
     mutable std::mutex m_mutex;
     std::vector<Goods> m_goods;
+    std::set<std::pair<std::string, std::string>> m_specialBuyers; // resident and goods
     std::vector<Category> m_categories;
     std::vector<SubCategory> m_subCategories;
     std::function<Clock::time_point()> m_now { [] { return RequestContext::now(); } };

@@ -247,8 +247,12 @@ Reply OrderService::cancelOrder(const RecordedRequest& request)
         // What the footer offers: an unpaid order before it ships, a service order before it is handled.
         done = found->service ? (state == "待处理" || (online && !paid && state != "已关闭" && state != "已完成"))
                               : (!paid && (online ? state == "待付款" : state == "待发货"));
-        if (done)
+        if (done) {
             setState(*found, "已关闭", "7");
+            // The coupons it spent were never paid for: the resident may use them again.
+            if (m_coupons)
+                m_coupons->releaseCoupons(found->owner, field(found->fields, "orderNum"));
+        }
     }
     return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
 }
@@ -319,8 +323,10 @@ int64_t OrderService::dueCents(const Order& order) const
     if (order.groupBuy || claimed <= 0)
         return *recorded;
     auto total = *recorded + claimed;
-    auto worth = m_coupons ? m_coupons->orderDiscountCents(order.owner, split(field(order.fields, "couponsId"), ','),
-                                 field(order.fields, "sellerId"), orderLines(order.fields), total)
+    auto send = StoreService::cents(field(order.fields, "sendMoney")).value_or(0);
+    auto worth = m_coupons ? m_coupons->orderDiscountCents(order.owner, field(order.fields, "orderNum"),
+                     split(field(order.fields, "couponsId"), ','),
+                     { field(order.fields, "sellerId"), orderLines(order.fields), total - send, send })
                            : std::nullopt;
     return total - std::min(claimed, worth.value_or(0));
 }

@@ -25,15 +25,16 @@ class WeChatPayService;
 // orders as "crmOrder" elements; "getServiceOrderList" ("userId", "moduleType" "6", "orderStatu", paging)
 // the service orders. List "0" holds every order, list "1" the paid ones (where refunds live). A page
 // number or size that is not a positive whole number, or a list other than "0" or "1", gives an empty page.
-// "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling and answers "1";
+// "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling, making the coupons it
+// spent usable again, and answers "1";
 // "confirmOrder" (GET "orderId") completes an order on its way and answers "1"; both answer "0" otherwise.
 // "getOrderTrack" ("orderId") answers the steps as "result" elements under another root.
 //
 // Payment is never taken on the app's word: "payOrderByOrderNo" (POST "orderNo", a goods order) and
 // "payOrder" (POST "orderId", a service order) mark an order paid only when the simulated wallet paid its
 // number, or when nothing is left to pay by this module's own reckoning: a goods order's coupons take off no
-// more than the coupon module says they are worth, whatever amount the app claimed for them. "orderNo" is an
-// order's own number or the main order number that several sub-orders were submitted under, which pays all of
+// more than the coupon module says the coupons it spent are worth, whatever amount the app claimed for them. "orderNo"
+// is an order's own number or the main order number that several sub-orders were submitted under, which pays all of
 // them; an unknown number is refused. The wallet writes each payment it made to its ledger file (the
 // setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER): "alipay <trade number>" or
 // "wechat <prepay id>", whose trade number the WeChat Pay module knows. "payOrderByOrderNo" answers

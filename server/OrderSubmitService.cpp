@@ -101,21 +101,12 @@ constexpr const char* kFreeDelivery = "全场包邮";
 constexpr const char* kNoDeliveryChosen = "请选择配送方式";
 constexpr std::string_view kDeliverySeparator { "@tazu@" };
 
-std::string couponField(const CouponService::Fields& coupon, const std::string& key)
+std::string joined(const std::vector<std::string>& ids)
 {
-    for (auto& [name, value] : coupon) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
-
-// The leading whole number of a text ("2", "2.0"), 0 when there is none.
-int64_t wholeNumber(const std::string& text)
-{
-    int64_t value { 0 };
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? value : 0;
+    std::string text;
+    for (auto& id : ids)
+        text += (text.empty() ? "" : ",") + id;
+    return text;
 }
 
 std::string yuan(int64_t cents)
@@ -137,7 +128,7 @@ std::string now()
 
 }
 
-OrderSubmitService::OrderSubmitService(const std::filesystem::path&, OrderService& orders, const GoodsService& goods)
+OrderSubmitService::OrderSubmitService(const std::filesystem::path&, OrderService& orders, GoodsService& goods)
     : m_orders(orders)
     , m_goods(goods)
 {
@@ -206,76 +197,6 @@ std::optional<Reply> OrderSubmitService::repeatOf(const RecordedRequest& request
     return std::nullopt;
 }
 
-std::optional<int64_t> OrderSubmitService::couponDiscountCents(const std::string& userId, const std::string& sellerId,
-    const std::vector<std::string>& couponIds, const std::vector<PricedLine>& lines, int64_t goodsCents,
-    int64_t sendCents) const
-{
-    if (couponIds.empty())
-        return 0;
-    if (!m_coupons)
-        return std::nullopt;
-    auto ceiling = goodsCents + sendCents;
-    std::vector<CouponService::Fields> coupons;
-    for (auto& id : couponIds) {
-        if (std::count(couponIds.begin(), couponIds.end(), id) > 1)
-            return std::nullopt;
-        auto coupon = m_coupons->usableCoupon(userId, id);
-        if (!coupon)
-            return std::nullopt;
-        // A seller's coupon takes money off that seller's goods only; the property's own serve every seller.
-        if (auto issuer = couponField(*coupon, "sellerId"); !issuer.empty() && issuer != sellerId)
-            return std::nullopt;
-        coupons.push_back(std::move(*coupon));
-    }
-    auto kindOf = [](const CouponService::Fields& coupon) {
-        auto kind = couponField(coupon, "ticketstype");
-        return kind.empty() ? couponField(coupon, "cpType") : kind;
-    };
-    auto amount = [](const CouponService::Fields& coupon) {
-        return std::max<int64_t>(0, StoreService::cents(couponField(coupon, "preferentialPrice")).value_or(0));
-    };
-    // Welfare coupons combine, acting as one worth them all; the other kinds are used one at a time.
-    if (coupons.size() > 1) {
-        int64_t sum { 0 };
-        for (auto& coupon : coupons) {
-            if (kindOf(coupon) != "5")
-                return std::nullopt;
-            sum += amount(coupon);
-        }
-        return std::min(sum, ceiling);
-    }
-    auto& coupon = coupons.front();
-    auto kind = kindOf(coupon);
-    auto threshold = StoreService::cents(couponField(coupon, "conditionsPrice")).value_or(0);
-    int64_t off { 0 };
-    if (kind == "4") {
-        auto buy = wholeNumber(couponField(coupon, "buyNumber"));
-        auto given = wholeNumber(couponField(coupon, "givenNumber"));
-        for (auto& line : lines) {
-            if (line.goodsId == couponField(coupon, "supportGoodsIds") && line.count - buy >= given) {
-                off = given * line.priceCents;
-                break;
-            }
-        }
-    } else if (kind == "1") {
-        if (goodsCents > threshold)
-            off = std::min(amount(coupon), ceiling);
-    } else if (kind == "5") {
-        off = std::min(amount(coupon), ceiling);
-    } else if (kind == "2") {
-        auto discount = couponField(coupon, "discount");
-        if (!discount.empty() && goodsCents > 0 && goodsCents >= threshold) {
-            // The percentage still paid, in hundredths of a per cent; the saving rounds half up.
-            auto paid = std::clamp<int64_t>(StoreService::cents(discount).value_or(0), 0, 10000);
-            off = std::min(goodsCents, (goodsCents * (10000 - paid) + 5000) / 10000);
-        }
-    } else if (kind == "3") {
-        if (!couponField(coupon, "conditionsPrice").empty() && goodsCents > 0 && goodsCents >= threshold)
-            off = std::min(amount(coupon), goodsCents);
-    }
-    return std::clamp<int64_t>(off, 0, ceiling);
-}
-
 Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& request)
 {
     auto param = [&](const char* key) { return request.param(key).value_or(""); };
@@ -302,18 +223,20 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         return refused("商品信息有误");
 
     // The goods are priced by the catalogue, never by the app: each line's price is the goods' current price,
-    // and a special price is taken only while the goods offers one and the resident has not used it.
+    // and a special price is taken only while the goods offers one and the resident has not used it, for one
+    // line of the goods.
     int64_t goodsCents { 0 };
     std::string materials;
     std::string sellerName;
     // The goods of the lines and their first pictures, in line order, for the order's detail.
     std::string goodsIds;
     std::string goodsPictures;
-    std::vector<PricedLine> priced;
+    std::vector<CouponService::OrderLine> priced;
+    std::vector<std::string> specials;
     // The seller's delivery methods offered by the lines' goods, by name; the first of a name wins.
     std::vector<std::pair<std::string, std::optional<int64_t>>> deliveries;
     for (auto& line : *lines) {
-        auto goods = m_goods.goods(line.goodsId);
+        auto goods = m_goods.goodsFor(line.goodsId, userId);
         if (!goods || goods->field("sellerId") != sellerId)
             return refused("商品不属于该商家");
         if (goods->field("isPutGoods") != "1")
@@ -322,11 +245,14 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
             return refused("商品价格已变动");
         if (line.specialCents
             && (goods->field("specialOfferStatus") != "1" || goods->field("specialOfferBuy") != "0"
-                || StoreService::cents(goods->field("specialOfferPrice")) != line.specialCents))
+                || StoreService::cents(goods->field("specialOfferPrice")) != line.specialCents
+                || std::count(specials.begin(), specials.end(), line.goodsId) > 0))
             return refused("商品价格已变动");
+        if (line.specialCents)
+            specials.push_back(line.goodsId);
         goodsCents += line.specialCents ? *line.specialCents + (line.count - 1) * line.priceCents
                                         : line.count * line.priceCents;
-        priced.push_back({ line.goodsId, line.count, line.priceCents });
+        priced.push_back({ line.goodsId, line.priceCents, line.count });
         for (auto& entry : split(goods->field("deliveryType"), ',')) {
             auto method = splitText(entry, kDeliverySeparator);
             if (method.size() != 3)
@@ -373,14 +299,25 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         return refused("订单金额有误");
 
     // The discount is the coupons' own, worked out from the resident's coupon records by the rule the order
-    // pages use, never the app's word.
+    // pages use, never the app's word. Only the coupons that take money off are spent.
     auto couponIds = split(param("couponsId"), ',');
     couponIds.erase(std::remove(couponIds.begin(), couponIds.end(), std::string()), couponIds.end());
-    auto discount = couponDiscountCents(userId, sellerId, couponIds, priced, goodsCents, deliveryCents);
-    if (!discount)
-        return refused("优惠券不可用");
-    int64_t due = goodsCents + deliveryCents - *discount;
-    if (*couponCents != *discount || *payCents != due)
+    std::vector<std::string> spent;
+    int64_t discount { 0 };
+    if (!couponIds.empty()) {
+        auto shares = m_coupons
+            ? m_coupons->goodsOrderShares(userId, couponIds, { sellerId, priced, goodsCents, deliveryCents })
+            : std::nullopt;
+        if (!shares)
+            return refused("优惠券不可用");
+        for (size_t i = 0; i < couponIds.size(); ++i) {
+            discount += (*shares)[i];
+            if ((*shares)[i] > 0)
+                spent.push_back(couponIds[i]);
+        }
+    }
+    int64_t due = goodsCents + deliveryCents - discount;
+    if (*couponCents != discount || *payCents != due)
         return refused("订单金额有误");
 
     std::lock_guard lock(m_mutex);
@@ -389,8 +326,15 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         return *repeat;
     if (auto refusal = m_refusedSellers.find(sellerId); refusal != m_refusedSellers.end())
         return refused(refusal->second);
-    if (m_coupons && !couponIds.empty() && !m_coupons->spendCoupons(userId, couponIds))
+    // Submissions are one at a time from here on, so what was checked above still holds for the special units.
+    for (auto& goodsId : specials) {
+        if (m_goods.specialOfferBought(userId, goodsId))
+            return refused("商品价格已变动");
+    }
+    if (m_coupons && !spent.empty() && !m_coupons->spendCoupons(userId, spent, subOrderNo))
         return refused("优惠券不可用");
+    for (auto& goodsId : specials)
+        m_goods.recordSpecialOffer(userId, goodsId);
     SubOrder sub { "OS" + std::to_string(m_nextOrderId++), mainOrderNo, subOrderNo, request.params };
     OrderService::Order order;
     order.owner = userId;
@@ -400,7 +344,7 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     order.fields = { { "orderId", sub.orderId }, { "orderNum", subOrderNo }, { "state", online ? "待付款" : "待发货" },
         { "stateId", online ? "1" : "2" }, { "createDate", now() }, { "payment", payType }, { "ifPay", "0" },
         { "asState", "0" }, { "money", yuan(due) }, { "sendMoney", yuan(deliveryCents) },
-        { "couponsId", param("couponsId") }, { "couponsMoney", yuan(*discount) }, { "sellerId", sellerId },
+        { "couponsId", joined(spent) }, { "couponsMoney", yuan(discount) }, { "sellerId", sellerId },
         { "sellerName", sellerName }, { "materials", materials }, { "goodsIds", goodsIds },
         { "goodsPictures", goodsPictures }, { "reviews", "0" }, { "moduleType", "1" }, { "userId", userId },
         { "projectName", param("projectName") }, { "address", param("address") }, { "linkName", param("receiveName") },

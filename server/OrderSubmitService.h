@@ -29,10 +29,12 @@ struct Reply;
 // 999, a money text that is not an amount, a delivery method that the goods do not offer, coupons
 // ("couponsId", cpIds joined by ",") that are not the resident's usable ones of that seller (or several that
 // are not all welfare coupons), amounts that differ from its own ("sendMoney" the method's price, "couponsMoney"
-// what the coupons take off by their rules, "payMoney" goods at catalogue prices plus delivery less that), and
-// a seller scripted to be refused. An accepted sub-order uses up its coupons and keeps the amounts worked out
-// here. A sub-order number already recorded is answered with its order when the same submission comes again
-// (its reply was lost), and refused as "订单已提交" for anything else.
+// what the coupons take off by their rules, "payMoney" goods at catalogue prices plus delivery less that), a
+// special price that the resident has had already (one unit a resident, see GoodsService), and a seller
+// scripted to be refused. An accepted sub-order uses up the coupons that took money off it (the others stay
+// usable, and its "couponsId" names only the spent ones), takes the resident's special units and keeps the
+// amounts worked out here. A sub-order number already recorded is answered with its order when the same submission
+// comes again (its reply was lost), and refused as "订单已提交" for anything else.
 class OrderSubmitService : public ServiceModule {
 public:
     static constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel";
@@ -45,7 +47,7 @@ public:
         std::vector<std::pair<std::string, std::string>> params; // the request's keys, in the order sent
     };
 
-    OrderSubmitService(const std::filesystem::path& dataDir, OrderService& orders, const GoodsService& goods);
+    OrderSubmitService(const std::filesystem::path& dataDir, OrderService& orders, GoodsService& goods);
 
     void install(StandInServer& server) override;
     // The residents' coupons, which the sub-orders spend; without them coupons are not looked at.
@@ -67,23 +69,12 @@ private:
     static constexpr const char* kSubmissionKeys[] { "userId", "mOrderNo", "sellerId", "goodsIds", "couponsId",
         "deliveryType", "payType", "payMoney", "sendMoney", "couponsMoney" };
 
-    struct PricedLine {
-        std::string goodsId;
-        int64_t count { 0 };
-        int64_t priceCents { 0 };
-    };
-
     // The answer to a sub-order number already recorded: its order for the same submission sent again, a
     // refusal for anything else. Called with the lock held.
     std::optional<Reply> repeatOf(const RecordedRequest& request) const;
-    // What the coupons take off a sub-order of the seller: the resident's usable coupons only, a seller's coupon
-    // only for its own goods, several coupons only when all are welfare coupons. None when one is not so.
-    std::optional<int64_t> couponDiscountCents(const std::string& userId, const std::string& sellerId,
-        const std::vector<std::string>& couponIds, const std::vector<PricedLine>& lines, int64_t goodsCents,
-        int64_t sendCents) const;
 
     OrderService& m_orders;
-    const GoodsService& m_goods;
+    GoodsService& m_goods;
     CouponService* m_coupons { nullptr };
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_refusedSellers;

@@ -185,4 +185,41 @@ TEST_F(BuyNowJourney, AnOrderWhoseReplyWasLostIsSentAgainUnderItsNumbers)
     EXPECT_EQ(pay->amountCents(), 3990);
 }
 
+TEST_F(BuyNowJourney, TheSpecialUnitIsSoldOnceAndTheDetailSaysSoBeforeTheNextPurchase)
+{
+    auto page = buyNow("G1002");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "总计￥9.90") << "鲜牛奶 at its special price";
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto subOrders = services.module<OrderSubmitService>().subOrders(page->mOrderNo());
+    ASSERT_EQ(subOrders.size(), 1u);
+    ASSERT_TRUE(top<PayMethodViewController>());
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil([&] { return top<CommitResultViewController>() != nullptr; }, 10s));
+    settle();
+    EXPECT_EQ(top<CommitResultViewController>()->resultDesc(), "您已成功付款:￥9.90");
+
+    // Buying it again, the resident is told that the special unit is had and every unit costs its price.
+    stack->popToRootViewController(false);
+    settle();
+    stack->pushViewController(
+        Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", std::string("G1002")), false);
+    settle();
+    ASSERT_TRUE(harness.tapText("立即购买"));
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back()->message(), "您已成功购买1件特价商品，如再次购买按原价12.50进行计算，请仔细核对");
+    harness.snapshot("buy-now-special-had");
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    settle();
+    auto again = top<WaresOrderSubmitViewController>();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->allGoodsPriceLabel()->text(), "总计￥12.50");
+    again->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay) << "the full price is accepted";
+    EXPECT_EQ(pay->amountCents(), 1250);
+}
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -82,6 +83,64 @@ protected:
     }
 
     std::string state(const std::string& orderId) { return services.module<OrderService>().order(orderId)->fields.at("state"); }
+
+    // Orders one unit of a goods now with one coupon, and leaves it unpaid on the pay page; the buy-now page.
+    std::shared_ptr<WaresOrderSubmitViewController> orderWithCoupon(const std::string& goodsId, const std::string& cpId)
+    {
+        me->pushViewController(
+            Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
+        settle();
+        EXPECT_TRUE(harness.tapText("立即购买"));
+        settle();
+        auto order = std::dynamic_pointer_cast<WaresOrderSubmitViewController>(me->topViewController());
+        if (!order) {
+            ADD_FAILURE() << "no buy-now page";
+            return nullptr;
+        }
+        EXPECT_TRUE(harness.tap(order->rowButton("coupon")));
+        settle();
+        auto picker = std::dynamic_pointer_cast<CouponSelectViewController>(me->topViewController());
+        EXPECT_TRUE(picker);
+        if (!picker)
+            return nullptr;
+        auto& offered = picker->couponDataArray();
+        auto found = std::find_if(offered.begin(), offered.end(), [&](auto& each) { return each->cpId() == cpId; });
+        EXPECT_NE(found, offered.end()) << cpId << " offered";
+        if (found != offered.end())
+            picker->selectCouponAtIndex(static_cast<size_t>(found - offered.begin()));
+        picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        order->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        EXPECT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(me->topViewController()));
+        return order;
+    }
+
+    // The cpIds that "我的优惠券", opened from the personal centre, lists on the tab of a state.
+    std::vector<std::string> myCoupons(const std::string& state)
+    {
+        me->popToRootViewController(false);
+        settle();
+        EXPECT_TRUE(harness.tapText("我的优惠券"));
+        settle();
+        auto mine = std::dynamic_pointer_cast<CouponViewController>(me->topViewController());
+        std::vector<std::string> ids;
+        if (!mine) {
+            ADD_FAILURE() << "no coupon page";
+            return ids;
+        }
+        EXPECT_TRUE(harness.tap(mine->tabButton(state)));
+        settle();
+        for (auto& coupon : mine->couponDataArray())
+            ids.push_back(coupon->cpId().value_or(""));
+        harness.snapshot("journey-my-coupons-" + state);
+        return ids;
+    }
+
+    static bool holds(const std::vector<std::string>& ids, const std::string& id)
+    {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
 
     std::shared_ptr<ui::NavigationController> me;
     std::shared_ptr<PersonalCenterMyOrderViewController> page;
@@ -288,4 +347,42 @@ TEST_F(MyOrdersJourney, CancelWithTheQuestionTrackAShippedOrderAndSwitchTabsQuic
     harness.snapshot("journey-second-tab");
 }
 
+TEST_F(MyOrdersJourney, ACouponIsUsedOnlyWhenItTakesMoneyOffAndComesBackWithItsCancelledOrder)
+{
+    // 30.00 off from 100.00 spent, on 39.90: nothing off, and the coupon stays usable.
+    auto order = orderWithCoupon("G1001", "CP103");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->couponLabel()->text(), "优惠:￥0.00");
+    EXPECT_TRUE(holds(myCoupons("1"), "CP103"));
+    EXPECT_FALSE(holds(myCoupons("2"), "CP103"));
+
+    // The property's 5.00 welfare coupon takes 5.00 off, and is used while its order waits for payment.
+    order = orderWithCoupon("G1001", "CP105");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->couponLabel()->text(), "优惠:￥5.00");
+    EXPECT_TRUE(holds(myCoupons("2"), "CP105"));
+    EXPECT_FALSE(holds(myCoupons("1"), "CP105"));
+
+    // Cancelling that order in "实物订单" gives the coupon back.
+    std::string orderId;
+    for (auto& each : services.module<OrderService>().orders()) {
+        if (each.mainOrderNum == order->mOrderNo())
+            orderId = each.fields.at("orderId");
+    }
+    ASSERT_FALSE(orderId.empty());
+    me->popToRootViewController(false);
+    settle();
+    ASSERT_TRUE(harness.tapText("实物订单"));
+    settle();
+    page = std::dynamic_pointer_cast<PersonalCenterMyOrderViewController>(me->topViewController());
+    ASSERT_TRUE(page);
+    auto section = sectionOf(orderId);
+    ASSERT_GE(section, 0);
+    ASSERT_TRUE(tapAction(section, "取消订单"));
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    settle();
+    EXPECT_EQ(state(orderId), "已关闭");
+    EXPECT_TRUE(holds(myCoupons("1"), "CP105"));
+    EXPECT_FALSE(holds(myCoupons("2"), "CP105"));
+}
 }

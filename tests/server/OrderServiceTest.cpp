@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -235,8 +236,9 @@ TEST_F(OrderServiceTest, AHomeServiceWebOrderIsPaidOnceOnTheWalletsWord)
     EXPECT_EQ(text(OrderService::kPayPath, "orderId=unknown"), "1") << "the web road's answer for no order";
 }
 
-// The orders module with the coupon module over four coupons every resident holds: a welfare coupon of 8.00,
-// a cash coupon of 10.00 from 50.00 on, a buy-two-get-one coupon of goods G7 and a welfare coupon of 10.00.
+// The orders module with the coupon module over five coupons every resident holds: a welfare coupon of 8.00,
+// a cash coupon of 10.00 above 50.00, a buy-two-get-one coupon of goods G7, a welfare coupon of 10.00 and a
+// cash coupon of 30.00 above 20.00.
 class OrderCouponsTest : public OrderServiceTest {
 protected:
     void SetUp() override
@@ -249,6 +251,8 @@ protected:
             "<coupons><cpId>B21</cpId><ticketstype>4</ticketstype><buyNumber>2</buyNumber><givenNumber>1</givenNumber>"
             "<supportGoodsIds>G7</supportGoodsIds></coupons>"
             "<coupons><cpId>W10</cpId><ticketstype>5</ticketstype><preferentialPrice>10</preferentialPrice></coupons>"
+            "<coupons><cpId>C30</cpId><ticketstype>1</ticketstype><preferentialPrice>30</preferentialPrice>"
+            "<conditionsPrice>20</conditionsPrice></coupons>"
             "</coupons-seed>");
         writeFile(dataDir / "seed" / "goods.xml", "<catalogue></catalogue>");
         OrderServiceTest::SetUp();
@@ -259,20 +263,29 @@ protected:
         orders->setCoupons(*coupons);
     }
 
-    // A goods order of resident 1001 as the submission records it: what is left to pay as the app reckoned it,
-    // and the coupons with what the app said they take off.
-    void submitted(const std::string& number, const std::string& materials, const std::string& goodsIds,
-        const std::string& money, const std::string& couponsId, const std::string& couponsMoney,
-        const std::string& gifts = "")
+    struct Submitted {
+        std::string number, materials, goodsIds, money, couponsId, couponsMoney;
+        std::string sendMoney { "0.00" };
+        std::string gifts;
+        std::string owner { "1001" };
+    };
+    // A goods order as the submission records it, having spent the coupons it names: what is left to pay as the
+    // app reckoned it, and the coupons with what the app said they take off.
+    void submitted(const Submitted& made)
     {
         OrderService::Order order;
-        order.owner = "1001";
-        order.mainOrderNum = "M" + number;
-        order.giftCoupons = gifts;
-        order.fields = { { "orderId", "OS" + number }, { "orderNum", number }, { "state", "待付款" },
-            { "payment", "0" }, { "ifPay", "0" }, { "money", money }, { "sendMoney", "0.00" },
-            { "couponsId", couponsId }, { "couponsMoney", couponsMoney }, { "sellerId", "S1" },
-            { "materials", materials }, { "goodsIds", goodsIds }, { "userId", "1001" } };
+        order.owner = made.owner;
+        order.mainOrderNum = "M" + made.number;
+        order.giftCoupons = made.gifts;
+        order.fields = { { "orderId", "OS" + made.number }, { "orderNum", made.number }, { "state", "待付款" },
+            { "payment", "0" }, { "ifPay", "0" }, { "money", made.money }, { "sendMoney", made.sendMoney },
+            { "couponsId", made.couponsId }, { "couponsMoney", made.couponsMoney }, { "sellerId", "S1" },
+            { "materials", made.materials }, { "goodsIds", made.goodsIds }, { "userId", made.owner } };
+        std::vector<std::string> ids;
+        std::stringstream named(made.couponsId);
+        for (std::string id; std::getline(named, id, ',');)
+            ids.push_back(id);
+        coupons->spendCoupons(made.owner, ids, made.number);
         orders->addOrder(order);
     }
 
@@ -293,22 +306,36 @@ TEST_F(OrderCouponsTest, NothingIsLeftToPayOnlyWhenTheCouponsAreWorthWhatTheAppC
         const char* name;
         std::string materials, goodsIds, couponsId, couponsMoney;
         const char* result;
+        std::string sendMoney;
     };
+    // Each order is another resident's, holding every coupon; the app claims the coupons leave nothing to pay.
     const Case cases[] = {
-        { "a welfare coupon above the price", "蒜:4.50:1", "G5", "W8", "4.50", "1" },
-        { "a claim beyond the coupon's worth", "米:20.00:1", "G6", "W8", "20.00", "0" },
-        { "a cash coupon below its threshold", "米:10.00:1", "G6", "C10", "10.00", "0" },
-        { "a coupon nobody holds", "米:10.00:1", "G6", "X1", "10.00", "0" },
-        { "no coupon named at all", "米:10.00:1", "G6", "", "10.00", "0" },
-        { "one coupon named twice", "米:16.00:1", "G6", "W8,W8", "16.00", "0" },
-        { "buy two get one, with a welfare coupon", "梨:5.00:3", "G7", "B21,W10", "15.00", "1" },
-        { "buy two get one on other goods", "米:5.00:3", "G6", "B21,W10", "15.00", "0" },
+        { "a welfare coupon above the price", "蒜:4.50:1", "G5", "W8", "4.50", "1", "0.00" },
+        { "a claim beyond the coupon's worth", "米:20.00:1", "G6", "W8", "20.00", "0", "0.00" },
+        { "a cash coupon below its threshold", "米:10.00:1", "G6", "C10", "10.00", "0", "0.00" },
+        { "a cash coupon whose threshold only goods and delivery pass", "米:15.00:1", "G6", "C30", "25.00", "0",
+            "10.00" },
+        { "a cash coupon above its threshold, with delivery", "米:20.10:1", "G6", "C30", "30.00", "1", "9.90" },
+        { "a coupon nobody holds", "米:10.00:1", "G6", "X1", "10.00", "0", "0.00" },
+        { "no coupon named at all", "米:10.00:1", "G6", "", "10.00", "0", "0.00" },
+        { "one coupon named twice", "米:16.00:1", "G6", "W8,W8", "16.00", "0", "0.00" },
+        { "two welfare coupons", "米:18.00:1", "G6", "W8,W10", "18.00", "1", "0.00" },
+        { "buy two get one, with a welfare coupon, which only welfare coupons join", "梨:5.00:3", "G7", "B21,W10",
+            "15.00", "0", "0.00" },
+        { "buy two get one on other goods", "米:5.00:3", "G6", "B21", "5.00", "0", "0.00" },
     };
     int n = 0;
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto number = "N" + std::to_string(++n);
-        submitted(number, c.materials, c.goodsIds, "0.00", c.couponsId, c.couponsMoney);
+        submitted({ .number = number,
+            .materials = c.materials,
+            .goodsIds = c.goodsIds,
+            .money = "0.00",
+            .couponsId = c.couponsId,
+            .couponsMoney = c.couponsMoney,
+            .sendMoney = c.sendMoney,
+            .owner = "R" + number });
         EXPECT_EQ(payByNumber(number)["result"], c.result);
         EXPECT_EQ(orders->order("OS" + number)->fields.at("ifPay"), std::string(c.result) == "1" ? "1" : "0");
     }
@@ -320,7 +347,13 @@ TEST_F(OrderCouponsTest, NothingIsLeftToPayOnlyWhenTheCouponsAreWorthWhatTheAppC
 TEST_F(OrderCouponsTest, ThePaidOrdersVouchersReachTheResidentsCouponsOnceAndServeALaterOrder)
 {
     auto before = usableCoupons().size();
-    submitted("V1", "米:36.80:1", "G6", "36.80", "", "0.00", R"([{"couponsNum":2,"price":10}])");
+    submitted({ .number = "V1",
+        .materials = "米:36.80:1",
+        .goodsIds = "G6",
+        .money = "36.80",
+        .couponsId = "",
+        .couponsMoney = "0.00",
+        .gifts = R"([{"couponsNum":2,"price":10}])" });
     walletPaid("alipay V1");
     EXPECT_EQ(payByNumber("V1")["coupons"], R"([{"couponsNum":2,"price":10}])");
     EXPECT_EQ(payByNumber("V1")["result"], "1") << "asked again";
@@ -334,9 +367,21 @@ TEST_F(OrderCouponsTest, ThePaidOrdersVouchersReachTheResidentsCouponsOnceAndSer
     }
     EXPECT_NE(usable[before]["cpId"], usable[before + 1]["cpId"]);
 
-    // Both vouchers on a later order of 20.00 leave nothing to pay.
-    submitted("V2", "米:20.00:1", "G6", "0.00", usable[before]["cpId"] + "," + usable[before + 1]["cpId"], "20.00");
+    // A voucher on a later order of 10.00 leaves nothing to pay; as cash coupons, two are never used together.
+    submitted({ .number = "V2",
+        .materials = "米:10.00:1",
+        .goodsIds = "G6",
+        .money = "0.00",
+        .couponsId = usable[before]["cpId"],
+        .couponsMoney = "10.00" });
     EXPECT_EQ(payByNumber("V2")["result"], "1");
+    submitted({ .number = "V3",
+        .materials = "米:20.00:1",
+        .goodsIds = "G6",
+        .money = "0.00",
+        .couponsId = usable[before + 1]["cpId"] + "," + usable[before]["cpId"],
+        .couponsMoney = "20.00" });
+    EXPECT_EQ(payByNumber("V3")["result"], "0");
 }
 
 }

@@ -1,5 +1,6 @@
 #include "server/OrderSubmitService.h"
 #include "app/XmlReader.h"
+#include "server/CartService.h"
 #include "server/CouponService.h"
 #include "server/FavouritesService.h"
 #include "server/GoodsService.h"
@@ -8,9 +9,12 @@
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,15 +39,16 @@ protected:
                 + "</sellerName><isPutGoods>" + shelf + "</isPutGoods><specialOfferStatus>"
                 + (special.empty() ? "0" : "1") + "</specialOfferStatus><specialOfferBuy>0</specialOfferBuy>"
                 + "<specialOfferPrice>" + special + "</specialOfferPrice><goodsUrl>p/" + id + ".jpg,p/" + id
-                + "-2.jpg</goodsUrl><deliveryType>" + delivery + "</deliveryType></goods>";
+                + "-2.jpg</goodsUrl><deliveryType>" + delivery + "</deliveryType><moduleType>1</moduleType>"
+                + "<categoryId>K1</categoryId></goods>";
         };
         writeFile(dataDir / "seed" / "goods.xml",
-            "<catalogue>"
+            "<catalogue><category><gcId>K1</gcId><gcName>生鲜</gcName></category>"
                 + one("G1", "S1", "5.00", "1", "3.00", "1@tazu@送货上门@tazu@5.00,2@tazu@到店自提@tazu@0.00")
                 + one("G2", "S2", "12.50", "1", "", "") + one("G3", "S2", "1.00", "0", "", "") + "</catalogue>");
         // The resident's coupons: welfare C1 and C2 (2.00 each) and C8 (20.00) for every seller; of seller S1
-        // C3 (30.00 off from 100.00 spent), C5 (85% paid from 5.00), C6 (buy G1, get one more) and C7 (used);
-        // of seller S2 the cash coupon C4.
+        // C3 (30.00 off from 100.00 spent), C5 (85% paid from 5.00), C6 (buy G1, get one more), C7 (used) and
+        // the cash coupon C9 (3.00 off above 10.00); of seller S2 the cash coupon C4.
         auto coupon = [](const std::string& id, const std::string& kind, const std::string& seller,
                           const std::string& rule) {
             return "<coupons><cpId>" + id + "</cpId><ticketstype>" + kind + "</ticketstype><sellerId>" + seller
@@ -52,12 +57,18 @@ protected:
         writeFile(dataDir / "seed" / "coupons.xml",
             "<coupons-seed>" + coupon("C1", "5", "", "<preferentialPrice>2</preferentialPrice><state>1</state>")
                 + coupon("C2", "5", "", "<preferentialPrice>2</preferentialPrice><state>1</state>")
-                + coupon("C3", "3", "S1", "<preferentialPrice>30</preferentialPrice><conditionsPrice>100</conditionsPrice>")
-                + coupon("C4", "1", "S2", "<preferentialPrice>3</preferentialPrice><conditionsPrice>5</conditionsPrice>")
+                + coupon(
+                    "C3", "3", "S1", "<preferentialPrice>30</preferentialPrice><conditionsPrice>100</conditionsPrice>")
+                + coupon(
+                    "C4", "1", "S2", "<preferentialPrice>3</preferentialPrice><conditionsPrice>5</conditionsPrice>")
                 + coupon("C5", "2", "S1", "<discount>85</discount><conditionsPrice>5</conditionsPrice>")
-                + coupon("C6", "4", "S1", "<buyNumber>1</buyNumber><givenNumber>1</givenNumber><supportGoodsIds>G1</supportGoodsIds>")
+                + coupon("C6", "4", "S1",
+                    "<buyNumber>1</buyNumber><givenNumber>1</givenNumber><supportGoodsIds>G1</supportGoodsIds>")
                 + coupon("C7", "1", "S1", "<preferentialPrice>3</preferentialPrice><state>2</state>")
-                + coupon("C8", "5", "", "<preferentialPrice>20</preferentialPrice>") + "</coupons-seed>");
+                + coupon("C8", "5", "", "<preferentialPrice>20</preferentialPrice>")
+                + coupon(
+                    "C9", "1", "S1", "<preferentialPrice>3</preferentialPrice><conditionsPrice>10</conditionsPrice>")
+                + "</coupons-seed>");
         writeFile(dataDir / "seed" / "orders.xml", "<orders></orders>");
         favourites = std::make_unique<operatorstub::FavouritesService>(dataDir);
         goods = std::make_unique<operatorstub::GoodsService>(dataDir, *favourites);
@@ -72,6 +83,7 @@ protected:
         OperatorTest::SetUp();
         orders->install(server);
         submit->install(server);
+        goods->install(server);
     }
 
     // A sub-order of seller S1: G1 x2 with its special unit (3.00 + 5.00) and delivery 5.00, less the welfare
@@ -86,6 +98,12 @@ protected:
             { "payClient", "2" }, { "rst", "x" } };
     }
 
+    // The same sub-order with G1 at its full price: 10.00 and delivery 5.00, less C1's 2.00.
+    static Form atFullPrice(const std::string& mainNo, const std::string& subNo)
+    {
+        return with(with(subOrder(mainNo, subNo), "goodsIds", "G1:2:红:5.00"), "payMoney", "13.00");
+    }
+
     static Form with(Form form, const std::string& key, const std::string& value)
     {
         for (auto& [name, text] : form) {
@@ -93,6 +111,22 @@ protected:
                 text = value;
         }
         return form;
+    }
+
+    // Case n of a series, with its changes: main number "M<series>-<n>", sub-order "S<series><n>", sent by
+    // resident "R<n>".
+    struct Numbered {
+        Form form;
+        std::string resident, subNo;
+    };
+    static Numbered numbered(
+        Form (*make)(const std::string&, const std::string&), const std::string& series, int n, const Form& changes)
+    {
+        Numbered made { {}, "R" + std::to_string(n), "S" + series + std::to_string(n) };
+        made.form = with(make("M" + series + "-" + std::to_string(n), made.subNo), "userId", made.resident);
+        for (auto& [key, value] : changes)
+            made.form = with(made.form, key, value);
+        return made;
     }
 
     Record post(const std::string& path, const Form& form)
@@ -109,6 +143,24 @@ protected:
 
     Record send(const Form& form) { return post(OrderSubmitService::kSubmitPath, form); }
     Record pay(const std::string& orderNo) { return post(OrderService::kPayByNumberPath, { { "orderNo", orderNo } }); }
+    std::string cancel(const std::string& orderId)
+    {
+        auto reply = client->Post(
+            "/" + std::string(OrderService::kCancelPath), "orderId=" + orderId, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? XmlReader::getStringFromXML(reply->body).value_or("") : "";
+    }
+    std::vector<std::string> couponIds(const std::string& userId, const std::string& state) const
+    {
+        std::vector<std::string> ids;
+        for (auto& coupon : coupons->couponsOf(userId, state)) {
+            for (auto& [key, value] : coupon) {
+                if (key == "cpId")
+                    ids.push_back(value);
+            }
+        }
+        return ids;
+    }
     void walletPaid(const std::string& line) { std::ofstream(ledger, std::ios::app) << line << "\n"; }
 
     std::filesystem::path ledger { home.path() / "wallet.ledger" };
@@ -170,7 +222,9 @@ TEST_F(OrderSubmitServiceTest, AnOrderCoveredByCouponsIsPaidWithoutTheWallet)
     ASSERT_EQ(send(free)["result"], "1");
     EXPECT_EQ(pay("M2")["result"], "1");
     // The app's word that a smaller coupon covers everything is refused, and pays nothing.
-    EXPECT_EQ(send(with(with(free, "couponsId", "C2"), "sOrderNo", "S22"))["result"], "0");
+    auto smaller = send(with(with(with(free, "couponsId", "C2"), "sOrderNo", "S22"), "userId", "1002"));
+    EXPECT_EQ(smaller["result"], "0");
+    EXPECT_EQ(smaller["errorMsg"], "订单金额有误");
     EXPECT_EQ(pay("S22")["result"], "0");
 }
 
@@ -197,9 +251,9 @@ TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrderSpendsItsCouponsOnce)
         SCOPED_TRACE(c.name);
         // Two welfare coupons of 2.00 take 4.00 off.
         bool two = c.couponsId.find(',') != std::string::npos;
-        auto form = with(subOrder("M5", c.subNo), "couponsId", c.couponsId);
+        auto form = with(atFullPrice("M5", c.subNo), "couponsId", c.couponsId);
         if (two)
-            form = with(with(form, "couponsMoney", "4.00"), "payMoney", "9.00");
+            form = with(with(form, "couponsMoney", "4.00"), "payMoney", "11.00");
         auto reply = send(form);
         EXPECT_EQ(reply["result"], c.result);
         if (std::string(c.result) == "0")
@@ -260,7 +314,7 @@ TEST_F(OrderSubmitServiceTest, RefusesWhatTheCatalogueAndTheSumsDoNotBear)
     EXPECT_EQ(first["result"], "1");
     EXPECT_EQ(send(base)["orderId"], first["orderId"]);
     EXPECT_EQ(send(with(base, "mOrderNo", "M4"))["errorMsg"], "订单已提交");
-    EXPECT_EQ(send(with(with(with(base, "mOrderNo", "M4"), "sOrderNo", "S41"), "couponsId", "C2"))["result"], "1");
+    EXPECT_EQ(send(with(atFullPrice("M4", "S41"), "couponsId", "C2"))["result"], "1");
     // A lifted refusal lets the seller's orders in.
     submit->refuseSeller("S2", "");
     EXPECT_EQ(send(cases[15].form)["result"], "1");
@@ -274,7 +328,8 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
         Form changes;
         std::string result, errorMsg;
     };
-    // G1 x2 costs 8.00 (its special unit 3.00 and one at 5.00), home delivery 5.00; G1 x21 costs 103.00.
+    // G1 x2 costs 8.00 (its special unit 3.00 and one at 5.00), home delivery 5.00; G1 x21 costs 103.00. Each
+    // case is another resident's, who has not had the special unit yet.
     const Case cases[] = {
         { "a discount with no coupon", { { "couponsId", "" } }, "0", "订单金额有误" },
         { "the whole amount taken off with no coupon",
@@ -318,10 +373,8 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
     int number { 0 };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto subNo = "S7" + std::to_string(++number);
-        auto form = subOrder("M7-" + std::to_string(number), subNo);
-        for (auto& [key, value] : c.changes)
-            form = with(form, key, value);
+        auto made = numbered(subOrder, "7", ++number, c.changes);
+        auto& form = made.form;
         auto reply = send(form);
         EXPECT_EQ(reply["result"], c.result);
         EXPECT_EQ(reply["errorMsg"], c.errorMsg);
@@ -339,9 +392,15 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
         };
         EXPECT_EQ(recorded->fields["money"], sent("payMoney"));
         EXPECT_EQ(recorded->fields["couponsMoney"], sent("couponsMoney"));
+        // Every coupon named took money off, so the order spent each of them.
+        EXPECT_EQ(recorded->fields["couponsId"], sent("couponsId"));
+        std::vector<std::string> named;
+        std::stringstream ids(sent("couponsId"));
+        for (std::string id; std::getline(ids, id, ',');)
+            named.push_back(id);
+        EXPECT_EQ(coupons->couponsSpentFor(made.resident, made.subNo), named);
     }
     EXPECT_EQ(submit->allSubOrders().size(), 8u);
-    EXPECT_EQ(coupons->couponsOf("1001", "1").size(), 1u) << "C4 of the other seller is left";
     // A refused claim made no order that a payment notice could mark paid.
     EXPECT_EQ(pay("M7-2")["result"], "0");
     EXPECT_EQ(pay("M7-3")["result"], "0");
@@ -381,4 +440,103 @@ TEST_F(OrderSubmitServiceTest, ASubmissionSentAgainIsAnsweredWithItsOrder)
     EXPECT_EQ(orders->orders().size(), 1u);
 }
 
+TEST_F(OrderSubmitServiceTest, ACouponIsSpentOnlyWhenItTakesMoneyOffAndComesBackWhenItsOrderIsCancelled)
+{
+    struct Case {
+        const char* name;
+        Form changes;
+        std::vector<std::string> spent;
+    };
+    // G1 x2 at its full price costs 10.00, x3 15.00; home delivery 5.00. Each case is another resident's.
+    const Case cases[] = {
+        { "30.00 off from 100.00, on 10.00",
+            { { "couponsId", "C3" }, { "couponsMoney", "0.00" }, { "payMoney", "15.00" } }, {} },
+        { "3.00 off above 10.00, which only goods and delivery pass",
+            { { "couponsId", "C9" }, { "couponsMoney", "0.00" }, { "payMoney", "15.00" } }, {} },
+        { "3.00 off above 10.00, on 15.00",
+            { { "goodsIds", "G1:3:红:5.00" }, { "couponsId", "C9" }, { "couponsMoney", "3.00" },
+                { "payMoney", "17.00" } },
+            { "C9" } },
+        { "a welfare coupon after one that covered everything",
+            { { "couponsId", "C8,C1" }, { "couponsMoney", "15.00" }, { "payMoney", "0.00" } }, { "C8" } },
+    };
+    int number { 0 };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [form, resident, subNo] = numbered(atFullPrice, "6", ++number, c.changes);
+        auto reply = send(form);
+        ASSERT_EQ(reply["result"], "1") << reply["errorMsg"];
+        auto recorded = orders->order(reply["orderId"]);
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(coupons->couponsSpentFor(resident, subNo), c.spent);
+        EXPECT_EQ(recorded->fields["couponsId"], c.spent.empty() ? "" : c.spent.front()) << "the spent ones";
+        auto used = couponIds(resident, "2");
+        EXPECT_EQ(used.size(), 1 + c.spent.size()) << "C7, used from the start, and the spent ones";
+
+        // Cancelled before it is paid, the order gives its coupons back, and they no longer pay it.
+        EXPECT_EQ(cancel(reply["orderId"]), "1");
+        EXPECT_TRUE(coupons->couponsSpentFor(resident, subNo).empty());
+        EXPECT_EQ(couponIds(resident, "2"), std::vector<std::string> { "C7" });
+        EXPECT_EQ(pay(subNo)["result"], "0");
+        EXPECT_EQ(send(with(form, "sOrderNo", subNo + "-again"))["result"], "1") << "the same coupons serve again";
+    }
+}
+
+TEST_F(OrderSubmitServiceTest, TheSpecialUnitIsSoldOncePerResident)
+{
+    operatorstub::CartService carts(dataDir, *goods);
+    carts.install(server);
+    const std::vector<operatorstub::CartService::Line> cart { { "7", "G1", "红", 1, {} } };
+    carts.setCart("1001", cart);
+    carts.setCart("1002", cart);
+    // What each reply that carries goods says of G1's special unit, to a resident (or to nobody).
+    auto answers = [&](const std::string& userId) {
+        std::vector<std::string> flags;
+        auto records = [&](const std::string& path, const std::string& query, const char* element) {
+            auto reply = client->Get("/kvtapp/rest/goodsModuleInfo/" + path + "?" + query + "&userId=" + userId);
+            return reply ? XmlReader::getArrayFromXML(reply->body, element) : RecordList {};
+        };
+        for (auto& goods : records("getGoodsDetail", "goodsId=G1", "goods"))
+            flags.push_back("detail " + goods["specialOfferBuy"]);
+        for (auto& goods : records("getGoodsByCategoryAndSort", "moduleType=1&searchType=0", "goods")) {
+            if (goods["goodsId"] == "G1")
+                flags.push_back("list " + goods["specialOfferBuy"]);
+        }
+        for (auto& floor : records("getGoodsByCategoryRec", "recType=4", "result")) {
+            for (auto& goods : nlohmann::json::parse(floor["GoodsList"])) {
+                if (goods["goodsId"] == "G1")
+                    flags.push_back("floor " + goods["specialOfferBuy"].get<std::string>());
+            }
+        }
+        for (auto& goods : records("getShoppingsDetail", "projectId=7", "goods"))
+            flags.push_back("cart " + goods["specialOfferBuy"]);
+        return flags;
+    };
+    const std::vector<std::string> notBought { "detail 0", "list 0", "floor 0", "cart 0" };
+    EXPECT_EQ(answers("1001"), notBought);
+
+    ASSERT_EQ(send(subOrder("M8", "S81"))["result"], "1");
+    EXPECT_TRUE(goods->specialOfferBought("1001", "G1"));
+    EXPECT_EQ(answers("1001"), (std::vector<std::string> { "detail 1", "list 1", "floor 1", "cart 1" }));
+    EXPECT_EQ(answers("1002"), notBought);
+    EXPECT_EQ(answers(""), (std::vector<std::string> { "detail 0", "list 0", "floor 0" })) << "nobody has no cart";
+
+    // A second special unit is refused; the goods at its full price is not.
+    auto again = send(with(subOrder("M8", "S82"), "couponsId", "C2"));
+    EXPECT_EQ(again["result"], "0");
+    EXPECT_EQ(again["errorMsg"], "商品价格已变动");
+    EXPECT_EQ(send(with(atFullPrice("M8", "S83"), "couponsId", "C2"))["result"], "1");
+
+    // Another resident has one special unit too, on one line of one order.
+    auto twoLines = with(
+        with(with(with(subOrder("M9", "S91"), "userId", "1002"), "goodsIds", "G1:1:红:5.00:3.00,G1:1:蓝:5.00:3.00"),
+            "couponsId", ""),
+        "couponsMoney", "0.00");
+    auto refused = send(with(twoLines, "payMoney", "11.00"));
+    EXPECT_EQ(refused["result"], "0");
+    EXPECT_EQ(refused["errorMsg"], "商品价格已变动");
+    EXPECT_FALSE(goods->specialOfferBought("1002", "G1"));
+    EXPECT_EQ(send(with(subOrder("M9", "S92"), "userId", "1002"))["result"], "1");
+    EXPECT_EQ(answers("1002")[0], "detail 1");
+}
 }
