@@ -3,8 +3,9 @@
 #include "app/CartService.h"
 #include "app/CartWares.h"
 #include "app/CommunityMessage.h"
-#include "app/DBFailure.h"
 #include "app/ConstantSql.h"
+#include "app/DBFailure.h"
+#include "app/KeptPayment.h"
 #include "app/PendingSubOrder.h"
 #include "app/ShopCartModel.h"
 
@@ -130,6 +131,14 @@ public:
     std::vector<PendingSubOrder> pendingSubOrders(const std::string& account);
     // Drops a sub-order once its outcome is known.
     bool forgetPendingSubOrder(const std::string& subOrderNo);
+
+    // Payments the wallet made that the operator has not acknowledged yet (KeptPayment.h): one row per trade
+    // number in "KeptPaymentTable", for every account. A trade number kept again is replaced.
+    bool keepPayment(const KeptPayment&);
+    // The account's kept payments in the order they were first kept.
+    std::vector<KeptPayment> keptPayments(const std::string& account);
+    // Drops a payment once the operator has acknowledged it.
+    bool forgetPayment(const std::string& tradeNo);
 
 private:
     DBOperation() = default;

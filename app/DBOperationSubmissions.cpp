@@ -4,9 +4,12 @@
 #include "app/DBTransaction.h"
 #include "platform/net/Http.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr const char* kPendingTable = "PendingSubOrderTable";
+constexpr const char* kPaymentTable = "KeptPaymentTable";
 
 // A line's goods id and style as form keys and values: "=" and the text when present, nothing when absent, so
 // that an absent style finds its own cart line again.
@@ -89,5 +92,60 @@ bool DBOperation::forgetPendingSubOrder(const std::string& subOrderNo)
         return false;
     DBStatement remove(prepare("DELETE FROM PendingSubOrderTable WHERE subOrderNo = ?"));
     remove.bind(subOrderNo);
+    return remove.run();
+}
+
+bool DBOperation::keepPayment(const KeptPayment& payment)
+{
+    std::lock_guard lock(m_mutex);
+    if (payment.tradeNo.empty() || !openLocked())
+        return false;
+    if (!isTableExist(kPaymentTable)
+        && !execute("CREATE TABLE KeptPaymentTable (tradeNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
+                    "orderNos TEXT NOT NULL, amountCents TEXT NOT NULL)"))
+        return false;
+    net::Fields orderNos;
+    for (auto& orderNo : payment.orderNos)
+        orderNos.emplace_back(orderNo, "");
+    // Kept again, a payment keeps its place among the others.
+    DBStatement upsert(
+        prepare("INSERT INTO KeptPaymentTable (tradeNo, account, orderNos, amountCents) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT(tradeNo) DO UPDATE SET account = excluded.account, "
+                "orderNos = excluded.orderNos, amountCents = excluded.amountCents"));
+    upsert.bind(payment.tradeNo).bind(payment.account).bind(net::formEncode(orderNos));
+    upsert.bind(std::to_string(payment.amountCents));
+    return upsert.run();
+}
+
+std::vector<KeptPayment> DBOperation::keptPayments(const std::string& account)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<KeptPayment> found;
+    if (account.empty() || !openLocked() || !isTableExist(kPaymentTable))
+        return found;
+    DBStatement query(prepare("SELECT tradeNo, orderNos, amountCents FROM KeptPaymentTable WHERE account = ? "
+                              "ORDER BY rowid"));
+    query.bind(account);
+    while (query.next()) {
+        KeptPayment each { account, query.text(0).value_or(""), {}, 0 };
+        auto orderNos = query.text(1).value_or("");
+        if (!orderNos.empty()) {
+            for (auto& [orderNo, unused] : net::formDecode(orderNos))
+                each.orderNos.push_back(orderNo);
+        }
+        auto amount = query.text(2).value_or("");
+        std::from_chars(amount.data(), amount.data() + amount.size(), each.amountCents);
+        found.push_back(std::move(each));
+    }
+    return found;
+}
+
+bool DBOperation::forgetPayment(const std::string& tradeNo)
+{
+    std::lock_guard lock(m_mutex);
+    if (!openLocked() || !isTableExist(kPaymentTable))
+        return false;
+    DBStatement remove(prepare("DELETE FROM KeptPaymentTable WHERE tradeNo = ?"));
+    remove.bind(tradeNo);
     return remove.run();
 }

@@ -5,6 +5,7 @@
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "checkout/CheckoutReplies.h"
+#include "checkout/payment/PaymentNotice.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/aftersale/AfterSaleApplyViewController.h"
@@ -50,21 +51,17 @@ void PersonalCenterMyOrderViewController::paymentOkTodo()
         Common::showBottomToast(kNetworkToast);
     };
     if (goods) {
-        Parameters parameters;
-        if (facts.hasOrderNum)
-            parameters.emplace_back("orderNo", facts.orderNum);
-        getArrayFromServer(
-            "rest/goodsModuleInfo", "payOrderByOrderNo", parameters, "list",
-            [page, description](RecordList records) {
+        auto tradeNo = facts.hasOrderNum ? std::optional<std::string>(facts.orderNum) : std::nullopt;
+        PaymentNotice::report(
+            *this, tradeNo, { facts.orderNum }, ShopCartModel::priceCents(facts.money),
+            [page, description](const RecordList& records) {
                 page->m_reportingPayment = false;
-                if (!CheckoutReplies::paymentRecorded(records)) {
-                    Common::showBottomToast("提交订单失败");
-                    return;
-                }
-                auto& first = records.front();
-                auto coupons = first.find("coupons");
                 page->push(Screens::make(Screens::shared().commitResultWithCoupons, "CommitResultViewController", 2,
-                    std::string("支付成功"), description, coupons == first.end() ? std::string() : coupons->second));
+                    std::string("支付成功"), description, PaymentNotice::coupons(records)));
+            },
+            [page] {
+                page->m_reportingPayment = false;
+                Common::showBottomToast("提交订单失败");
             },
             failed);
         return;

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace operatorstub {
 
@@ -95,6 +98,8 @@ bool isWholeFen(const std::string& fee)
 
 WeChatPayService::WeChatPayService(const std::filesystem::path& dataDir)
 {
+    if (auto* ledger = std::getenv("BRELLISK_WALLET_LEDGER"))
+        m_walletLedger = ledger;
     auto root = SeedXml::read(dataDir / "seed" / "wechat-pay.xml");
     if (!root)
         return;
@@ -111,6 +116,32 @@ void WeChatPayService::addMerchant(const std::string& appId, const std::string& 
 {
     std::lock_guard lock(m_mutex);
     m_merchants[mchId] = { appId, apiKey };
+}
+
+void WeChatPayService::setWalletLedger(std::filesystem::path file)
+{
+    std::lock_guard lock(m_mutex);
+    m_walletLedger = std::move(file);
+}
+
+bool WeChatPayService::paidByWallet(const std::string& mchId, const std::string& outTradeNo) const
+{
+    if (m_walletLedger.empty())
+        return false;
+    std::ifstream ledger(m_walletLedger);
+    std::string line;
+    while (std::getline(ledger, line)) {
+        std::istringstream words(line);
+        std::string platform, prepayId;
+        if (!(words >> platform >> prepayId) || platform != "wechat")
+            continue;
+        bool ours = std::any_of(m_orders.begin(), m_orders.end(), [&](const Order& order) {
+            return order.prepayId == prepayId && order.mchId == mchId && order.outTradeNo == outTradeNo;
+        });
+        if (ours)
+            return true;
+    }
+    return false;
 }
 
 void WeChatPayService::setMode(Mode mode, std::chrono::milliseconds delay)
@@ -187,7 +218,11 @@ Reply WeChatPayService::unifiedOrder(const RecordedRequest& request)
         return order.mchId == (*fields)["mch_id"] && order.outTradeNo == (*fields)["out_trade_no"]
             && order.totalFee != (*fields)["total_fee"];
     });
-    if (reused || m_mode == Mode::ResultFail) {
+    if (paidByWallet((*fields)["mch_id"], (*fields)["out_trade_no"])) {
+        answer["result_code"] = "FAIL";
+        answer["err_code"] = "ORDERPAID";
+        answer["err_code_des"] = "该订单已支付";
+    } else if (reused || m_mode == Mode::ResultFail) {
         answer["result_code"] = "FAIL";
         answer["err_code"] = reused ? "INVALID_REQUEST" : "SYSTEMERROR";
         answer["err_code_des"] = reused ? "商户订单号重复" : "系统错误";

@@ -19,7 +19,10 @@ struct Reply;
 // MD5 signature with the merchant's API key, the application and merchant ids, the trade type, a fee of
 // whole fen of at least 1 and an order number, and answers a signed SUCCESS reply with a new prepay id. A
 // refused request gets return_code FAIL and a message, unsigned, as the real API answers it. An order number
-// comes back with the same fee only. Merchants are seeded from seed/wechat-pay.xml; a test adds its own.
+// comes back with the same fee only, and only while no payment of it was taken: the simulated wallet writes each
+// payment to its ledger ("wechat <prepay id>", the file of BRELLISK_WALLET_LEDGER or setWalletLedger), and an
+// order number one of whose prepay ids it paid is answered result_code FAIL, err_code "ORDERPAID". Merchants are
+// seeded from seed/wechat-pay.xml; a test adds its own.
 //
 // Tests script the next replies: a FAIL return code, a wrong signature, result_code FAIL, a delay, or an
 // empty body.
@@ -36,6 +39,7 @@ public:
     void install(StandInServer& server) override;
 
     void addMerchant(const std::string& appId, const std::string& mchId, const std::string& apiKey);
+    void setWalletLedger(std::filesystem::path file);
     // Applies to every reply until set again.
     void setMode(Mode mode, std::chrono::milliseconds delay = std::chrono::seconds(6));
     std::vector<Order> orders() const;
@@ -47,6 +51,9 @@ public:
     static std::string sign(const std::map<std::string, std::string>& fields, const std::string& apiKey);
 
 private:
+    // Whether the wallet's ledger shows a payment of one of this merchant's prepay ids for the order number.
+    bool paidByWallet(const std::string& mchId, const std::string& outTradeNo) const;
+
     struct Merchant {
         std::string appId, apiKey;
     };
@@ -56,6 +63,7 @@ private:
     std::vector<Order> m_orders;
     Mode m_mode { Mode::Normal };
     std::chrono::milliseconds m_delay { 0 };
+    std::filesystem::path m_walletLedger;
 };
 
 }

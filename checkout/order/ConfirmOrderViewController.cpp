@@ -22,12 +22,14 @@
 #include "checkout/order/PendingOrderSettler.h"
 #include "checkout/order/RemarkViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
+#include "checkout/payment/PaymentNotice.h"
 #include "mall/GoodsPacking.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Device.h"
 #include "platform/net/Http.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -290,7 +292,7 @@ void ConfirmOrderViewController::submitOrderToServer()
     // A submission whose outcome was never heard is settled first, with its own numbers: sending these goods
     // again under new ones could order them twice.
     if (auto kept = DBOperation::Instance().pendingSubOrders(userId); !kept.empty()) {
-        sendSubOrders(adoptKept(std::move(kept)));
+        sendSubOrders(adoptKept(std::move(kept)), true);
         return;
     }
     auto mainOrderNo = Common::createMainOrderNo();
@@ -349,7 +351,7 @@ void ConfirmOrderViewController::submitOrderToServer()
     // the same numbers again.
     if (!DBOperation::Instance().keepPendingSubOrders(kept))
         foundation::Log::warning("order submission: cannot keep the sub-orders of " + mainOrderNo);
-    sendSubOrders(std::move(outgoing));
+    sendSubOrders(std::move(outgoing), false);
 }
 
 std::vector<ConfirmOrderViewController::Outgoing> ConfirmOrderViewController::adoptKept(std::vector<PendingSubOrder> kept)
@@ -376,11 +378,14 @@ std::vector<ConfirmOrderViewController::Outgoing> ConfirmOrderViewController::ad
     return outgoing;
 }
 
-void ConfirmOrderViewController::sendSubOrders(std::vector<Outgoing> outgoing)
+void ConfirmOrderViewController::sendSubOrders(std::vector<Outgoing> outgoing, bool kept)
 {
     if (outgoing.empty())
         return;
     m_submission = Submission { outgoing.front().subOrder.mainOrderNo };
+    m_submission.kept = kept;
+    for (auto& each : outgoing)
+        m_submission.lines.insert(m_submission.lines.end(), each.subOrder.lines.begin(), each.subOrder.lines.end());
     m_hasReturnResultCount = 0;
     m_hasSubmittedCount = 0;
     m_shouldSubmitCount = static_cast<int64_t>(outgoing.size());
@@ -396,6 +401,7 @@ void ConfirmOrderViewController::sendSubOrders(std::vector<Outgoing> outgoing)
                 OrderSubmission::settled(each.subOrder, accepted, *page);
                 if (accepted) {
                     page->m_orderIds = each.subOrder.mainOrderNo;
+                    page->m_submission.subOrderNos.push_back(each.subOrder.subOrderNo);
                     if (OrderSubmission::paysOnline(each.subOrder)) {
                         page->m_submission.anyOnline = true;
                         page->m_submission.payCents += OrderSubmission::payCents(each.subOrder);
@@ -442,6 +448,56 @@ void ConfirmOrderViewController::judgeIsHasSubmitSuccess()
         return;
     m_submitting = false;
     m_tableView->reloadData();
+    // A kept submission settled by this tap ordered only its own goods: before going on, the resident learns
+    // which goods were ordered and which are still in the cart, to be submitted again.
+    if (auto notice = m_submission.kept ? keptSubmissionNotice() : std::nullopt) {
+        auto alert = std::make_shared<ui::AlertView>(
+            "提示", *notice, std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
+        std::weak_ptr<ConfirmOrderViewController> weak = self();
+        alert->onClick = [weak](int) {
+            if (auto page = weak.lock())
+                page->submissionAccepted();
+        };
+        alert->show();
+        return;
+    }
+    submissionAccepted();
+}
+
+std::optional<std::string> ConfirmOrderViewController::keptSubmissionNotice() const
+{
+    auto ordered = [this](const ShopCartModel& line) {
+        PendingSubOrder::Line key { line.wsId(), line.waresStyle() };
+        return std::find(m_submission.lines.begin(), m_submission.lines.end(), key) != m_submission.lines.end();
+    };
+    auto add = [](std::string& names, const ShopCartModel& line) {
+        auto name = line.wsName().value_or("");
+        if (!name.empty() && names.find(name) == std::string::npos)
+            names += (names.empty() ? "" : "、") + name;
+    };
+    // The kept sub-orders name their lines only; the cart's lines give them their names.
+    std::string orderedNames;
+    for (auto& section : m_cartGoodsArray) {
+        for (auto& line : section) {
+            if (line && ordered(*line))
+                add(orderedNames, *line);
+        }
+    }
+    std::string leftNames;
+    for (auto& group : m_submitGoodsArray) {
+        for (auto& line : group) {
+            if (!ordered(*line))
+                add(leftNames, *line);
+        }
+    }
+    if (leftNames.empty())
+        return std::nullopt;
+    return "已先为您提交上次未完成的订单" + (orderedNames.empty() ? std::string() : "（" + orderedNames + "）") + "。"
+        + leftNames + "尚未下单，仍在购物车中，请付款后再次提交。";
+}
+
+void ConfirmOrderViewController::submissionAccepted()
+{
     if (m_submission.anyOnline) {
         Common::showBottomToast("订单提交成功");
         // Only what this submission's sub-orders cost is paid under its main number.
@@ -486,18 +542,16 @@ void ConfirmOrderViewController::paymentOkTodo()
         return;
     m_reporting = true;
     auto page = self();
-    getArrayFromServer(
-        "rest/goodsModuleInfo", "payOrderByOrderNo", Parameters { { "orderNo", m_orderIds } }, "list",
-        [page](RecordList records) {
+    PaymentNotice::report(
+        *this, m_orderIds, m_submission.subOrderNos, m_paidCents,
+        [page](const RecordList& records) {
             page->m_reporting = false;
-            if (!CheckoutReplies::paymentRecorded(records)) {
-                Common::showBottomToast("提交订单失败");
-                return;
-            }
-            auto first = records.front();
-            auto coupons = first.find("coupons");
             page->pushScreen(CommitResultViewController::make(CommitResultViewController::goodsOrder, "支付成功",
-                "您已成功付款:￥" + yuan(page->m_paidCents), coupons == first.end() ? std::string() : coupons->second));
+                "您已成功付款:￥" + yuan(page->m_paidCents), PaymentNotice::coupons(records)));
+        },
+        [page] {
+            page->m_reporting = false;
+            Common::showBottomToast("提交订单失败");
         },
         [page](const RequestError&) {
             page->m_reporting = false;

@@ -125,6 +125,9 @@ private:
         std::string mainOrderNo;
         int64_t payCents { 0 }; // accepted sub-orders paid online
         bool anyOnline { false };
+        std::vector<std::string> subOrderNos; // the accepted ones
+        bool kept { false }; // kept sub-orders of an earlier submission, sent again
+        std::vector<PendingSubOrder::Line> lines; // the cart lines it orders
     };
 
     std::shared_ptr<ConfirmOrderViewController> self();
@@ -140,10 +143,15 @@ private:
     };
     // The kept sub-orders of the first main number kept, each with the page's group of the same lines.
     std::vector<Outgoing> adoptKept(std::vector<PendingSubOrder> kept);
-    void sendSubOrders(std::vector<Outgoing> outgoing);
+    void sendSubOrders(std::vector<Outgoing> outgoing, bool kept);
     std::optional<size_t> indexOf(const std::shared_ptr<OrderAttachInfo>& extras) const;
     void subOrderAccepted(const std::shared_ptr<OrderAttachInfo>& extras);
     void judgeIsHasSubmitSuccess();
+    // Every sub-order of the submission was accepted: its payment, or the result page.
+    void submissionAccepted();
+    // What a settled kept submission ordered and which of the page's goods stay in the cart; none when it
+    // ordered every goods on the page.
+    std::optional<std::string> keptSubmissionNotice() const;
     void judgeIsHasAllReturnResult();
 
     std::vector<ShopCartModel::List> m_cartGoodsArray;

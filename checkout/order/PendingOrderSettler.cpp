@@ -5,14 +5,16 @@
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
-#include "checkout/CheckoutReplies.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/order/OrderSubmission.h"
 #include "checkout/payment/PayMethodViewController.h"
+#include "checkout/payment/PaymentNotice.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+
+#include <set>
 
 namespace {
 
@@ -24,8 +26,6 @@ std::shared_ptr<PendingOrderSettler>& settling()
 
 }
 
-std::shared_ptr<PendingOrderSettler> PendingOrderSettler::current() { return settling(); }
-
 bool PendingOrderSettler::isSettling() { return settling() && settling()->m_sending; }
 
 void PendingOrderSettler::settleKept()
@@ -33,6 +33,7 @@ void PendingOrderSettler::settleKept()
     auto& login = LoginConfig::Instance();
     if (!login.userLogged())
         return;
+    tellKeptPayments();
     if (auto& running = settling(); running && (running->m_sending || running->m_reporting))
         return;
     auto kept = DBOperation::Instance().pendingSubOrders(login.userID());
@@ -50,6 +51,29 @@ void PendingOrderSettler::settleKept()
     settler->send();
 }
 
+void PendingOrderSettler::tellKeptPayments()
+{
+    // A payment already being told is not told twice at once.
+    static std::set<std::string> telling;
+    for (auto& payment : DBOperation::Instance().keptPayments(LoginConfig::Instance().userID())) {
+        if (!telling.insert(payment.tradeNo).second)
+            continue;
+        foundation::Log::info("payment notice: telling again of " + payment.tradeNo);
+        auto road = std::make_shared<BaseViewController>();
+        auto tradeNo = payment.tradeNo;
+        auto paid = payment.amountCents;
+        PaymentNotice::report(
+            *road, tradeNo, payment.orderNos, paid,
+            [tradeNo, paid](const RecordList& reply) {
+                telling.erase(tradeNo);
+                push(CommitResultViewController::make(CommitResultViewController::goodsOrder, "支付成功",
+                    "您已成功付款:￥" + ShopCartModel::priceText(paid), PaymentNotice::coupons(reply)));
+            },
+            // Still not acknowledged: the payment stays kept for the next time.
+            [tradeNo] { telling.erase(tradeNo); }, [tradeNo](const RequestError&) { telling.erase(tradeNo); });
+    }
+}
+
 void PendingOrderSettler::send()
 {
     m_sending = true;
@@ -63,6 +87,7 @@ void PendingOrderSettler::send()
                 OrderSubmission::settled(subOrder, accepted, *self->m_road);
                 if (accepted) {
                     ++self->m_accepted;
+                    self->m_acceptedNos.push_back(subOrder.subOrderNo);
                     if (OrderSubmission::paysOnline(subOrder)) {
                         self->m_anyOnline = true;
                         self->m_payCents += OrderSubmission::payCents(subOrder);
@@ -117,18 +142,16 @@ void PendingOrderSettler::paymentOkTodo()
         return;
     m_reporting = true;
     auto self = shared_from_this();
-    m_road->getArrayFromServer(
-        OrderSubmission::kModule, "payOrderByOrderNo", Parameters { { "orderNo", m_mainOrderNo } }, "list",
-        [self](RecordList records) {
+    PaymentNotice::report(
+        *m_road, m_mainOrderNo, m_acceptedNos, m_payCents,
+        [self](const RecordList& reply) {
             self->m_reporting = false;
-            if (!CheckoutReplies::paymentRecorded(records)) {
-                Common::showBottomToast("提交订单失败");
-                return;
-            }
-            auto first = records.front();
-            auto coupons = first.find("coupons");
-            self->push(CommitResultViewController::make(CommitResultViewController::goodsOrder, "支付成功",
-                "您已成功付款:￥" + ShopCartModel::priceText(self->m_payCents), coupons == first.end() ? std::string() : coupons->second));
+            push(CommitResultViewController::make(CommitResultViewController::goodsOrder, "支付成功",
+                "您已成功付款:￥" + ShopCartModel::priceText(self->m_payCents), PaymentNotice::coupons(reply)));
+        },
+        [self] {
+            self->m_reporting = false;
+            Common::showBottomToast("提交订单失败");
         },
         [self](const RequestError&) {
             self->m_reporting = false;

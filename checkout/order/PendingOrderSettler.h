@@ -20,16 +20,15 @@ class ViewController;
 // which the operator answers with the orders it made. Each answered sub-order is forgotten; the lines of the
 // accepted ones leave the cart; then the resident lands on the payment of that main order number in the tab
 // shown, and the payment ends on the result page as on the confirm-order page. A sub-order that still gets no
-// answer stays kept for the next time.
+// answer stays kept for the next time. Payments the wallet made that the operator never acknowledged
+// (PaymentNotice.h) are told again first; each acknowledged one ends on its result page.
 class PendingOrderSettler : public PayMethodViewDelegate, public std::enable_shared_from_this<PendingOrderSettler> {
 public:
     static constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 
-    // Starts settling the kept sub-orders of the first main order number kept for the signed-in resident, unless
-    // a settling is under way; does nothing when none is kept.
+    // Tells the operator again of the signed-in resident's kept payments, then starts settling the kept sub-orders
+    // of the first main order number kept, unless a settling is under way; does nothing when none is kept.
     static void settleKept();
-    // The settling under way or last run, if any (tests look at it).
-    static std::shared_ptr<PendingOrderSettler> current();
     // Whether kept sub-orders are on their way again now: the order pages then send nothing themselves.
     static bool isSettling();
 
@@ -37,17 +36,16 @@ public:
     void paymentOkTodo() override;
     void paymentFailTodo() override;
 
-    const std::string& mainOrderNo() const { return m_mainOrderNo; }
-    int64_t payCents() const { return m_payCents; }
-
 private:
+    static void tellKeptPayments();
     void send();
     void answered();
-    void push(const std::shared_ptr<ui::ViewController>& screen);
+    static void push(const std::shared_ptr<ui::ViewController>& screen);
     static std::shared_ptr<ui::NavigationController> shownStack();
 
     std::shared_ptr<BaseViewController> m_road;
     std::vector<PendingSubOrder> m_subOrders;
+    std::vector<std::string> m_acceptedNos;
     std::string m_mainOrderNo;
     size_t m_answers { 0 };
     size_t m_accepted { 0 };

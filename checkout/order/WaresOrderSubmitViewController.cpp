@@ -2,8 +2,8 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "app/AppDelegate.h"
-#include "app/DBOperation.h"
 #include "app/Common.h"
+#include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/NSStringHelper.h"
 #include "app/Screens.h"
@@ -15,7 +15,7 @@
 #include "checkout/order/OrderSubmission.h"
 #include "checkout/order/PendingOrderSettler.h"
 #include "checkout/order/RemarkViewController.h"
-#include "checkout/CheckoutReplies.h"
+#include "checkout/payment/PaymentNotice.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Device.h"
@@ -635,6 +635,7 @@ void WaresOrderSubmitViewController::send(const PendingSubOrder& subOrder)
             OrderSubmission::settled(subOrder, accepted, *page);
             page->m_submitting = false;
             page->m_orderCents = OrderSubmission::payCents(subOrder);
+            page->m_sOrderNo = subOrder.subOrderNo;
             page->submitted(reply);
         },
         // No answer: the sub-order stays kept, and the next tap sends it again under its numbers.
@@ -672,24 +673,25 @@ void WaresOrderSubmitViewController::paymentOkTodo()
     m_reporting = true;
     auto paid = m_orderCents;
     std::weak_ptr<WaresOrderSubmitViewController> weak = self();
-    getArrayFromServer(
-        "rest/goodsModuleInfo", "payOrderByOrderNo", Parameters { { "orderNo", m_mOrderNo } }, "list",
-        [weak, paid](RecordList reply) {
-            auto page = weak.lock();
-            if (!page)
-                return;
+    auto done = [weak] {
+        auto page = weak.lock();
+        if (page)
             page->m_reporting = false;
-            if (!CheckoutReplies::paymentRecorded(reply)) {
-                Common::showBottomToast("提交订单失败");
-                return;
-            }
-            auto coupons = reply.front().count("coupons") ? reply.front().at("coupons") : std::string();
-            page->pushScreen(Screens::make(Screens::shared().commitResultWithCoupons, "CommitResultViewController", 2,
-                "支付成功", "您已成功付款:￥" + yuan(paid), coupons));
+        return page;
+    };
+    PaymentNotice::report(
+        *this, m_mOrderNo, { m_sOrderNo }, paid,
+        [done, paid](const RecordList& reply) {
+            if (auto page = done())
+                page->pushScreen(Screens::make(Screens::shared().commitResultWithCoupons, "CommitResultViewController",
+                    2, "支付成功", "您已成功付款:￥" + yuan(paid), PaymentNotice::coupons(reply)));
         },
-        [weak](const RequestError&) {
-            if (auto page = weak.lock())
-                page->m_reporting = false;
+        [done] {
+            if (done())
+                Common::showBottomToast("提交订单失败");
+        },
+        [done](const RequestError&) {
+            done();
             Common::showBottomToast(kNoConnection);
         });
 }

@@ -149,6 +149,7 @@ private:
     int64_t m_orderCents { 0 };
     std::string m_payMethod;
     std::string m_mOrderNo;
+    std::string m_sOrderNo; // the sub-order last answered
     bool m_submitting { false };
     bool m_reporting { false };
 

@@ -22,6 +22,14 @@ void PayMethodTableViewCell::setPayMethodName(const std::string& name, const std
     m_payMethodIcon->setImage(ui::Image::named(iconName));
 }
 
+void PayMethodTableViewCell::setPaid(bool paid)
+{
+    if (paid)
+        m_payMethodName->setText(m_payMethodName->text() + "（已支付）");
+    m_payMethodName->setTextColor(paid ? ui::Color::rgb255(153, 153, 153) : ui::Color::rgb255(51, 51, 51));
+    setAccessoryType(paid ? ui::TableViewCellAccessoryType::None : ui::TableViewCellAccessoryType::DisclosureIndicator);
+}
+
 void PayMethodTableViewCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();

@@ -10,7 +10,7 @@ class ImageView;
 class Label;
 }
 
-// One way to pay: its picture and its name.
+// One way to pay: its picture and its name; once the order is paid, the row says so and leads nowhere.
 class PayMethodTableViewCell : public ui::TableViewCell {
 public:
     static constexpr const char* Identifier = "PayMethodTableViewCell";
@@ -21,6 +21,8 @@ public:
     const char* className() const override { return "PayMethodTableViewCell"; }
 
     void setPayMethodName(const std::string& name, const std::string& iconName);
+    // Call after setPayMethodName.
+    void setPaid(bool paid);
     std::shared_ptr<ui::Label> payMethodName() const { return m_payMethodName; }
     std::shared_ptr<ui::ImageView> payMethodIcon() const { return m_payMethodIcon; }
 

@@ -5,6 +5,7 @@
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "checkout/payment/PayMethodTableViewCell.h"
+#include "checkout/payment/PaymentNotice.h"
 #include "checkout/payment/PaymentProductModel.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -65,6 +66,8 @@ void PayMethodViewController::waitForWxPayResult()
     app->setWxPayOKtoDo([self](bool succeeded) {
         // WeChat has answered: the payment is no longer under way.
         self->HUD().hide(true);
+        if (succeeded)
+            self->markPaid();
         auto delegate = self->delegate();
         if (!delegate)
             return;
@@ -73,6 +76,31 @@ void PayMethodViewController::waitForWxPayResult()
         else
             delegate->paymentFailTodo();
     });
+}
+
+void PayMethodViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    tellKeptPayment();
+}
+
+void PayMethodViewController::markPaid()
+{
+    if (m_paid)
+        return;
+    m_paid = true;
+    if (m_tableView)
+        m_tableView->reloadData();
+}
+
+bool PayMethodViewController::tellKeptPayment()
+{
+    if (!PaymentNotice::kept(m_orderId))
+        return false;
+    markPaid();
+    if (auto delegate = this->delegate())
+        delegate->paymentOkTodo();
+    return true;
 }
 
 void PayMethodViewController::setAmount(double yuan) { m_amountCents = centsOf(yuan); }
@@ -128,6 +156,7 @@ std::shared_ptr<ui::TableViewCell> PayMethodViewController::cellForRowAtIndexPat
         cell = std::make_shared<PayMethodTableViewCell>();
     auto& [title, image] = m_payMethodArray.at(static_cast<size_t>(indexPath.row));
     cell->setPayMethodName(title, image);
+    cell->setPaid(m_paid);
     return cell;
 }
 
@@ -139,6 +168,14 @@ double PayMethodViewController::heightForRowAtIndexPath(ui::TableView&, const ui
 void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
 {
     table.deselectRowAtIndexPath(indexPath, true);
+    // A paid order is never handed to the wallet again; a payment the operator has not acknowledged is told
+    // to it again instead.
+    if (tellKeptPayment())
+        return;
+    if (m_paid) {
+        Common::showBottomToast(kOrderPaid);
+        return;
+    }
     if (!Common::checkNetworkStatus()) {
         Common::showBottomToast("无法连接到网络，请检查网络后重试");
         return;

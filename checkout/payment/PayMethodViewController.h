@@ -24,6 +24,11 @@ class Label;
 // signed request paid through the WeChat client, whose result comes back through the app delegate). A
 // home-service web order (daojiaNo set) pays with Alipay only. The outcome goes to the delegate, which the
 // page does not own. Amounts are kept in cents.
+//
+// A trade is paid at most once from here: once a payment of the order succeeded, the rows say the order is paid
+// and a tap hands nothing to the wallet. A goods order's payment that the operator has not acknowledged yet is
+// kept (PaymentNotice.h); for such a trade the page tells the delegate it was paid, which tells the operator
+// again, each time the page comes on screen and at each tap, and the wallet's "paid already" is a payment.
 class PayMethodViewController : public BaseViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -34,7 +39,10 @@ public:
 
     std::string className() const override { return "PayMethodViewController"; }
 
+    static constexpr const char* kOrderPaid = "该订单已支付";
+
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void navBarLeftItemBackBtnClick() override;
 
     // The amount in yuan as callers hold it; kept as whole cents, rounded half away from zero once here.
@@ -47,6 +55,8 @@ public:
     void setDaojiaNo(std::optional<std::string> daojiaNo) { m_daojiaNo = std::move(daojiaNo); }
     void setPayInfo(const PaymentProductModel& product);
     int payment() const { return m_payment; }
+    // Whether a payment of this order succeeded (or was found kept): the rows then pay nothing.
+    bool isPaid() const { return m_paid; }
 
     std::shared_ptr<PayMethodViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<PayMethodViewDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -66,8 +76,10 @@ public:
     // The two roads, as a row tap starts them.
     void payWithAlipay();
     void payWithWeChat();
-    // Hands the signed app-side request of a placed order to WeChat, or tells the resident it failed.
-    void sendWeChatPayRequest(std::optional<payRequsestHandler::Dictionary> dict);
+    // Hands the signed app-side request of a placed order to WeChat, or tells the resident it failed; the
+    // merchant API's refusal code, when it gave one, says why ("ORDERPAID": the order is paid already).
+    void sendWeChatPayRequest(std::optional<payRequsestHandler::Dictionary> dict, const std::string& errCode = {},
+        const std::string& errCodeDes = {});
     // The Alipay client's answer for the order of this trade number.
     void alipayResult(const kits::AlipayClient::Result& result, const std::string& tradeNo);
 
@@ -87,9 +99,14 @@ public:
 
 private:
     void showMissingAccountAlert();
+    // The order was paid: the rows say so from now on.
+    void markPaid();
+    // Tells the delegate again of a payment kept unacknowledged for this trade; false when none is kept.
+    bool tellKeptPayment();
 
     int64_t m_amountCents { 0 };
     int m_payment { 0 };
+    bool m_paid { false };
     std::optional<std::string> m_orderId;
     std::optional<std::string> m_daojiaNo;
     std::weak_ptr<PayMethodViewDelegate> m_delegate;

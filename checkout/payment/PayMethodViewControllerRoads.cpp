@@ -6,6 +6,7 @@
 #include "app/Common.h"
 #include "checkout/payment/AlipayResult.h"
 #include "checkout/payment/Order.h"
+#include "checkout/payment/PaymentNotice.h"
 #include "checkout/payment/RSADataSigner.h"
 #include "checkout/payment/RSADataVerifier.h"
 #include "checkout/payment/TradeNumber.h"
@@ -74,6 +75,12 @@ void PayMethodViewController::alipayResult(const kits::AlipayClient::Result& res
     RSADataVerifier verifier(AppConfig::alipayPublicKey());
     bool paid = AlipayResult::isPaid(status, text, tradeNo, yuanText(m_amountCents), verifier);
     HUD().hide(true);
+    // The wallet refuses a trade it paid already: for a payment kept unacknowledged that is the payment itself,
+    // told again, never a failure.
+    if (!paid && m_orderId == tradeNo && tellKeptPayment())
+        return;
+    if (paid)
+        markPaid();
     auto delegate = this->delegate();
     if (!delegate)
         return;
@@ -107,14 +114,23 @@ void PayMethodViewController::payWithWeChat()
     auto page = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
     handler->sendPay([page, handler](std::optional<payRequsestHandler::Dictionary> dict) {
         foundation::Log::debug(handler->getDebugifo() + "\n\n");
-        page->sendWeChatPayRequest(dict);
+        page->sendWeChatPayRequest(dict, handler->errCode(), handler->errCodeDes());
     });
 }
 
-void PayMethodViewController::sendWeChatPayRequest(std::optional<payRequsestHandler::Dictionary> dict)
+void PayMethodViewController::sendWeChatPayRequest(
+    std::optional<payRequsestHandler::Dictionary> dict, const std::string& errCode, const std::string& errCodeDes)
 {
     if (!dict) {
         HUD().hide(false);
+        if (errCode == "ORDERPAID") {
+            // WeChat Pay took a payment of this order already: the resident is told, and nothing is paid again.
+            if (tellKeptPayment())
+                return;
+            markPaid();
+            alert("提示信息", errCodeDes.empty() ? kOrderPaid : errCodeDes);
+            return;
+        }
         alert("提示信息", "微信支付异常，请重新尝试~");
         return;
     }

@@ -158,6 +158,8 @@ void payRequsestHandler::sendPrepay(const Parameters& parameters, PrepayDone don
 std::optional<std::string> payRequsestHandler::prepayIdFrom(const std::optional<std::string>& reply)
 {
     m_debugInfo += "服务器返回：\n" + reply.value_or("") + "\n\n";
+    m_errCode.clear();
+    m_errCodeDes.clear();
 
     XMLHelper reader;
     reader.startParse(reply.value_or(""));
@@ -174,7 +176,12 @@ std::optional<std::string> payRequsestHandler::prepayIdFrom(const std::optional<
         m_debugInfo += "服务器返回签名验证错误！！！\n";
         return std::nullopt;
     }
-    if (dict["result_code"] != "SUCCESS" || dict["prepay_id"].empty())
+    if (dict["result_code"] != "SUCCESS") {
+        m_errCode = dict["err_code"];
+        m_errCodeDes = dict["err_code_des"];
+        return std::nullopt;
+    }
+    if (dict["prepay_id"].empty())
         return std::nullopt;
     m_debugInfo += "获取预支付交易标示成功！\n";
     return dict["prepay_id"];

@@ -40,6 +40,10 @@ public:
     // The log of the steps; answered and emptied. It never holds the API key.
     std::string getDebugifo();
     int64_t getLasterrCode() const { return m_lastErrcode; }
+    // The merchant API's "err_code" and "err_code_des" of a signed reply that refused the order (result_code
+    // other than SUCCESS), else empty.
+    const std::string& errCode() const { return m_errCode; }
+    const std::string& errCodeDes() const { return m_errCodeDes; }
 
     // The upper-case MD5 of "k=v&" for each non-empty value but "sign" and "key", keys in natural order,
     // followed by "key=" and the API key.
@@ -71,6 +75,8 @@ private:
     std::string m_mchid;
     std::string m_spkey;
     int64_t m_lastErrcode { None };
+    std::string m_errCode;
+    std::string m_errCodeDes;
     std::string m_totalFee { "1" };
     std::string m_orderNo;
     std::chrono::milliseconds m_replyTimeout { std::chrono::seconds(5) };

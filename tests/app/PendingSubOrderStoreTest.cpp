@@ -61,4 +61,33 @@ TEST_F(PendingSubOrderStoreTest, KeptSubOrdersComeBackAsSentUntilForgotten)
     EXPECT_TRUE(store.pendingSubOrders("").empty());
 }
 
+TEST_F(PendingSubOrderStoreTest, KeptPaymentsComeBackUntilForgottenKeepingTheirPlace)
+{
+    auto trades = [this](const std::string& account) {
+        std::vector<std::string> found;
+        for (auto& each : store.keptPayments(account))
+            found.push_back(each.tradeNo);
+        return found;
+    };
+    EXPECT_TRUE(store.keptPayments("1001").empty());
+    KeptPayment first { "1001", "M1", { "S11", "S12" }, 5980 };
+    ASSERT_TRUE(store.keepPayment(first));
+    ASSERT_TRUE(store.keepPayment({ "1001", "M2", {}, 9007199254740993 }));
+    ASSERT_TRUE(store.keepPayment({ "2002", "M3", { "S31" }, 1 }));
+    EXPECT_FALSE(store.keepPayment({ "1001", "", {}, 100 })) << "a payment without a trade number is not kept";
+
+    store.close();
+    auto kept = store.keptPayments("1001");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], first);
+    EXPECT_EQ(kept[1].orderNos, std::vector<std::string> {});
+    EXPECT_EQ(kept[1].amountCents, 9007199254740993) << "cents beyond a double's whole numbers";
+    EXPECT_EQ(trades("2002"), std::vector<std::string> { "M3" });
+
+    // Kept again (told again, say), a payment stays where it was.
+    ASSERT_TRUE(store.keepPayment(first));
+    EXPECT_EQ(trades("1001"), (std::vector<std::string> { "M1", "M2" }));
+    EXPECT_TRUE(store.forgetPayment("M1"));
+    EXPECT_EQ(trades("1001"), std::vector<std::string> { "M2" });
+}
 }

@@ -1,3 +1,4 @@
+#include "app/DBOperation.h"
 #include "app/MainViewController.h"
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
@@ -7,6 +8,7 @@
 #include "checkout/payment/PayMethodViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/Settings.h"
+#include "platform/kits/SimulatedWallet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -20,6 +22,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -76,6 +79,78 @@ protected:
         }
         picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
         settle();
+    }
+
+    // The operator never hears of a payment: its notice is lost on the way. Then notices come through again.
+    void loseNotices()
+    {
+        server.handle(kPayByNumberPath, [](const operatorstub::RecordedRequest&) {
+            operatorstub::Reply reply;
+            reply.status = 502;
+            return reply;
+        });
+    }
+    void deliverNotices()
+    {
+        server.handle(kPayByNumberPath, [this](const operatorstub::RecordedRequest& request) {
+            return services.module<operatorstub::OrderService>().payOrderByOrderNo(request);
+        });
+    }
+
+    // Orders G1001 at once and pays it with Alipay while the notice is lost: the wallet pays, the operator does
+    // not know. Answers the main order number.
+    std::string payWhileTheNoticeIsLost()
+    {
+        auto page = buyNow("G1001");
+        EXPECT_TRUE(page);
+        if (!page)
+            return {};
+        page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        EXPECT_TRUE(top<PayMethodViewController>());
+        loseNotices();
+        auto paidBefore = walletPayments();
+        EXPECT_TRUE(harness.tapText("支付宝支付"));
+        EXPECT_TRUE(harness.runUntil([] { return toastText() == "无法连接到网络，请检查网络后重试"; }, 10s));
+        settle(10s);
+        EXPECT_EQ(walletPayments(), paidBefore + 1);
+        EXPECT_EQ(ifPay(page->mOrderNo()), "0") << "the operator never heard of it";
+        EXPECT_EQ(DBOperation::Instance().keptPayments("1001").size(), 1u);
+        deliverNotices();
+        server.clearRequests();
+        return page->mOrderNo();
+    }
+
+    static size_t walletPayments()
+    {
+        auto& payments = kits::SimulatedWallet::shared().payments();
+        return static_cast<size_t>(std::count_if(
+            payments.begin(), payments.end(), [](auto& payment) { return payment.outcome == kits::Outcome::Success; }));
+    }
+
+    std::string ifPay(const std::string& mainOrderNo)
+    {
+        for (auto& order : services.module<operatorstub::OrderService>().orders()) {
+            if (order.mainOrderNum == mainOrderNo)
+                return order.fields.at("ifPay");
+        }
+        return "no order";
+    }
+
+    void expectPaidOnce(const std::string& mainOrderNo, size_t walletPaid)
+    {
+        ASSERT_TRUE(harness.runUntil([&] { return top<CommitResultViewController>() != nullptr; }, 10s))
+            << stack->topViewController()->className();
+        settle(10s);
+        auto result = top<CommitResultViewController>();
+        EXPECT_EQ(result->resultTitle(), "支付成功");
+        EXPECT_EQ(result->resultDesc(), "您已成功付款:￥39.90");
+        auto told = server.requestsTo(kPayByNumberPath);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].param("orderNo"), mainOrderNo);
+        EXPECT_EQ(ifPay(mainOrderNo), "1");
+        EXPECT_EQ(walletPayments(), walletPaid) << "the wallet is not asked again";
+        EXPECT_TRUE(DBOperation::Instance().keptPayments("1001").empty()) << "acknowledged, no longer kept";
     }
 
     std::shared_ptr<ui::NavigationController> stack;
@@ -221,5 +296,54 @@ TEST_F(BuyNowJourney, TheSpecialUnitIsSoldOnceAndTheDetailSaysSoBeforeTheNextPur
     auto pay = top<PayMethodViewController>();
     ASSERT_TRUE(pay) << "the full price is accepted";
     EXPECT_EQ(pay->amountCents(), 1250);
+}
+
+TEST_F(BuyNowJourney, APaymentTheOperatorNeverHeardOfIsToldAgainOnThePayPageNeverPaidTwice)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> again;
+    };
+    for (auto& c : std::vector<Case> {
+             { "the next tap",
+                 [&] {
+                     harness.runUntil([] { return false; }, 600ms); // the progress overlay lets taps through again
+                     // The wallet paid: the row says so.
+                     EXPECT_TRUE(harness.tapText("支付宝支付（已支付）"));
+                 } },
+             { "the pay page coming back",
+                 [&] {
+                     stack->pushViewController(std::make_shared<ui::ViewController>(), false);
+                     settle();
+                     stack->popViewController(false);
+                 } },
+         }) {
+        SCOPED_TRACE(c.name);
+        stack->popToRootViewController(false);
+        settle();
+        auto mainOrderNo = payWhileTheNoticeIsLost();
+        auto pay = top<PayMethodViewController>();
+        ASSERT_TRUE(pay);
+        auto walletPaid = walletPayments();
+        c.again();
+        expectPaidOnce(mainOrderNo, walletPaid);
+        EXPECT_TRUE(pay->isPaid());
+    }
+}
+
+TEST_F(BuyNowJourney, APaymentTheOperatorNeverHeardOfIsToldWhenTheAppStartsAgain)
+{
+    auto mainOrderNo = payWhileTheNoticeIsLost();
+    auto walletPaid = walletPayments();
+
+    // The app ends and starts again on the same home; the tab shell tells the operator.
+    stack.reset();
+    app.reset();
+    DBOperation::Instance().close();
+    launch();
+    settle(10s);
+    stack = std::dynamic_pointer_cast<ui::NavigationController>(shell()->selectedViewController());
+    ASSERT_TRUE(stack);
+    expectPaidOnce(mainOrderNo, walletPaid);
 }
 }

@@ -395,6 +395,51 @@ TEST_F(ConfirmOrderJourney, ASubmissionWhoseReplyWasLostIsSentAgainUnderItsNumbe
     EXPECT_EQ(pay->amountCents(), 3990 + 1990);
 }
 
+TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndWhichStayInTheCart)
+{
+    addFromDetail("G1001", "5kg");
+    auto earlier = settleCart();
+    ASSERT_TRUE(earlier);
+    loseSubmissionReplies();
+    earlier->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(DBOperation::Instance().pendingSubOrders("1001").size(), 1u);
+    deliverSubmissionReplies();
+
+    // Back in the cart, the resident adds another seller's goods and settles both.
+    earlier.reset();
+    stack->popToRootViewController(false);
+    settle();
+    addFromDetail("G1003", "标准");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->submitGoodsArray().size(), 2u);
+    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "合计¥59.80");
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+
+    // The kept sub-order went first under its own numbers; the other group was not sent, and the page says so
+    // before the payment of what was ordered.
+    auto sent = subOrdersSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].param("goodsIds").value_or("").rfind("G1001:", 0), 0u);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(),
+        "已先为您提交上次未完成的订单（有机大米）。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_FALSE(top<PayMethodViewController>());
+    EXPECT_EQ(localCart(), (std::vector<std::string> { "G1003/标准" }));
+    EXPECT_EQ(serverCart(), (std::vector<std::string> { "G1003/标准" }));
+    harness.snapshot("journey-confirm-order-kept-settled-first");
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    settle();
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->orderId(), sent[0].param("mOrderNo"));
+    EXPECT_EQ(pay->amountCents(), 3990);
+}
+
 TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)
 {
     for (int i = 0; i < 4; ++i)

@@ -321,6 +321,68 @@ TEST_F(PaymentJourney, WeChatPayRoadsFromThePayPage)
     EXPECT_TRUE(listener->answers.empty());
 }
 
+TEST_F(PaymentJourney, AnOrderPaidOnceIsNeverHandedToAWalletAgain)
+{
+    auto& weChat = services.module<operatorstub::WeChatPayService>();
+    weChat.setWalletLedger(ledger);
+    foundation::Settings::shared().set("can_open_schemes", "weixin");
+    foundation::Settings::shared().set("wechat_installed", "true");
+    auto home = stack(0);
+    auto listener = std::make_shared<Listener>();
+    auto pushPay = [&](const std::string& orderId) {
+        auto pay = std::make_shared<PayMethodViewController>();
+        pay->setAmount(39.90);
+        pay->setOrderId(orderId);
+        pay->setDelegate(listener);
+        home->pushViewController(pay, false);
+        settle();
+        return pay;
+    };
+    auto walletPaid = [] {
+        auto& payments = kits::SimulatedWallet::shared().payments();
+        return std::count_if(
+            payments.begin(), payments.end(), [](auto& each) { return each.outcome == kits::Outcome::Success; });
+    };
+
+    for (auto [orderId, road] : { std::pair { "OS6", "微信支付" }, std::pair { "OS7", "支付宝支付" } }) {
+        SCOPED_TRACE(road);
+        listener->answers.clear();
+        auto pay = pushPay(orderId);
+        ASSERT_TRUE(harness.tapText(road));
+        ASSERT_TRUE(harness.runUntil([&] { return !listener->answers.empty(); }, 10s));
+        settle();
+        ASSERT_EQ(listener->answers, std::vector<std::string> { "ok" });
+        EXPECT_TRUE(pay->isPaid());
+
+        // The page stays, and its rows say the order is paid: a tap on either pays nothing.
+        auto paid = walletPaid();
+        auto placed = weChat.orders().size();
+        for (auto* row : { "支付宝支付（已支付）", "微信支付（已支付）" }) {
+            ASSERT_TRUE(harness.tapText(row)) << row;
+            settle();
+            EXPECT_EQ(toastText(), "该订单已支付");
+        }
+        EXPECT_TRUE(alertTexts().empty());
+        EXPECT_EQ(walletPaid(), paid);
+        EXPECT_EQ(weChat.orders().size(), placed) << "no unified order placed";
+        EXPECT_EQ(listener->answers, std::vector<std::string> { "ok" });
+        home->popToRootViewController(false);
+    }
+
+    // Another pay page for the order WeChat Pay took a payment of: the merchant API refuses it as paid, and
+    // the page shows its answer.
+    listener->answers.clear();
+    auto paid = walletPaid();
+    auto pay = pushPay("OS6");
+    ASSERT_TRUE(harness.tapText("微信支付"));
+    ASSERT_TRUE(harness.runUntil([this] { return !alertTexts().empty(); }, 10s));
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示信息/该订单已支付" });
+    EXPECT_FALSE(pay->HUD().isShowing());
+    EXPECT_TRUE(pay->isPaid());
+    EXPECT_EQ(walletPaid(), paid);
+    EXPECT_TRUE(listener->answers.empty());
+}
+
 TEST_F(PaymentJourney, MoreServicesAndServiceDetailOpenFromTheTab)
 {
     auto tab = openTab();
@@ -360,7 +422,7 @@ TEST_F(PaymentJourney, BackFromAPaidHomeServiceOrderLeadsThroughTheGoodsOrdersTo
     settle();
     ASSERT_EQ(stack(3)->topViewController(), pay);
     EXPECT_FALSE(overlayShows(*pay));
-    EXPECT_TRUE(harness.findByText("支付宝支付"));
+    EXPECT_TRUE(harness.findByText("支付宝支付（已支付）"));
     snapshot("pay-method-after-result");
 
     // Back from the pay page: the goods orders, above the tab's first page.
@@ -456,7 +518,7 @@ TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
         settle();
         EXPECT_EQ(listener->answers, std::vector<std::string> { answer });
         EXPECT_FALSE(overlayShows(*pay));
-        EXPECT_TRUE(harness.findByText("微信支付"));
+        EXPECT_TRUE(harness.findByText(answer == std::string("ok") ? "微信支付（已支付）" : "微信支付"));
         home->popToRootViewController(false);
         settle();
     }

@@ -166,10 +166,11 @@ TEST_F(PropertyBillJourney, PayingWithAlipayEndsOnAUsablePayPage)
     EXPECT_EQ(toastText(), "缴费成功");
     EXPECT_EQ(kits::SimulatedWallet::shared().payments().size(), wallet + 1) << "the wallet paid";
     harness.snapshot("journey-bill-paid-with-alipay");
-    // Nothing covers the page: another payment can start from it.
-    ASSERT_TRUE(harness.tapText("支付宝支付"));
-    EXPECT_TRUE(harness.runUntil([&] { return kits::SimulatedWallet::shared().payments().size() == wallet + 2; }, 10s));
+    // Nothing covers the page: a tap reaches it, and the bill it paid is not handed to the wallet again.
+    ASSERT_TRUE(harness.tapText("支付宝支付（已支付）"));
     settle();
+    EXPECT_EQ(toastText(), "该订单已支付");
+    EXPECT_EQ(kits::SimulatedWallet::shared().payments().size(), wallet + 1);
 }
 
 // An amount is refused for what is wrong with it: too small, or too large to be kept to the cent.

@@ -2,6 +2,7 @@
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -93,6 +94,30 @@ TEST_F(WeChatPayServiceTest, ScriptedRepliesForTheAppsFailureRoads)
     EXPECT_NE(badSign.find(std::string(32, 'F')), std::string::npos);
     service.setMode(WeChatPayService::Mode::Normal);
     EXPECT_NE(post(order()).find("SUCCESS"), std::string::npos);
+}
+
+TEST_F(WeChatPayServiceTest, AnOrderNumberTheWalletPaidIsRefusedAsPaid)
+{
+    auto ledger = home.path() / "wallet.ledger";
+    service.setWalletLedger(ledger);
+    auto prepaid = [](const std::string& reply) { return reply.find("<prepay_id>") != std::string::npos; };
+    ASSERT_TRUE(prepaid(post(order())));
+    ASSERT_TRUE(prepaid(post(order()))) << "placed again before any payment: a new prepay id";
+    ASSERT_TRUE(prepaid(post(order({ { "out_trade_no", "S2" } }))));
+    auto orders = service.orders();
+    ASSERT_EQ(orders.size(), 3u);
+    // The wallet paid the second prepay id of S1, and an Alipay trade of the same number, which is none of
+    // WeChat Pay's business.
+    std::ofstream(ledger) << "alipay S2\nwechat " << orders[1].prepayId << "\n";
+
+    auto refused = post(order());
+    EXPECT_NE(refused.find("<return_code><![CDATA[SUCCESS]]></return_code>"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("<result_code><![CDATA[FAIL]]></result_code>"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("<err_code><![CDATA[ORDERPAID]]></err_code>"), std::string::npos) << refused;
+    EXPECT_FALSE(prepaid(refused));
+    EXPECT_NE(refused.find("<sign>"), std::string::npos) << "signed, so that the app believes it";
+    EXPECT_TRUE(prepaid(post(order({ { "out_trade_no", "S2" } })))) << "an order WeChat Pay took no payment for";
+    EXPECT_EQ(service.orders().size(), 4u);
 }
 
 class HomeServicesServiceTest : public OperatorTest {
