@@ -389,6 +389,9 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         return *repeat;
     if (auto refusal = m_refusedSellers.find(sellerId); refusal != m_refusedSellers.end())
         return refused(refusal->second);
+    // A main number is the resident's who first used it: a payment of it pays that resident's orders only.
+    if (!m_orders.numbersFreeFor(userId, { mainOrderNo, subOrderNo }))
+        return refused("订单号已被使用");
     if (m_coupons && !couponIds.empty() && !m_coupons->spendCoupons(userId, couponIds))
         return refused("优惠券不可用");
     SubOrder sub { "OS" + std::to_string(m_nextOrderId++), mainOrderNo, subOrderNo, request.params };
@@ -406,7 +409,8 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         { "projectName", param("projectName") }, { "address", param("address") }, { "linkName", param("receiveName") },
         { "linkTel", param("receiveTelphone") }, { "remarks", param("content") },
         { "deliveryType", param("deliveryType") } };
-    m_orders.addOrder(std::move(order));
+    if (!m_orders.addOrderUnderOwnNumbers(std::move(order), { mainOrderNo, subOrderNo }))
+        return refused("订单号已被使用");
     m_subOrders.push_back(sub);
     return listReply("1", sub.orderId, subOrderNo, "");
 }

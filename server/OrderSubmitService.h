@@ -30,7 +30,8 @@ struct Reply;
 // ("couponsId", cpIds joined by ",") that are not the resident's usable ones of that seller (or several that
 // are not all welfare coupons), amounts that differ from its own ("sendMoney" the method's price, "couponsMoney"
 // what the coupons take off by their rules, "payMoney" goods at catalogue prices plus delivery less that), and
-// a seller scripted to be refused. An accepted sub-order uses up its coupons and keeps the amounts worked out
+// a seller scripted to be refused, and a main or sub-order number that another resident's orders use (a number
+// is the resident's who first used it). An accepted sub-order uses up its coupons and keeps the amounts worked out
 // here. A sub-order number already recorded is answered with its order when the same submission comes again
 // (its reply was lost), and refused as "订单已提交" for anything else.
 class OrderSubmitService : public ServiceModule {
