@@ -77,6 +77,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir, module<ChargeRecordService>()));
     m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
+    module<StoreService>().setOrders(module<OrderService>());
     m_modules.push_back(std::make_unique<FleaMarketService>(dataDir, module<SuggestionService>()));
 }
 

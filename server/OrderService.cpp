@@ -2,6 +2,7 @@
 
 #include "server/CouponService.h"
 #include "server/HomeServicesService.h"
+#include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +106,10 @@ std::vector<CouponService::OrderLine> orderLines(const OrderService::Fields& fie
 
 bool isPaid(const OrderService::Order& order) { return field(order.fields, "ifPay") != "0"; }
 
+constexpr const char* kLedgerFact = "ledger-lines";
+
+bool isClosed(const OrderService::Order& order) { return field(order.fields, "state") == "已关闭"; }
+
 void setState(OrderService::Order& order, const std::string& state, const std::string& stateId)
 {
     order.fields["state"] = state;
@@ -197,6 +203,8 @@ void OrderService::setWalletLedger(std::filesystem::path file)
 {
     std::lock_guard lock(m_mutex);
     m_walletLedger = std::move(file);
+    m_payments.clear();
+    m_ledgerLinesRead = 0;
 }
 
 OrderService::Order* OrderService::find(const std::string& orderId)
@@ -283,33 +291,125 @@ Reply OrderService::orderTrack(const RecordedRequest& request) const
     return xmlReply(body + "</root>\n");
 }
 
-bool OrderService::walletPaid(const std::string& orderNum) const
+void OrderService::readLedger() const
 {
-    if (orderNum.empty() || m_walletLedger.empty())
-        return false;
+    if (m_walletLedger.empty())
+        return;
+    // A replayed request learns no more of the ledger than its first answer did: a payment made after a notice
+    // was refused does not pay the order on a restart.
+    std::optional<size_t> known;
+    if (RequestContext::replaying()) {
+        if (auto fact = RequestContext::fact(kLedgerFact))
+            known = std::strtoull(fact->c_str(), nullptr, 10);
+    }
     std::ifstream ledger(m_walletLedger);
     std::string line;
-    while (std::getline(ledger, line)) {
-        std::istringstream words(line);
-        std::string platform, reference;
-        if (!(words >> platform >> reference))
+    size_t number { 0 };
+    // Only whole lines: the wallet may be writing the last one.
+    while ((!known || m_ledgerLinesRead < *known) && std::getline(ledger, line) && !ledger.eof()) {
+        if (number++ < m_ledgerLinesRead)
             continue;
-        if (platform == "alipay" && reference == orderNum)
-            return true;
-        if (platform == "wechat") {
-            auto paid = m_weChatPay.orderForPrepayId(reference);
-            if (paid && paid->outTradeNo == orderNum)
-                return true;
+        ++m_ledgerLinesRead;
+        std::istringstream words(line);
+        Payment payment;
+        std::string amount;
+        if (!(words >> payment.platform >> payment.reference))
+            continue;
+        if (payment.platform == "alipay") {
+            payment.tradeNo = payment.reference;
+            if (words >> amount) {
+                // An amount that does not read pays nothing.
+                payment.cents = StoreService::cents(amount).value_or(-1);
+            }
+        } else if (payment.platform != "wechat") {
+            continue;
+        }
+        m_payments.push_back(std::move(payment));
+    }
+    RequestContext::keepFact(kLedgerFact, std::to_string(m_ledgerLinesRead));
+    // A WeChat payment names its prepay id; its trade and fee are those of the unified order, which a replayed
+    // store may make only after the ledger was read.
+    for (auto& payment : m_payments) {
+        if (payment.platform != "wechat" || !payment.tradeNo.empty())
+            continue;
+        if (auto order = m_weChatPay.orderForPrepayId(payment.reference)) {
+            payment.tradeNo = order->outTradeNo;
+            // The fee is in fen, which are cents.
+            int64_t fee { -1 };
+            auto& text = order->totalFee;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fee);
+            payment.cents = error == std::errc() && end == text.data() + text.size() ? fee : -1;
         }
     }
-    return false;
+    // A trade is paid once: a later payment of the same trade, by either wallet, is a duplicate.
+    for (size_t i = 0; i < m_payments.size(); ++i) {
+        auto& payment = m_payments[i];
+        payment.duplicate = !payment.tradeNo.empty()
+            && std::any_of(m_payments.begin(), m_payments.begin() + static_cast<std::ptrdiff_t>(i),
+                [&](const Payment& earlier) { return earlier.tradeNo == payment.tradeNo; });
+    }
 }
 
-bool OrderService::mayMarkPaid(const Order& order) const
+bool OrderService::walletPaid(const std::string& orderNum) const
 {
-    auto money = field(order.fields, "money");
-    double amount = std::strtod(money.c_str(), nullptr);
-    return amount <= 0 || walletPaid(field(order.fields, "orderNum"));
+    std::lock_guard lock(m_mutex);
+    readLedger();
+    return !orderNum.empty()
+        && std::any_of(m_payments.begin(), m_payments.end(), [&](auto& each) { return each.tradeNo == orderNum; });
+}
+
+std::vector<OrderService::Payment> OrderService::payments() const
+{
+    std::lock_guard lock(m_mutex);
+    readLedger();
+    return m_payments;
+}
+
+bool OrderService::takePayment(const std::string& tradeNo, int64_t dueCents, const std::vector<Order*>& orders)
+{
+    readLedger();
+    if (tradeNo.empty() || orders.empty())
+        return false;
+    for (auto* order : orders) {
+        if (order->owner != orders.front()->owner)
+            return false;
+    }
+    auto payment = std::find_if(m_payments.begin(), m_payments.end(),
+        [&](const Payment& each) { return each.tradeNo == tradeNo && !each.duplicate; });
+    if (payment == m_payments.end() || !payment->paidOrderIds.empty()
+        || (payment->cents && *payment->cents != dueCents))
+        return false;
+    for (auto* order : orders)
+        payment->paidOrderIds.push_back(field(order->fields, "orderId"));
+    return true;
+}
+
+bool OrderService::numbersFreeFor(const std::string& owner, const std::vector<std::string>& numbers) const
+{
+    std::lock_guard lock(m_mutex);
+    return numbersFree(owner, numbers);
+}
+
+bool OrderService::numbersFree(const std::string& owner, const std::vector<std::string>& numbers) const
+{
+    for (auto& each : m_orders) {
+        if (each.owner == owner)
+            continue;
+        for (auto& number : numbers) {
+            if (!number.empty() && (field(each.fields, "orderNum") == number || each.mainOrderNum == number))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool OrderService::addOrderUnderOwnNumbers(Order order, const std::vector<std::string>& numbers)
+{
+    std::lock_guard lock(m_mutex);
+    if (!numbersFree(order.owner, numbers))
+        return false;
+    m_orders.insert(m_orders.begin(), std::move(order));
+    return true;
 }
 
 int64_t OrderService::dueCents(const Order& order) const
@@ -349,18 +449,22 @@ Reply OrderService::payOrderByOrderNo(const RecordedRequest& request)
             && (field(each.fields, "orderNum") == orderNo || each.mainOrderNum == orderNo))
             found.push_back(&each);
     }
-    std::vector<Order*> unpaid;
+    // A closed order is paid no more; a notice for orders paid already is answered as paid, with no second gift.
+    std::vector<Order*> open;
+    bool anyPaid { false };
     int64_t due { 0 };
     for (auto* each : found) {
-        if (!isPaid(*each)) {
-            unpaid.push_back(each);
+        if (isPaid(*each)) {
+            anyPaid = true;
+        } else if (!isClosed(*each)) {
+            open.push_back(each);
             due += dueCents(*each);
         }
     }
-    if (found.empty() || (due > 0 && !walletPaid(orderNo)))
+    if (open.empty() ? !anyPaid : (due > 0 && !takePayment(orderNo, due, open)))
         return xmlReply("<list><result>0</result></list>");
     std::vector<std::string> gifts;
-    for (auto* each : unpaid) {
+    for (auto* each : open) {
         markPaid(*each);
         if (!each->giftCoupons.empty()) {
             gifts.push_back(each->giftCoupons);
@@ -380,7 +484,9 @@ Reply OrderService::payOrder(const RecordedRequest& request)
         auto* found = find(orderId);
         if (found && !m_homeServices.order(orderId)) {
             // An order is paid once: a notice for one paid already is refused.
-            bool done = found->service && !isPaid(*found) && mayMarkPaid(*found);
+            auto due = StoreService::cents(field(found->fields, "money")).value_or(1);
+            bool done = found->service && !isPaid(*found) && !isClosed(*found)
+                && (due <= 0 || takePayment(field(found->fields, "orderNum"), due, { found }));
             if (done)
                 markPaid(*found);
             return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");

@@ -33,11 +33,16 @@ class WeChatPayService;
 // Payment is never taken on the app's word: "payOrderByOrderNo" (POST "orderNo", a goods order) and
 // "payOrder" (POST "orderId", a service order) mark an order paid only when the simulated wallet paid its
 // number, or when nothing is left to pay by this module's own reckoning: a goods order's coupons take off no
-// more than the coupon module says the coupons it spent are worth, whatever amount the app claimed for them. "orderNo"
-// is an order's own number or the main order number that several sub-orders were submitted under, which pays all of
-// them; an unknown number is refused. The wallet writes each payment it made to its ledger file (the
-// setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER): "alipay <trade number>" or
-// "wechat <prepay id>", whose trade number the WeChat Pay module knows. "payOrderByOrderNo" answers
+// more than the coupon module says the coupons it spent are worth, whatever amount the app claimed for them. "orderNo" is an
+// order's own number or the main order number that several sub-orders were submitted under, which pays all of
+// them that are still open; an unknown number, or one whose orders are all closed, is refused. The wallet
+// writes each payment it made to its ledger file (the setting "wallet_ledger", in the environment
+// BRELLISK_WALLET_LEDGER): "alipay <trade number> <amount>" or "wechat <prepay id>", whose trade number and fee
+// the WeChat Pay module knows. These are the books: a trade number is paid once across both wallets (a later
+// payment of it is kept as a duplicate and pays nothing), and one payment pays the open orders of its number
+// once, when it took exactly what they owe (a line of an older ledger without its amount takes what they owe).
+// An order number, main or own, belongs to the resident who first used it (`addOrderUnderOwnNumbers`), so a
+// payment of a number is always its resident's. "payOrderByOrderNo" answers
 // "<list><result>1</result><coupons>…</coupons></list>" (the gifted vouchers as one JSON array text, which the
 // coupon module then gives the resident), "0" in "result" when refused; "payOrder" answers "1" or "0" as text,
 // "0" also for an order already paid. The home-service web orders keep their own road, where "0" means done:
@@ -82,8 +87,24 @@ public:
     void addOrder(Order order);
     bool changeOrder(const std::string& orderId, const std::function<void(Order&)>& change);
     std::vector<Order> orders() const;
+    // Adds the order unless one of the numbers (its own, the main one it was sent under) is another resident's.
+    bool addOrderUnderOwnNumbers(Order order, const std::vector<std::string>& numbers);
+    // Whether none of the numbers is another resident's.
+    bool numbersFreeFor(const std::string& owner, const std::vector<std::string>& numbers) const;
     // Whether the simulated wallet's ledger shows a payment of this order number.
     bool walletPaid(const std::string& orderNum) const;
+
+    // One payment the wallet made, as the books hold it.
+    struct Payment {
+        std::string platform; // "alipay" or "wechat"
+        std::string reference; // what the ledger names: the trade number or the prepay id
+        std::string tradeNo;
+        std::optional<int64_t> cents; // none for a line of an older ledger
+        bool duplicate { false }; // its trade was paid before: it pays nothing
+        std::vector<std::string> paidOrderIds; // the orders it paid; empty while it has paid none
+    };
+    // The ledger's payments read so far, in ledger order.
+    std::vector<Payment> payments() const;
 
     Reply listPage(const RecordedRequest& request, bool service) const;
     Reply cancelOrder(const RecordedRequest& request);
@@ -94,7 +115,12 @@ public:
 
 private:
     Order* find(const std::string& orderId);
-    bool mayMarkPaid(const Order& order) const;
+    bool numbersFree(const std::string& owner, const std::vector<std::string>& numbers) const;
+    // Reads the payments that the ledger added since the last look. Called with the lock held.
+    void readLedger() const;
+    // Settles open orders of one resident owing dueCents with the unused payment of the trade number; false
+    // when there is none of that amount. Called with the lock held.
+    bool takePayment(const std::string& tradeNo, int64_t dueCents, const std::vector<Order*>& orders);
     // What a goods order owes in cents by this module's own reckoning.
     int64_t dueCents(const Order& order) const;
     static void markPaid(Order& order);
@@ -105,6 +131,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Order> m_orders; // newest first
     std::filesystem::path m_walletLedger;
+    mutable std::vector<Payment> m_payments;
+    mutable size_t m_ledgerLinesRead { 0 };
 };
 
 }

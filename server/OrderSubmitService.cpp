@@ -331,6 +331,9 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         if (m_goods.specialOfferBought(userId, goodsId))
             return refused("商品价格已变动");
     }
+    // A main number is the resident's who first used it: a payment of it pays that resident's orders only.
+    if (!m_orders.numbersFreeFor(userId, { mainOrderNo, subOrderNo }))
+        return refused("订单号已被使用");
     if (m_coupons && !spent.empty() && !m_coupons->spendCoupons(userId, spent, subOrderNo))
         return refused("优惠券不可用");
     for (auto& goodsId : specials)
@@ -350,7 +353,8 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         { "projectName", param("projectName") }, { "address", param("address") }, { "linkName", param("receiveName") },
         { "linkTel", param("receiveTelphone") }, { "remarks", param("content") },
         { "deliveryType", param("deliveryType") } };
-    m_orders.addOrder(std::move(order));
+    if (!m_orders.addOrderUnderOwnNumbers(std::move(order), { mainOrderNo, subOrderNo }))
+        return refused("订单号已被使用");
     m_subOrders.push_back(sub);
     return listReply("1", sub.orderId, subOrderNo, "");
 }

@@ -30,11 +30,12 @@ struct Reply;
 // ("couponsId", cpIds joined by ",") that are not the resident's usable ones of that seller (or several that
 // are not all welfare coupons), amounts that differ from its own ("sendMoney" the method's price, "couponsMoney"
 // what the coupons take off by their rules, "payMoney" goods at catalogue prices plus delivery less that), a
-// special price that the resident has had already (one unit a resident, see GoodsService), and a seller
-// scripted to be refused. An accepted sub-order uses up the coupons that took money off it (the others stay
-// usable, and its "couponsId" names only the spent ones), takes the resident's special units and keeps the
-// amounts worked out here. A sub-order number already recorded is answered with its order when the same submission
-// comes again (its reply was lost), and refused as "订单已提交" for anything else.
+// special price that the resident has had already (one unit a resident, see GoodsService), a seller scripted to
+// be refused, and a main or sub-order number that another resident's orders use (a number is the resident's who
+// first used it). An accepted sub-order uses up the coupons that took money off it (the others stay usable, and
+// its "couponsId" names only the spent ones), takes the resident's special units and keeps the amounts worked
+// out here. A sub-order number already recorded is answered with its order when the same submission comes again
+// (its reply was lost), and refused as "订单已提交" for anything else.
 class OrderSubmitService : public ServiceModule {
 public:
     static constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel";

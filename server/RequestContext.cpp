@@ -11,6 +11,8 @@ namespace {
         std::optional<RequestContext::Clock::time_point> at;
         uint64_t state { 0 };
         bool seeded { false };
+        bool replay { false };
+        std::vector<std::pair<std::string, std::string>> facts;
     };
 
     thread_local ThreadState current;
@@ -38,14 +40,42 @@ RequestContext::Clock::time_point RequestContext::now() { return current.at.valu
 
 uint64_t RequestContext::randomBits() { return current.seeded ? nextBits(current.state) : freshBits(); }
 
-RequestContext::Scope::Scope(Clock::time_point at, uint64_t seed)
+void RequestContext::keepFact(const std::string& name, const std::string& value)
+{
+    for (auto& [key, kept] : current.facts) {
+        if (key == name) {
+            kept = value;
+            return;
+        }
+    }
+    current.facts.emplace_back(name, value);
+}
+
+std::vector<std::pair<std::string, std::string>> RequestContext::keptFacts() { return current.facts; }
+
+bool RequestContext::replaying() { return current.replay; }
+
+std::optional<std::string> RequestContext::fact(const std::string& name)
+{
+    for (auto& [key, value] : current.facts) {
+        if (key == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+RequestContext::Scope::Scope(Clock::time_point at, uint64_t seed, bool replay)
     : m_previousAt(current.at)
     , m_previousState(current.state)
     , m_previousSeeded(current.seeded)
+    , m_previousReplay(current.replay)
+    , m_previousFacts(std::move(current.facts))
 {
     current.at = at;
     current.state = seed;
     current.seeded = true;
+    current.replay = replay;
+    current.facts.clear();
 }
 
 RequestContext::Scope::~Scope()
@@ -53,6 +83,8 @@ RequestContext::Scope::~Scope()
     current.at = m_previousAt;
     current.state = m_previousState;
     current.seeded = m_previousSeeded;
+    current.replay = m_previousReplay;
+    current.facts = std::move(m_previousFacts);
 }
 
 }

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace operatorstub {
 
@@ -16,10 +19,21 @@ public:
     static Clock::time_point now();
     static uint64_t randomBits();
 
+    // What a handler learned from outside its request (how far it read the wallet's ledger) is kept with the
+    // request in the store, as a header named with this prefix, so that a replay learns the same and no more.
+    static constexpr const char* kFactPrefix = "x-operator-fact-";
+    static void keepFact(const std::string& name, const std::string& value);
+    // The facts kept since the scope began, for the store.
+    static std::vector<std::pair<std::string, std::string>> keptFacts();
+    // Whether the request is one replayed from the store, whose facts its headers hold.
+    static bool replaying();
+    // A fact kept so far in this scope; in a replay, the facts of the first answer are kept from the start.
+    static std::optional<std::string> fact(const std::string& name);
+
     // Fixes the instant and seeds the random bits on this thread until it goes out of scope.
     class Scope {
     public:
-        Scope(Clock::time_point at, uint64_t seed);
+        Scope(Clock::time_point at, uint64_t seed, bool replay = false);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -28,6 +42,8 @@ public:
         std::optional<Clock::time_point> m_previousAt;
         uint64_t m_previousState { 0 };
         bool m_previousSeeded { false };
+        bool m_previousReplay { false };
+        std::vector<std::pair<std::string, std::string>> m_previousFacts;
     };
 };
 

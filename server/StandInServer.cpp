@@ -513,11 +513,18 @@ Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest&
     OperatorStore::Entry entry { request,
         std::chrono::duration_cast<std::chrono::milliseconds>(RequestContext::now().time_since_epoch()).count(),
         RequestContext::randomBits() };
+    // Facts come from the handlers alone, never from the client.
+    auto& headers = entry.request.headers;
+    headers.erase(std::remove_if(headers.begin(), headers.end(),
+                      [](auto& header) { return startsWithIgnoringCase(header.first, RequestContext::kFactPrefix); }),
+        headers.end());
     Reply reply;
     {
         RequestContext::Scope scope(
             RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed);
         reply = run();
+        for (auto& [name, value] : RequestContext::keptFacts())
+            headers.emplace_back(RequestContext::kFactPrefix + name, value);
     }
     // Pictures change nothing; keeping them would only grow the store.
     if (reply.contentType.starts_with("image/"))
@@ -541,7 +548,12 @@ size_t StandInServer::restoreFrom(OperatorStore& store)
         if (!handler)
             continue;
         RequestContext::Scope scope(
-            RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed);
+            RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed, true);
+        std::string_view prefix = RequestContext::kFactPrefix;
+        for (auto& [name, value] : entry.request.headers) {
+            if (startsWithIgnoringCase(name, prefix))
+                RequestContext::keepFact(name.substr(prefix.size()), value);
+        }
         try {
             handler(entry.request);
         } catch (const std::exception&) {

@@ -1,11 +1,17 @@
 #include "server/StoreService.h"
 
+#include "server/OrderService.h"
+#include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <ctime>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 
 namespace operatorstub {
 
@@ -112,8 +118,10 @@ void StoreService::seed(const std::filesystem::path& dataDir)
     }
     if (auto services = SeedXml::read(dataDir / "seed" / "home-services.xml")) {
         for (auto& child : services->children) {
-            if (child.name == "goods" && !child.field("goodsId").empty())
+            if (child.name == "goods" && !child.field("goodsId").empty()) {
                 m_servicePrices.emplace_back(child.field("goodsId"), cents(child.field("goodsPrice")));
+                m_serviceNames.push_back(child.field("goodsName"));
+            }
         }
     }
 }
@@ -258,7 +266,7 @@ Reply StoreService::uploadGoodsOrder(const RecordedRequest& request)
             return stringReply("0");
         sum += line.priceCents * line.count;
     }
-    if (sum != *total)
+    if (sum != *total || !recordGoodsOrder(request, *lines, sum))
         return stringReply("0");
     m_goodsOrders.push_back({ request.params, std::move(*lines) });
     return stringReply("1");
@@ -285,8 +293,106 @@ Reply StoreService::uploadCrmOrder(const RecordedRequest& request)
         if (order.param("orderId") == orderId && order.param("serviceId") == serviceId)
             return stringReply("0");
     }
+    auto name = m_serviceNames[static_cast<size_t>(service - m_servicePrices.begin())];
+    if (!recordServiceOrder(request, name))
+        return stringReply("0");
     m_serviceOrders.push_back({ request.params });
     return stringReply("1");
+}
+
+namespace {
+
+    std::string timeText(const char* format)
+    {
+        auto time = std::chrono::system_clock::to_time_t(RequestContext::now());
+        std::tm local {};
+        localtime_r(&time, &local);
+        std::ostringstream text;
+        text << std::put_time(&local, format);
+        return text.str();
+    }
+
+    std::string yuanText(int64_t cents)
+    {
+        std::ostringstream text;
+        text << cents / 100 << '.' << std::setw(2) << std::setfill('0') << cents % 100;
+        return text.str();
+    }
+
+    // Paid online ("0") an order waits for its payment; otherwise it goes ahead at once.
+    void setWaiting(OrderService::Order& order, const std::string& payment, const char* goneAhead)
+    {
+        bool online = payment == "0";
+        order.fields["payment"] = payment;
+        order.fields["state"] = online ? "待付款" : goneAhead;
+        order.fields["stateId"] = online ? "1" : "2";
+        order.fields["ifPay"] = "0";
+        order.fields["asState"] = "0";
+        order.fields["reviews"] = "0";
+        order.fields["createDate"] = timeText("%Y-%m-%d %H:%M:%S");
+    }
+
+}
+
+bool StoreService::recordGoodsOrder(
+    const RecordedRequest& request, const std::vector<OrderLine>& lines, int64_t totalCents)
+{
+    if (!m_orders)
+        return true;
+    auto param = [&](const char* key) { return request.param(key).value_or(""); };
+    auto serial = m_nextOrder++;
+    OrderService::Order order;
+    order.owner = param("ownerid");
+    auto orderNum = "L" + timeText("%Y%m%d%H%M%S") + std::to_string(1000 + serial);
+    order.fields = { { "orderId", "OG" + std::to_string(serial) }, { "orderNum", orderNum }, { "userId", order.owner },
+        { "money", yuanText(totalCents) }, { "sendMoney", "0.00" }, { "couponsId", "" }, { "couponsMoney", "0.00" },
+        { "moduleType", param("moduleType") }, { "address", param("address") }, { "linkName", param("linkName") },
+        { "linkTel", param("linkTel") }, { "remarks", param("remarks") } };
+    setWaiting(order, param("payment"), "待发货");
+    std::string materials, goodsIds, pictures, sellerId, sellerName;
+    for (auto& line : lines) {
+        auto& goods = *findGoods(line.goodsId);
+        if (&line != &lines.front()) {
+            materials += ",";
+            goodsIds += ",";
+            pictures += ",";
+        }
+        materials += fieldOf(goods, "goodsName") + ":" + yuanText(line.priceCents) + ":" + std::to_string(line.count);
+        goodsIds += line.goodsId;
+        auto urls = fieldOf(goods, "goodsUrl");
+        pictures += urls.substr(0, urls.find(','));
+        // One order may hold goods of several sellers; it names a seller only when they are all one's.
+        bool first = &line == &lines.front();
+        if (first || fieldOf(goods, "sellerId") != sellerId)
+            std::tie(sellerId, sellerName) = first ? std::pair(fieldOf(goods, "sellerId"), fieldOf(goods, "sellerName"))
+                                                   : std::pair(std::string(), std::string());
+    }
+    order.fields["materials"] = materials;
+    order.fields["goodsIds"] = goodsIds;
+    order.fields["goodsPictures"] = pictures;
+    order.fields["sellerId"] = sellerId;
+    order.fields["sellerName"] = sellerName;
+    return m_orders->addOrderUnderOwnNumbers(std::move(order), { orderNum });
+}
+
+bool StoreService::recordServiceOrder(const RecordedRequest& request, const std::string& serviceName)
+{
+    if (!m_orders)
+        return true;
+    auto param = [&](const char* key) { return request.param(key).value_or(""); };
+    auto serial = m_nextOrder++;
+    OrderService::Order order;
+    order.service = true;
+    order.owner = param("userId");
+    auto orderNum = "K" + timeText("%Y%m%d%H%M%S") + std::to_string(1000 + serial);
+    auto money = cents(param("money"));
+    order.fields = { { "orderId", "OC" + std::to_string(serial) }, { "orderNum", orderNum }, { "userId", order.owner },
+        { "money", yuanText(money.value_or(0)) }, { "serviceId", param("serviceId") }, { "serviceName", serviceName },
+        { "materials", serviceName }, { "type", param("type") }, { "appointmenTime", param("appointmenTime") },
+        { "address", param("address") }, { "buildingId", param("buildingId") }, { "linkName", param("linkName") },
+        { "linkTel", param("linkTel") }, { "remarks", param("remarks") } };
+    setWaiting(order, param("payment"), "待处理");
+    return m_orders->addOrderUnderOwnNumbers(std::move(order), { orderNum });
 }
 
 Reply StoreService::verifiCouponsDetail(const RecordedRequest& request) const

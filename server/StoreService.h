@@ -14,6 +14,7 @@ namespace operatorstub {
 
 struct RecordedRequest;
 struct Reply;
+class OrderService;
 class StandInServer;
 
 // The neighbourhood shops and the older order road, seeded from seed/stores.xml (sellers and coupon batches)
@@ -24,6 +25,9 @@ class StandInServer;
 //   their sum to the cent, an owner is given and the order id was not used before; else "0";
 // - "uploadCrmOrder" of "rest/crmServiceInfo": "1" for a known service at its price, a resident, a type
 //   "1" or "2" (a booked one with its time) and an order id not used before for that service; else "0";
+//   with the orders module set, an accepted goods order joins the resident's goods orders and an accepted
+//   service order the service orders, each under a number of its own that this module makes, waiting for
+//   payment ("payment" "0") or for handling, so that my orders lists them and they are paid as any other;
 // - "verifiCouponsDetail" of "rest/goodsModuleInfo": the "coupons" of the batch named by "couponsCode"
 //   (none for an unknown number).
 // The store lists answer operations that other modules own ("getGoodsByCategoryRec",
@@ -59,6 +63,8 @@ public:
 
     void install(StandInServer& server) override;
     void installStoreLists(StandInServer& server);
+    // Where the accepted orders are kept for my orders and payment; without it they are only recorded here.
+    void setOrders(OrderService& orders) { m_orders = &orders; }
 
     // Goods of a store list: "moduleType" (when sent), on the shelf, "goodsName" within the name (when not
     // empty), paged by "pageNum" and "perSize" (10 when missing); "goods" elements.
@@ -85,6 +91,9 @@ public:
 private:
     void seed(const std::filesystem::path& dataDir);
     const Fields* findGoods(const std::string& goodsId) const;
+    // The accepted order in the orders module; false when that module refuses its numbers.
+    bool recordGoodsOrder(const RecordedRequest& request, const std::vector<OrderLine>& lines, int64_t totalCents);
+    bool recordServiceOrder(const RecordedRequest& request, const std::string& serviceName);
 
     mutable std::mutex m_mutex;
     std::vector<Fields> m_goods;
@@ -92,6 +101,9 @@ private:
     std::vector<Fields> m_coupons;
     // Service id and price in cents; a service without a price is ordered with an empty or zero money.
     std::vector<std::pair<std::string, std::optional<int64_t>>> m_servicePrices;
+    std::vector<std::string> m_serviceNames; // beside m_servicePrices
+    OrderService* m_orders { nullptr };
+    int m_nextOrder { 1 };
     std::vector<GoodsOrder> m_goodsOrders;
     std::vector<ServiceOrder> m_serviceOrders;
 };

@@ -4,6 +4,7 @@
 #include "platform/foundation/Settings.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace kits {
 
@@ -39,23 +40,33 @@ Outcome SimulatedWallet::pay(Platform platform, const std::string& order)
     return answer;
 }
 
+namespace {
+
+    // A quoted field of an Alipay order text, when it holds a word without blanks.
+    std::optional<std::string> orderField(const std::string& order, const std::string& name)
+    {
+        const std::string key = name + "=\"";
+        auto start = order.find(key);
+        if (start == std::string::npos)
+            return std::nullopt;
+        start += key.size();
+        auto end = order.find('"', start);
+        if (end == std::string::npos || end == start)
+            return std::nullopt;
+        auto value = order.substr(start, end - start);
+        if (value.find_first_of(" \t\r\n") != std::string::npos)
+            return std::nullopt;
+        return value;
+    }
+
+}
+
 std::optional<std::string> SimulatedWallet::ledgerReference(Platform platform, const std::string& order)
 {
     if (platform == Platform::WeChatPay)
         return order.empty() || order.find_first_of(" \t\r\n") != std::string::npos ? std::nullopt
                                                                                      : std::optional(order);
-    const std::string key = "out_trade_no=\"";
-    auto start = order.find(key);
-    if (start == std::string::npos)
-        return std::nullopt;
-    start += key.size();
-    auto end = order.find('"', start);
-    if (end == std::string::npos || end == start)
-        return std::nullopt;
-    auto number = order.substr(start, end - start);
-    if (number.find_first_of(" \t\r\n") != std::string::npos)
-        return std::nullopt;
-    return number;
+    return orderField(order, "out_trade_no");
 }
 
 bool SimulatedWallet::alreadyPaid(Platform platform, const std::string& order) const
@@ -71,11 +82,13 @@ bool SimulatedWallet::alreadyPaid(Platform platform, const std::string& order) c
     auto file = foundation::Settings::shared().get("wallet_ledger");
     if (!file || file->empty())
         return false;
-    const std::string paid = (platform == Platform::Alipay ? "alipay " : "wechat ") + *reference;
+    const std::string name = platform == Platform::Alipay ? "alipay" : "wechat";
     std::ifstream ledger(*file);
     std::string line;
     while (std::getline(ledger, line)) {
-        if (line == paid)
+        std::istringstream words(line);
+        std::string linePlatform, lineReference;
+        if (words >> linePlatform >> lineReference && linePlatform == name && lineReference == *reference)
             return true;
     }
     return false;
@@ -89,8 +102,14 @@ void SimulatedWallet::writeToLedger(Platform platform, const std::string& order)
     auto reference = ledgerReference(platform, order);
     if (!reference)
         return;
+    std::string line = (platform == Platform::Alipay ? "alipay " : "wechat ") + *reference;
+    // Alipay tells the merchant what it took; a WeChat payment's fee is the unified order's.
+    if (platform == Platform::Alipay) {
+        if (auto amount = orderField(order, "total_fee"))
+            line += " " + *amount;
+    }
     std::ofstream ledger(*file, std::ios::app);
-    ledger << (platform == Platform::Alipay ? "alipay " : "wechat ") << *reference << "\n";
+    ledger << line << "\n";
     if (!ledger)
         foundation::Log::warning("SimulatedWallet: cannot write the ledger " + *file);
 }

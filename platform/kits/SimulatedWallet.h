@@ -11,8 +11,9 @@ namespace kits {
 // The person at the other end of a payment: the simulated Alipay and WeChat apps ask it how each payment
 // ends. The outcome is what a test or the demo set, else the setting "wallet_outcome" ("success",
 // "cancel" or "failure"), else success. Each successful payment is also appended to the ledger file named by
-// the setting "wallet_ledger", when set, as "alipay <trade number>" or "wechat <prepay id>": that is how the
-// stand-in operator learns what the wallet paid, as the real platforms tell the merchant's server.
+// the setting "wallet_ledger", when set, as "alipay <trade number> <total_fee>" or "wechat <prepay id>": that is
+// how the stand-in operator learns what the wallet paid and how much, as the real platforms tell the merchant's
+// server.
 // A trade is paid once: a payment of a trade number (or prepay id) that this wallet already paid, in this run or
 // as its ledger says, fails whatever the outcome set.
 class SimulatedWallet {

@@ -207,7 +207,7 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     ASSERT_TRUE(harness.runUntil(
         [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; }, 10s));
     settle();
-    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1" });
+    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50" });
 
     // Back on the tab the page is made again: S1 is paid, with no pay button; S2 can still be paid.
     stack(3)->popToRootViewController(false);
@@ -238,7 +238,7 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     ASSERT_TRUE(harness.tapText("支付宝支付"));
     ASSERT_TRUE(harness.runUntil([&] { return kits::AlipayClient::shared().orders().size() > tries; }, 5s));
     settle();
-    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1" });
+    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50" });
     EXPECT_EQ(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size(), notices);
     EXPECT_FALSE(std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()));
 }

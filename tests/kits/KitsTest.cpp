@@ -318,7 +318,9 @@ TEST_F(PaymentTest, TheWalletPaysATradeOnlyOnceEvenAfterARestart)
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);)
         lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string> { "alipay S1", "alipay S10", "wechat wx1", "alipay S2" }));
+    // With what Alipay took, which the operator's books measure the orders against.
+    EXPECT_EQ(
+        lines, (std::vector<std::string> { "alipay S1 25.50", "alipay S10 25.50", "wechat wx1", "alipay S2 25.50" }));
     Settings::shared().set("wallet_ledger", "");
 }
 

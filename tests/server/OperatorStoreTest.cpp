@@ -192,6 +192,47 @@ TEST_F(OperatorStoreTest, PaidOrdersAndTheirVouchersStayAfterARestart)
     EXPECT_EQ(coupons(second), vouchers);
 }
 
+TEST_F(OperatorStoreTest, APaymentMadeAfterARefusedNoticeDoesNotPayThatNoticeOnARestart)
+{
+    auto ledger = home.path() / "wallet.ledger";
+    std::ofstream(ledger) << "";
+    const std::string freeDelivery = "%E5%85%A8%E5%9C%BA%E5%8C%85%E9%82%AE";
+    const std::string subOrder = "sellerId=S01&couponsId=&goodsIds=G1010%3A1%3A%3A4.50&deliveryType=" + freeDelivery
+        + "&userId=1001&receiveName=a&receiveTelphone=1&payType=0&payMoney=4.50&sendMoney=0.00&mOrderNo=MR1"
+          "&sOrderNo=SR1&couponsMoney=0.00";
+    auto notice = [](OperatorRun& run) {
+        return run.post("kvtapp/rest/goodsModuleInfo/payOrderByOrderNo", "orderNo=MR1").find("<result>1</result>")
+            != std::string::npos;
+    };
+    auto paid = [](OperatorRun& run) {
+        for (auto& order : run.services.module<operatorstub::OrderService>().orders()) {
+            if (order.mainOrderNum == "MR1")
+                return order.fields.at("ifPay") == "1";
+        }
+        return false;
+    };
+    {
+        OperatorRun first(storeFile, uploads, ledger);
+        ASSERT_TRUE(first.started);
+        ASSERT_NE(first.post("kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel", subOrder)
+                      .find("<result>1</result>"),
+            std::string::npos);
+        EXPECT_FALSE(notice(first)) << "nothing paid yet";
+    }
+    // The wallet pays while the operator is down; the notice it refused stays refused on the replay.
+    std::ofstream(ledger, std::ios::app) << "alipay MR1 4.50\n";
+    {
+        OperatorRun second(storeFile, uploads, ledger);
+        ASSERT_TRUE(second.started);
+        EXPECT_FALSE(paid(second));
+        EXPECT_TRUE(notice(second));
+        EXPECT_TRUE(paid(second));
+    }
+    OperatorRun third(storeFile, uploads, ledger);
+    EXPECT_TRUE(paid(third));
+    EXPECT_EQ(third.services.module<operatorstub::OrderService>().payments().at(0).paidOrderIds.size(), 1u);
+}
+
 TEST_F(OperatorStoreTest, ADamagedStoreIsKeptAsideAndTheDemoStartsFromTheSeed)
 {
     std::ofstream(storeFile, std::ios::binary) << "not a database, but what was left of one";

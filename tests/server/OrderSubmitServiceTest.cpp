@@ -406,6 +406,106 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
     EXPECT_EQ(pay("M7-3")["result"], "0");
 }
 
+TEST_F(OrderSubmitServiceTest, AMainNumberIsItsFirstResidentsAndItsPaymentPaysOnce)
+{
+    ASSERT_EQ(send(subOrder("M1", "S11"))["result"], "1");
+    walletPaid("alipay M1 11.00");
+    // Resident 1100 uses 1001's numbers: as the main number, as its own number, or 1001's sub-order number as main.
+    auto byOther
+        = [](Form form) { return with(with(with(form, "userId", "1100"), "couponsId", ""), "couponsMoney", "0.00"); };
+    struct Case {
+        const char* name;
+        Form form;
+    };
+    const Case others[] = {
+        { "under the main number", with(byOther(subOrder("M1", "S12")), "payMoney", "13.00") },
+        { "the main number as its own", with(byOther(subOrder("M2", "M1")), "payMoney", "13.00") },
+        { "a sub-order's number as main", with(byOther(subOrder("S11", "S13")), "payMoney", "13.00") },
+    };
+    for (auto& each : others) {
+        auto reply = send(each.form);
+        EXPECT_EQ(reply["result"], "0") << each.name;
+        EXPECT_EQ(reply["errorMsg"], "订单号已被使用") << each.name;
+    }
+    EXPECT_EQ(pay("M1")["result"], "1");
+    for (auto& order : orders->orders())
+        EXPECT_EQ(order.owner, "1001");
+
+    // A later sub-order of the same resident under the paid number is not paid by that payment again.
+    auto later
+        = send(with(with(with(subOrder("M1", "S14"), "couponsId", ""), "couponsMoney", "0.00"), "payMoney", "13.00"));
+    ASSERT_EQ(later["result"], "1");
+    EXPECT_EQ(pay("M1")["result"], "0");
+    EXPECT_EQ(orders->order(later["orderId"])->fields.at("ifPay"), "0");
+    auto payments = orders->payments();
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].paidOrderIds.size(), 1u);
+}
+
+TEST_F(OrderSubmitServiceTest, APaymentPaysWhatItTookOnceAcrossBothWallets)
+{
+    weChatPay->addMerchant("wxapp", "1900", "key");
+    weChatPay->install(server);
+    auto prepay = [&](const std::string& trade, const std::string& fee) {
+        std::map<std::string, std::string> fields { { "appid", "wxapp" }, { "mch_id", "1900" }, { "nonce_str", "n" },
+            { "body", "b" }, { "out_trade_no", trade }, { "total_fee", fee }, { "trade_type", "APP" } };
+        fields["sign"] = operatorstub::WeChatPayService::sign(fields, "key");
+        std::string xml = "<xml>";
+        for (auto& [key, value] : fields)
+            xml += "<" + key + ">" + value + "</" + key + ">";
+        auto reply = client->Post("/pay/unifiedorder", xml + "</xml>", "text/xml");
+        auto at = reply ? reply->body.find("<prepay_id><![CDATA[") : std::string::npos;
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? std::string()
+                                       : reply->body.substr(at + 20, reply->body.find(']', at) - at - 20);
+    };
+    auto cancel = [&](const std::string& orderId) {
+        client->Post(
+            "/" + std::string(OrderService::kCancelPath), "orderId=" + orderId, "application/x-www-form-urlencoded");
+    };
+    // Each case: a sub-order of 11.00 under its own main number, what the wallets paid, the notice's answer.
+    struct Case {
+        const char* name;
+        std::vector<std::string> ledger; // "%" stands for the main number
+        bool cancelledFirst;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "a cent short", { "alipay % 10.99" }, false, "0" },
+        { "a cent over", { "alipay % 11.01" }, false, "0" },
+        { "its due", { "alipay % 11.00" }, false, "1" },
+        { "its due by WeChat", { "wechat 1100" }, false, "1" },
+        { "WeChat a cent short", { "wechat 1099" }, false, "0" },
+        { "short by Alipay, then its due by WeChat", { "alipay % 10.00", "wechat 1100" }, false, "0" },
+        { "a closed order", { "alipay % 11.00" }, true, "0" },
+    };
+    int number { 0 };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mainNo = "MW" + std::to_string(++number);
+        auto reply = send(subOrder(mainNo, "SW" + std::to_string(number)));
+        ASSERT_EQ(reply["result"], "1");
+        coupons->setCoupons(coupons->coupons()); // C1 back for the next case
+        if (c.cancelledFirst)
+            cancel(reply["orderId"]);
+        for (auto line : c.ledger) {
+            if (line.starts_with("wechat "))
+                line = "wechat " + prepay(mainNo, line.substr(7));
+            else
+                line.replace(line.find('%'), 1, mainNo);
+            walletPaid(line);
+        }
+        EXPECT_EQ(pay(mainNo)["result"], c.result);
+        EXPECT_EQ(orders->order(reply["orderId"])->fields.at("ifPay"), std::string(c.result) == "1" ? "1" : "0");
+    }
+    // The trade paid by both wallets counts once: its second payment pays nothing and stays a duplicate.
+    auto payments = orders->payments();
+    auto both = std::count_if(payments.begin(), payments.end(), [](auto& each) { return each.duplicate; });
+    EXPECT_EQ(both, 1);
+    for (auto& each : payments)
+        EXPECT_TRUE(!each.duplicate || each.paidOrderIds.empty());
+}
+
 TEST_F(OrderSubmitServiceTest, ASubmissionSentAgainIsAnsweredWithItsOrder)
 {
     auto first = send(subOrder("M9", "S91"));

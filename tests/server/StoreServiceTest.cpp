@@ -1,6 +1,12 @@
 #include "server/StoreService.h"
+#include "app/XmlReader.h"
+#include "server/HomeServicesService.h"
+#include "server/OrderService.h"
+#include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
 
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +147,68 @@ TEST_F(StoreServiceTest, ServiceOrdersNeedAKnownServiceAtItsPrice)
             std::string::npos)
             << c.why;
     EXPECT_EQ(store->serviceOrders().size(), 2u);
+}
+
+TEST_F(StoreServiceTest, TheOlderPagesOrdersAreListedByKindForTheirResidentAlone)
+{
+    writeFile(dataDir / "seed/orders.xml", "<orders></orders>");
+    operatorstub::WeChatPayService weChatPay(dataDir);
+    operatorstub::HomeServicesService homeServices(dataDir);
+    operatorstub::OrderService orders(dataDir, weChatPay, homeServices);
+    auto ledger = home.path() / "wallet.ledger";
+    orders.setWalletLedger(ledger);
+    orders.install(server);
+    store->setOrders(orders);
+
+    ASSERT_NE(
+        post(StoreService::kUploadGoodsOrderPath, goodsOrder("U1", "G1:39.90:2,G2:12.5:1", "92.30")).find(kAccepted),
+        std::string::npos);
+    ASSERT_NE(post(StoreService::kUploadCrmOrderPath,
+                  { { "orderId", "U1" }, { "userId", "1001" }, { "projectId", "7" }, { "address", "阳光花园" },
+                      { "buildingId", "B1" }, { "linkName", "张三" }, { "linkTel", "138" }, { "serviceId", "70" },
+                      { "type", "1" }, { "appointmenTime", "" }, { "remarks", "" }, { "materials", "" },
+                      { "payment", "0" }, { "ifPay", "0" }, { "money", "25.50" } })
+                  .find(kAccepted),
+        std::string::npos);
+    // A refused order is in no list.
+    post(StoreService::kUploadGoodsOrderPath, goodsOrder("U2", "G1:0.01:1", "0.01"));
+
+    auto list = [&](const std::string& userId, bool service) {
+        auto path = service ? std::string(operatorstub::OrderService::kServiceListPath) + "?moduleType=6&orderStatu=0"
+                            : std::string(operatorstub::OrderService::kGoodsListPath) + "?orderType=0";
+        auto reply = client->Get("/" + path + "&userId=" + userId + "&pageNum=1&perSize=10");
+        return reply ? XmlReader::getArrayFromXML(reply->body, "crmOrder") : RecordList {};
+    };
+    struct Case {
+        const char* userId;
+        bool service;
+        size_t count;
+    };
+    for (auto& c :
+        { Case { "1001", false, 1 }, Case { "1001", true, 1 }, Case { "1100", false, 0 }, Case { "1100", true, 0 } })
+        EXPECT_EQ(list(c.userId, c.service).size(), c.count) << c.userId << (c.service ? " services" : " goods");
+
+    auto goods = list("1001", false).at(0);
+    const std::map<std::string, std::string> expected { { "state", "待付款" }, { "payment", "0" }, { "ifPay", "0" },
+        { "money", "92.30" }, { "materials", "有机大米:39.90:2,小米:12.50:1" }, { "linkName", "张三" } };
+    for (auto& [key, value] : expected)
+        EXPECT_EQ(goods[key], value) << key;
+    auto service = list("1001", true).at(0);
+    EXPECT_EQ(service["money"], "25.50");
+    EXPECT_EQ(service["state"], "待付款");
+    EXPECT_NE(service["orderNum"], goods["orderNum"]) << "each order is paid under a number of its own";
+
+    // They are paid as any other order: by the wallet's payment of their number, of their amount.
+    auto pay = [&] {
+        auto reply = client->Post("/" + std::string(operatorstub::OrderService::kPayByNumberPath),
+            "orderNo=" + goods["orderNum"], "application/x-www-form-urlencoded");
+        auto records = reply ? XmlReader::getArrayFromXML(reply->body, "list") : RecordList {};
+        return records.empty() ? std::string() : records.front()["result"];
+    };
+    EXPECT_EQ(pay(), "0");
+    std::ofstream(ledger, std::ios::app) << "alipay " << goods["orderNum"] << " 92.30\n";
+    EXPECT_EQ(pay(), "1");
+    EXPECT_EQ(list("1001", false).at(0)["state"], "待发货");
 }
 
 TEST_F(StoreServiceTest, CouponNumberIsMatchedWhole)
