@@ -2,7 +2,9 @@
 
 #include "app/Common.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -45,6 +47,17 @@ void AppToast::setUp()
     m_textLabel->setNumberOfLines(1);
     addSubview(m_textLabel);
     pinToEdges(m_textLabel);
+
+    // The keyboard coming or going under a toast on show moves it.
+    std::weak_ptr<AppToast> weakSelf = std::static_pointer_cast<AppToast>(shared_from_this());
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    for (auto& name : { ui::Keyboard::DidShowNotification, ui::Keyboard::DidHideNotification }) {
+        center.addObserver(name, [weakSelf](const foundation::Notification&) {
+            auto toast = weakSelf.lock();
+            if (toast && toast->superview())
+                toast->placeOnWindow();
+        });
+    }
 }
 
 void AppToast::pinToEdges(const std::shared_ptr<ui::View>& view)
@@ -82,16 +95,8 @@ void AppToast::showToastWith(const std::string& text, int)
         window->addSubview(self);
     }
 
-    removeConstraintsOnSelf();
-    auto windowView = window->weak_from_this();
-    window->addConstraint(
-        { self, ui::LayoutAttribute::Bottom, windowView, ui::LayoutAttribute::Bottom, 1, -bottomGap });
-    window->addConstraint({ self, ui::LayoutAttribute::CenterX, windowView, ui::LayoutAttribute::CenterX, 1, 0 });
-    window->addConstraint(
-        { self, ui::LayoutAttribute::Height, {}, ui::LayoutAttribute::NotAnAttribute, 1, measured.height() + 10 });
-    window->addConstraint(
-        { self, ui::LayoutAttribute::Width, {}, ui::LayoutAttribute::NotAnAttribute, 1, measured.width() + 20 });
-    window->layoutIfNeeded();
+    m_boxSize = { measured.width() + 20, measured.height() + 10 };
+    placeOnWindow();
 
     std::weak_ptr<AppToast> weakSelf = self;
     animate(
@@ -100,6 +105,25 @@ void AppToast::showToastWith(const std::string& text, int)
             if (auto toast = weakSelf.lock())
                 toast->startDisplayTimer();
         });
+}
+
+// The gap is kept from the keyboard's top while the keyboard is up, so that the toast is not hidden behind it.
+void AppToast::placeOnWindow()
+{
+    auto* window = dynamic_cast<ui::Window*>(superview().get());
+    if (!window)
+        return;
+    double gap = bottomGap + (ui::Keyboard::isVisible() ? ui::Keyboard::height() : 0);
+    auto self = shared_from_this();
+    auto windowView = window->weak_from_this();
+    removeConstraintsOnSelf();
+    window->addConstraint({ self, ui::LayoutAttribute::Bottom, windowView, ui::LayoutAttribute::Bottom, 1, -gap });
+    window->addConstraint({ self, ui::LayoutAttribute::CenterX, windowView, ui::LayoutAttribute::CenterX, 1, 0 });
+    window->addConstraint(
+        { self, ui::LayoutAttribute::Height, {}, ui::LayoutAttribute::NotAnAttribute, 1, m_boxSize.height });
+    window->addConstraint(
+        { self, ui::LayoutAttribute::Width, {}, ui::LayoutAttribute::NotAnAttribute, 1, m_boxSize.width });
+    window->layoutIfNeeded();
 }
 
 void AppToast::startDisplayTimer()

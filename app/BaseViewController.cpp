@@ -7,15 +7,20 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
+#include <cmath>
+
 namespace {
 
 const ui::Color kBackgroundGrey = ui::Color::white(243.0 / 255);
+// The room a two-character title has on either side in the standard 60-point item.
+constexpr double kItemTitleMargin = 15;
 
 // The road's overlay state, shown by the screen's overlay view.
 class HUDOverlay : public ProgressOverlay {
@@ -212,11 +217,20 @@ void BaseViewController::viewWillDisappear(bool animated)
 std::shared_ptr<ui::View> BaseViewController::makeItemContainer(const ui::Rect& frame, const std::string& normalTitle,
     const std::string& pressedTitle, const std::string& normalBg, const std::string& pressedBg, bool right)
 {
-    auto container = ui::make<ui::View>(frame);
+    auto place = frame;
     auto button = ui::Button::make(ui::Rect(0, 0, frame.width(), frame.height()));
     button->setTitle(normalTitle, ui::Normal);
     button->setTitle(pressedTitle, ui::Highlighted);
     bool hasImages = !normalBg.empty() && !pressedBg.empty();
+    // A longer title on the right widens its item to the left, keeping the margin at the screen's edge.
+    if (right && !hasImages && !normalTitle.empty()) {
+        double width = std::ceil(button->titleLabel()->sizeThatFits({}).width) + 2 * kItemTitleMargin;
+        if (width > place.width()) {
+            place = ui::Rect(place.maxX() - width, place.y(), width, place.height());
+            button->setFrame(ui::Rect(0, 0, width, place.height()));
+        }
+    }
+    auto container = ui::make<ui::View>(place);
     if (hasImages) {
         button->setBackgroundImage(ui::Image::named(normalBg), ui::Normal);
         button->setBackgroundImage(ui::Image::named(pressedBg), ui::Highlighted);

@@ -11,6 +11,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PangoTextMeasurer.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -506,6 +507,8 @@ void HostWindow::handleKey(const SDL_Event& event)
         // Held down, Return would answer the alert that the answer brings up as well.
         if (!repeat || !frontDialog())
             pressReturn();
+    } else if (key == SDLK_v && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+        paste();
     } else if (key == SDLK_TAB) {
         pressTab((event.key.keysym.mod & KMOD_SHIFT) != 0);
     } else if (key == SDLK_F8) {
@@ -566,6 +569,24 @@ void HostWindow::typeText(const std::string& utf8)
 {
     if (auto responder = m_window->firstResponder())
         responder->insertText(utf8);
+}
+
+void HostWindow::paste()
+{
+    auto responder = m_window->firstResponder();
+    if (!responder)
+        return;
+    std::string text;
+    if (m_sdlWindow) {
+        if (char* clipboard = sdl().GetClipboardText()) {
+            text = clipboard;
+            sdl().free(clipboard);
+        }
+    }
+    if (text.empty())
+        text = ui::Pasteboard::general().string().value_or("");
+    if (!text.empty())
+        responder->insertText(text);
 }
 
 void HostWindow::pressBackspace()

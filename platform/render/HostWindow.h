@@ -29,15 +29,15 @@ namespace render {
 
 class CairoContext;
 
-// A desktop window that shows a ui::Window and feeds it the mouse and the keyboard: a press, drag and
-// release of the left button are a touch, typed text (from an input method too) goes to the first
-// responder, the wheel scrolls the scroll view under the pointer, and Esc, Alt+Left and Backspace outside
-// a text input go back. While an alert or action sheet is up, Return presses its default button and Esc
-// its cancel one; Tab and Shift+Tab move between the text inputs of the screen in front. The window starts at the ui::Window's size in points, twice that in pixels on a
-// high-density display or with the setting "window_scale" = 2; it may be resized, and the screen is then
-// drawn at the window's own pixel scale, keeping its layout in points and its shape (with bars at the
-// sides or top and bottom when the window's shape differs). While the phone's keyboard is up, where it
-// would be is drawn and takes no touches.
+// A desktop window that shows a ui::Window and feeds it the mouse and the keyboard: a press, drag and release
+// of the left button are a touch, typed text (from an input method too) goes to the first responder, Ctrl+V
+// pastes there, the wheel scrolls the scroll view under the pointer, and Esc, Alt+Left and Backspace outside
+// a text input go back. While an alert or action sheet is up, Return presses its default button and Esc its
+// cancel one; Tab and Shift+Tab move between the text inputs of the screen in front. The window starts at the
+// ui::Window's size in points, twice that in pixels on a high-density display or with the setting
+// "window_scale" = 2; it may be resized, and the screen is then drawn at the window's own pixel scale,
+// keeping its layout in points and its shape (with bars at the sides or top and bottom when the window's
+// shape differs). While the phone's keyboard is up, where it would be is drawn and takes no touches.
 //
 // It paints only when a view changed or the desktop asks, and between events sleeps until the main run
 // loop's next timer or posted work. SIGINT, SIGTERM and SIGHUP end run() while the window is open.
@@ -88,6 +88,9 @@ public:
     void pointerMoved(ui::Point location);
     void pointerReleased(ui::Point location);
     void typeText(const std::string& utf8);
+    // Types what the desktop's clipboard holds (when it holds no text, what the app last copied) into the
+    // text input in focus, as one change.
+    void paste();
     // Deletes backwards in the text input in focus; with none, goes back.
     void pressBackspace();
     // Presses the default button of the alert in front; without one, the return key of the text input in

@@ -9,11 +9,11 @@ namespace render {
 // clang-format off
 #define BRELLISK_SDL_FUNCTIONS(X)                                                                               \
     X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture) X(DestroyWindow)    \
-    X(GetCurrentVideoDriver) X(GetDisplayDPI) X(GetDisplayUsableBounds) X(GetError) X(GetMouseFocus)            \
-    X(GetMouseState) X(GetRendererOutputSize) X(GetWindowSize) X(InitSubSystem) X(IsTextInputActive)            \
-    X(PollEvent) X(PushEvent) X(QuitSubSystem) X(RegisterEvents) X(RenderClear) X(RenderCopy)                  \
-    X(RenderPresent) X(ResetHint) X(SetHint) X(SetTextInputRect) X(SetWindowMinimumSize) X(StartTextInput)     \
-    X(StopTextInput) X(UpdateTexture) X(WaitEventTimeout)
+    X(free) X(GetClipboardText) X(GetCurrentVideoDriver) X(GetDisplayDPI) X(GetDisplayUsableBounds) X(GetError) \
+    X(GetMouseFocus) X(GetMouseState) X(GetRendererOutputSize) X(GetWindowSize) X(InitSubSystem)               \
+    X(IsTextInputActive) X(PollEvent) X(PushEvent) X(QuitSubSystem) X(RegisterEvents) X(RenderClear)           \
+    X(RenderCopy) X(RenderPresent) X(ResetHint) X(SetHint) X(SetTextInputRect) X(SetWindowMinimumSize)         \
+    X(StartTextInput) X(StopTextInput) X(UpdateTexture) X(WaitEventTimeout)
 // clang-format on
 
 // SDL, loaded the first time a window is wanted. SDL brings the audio, X11 and Wayland libraries with it;

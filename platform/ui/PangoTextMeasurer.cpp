@@ -1,7 +1,9 @@
 #include "platform/ui/PangoTextMeasurer.h"
 
 #include "platform/foundation/Settings.h"
+#include "platform/ui/TextEditing.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -125,15 +127,20 @@ Size PangoTextMeasurer::measure(const std::string& text, const Font& font, doubl
     return m_sizes[std::move(key)] = measureAnew(text, font, maxWidth, maxLines);
 }
 
-Size PangoTextMeasurer::measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const
+void PangoTextMeasurer::layOut(const std::string& text, const Font& font, double maxWidth, double scale) const
 {
-    const double scale = s_paintingScale;
     setText(m_layout, text);
     applyFont(m_layout, font.scaledBy(scale));
     // A width too wide for pango's units (an unbounded one) is no limit at all.
     const double limit { maxWidth * scale * PANGO_SCALE };
     pango_layout_set_width(m_layout,
         maxWidth > 0 && limit < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(limit) : -1);
+}
+
+Size PangoTextMeasurer::measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const
+{
+    const double scale = s_paintingScale;
+    layOut(text, font, maxWidth, scale);
 
     if (maxLines <= 0 || pango_layout_get_line_count(m_layout) <= maxLines) {
         PangoRectangle logical;
@@ -169,6 +176,67 @@ double PangoTextMeasurer::lineHeight(const Font& font) const
     return points(logical.height, scale);
 }
 
+namespace {
+
+    PangoAlignment pangoAlignment(TextAlignment alignment)
+    {
+        switch (alignment) {
+        case TextAlignment::Center:
+            return PANGO_ALIGN_CENTER;
+        case TextAlignment::Right:
+            return PANGO_ALIGN_RIGHT;
+        default:
+            return PANGO_ALIGN_LEFT;
+        }
+    }
+
+    bool isUtf8(const std::string& text)
+    {
+        return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+    }
+
+}
+
+Rect PangoTextMeasurer::caretRect(
+    const std::string& text, const Font& font, double maxWidth, TextAlignment alignment, size_t byteOffset) const
+{
+    // Bytes that are not UTF-8 are replaced before pango lays them out, which moves every offset after them.
+    if (!isUtf8(text))
+        return TextMeasurer::caretRect(text, font, maxWidth, alignment, byteOffset);
+    std::lock_guard lock(m_mutex);
+    const double scale = s_paintingScale;
+    layOut(text, font, maxWidth, scale);
+    pango_layout_set_alignment(m_layout, pangoAlignment(alignment));
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(m_layout, static_cast<int>(std::min(byteOffset, text.size())), &strong, nullptr);
+    pango_layout_set_alignment(m_layout, PANGO_ALIGN_LEFT);
+    auto inPoints = [scale](int units) { return static_cast<double>(units) / PANGO_SCALE / scale; };
+    return { inPoints(strong.x), inPoints(strong.y), 0, inPoints(strong.height) };
+}
+
+size_t PangoTextMeasurer::offsetAt(
+    const std::string& text, const Font& font, double maxWidth, TextAlignment alignment, Point point) const
+{
+    if (!isUtf8(text))
+        return TextMeasurer::offsetAt(text, font, maxWidth, alignment, point);
+    int index = 0;
+    int trailing = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        const double scale = s_paintingScale;
+        layOut(text, font, maxWidth, scale);
+        pango_layout_set_alignment(m_layout, pangoAlignment(alignment));
+        auto inUnits
+            = [scale](double points) { return static_cast<int>(std::clamp(points * scale * PANGO_SCALE, -1e9, 1e9)); };
+        pango_layout_xy_to_index(m_layout, inUnits(point.x), inUnits(point.y), &index, &trailing);
+        pango_layout_set_alignment(m_layout, PANGO_ALIGN_LEFT);
+    }
+    auto offset = static_cast<size_t>(std::max(index, 0));
+    if (offset >= text.size())
+        return text.size();
+    // Past the middle of a character the caret goes after it; pango's characters may be smaller than ours.
+    return trailing > 0 ? TextEditing::nextBoundary(text, offset) : TextEditing::previousBoundary(text, offset + 1);
+}
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -27,6 +27,10 @@ public:
 
     Size measure(const std::string& text, const Font& font, double maxWidth, int maxLines) const override;
     double lineHeight(const Font& font) const override;
+    Rect caretRect(const std::string& text, const Font& font, double maxWidth, TextAlignment alignment,
+        size_t byteOffset) const override;
+    size_t offsetAt(const std::string& text, const Font& font, double maxWidth, TextAlignment alignment,
+        Point point) const override;
 
     // The scale the screen is painted at: 2 (a snapshot's) until the window says otherwise.
     static void setPaintingScale(double scale);
@@ -37,6 +41,8 @@ public:
     static void applyFont(PangoLayout* layout, const Font& font);
 
 private:
+    // Lays the text out in m_layout as the painter would, at its scale; the caller holds the lock.
+    void layOut(const std::string& text, const Font& font, double maxWidth, double scale) const;
     Size measureAnew(const std::string& text, const Font& font, double maxWidth, int maxLines) const;
 
     mutable std::mutex m_mutex;

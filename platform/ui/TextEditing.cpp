@@ -143,18 +143,6 @@ size_t nextBoundary(const std::string& text, size_t byteOffset)
     return after == boundaries.end() ? text.size() : *after;
 }
 
-Tail tail(const std::string& text, size_t byteStart)
-{
-    byteStart = std::min(byteStart, text.size());
-    return { byteStart, utf16Length(text.substr(0, byteStart)), utf16Length(text.substr(byteStart)) };
-}
-
-void replaceTail(std::string& text, size_t byteStart, const std::string& replacement)
-{
-    byteStart = std::min(byteStart, text.size());
-    text = text.substr(0, byteStart) + replacement;
-}
-
 Span span(const std::string& text, size_t byteStart, size_t byteEnd)
 {
     byteStart = std::min(byteStart, text.size());

@@ -10,6 +10,9 @@ namespace ui {
 // with its combining marks, variation selectors and skin-tone modifiers, a ZWJ emoji sequence, a flag.
 namespace TextEditing {
 
+    // How wide the text inputs draw their caret, in points.
+    inline constexpr double caretWidth = 2;
+
     // Byte offset in the UTF-8 text where its last character starts (0 for empty text).
     size_t lastCharacterStart(const std::string& text);
     size_t characterCount(const std::string& text);
@@ -22,20 +25,8 @@ namespace TextEditing {
     // Keeps the code points for which keep() holds; bytes that are not UTF-8 are dropped.
     std::string filterCodePoints(const std::string& text, bool (*keep)(char32_t));
 
-    // The text inputs edit at the end of their text: a change replaces everything from a byte offset on. The
-    // tail is that part, from the offset clamped to the text, with its range in the UTF-16 units that the
-    // delegates are asked in.
-    struct Tail {
-        size_t byteStart { 0 };
-        size_t location { 0 };
-        size_t length { 0 };
-    };
-    Tail tail(const std::string& text, size_t byteStart);
-    // Replaces the text from a byte offset on, clamping the offset again: a delegate may have set other text
-    // while it was asked.
-    void replaceTail(std::string& text, size_t byteStart, const std::string& replacement);
-
-    // A part of the text between two byte offsets (clamped and ordered), with its range in UTF-16 units.
+    // A part of the text between two byte offsets (clamped and ordered), with its range in the UTF-16 units that
+    // the delegates are asked in.
     struct Span {
         size_t byteStart { 0 };
         size_t byteEnd { 0 };

@@ -13,7 +13,6 @@ namespace {
 
     constexpr double clearButtonWidth = 28;
     constexpr double clearButtonGlyph = 15;
-    constexpr double caretWidth = 2;
 
     bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
@@ -64,8 +63,7 @@ TextField::~TextField() = default;
 
 void TextField::setText(const std::string& text)
 {
-    m_text = text;
-    m_caret = m_text.size();
+    m_edited.setText(text);
     keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
@@ -174,7 +172,7 @@ bool TextField::isSideViewShown(TextFieldViewMode mode) const
 Rect TextField::clearButtonRect() const
 {
     // Like the platform, the clear button only shows over some text.
-    if (m_text.empty() || !isSideViewShown(m_clearButtonMode))
+    if (text().empty() || !isSideViewShown(m_clearButtonMode))
         return {};
     double right = bounds().width() - horizontalPadding(m_borderStyle);
     if (m_rightView && isSideViewShown(m_rightViewMode))
@@ -215,11 +213,11 @@ void TextField::layoutSubviews()
     keepCaretInView();
 }
 
-std::string TextField::displayedText() const { return displayedText(m_text.size()); }
+std::string TextField::displayedText() const { return displayedText(text().size()); }
 
 std::string TextField::displayedText(size_t byteEnd) const
 {
-    auto shown = m_text.substr(0, std::min(byteEnd, m_text.size()));
+    auto shown = text().substr(0, std::min(byteEnd, text().size()));
     if (!m_secureTextEntry)
         return shown;
     std::string dots;
@@ -230,13 +228,12 @@ std::string TextField::displayedText(size_t byteEnd) const
 
 void TextField::keepCaretInView()
 {
-    m_caret = std::min(m_caret, m_text.size());
     double scroll = 0;
-    if (isEditing() && !m_text.empty()) {
-        double room = textRect().width() - caretWidth;
+    if (isEditing() && !text().empty()) {
+        double room = textRect().width() - TextEditing::caretWidth;
         double textWidth = widthOf(displayedText(), m_font);
         if (room > 0 && textWidth > room) {
-            double caretX = widthOf(displayedText(m_caret), m_font);
+            double caretX = widthOf(displayedText(caretOffset()), m_font);
             // As little as moves the caret back into view, and never past the text's end.
             scroll = std::clamp(m_scrollX, caretX - room, caretX);
             scroll = std::clamp(scroll, 0.0, textWidth - room);
@@ -250,7 +247,7 @@ void TextField::keepCaretInView()
 
 bool TextField::isScrolling(double textWidth) const
 {
-    return isEditing() && textWidth > textRect().width() - caretWidth;
+    return isEditing() && textWidth > textRect().width() - TextEditing::caretWidth;
 }
 
 double TextField::textStartX(double textWidth) const
@@ -274,10 +271,10 @@ Rect TextField::caretRect() const
         return {};
     auto rect = textRect();
     double textWidth = widthOf(displayedText(), m_font);
-    double caretX = widthOf(displayedText(m_caret), m_font);
+    double caretX = widthOf(displayedText(caretOffset()), m_font);
     double x = std::min(textStartX(textWidth) + caretX, rect.maxX());
     double lineHeight = TextMeasurer::shared().lineHeight(m_font);
-    return { x, rect.midY() - lineHeight / 2, caretWidth, lineHeight };
+    return { x, rect.midY() - lineHeight / 2, TextEditing::caretWidth, lineHeight };
 }
 
 void TextField::draw(GraphicsContext& context)
@@ -289,7 +286,7 @@ void TextField::draw(GraphicsContext& context)
         context.strokeRect(box, Color::black(), 1);
 
     auto rect = textRect();
-    if (m_text.empty() && !m_placeholder.empty()) {
+    if (text().empty() && !m_placeholder.empty()) {
         context.drawText(AttributedString(m_placeholder), rect, m_font, Color::white(0.7), m_textAlignment,
             LineBreakMode::TruncateTail, 1, true);
     } else if (double textWidth = widthOf(displayedText(), m_font); isScrolling(textWidth)) {
@@ -337,7 +334,7 @@ bool TextField::becomeFirstResponder()
     if (!Control::becomeFirstResponder())
         return false;
     m_editing = true;
-    m_caret = m_text.size();
+    m_edited.moveCaret(text().size());
     keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
@@ -374,40 +371,36 @@ void TextField::finishEditing()
     foundation::NotificationCenter::defaultCenter().post({ TextDidEndEditingNotification, this, {} });
 }
 
-bool TextField::replaceRange(size_t byteStart, size_t byteEnd, const std::string& replacement)
+EditedText::Ask TextField::askDelegate(const std::string& replacement)
 {
-    auto protect = weak_from_this().lock();
-    auto span = TextEditing::span(m_text, byteStart, byteEnd);
-    auto asked = m_text;
-    if (auto delegate = m_delegate.lock();
-        delegate && !delegate->shouldChangeCharactersInRange(*this, span.location, span.length, replacement))
-        return false;
-    // A delegate that set other text while it was asked gets the replacement at the caret of that text.
-    if (m_text != asked)
-        span = TextEditing::span(m_text, m_caret, m_caret);
-    m_text.replace(span.byteStart, span.byteEnd - span.byteStart, replacement);
-    m_caret = span.byteStart + replacement.size();
+    return [this, replacement](size_t location, size_t length) {
+        auto delegate = m_delegate.lock();
+        return !delegate || delegate->shouldChangeCharactersInRange(*this, location, length, replacement);
+    };
+}
+
+void TextField::textChanged()
+{
     keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
     sendActions(ControlEvent::EditingChanged);
     foundation::NotificationCenter::defaultCenter().post({ TextDidChangeNotification, this, {} });
-    return true;
 }
 
 void TextField::insertText(const std::string& text)
 {
+    auto protect = weak_from_this().lock();
     auto typed = typeable(m_keyboardType, text);
-    if (typed.empty())
-        return;
-    replaceRange(m_caret, m_caret, typed);
+    if (m_edited.insert(typed, askDelegate(typed)))
+        textChanged();
 }
 
 void TextField::deleteBackward()
 {
-    if (m_caret == 0)
-        return;
-    replaceRange(TextEditing::previousBoundary(m_text, m_caret), m_caret, {});
+    auto protect = weak_from_this().lock();
+    if (m_edited.deleteBackward(askDelegate({})))
+        textChanged();
 }
 
 bool TextField::keyDown(Key key)
@@ -416,10 +409,10 @@ bool TextField::keyDown(Key key)
         return false;
     switch (key) {
     case Key::Left:
-        moveCaret(TextEditing::previousBoundary(m_text, m_caret));
+        moveCaret(TextEditing::previousBoundary(text(), caretOffset()));
         return true;
     case Key::Right:
-        moveCaret(TextEditing::nextBoundary(m_text, m_caret));
+        moveCaret(TextEditing::nextBoundary(text(), caretOffset()));
         return true;
     case Key::Home:
     case Key::Up:
@@ -427,7 +420,7 @@ bool TextField::keyDown(Key key)
         return true;
     case Key::End:
     case Key::Down:
-        moveCaret(m_text.size());
+        moveCaret(text().size());
         return true;
     default:
         return false;
@@ -436,10 +429,8 @@ bool TextField::keyDown(Key key)
 
 void TextField::moveCaret(size_t byteOffset)
 {
-    byteOffset = std::min(byteOffset, m_text.size());
-    if (byteOffset == m_caret)
+    if (!m_edited.moveCaret(byteOffset))
         return;
-    m_caret = byteOffset;
     keepCaretInView();
     setNeedsDisplay();
 }
@@ -461,15 +452,10 @@ void TextField::clearText()
     auto protect = weak_from_this().lock();
     if (auto delegate = m_delegate.lock(); delegate && !delegate->textFieldShouldClear(*this))
         return;
-    if (m_text.empty())
+    if (text().empty())
         return;
-    m_text.clear();
-    m_caret = 0;
-    keepCaretInView();
-    setNeedsLayout();
-    setNeedsDisplay();
-    sendActions(ControlEvent::EditingChanged);
-    foundation::NotificationCenter::defaultCenter().post({ TextDidChangeNotification, this, {} });
+    m_edited.setText({});
+    textChanged();
 }
 
 std::shared_ptr<View> TextField::hitTest(Point point)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Control.h"
+#include "platform/ui/EditedText.h"
 #include "platform/ui/Font.h"
 
 #include <memory>
@@ -53,7 +54,7 @@ public:
 
     const char* className() const override { return "TextField"; }
 
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { return m_edited.text(); }
     void setText(const std::string& text);
     const std::string& placeholder() const { return m_placeholder; }
     void setPlaceholder(const std::string& placeholder);
@@ -92,7 +93,7 @@ public:
     Rect clearButtonRect() const;
     // The caret's byte offset in the text, and where it is drawn while editing (empty rect when not), in
     // bounds coordinates.
-    size_t caretOffset() const { return m_caret; }
+    size_t caretOffset() const { return m_edited.caret(); }
     Rect caretRect() const;
 
     // Clears as the clear button does: asks textFieldShouldClear, then empties the text with the change events.
@@ -113,9 +114,10 @@ public:
     void draw(GraphicsContext&) override;
 
 private:
-    // Replaces the text between two byte offsets, after asking the delegate, and puts the caret after the
-    // replacement; true when it changed.
-    bool replaceRange(size_t byteStart, size_t byteEnd, const std::string& replacement);
+    // What the delegate is asked before a change to the text.
+    EditedText::Ask askDelegate(const std::string& replacement);
+    // The field's part once its text changed: the caret in view, the change sent.
+    void textChanged();
     void finishEditing();
     bool isSideViewShown(TextFieldViewMode mode) const;
     // The text as shown (dots for secure entry), whole or up to a byte offset of the text.
@@ -129,7 +131,7 @@ private:
     // Where text this wide starts: by the alignment, or left of the text rect when it scrolls.
     double textStartX(double textWidth) const;
 
-    std::string m_text;
+    EditedText m_edited;
     std::string m_placeholder;
     Font m_font { Font::systemFont(17) };
     Color m_textColor { Color::black() };
@@ -145,7 +147,6 @@ private:
     TextFieldViewMode m_rightViewMode { TextFieldViewMode::Never };
     std::weak_ptr<TextFieldDelegate> m_delegate;
     bool m_editing { false };
-    size_t m_caret { 0 };
     // How far the text is scrolled left, in points.
     double m_scrollX { 0 };
 };

@@ -1,8 +1,10 @@
 #include "platform/ui/TextMeasurer.h"
 
 #include "platform/ui/PangoTextMeasurer.h"
+#include "platform/ui/TextEditing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +40,96 @@ namespace {
             || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
     }
 
+    struct Line {
+        size_t start { 0 };
+        size_t end { 0 };
+        double width { 0 };
+    };
+
+    // The lines of text broken at line feeds and, within a width, before the character that would pass it.
+    std::vector<Line> wrappedLines(
+        const TextMeasurer& measurer, const std::string& text, const Font& font, double maxWidth)
+    {
+        auto widthOf = [&](size_t start, size_t end) {
+            return end > start ? measurer.measure(text.substr(start, end - start), font, 0, 1).width : 0.0;
+        };
+        auto boundaries = TextEditing::characterBoundaries(text);
+        std::vector<Line> lines;
+        Line line;
+        for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
+            size_t start = boundaries[i], end = boundaries[i + 1];
+            if (text[start] == '\n') {
+                lines.push_back(line);
+                line = { end, end, 0 };
+                continue;
+            }
+            double width = widthOf(line.start, end);
+            if (maxWidth > 0 && line.end > line.start && width > maxWidth) {
+                lines.push_back(line);
+                line = { start, end, widthOf(start, end) };
+                continue;
+            }
+            line.end = end;
+            line.width = width;
+        }
+        lines.push_back(line);
+        return lines;
+    }
+
+    double lineStartX(const Line& line, double maxWidth, TextAlignment alignment)
+    {
+        if (maxWidth <= 0)
+            return 0;
+        switch (alignment) {
+        case TextAlignment::Center:
+            return (maxWidth - line.width) / 2;
+        case TextAlignment::Right:
+            return maxWidth - line.width;
+        default:
+            return 0;
+        }
+    }
+
+}
+
+Rect TextMeasurer::caretRect(
+    const std::string& text, const Font& font, double maxWidth, TextAlignment alignment, size_t byteOffset) const
+{
+    byteOffset = std::min(byteOffset, text.size());
+    auto lines = wrappedLines(*this, text, font, maxWidth);
+    // At a wrap the caret goes to the start of the next line.
+    size_t index = 0;
+    while (index + 1 < lines.size() && lines[index + 1].start <= byteOffset)
+        ++index;
+    auto& line = lines[index];
+    size_t end = std::clamp(byteOffset, line.start, line.end);
+    double x = lineStartX(line, maxWidth, alignment)
+        + (end > line.start ? measure(text.substr(line.start, end - line.start), font, 0, 1).width : 0);
+    double height = lineHeight(font);
+    return { x, static_cast<double>(index) * height, 0, height };
+}
+
+size_t TextMeasurer::offsetAt(
+    const std::string& text, const Font& font, double maxWidth, TextAlignment alignment, Point point) const
+{
+    auto lines = wrappedLines(*this, text, font, maxWidth);
+    double height = lineHeight(font);
+    double row = height > 0 ? std::floor(point.y / height) : 0;
+    auto& line = lines[static_cast<size_t>(std::clamp(row, 0.0, static_cast<double>(lines.size() - 1)))];
+    double x = point.x - lineStartX(line, maxWidth, alignment);
+    size_t nearest = line.start;
+    double previous = 0;
+    for (auto boundary : TextEditing::characterBoundaries(text)) {
+        if (boundary <= line.start || boundary > line.end)
+            continue;
+        double width = measure(text.substr(line.start, boundary - line.start), font, 0, 1).width;
+        // Past the middle of a character the caret goes after it.
+        if (x < (previous + width) / 2)
+            break;
+        nearest = boundary;
+        previous = width;
+    }
+    return nearest;
 }
 
 const TextMeasurer& TextMeasurer::shared()

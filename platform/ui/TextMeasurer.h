@@ -2,6 +2,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/GraphicsContext.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,16 @@ public:
     virtual Size measure(const std::string& text, const Font& font, double maxWidth, int maxLines) const = 0;
     // Height of one line of the font.
     virtual double lineHeight(const Font& font) const = 0;
+
+    // The caret of text laid out within maxWidth and aligned there, as the painter wraps it: where it stands
+    // before a byte offset (x, and its line's top and height, from the text's top-left; no width). Unless a
+    // measurer knows its layout better, lines break at line feeds and before the character that would
+    // pass the width.
+    virtual Rect caretRect(
+        const std::string& text, const Font& font, double maxWidth, TextAlignment alignment, size_t byteOffset) const;
+    // The character boundary of that layout nearest a point; above or below the text, on its first or last line.
+    virtual size_t offsetAt(
+        const std::string& text, const Font& font, double maxWidth, TextAlignment alignment, Point point) const;
 
     static const TextMeasurer& shared();
     static void setShared(std::shared_ptr<TextMeasurer> measurer);

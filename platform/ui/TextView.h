@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/EditedText.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ScrollView.h"
 
@@ -25,7 +26,9 @@ public:
     virtual void textViewDidChange(TextView&) { }
 };
 
-// Multi-line editable text that scrolls. Typing edits at the end, as for the text field; the content size
+// Multi-line editable text that scrolls. Typing edits at the caret, as in the text field: editing begins
+// with the caret at the end, or where a tap puts it; a tap moves it, and so do the arrows (Up and Down by a
+// line), Home and End (to the ends of its line); the view scrolls to keep it in sight. The content size
 // follows the text's height so that a growing text view can size itself from it (or from sizeThatFits).
 class TextView : public ScrollView {
 public:
@@ -39,7 +42,7 @@ public:
 
     const char* className() const override { return "TextView"; }
 
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { return m_edited.text(); }
     void setText(const std::string& text);
     Font font() const { return m_font; }
     void setFont(const Font& font);
@@ -57,6 +60,10 @@ public:
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
 
     bool isEditing() const { return m_editing && isFirstResponder(); }
+    // The caret's byte offset in the text, and where it is drawn while editing (empty rect when not), in
+    // bounds coordinates.
+    size_t caretOffset() const { return m_edited.caret(); }
+    Rect caretRect() const;
 
     bool canBecomeFirstResponder() const override { return m_editable; }
     bool becomeFirstResponder() override;
@@ -64,6 +71,7 @@ public:
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void returnKey() override;
+    bool keyDown(Key key) override;
 
     void setFrame(const Rect& frame) override;
     Size sizeThatFits(Size size) const override;
@@ -71,12 +79,20 @@ public:
     void draw(GraphicsContext&) override;
 
 private:
-    bool replaceTail(size_t byteStart, const std::string& replacement);
+    EditedText::Ask askDelegate(const std::string& replacement);
+    void textChanged();
+    Rect caretRectAt(size_t byteOffset) const;
+    void moveCaret(size_t byteOffset);
+    // Scrolls as little as shows the caret's line.
+    void keepCaretInView();
+    // Where the text is laid out, in content coordinates, and the text's offset nearest a point there.
+    Rect textRect() const;
+    size_t offsetAt(Point point) const;
     double contentHeightForWidth(double width) const;
     void updateContentSize();
     void finishEditing();
 
-    std::string m_text;
+    EditedText m_edited;
     Font m_font { Font::systemFont(12) };
     Color m_textColor { Color::black() };
     TextAlignment m_textAlignment { TextAlignment::Left };

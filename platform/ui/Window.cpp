@@ -113,6 +113,11 @@ void Window::pushPresented(std::shared_ptr<ViewController> controller)
     view->setFrame(bounds());
     addSubview(view);
     m_presented.push_back(std::move(controller));
+    // The screen covers the whole window: an input it covers is off the screen and gives up the keyboard.
+    if (auto responder = firstResponder(); responder && !responder->isDescendantOf(view.get())) {
+        if (!responder->resignFirstResponder() && firstResponder() == responder)
+            setFirstResponder(nullptr);
+    }
     setNeedsDisplay();
 }
 

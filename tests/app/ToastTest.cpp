@@ -2,6 +2,7 @@
 #include "app/Common.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
@@ -28,6 +29,7 @@ protected:
 
     void TearDown() override
     {
+        ui::Keyboard::hide();
         AppToast::shareInstance()->removeFromSuperview();
         ui::TextMeasurer::setShared(nullptr);
     }
@@ -221,6 +223,24 @@ TEST_F(ToastTest, BottomAndCentreToastsStandInTheSamePlace)
     EXPECT_EQ(centre, bottom);
     EXPECT_EQ(bottom.maxY(), 667 - 60);
     EXPECT_EQ(bottom.midX(), 187.5);
+}
+
+// The keyboard (216 points unless set) covers the bottom of the window; a toast stands above it while it is up.
+TEST_F(ToastTest, AToastStandsAboveTheKeyboardWhileItIsUp)
+{
+    auto toast = AppToast::shareInstance();
+    ui::Keyboard::show();
+    Common::showBottomToast("缴费金额过大");
+    EXPECT_EQ(toast->frame().maxY(), 667 - 216 - 60) << "shown with the keyboard up";
+    ui::Keyboard::hide();
+    EXPECT_EQ(toast->frame().maxY(), 667 - 60) << "the keyboard went";
+    ui::Keyboard::show();
+    EXPECT_EQ(toast->frame().maxY(), 667 - 216 - 60) << "the keyboard came";
+    EXPECT_EQ(toast->frame().size, boxFor(102, 20.4).size);
+    runTo(2500);
+    EXPECT_EQ(toastsOnWindow(), 0u);
+    ui::Keyboard::hide();
+    EXPECT_EQ(toastsOnWindow(), 0u) << "a toast gone stays gone";
 }
 
 TEST_F(ToastTest, TheToastFollowsTheWindowItIsShownIn)

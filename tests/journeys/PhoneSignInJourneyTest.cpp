@@ -14,6 +14,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -164,8 +165,12 @@ TEST_F(PhoneSignInJourney, TestAccountWithoutProjectSignsInOnceAndOpensTheProjec
     ASSERT_TRUE(page);
     typeInto(page->loginUserName(), "15802469357");
     typeInto(page->code(), "240917");
+    ASSERT_TRUE(ui::Keyboard::isVisible());
     ASSERT_TRUE(harness.tapText("登录", { .root = page->loginView().get() }));
     settle();
+    // The code's field is under the picker now, and its keyboard with it.
+    EXPECT_FALSE(page->code()->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::isVisible());
 
     auto requests = server.requestsTo(kSignInPath);
     ASSERT_EQ(requests.size(), 1u);

@@ -1,19 +1,29 @@
 // The desktop keyboard in the app, as the window's host hands it the keys: a long text in a one-line field,
-// Tab through a form, Return and Esc on alerts, and the return key of the coupon-number page.
+// editing in the middle of a suggestion's text, Tab through a form, Return and Esc on alerts, the return key
+// of the coupon-number page; and what the window shows around them: a toast told with the keyboard up stands
+// above it, and the navigation bar's titles keep clear of the screen's edge.
 #include "account/PersonalCenterAboutViewController.h"
+#include "account/PersonalCenterSuggestViewController.h"
 #include "account/addresses/NewNormalAddressViewController.h"
 #include "account/addresses/RoadAddressManageViewController.h"
+#include "app/AppToast.h"
+#include "app/Screens.h"
 #include "checkout/coupons/UseCouponsViewController.h"
 #include "checkout/order/SubmitOrderViewController.h"
+#include "home/bills/PayBillViewController.h"
+#include "home/bills/PropertyBillViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/questionnaires/QuestionnaireSurveyViewController.h"
 #include "home/repairs/MyPostRepairCellTableViewCell.h"
 #include "home/repairs/MyPostRepairViewController.h"
-#include "home/questionnaires/QuestionnaireSurveyViewController.h"
 #include "platform/render/HostWindow.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "server/RepairService.h"
 #include "server/StoreService.h"
 #include "tests/journeys/SignedInJourney.h"
@@ -147,6 +157,47 @@ TEST_F(TypingAndKeysJourney, APastedAddressLongerThanItsFieldStaysInViewAsItIsTy
     EXPECT_TRUE(picture(*field) == shortText) << "shown from the start again";
 }
 
+TEST_F(TypingAndKeysJourney, ASuggestionIsEditedAtTheCaretThatKeysAndTapsMove)
+{
+    auto me = openMeTab();
+    ASSERT_TRUE(me);
+    ASSERT_TRUE(harness.tapText("关于我们"));
+    settle();
+    ASSERT_TRUE(harness.tapText("改进建议"));
+    settle();
+    auto page = std::dynamic_pointer_cast<PersonalCenterSuggestViewController>(me->topViewController());
+    ASSERT_TRUE(page);
+    auto remarks = page->remarks();
+    ASSERT_TRUE(harness.tap(remarks));
+    ASSERT_TRUE(remarks->isFirstResponder());
+
+    host->typeText("希望延长开放时间");
+    for (int i = 0; i < 4; ++i)
+        host->pressKey(ui::Key::Left, {});
+    host->typeText("快递柜");
+    EXPECT_EQ(remarks->text(), "希望延长快递柜开放时间") << "typed where the arrows put the caret";
+    auto afterLockers = remarks->caretRect();
+    ASSERT_FALSE(afterLockers.isEmpty());
+
+    // A tap puts the caret back where the lockers end, then at the start of the line.
+    host->pressKey(ui::Key::End, {});
+    ASSERT_TRUE(harness.tapAt(remarks, { afterLockers.midX(), afterLockers.midY() }));
+    host->typeText("的");
+    EXPECT_EQ(remarks->text(), "希望延长快递柜的开放时间");
+    ASSERT_TRUE(harness.tapAt(remarks, { 1, afterLockers.midY() }));
+    host->typeText("我们");
+    EXPECT_EQ(remarks->text(), "我们希望延长快递柜的开放时间");
+
+    // A paste goes in at the caret as one change; Backspace takes what is before the caret.
+    ui::Pasteboard::general().setString("（周末）");
+    host->paste();
+    EXPECT_EQ(remarks->text(), "我们（周末）希望延长快递柜的开放时间");
+    host->pressBackspace();
+    EXPECT_EQ(remarks->text(), "我们（周末希望延长快递柜的开放时间");
+    ui::Pasteboard::general().clear();
+    harness.snapshot("journey-suggestion-edited-in-the-middle");
+}
+
 TEST_F(TypingAndKeysJourney, TabMovesThroughTheAddressFormInReadingOrder)
 {
     auto editor = openAddressEditor();
@@ -272,6 +323,58 @@ TEST_F(TypingAndKeysJourney, TheCouponNumbersReturnKeyChecksTheNumber)
     EXPECT_EQ(checked->param("couponsCode"), "CP2016");
     EXPECT_FALSE(page->couponsTextFileld()->isFirstResponder());
     EXPECT_TRUE(std::dynamic_pointer_cast<SubmitOrderViewController>(me->topViewController()));
+}
+
+// The bill page tells a wrong amount in a toast while the amount's keyboard is still up.
+TEST_F(TypingAndKeysJourney, AnAmountRefusedWithTheKeyboardUpIsToldAboveIt)
+{
+    auto home = openTab(0);
+    ASSERT_TRUE(home);
+    auto bills = std::dynamic_pointer_cast<PropertyBillViewController>(
+        Screens::make(Screens::shared().propertyBill, "PropertyBillViewController"));
+    ASSERT_TRUE(bills);
+    home->pushViewController(bills, false);
+    settle();
+    bills->unpayBillBtnClickHandler();
+    settle();
+    ASSERT_TRUE(harness.tapText("缴费"));
+    settle();
+    auto bill = std::dynamic_pointer_cast<PayBillViewController>(home->topViewController());
+    ASSERT_TRUE(bill);
+
+    for (auto amount : { "99999999999999", "0.01" }) {
+        SCOPED_TRACE(amount);
+        bill->payValue()->setText("");
+        ASSERT_TRUE(harness.tap(bill->payValue()));
+        host->typeText(amount);
+        ASSERT_TRUE(harness.tapText("确认缴费"));
+        settle();
+        auto toast = AppToast::shareInstance();
+        ASSERT_TRUE(toast->superview());
+        EXPECT_FALSE(toast->textLabel()->text().empty());
+        auto keyboard = host->keyboardArea();
+        ASSERT_FALSE(keyboard.isEmpty()) << "the amount keeps the keyboard";
+        auto box = toast->convertRectToView(toast->bounds(), nullptr);
+        EXPECT_LE(box.maxY(), keyboard.minY()) << "the toast stands above the keyboard";
+        EXPECT_GE(box.minY(), 0);
+        harness.snapshot("journey-toast-above-the-keyboard");
+    }
+}
+
+TEST_F(TypingAndKeysJourney, TheMoreServicesTitleKeepsAMarginFromTheScreensEdge)
+{
+    auto services = openTab(3);
+    ASSERT_TRUE(services);
+    auto button = std::dynamic_pointer_cast<ui::Button>(harness.findByText("更多服务"));
+    ASSERT_TRUE(button);
+    auto title = button->titleLabel();
+    auto place = title->convertRectToView(title->bounds(), nullptr);
+    // The title's text stands in the middle of its label.
+    double textRight = place.midX() + title->sizeThatFits({}).width / 2;
+    double screenWidth = app->window()->bounds().width();
+    EXPECT_LE(textRight, screenWidth - 8) << "the title's last character is clear of the edge";
+    EXPECT_GE(place.minX(), screenWidth / 2) << "the title stays on the right";
+    harness.snapshot("journey-more-services-title");
 }
 
 }

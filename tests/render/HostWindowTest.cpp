@@ -9,9 +9,11 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "tests/render/Pixels.h"
 #include "tests/support/TestHome.h"
@@ -97,6 +99,28 @@ TEST_F(HostWindowTest, KeysGoToTheFirstResponder)
     EXPECT_EQ(field->text(), "翠湖花");
     host.pressReturn();
     EXPECT_EQ(returns, 1);
+}
+
+// Without a desktop window there is no desktop clipboard: what the app copied is pasted.
+TEST_F(HostWindowTest, PasteTypesWhatTheAppCopiedAtTheCaretAsOneChange)
+{
+    ui::Pasteboard::general().clear();
+    auto field = ui::make<ui::TextField>(ui::Rect(20, 100, 300, 40));
+    int changes = 0;
+    field->addAction(ui::ControlEvent::EditingChanged, [&](ui::Control&) { ++changes; });
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    host.typeText("翠湖花园");
+    host.paste();
+    EXPECT_EQ(field->text(), "翠湖花园") << "nothing copied yet";
+
+    ui::Pasteboard::general().setString("8栋");
+    host.pressKey(ui::Key::Left, {});
+    host.pressKey(ui::Key::Left, {});
+    host.paste();
+    EXPECT_EQ(field->text(), "翠湖8栋花园");
+    EXPECT_EQ(changes, 2);
+    ui::Pasteboard::general().clear();
 }
 
 TEST_F(HostWindowTest, TheWheelScrollsTheInnermostScrollViewThatCanMoveThatWay)
@@ -489,6 +513,32 @@ TEST_F(HostWindowOnDisplay, TheKeyboardIsDrawnWhereItWouldBe)
     window->endEditing(true);
     settle();
     EXPECT_EQ(corner(), (pixels::Rgba { 255, 255, 255, 255 }));
+}
+
+TEST_F(HostWindowOnDisplay, CtrlVPastesTheDesktopsClipboardIntoTheInputInFocus)
+{
+    auto field = ui::make<ui::TextField>(ui::Rect(20, 100, 300, 40));
+    auto notes = ui::make<ui::TextView>(ui::Rect(20, 200, 300, 120));
+    window->addSubview(field);
+    window->addSubview(notes);
+    settle();
+    ASSERT_EQ(SDL_SetClipboardText("幸福路8号"), 0) << SDL_GetError();
+
+    pressKey(SDLK_v, KMOD_LCTRL);
+    EXPECT_EQ(field->text(), "") << "nothing in focus";
+    ASSERT_TRUE(field->becomeFirstResponder());
+    host.typeText("西湖区");
+    pressKey(SDLK_v, KMOD_LCTRL);
+    EXPECT_EQ(field->text(), "西湖区幸福路8号");
+    pressKey(SDLK_v);
+    EXPECT_EQ(field->text(), "西湖区幸福路8号") << "v alone pastes nothing";
+
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    host.typeText("门口");
+    pressKey(SDLK_LEFT);
+    pressKey(SDLK_LEFT);
+    pressKey(SDLK_v, KMOD_RCTRL);
+    EXPECT_EQ(notes->text(), "幸福路8号门口") << "pasted at the caret";
 }
 
 TEST_F(HostWindowOnDisplay, EscAltLeftAndBackspaceGoBack)

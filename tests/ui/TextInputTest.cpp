@@ -150,18 +150,21 @@ TEST_F(TextInput, TypingAndDeletingGoThroughTheDelegate)
     }
 }
 
+// Keys pressed in an input in focus, then a text typed or one deletion, and the change the delegate is asked.
+struct CaretCase {
+    const char* name;
+    std::string text;
+    std::vector<ui::Key> keys;
+    std::string typed; // typed after the keys; empty: one deletion instead
+    std::string expected;
+    size_t location; // UTF-16 units of the change asked for
+    size_t length;
+};
+
 TEST_F(TextInput, TheCaretMovesByCharactersAndEditsWhereItIs)
 {
     using ui::Key;
-    struct Case {
-        const char* name;
-        std::string text;
-        std::vector<Key> keys;
-        std::string typed; // typed after the keys; empty: one deletion instead
-        std::string expected;
-        size_t location; // UTF-16 units of the change asked for
-        size_t length;
-    } cases[] = {
+    const CaretCase cases[] = {
         { "typing in the middle", "翠湖花园", { Key::Left, Key::Left }, "大", "翠湖大花园", 2, 0 },
         { "deleting in the middle", "翠湖花园", { Key::Left }, "", "翠湖园", 2, 1 },
         { "an accent moves with its letter", "ae\u0301b", { Key::Left, Key::Left }, "x", "axe\u0301b", 1, 0 },
@@ -287,6 +290,42 @@ TEST_F(TextInput, KeyboardFollowsTheFirstResponderWithItsHeight)
     ui::Keyboard::show();
     EXPECT_EQ(keyboardNotes.size(), 6u);
     EXPECT_DOUBLE_EQ(ui::Keyboard::height(), 258);
+}
+
+TEST_F(TextInput, AScreenPresentedOverTheInputInFocusTakesTheKeyboardDown)
+{
+    auto root = std::make_shared<ui::ViewController>();
+    window->setRootViewController(root);
+    auto delegate = std::make_shared<RecordingFieldDelegate>();
+    auto field = ui::make<TextField>(ui::Rect(20, 100, 200, 30));
+    field->setDelegate(delegate);
+    root->view()->addSubview(field);
+    ASSERT_TRUE(ui.tap(field));
+    ASSERT_TRUE(ui::Keyboard::isVisible());
+
+    // The presented screen's own field takes the keyboard; a screen over it covers that in turn.
+    auto picker = std::make_shared<ui::ViewController>();
+    auto search = ui::make<TextField>(ui::Rect(20, 100, 200, 30));
+    picker->view()->addSubview(search);
+    root->presentViewController(picker, false);
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+    EXPECT_EQ(delegate->calls.back(), "didEnd");
+    ASSERT_TRUE(ui.tap(search));
+    ASSERT_TRUE(ui::Keyboard::isVisible());
+    auto over = std::make_shared<ui::ViewController>();
+    picker->presentViewController(over, false);
+    EXPECT_FALSE(ui::Keyboard::isVisible()) << "covered in its turn";
+
+    // One that will not end editing is covered all the same.
+    over->dismissViewController(false);
+    picker->dismissViewController(false);
+    ASSERT_TRUE(ui.tap(field));
+    delegate->allowEnd = false;
+    root->presentViewController(std::make_shared<ui::ViewController>(), false);
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::isVisible());
 }
 
 class KeyboardDefaults : public ::testing::Test {
@@ -437,9 +476,14 @@ class RecordingTextViewDelegate : public ui::TextViewDelegate {
 public:
     std::vector<std::string> replacements;
     int changes { 0 };
-    bool shouldChangeTextInRange(ui::TextView& view, size_t, size_t, const std::string& replacement) override
+    size_t lastLocation { never };
+    size_t lastLength { never };
+    bool shouldChangeTextInRange(
+        ui::TextView& view, size_t location, size_t length, const std::string& replacement) override
     {
         replacements.push_back(replacement);
+        lastLocation = location;
+        lastLength = length;
         // The common screen rule: return ends editing instead of adding a line.
         if (replacement == "\n" && endOnReturn) {
             view.resignFirstResponder();
@@ -478,6 +522,103 @@ TEST_F(TextViewInput, LinesGrowTheContentAndReturnAsksFirst)
     EXPECT_EQ(view->text(), "第一行");
     EXPECT_FALSE(view->isFirstResponder());
     EXPECT_EQ(delegate->replacements.back(), "\n");
+}
+
+// A 200-point view leaves 190 points for the text: fifteen CJK characters of 12 points to a line of 14.4.
+TEST_F(TextViewInput, TheCaretMovesByCharactersAndLinesAndEditsWhereItIs)
+{
+    using ui::Key;
+    const std::string twenty = "一二三四五六七八九十一二三四五六七八九十";
+    const CaretCase cases[] = {
+        { "typing in the middle", "第一行\n第二行", { Key::Left, Key::Left }, "大", "第一行\n第大二行", 5, 0 },
+        { "deleting in the middle", "第一行\n第二行", { Key::Left }, "", "第一行\n第行", 5, 1 },
+        { "Up keeps the column", "第一行\n第二行", { Key::Up }, "。", "第一行。\n第二行", 3, 0 },
+        { "Up from the first line goes to the start", "ab\ncd", { Key::Up, Key::Up }, "x", "xab\ncd", 0, 0 },
+        { "Down from the last line goes to the end", "ab\ncd", { Key::Left, Key::Left, Key::Down }, "x", "ab\ncdx", 5,
+            0 },
+        { "Home and Down", "ab\ncd", { Key::Up, Key::Home, Key::Down }, "x", "ab\nxcd", 3, 0 },
+        { "End of the line above", "ab\ncd", { Key::Up, Key::Home, Key::End }, "x", "abx\ncd", 2, 0 },
+        { "deleting a line feed joins the lines", "ab\ncd", { Key::Left, Key::Left }, "", "abcd", 2, 1 },
+        { "Up in a wrapped line", twenty, { Key::Up }, "、", "一二三四五、六七八九十一二三四五六七八九十", 5, 0 },
+        { "an emoji is one step", "a😀b", { Key::Left }, "", "ab", 1, 2 },
+        { "Right stops at the end", "ab", { Key::Right }, "c", "abc", 2, 0 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = std::make_shared<RecordingTextViewDelegate>();
+        auto view = ui::make<ui::TextView>(ui::Rect(20, 100, 200, 120));
+        view->setDelegate(delegate);
+        view->setText(c.text);
+        window->addSubview(view);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        EXPECT_EQ(view->caretOffset(), c.text.size()) << "editing begins at the end";
+        for (auto key : c.keys)
+            EXPECT_TRUE(window->sendKeyDown(key, {}));
+        if (c.typed.empty())
+            ui.deleteBackward();
+        else
+            ui.type(c.typed);
+        EXPECT_EQ(view->text(), c.expected);
+        EXPECT_EQ(delegate->lastLocation, c.location);
+        EXPECT_EQ(delegate->lastLength, c.length);
+        view->removeFromSuperview();
+    }
+}
+
+TEST_F(TextViewInput, ATapPutsTheCaretWhereItLands)
+{
+    auto view = ui::make<ui::TextView>(ui::Rect(20, 100, 200, 120));
+    view->setText("第一行\n第二行");
+    window->addSubview(view);
+    // The text starts 5 points in and 8 down; a point past a character's middle goes after it.
+    struct Case {
+        const char* name;
+        ui::Point point;
+        std::string expected;
+    } cases[] = {
+        { "past a character's middle, starting to edit", { 5 + 7, 8 + 14.4 + 7 }, "第一行\n第X二行" },
+        { "before a character's middle", { 5 + 12 + 5, 8 + 7 }, "第X一行\n第X二行" },
+        { "past a line's end", { 150, 8 + 7 }, "第X一行X\n第X二行" },
+        { "below the text", { 10, 110 }, "第X一行X\nX第X二行" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ui.tapAt(view, c.point));
+        ASSERT_TRUE(view->isEditing());
+        ui.type("X");
+        EXPECT_EQ(view->text(), c.expected);
+    }
+}
+
+TEST_F(TextViewInput, TheViewScrollsToTheCaretAndKeepsItsKeysWhileEditing)
+{
+    auto view = ui::make<ui::TextView>(ui::Rect(20, 100, 200, 120));
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "第" + std::to_string(i) + "行\n";
+    view->setText(lines + "末行");
+    window->addSubview(view);
+    auto caretInView = [&] {
+        auto caret = view->caretRect();
+        auto offset = view->contentOffset().y;
+        return !caret.isEmpty() && caret.minY() >= offset && caret.maxY() <= offset + view->bounds().height();
+    };
+    ASSERT_TRUE(view->becomeFirstResponder());
+    EXPECT_TRUE(caretInView()) << "at the end";
+    EXPECT_GT(view->contentOffset().y, 0);
+    for (int i = 0; i < 30; ++i) {
+        window->sendKeyDown(ui::Key::Up, {});
+        ASSERT_TRUE(caretInView()) << "moved up " << i + 1;
+    }
+    EXPECT_EQ(view->contentOffset().y, 0);
+
+    // Space types a space in the view; it does not page it.
+    EXPECT_TRUE(window->sendKeyDown(ui::Key::Space, {}));
+    EXPECT_EQ(view->contentOffset().y, 0);
+    view->resignFirstResponder();
+    EXPECT_TRUE(view->caretRect().isEmpty());
+    EXPECT_TRUE(window->sendKeyDown(ui::Key::Space, { 120, 160 })) << "out of editing, the keys page the view";
+    EXPECT_GT(view->contentOffset().y, 0);
 }
 
 TEST_F(TextViewInput, ReadOnlyTextViewTakesNoTyping)
