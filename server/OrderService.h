@@ -27,7 +27,8 @@ class WeChatPayService;
 // number or size that is not a positive whole number, or a list other than "0" or "1", gives an empty page.
 // "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling and answers "1";
 // "confirmOrder" (GET "orderId") completes an order on its way and answers "1"; both answer "0" otherwise.
-// "getOrderTrack" ("orderId") answers the steps as "result" elements under another root.
+// "getOrderTrack" ("orderId") answers the steps as "result" elements under another root. A request of these
+// three that names a resident ("userId") other than the order's is answered as one of an unknown order.
 //
 // Payment is never taken on the app's word: "payOrderByOrderNo" (POST "orderNo", a goods order) and
 // "payOrder" (POST "orderId", a service order) mark an order paid only when the simulated wallet paid its
