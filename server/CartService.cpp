@@ -1,7 +1,9 @@
 #include "server/CartService.h"
 
 #include "server/GoodsService.h"
+#include "server/RequestChecks.h"
 #include "server/SeedXml.h"
+#include "server/SignInService.h"
 #include "server/StandInServer.h"
 
 #include <algorithm>
@@ -36,23 +38,6 @@ std::optional<int64_t> countOf(const std::string& text)
         return std::nullopt;
     return value;
 }
-
-bool hasStyle(const std::string& styles, const std::string& style)
-{
-    if (styles.empty())
-        return style.empty();
-    size_t start { 0 };
-    while (start <= styles.size()) {
-        auto end = styles.find(',', start);
-        if (end == std::string::npos)
-            end = styles.size();
-        if (end > start && styles.compare(start, end - start, style) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 }
 
 CartService::CartService(const std::filesystem::path& dataDir, const GoodsService& goods)
@@ -63,9 +48,16 @@ CartService::CartService(const std::filesystem::path& dataDir, const GoodsServic
 
 void CartService::install(StandInServer& server)
 {
-    server.handle(kSavePath, [this](const RecordedRequest& r) { return saveShoppingCartOrder(r); });
+    server.handle(
+        kSavePath, [this](const RecordedRequest& r) { return saveShoppingCartOrder(r); },
+        [](const std::string&) { return stringReply("0"); });
     server.handle(kDetailPath, [this](const RecordedRequest& r) { return getShoppingsDetail(r); });
     server.handle(kBySellerPath, [this](const RecordedRequest& r) { return getGoodsBySeller(r); });
+}
+
+bool CartService::isResident(const std::string& userId) const
+{
+    return !userId.empty() && (!m_residents || m_residents->isResident(userId));
 }
 
 void CartService::refuseSaves(bool refuse)
@@ -112,7 +104,7 @@ Reply CartService::saveShoppingCartOrder(const RecordedRequest& request)
     auto goodsId = request.param("goodsId").value_or("");
     auto style = request.param("goodsModel").value_or("");
     auto count = countOf(request.param("goodsNum").value_or(""));
-    if (userId.empty() || goodsId.empty() || !count)
+    if (!isResident(userId) || goodsId.empty() || !count)
         return stringReply("0");
     auto goods = m_goods.goods(goodsId);
     std::lock_guard lock(m_mutex);
@@ -127,7 +119,8 @@ Reply CartService::saveShoppingCartOrder(const RecordedRequest& request)
             lines.erase(line);
         return stringReply("1");
     }
-    if (!goods || goods->field("isPutGoods") != "1" || !hasStyle(goods->field("standardModel"), style))
+    if (!goods || goods->field("isPutGoods") != "1"
+        || !RequestChecks::offersStyle(goods->field("standardModel"), style))
         return stringReply("0");
     if (line != lines.end())
         line->count = *count;
@@ -140,7 +133,7 @@ Reply CartService::getShoppingsDetail(const RecordedRequest& request)
 {
     auto userId = request.param("userId").value_or("");
     std::vector<Line> lines;
-    if (!userId.empty()) {
+    if (isResident(userId)) {
         std::lock_guard lock(m_mutex);
         lines = cartLocked(userId);
     }

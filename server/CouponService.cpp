@@ -475,6 +475,18 @@ void CouponService::releaseCoupons(const std::string& userId, const std::string&
     }
 }
 
+std::string CouponService::couponKind(const std::string& userId, const std::string& couponId) const
+{
+    std::lock_guard lock(m_mutex);
+    if (userId.empty())
+        return {};
+    for (auto& owned : walletOf(userId)) {
+        if (field(owned.fields, "cpId") == couponId)
+            return kindOf(owned.fields);
+    }
+    return {};
+}
+
 std::vector<std::string> CouponService::couponsSpentFor(const std::string& userId, const std::string& orderNum) const
 {
     std::lock_guard lock(m_mutex);

@@ -105,6 +105,8 @@ public:
     void releaseCoupons(const std::string& userId, const std::string& orderNum);
     // The cpIds of the resident's coupons spent for an order.
     std::vector<std::string> couponsSpentFor(const std::string& userId, const std::string& orderNum) const;
+    // The kind code ("1" to "5") of one of the resident's coupons; empty when the resident holds no such coupon.
+    std::string couponKind(const std::string& userId, const std::string& couponId) const;
 
     Reply getCouponsInfoForGoods(const RecordedRequest& request) const;
     Reply checkCouponsListForUser(const RecordedRequest& request) const;

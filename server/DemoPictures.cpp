@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -213,6 +214,35 @@ namespace {
         cairo_stroke(cr);
     }
 
+    // A four-pointed sparkle around (cx, cy).
+    void sparkle(cairo_t* cr, double cx, double cy, double reach)
+    {
+        double waist = reach * 0.15;
+        cairo_move_to(cr, cx, cy - reach);
+        cairo_curve_to(cr, cx + waist, cy - waist, cx + waist, cy - waist, cx + reach, cy);
+        cairo_curve_to(cr, cx + waist, cy + waist, cx + waist, cy + waist, cx, cy + reach);
+        cairo_curve_to(cr, cx - waist, cy + waist, cx - waist, cy + waist, cx - reach, cy);
+        cairo_curve_to(cr, cx - waist, cy - waist, cx - waist, cy - waist, cx, cy - reach);
+        cairo_close_path(cr);
+    }
+
+    struct Bubble {
+        double x, y, radius;
+    };
+
+    // Soap bubbles: translucent, with a bright rim.
+    void bubbles(cairo_t* cr, std::initializer_list<Bubble> all)
+    {
+        for (auto& bubble : all) {
+            setColour(cr, hex(0xFFFFFF), 0.45);
+            ellipse(cr, bubble.x, bubble.y, bubble.radius, bubble.radius);
+            cairo_fill_preserve(cr);
+            setColour(cr, hex(0xFFFFFF), 0.9);
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+        }
+    }
+
     void drawCleaning(cairo_t* cr)
     {
         background(cr, hex(0xDFF4EC), hex(0xB9E3D2));
@@ -240,28 +270,109 @@ namespace {
         roundedRect(cr, 190, 270, 110, 120, 14);
         cairo_fill(cr);
         setColour(cr, hex(0x2BA38B));
-        double cx = 245;
-        double cy = 330;
-        cairo_move_to(cr, cx, cy - 40);
-        cairo_curve_to(cr, cx + 6, cy - 6, cx + 6, cy - 6, cx + 40, cy);
-        cairo_curve_to(cr, cx + 6, cy + 6, cx + 6, cy + 6, cx, cy + 40);
-        cairo_curve_to(cr, cx - 6, cy + 6, cx - 6, cy + 6, cx - 40, cy);
-        cairo_curve_to(cr, cx - 6, cy - 6, cx - 6, cy - 6, cx, cy - 40);
-        cairo_close_path(cr);
+        sparkle(cr, 245, 330, 40);
         cairo_fill(cr);
         // Bubbles in front of the nozzle.
-        const struct {
-            double x, y, radius;
-        } bubbles[] = { { 385, 130, 18 }, { 420, 92, 12 }, { 405, 175, 10 }, { 440, 145, 8 }, { 110, 300, 22 },
-            { 88, 250, 12 }, { 120, 360, 9 } };
-        for (auto& bubble : bubbles) {
-            setColour(cr, hex(0xFFFFFF), 0.45);
-            ellipse(cr, bubble.x, bubble.y, bubble.radius, bubble.radius);
-            cairo_fill_preserve(cr);
-            setColour(cr, hex(0xFFFFFF), 0.9);
-            cairo_set_line_width(cr, 2.5);
-            cairo_stroke(cr);
+        bubbles(cr,
+            { { 385, 130, 18 }, { 420, 92, 12 }, { 405, 175, 10 }, { 440, 145, 8 }, { 110, 300, 22 }, { 88, 250, 12 },
+                { 120, 360, 9 } });
+    }
+
+    // A wall-mounted air conditioner blowing clean air, with sparkles: the appliance-cleaning services.
+    void drawApplianceCleaning(cairo_t* cr)
+    {
+        background(cr, hex(0xE6F4FB), hex(0xBFE0F2));
+        // The indoor unit: body, front panel line, outlet and its louvre, display.
+        setColour(cr, hex(0x000000), 0.08);
+        roundedRect(cr, 66, 136, 356, 146, 30);
+        cairo_fill(cr);
+        setColour(cr, hex(0xFFFFFF));
+        roundedRect(cr, 60, 126, 356, 146, 30);
+        cairo_fill(cr);
+        setColour(cr, hex(0xD5E2EC));
+        cairo_set_line_width(cr, 3);
+        cairo_move_to(cr, 84, 200);
+        cairo_line_to(cr, 392, 200);
+        cairo_stroke(cr);
+        setColour(cr, hex(0x3A4A5C));
+        roundedRect(cr, 92, 232, 292, 22, 11);
+        cairo_fill(cr);
+        setColour(cr, hex(0x8FA3B5));
+        roundedRect(cr, 104, 238, 268, 8, 4);
+        cairo_fill(cr);
+        setColour(cr, hex(0x2F9BD7));
+        roundedRect(cr, 330, 160, 48, 20, 6);
+        cairo_fill(cr);
+        // Clean air flowing down from the outlet.
+        setColour(cr, hex(0x2F9BD7), 0.75);
+        cairo_set_line_width(cr, 6);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 4; ++i) {
+            double x = 130 + i * 70;
+            cairo_move_to(cr, x, 290);
+            cairo_curve_to(cr, x - 22, 320, x + 22, 350, x, 380);
+            cairo_curve_to(cr, x - 14, 400, x + 6, 420, x, 430);
         }
+        cairo_stroke(cr);
+        // Sparkles and bubbles: it has just been cleaned.
+        setColour(cr, hex(0xFFFFFF));
+        sparkle(cr, 430, 110, 26);
+        cairo_fill(cr);
+        sparkle(cr, 60, 330, 20);
+        cairo_fill(cr);
+        bubbles(cr, { { 440, 330, 16 }, { 410, 380, 10 }, { 40, 100, 14 }, { 78, 70, 8 } });
+    }
+
+    // A cup of coffee on its saucer, steaming: the café's goods and deals.
+    void drawCoffee(cairo_t* cr)
+    {
+        background(cr, hex(0xF6EBDD), hex(0xE2C9A8));
+        groundShadow(cr, 240, 410, 170);
+        // The saucer.
+        setColour(cr, hex(0xFFFFFF));
+        ellipse(cr, 240, 380, 170, 40);
+        cairo_fill(cr);
+        setColour(cr, hex(0xE4D6C4));
+        ellipse(cr, 240, 374, 110, 22);
+        cairo_fill(cr);
+        // The handle, then the cup in front of it.
+        setColour(cr, hex(0xFFFFFF));
+        cairo_set_line_width(cr, 22);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 348, 262, 42, -std::numbers::pi / 2, std::numbers::pi / 2);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 110, 200);
+        cairo_line_to(cr, 370, 200);
+        cairo_curve_to(cr, 370, 300, 330, 370, 240, 372);
+        cairo_curve_to(cr, 150, 370, 110, 300, 110, 200);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        setColour(cr, hex(0xC8A27A));
+        cairo_rectangle(cr, 112, 250, 256, 18);
+        cairo_fill(cr);
+        // The coffee with a heart of milk foam.
+        setColour(cr, hex(0xFFFFFF));
+        ellipse(cr, 240, 200, 130, 30);
+        cairo_fill(cr);
+        setColour(cr, hex(0x6B3E1F));
+        ellipse(cr, 240, 202, 116, 24);
+        cairo_fill(cr);
+        setColour(cr, hex(0xF3E3CC));
+        cairo_move_to(cr, 240, 218);
+        cairo_curve_to(cr, 200, 202, 214, 184, 240, 196);
+        cairo_curve_to(cr, 266, 184, 280, 202, 240, 218);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        // Steam.
+        setColour(cr, hex(0xFFFFFF), 0.8);
+        cairo_set_line_width(cr, 7);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 3; ++i) {
+            double x = 195 + i * 45;
+            cairo_move_to(cr, x, 160);
+            cairo_curve_to(cr, x - 20, 130, x + 20, 110, x, 70);
+        }
+        cairo_stroke(cr);
     }
 
     // Fills the picture with a gradient from its top left to its bottom right corner.
@@ -384,6 +495,8 @@ namespace {
             { "flea/cooker.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "电饭煲", "全新"), goodsPictureSize, goodsPictureSize) },
             { "goods/milk.jpg", drawAsJpeg(drawMilk) },
             { "goods/cleaning.jpg", drawAsJpeg(drawCleaning) },
+            { "goods/coffee.jpg", drawAsJpeg(drawCoffee) },
+            { "services/appliance-cleaning.jpg", drawAsJpeg(drawApplianceCleaning) },
             { "goods/g1001-2.jpg", drawAsJpeg(goodsPicture(hex(0xFFF3E0), hex(0xFFB74D), "有机大米", "田园 2"), goodsPictureSize, goodsPictureSize) },
             { "goods/g1001-3.jpg", drawAsJpeg(goodsPicture(hex(0xE8F5E9), hex(0x81C784), "有机大米", "田园 3"), goodsPictureSize, goodsPictureSize) },
             { "goods/g1004.jpg", drawAsJpeg(goodsPicture(hex(0xFCE4EC), hex(0xF48FB1), "红富士苹果", "果园"), goodsPictureSize, goodsPictureSize) },

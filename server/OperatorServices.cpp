@@ -68,6 +68,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<OrderSubmitService>(dataDir, module<OrderService>(), module<GoodsService>()));
     m_modules.push_back(std::make_unique<CouponService>(dataDir, module<GoodsService>(), module<GroupBuyService>()));
     module<CouponService>().setHomeServices(module<HomeServicesService>());
+    module<CartService>().setResidents(module<SignInService>());
     module<OrderSubmitService>().setCoupons(module<CouponService>());
     module<OrderService>().setCoupons(module<CouponService>());
     module<ServiceBookingService>().setCoupons(module<CouponService>());

@@ -1,5 +1,6 @@
 #include "server/OrderDetailService.h"
 
+#include "server/RequestChecks.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/SuggestionService.h"
@@ -54,11 +55,16 @@ std::string element(const std::string& name, const OrderService::Fields& fields)
     return text + "</" + name + ">\n";
 }
 
-std::optional<OrderService::Order> findOrder(const OrderService& orders, const std::string& orderId)
+// The order the request asks for, unless the request names a resident whose order it is not.
+std::optional<OrderService::Order> findOrder(const OrderService& orders, const RecordedRequest& request)
 {
+    auto orderId = request.param("orderId").value_or("");
     if (orderId.empty())
         return std::nullopt;
-    return orders.order(orderId);
+    auto order = orders.order(orderId);
+    if (order && RequestChecks::namesAnotherResident(request, order->owner))
+        return std::nullopt;
+    return order;
 }
 
 }
@@ -161,7 +167,7 @@ std::string OrderDetailService::detailLayout(const std::vector<OrderService::Fie
 Reply OrderDetailService::getOrderDetail(const RecordedRequest& request) const
 {
     std::string body = "<root>\n";
-    auto order = findOrder(m_orders, request.param("orderId").value_or(""));
+    auto order = findOrder(m_orders, request);
     if (order && !order->groupBuy) {
         auto fields = order->fields;
         fields.erase("detailMaterials");
@@ -174,7 +180,7 @@ Reply OrderDetailService::getOrderDetail(const RecordedRequest& request) const
 Reply OrderDetailService::getOrderDetailForGroupBuy(const RecordedRequest& request) const
 {
     std::string body = "<root>\n";
-    auto order = findOrder(m_orders, request.param("orderId").value_or(""));
+    auto order = findOrder(m_orders, request);
     if (order && order->groupBuy)
         body += element("groupBuyOrder", order->fields);
     return xmlReply(body + "</root>\n");

@@ -22,8 +22,9 @@ struct Reply;
 // it has one (the same layout), else from its list-layout "materials" (a service order's text is its one
 // line); a line's goods id is the matching entry of the order's "goodsIds" ("id:count:…" joined by ","),
 // else "<orderId>-<line number>". "getOrderDetailForGroupBuy" (GET "orderId") answers a group-buy order as
-// one "groupBuyOrder" element with its fields as stored. An unknown order, or one of the other kind, gives
-// no element.
+// one "groupBuyOrder" element with its fields as stored. An unknown order, one of the other kind, or one not
+// of the resident the request names ("userId", when it names one) gives no element. A goods order submitted
+// with coupons carries the kind of its (first) coupon as "cpType".
 //
 // "saveEvaluations" (POST "goodsId", "userId", "userName", "content", "orderId", "picId") keeps a comment on
 // one line of a completed order of that resident and marks the line commented; once every line is, the

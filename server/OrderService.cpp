@@ -3,6 +3,7 @@
 #include "server/CouponService.h"
 #include "server/HomeServicesService.h"
 #include "server/RequestContext.h"
+#include "server/RequestChecks.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
@@ -247,6 +248,8 @@ Reply OrderService::cancelOrder(const RecordedRequest& request)
 {
     std::lock_guard lock(m_mutex);
     auto* found = find(request.param("orderId").value_or(""));
+    if (found && RequestChecks::namesAnotherResident(request, found->owner))
+        found = nullptr;
     bool done = false;
     if (found) {
         auto state = field(found->fields, "state");
@@ -269,7 +272,8 @@ Reply OrderService::confirmOrder(const RecordedRequest& request)
 {
     std::lock_guard lock(m_mutex);
     auto* found = find(request.param("orderId").value_or(""));
-    bool done = found && !found->service && field(found->fields, "state") == "待收货";
+    bool done = found && !RequestChecks::namesAnotherResident(request, found->owner) && !found->service
+        && field(found->fields, "state") == "待收货";
     if (done) {
         setState(*found, "已完成", "5");
         found->fields["ifPay"] = "1";
@@ -284,6 +288,8 @@ Reply OrderService::orderTrack(const RecordedRequest& request) const
     for (auto& each : m_orders) {
         if (field(each.fields, "orderId") != request.param("orderId").value_or(""))
             continue;
+        if (RequestChecks::namesAnotherResident(request, each.owner))
+            break;
         for (auto& step : each.track)
             body += element("result", step);
         break;

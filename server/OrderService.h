@@ -28,7 +28,8 @@ class WeChatPayService;
 // "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling, making the coupons it
 // spent usable again, and answers "1";
 // "confirmOrder" (GET "orderId") completes an order on its way and answers "1"; both answer "0" otherwise.
-// "getOrderTrack" ("orderId") answers the steps as "result" elements under another root.
+// "getOrderTrack" ("orderId") answers the steps as "result" elements under another root. A request of these
+// three that names a resident ("userId") other than the order's is answered as one of an unknown order.
 //
 // Payment is never taken on the app's word: "payOrderByOrderNo" (POST "orderNo", a goods order) and
 // "payOrder" (POST "orderId", a service order) mark an order paid only when the simulated wallet paid its

@@ -3,6 +3,7 @@
 
 #include "server/CouponService.h"
 #include "server/GoodsService.h"
+#include "server/RequestChecks.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
@@ -96,6 +97,12 @@ Reply listReply(const std::string& result, const std::string& orderId, const std
 
 Reply refused(const std::string& errorMsg) { return listReply("0", "", "", errorMsg); }
 
+// The texts that the order keeps and shows, each bounded as the order pages bound them (the remark to
+// 200 characters) or as a name, phone or address can be.
+constexpr RequestChecks::Bound kTextBounds[] { { "receiveName", "收货人", 50 }, { "receiveTelphone", "收货人电话", 20 },
+    { "address", "收货地址", 200 }, { "content", "备注", 200, true }, { "userName", "用户名", 50 },
+    { "projectName", "小区名称", 100 }, { "deliveryType", "配送方式", 100 } };
+
 // What the order pages send while no delivery method is chosen: free delivery, or the buy-now page's prompt.
 constexpr const char* kFreeDelivery = "全场包邮";
 constexpr const char* kNoDeliveryChosen = "请选择配送方式";
@@ -136,7 +143,9 @@ OrderSubmitService::OrderSubmitService(const std::filesystem::path&, OrderServic
 
 void OrderSubmitService::install(StandInServer& server)
 {
-    server.handle(kSubmitPath, [this](const RecordedRequest& request) { return uploadOrderDetailForGoodsModel(request); });
+    server.handle(
+        kSubmitPath, [this](const RecordedRequest& request) { return uploadOrderDetailForGoodsModel(request); },
+        refused);
 }
 
 void OrderSubmitService::refuseSeller(const std::string& sellerId, const std::string& errorMsg)
@@ -207,6 +216,8 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     auto payType = param("payType");
     if (userId.empty() || sellerId.empty() || mainOrderNo.empty() || subOrderNo.empty())
         return refused("订单信息不完整");
+    if (auto problem = RequestChecks::boundProblem(request, kTextBounds))
+        return refused(*problem);
     {
         // A repeat is answered before anything is priced again: its coupons are spent and its prices may have
         // changed since.
@@ -241,6 +252,8 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
             return refused("商品不属于该商家");
         if (goods->field("isPutGoods") != "1")
             return refused("商品已下架");
+        if (!RequestChecks::offersStyle(goods->field("standardModel"), line.style))
+            return refused("商品规格有误");
         if (StoreService::cents(goods->field("goodsPrice")) != line.priceCents)
             return refused("商品价格已变动");
         if (line.specialCents
@@ -334,6 +347,8 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     // A main number is the resident's who first used it: a payment of it pays that resident's orders only.
     if (!m_orders.numbersFreeFor(userId, { mainOrderNo, subOrderNo }))
         return refused("订单号已被使用");
+    // The order's detail names the kind of its first coupon; several are all welfare coupons.
+    auto couponType = m_coupons && !spent.empty() ? m_coupons->couponKind(userId, spent.front()) : std::string();
     if (m_coupons && !spent.empty() && !m_coupons->spendCoupons(userId, spent, subOrderNo))
         return refused("优惠券不可用");
     for (auto& goodsId : specials)
@@ -347,8 +362,8 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
     order.fields = { { "orderId", sub.orderId }, { "orderNum", subOrderNo }, { "state", online ? "待付款" : "待发货" },
         { "stateId", online ? "1" : "2" }, { "createDate", now() }, { "payment", payType }, { "ifPay", "0" },
         { "asState", "0" }, { "money", yuan(due) }, { "sendMoney", yuan(deliveryCents) },
-        { "couponsId", joined(spent) }, { "couponsMoney", yuan(discount) }, { "sellerId", sellerId },
-        { "sellerName", sellerName }, { "materials", materials }, { "goodsIds", goodsIds },
+        { "couponsId", joined(spent) }, { "couponsMoney", yuan(discount) }, { "cpType", couponType },
+        { "sellerId", sellerId }, { "sellerName", sellerName }, { "materials", materials }, { "goodsIds", goodsIds },
         { "goodsPictures", goodsPictures }, { "reviews", "0" }, { "moduleType", "1" }, { "userId", userId },
         { "projectName", param("projectName") }, { "address", param("address") }, { "linkName", param("receiveName") },
         { "linkTel", param("receiveTelphone") }, { "remarks", param("content") },

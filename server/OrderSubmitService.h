@@ -24,9 +24,10 @@ struct Reply;
 // under its sub-order number, so that my-orders lists it; the main number that it was sent under lets
 // "payOrderByOrderNo" pay every sub-order of one submission together. It answers
 // "<list><result>1</result><orderId>…</orderId><orderNo>…</orderNo></list>", or result "0" with an "errorMsg"
-// when it refuses: no resident, no seller, no main or sub-order number, no goods line or one that the
-// catalogue does not hold or that does not belong to the seller, a count that is not a whole number from 1 to
-// 999, a money text that is not an amount, a delivery method that the goods do not offer, coupons
+// when it refuses: no resident, no seller, no main or sub-order number, a text past its bound (the remark 200
+// characters, the receiver 50, …) or holding a character it may not, no goods line or one that the catalogue
+// does not hold, that does not belong to the seller or in a style the goods lacks, a count that is not a whole
+// number from 1 to 999, a money text that is not an amount, a delivery method that the goods do not offer, coupons
 // ("couponsId", cpIds joined by ",") that are not the resident's usable ones of that seller (or several that
 // are not all welfare coupons), amounts that differ from its own ("sendMoney" the method's price, "couponsMoney"
 // what the coupons take off by their rules, "payMoney" goods at catalogue prices plus delivery less that), a
@@ -34,7 +35,7 @@ struct Reply;
 // be refused, and a main or sub-order number that another resident's orders use (a number is the resident's who
 // first used it). An accepted sub-order uses up the coupons that took money off it (the others stay usable, and
 // its "couponsId" names only the spent ones), takes the resident's special units and keeps the amounts worked
-// out here. A sub-order number already recorded is answered with its order when the same submission comes again
+// out here, and the kind of its first coupon as "cpType". A sub-order number already recorded is answered with its order when the same submission comes again
 // (its reply was lost), and refused as "订单已提交" for anything else.
 class OrderSubmitService : public ServiceModule {
 public:

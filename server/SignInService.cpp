@@ -68,6 +68,15 @@ std::optional<SignInService::Record> SignInService::resident(const std::string& 
     return found ? std::optional<Record>(*found) : std::nullopt;
 }
 
+bool SignInService::isResident(const std::string& userId) const
+{
+    std::lock_guard lock(m_mutex);
+    return !userId.empty() && std::any_of(m_records.begin(), m_records.end(), [&userId](const Record& record) {
+        auto id = record.find("userId");
+        return id != record.end() && id->second == userId;
+    });
+}
+
 const SignInService::Record* SignInService::find(const std::string& mobile) const
 {
     if (mobile.empty())

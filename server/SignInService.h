@@ -38,6 +38,8 @@ public:
 
     // The resident whose account is the mobile number, if any.
     std::optional<Record> resident(const std::string& mobile) const;
+    // Whether a resident, seeded or registered since, has this user id.
+    bool isResident(const std::string& userId) const;
 
     Reply registerOwnerByOpenid(const RecordedRequest& request);
 

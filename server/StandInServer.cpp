@@ -3,6 +3,7 @@
 #include "server/DemoPictures.h"
 #include "server/OperatorHttpServer.h"
 #include "server/OperatorStore.h"
+#include "server/RequestChecks.h"
 #include "server/RequestContext.h"
 
 #include <algorithm>
@@ -248,8 +249,13 @@ bool StandInServer::start(int port)
     if (m_server)
         return false;
     DemoPictures::prepare();
-    std::unique_ptr<httplib::Server> server = std::make_unique<OperatorHttpServer>();
+    auto server = std::make_unique<OperatorHttpServer>();
     server->set_payload_max_length(maximumBodyLength);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_headTimeout)
+            server->setHeadTimeout(*m_headTimeout);
+    }
 
     auto plain = [this](const httplib::Request& request, httplib::Response& response) {
         serve(request, request.body, response);
@@ -288,6 +294,7 @@ bool StandInServer::start(int port)
         = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0)
         return false;
+    server->lengthenAcceptQueue();
 
     {
         std::lock_guard lock(m_mutex);
@@ -334,10 +341,11 @@ void StandInServer::script(const std::string& path, Reply reply)
     m_scripts[path] = std::move(reply);
 }
 
-void StandInServer::handle(const std::string& path, Handler handler)
+void StandInServer::handle(const std::string& path, Handler handler, Refusal refusal)
 {
     std::lock_guard lock(m_mutex);
     m_handlers[path] = std::move(handler);
+    m_refusals[path] = std::move(refusal);
 }
 
 void StandInServer::clearScripts()
@@ -345,6 +353,7 @@ void StandInServer::clearScripts()
     std::lock_guard lock(m_mutex);
     m_scripts.clear();
     m_handlers.clear();
+    m_refusals.clear();
 }
 
 void StandInServer::setDataDirectory(const fs::path& dir)
@@ -371,6 +380,12 @@ void StandInServer::setReplyDelay(std::chrono::milliseconds delay)
         m_replyDelay = delay;
     }
     m_stopCondition.notify_all();
+}
+
+void StandInServer::setHeadTimeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard lock(m_mutex);
+    m_headTimeout = timeout;
 }
 
 void StandInServer::setRequestObserver(std::function<void(const RecordedRequest&)> observer)
@@ -469,16 +484,22 @@ void StandInServer::serve(const httplib::Request& request, std::string body, htt
 Reply StandInServer::answer(const RecordedRequest& request)
 {
     Handler handler;
+    Refusal refusal;
     std::optional<Reply> scripted;
     {
         std::lock_guard lock(m_mutex);
-        if (auto found = m_handlers.find(request.path); found != m_handlers.end())
+        if (auto found = m_handlers.find(request.path); found != m_handlers.end()) {
             handler = found->second;
-        else if (auto script = m_scripts.find(request.path); script != m_scripts.end())
+            refusal = m_refusals[request.path];
+        } else if (auto script = m_scripts.find(request.path); script != m_scripts.end()) {
             scripted = script->second;
+        }
     }
-    if (handler)
+    if (handler) {
+        if (auto problem = RequestChecks::textProblem(request))
+            return refusal ? refusal(*problem) : textReply(400, *problem + "\n");
         return answerStored(handler, request);
+    }
     if (scripted)
         return *scripted;
 
@@ -545,7 +566,8 @@ size_t StandInServer::restoreFrom(OperatorStore& store)
             if (auto found = m_handlers.find(entry.request.path); found != m_handlers.end())
                 handler = found->second;
         }
-        if (!handler)
+        // A request kept before its texts were checked is refused now, as it would be if it came again.
+        if (!handler || RequestChecks::textProblem(entry.request))
             continue;
         RequestContext::Scope scope(
             RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed, true);

@@ -56,6 +56,8 @@ struct Reply {
 class StandInServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
+    // The answer to a request that RequestChecks refuses before its handler runs, given the errorMsg.
+    using Refusal = std::function<Reply(const std::string& errorMsg)>;
 
     StandInServer();
     ~StandInServer();
@@ -70,8 +72,9 @@ public:
 
     // A fixed reply for one path (without leading "/"); replaces an earlier one.
     void script(const std::string& path, Reply reply);
-    // A computed reply for one path.
-    void handle(const std::string& path, Handler handler);
+    // A computed reply for one path. A request whose texts RequestChecks refuses never reaches the handler:
+    // it is answered by the refusal, in the operation's own reply form, or else 400 with the errorMsg as text.
+    void handle(const std::string& path, Handler handler, Refusal refusal = {});
     // Forgets the scripted replies and the handlers.
     void clearScripts();
 
@@ -88,6 +91,9 @@ public:
     // Every reply waits this long after its request came (on top of a scripted reply's own delay), as a slow
     // operator's would. A new delay applies to the replies already waiting too; stop() ends every wait.
     void setReplyDelay(std::chrono::milliseconds delay);
+    // How long a connection may take to send its request head before it is closed unanswered; for the
+    // servers started from then on.
+    void setHeadTimeout(std::chrono::milliseconds timeout);
 
     // Answers the store's requests again through the handlers, each at its first instant and with its first
     // random seed, dropping the replies; from then on every request a handler answers is written through to the
@@ -120,12 +126,14 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, Reply> m_scripts;
     std::map<std::string, Handler> m_handlers;
+    std::map<std::string, Refusal> m_refusals;
     std::vector<RecordedRequest> m_requests;
     std::filesystem::path m_dataDir;
     std::filesystem::path m_uploadDir;
     bool m_ownsUploadDir { false };
     bool m_recording { true };
     std::chrono::milliseconds m_replyDelay { 0 };
+    std::optional<std::chrono::milliseconds> m_headTimeout;
     bool m_stopping { false };
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;

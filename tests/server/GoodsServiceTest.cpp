@@ -48,6 +48,10 @@ protected:
               "</catalogue>");
         writeFile(dataDir / "seed/favourites.xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><favourites><owner><userId>1001</userId></owner></favourites>");
+        // The residents the sign-in knows; a cart is kept for them only.
+        writeFile(dataDir / "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><list><userId>1001</userId><userAccount>13800138000"
+            "</userAccount></list><list><userId>1002</userId><userAccount>13800138002</userAccount></list></root>");
         writeFile(dataDir / "kvtapp/rest/goodsModuleInfo/getShoppingsDetail.xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list><goods><projectId>7</projectId><goodsId>X9</goodsId>"
             "<standardModel>s</standardModel><shopGoodsCount>2</shopGoodsCount><goodsName>旧</goodsName></goods></list>");
@@ -172,6 +176,9 @@ TEST_F(MallServicesTest, CartRefusals)
         const char* query;
     } cases[] {
         { "no resident", "userId=&projectId=7&goodsId=G1&goodsNum=1&goodsModel=红" },
+        { "a user the sign-in does not know", "userId=9999&projectId=7&goodsId=G1&goodsNum=1&goodsModel=红" },
+        { "a style holding a control character",
+            "userId=1001&projectId=7&goodsId=G1&goodsNum=1&goodsModel=%E7%BA%A2%01" },
         { "unknown goods", "userId=1001&projectId=7&goodsId=NOPE&goodsNum=1&goodsModel=" },
         { "off the shelf", "userId=1001&projectId=7&goodsId=G3&goodsNum=1&goodsModel=小" },
         { "style the goods lacks", "userId=1001&projectId=7&goodsId=G1&goodsNum=1&goodsModel=绿" },
@@ -187,6 +194,20 @@ TEST_F(MallServicesTest, CartRefusals)
     EXPECT_EQ(cartLines("1001"), (std::vector<std::string> { "7/X9/s/2" }));
     services->module<CartService>().refuseSaves(false);
     EXPECT_EQ(save("userId=1001&projectId=7&goodsId=G1&goodsNum=1&goodsModel=红"), "1");
+}
+
+TEST_F(MallServicesTest, CartsAreKeptForTheResidentsTheSignInKnowsOnly)
+{
+    EXPECT_TRUE(cartLines("9999").empty()) << "no demo cart is handed to a user nobody registered";
+    EXPECT_EQ(save("userId=9999&projectId=7&goodsId=G1&goodsNum=1&goodsModel=红"), "0");
+
+    // A phone the stand-in does not know registers a resident, whose cart is kept from then on.
+    auto signedIn
+        = XmlReader::getArrayFromXML(get("crmServiceInfo/registerOwnerByOpenid?openid=13900000001&type=2"), "list");
+    ASSERT_EQ(signedIn.size(), 1u);
+    auto userId = signedIn[0]["userId"];
+    EXPECT_EQ(save("userId=" + userId + "&projectId=7&goodsId=G1&goodsNum=1&goodsModel=红"), "1");
+    EXPECT_EQ(cartLines(userId), (std::vector<std::string> { "7/X9/s/2", "7/G1/红/1" }));
 }
 
 TEST(MallDemoCatalogue, EveryGoodsPictureIsDrawn)

@@ -246,3 +246,29 @@ TEST_F(OperatorStoreTest, ADamagedStoreIsKeptAsideAndTheDemoStartsFromTheSeed)
 }
 
 }
+
+// A store kept before the stand-in checked texts may hold requests it refuses now: a restart leaves them out, as
+// it would refuse them if they came again.
+TEST_F(OperatorStoreTest, AKeptRequestWhoseTextsAreRefusedNowIsNotReplayed)
+{
+    {
+        auto store = operatorstub::OperatorStore::open(storeFile);
+        ASSERT_TRUE(store);
+        operatorstub::RecordedRequest save;
+        save.method = "POST";
+        save.path = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+        save.params = { { "userId", "1001" }, { "projectId", "7" }, { "goodsId", "G1002" }, { "goodsModel", "1L" },
+            { "goodsNum", "2" } };
+        ASSERT_TRUE(store->append({ save, 1'700'000'000'000, 1 }));
+        save.params[4].second = "3";
+        save.params.emplace_back("rst", std::string("x\0y", 3));
+        ASSERT_TRUE(store->append({ save, 1'700'000'001'000, 2 }));
+    }
+    OperatorRun run(storeFile, uploads);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.replayed, 1u);
+    auto cart = run.post("kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "userId=1001&projectId=7");
+    EXPECT_NE(
+        cart.find("<goodsId>G1002</goodsId><standardModel>1L</standardModel><shopGoodsCount>2<"), std::string::npos)
+        << cart;
+}

@@ -149,6 +149,39 @@ TEST_F(OrderDetailServiceTest, DetailGivesEachKindItsElementAndTheLinesInTheDeta
     }
 }
 
+// The order operations take no resident; a request that names one anyway is answered for that resident's
+// own orders only.
+TEST_F(OrderDetailServiceTest, ARequestNamingAResidentReachesOnlyTheirOrders)
+{
+    struct Case {
+        std::string path, query;
+        bool answered;
+    };
+    const std::string confirm = "/" + std::string(OrderService::kConfirmPath);
+    const std::string track = "/" + std::string(OrderService::kTrackPath);
+    const Case cases[] = {
+        { kDetail, "orderId=D1", true },
+        { kDetail, "orderId=D1&userId=1001", true },
+        { kDetail, "orderId=D1&userId=2002", false },
+        { kDetail, "orderId=D3&userId=2002", true },
+        { kDetail, "orderId=D1&userId=", false },
+        { kGroupBuyDetail, "orderId=T1&userId=2002", false },
+        { kGroupBuyDetail, "orderId=T1&userId=1001", true },
+        { track, "orderId=D1&userId=2002", false },
+        { track, "orderId=D1&userId=1001", true },
+        { confirm, "orderId=D2&userId=2002", false },
+        { confirm, "orderId=D2&userId=1001", true },
+    };
+    orders().changeOrder("D1", [](OrderService::Order& order) { order.track = { { { "content", "已签收" } } }; });
+    for (auto& c : cases) {
+        auto result = client->Get(c.path + "?" + c.query);
+        ASSERT_TRUE(result);
+        bool answered = says(result->body, "<crmOrder>") || says(result->body, "<groupBuyOrder>")
+            || says(result->body, "已签收") || says(result->body, "<string>1</string>");
+        EXPECT_EQ(answered, c.answered) << c.path << "?" << c.query;
+    }
+}
+
 TEST_F(OrderDetailServiceTest, CommentMarksItsLineAndTheOrderOnceEveryLineIsCommented)
 {
     upload("f1");

@@ -5,7 +5,9 @@
 #include "server/FavouritesService.h"
 #include "server/GoodsService.h"
 #include "server/HomeServicesService.h"
+#include "server/OrderDetailService.h"
 #include "server/OrderService.h"
+#include "server/SuggestionService.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
 
@@ -25,18 +27,19 @@ using operatorstub::OrderSubmitService;
 
 using Form = std::vector<std::pair<std::string, std::string>>;
 
-// The submission and order modules over three goods of two sellers (G1 with a special price of 3.00 for
-// its first unit and two delivery methods, G3 off the shelf), the resident's coupons, no seeded orders, and
-// the wallet's ledger in the test's home.
+// The submission and order modules over three goods of two sellers (G1 in red or blue with a special price of
+// 3.00 for its first unit and two delivery methods, G2 in one size, G3 without styles and off the shelf), the
+// resident's coupons, no seeded orders, and the wallet's ledger in the test's home.
 class OrderSubmitServiceTest : public OperatorTest {
 protected:
     void SetUp() override
     {
         auto one = [](const std::string& id, const std::string& seller, const std::string& price,
-                       const std::string& shelf, const std::string& special, const std::string& delivery) {
-            return "<goods><goodsId>" + id + "</goodsId><goodsName>n" + id + "</goodsName><goodsPrice>" + price
-                + "</goodsPrice><sellerId>" + seller + "</sellerId><sellerName>店" + seller
-                + "</sellerName><isPutGoods>" + shelf + "</isPutGoods><specialOfferStatus>"
+                       const std::string& shelf, const std::string& special, const std::string& delivery,
+                       const std::string& styles) {
+            return "<goods><goodsId>" + id + "</goodsId><goodsName>n" + id + "</goodsName><standardModel>" + styles
+                + "</standardModel><goodsPrice>" + price + "</goodsPrice><sellerId>" + seller + "</sellerId><sellerName>店"
+                + seller + "</sellerName><isPutGoods>" + shelf + "</isPutGoods><specialOfferStatus>"
                 + (special.empty() ? "0" : "1") + "</specialOfferStatus><specialOfferBuy>0</specialOfferBuy>"
                 + "<specialOfferPrice>" + special + "</specialOfferPrice><goodsUrl>p/" + id + ".jpg,p/" + id
                 + "-2.jpg</goodsUrl><deliveryType>" + delivery + "</deliveryType><moduleType>1</moduleType>"
@@ -44,8 +47,9 @@ protected:
         };
         writeFile(dataDir / "seed" / "goods.xml",
             "<catalogue><category><gcId>K1</gcId><gcName>生鲜</gcName></category>"
-                + one("G1", "S1", "5.00", "1", "3.00", "1@tazu@送货上门@tazu@5.00,2@tazu@到店自提@tazu@0.00")
-                + one("G2", "S2", "12.50", "1", "", "") + one("G3", "S2", "1.00", "0", "", "") + "</catalogue>");
+                + one("G1", "S1", "5.00", "1", "3.00", "1@tazu@送货上门@tazu@5.00,2@tazu@到店自提@tazu@0.00", "红,蓝")
+                + one("G2", "S2", "12.50", "1", "", "", "大") + one("G3", "S2", "1.00", "0", "", "", "")
+                + "</catalogue>");
         // The resident's coupons: welfare C1 and C2 (2.00 each) and C8 (20.00) for every seller; of seller S1
         // C3 (30.00 off from 100.00 spent), C5 (85% paid from 5.00), C6 (buy G1, get one more), C7 (used) and
         // the cash coupon C9 (3.00 off above 10.00); of seller S2 the cash coupon C4.
@@ -290,16 +294,18 @@ TEST_F(OrderSubmitServiceTest, RefusesWhatTheCatalogueAndTheSumsDoNotBear)
         { "negative amount", with(with(base, "couponsMoney", "20.00"), "payMoney", "-7.00"), "订单金额有误" },
         { "discount above goods and delivery", with(with(base, "couponsMoney", "20.00"), "payMoney", "0.00"),
             "订单金额有误" },
-        { "scripted seller", { { "sellerId", "S2" }, { "goodsIds", "G2:1:大:12.50" }, { "userId", "1001" },
-                                 { "receiveName", "a" }, { "receiveTelphone", "1" }, { "payType", "0" },
-                                 { "payMoney", "12.50" }, { "sendMoney", "0.00" }, { "mOrderNo", "M3" },
-                                 { "sOrderNo", "S32" }, { "couponsMoney", "0.00" } },
+        { "scripted seller",
+            { { "sellerId", "S2" }, { "goodsIds", "G2:1:大:12.50" }, { "userId", "1001" }, { "receiveName", "a" },
+                { "receiveTelphone", "1" }, { "payType", "0" }, { "payMoney", "12.50" }, { "sendMoney", "0.00" },
+                { "mOrderNo", "M3" }, { "sOrderNo", "S32" }, { "couponsMoney", "0.00" } },
             "商家暂停营业" },
-        { "off the shelf", { { "sellerId", "S2" }, { "goodsIds", "G3:1::1.00" }, { "userId", "1001" },
-                               { "receiveName", "a" }, { "receiveTelphone", "1" }, { "payType", "0" },
-                               { "payMoney", "1.00" }, { "sendMoney", "0.00" }, { "mOrderNo", "M3" },
-                               { "sOrderNo", "S33" }, { "couponsMoney", "0.00" } },
+        { "off the shelf",
+            { { "sellerId", "S2" }, { "goodsIds", "G3:1::1.00" }, { "userId", "1001" }, { "receiveName", "a" },
+                { "receiveTelphone", "1" }, { "payType", "0" }, { "payMoney", "1.00" }, { "sendMoney", "0.00" },
+                { "mOrderNo", "M3" }, { "sOrderNo", "S33" }, { "couponsMoney", "0.00" } },
             "商品已下架" },
+        { "style the goods lacks", with(base, "goodsIds", "G1:2:NOPE:5.00:3.00"), "商品规格有误" },
+        { "no style for a styled goods", with(base, "goodsIds", "G1:2::5.00:3.00"), "商品规格有误" },
     };
     for (auto& each : cases) {
         auto reply = send(each.form);
@@ -319,6 +325,94 @@ TEST_F(OrderSubmitServiceTest, RefusesWhatTheCatalogueAndTheSumsDoNotBear)
     submit->refuseSeller("S2", "");
     EXPECT_EQ(send(cases[15].form)["result"], "1");
     EXPECT_EQ(orders->orders().size(), 3u);
+}
+
+// What a real service refuses before it keeps anything: texts that are not UTF-8 or hold NUL or control
+// characters (in any field, read or not), and texts past their bounds.
+TEST_F(OrderSubmitServiceTest, RefusesTextsARealServiceWouldNotKeep)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string value;
+        std::string errorMsg;
+    };
+    const std::string fifty(50, 'a');
+    std::string twoHundred;
+    for (int i = 0; i < 200; ++i)
+        twoHundred += "字";
+    const Case cases[] = {
+        { "NUL in the receiver", "receiveName", std::string("张\0三", 7), "请求含有无效字符" },
+        { "a control character in the remark", "content", "放门口\x01", "请求含有无效字符" },
+        { "DEL in the address", "address", "阳光花园\x7F", "请求含有无效字符" },
+        { "a broken sequence", "receiveName", "\xC3\x28", "请求含有无效字符" },
+        { "a lone continuation byte", "projectName", "\x80", "请求含有无效字符" },
+        { "an overlong slash", "address", "\xC0\xAF", "请求含有无效字符" },
+        { "a surrogate", "receiveName", "\xED\xA0\x80", "请求含有无效字符" },
+        { "past U+10FFFF", "receiveName", "\xF4\x90\x80\x80", "请求含有无效字符" },
+        { "a cut sequence", "receiveName", "张\xE4\xB8", "请求含有无效字符" },
+        { "a field nobody reads", "rst", std::string("x\0", 2), "请求含有无效字符" },
+        { "3 MB of receiver", "receiveName", std::string(3 << 20, 'a'), "请求内容过长" },
+        { "a line break in the receiver", "receiveName", "张\n三", "收货人含有无效字符" },
+        { "a tab in the phone", "receiveTelphone", "138\t0000", "收货人电话含有无效字符" },
+        { "a receiver of 51", "receiveName", fifty + "a", "收货人不能超过50字" },
+        { "a remark of 201", "content", twoHundred + "字", "备注不能超过200字" },
+        { "a phone of 21", "receiveTelphone", std::string(21, '1'), "收货人电话不能超过20字" },
+        { "an address of 201", "address", std::string(201, 'a'), "收货地址不能超过200字" },
+    };
+    int number = 0;
+    for (auto& c : cases) {
+        auto subNo = "ST" + std::to_string(++number);
+        auto reply = send(with(subOrder("MT", subNo), c.key, c.value));
+        EXPECT_EQ(reply["result"], "0") << c.name;
+        EXPECT_EQ(reply["errorMsg"], c.errorMsg) << c.name;
+    }
+    EXPECT_TRUE(orders->orders().empty());
+    EXPECT_TRUE(coupons->usableCoupon("1001", "C1")) << "a refused order spends no coupon";
+
+    // At their bounds, with the line breaks a remark may hold, the texts are kept and the list still reads.
+    const std::string remark = "放门口\n\t" + twoHundred.substr(0, 195 * 3);
+    auto form = with(with(subOrder("MT", "ST99"), "receiveName", fifty), "content", remark);
+    EXPECT_EQ(send(form)["result"], "1");
+    auto list = client->Get("/kvtapp/rest/goodsModuleInfo/getOrderList?userId=1001&orderType=0&pageNum=1&perSize=10");
+    ASSERT_TRUE(list);
+    auto rows = XmlReader::getArrayFromXML(list->body, "crmOrder");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["linkName"], fifty);
+    EXPECT_EQ(rows[0]["remarks"], remark);
+}
+
+TEST_F(OrderSubmitServiceTest, TheOrderDetailNamesTheKindOfItsCoupon)
+{
+    operatorstub::SuggestionService files(dataDir);
+    operatorstub::OrderDetailService details(*orders, files);
+    details.install(server);
+    struct Case {
+        const char* name;
+        Form changes;
+        std::string cpType;
+    };
+    // G1 x2 costs 8.00 with delivery 5.00.
+    const Case cases[] = {
+        { "a welfare coupon", {}, "5" },
+        { "a discount coupon", { { "couponsId", "C5" }, { "couponsMoney", "1.20" }, { "payMoney", "11.80" } }, "2" },
+        { "no coupon", { { "couponsId", "" }, { "couponsMoney", "0.00" }, { "payMoney", "13.00" } }, "" },
+    };
+    int number = 0;
+    for (auto& c : cases) {
+        auto suffix = std::to_string(++number);
+        auto form = subOrder("MK" + suffix, "SK" + suffix);
+        for (auto& [key, value] : c.changes)
+            form = with(form, key, value);
+        auto accepted = send(form);
+        ASSERT_EQ(accepted["result"], "1") << c.name << ": " << accepted["errorMsg"];
+        auto detail = client->Get(
+            "/" + std::string(operatorstub::OrderDetailService::kDetailPath) + "?orderId=" + accepted["orderId"]);
+        ASSERT_TRUE(detail);
+        auto records = XmlReader::getArrayFromXML(detail->body, "crmOrder");
+        ASSERT_EQ(records.size(), 1u) << c.name;
+        EXPECT_EQ(records[0]["cpType"], c.cpType) << c.name;
+    }
 }
 
 TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)

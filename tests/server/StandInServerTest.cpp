@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -347,4 +348,66 @@ TEST(StandInServerLifecycle, StartsOnLoopbackStopsAndStartsAgain)
     auto result = client.Get("/anything");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 404);
+}
+
+// Texts a real service refuses never reach a handler: the operation's own refusal answers them, or 400 with
+// the reason where it has none. Scripted replies and files are not handlers and are answered as they are.
+TEST_F(OperatorTest, HandlersNeverSeeTextsARealServiceRefuses)
+{
+    std::atomic<int> handled = 0;
+    server.handle("kvtapp/plain", [&](const operatorstub::RecordedRequest&) {
+        ++handled;
+        return makeReply(200, "text/plain", "kept");
+    });
+    server.handle(
+        "kvtapp/own", [&](const operatorstub::RecordedRequest&) { return makeReply(200, "text/plain", "kept"); },
+        [](const std::string& errorMsg) {
+            return makeReply(200, "text/xml", "<errorMsg>" + errorMsg + "</errorMsg>");
+        });
+    server.script("kvtapp/scripted", makeReply(200, "text/plain", "scripted"));
+
+    std::string tenThousand;
+    for (int i = 0; i < 10'000; ++i)
+        tenThousand += "字";
+    struct Case {
+        const char* name;
+        std::string key, value;
+        std::string refusal; // empty: taken
+    };
+    const Case cases[] = {
+        { "Chinese, an emoji and the last code point", "v", "张三😀\xF4\x8F\xBF\xBF", "" },
+        { "tab and line breaks", "v", "a\tb\r\nc", "" },
+        { "a character past the control ones", "v", "\xC2\x80\xC2\x9F", "" },
+        { "10,000 characters", "v", tenThousand, "" },
+        { "10,001 characters", "v", tenThousand + "a", "请求内容过长" },
+        { "NUL", "v", std::string("a\0b", 3), "请求含有无效字符" },
+        { "escape", "v", "\x1B[31m", "请求含有无效字符" },
+        { "DEL", "v", "\x7F", "请求含有无效字符" },
+        { "U+FFFE", "v", "\xEF\xBF\xBE", "请求含有无效字符" },
+        { "Latin-1", "v", "caf\xE9", "请求含有无效字符" },
+        { "a five-byte form", "v", "\xF8\x88\x80\x80\x80", "请求含有无效字符" },
+        { "an overlong NUL", "v", "\xC0\x80", "请求含有无效字符" },
+        { "a line break in a name", "a\nb", "1", "请求含有无效字符" },
+        { "a name of 101", std::string(101, 'k'), "1", "请求内容过长" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto body = formEncode(c.key) + "=" + formEncode(c.value);
+        handled = 0;
+        auto plain = client->Post("/kvtapp/plain", body, "application/x-www-form-urlencoded");
+        auto own = client->Post("/kvtapp/own", body, "application/x-www-form-urlencoded");
+        auto scripted = client->Post("/kvtapp/scripted", body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(plain && own && scripted);
+        EXPECT_EQ(scripted->body, "scripted");
+        if (c.refusal.empty()) {
+            EXPECT_EQ(plain->status, 200);
+            EXPECT_EQ(handled, 1);
+            EXPECT_EQ(own->body, "kept");
+        } else {
+            EXPECT_EQ(plain->status, 400);
+            EXPECT_EQ(plain->body, c.refusal + "\n");
+            EXPECT_EQ(handled, 0);
+            EXPECT_EQ(own->body, "<errorMsg>" + c.refusal + "</errorMsg>");
+        }
+    }
 }
