@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using operatorstub::OrderService;
 
-const fs::path demoData = fs::path(__FILE__).parent_path() / "../../server/demo";
+const fs::path demoSeed = fs::path(__FILE__).parent_path() / "../../server/demo";
 const std::vector<std::string> residents { "1001", "1100", "1200" };
 constexpr const char* kWeChatAppId = "wx0000000000000000";
 constexpr const char* kWeChatMerchant = "1900000109";
@@ -72,10 +72,10 @@ std::vector<std::string> split(const std::string& text, char separator)
 // The demo operator keeping its store in a file, as the demo runs it.
 struct Operator {
     Operator(const fs::path& storeFile, const fs::path& uploads, const fs::path& ledger)
-        : services(demoData)
+        : services(demoSeed)
     {
         services.module<OrderService>().setWalletLedger(ledger);
-        server.setDataDirectory(demoData);
+        server.setDataDirectory(demoSeed);
         server.setUploadDirectory(uploads);
         server.setRecording(false);
         services.install(server);
@@ -205,7 +205,10 @@ protected:
                     continue;
                 int64_t count = 1 + static_cast<int64_t>(below(3));
                 auto price = cents(goods.field("goodsPrice"));
-                auto entry = goods.field("goodsId") + ":" + std::to_string(count) + "::" + goods.field("goodsPrice");
+                // The first of its styles, as a line added from a list takes it.
+                auto styles = goods.field("standardModel");
+                auto entry = goods.field("goodsId") + ":" + std::to_string(count) + ":"
+                    + styles.substr(0, styles.find(',')) + ":" + goods.field("goodsPrice");
                 if (goods.field("specialOfferStatus") == "1" && chance(60)) {
                     entry += ":" + goods.field("specialOfferPrice");
                     goodsCents += cents(goods.field("specialOfferPrice")) + (count - 1) * price;
@@ -221,10 +224,10 @@ protected:
                 auto usable = coupons.couponsOf(resident, "1");
                 if (!usable.empty()) {
                     auto id = couponId(pick(usable));
-                    auto worth = coupons.orderDiscountCents(resident, { id }, sellerId, lines, goodsCents);
+                    auto worth = coupons.goodsOrderShares(resident, { id }, { sellerId, lines, goodsCents, 0 });
                     if (worth) {
                         couponIds = id;
-                        off = *worth;
+                        off = worth->front();
                     }
                 }
             }
@@ -641,6 +644,16 @@ protected:
     bool failed { false };
 };
 
-TEST_F(MoneyRoadsTest, TheBooksHoldOnRandomRoads) { walkTheRoads(); }
+TEST_F(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
+{
+    walkTheRoads();
+    // A walk whose submissions were all refused would check nothing: the roads must reach orders and payments.
+    auto orders = op->orders().orders();
+    auto paid = std::count_if(orders.begin(), orders.end(), [&](auto& order) {
+        return !seeded.count(field(order.fields, "orderId")) && field(order.fields, "ifPay") == "1";
+    });
+    EXPECT_GE(accepted.size(), steps / 20) << "orders accepted on the walk of seed " << seed;
+    EXPECT_GE(paid, static_cast<long>(steps / 50)) << "orders paid on the walk of seed " << seed;
+}
 
 }

@@ -197,7 +197,7 @@ TEST_F(OperatorStoreTest, APaymentMadeAfterARefusedNoticeDoesNotPayThatNoticeOnA
     auto ledger = home.path() / "wallet.ledger";
     std::ofstream(ledger) << "";
     const std::string freeDelivery = "%E5%85%A8%E5%9C%BA%E5%8C%85%E9%82%AE";
-    const std::string subOrder = "sellerId=S01&couponsId=&goodsIds=G1010%3A1%3A%3A4.50&deliveryType=" + freeDelivery
+    const std::string subOrder = "sellerId=S01&couponsId=&goodsIds=G1010%3A1%3A1%E6%96%A4%3A4.50&deliveryType=" + freeDelivery
         + "&userId=1001&receiveName=a&receiveTelphone=1&payType=0&payMoney=4.50&sendMoney=0.00&mOrderNo=MR1"
           "&sOrderNo=SR1&couponsMoney=0.00";
     auto notice = [](OperatorRun& run) {

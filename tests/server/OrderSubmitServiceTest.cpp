@@ -34,17 +34,17 @@ class OrderSubmitServiceTest : public OperatorTest {
 protected:
     void SetUp() override
     {
-        auto one = [](const std::string& id, const std::string& seller, const std::string& price,
-                       const std::string& shelf, const std::string& special, const std::string& delivery,
-                       const std::string& styles) {
-            return "<goods><goodsId>" + id + "</goodsId><goodsName>n" + id + "</goodsName><standardModel>" + styles
-                + "</standardModel><goodsPrice>" + price + "</goodsPrice><sellerId>" + seller + "</sellerId><sellerName>店"
-                + seller + "</sellerName><isPutGoods>" + shelf + "</isPutGoods><specialOfferStatus>"
-                + (special.empty() ? "0" : "1") + "</specialOfferStatus><specialOfferBuy>0</specialOfferBuy>"
-                + "<specialOfferPrice>" + special + "</specialOfferPrice><goodsUrl>p/" + id + ".jpg,p/" + id
-                + "-2.jpg</goodsUrl><deliveryType>" + delivery + "</deliveryType><moduleType>1</moduleType>"
-                + "<categoryId>K1</categoryId></goods>";
-        };
+        auto one
+            = [](const std::string& id, const std::string& seller, const std::string& price, const std::string& shelf,
+                  const std::string& special, const std::string& delivery, const std::string& styles) {
+                  return "<goods><goodsId>" + id + "</goodsId><goodsName>n" + id + "</goodsName><standardModel>"
+                      + styles + "</standardModel><goodsPrice>" + price + "</goodsPrice><sellerId>" + seller
+                      + "</sellerId><sellerName>店" + seller + "</sellerName><isPutGoods>" + shelf
+                      + "</isPutGoods><specialOfferStatus>" + (special.empty() ? "0" : "1")
+                      + "</specialOfferStatus><specialOfferBuy>0</specialOfferBuy>" + "<specialOfferPrice>" + special
+                      + "</specialOfferPrice><goodsUrl>p/" + id + ".jpg,p/" + id + "-2.jpg</goodsUrl><deliveryType>"
+                      + delivery + "</deliveryType><moduleType>1</moduleType>" + "<categoryId>K1</categoryId></goods>";
+              };
         writeFile(dataDir / "seed" / "goods.xml",
             "<catalogue><category><gcId>K1</gcId><gcName>生鲜</gcName></category>"
                 + one("G1", "S1", "5.00", "1", "3.00", "1@tazu@送货上门@tazu@5.00,2@tazu@到店自提@tazu@0.00", "红,蓝")
@@ -53,11 +53,11 @@ protected:
         // The resident's coupons: welfare C1 and C2 (2.00 each) and C8 (20.00) for every seller; of seller S1
         // C3 (30.00 off from 100.00 spent), C5 (85% paid from 5.00), C6 (buy G1, get one more), C7 (used) and
         // the cash coupon C9 (3.00 off above 10.00); of seller S2 the cash coupon C4.
-        auto coupon = [](const std::string& id, const std::string& kind, const std::string& seller,
-                          const std::string& rule) {
-            return "<coupons><cpId>" + id + "</cpId><ticketstype>" + kind + "</ticketstype><sellerId>" + seller
-                + "</sellerId>" + rule + "</coupons>";
-        };
+        auto coupon
+            = [](const std::string& id, const std::string& kind, const std::string& seller, const std::string& rule) {
+                  return "<coupons><cpId>" + id + "</cpId><ticketstype>" + kind + "</ticketstype><sellerId>" + seller
+                      + "</sellerId>" + rule + "</coupons>";
+              };
         writeFile(dataDir / "seed" / "coupons.xml",
             "<coupons-seed>" + coupon("C1", "5", "", "<preferentialPrice>2</preferentialPrice><state>1</state>")
                 + coupon("C2", "5", "", "<preferentialPrice>2</preferentialPrice><state>1</state>")
@@ -368,7 +368,8 @@ TEST_F(OrderSubmitServiceTest, RefusesTextsARealServiceWouldNotKeep)
         EXPECT_EQ(reply["errorMsg"], c.errorMsg) << c.name;
     }
     EXPECT_TRUE(orders->orders().empty());
-    EXPECT_TRUE(coupons->usableCoupon("1001", "C1")) << "a refused order spends no coupon";
+    auto usable = couponIds("1001", "1");
+    EXPECT_NE(std::find(usable.begin(), usable.end(), "C1"), usable.end()) << "a refused order spends no coupon";
 
     // At their bounds, with the line breaks a remark may hold, the texts are kept and the list still reads.
     const std::string remark = "放门口\n\t" + twoHundred.substr(0, 195 * 3);
@@ -392,16 +393,16 @@ TEST_F(OrderSubmitServiceTest, TheOrderDetailNamesTheKindOfItsCoupon)
         Form changes;
         std::string cpType;
     };
-    // G1 x2 costs 8.00 with delivery 5.00.
+    // G1 x2 at its full price costs 10.00 with delivery 5.00 (the special unit is had by the first order).
     const Case cases[] = {
         { "a welfare coupon", {}, "5" },
-        { "a discount coupon", { { "couponsId", "C5" }, { "couponsMoney", "1.20" }, { "payMoney", "11.80" } }, "2" },
-        { "no coupon", { { "couponsId", "" }, { "couponsMoney", "0.00" }, { "payMoney", "13.00" } }, "" },
+        { "a discount coupon", { { "couponsId", "C5" }, { "couponsMoney", "1.50" }, { "payMoney", "13.50" } }, "2" },
+        { "no coupon", { { "couponsId", "" }, { "couponsMoney", "0.00" }, { "payMoney", "15.00" } }, "" },
     };
     int number = 0;
     for (auto& c : cases) {
         auto suffix = std::to_string(++number);
-        auto form = subOrder("MK" + suffix, "SK" + suffix);
+        auto form = atFullPrice("MK" + suffix, "SK" + suffix);
         for (auto& [key, value] : c.changes)
             form = with(form, key, value);
         auto accepted = send(form);
@@ -432,9 +433,10 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
             { { "goodsIds", "G1:21:红:5.00:3.00" }, { "couponsId", "C3" }, { "couponsMoney", "119.70" },
                 { "payMoney", "0.00" } },
             "0", "订单金额有误" },
-        { "a coupon below its threshold", { { "couponsId", "C3" }, { "couponsMoney", "30.00" }, { "payMoney", "0.00" } },
-            "0", "订单金额有误" },
-        { "a welfare coupon claimed for more", { { "couponsMoney", "5.00" }, { "payMoney", "8.00" } }, "0", "订单金额有误" },
+        { "a coupon below its threshold",
+            { { "couponsId", "C3" }, { "couponsMoney", "30.00" }, { "payMoney", "0.00" } }, "0", "订单金额有误" },
+        { "a welfare coupon claimed for more", { { "couponsMoney", "5.00" }, { "payMoney", "8.00" } }, "0",
+            "订单金额有误" },
         { "another seller's coupon", { { "couponsId", "C4" }, { "couponsMoney", "3.00" }, { "payMoney", "10.00" } },
             "0", "优惠券不可用" },
         { "a used coupon", { { "couponsId", "C7" }, { "couponsMoney", "3.00" }, { "payMoney", "10.00" } }, "0",
@@ -445,7 +447,8 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
         { "a delivery method the goods do not offer", { { "deliveryType", "专车" } }, "0", "配送方式有误" },
         { "85% paid of 8.00", { { "couponsId", "C5" }, { "couponsMoney", "1.20" }, { "payMoney", "11.80" } }, "1", "" },
         { "buy one, get one", { { "couponsId", "C6" }, { "couponsMoney", "5.00" }, { "payMoney", "8.00" } }, "1", "" },
-        { "two welfare coupons", { { "couponsId", "C1,C2" }, { "couponsMoney", "4.00" }, { "payMoney", "9.00" } }, "1", "" },
+        { "two welfare coupons", { { "couponsId", "C1,C2" }, { "couponsMoney", "4.00" }, { "payMoney", "9.00" } }, "1",
+            "" },
         { "30.00 off 103.00",
             { { "goodsIds", "G1:21:红:5.00:3.00" }, { "couponsId", "C3" }, { "couponsMoney", "30.00" },
                 { "payMoney", "78.00" } },
@@ -453,11 +456,12 @@ TEST_F(OrderSubmitServiceTest, TheStandInPricesCouponsAndDeliveryItself)
         { "a welfare coupon worth more than all",
             { { "couponsId", "C8" }, { "couponsMoney", "13.00" }, { "payMoney", "0.00" } }, "1", "" },
         { "delivery as the buy-now page shows it",
-            { { "couponsId", "" }, { "deliveryType", "送货上门 ¥5.00" }, { "couponsMoney", "0.00" }, { "payMoney", "13.00" } },
+            { { "couponsId", "" }, { "deliveryType", "送货上门 ¥5.00" }, { "couponsMoney", "0.00" },
+                { "payMoney", "13.00" } },
             "1", "" },
         { "no delivery method chosen on the buy-now page",
-            { { "couponsId", "" }, { "deliveryType", "请选择配送方式" }, { "sendMoney", "0.0" }, { "couponsMoney", "0.00" },
-                { "payMoney", "8.00" } },
+            { { "couponsId", "" }, { "deliveryType", "请选择配送方式" }, { "sendMoney", "0.0" },
+                { "couponsMoney", "0.00" }, { "payMoney", "8.00" } },
             "1", "" },
         { "picked up in the store",
             { { "couponsId", "" }, { "deliveryType", "到店自提" }, { "sendMoney", "0.00" }, { "couponsMoney", "0.00" },
@@ -526,8 +530,8 @@ TEST_F(OrderSubmitServiceTest, AMainNumberIsItsFirstResidentsAndItsPaymentPaysOn
         EXPECT_EQ(order.owner, "1001");
 
     // A later sub-order of the same resident under the paid number is not paid by that payment again.
-    auto later
-        = send(with(with(with(subOrder("M1", "S14"), "couponsId", ""), "couponsMoney", "0.00"), "payMoney", "13.00"));
+    auto later = send(
+        with(with(with(atFullPrice("M1", "S14"), "couponsId", ""), "couponsMoney", "0.00"), "payMoney", "15.00"));
     ASSERT_EQ(later["result"], "1");
     EXPECT_EQ(pay("M1")["result"], "0");
     EXPECT_EQ(orders->order(later["orderId"])->fields.at("ifPay"), "0");
@@ -557,7 +561,8 @@ TEST_F(OrderSubmitServiceTest, APaymentPaysWhatItTookOnceAcrossBothWallets)
         client->Post(
             "/" + std::string(OrderService::kCancelPath), "orderId=" + orderId, "application/x-www-form-urlencoded");
     };
-    // Each case: a sub-order of 11.00 under its own main number, what the wallets paid, the notice's answer.
+    // Each case: a sub-order of 15.00 (G1 at its full price, no coupon) under its own main number, what the wallets
+    // paid, the notice's answer.
     struct Case {
         const char* name;
         std::vector<std::string> ledger; // "%" stands for the main number
@@ -565,21 +570,22 @@ TEST_F(OrderSubmitServiceTest, APaymentPaysWhatItTookOnceAcrossBothWallets)
         const char* result;
     };
     const Case cases[] = {
-        { "a cent short", { "alipay % 10.99" }, false, "0" },
-        { "a cent over", { "alipay % 11.01" }, false, "0" },
-        { "its due", { "alipay % 11.00" }, false, "1" },
-        { "its due by WeChat", { "wechat 1100" }, false, "1" },
-        { "WeChat a cent short", { "wechat 1099" }, false, "0" },
-        { "short by Alipay, then its due by WeChat", { "alipay % 10.00", "wechat 1100" }, false, "0" },
-        { "a closed order", { "alipay % 11.00" }, true, "0" },
+        { "a cent short", { "alipay % 14.99" }, false, "0" },
+        { "a cent over", { "alipay % 15.01" }, false, "0" },
+        { "its due", { "alipay % 15.00" }, false, "1" },
+        { "its due by WeChat", { "wechat 1500" }, false, "1" },
+        { "WeChat a cent short", { "wechat 1499" }, false, "0" },
+        { "short by Alipay, then its due by WeChat", { "alipay % 14.00", "wechat 1500" }, false, "0" },
+        { "a closed order", { "alipay % 15.00" }, true, "0" },
     };
     int number { 0 };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto mainNo = "MW" + std::to_string(++number);
-        auto reply = send(subOrder(mainNo, "SW" + std::to_string(number)));
+        auto reply = send(with(
+            with(with(atFullPrice(mainNo, "SW" + std::to_string(number)), "couponsId", ""), "couponsMoney", "0.00"),
+            "payMoney", "15.00"));
         ASSERT_EQ(reply["result"], "1");
-        coupons->setCoupons(coupons->coupons()); // C1 back for the next case
         if (c.cancelledFirst)
             cancel(reply["orderId"]);
         for (auto line : c.ledger) {
