@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -286,6 +287,40 @@ TEST_F(MyOrdersJourney, CancelWithTheQuestionTrackAShippedOrderAndSwitchTabsQuic
     EXPECT_EQ(sectionOf("O3012"), -1) << "a closed, unpaid order of the first tab";
     EXPECT_EQ(page->orderArray().size(), 9u);
     harness.snapshot("journey-second-tab");
+}
+
+}
+
+namespace {
+
+// A list the stand-in sends in another encoding (GBK here) cannot be read: the page says the request failed, as
+// it does for a lost connection, and does not call the list empty. Once a reply reads again, so does the list.
+TEST_F(MyOrdersJourney, AReplyThatIsNotUtf8IsAFailureNotAnEmptyList)
+{
+    ASSERT_EQ(page->orderArray().size(), 10u);
+    std::atomic<bool> readable { false };
+    server.handle(OrderService::kGoodsListPath, [&](const operatorstub::RecordedRequest& request) {
+        if (readable)
+            return services.module<OrderService>().listPage(request, false);
+        operatorstub::Reply reply;
+        reply.contentType = "text/xml;charset=GBK";
+        reply.body = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<list><crmOrder><orderId>O3012</orderId>"
+                     "<goodsName>\xb4\xf3\xc3\xd7</goodsName></crmOrder></list>\n";
+        return reply;
+    });
+    AppToast::shareInstance()->removeFromSuperview();
+    page->refreshList();
+    settle();
+    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_TRUE(page->orderArray().empty());
+    harness.snapshot("journey-my-orders-unreadable");
+
+    readable = true;
+    AppToast::shareInstance()->removeFromSuperview();
+    page->refreshList();
+    settle();
+    EXPECT_EQ(page->orderArray().size(), 10u);
+    EXPECT_EQ(toastText(), "");
 }
 
 }
