@@ -115,6 +115,10 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
                 error = errorFrom(result);
             else
                 error = refusal(*result.response);
+            // A reply that cannot be read is no answer: an empty list made of it would say there is nothing.
+            if (!error && !foundation::isValidUtf8(result.response->body))
+                error = RequestError { RequestError::Kind::Unreadable, result.response->status,
+                    "the reply is not UTF-8 text" };
 
             if (error) {
                 foundation::Log::warning("request " + operation + " failed: " + error->message);
@@ -131,14 +135,8 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
             }
 
             hud->hide(true);
-            auto& body = result.response->body;
-            std::optional<std::string> text;
-            if (foundation::isValidUtf8(body))
-                text = std::move(body);
-            else
-                foundation::Log::warning("reply of " + operation + " is not UTF-8 text");
             if (done)
-                done(std::move(text));
+                done(std::move(result.response->body));
         });
 }
 

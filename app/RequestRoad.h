@@ -11,7 +11,8 @@
 
 // Why a request produced no result for its success callback.
 struct RequestError {
-    enum class Kind { CannotConnect, TimedOut, BadStatus, BadContentType, Other };
+    // Unreadable: the reply came but is not UTF-8 text.
+    enum class Kind { CannotConnect, TimedOut, BadStatus, BadContentType, Other, Unreadable };
     Kind kind { Kind::Other };
     long status { 0 }; // the reply's status, when there was a reply
     std::string message;

@@ -146,6 +146,14 @@ endfunction()
 
 # brellisk_fuzz(<target> <source> deps...): a libFuzzer target; fuzz/corpus/<target>/ holds its seeds.
 function(brellisk_fuzz target source)
+  # docs/fuzzing.md says what every target reads; a target it does not name is not finished.
+  set(notes "${PROJECT_SOURCE_DIR}/docs/fuzzing.md")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${notes}")
+  file(READ "${notes}" notes_text)
+  string(FIND "${notes_text}" "| `${target}` |" named)
+  if(named EQUAL -1)
+    message(SEND_ERROR "docs/fuzzing.md does not name the fuzz target ${target} in its table")
+  endif()
   add_executable(${target} ${source})
   target_link_libraries(${target} PRIVATE ${ARGN})
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)

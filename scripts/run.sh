@@ -23,6 +23,14 @@ cmake --build build/release -j "$(nproc)"
 port="${BRELLISK_OPERATOR_PORT:-8090}"
 demo_home="${BRELLISK_DEMO_HOME:-build/demo-home}"
 mkdir -p "$demo_home"
+# One app to a home: the app refuses a home another brellisk holds (it locks brellisk.lock in it), and a second
+# operator must not start on that home's store either, nor a reset pull the store from under the first.
+if command -v flock >/dev/null && ! flock -n "$demo_home/brellisk.lock" true; then
+  holder=$(head -c 20 "$demo_home/brellisk.lock" 2>/dev/null | tr -dc 0-9)
+  echo "run.sh: the demo home $demo_home is in use by another brellisk${holder:+ (process $holder)};" \
+    "end that one first or choose another home with BRELLISK_DEMO_HOME" >&2
+  exit 1
+fi
 # The simulated wallet writes what it paid here; the operator reads it before it marks an order paid.
 export BRELLISK_WALLET_LEDGER="${BRELLISK_WALLET_LEDGER:-$(cd "$demo_home" && pwd)/wallet.ledger}"
 operator_log="$demo_home/operator.log"

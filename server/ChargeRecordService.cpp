@@ -14,6 +14,8 @@ using Item = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kOnlinePayment = "409";
 constexpr long long kMinimumCents = 10;
+// The most a resident may pay in the app: 13 whole digits (9999999999999.99); the app refuses more itself.
+constexpr size_t kMaxWholeDigits = 13;
 
 Reply listReply(const std::vector<Item>& items, const std::string& name)
 {
@@ -60,7 +62,7 @@ ChargeRecordService::ChargeRecordService(const std::filesystem::path& dataDir) {
 std::optional<long long> ChargeRecordService::centsOfTwoDecimals(const std::string& text)
 {
     auto point = text.find('.');
-    if (point == std::string::npos || point == 0 || point > 12 || text.size() != point + 3)
+    if (point == std::string::npos || point == 0 || point > kMaxWholeDigits || text.size() != point + 3)
         return std::nullopt;
     long long cents = 0;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -21,7 +21,8 @@ struct Reply;
 // month ("bill", "date" "yyyy-MM"); "paymentRecordList" its payment records ("paymentRecord"), newest
 // first, only for the owner's phone. "uploadPaymentRecord" keeps a payment record (state "1", not yet
 // confirmed) and answers "1"; it answers "0" for an unknown house, an "ownerId" that does not own it, an
-// amount that is not a number with two decimals of at least 0.10, a payment type other than "409", a
+// amount that is not a number with two decimals from 0.10 to 9999999999999.99 (the most the app lets
+// a resident pay), a payment type other than "409", a
 // missing date, or a pay serial number that is missing or already used.
 class ChargeRecordService : public ServiceModule {
 public:
@@ -68,7 +69,7 @@ public:
     Reply paymentRecordList(const RecordedRequest& request) const;
     Reply billList(const RecordedRequest& request) const;
 
-    // The cents of a text "digits.dd"; none for any other text.
+    // The cents of a text "digits.dd" with at most 13 whole digits; none for any other text.
     static std::optional<long long> centsOfTwoDecimals(const std::string& text);
     // Cents as "digits.dd".
     static std::string yuanText(long long cents);

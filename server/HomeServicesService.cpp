@@ -145,7 +145,7 @@ Reply HomeServicesService::payOrder(const RecordedRequest& request, const Wallet
     return xmlReply("<list><result>0</result></list>");
 }
 
-std::string HomeServicesService::orderEntries(const std::string& memberId, bool tableRows) const
+std::string HomeServicesService::orderEntries(const std::string& memberId, Layout layout) const
 {
     std::lock_guard lock(m_mutex);
     std::string entries;
@@ -166,7 +166,7 @@ std::string HomeServicesService::orderEntries(const std::string& memberId, bool 
         auto name = service == m_services.end() || !service->second.count("goodsName")
             ? std::string("到家服务")
             : SeedXml::escaped(service->second.at("goodsName"));
-        if (tableRows)
+        if (layout == Layout::Table)
             entries += "<tr><td>" + name + "</td><td>" + number + "</td><td>￥" + money + "</td><td>" + state
                 + "</td></tr>\n";
         else
@@ -175,28 +175,37 @@ std::string HomeServicesService::orderEntries(const std::string& memberId, bool 
     return entries;
 }
 
+Reply HomeServicesService::ordersPage(const RecordedRequest& request, const PageLook& look) const
+{
+    auto orders = orderEntries(request.param("memberId").value_or(""), look.layout);
+    std::string list;
+    if (orders.empty())
+        list = std::string("<p>") + look.noOrders + "</p>\n";
+    else if (look.layout == Layout::Table)
+        list = "<table>\n<tr><th>服务</th><th>订单编号</th><th>金额</th><th></th></tr>\n" + orders + "</table>\n";
+    else
+        list = "<ul>\n" + orders + "</ul>\n";
+    // The wallet's result comes back through the page's own function, which marks the order paid in place.
+    return htmlReply(std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + look.title
+        + "</title>\n<script>\nfunction " + look.resultFunction + "(state, orderNo, money) {\n"
+        + "  if (state === \"1\") { document.getElementById(\"paid-\" + orderNo).textContent = "
+          "\"已支付 ￥\" + money; }\n}\n</script>\n</head>\n<body>\n"
+        + look.opening + list + look.closing + "</body>\n</html>\n");
+}
+
 Reply HomeServicesService::tabPage(const RecordedRequest& request) const
 {
-    auto orders = orderEntries(request.param("memberId").value_or(""), false);
-    return htmlReply(std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>到家服务</title>\n")
-        + "<script>\nfunction alipayinfoIOS(state, orderNo, money) {\n"
-          "  if (state === \"1\") { document.getElementById(\"paid-\" + orderNo).textContent = \"已支付 ￥\" + money; }\n"
-          "}\n</script>\n</head>\n<body>\n<h2>到家服务</h2>\n<p>家庭保洁、家电清洗、房屋维修，师傅准时上门。</p>\n"
-          "<h3>我的订单</h3>\n"
-        + (orders.empty() ? std::string("<p>暂无订单</p>\n") : "<ul>\n" + orders + "</ul>\n")
-        + "<h3>热门服务</h3>\n<ul>\n<li>家庭保洁 ￥25.50起</li>\n<li>家电清洗 按项目计价</li>\n</ul>\n</body>\n</html>\n");
+    static const PageLook look { "到家服务", "alipayinfoIOS",
+        "<h2>到家服务</h2>\n<p>家庭保洁、家电清洗、房屋维修，师傅准时上门。</p>\n<h3>我的订单</h3>\n", "暂无订单",
+        Layout::List, "<h3>热门服务</h3>\n<ul>\n<li>家庭保洁 ￥25.50起</li>\n<li>家电清洗 按项目计价</li>\n</ul>\n" };
+    return ordersPage(request, look);
 }
 
 Reply HomeServicesService::orderPage(const RecordedRequest& request) const
 {
-    auto orders = orderEntries(request.param("memberId").value_or(""), true);
-    return htmlReply(std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>服务订单</title>\n")
-        + "<script>\nfunction alipayinfo(state, orderNo, money) {\n"
-          "  if (state === \"1\") { document.getElementById(\"paid-\" + orderNo).textContent = \"已支付 ￥\" + money; }\n"
-          "}\n</script>\n</head>\n<body>\n<h2>我的服务订单</h2>\n"
-        + (orders.empty() ? std::string("<p>暂无服务订单</p>\n")
-                          : "<table>\n<tr><th>服务</th><th>订单编号</th><th>金额</th><th></th></tr>\n" + orders + "</table>\n")
-        + "</body>\n</html>\n");
+    static const PageLook look { "服务订单", "alipayinfo", "<h2>我的服务订单</h2>\n", "暂无服务订单", Layout::Table,
+        "" };
+    return ordersPage(request, look);
 }
 
 }

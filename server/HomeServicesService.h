@@ -63,9 +63,21 @@ public:
     Reply orderPage(const RecordedRequest& request) const;
 
 private:
+    enum class Layout { List, Table };
+    // What sets the two order pages apart: their words, the function the payment's result calls and the layout.
+    struct PageLook {
+        const char* title;
+        const char* resultFunction;
+        const char* opening; // above the orders
+        const char* noOrders;
+        Layout layout;
+        const char* closing; // below the orders
+    };
+
     // The member's orders as list items or table rows, each paid one with its amount, each other one with its
     // pay button.
-    std::string orderEntries(const std::string& memberId, bool tableRows) const;
+    std::string orderEntries(const std::string& memberId, Layout layout) const;
+    Reply ordersPage(const RecordedRequest& request, const PageLook& look) const;
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::map<std::string, std::string>> m_services; // by goods id

@@ -25,10 +25,11 @@ Reply recordReply(const std::optional<SignInService::Record>& record)
     return reply;
 }
 
-// A resident signing in again: no message on the app's side.
-SignInService::Record signedIn(SignInService::Record record)
+// The record with the answer's "result": for the phone's sign-in "0" is a resident signing in again (no message on
+// the app's side); for the account's sign-in "1" is a sign-in accepted.
+SignInService::Record withResult(SignInService::Record record, const char* result)
 {
-    record["result"] = "0";
+    record["result"] = result;
     return record;
 }
 
@@ -59,6 +60,7 @@ SignInService::SignInService(const std::filesystem::path& dataDir)
 void SignInService::install(StandInServer& server)
 {
     server.handle(kPath, [this](const RecordedRequest& request) { return registerOwnerByOpenid(request); });
+    server.handle(kLoginPath, [this](const RecordedRequest& request) { return login(request); });
 }
 
 std::optional<SignInService::Record> SignInService::resident(const std::string& mobile) const
@@ -96,10 +98,22 @@ Reply SignInService::registerOwnerByOpenid(const RecordedRequest& request)
     if (openid.empty() || (type != "1" && type != "2"))
         return recordReply(std::nullopt);
     if (type == "1")
-        return recordReply(m_records.empty() ? std::nullopt : std::optional<Record>(signedIn(m_records.front())));
+        return recordReply(
+            m_records.empty() ? std::nullopt : std::optional<Record>(withResult(m_records.front(), "0")));
     if (auto* known = find(openid))
-        return recordReply(signedIn(*known));
+        return recordReply(withResult(*known, "0"));
     return recordReply(SmsGatewayService::isMobile(openid) ? std::optional<Record>(registerResident(openid)) : std::nullopt);
+}
+
+Reply SignInService::login(const RecordedRequest& request) const
+{
+    auto account = request.param("userAccount").value_or("");
+    auto password = request.param("passWord").value_or("");
+    std::lock_guard lock(m_mutex);
+    auto* known = find(account);
+    if (!known || password.empty())
+        return recordReply(Record { { "result", "0" } });
+    return recordReply(withResult(*known, "1"));
 }
 
 SignInService::Record SignInService::registerResident(const std::string& mobile)

@@ -24,11 +24,17 @@ struct Reply;
 // resident is the first of the records: the demo's WeChat account is theirs. Any other type, or an empty
 // "openid", answers no element.
 //
+// The sign-in by account and password, "login" of "rest/crmServiceInfo" ("userAccount", "passWord"): the
+// resident whose "userAccount" is the account signs in, the record answered with "result" "1"; an account no
+// resident has, or an empty password, answers one element with "result" "0" alone. The stand-in keeps no
+// passwords: any other password is taken.
+//
 // The records are the "list" elements of the demo reply kvtapp/rest/crmServiceInfo/registerOwnerByOpenid.xml,
-// one per resident, with the demo resident first.
+// one per resident, with the demo resident first; a resident registered by phone signs in by account too.
 class SignInService : public ServiceModule {
 public:
     static constexpr const char* kPath = "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid";
+    static constexpr const char* kLoginPath = "kvtapp/rest/crmServiceInfo/login";
 
     using Record = std::map<std::string, std::string>;
 
@@ -42,6 +48,7 @@ public:
     bool isResident(const std::string& userId) const;
 
     Reply registerOwnerByOpenid(const RecordedRequest& request);
+    Reply login(const RecordedRequest& request) const;
 
 private:
     // Under the lock.

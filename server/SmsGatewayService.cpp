@@ -43,7 +43,7 @@ void SmsGatewayService::setOutbox(Outbox outbox)
 std::vector<SmsGatewayService::Message> SmsGatewayService::sent() const
 {
     std::lock_guard lock(m_mutex);
-    return m_sent;
+    return { m_sent.begin(), m_sent.end() };
 }
 
 std::string SmsGatewayService::logLine(const Message& message)
@@ -61,6 +61,8 @@ bool SmsGatewayService::take(const std::string& mobile, const std::string& text)
     if (!isMobile(mobile) || text.empty() || text.size() > kMaxTextBytes)
         return false;
     std::lock_guard lock(m_mutex);
+    if (m_sent.size() == kKeptMessages)
+        m_sent.pop_front();
     m_sent.push_back({ mobile, text });
     if (m_outbox)
         m_outbox(m_sent.back());

@@ -2,6 +2,8 @@
 
 #include "server/OperatorServices.h"
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -13,8 +15,8 @@ struct RecordedRequest;
 struct Reply;
 
 // The SMS gateway, and the app server's operation that hands a sign-in code to it. Nothing is sent to a
-// phone: each message the gateway takes is kept and handed to the outbox (the operator's console), so that
-// whoever runs the demo can read the code a resident would get.
+// phone: each message the gateway takes is handed to the outbox (the operator's console), so that whoever runs
+// the demo can read the code a resident would get, and kept among the last kKeptMessages for the tests.
 //
 // "sms/interface/sendmess.htm" and "sms2/sendmess.htm" (the first and the second gateway, POST "mobiles",
 // "mobilecount", "content", with the gateway account in "username" and "userpwd") answer a "sendresult"
@@ -27,6 +29,8 @@ public:
     static constexpr const char* kGatewayPath = "sms/interface/sendmess.htm";
     static constexpr const char* kSecondGatewayPath = "sms2/sendmess.htm";
     static constexpr const char* kSignInCodePath = "kvtapp/rest/goodsModuleInfo/saveMessageCartOrder";
+    // A demo that runs for days keeps only the newest messages.
+    static constexpr size_t kKeptMessages { 100 };
 
     struct Message {
         std::string mobile, text;
@@ -37,6 +41,7 @@ public:
 
     // Where each message taken goes from now on (none: it is only kept).
     void setOutbox(Outbox outbox);
+    // The messages kept, oldest first.
     std::vector<Message> sent() const;
     // The line the operator writes for a message: control characters of the text are replaced, so that a
     // message cannot forge lines of the log.
@@ -52,7 +57,7 @@ private:
     bool take(const std::string& mobile, const std::string& text);
 
     mutable std::mutex m_mutex;
-    std::vector<Message> m_sent;
+    std::deque<Message> m_sent;
     Outbox m_outbox;
 };
 

@@ -11,6 +11,7 @@
 #include "boot/RegisterScreens.h"
 #include "platform/ble/DemoDoorControllers.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/HomeLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/RunLoop.h"
@@ -77,7 +78,7 @@ void printUsage(std::ostream& out)
            "Starts the Brellisk resident app. With a display it opens a window and runs until the window\n"
            "is closed (or SIGINT, SIGTERM or SIGHUP comes); in the window Esc, Alt+Left and Backspace outside\n"
            "a text field go back. Without a display it can reach (or with --headless) it writes a snapshot of\n"
-           "the screen after start-up. The home must be writable.\n"
+           "the screen after start-up. The home must be writable, and used by no other brellisk.\n"
            "\n"
            "  --home DIR       the app's home: user defaults, documents and caches\n"
            "                   (default $XDG_DATA_HOME/brellisk)\n"
@@ -217,6 +218,19 @@ int brellisk_main(int argc, char** argv)
                   << " (choose another with --home)\n";
         return 1;
     }
+    // One app to a home: a second one would undo what the first keeps (a sign-out, the cart) when it next
+    // saves. The lock lasts as long as this program, however it ends.
+    auto homeLock = foundation::HomeLock::take(home);
+    if (homeLock.state() == foundation::HomeLock::State::InUse) {
+        std::cerr << "brellisk: the home " << home.string() << " is in use by another brellisk";
+        if (auto holder = homeLock.holder())
+            std::cerr << " (process " << *holder << ")";
+        std::cerr << "; end that one first or choose another home with --home\n";
+        return 1;
+    }
+    if (homeLock.state() == foundation::HomeLock::State::Failed)
+        std::cerr << "brellisk: cannot lock the home " << home.string() << ": " << homeLock.problem()
+                  << "; another brellisk on it would go unnoticed\n";
     if (options.operatorURL)
         AppConfig::useOperatorAt(*options.operatorURL);
 

@@ -19,6 +19,8 @@ public:
     // The amount of the text, 0 when it holds none.
     static BillAmount readOrZero(std::string_view text);
     static BillAmount fromCents(int64_t cents);
+    // What a resident is told of an amount that read() refuses for its size.
+    static constexpr const char* tooLargeText { "缴费金额过大，最多为9999999999999.99元" };
 
     int64_t cents() const { return m_cents; }
     double yuan() const { return static_cast<double>(m_cents) / 100; }

@@ -162,7 +162,7 @@ void PayBillViewController::confirmBtnClickHandler()
 {
     auto amount = BillAmount::read(m_payValue->text());
     if (!amount && BillAmount::tooLarge(m_payValue->text())) {
-        Common::showBottomToast("缴费金额过大，最多为9999999999999.99元");
+        Common::showBottomToast(BillAmount::tooLargeText);
         return;
     }
     if (!amount || !amount->reachesMinimumPayment()) {

@@ -86,6 +86,11 @@ void PrepayBillViewController::confirmBtnClickHandler()
     const auto& text = m_prepayValue->text();
     if (text.empty())
         return;
+    // No minimum applies here, but an amount past what can be kept to the cent would reach the pay page as 0.
+    if (BillAmount::tooLarge(text)) {
+        Common::showBottomToast(BillAmount::tooLargeText);
+        return;
+    }
     std::weak_ptr<PayMethodViewDelegate> delegate = std::static_pointer_cast<PayMethodViewDelegate>(self());
     auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController",
         BillAmount::readOrZero(text).yuan(), std::optional<std::string>(), std::optional<std::string>(), delegate);

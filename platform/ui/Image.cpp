@@ -68,16 +68,13 @@ namespace {
         return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
     }
 
-    // A PNG's first chunk must be IHDR, which starts with the width and height.
-    bool pngHeaderFitsCap(const std::string& bytes)
+    // The size a PNG or JPEG header gives, when it is within the decoding cap.
+    std::optional<std::pair<int, int>> sizeInHeader(const std::string& bytes)
     {
-        if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0)
-            return false;
-        uint32_t width = bigEndian32(bytes, 16);
-        uint32_t height = bigEndian32(bytes, 20);
-        return width <= static_cast<uint32_t>(Image::maxDecodedDimension)
-            && height <= static_cast<uint32_t>(Image::maxDecodedDimension)
-            && fitsDecodingCap(static_cast<int>(width), static_cast<int>(height));
+        auto size = Image::pixelSizeInHeader(bytes);
+        if (!size || !fitsDecodingCap(size->first, size->second))
+            return std::nullopt;
+        return size;
     }
 
     struct ReadCursor {
@@ -143,7 +140,7 @@ namespace {
 
     bool decodePng(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& pixels, bool& opaque)
     {
-        if (!pngHeaderFitsCap(bytes))
+        if (!sizeInHeader(bytes))
             return false;
         ReadCursor cursor { &bytes };
         cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromString, &cursor);
@@ -440,15 +437,6 @@ namespace {
         pixels = reading.reducer->finish();
         opaque = reading.opaque;
         return true;
-    }
-
-    // The size a PNG or JPEG header gives, when it is within the decoding cap.
-    std::optional<std::pair<int, int>> sizeInHeader(const std::string& bytes)
-    {
-        auto size = Image::pixelSizeInHeader(bytes);
-        if (!size || !fitsDecodingCap(size->first, size->second))
-            return std::nullopt;
-        return size;
     }
 
     // Two helpers for the pictures the screens name: a screen being built asks for a few dozen, decoded while

@@ -203,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
         ReplyCase { "NotFound", { 404, "text/html", "<html/>" }, false, 0, RequestError::Kind::BadStatus },
         ReplyCase { "Redirect", { 302, "text/html", "" }, false, 0, RequestError::Kind::BadStatus },
         ReplyCase { "ImageBody", { 200, "image/png", "\x89PNG" }, false, 0, RequestError::Kind::BadContentType },
+        ReplyCase { "XmlNotInUtf8", { 200, "text/xml", "<list><goods><id>\xb6\xa9\xb5\xa5</id></goods></list>" }, false,
+            0, RequestError::Kind::Unreadable },
         ReplyCase { "OctetStream", { 200, "application/octet-stream", twoGoods }, false, 0,
             RequestError::Kind::BadContentType }),
     [](auto& info) { return info.param.name; });
@@ -221,13 +223,23 @@ TEST_F(RequestRoadTest, StringFormReadsTheRootText)
     EXPECT_EQ(server.lastRequestTo("kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder")->method, "POST");
 }
 
-TEST_F(RequestRoadTest, TextThatIsNotUtf8ReachesSuccessAsNoText)
+// A reply that cannot be read is a failure in every form, never a success with nothing in it.
+TEST_F(RequestRoadTest, TextThatIsNotUtf8IsAFailure)
 {
     server.script("kvtapp/m/op", Reply { 200, "text/plain", "<r>\xff\xfe</r>" });
-    screen->getOrignStringFromServer("m", "op", "GET", {}, onText(), onError());
-    wait();
-    ASSERT_TRUE(outcome.text);
-    EXPECT_FALSE(outcome.text->has_value());
+    for (bool whole : { true, false }) {
+        SCOPED_TRACE(whole ? "whole text" : "root text");
+        outcome = {};
+        if (whole)
+            screen->getOrignStringFromServer("m", "op", "GET", {}, onText(), onError());
+        else
+            screen->getStringFromServer("m", "op", {}, onText(), onError());
+        wait();
+        EXPECT_FALSE(outcome.text);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->kind, RequestError::Kind::Unreadable);
+        EXPECT_FALSE(screen->overlay->isShowing());
+    }
 }
 
 TEST_F(RequestRoadTest, RawFormHandsOverTheTextUnchanged)

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -385,4 +386,38 @@ TEST_F(MyOrdersJourney, ACouponIsUsedOnlyWhenItTakesMoneyOffAndComesBackWithItsC
     EXPECT_TRUE(holds(myCoupons("1"), "CP105"));
     EXPECT_FALSE(holds(myCoupons("2"), "CP105"));
 }
+}
+
+namespace {
+
+// A list the stand-in sends in another encoding (GBK here) cannot be read: the page says the request failed, as
+// it does for a lost connection, and does not call the list empty. Once a reply reads again, so does the list.
+TEST_F(MyOrdersJourney, AReplyThatIsNotUtf8IsAFailureNotAnEmptyList)
+{
+    ASSERT_EQ(page->orderArray().size(), 10u);
+    std::atomic<bool> readable { false };
+    server.handle(OrderService::kGoodsListPath, [&](const operatorstub::RecordedRequest& request) {
+        if (readable)
+            return services.module<OrderService>().listPage(request, false);
+        operatorstub::Reply reply;
+        reply.contentType = "text/xml;charset=GBK";
+        reply.body = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<list><crmOrder><orderId>O3012</orderId>"
+                     "<goodsName>\xb4\xf3\xc3\xd7</goodsName></crmOrder></list>\n";
+        return reply;
+    });
+    AppToast::shareInstance()->removeFromSuperview();
+    page->refreshList();
+    settle();
+    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_TRUE(page->orderArray().empty());
+    harness.snapshot("journey-my-orders-unreadable");
+
+    readable = true;
+    AppToast::shareInstance()->removeFromSuperview();
+    page->refreshList();
+    settle();
+    EXPECT_EQ(page->orderArray().size(), 10u);
+    EXPECT_EQ(toastText(), "");
+}
+
 }

@@ -1,6 +1,8 @@
 #include "app/Screens.h"
 #include "checkout/payment/PayMethodViewController.h"
+#include "home/bills/BillAmount.h"
 #include "home/bills/PayBillViewController.h"
+#include "home/bills/PrepayBillViewController.h"
 #include "home/bills/PropertyBillViewController.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/SimulatedWallet.h"
@@ -13,6 +15,7 @@
 #include "tests/journeys/WalletJourney.h"
 
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -76,6 +79,30 @@ protected:
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "no other house is asked for";
         EXPECT_EQ(homeStack()->topViewController(), page);
         return page;
+    }
+
+    // The pay page of the default house's unpaid bills.
+    std::shared_ptr<PayBillViewController> openPayBillPage()
+    {
+        auto page = openBillsOfTheDefaultHouse();
+        if (!page)
+            return nullptr;
+        page->unpayBillBtnClickHandler();
+        settle();
+        EXPECT_TRUE(harness.tapText("缴费"));
+        settle();
+        return std::dynamic_pointer_cast<PayBillViewController>(homeStack()->topViewController());
+    }
+
+    // Types the amount into the emptied field and taps the button that sends it.
+    void enter(const std::shared_ptr<ui::TextField>& field, const std::string& amount, const std::string& button)
+    {
+        settle();
+        field->setText("");
+        EXPECT_TRUE(harness.tap(field));
+        EXPECT_TRUE(harness.type(amount));
+        EXPECT_TRUE(harness.tapText(button));
+        settle();
     }
 
     // Pays the amount towards the chosen house's bills (with WeChat Pay unless told otherwise); the payment
@@ -176,13 +203,7 @@ TEST_F(PropertyBillJourney, PayingWithAlipayEndsOnAUsablePayPage)
 // An amount is refused for what is wrong with it: too small, or too large to be kept to the cent.
 TEST_F(PropertyBillJourney, AnAmountIsRefusedForItsOwnReason)
 {
-    auto page = openBillsOfTheDefaultHouse();
-    ASSERT_TRUE(page);
-    page->unpayBillBtnClickHandler();
-    settle();
-    ASSERT_TRUE(harness.tapText("缴费"));
-    settle();
-    auto bill = std::dynamic_pointer_cast<PayBillViewController>(homeStack()->topViewController());
+    auto bill = openPayBillPage();
     ASSERT_TRUE(bill);
     auto before = charges().payments().size();
     struct Case {
@@ -192,15 +213,57 @@ TEST_F(PropertyBillJourney, AnAmountIsRefusedForItsOwnReason)
              Case { "99999999999999", "缴费金额过大，最多为9999999999999.99元" },
              Case { "0.09", "最低缴费金额为0.1元" }, Case { "abc", "最低缴费金额为0.1元" } }) {
         SCOPED_TRACE(c.amount);
-        bill->payValue()->setText("");
-        EXPECT_TRUE(harness.tap(bill->payValue()));
-        EXPECT_TRUE(harness.type(c.amount));
-        EXPECT_TRUE(harness.tapText("确认缴费"));
-        settle();
+        enter(bill->payValue(), c.amount, "确认缴费");
         EXPECT_EQ(toastText(), c.toast);
         EXPECT_EQ(homeStack()->topViewController(), bill) << "nothing is sent";
         EXPECT_EQ(charges().payments().size(), before);
     }
+}
+
+// The largest amount the pay page lets through is one the operator keeps: the pay page opens for it.
+TEST_F(PropertyBillJourney, TheLargestAmountThePayPageTakesIsRegistered)
+{
+    auto bill = openPayBillPage();
+    ASSERT_TRUE(bill);
+    auto before = charges().payments().size();
+    enter(bill->payValue(), "9999999999999.99", "确认缴费");
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(homeStack()->topViewController());
+    ASSERT_TRUE(pay) << "the record was kept and the pay page opened";
+    EXPECT_EQ(pay->amountCents(), 999999999999999);
+    auto payments = charges().payments();
+    ASSERT_EQ(payments.size(), before + 1);
+    EXPECT_EQ(payments.back().payMentAmount, "9999999999999.99");
+}
+
+// A prepayment has no minimum, but an amount too large to be kept to the cent is refused as the pay page
+// refuses it, instead of reaching the pay page as nothing.
+TEST_F(PropertyBillJourney, APrepaymentTooLargeIsRefusedWithItsReason)
+{
+    // The bill page offers it for the charge system's houses, when the resident has no default house.
+    auto prepay = std::make_shared<PrepayBillViewController>();
+    prepay->setBuildingId("B7-3-1202");
+    homeStack()->pushViewController(prepay, false);
+    settle();
+    struct Case {
+        std::string amount, toast;
+        std::optional<int64_t> paidCents; // the pay page's amount, when it opens
+    };
+    for (auto& c : { Case { "99999999999999", BillAmount::tooLargeText, std::nullopt },
+             Case { "9999999999999.995", BillAmount::tooLargeText, std::nullopt },
+             Case { "9999999999999.99", "", 999999999999999 }, Case { "0", "", 0 } }) {
+        SCOPED_TRACE(c.amount);
+        homeStack()->popToViewController(prepay.get(), false);
+        AppToast::shareInstance()->removeFromSuperview();
+        enter(prepay->prepayValue(), c.amount, "确认预交");
+        EXPECT_EQ(toastText(), c.toast);
+        auto pay = std::dynamic_pointer_cast<PayMethodViewController>(homeStack()->topViewController());
+        ASSERT_EQ(pay != nullptr, c.paidCents.has_value());
+        if (pay)
+            EXPECT_EQ(pay->amountCents(), *c.paidCents);
+        else
+            EXPECT_EQ(homeStack()->topViewController(), prepay);
+    }
+    harness.snapshot("journey-prepay");
 }
 
 }

@@ -1,5 +1,6 @@
 // The brellisk program as a person starts it: with and without a display it can reach, with a home it
 // cannot write to, with more or less on the console, and ended by signals while its window is open.
+#include "platform/foundation/HomeLock.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestHome.h"
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -242,6 +244,30 @@ TEST_F(BrelliskProgram, AHomeItCannotWriteEndsItAtOnceWithTheReason)
     }
 }
 
+// Two apps on one home would undo each other's settings: the second one says so and ends before anything else.
+TEST_F(BrelliskProgram, AHomeInUseEndsASecondAppAtOnce)
+{
+    auto appHome = home.path() / "app";
+    fs::create_directories(appHome);
+    {
+        auto first = foundation::HomeLock::take(appHome);
+        ASSERT_TRUE(first.held()) << first.problem();
+        Program second(home.path(), arguments(appHome, { "--headless" }), { { "DISPLAY", std::nullopt } });
+        EXPECT_EQ(second.waitForExit(), 1) << second.error();
+        auto error = second.error();
+        EXPECT_NE(error.find("brellisk: the home " + appHome.string() + " is in use by another brellisk (process "
+                      + std::to_string(::getpid()) + ")"),
+            std::string::npos)
+            << error;
+        EXPECT_EQ(error.find("snapshot"), std::string::npos) << "it stops before anything else: " << error;
+        EXPECT_FALSE(fs::exists(appHome / "brellisk-snapshot.png"));
+        EXPECT_FALSE(fs::exists(appHome / "Preferences")) << "nothing of the home is touched";
+    }
+    Program alone(home.path(), arguments(appHome, { "--headless" }), { { "DISPLAY", std::nullopt } });
+    EXPECT_EQ(alone.waitForExit(), 0) << alone.error();
+    EXPECT_TRUE(fs::exists(appHome / "brellisk-snapshot.png")) << "the home is free once the first has ended";
+}
+
 TEST_F(BrelliskProgram, TheConsoleShowsWarningsAndErrorsUnlessAskedForMore)
 {
     struct Case {
@@ -303,6 +329,28 @@ TEST_F(BrelliskProgramOnDisplay, TheWindowEndsOnSignals)
         EXPECT_NE(program.error().find("HostWindow: ending on signal"), std::string::npos) << program.error();
         EXPECT_FALSE(fs::exists(home.path() / "app" / "brellisk-snapshot.png"));
     }
+}
+
+// A second window on a home is refused; once the first app is killed, with no chance to let go, the home is free.
+TEST_F(BrelliskProgramOnDisplay, ASecondAppOnAHomeEndsAndAKilledOneFreesTheHome)
+{
+    auto appHome = home.path() / "app";
+    Program first(home.path(), arguments(appHome, { "--verbose" }), {});
+    ASSERT_TRUE(first.waitForError("HostWindow: showing the window")) << first.error();
+    {
+        Program second(home.path(), arguments(appHome, { "--verbose" }), {});
+        EXPECT_EQ(second.waitForExit(), 1) << second.error();
+        EXPECT_NE(second.error().find("brellisk: the home " + appHome.string() + " is in use by another brellisk"),
+            std::string::npos)
+            << second.error();
+        EXPECT_EQ(second.error().find("HostWindow: showing the window"), std::string::npos) << second.error();
+    }
+    first.signal(SIGKILL);
+    first.waitForExit();
+    Program third(home.path(), arguments(appHome, { "--verbose" }), {});
+    EXPECT_TRUE(third.waitForError("HostWindow: showing the window")) << third.error();
+    third.signal(SIGTERM);
+    EXPECT_EQ(third.waitForExit(), 0) << third.error();
 }
 
 TEST_F(BrelliskProgramOnDisplay, AHomeItCannotWriteEndsItBeforeTheWindowOpens)

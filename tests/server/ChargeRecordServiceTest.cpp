@@ -124,16 +124,21 @@ TEST_F(ChargeRecordServiceTest, KeepsOnlySoundPaymentRecordsOfTheHousesOwner)
              { "unknown house", with(payment("5.00", "G108"), "buildingId", "B9"), "0" },
              { "other payment type", with(payment("5.00", "G109"), "paymentType", "410"), "0" },
              { "no serial", payment("5.00", ""), "0" },
+             // The app's own bound: the largest amount it sends is kept, a larger one could not come from it.
+             { "the most the app pays", payment("9999999999999.99", "G110"), "1" },
+             { "twelve whole digits", payment("999999999999.99", "G111"), "1" },
+             { "past the most the app pays", payment("10000000000000.00", "G112"), "0" },
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(upload(c.params), c.answer);
     }
     auto kept = charges->payments();
-    ASSERT_EQ(kept.size(), 3u);
+    ASSERT_EQ(kept.size(), 5u);
     EXPECT_EQ(kept[1].payMentAmount, "12.50");
     EXPECT_EQ(kept[1].paySerNo, "G100");
     EXPECT_EQ(kept[1].state, "1");
     EXPECT_EQ(kept[2].payMentAmount, "0.10");
+    EXPECT_EQ(kept[3].payMentAmount, "9999999999999.99");
 }
 
 TEST_F(ChargeRecordServiceTest, PaymentRecordsNewestFirstForTheOwnersPhoneOnly)

@@ -94,6 +94,42 @@ TEST_F(SignInServiceTest, ANewNumberRegistersOnceAndThenSignsInAsThatResident)
     EXPECT_FALSE(services->module<SignInService>().resident(""));
 }
 
+// The account's sign-in answers the record of the account that signs in, as the phone's does, with the app's
+// "result" "1" for a sign-in accepted; the app sends it as a GET.
+TEST_F(SignInServiceTest, EachAccountSignsInAsItsOwnResident)
+{
+    ASSERT_TRUE(says(signIn("openid=13911112222&type=2"), "<userId>1101</userId>")) << "registered by phone";
+    struct Case {
+        const char* query;
+        const char* userId; // empty: refused
+        const char* account;
+    };
+    const Case cases[] = {
+        { "userAccount=13800138000&passWord=secret&projectId=7", "1001", "13800138000" },
+        { "userAccount=15802469357&passWord=other", "1100", "15802469357" },
+        { "userAccount=13911112222&passWord=mine&projectId=7", "1101", "13911112222" },
+        { "userAccount=13700000000&passWord=secret", "", "" },
+        { "userAccount=&passWord=secret", "", "" },
+        { "passWord=secret", "", "" },
+        { "userAccount=13800138000&passWord=", "", "" },
+        { "userAccount=13800138000", "", "" },
+    };
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.query);
+        auto reply = client->Get("/" + std::string(SignInService::kLoginPath) + "?" + each.query);
+        ASSERT_TRUE(reply && reply->status == 200);
+        auto& body = reply->body;
+        EXPECT_EQ(body.find("<list>"), body.rfind("<list>")) << "one element";
+        if (*each.userId == '\0') {
+            EXPECT_TRUE(says(body, "<list>\n    <result>0</result>\n  </list>")) << body;
+            continue;
+        }
+        EXPECT_TRUE(says(body, "<result>1</result>")) << body;
+        EXPECT_TRUE(says(body, std::string("<userId>") + each.userId + "</userId>")) << body;
+        EXPECT_TRUE(says(body, std::string("<userAccount>") + each.account + "</userAccount>")) << body;
+    }
+}
+
 TEST_F(SignInServiceTest, TheGatewayTakesAMessageForOneMobileAndHandsItToTheOutbox)
 {
     std::vector<SmsGatewayService::Message> outbox;
@@ -134,6 +170,23 @@ TEST_F(SignInServiceTest, TheGatewayTakesAMessageForOneMobileAndHandsItToTheOutb
     EXPECT_EQ(SmsGatewayService::logLine(outbox[0]), "brellisk-operator: SMS to 13800138000: 482913");
     EXPECT_EQ(SmsGatewayService::logLine({ "13800138000", "1\n2\x7f" }), "brellisk-operator: SMS to 13800138000: 1?2?")
         << "a message writes one line";
+}
+
+// A long demo sends many codes: the gateway keeps the newest, and every one still reaches the outbox.
+TEST_F(SignInServiceTest, TheGatewayKeepsOnlyTheNewestMessages)
+{
+    size_t handedOut = 0;
+    gateway().setOutbox([&handedOut](const SmsGatewayService::Message&) { ++handedOut; });
+    const size_t count = SmsGatewayService::kKeptMessages + 5;
+    for (size_t i = 0; i < count; ++i) {
+        auto form = "mobiles=13800138000&mobilecount=1&content=code" + std::to_string(i);
+        ASSERT_TRUE(says(post(SmsGatewayService::kGatewayPath, form), "<errorcode>1</errorcode>"));
+    }
+    EXPECT_EQ(handedOut, count);
+    auto kept = gateway().sent();
+    ASSERT_EQ(kept.size(), SmsGatewayService::kKeptMessages);
+    EXPECT_EQ(kept.front().text, "code5") << "the oldest went first";
+    EXPECT_EQ(kept.back().text, "code" + std::to_string(count - 1));
 }
 
 }

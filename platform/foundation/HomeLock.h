@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace foundation {
+
+// One app to a home at a time: an advisory lock (flock) on the file "brellisk.lock" in the home, held while
+// the lock lives. The system drops it with the process however the process ends, so a crashed app leaves
+// its home free. The holder writes its process id into the file, so that the one refused can name it.
+class HomeLock {
+public:
+    enum class State { Held, InUse, Failed };
+
+    static constexpr const char* fileName { "brellisk.lock" };
+
+    // Tries once, without waiting.
+    static HomeLock take(const std::filesystem::path& home);
+
+    HomeLock(HomeLock&& other) noexcept;
+    HomeLock& operator=(HomeLock&& other) noexcept;
+    HomeLock(const HomeLock&) = delete;
+    HomeLock& operator=(const HomeLock&) = delete;
+    ~HomeLock();
+
+    State state() const { return m_state; }
+    bool held() const { return m_state == State::Held; }
+    // InUse: the process that holds the home, when it has written itself down yet.
+    std::optional<pid_t> holder() const { return m_holder; }
+    // Failed: why the lock could not be tried.
+    const std::string& problem() const { return m_problem; }
+
+private:
+    HomeLock() = default;
+    void release();
+
+    int m_file { -1 };
+    State m_state { State::Failed };
+    std::optional<pid_t> m_holder;
+    std::string m_problem;
+};
+
+}
