@@ -96,7 +96,7 @@ std::string describe(const kits::AlipayClient::Result& result)
 
 // Told once, at the launch that found the damage; answers whether the cart file was made anew, so that the caller
 // refills it from the server's copy. The settings are told of in one notice: what happened to the file, how many
-// settings did not read, and a sign-in that was lost with them.
+// settings did not read (or that those after the damage are gone), and a sign-in that was lost with them.
 bool tellOfDamagedFiles(bool signInDropped)
 {
     bool cartRecovered = DBOperation::Instance().takeRecovered();
@@ -109,8 +109,18 @@ bool tellOfDamagedFiles(bool signInDropped)
         break;
     case foundation::UserDefaults::Problem::Damaged:
         message = "设置文件已损坏，已另存备查，能读出的设置已保留";
-        if (auto lost = defaults.lostKeys().size())
-            message += "，另有" + std::to_string(lost) + "项设置未能读出";
+        // A count is said only where the file shows every member that did not read.
+        switch (defaults.loss()) {
+        case foundation::UserDefaultsFile::Loss::Counted:
+            if (auto lost = defaults.lostCount())
+                message += "，另有" + std::to_string(lost) + "项设置未能读出";
+            break;
+        case foundation::UserDefaultsFile::Loss::Uncounted:
+            break;
+        case foundation::UserDefaultsFile::Loss::Rest:
+            message += "，损坏处之后的设置未能读出";
+            break;
+        }
         break;
     case foundation::UserDefaults::Problem::Unwritable:
         message = "设置文件暂时无法读取或保存，本次的更改只保留到退出应用";

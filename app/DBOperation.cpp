@@ -455,11 +455,18 @@ sqlite3_stmt* DBOperation::cachedStatement(const std::string& sql)
 
 bool DBOperation::execute(const char* sql) { return DBStatement(prepare(sql)).run(); }
 
-std::optional<std::string> DBOperation::cartTable()
+std::optional<std::string> DBOperation::cartTable(Use use)
 {
     const auto& login = LoginConfig::Instance();
     if (!login.userLogged() || !openLocked())
         return std::nullopt;
+    if (use == Use::Change && m_readOnly && m_openTrouble == Trouble::Full) {
+        // Space may have been freed since the file was opened for reading: a change opens it again, and the file
+        // takes changes once more when its storage does.
+        closeLocked();
+        if (!openNowLocked())
+            return std::nullopt;
+    }
     m_failure = {};
     return tableName(login.userAccount());
 }
@@ -636,7 +643,7 @@ std::string DBOperation::intoCartTime()
 bool DBOperation::insertWaresData(const CartWares& wares)
 {
     std::lock_guard lock(m_mutex);
-    auto table = cartTable();
+    auto table = cartTable(Use::Change);
     if (!table)
         return false;
     auto project = currentProject();
@@ -680,7 +687,7 @@ bool DBOperation::insertServiceData(const CartService& service)
 std::optional<bool> DBOperation::addServiceLine(const CartService& service)
 {
     std::lock_guard lock(m_mutex);
-    auto table = cartTable();
+    auto table = cartTable(Use::Change);
     if (!table)
         return false;
     auto project = currentProject();
@@ -700,7 +707,7 @@ bool DBOperation::updateWaresData(
     const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle, int64_t count)
 {
     std::lock_guard lock(m_mutex);
-    auto table = cartTable();
+    auto table = cartTable(Use::Change);
     if (!table || !isTableExist(*table))
         return false;
     return updateCount(*table, goodsId, waresStyle, currentProject(), count);
@@ -709,7 +716,7 @@ bool DBOperation::updateWaresData(
 bool DBOperation::syncWaresDataFromServer(const ShopCartModel& line)
 {
     std::lock_guard lock(m_mutex);
-    auto table = cartTable();
+    auto table = cartTable(Use::Change);
     if (!table)
         return false;
     DBTransaction transaction([this](const char* sql) { return execute(sql); });
@@ -724,7 +731,7 @@ bool DBOperation::syncWaresDataFromServer(const ShopCartModel& line)
 bool DBOperation::replaceCartDataFromServer(const ShopCartModel::List& lines)
 {
     std::lock_guard lock(m_mutex);
-    auto table = cartTable();
+    auto table = cartTable(Use::Change);
     if (!table)
         return false;
     DBTransaction transaction([this](const char* sql) { return execute(sql); });
@@ -803,7 +810,7 @@ bool DBOperation::deleteWaresDataFromCart(
     const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle)
 {
     std::lock_guard lock(m_mutex);
-    auto table = cartTable();
+    auto table = cartTable(Use::Change);
     if (!table)
         return false;
     DBStatement remove(prepare("delete from " + quotedName(*table) + kLineMatch));
@@ -814,7 +821,7 @@ bool DBOperation::deleteWaresDataFromCart(
 bool DBOperation::deleteCartAllData()
 {
     std::lock_guard lock(m_mutex);
-    auto table = cartTable();
+    auto table = cartTable(Use::Change);
     if (!table)
         return false;
     return deleteProjectLines(*table, currentProject());

@@ -53,7 +53,8 @@ public:
     // database, cut to nothing, or holding fewer tables than it was given) is kept aside as
     // "Brellisk.db.damaged-<time>" and a new one made; takeRecovered() then answers true once, so the app can tell
     // the resident and refill the cart from the server. A file that cannot be written, or whose storage takes
-    // nothing more (a full disk), is opened for reading: reads answer, changes fail.
+    // nothing more (a full disk), is opened for reading: reads answer, changes fail. On a full disk a change of the
+    // cart first opens the file again, so the cart takes changes once space is freed.
     bool open();
     // open() on a thread of its own, as start-up runs it: loading SQLite and the check, which reads the whole file,
     // take a while. done(opened) then runs on the main loop. Calls from other threads meanwhile wait for it, even
@@ -144,8 +145,10 @@ private:
     DBOperation() = default;
     ~DBOperation();
 
-    // The table of the signed-in account, the file open; nothing when nobody is signed in or it cannot open.
-    std::optional<std::string> cartTable();
+    // The table of the signed-in account, the file open; nothing when nobody is signed in or it cannot open. For a
+    // change, a file opened for reading only because its storage was full is opened again first.
+    enum class Use { Read, Change };
+    std::optional<std::string> cartTable(Use = Use::Read);
     // Waits for a running background open, then opens on this thread when not open yet.
     bool openLocked();
     bool openNowLocked();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -163,13 +164,23 @@ void LoginConfig::userLogout()
 
 bool LoginConfig::dropUnreadableSignIn()
 {
-    if (store().object(kLogined))
+    auto flag = store().object(kLogined);
+    bool whole = true;
+    if (store().holdsOtherKind(kLogined) || (flag && std::holds_alternative<std::string>(*flag))) {
+        // A flag of a kind the record never writes cannot be trusted, whichever way its text reads.
+        whole = false;
+    } else if (flag) {
+        // A flag that survived damage to the file while the resident's id or account did not: every request names
+        // the resident by the id, and the cart's table by the account.
+        bool damaged = store().lostCount() > 0 || store().loss() != foundation::UserDefaultsFile::Loss::Counted;
+        whole = !damaged || !foundation::valueAsBool(*flag) || (!userID().empty() && !userAccount().empty());
+    } else {
+        auto lost = store().lostKeys();
+        whole = std::find(lost.begin(), lost.end(), kLogined) == lost.end() && !store().object(kUserId);
+    }
+    if (whole)
         return false;
-    auto lost = store().lostKeys();
-    bool flagLost = std::find(lost.begin(), lost.end(), kLogined) != lost.end();
-    if (!flagLost && !store().holdsOtherKind(kLogined) && !store().object(kUserId))
-        return false;
-    foundation::Log::warning("the stored sign-in does not read; it is cleared");
+    foundation::Log::warning("the stored sign-in does not read whole; it is cleared");
     clearUserInfo();
     return true;
 }

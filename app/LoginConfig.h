@@ -50,9 +50,10 @@ public:
     // Removes the sign-in but keeps the network state and the keys other parts of the app own.
     void clearUserInfo();
     void userLogout();
-    // A record whose signed-in flag does not read (stored as a list, a dictionary or null, or lost from a
-    // damaged file while the user id survived) cannot be trusted: it is cleared, so the resident is plainly
-    // signed out. True when it was; the resident is to be told.
+    // The record is whole or none. One whose signed-in flag does not read (stored as a text, a list, a
+    // dictionary or null, or lost from a damaged file while the user id survived), or whose flag survived a
+    // damaged file that lost the resident's id or account, cannot be trusted: it is cleared, so the resident is
+    // plainly signed out. True when it was; the resident is to be told.
     bool dropUnreadableSignIn();
 
     void changeNetStatus(int64_t status);

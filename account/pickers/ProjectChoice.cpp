@@ -12,6 +12,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+#include <cerrno>
+#include <utility>
+#include <vector>
+
 namespace {
 
 void setOrRemove(foundation::UserDefaults& defaults, const char* key, const std::optional<std::string>& value)
@@ -24,14 +28,32 @@ void setOrRemove(foundation::UserDefaults& defaults, const char* key, const std:
 
 }
 
-void ProjectChoice::store(const std::optional<std::string>& projectId, const std::optional<std::string>& projectName,
+bool ProjectChoice::store(const std::optional<std::string>& projectId, const std::optional<std::string>& projectName,
     const std::optional<std::string>& qrCode)
 {
     auto& defaults = foundation::UserDefaults::standard();
-    setOrRemove(defaults, "projectId", projectId);
-    setOrRemove(defaults, "projectName", projectName);
-    setOrRemove(defaults, "qrCode", qrCode);
-    defaults.synchronize();
+    const std::pair<const char*, const std::optional<std::string>&> chosen[] = {
+        { "projectId", projectId },
+        { "projectName", projectName },
+        { "qrCode", qrCode },
+    };
+    std::vector<std::pair<const char*, std::optional<foundation::Value>>> earlier;
+    for (auto& [key, value] : chosen) {
+        earlier.emplace_back(key, defaults.object(key));
+        setOrRemove(defaults, key, value);
+    }
+    if (defaults.synchronize())
+        return true;
+    for (auto& [key, value] : earlier) {
+        if (value)
+            defaults.set(key, *value);
+        else
+            defaults.remove(key);
+    }
+    int error = defaults.saveError();
+    bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    Common::showBottomToast(full ? "手机存储空间已满，所选小区未能保存" : "所选小区未能保存，请稍后重试");
+    return false;
 }
 
 void ProjectChoice::syncProjectInfoToServer(BaseViewController& road, const std::string& projectId)

@@ -12,8 +12,9 @@ public:
     ProjectChoice() = delete;
 
     // Writes "projectId", "projectName" and "qrCode" to the user defaults (an absent value removes its
-    // key) and synchronises.
-    static void store(const std::optional<std::string>& projectId, const std::optional<std::string>& projectName,
+    // key) and synchronises. When the file cannot be written the earlier choice is put back, so no page shows
+    // a choice the next start would not have, the resident is told in a toast, and the answer is false.
+    static bool store(const std::optional<std::string>& projectId, const std::optional<std::string>& projectName,
         const std::optional<std::string>& qrCode);
 
     // "serviceTypeList" with the project and the signed-in user (the sign-in record's id), only while

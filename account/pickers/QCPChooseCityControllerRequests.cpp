@@ -154,7 +154,9 @@ void QCPChooseCityController::didSelctedCity(const std::shared_ptr<QCPCity>& cit
     auto projectId = *city->projectId;
 
     if (m_isSaveData) {
-        ProjectChoice::store(city->projectId, city->projectName, city->qrCode);
+        // A choice that could not be kept is not made: the picker stays for another try.
+        if (!ProjectChoice::store(city->projectId, city->projectName, city->qrCode))
+            return;
         m_selectProjectId = projectId;
         syncProjectInfoToServer(projectId);
     }

@@ -178,7 +178,9 @@ void SelectNeighborhoodViewController::didSelectNeighborhood(const std::shared_p
     // Leaving may drop the last owner of this screen (a root picker goes with its presentation).
     auto keepAlive = self();
     if (m_isSaveData) {
-        ProjectChoice::store(model->projectId(), model->projectName(), model->qrCode());
+        // A choice that could not be kept is not made: the picker stays for another try.
+        if (!ProjectChoice::store(model->projectId(), model->projectName(), model->qrCode()))
+            return;
         ProjectChoice::syncProjectInfoToServer(*this, *model->projectId());
     }
     if (auto listener = delegate())

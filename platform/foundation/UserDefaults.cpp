@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaultsFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,8 +21,14 @@ namespace {
 
     std::string errorText() { return std::strerror(errno); }
 
+    std::atomic<int> s_writeFault { 0 };
+
     bool writeAll(int fd, const std::string& bytes)
     {
+        if (int fault = s_writeFault.load()) {
+            errno = fault;
+            return false;
+        }
         size_t written = 0;
         while (written < bytes.size()) {
             ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -113,6 +120,8 @@ void UserDefaults::load()
     m_values.clear();
     m_others.clear();
     m_lost.clear();
+    m_lostCount = 0;
+    m_loss = UserDefaultsFile::Loss::Counted;
     m_dirty = false;
     m_inMemoryOnly = false;
     m_problem = Problem::None;
@@ -146,13 +155,20 @@ void UserDefaults::load()
     auto file = UserDefaultsFile::read(*bytes);
     m_values = std::move(file.values);
     m_others = std::move(file.others);
+    m_lostCount = file.lostCount();
+    m_loss = file.loss;
     m_lost = std::move(file.lost);
     for (auto& [key, json] : m_others)
         Log::warning("user default \"" + key + "\" is of a kind the store does not hold; it is kept as it is");
     if (file.whole)
         return;
+    std::string lost = std::to_string(m_lostCount) + " lost";
+    if (m_loss == UserDefaultsFile::Loss::Uncounted)
+        lost = "at least " + lost;
+    else if (m_loss == UserDefaultsFile::Loss::Rest)
+        lost += ", and the keys after the damage";
     Log::warning("damaged user defaults " + m_file.string() + "; " + std::to_string(m_values.size() + m_others.size())
-        + " keys kept, " + std::to_string(m_lost.size()) + " lost");
+        + " keys kept, " + lost);
     for (auto& key : m_lost)
         Log::warning("user default \"" + key + "\" did not read and is lost");
     m_problem = Problem::Damaged;
@@ -223,6 +239,18 @@ std::vector<std::string> UserDefaults::lostKeys() const
     return m_lost;
 }
 
+UserDefaultsFile::Loss UserDefaults::loss() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loss;
+}
+
+size_t UserDefaults::lostCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lostCount;
+}
+
 bool UserDefaults::holdsOtherKind(const std::string& key) const
 {
     std::lock_guard lock(m_mutex);
@@ -234,6 +262,14 @@ bool UserDefaults::isInMemoryOnly() const
     std::lock_guard lock(m_mutex);
     return m_inMemoryOnly;
 }
+
+int UserDefaults::saveError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_saveError;
+}
+
+void UserDefaults::setWriteFault(int error) { s_writeFault = error; }
 
 // Written to a private temporary file beside the store, flushed and renamed over it, so a crash leaves
 // either the old or the new file, never a torn one.
@@ -249,28 +285,31 @@ bool UserDefaults::write()
     auto folder = m_file.parent_path();
     std::error_code error;
     if (!folder.empty() && !std::filesystem::is_directory(folder, error) && ::mkdir(folder.c_str(), 0700) != 0) {
+        m_saveError = errno;
         Log::error("cannot create folder for user defaults " + folder.string() + ": " + errorText());
         return false;
     }
     std::string temporary = m_file.string() + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
+        m_saveError = errno;
         Log::error("cannot write user defaults " + m_file.string() + ": " + errorText());
         return false;
     }
     bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    std::string failure = ok ? std::string() : errorText();
+    int failure = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
-        failure = errorText();
+        failure = errno;
     }
     if (ok && ::rename(temporary.c_str(), m_file.c_str()) != 0) {
         ok = false;
-        failure = errorText();
+        failure = errno;
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        Log::error("cannot write user defaults " + m_file.string() + ": " + failure);
+        m_saveError = failure;
+        Log::error("cannot write user defaults " + m_file.string() + ": " + std::strerror(failure));
         return false;
     }
     if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
@@ -278,6 +317,7 @@ bool UserDefaults::write()
         ::close(dir);
     }
     m_dirty = false;
+    m_saveError = 0;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/UserDefaultsFile.h"
 #include "platform/foundation/Value.h"
 
 #include <filesystem>
@@ -63,10 +64,20 @@ public:
     Problem takeProblem();
     // The keys the last load found in a damaged file but could not read; they read as absent.
     std::vector<std::string> lostKeys() const;
+    // How much the last load's damaged file is known to have lost (UserDefaultsFile::Loss), and how many of its
+    // members did not read, named or not; the count is the whole loss only when the loss is Counted.
+    UserDefaultsFile::Loss loss() const;
+    size_t lostCount() const;
     // Whether the file holds the key in a kind the store does not read (a list, a dictionary, null).
     bool holdsOtherKind(const std::string& key) const;
     // Whether changes stay in memory because the file could not be read or kept aside.
     bool isInMemoryOnly() const;
+    // The system's error of the last save that failed (ENOSPC on a full disk); 0 once a save succeeded.
+    int saveError() const;
+
+    // For tests: every store's writes of a file's bytes fail with this error, as the system answers them
+    // (ENOSPC for a full disk), until it is set back to 0.
+    static void setWriteFault(int error);
 
 private:
     void load();
@@ -82,8 +93,11 @@ private:
     ValueMap m_registered;
     std::map<std::string, std::string> m_others; // JSON text of the keys of other kinds
     std::vector<std::string> m_lost;
+    size_t m_lostCount { 0 };
+    UserDefaultsFile::Loss m_loss { UserDefaultsFile::Loss::Counted };
     bool m_dirty { false };
     bool m_inMemoryOnly { false };
+    int m_saveError { 0 };
     Problem m_problem { Problem::None };
 };
 

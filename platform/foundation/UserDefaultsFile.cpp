@@ -59,32 +59,42 @@ namespace {
         void run()
         {
             size_t pos = skipSpace(0);
-            if (pos < m_text.size() && m_text[pos] == '{')
+            if (pos < m_text.size() && m_text[pos] == '{') {
+                m_open = true;
+                m_objectSeen = true;
                 ++pos;
-            else
-                pos = nextKey(pos);
+            } else {
+                pos = passOver(pos);
+            }
             while (pos < m_text.size()) {
                 pos = skipSpace(pos);
                 if (pos >= m_text.size())
                     break;
                 if (m_text[pos] == '}') {
                     // The end of the object; whatever follows is damage that may still hold keys.
-                    pos = nextKey(pos + 1);
+                    m_open = false;
+                    pos = passOver(pos + 1);
                     continue;
                 }
                 if (m_text[pos] != '"') {
-                    pos = nextKey(pos);
+                    pos = passOver(pos);
                     continue;
                 }
+                m_open = true;
+                m_objectSeen = true;
                 pos = member(pos);
                 pos = skipSpace(pos);
                 if (pos < m_text.size() && m_text[pos] == ',')
                     ++pos;
                 else if (pos < m_text.size() && m_text[pos] != '}')
-                    pos = nextKey(pos);
+                    pos = passOver(pos);
             }
             std::erase_if(m_file.lost,
                 [this](const std::string& key) { return m_file.values.contains(key) || m_file.others.contains(key); });
+            if (m_open || !m_objectSeen || m_restUnread)
+                m_file.loss = UserDefaultsFile::Loss::Rest;
+            else if (m_uncounted)
+                m_file.loss = UserDefaultsFile::Loss::Uncounted;
         }
 
     private:
@@ -92,31 +102,63 @@ namespace {
         size_t member(size_t pos)
         {
             size_t keyEnd = stringEnd(pos);
-            if (keyEnd == npos)
+            if (keyEnd == npos) {
+                m_restUnread = true;
                 return m_text.size();
+            }
             auto key = parse(pos, keyEnd);
             size_t colon = skipSpace(keyEnd);
-            if (!key || !key->is_string() || colon >= m_text.size() || m_text[colon] != ':') {
-                if (key && key->is_string())
+            bool named = key && key->is_string();
+            if (colon >= m_text.size() || m_text[colon] != ':') {
+                // A key that lost its colon still has its value after it; a text alone may as well be a stray
+                // value as a member that lost both.
+                bool alone = colon >= m_text.size() || m_text[colon] == ',' || m_text[colon] == '}';
+                if (named && !alone)
                     lose(key->get<std::string>());
-                return nextKey(keyEnd);
+                else
+                    m_uncounted = true;
+                return passOver(keyEnd);
             }
-            std::string name = key->get<std::string>();
             size_t start = skipSpace(colon + 1);
             size_t end = start < m_text.size() ? valueEnd(start) : npos;
             if (end == npos) {
-                lose(name);
+                if (named)
+                    lose(key->get<std::string>());
+                else
+                    ++m_file.unnamedLost;
                 // A list or dictionary that never closes may still hold the following members.
                 if (start < m_text.size() && (m_text[start] == '{' || m_text[start] == '['))
-                    return nextKey(start + 1);
+                    return passOver(start + 1);
+                m_restUnread = true;
                 return m_text.size();
             }
-            auto value = end > start ? parse(start, end) : std::nullopt;
-            if (value)
-                keep(m_file, name, *value);
+            auto value = named && end > start ? parse(start, end) : std::nullopt;
+            if (value) {
+                keep(m_file, key->get<std::string>(), *value);
+                return end;
+            }
+            if (named)
+                lose(key->get<std::string>());
             else
-                lose(name);
+                ++m_file.unnamedLost;
+            // A list or dictionary that does not read may have closed over members of the object.
+            if ((m_text[start] == '{' || m_text[start] == '[') && nextKey(start + 1) < end)
+                m_uncounted = true;
             return end;
+        }
+
+        // Passes over bytes that belong to no member, up to the next key. Bytes without a quote cannot have held a
+        // member; with one they may have, and when nothing follows them the rest of the text is unread.
+        size_t passOver(size_t pos)
+        {
+            size_t next = nextKey(pos);
+            if (pos < next && m_text.substr(pos, next - pos).find('"') != npos) {
+                if (next >= m_text.size())
+                    m_restUnread = true;
+                else
+                    m_uncounted = true;
+            }
+            return next;
         }
 
         void lose(const std::string& key)
@@ -199,6 +241,12 @@ namespace {
 
         std::string_view m_text;
         UserDefaultsFile& m_file;
+        // Inside the object: a member may follow.
+        bool m_open { false };
+        // Whether an object or a member was met at all.
+        bool m_objectSeen { false };
+        bool m_uncounted { false };
+        bool m_restUnread { false };
     };
 
 }

@@ -410,7 +410,7 @@ TEST_F(AppDelegateTest, DamagedFilesAreKeptAsideAndTheResidentIsToldOnce)
         told.push_back(alert->message());
     EXPECT_EQ(told,
         (std::vector<std::string> { "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取",
-            "设置文件已损坏，已另存备查，能读出的设置已保留" }));
+            "设置文件已损坏，已另存备查，能读出的设置已保留，损坏处之后的设置未能读出" }));
     EXPECT_EQ(defaults().string("projectId"), "7") << "what reads is kept";
     bool kept = false;
     for (auto& entry : std::filesystem::directory_iterator(defaults().file().parent_path()))

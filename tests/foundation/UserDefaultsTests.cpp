@@ -6,6 +6,7 @@
 #include "tests/support/TestHome.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -161,6 +162,42 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptBesideAndEveryKeyThatStillReadsIsSalv
     }
 }
 
+// The loss is counted only where the text shows every member that did not read: bytes passed over without a quote
+// cannot have held one, bytes with a quote may have, and a text that ends inside its object lost what followed.
+TEST(UserDefaultsFileTest, TheLossIsCountedOnlyWhereTheTextShowsIt)
+{
+    using Loss = UserDefaultsFile::Loss;
+    struct Case {
+        std::string text;
+        Loss loss;
+        size_t lostCount;
+    };
+    const std::vector<Case> cases {
+        { "{\"a\": 1, \"b\": 2}", Loss::Counted, 0 },
+        { "x{\"a\": 1} ~", Loss::Counted, 0 },
+        { "{\"a\": 1, \"b\\x\": 2, \"c\x01d\": \"v\", \"e\": 3}", Loss::Counted, 2 },
+        { "{\"a\": [1, 2}, \"b\": 3}", Loss::Counted, 1 },
+        { "{\"a\": [1, \"b\": 2}, \"c\": 3}", Loss::Uncounted, 1 },
+        { "{\"a\": 1, \"b\" 2, \"c\": tru}", Loss::Counted, 2 },
+        { "{\"a\": 1, b\": 2, \"c\": 3}", Loss::Uncounted, 0 },
+        { "{\"a\": 1, \"b\x01\" \"x\", \"c\": 3}", Loss::Uncounted, 0 },
+        // Cut short: between two members, inside a value, inside a key.
+        { "{\"a\": 1, \"b\": 2", Loss::Rest, 0 },
+        { "{\"a\": 1, \"b\": \"tw", Loss::Rest, 1 },
+        { "{\"a\": 1, \"b", Loss::Rest, 0 },
+        { "{\"a\": 1} \"b", Loss::Rest, 0 },
+        { "", Loss::Rest, 0 },
+        { "[1, 2]", Loss::Rest, 0 },
+        { "\xFF\xFE garbage", Loss::Rest, 0 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto file = UserDefaultsFile::read(c.text);
+        EXPECT_EQ(file.loss, c.loss);
+        EXPECT_EQ(file.lostCount(), c.lostCount);
+    }
+}
+
 TEST_F(UserDefaultsTest, EachDamageKeepsItsOwnCopyNamedByTheTimeItWasFound)
 {
     using namespace std::chrono_literals;
@@ -217,6 +254,30 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeverOverwrittenAndTheStoreRunsI
     defaults.setInteger("n", 2);
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(UserDefaults(file()).integer("n"), 2);
+}
+
+// A full disk under the store: the save fails and says why, the file keeps what it held and no temporary is left;
+// once space is freed the next save writes the change.
+TEST_F(UserDefaultsTest, ASaveOnAFullDiskFailsWithItsReasonAndTheNextSaveAfterwardsWrites)
+{
+    UserDefaults defaults(file());
+    defaults.setString("projectId", "7");
+    ASSERT_TRUE(defaults.synchronize());
+    auto saved = readFile(file());
+
+    defaults.setString("projectId", "8");
+    UserDefaults::setWriteFault(ENOSPC);
+    LogCapture log;
+    EXPECT_FALSE(defaults.synchronize());
+    UserDefaults::setWriteFault(0);
+    EXPECT_EQ(defaults.saveError(), ENOSPC);
+    EXPECT_TRUE(log.anyContains("No space left on device"));
+    EXPECT_EQ(readFile(file()), saved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file().parent_path()), {}), 1);
+
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(defaults.saveError(), 0);
+    EXPECT_EQ(UserDefaults(file()).string("projectId"), "8");
 }
 
 TEST_F(UserDefaultsTest, AFileStandingWhereTheFolderBelongsIsMovedAsideAndReported)

@@ -105,6 +105,18 @@ protected:
         return cart;
     }
 
+    // The goods page of G1004 over the cart page, its style "5斤" chosen.
+    void openGoodsOver(ShoppingCartViewController& cart)
+    {
+        auto stack = cart.navigationController();
+        ASSERT_TRUE(stack);
+        stack->pushViewController(
+            Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", std::string("G1004")), false);
+        settle();
+        ASSERT_TRUE(std::dynamic_pointer_cast<WaresDetailViewController>(stack->topViewController()));
+        ASSERT_TRUE(harness.tapText("5斤"));
+    }
+
     static Lines pageLines(const ShoppingCartViewController& cart)
     {
         Lines lines;
@@ -211,14 +223,7 @@ TEST_F(CartStorageJourney, OnAFullDiskTheCartReadsAndEveryFailedSaveSaysWhy)
     harness.snapshot("journey-cart-disk-full");
 
     // Adding from a goods page fails with the same reason, and the server's cart hears nothing of it.
-    auto stack = cart->navigationController();
-    ASSERT_TRUE(stack);
-    stack->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController",
-                                  std::string("G1004")),
-        false);
-    settle();
-    ASSERT_TRUE(std::dynamic_pointer_cast<WaresDetailViewController>(stack->topViewController()));
-    ASSERT_TRUE(harness.tapText("5斤"));
+    ASSERT_NO_FATAL_FAILURE(openGoodsOver(*cart));
     auto saves = server.requestsTo(kCartSavePath).size();
     ASSERT_TRUE(harness.tapText("加入购物车"));
     settle();
@@ -226,4 +231,29 @@ TEST_F(CartStorageJourney, OnAFullDiskTheCartReadsAndEveryFailedSaveSaysWhy)
     EXPECT_EQ(server.requestsTo(kCartSavePath).size(), saves);
 }
 
+// The disk was full when the app started, so the cart file was opened for reading; once space is freed the next
+// change saves, without waiting for the next start.
+TEST_F(CartStorageJourney, OnceSpaceIsFreedTheNextChangeOfTheCartSaves)
+{
+    leaveLocalCart();
+    StorageFaults faults(DBOperation::databasePath(), StorageFaults::Fault::DiskFull);
+    launch();
+    settle();
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    ASSERT_NO_FATAL_FAILURE(openGoodsOver(*cart));
+    ASSERT_TRUE(harness.tapText("加入购物车"));
+    settle();
+    EXPECT_EQ(toastText(), "手机存储空间已满，暂时无法加入购物车");
+    EXPECT_EQ(localCart(), (Lines { "G1001/5kg/1" }));
+
+    faults.setFault(StorageFaults::Fault::None);
+    auto saves = server.requestsTo(kCartSavePath).size();
+    ASSERT_TRUE(harness.tapText("加入购物车"));
+    settle();
+    EXPECT_EQ(toastText(), "已添加到购物车");
+    EXPECT_EQ(localCart(), (Lines { "G1001/5kg/1", "G1004/5斤/1" }));
+    EXPECT_EQ(server.requestsTo(kCartSavePath).size(), saves + 1) << "the server's cart hears of the change";
+    EXPECT_FALSE(DBOperation::Instance().isReadOnly());
+}
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -49,6 +50,16 @@ namespace {
             std::ofstream(defaults().file(), std::ios::binary | std::ios::trunc) << damage(saved);
             defaults().reload();
             return saved;
+        }
+
+        // damageFile() over the resident signed in with the project chosen, as each case starts.
+        void damageSignedInFile(const std::function<std::string(const std::string&)>& damage)
+        {
+            LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
+            defaults().setString("is_first", "false");
+            defaults().setString("projectId", "7");
+            defaults().setString("projectName", "阳光花园");
+            damageFile(damage);
         }
 
         // Launches and waits for the check of the cart file, after which the resident hears of damaged files.
@@ -147,7 +158,8 @@ namespace {
 
     TEST_F(DamagedDefaultsJourney, ASignInFlagOfAnotherKindSignsOutWithANoticeAndKeepsTheRest)
     {
-        for (const char* flag : { "{\"v\": true}", "null", "[true]" }) {
+        // A text is of another kind too, whichever way it reads.
+        for (const char* flag : { "{\"v\": true}", "null", "[true]", "\"yes\"", "\"no\"" }) {
             SCOPED_TRACE(flag);
             damageFile([flag](const std::string& text) {
                 return replaced(text, "\"User_Logined\": true", std::string("\"User_Logined\": ") + flag);
@@ -190,6 +202,105 @@ namespace {
 
         restart();
         EXPECT_TRUE(notices().empty()) << "told once";
+    }
+
+    // A count is said only where the file shows every setting that did not read; where the rest of the file could
+    // not be read, the notice says that the settings after the damage are lost.
+    TEST_F(DamagedDefaultsJourney, TheNoticeGivesACountOnlyWhereTheFileShowsWhatWasLost)
+    {
+        const std::string restLost = std::string(kDamagedNotice) + "，损坏处之后的设置未能读出";
+        struct Case {
+            const char* name;
+            std::function<std::string(const std::string&)> damage;
+            std::vector<std::string> told;
+            bool signedIn;
+        };
+        const std::vector<Case> cases {
+            { "a control byte inside a key",
+                [](const std::string& text) { return replaced(text, "\"User_Name_Key\"", "\"User_Na\x01me_Key\""); },
+                { std::string(kDamagedNotice) + "，另有1项设置未能读出" }, true },
+            // The flag comes before the name in the file; the resident's id and account come after it.
+            { "a file cut inside a value",
+                [](const std::string& text) { return text.substr(0, text.find("\"李雷\"") + 4); },
+                { restLost + "；" + kSignInNotice }, false },
+            { "3,000 random bytes",
+                [](const std::string&) {
+                    std::mt19937 random(20261214);
+                    std::string bytes(3000, '\0');
+                    for (auto& byte : bytes)
+                        byte = static_cast<char>(random() & 0xFF);
+                    return bytes;
+                },
+                { restLost }, false },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            damageSignedInFile(c.damage);
+
+            launchAndSettle();
+            EXPECT_EQ(notices(), c.told);
+            EXPECT_EQ(LoginConfig::Instance().userLogged(), c.signedIn);
+            if (c.signedIn) {
+                EXPECT_TRUE(shell());
+                EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
+            }
+
+            restart();
+            EXPECT_TRUE(notices().empty()) << "told once";
+            dismissNotices();
+            app.reset();
+        }
+    }
+
+    // The sign-in record is whole or none: a flag that survives damage without the resident's id or account signs
+    // out and says so.
+    TEST_F(DamagedDefaultsJourney, ASignInWithoutTheResidentsIdOrAccountSignsOutWithANotice)
+    {
+        struct Case {
+            const char* name;
+            std::function<std::string(const std::string&)> damage;
+            std::vector<std::string> told;
+        };
+        const std::vector<Case> cases {
+            { "a file cut after the flag",
+                [](const std::string& text) {
+                    const std::string flag = "\"User_Logined\": true,";
+                    return text.substr(0, text.find(flag) + flag.size());
+                },
+                { std::string(kDamagedNotice) + "，损坏处之后的设置未能读出；" + kSignInNotice } },
+            { "the id's value damaged",
+                [](const std::string& text) {
+                    return replaced(text, "\"User_UserId_Key\": \"1001\"",
+                        "\"User_UserId_Key\": \"10\x01"
+                        "01\"");
+                },
+                { std::string(kDamagedNotice) + "，另有1项设置未能读出；" + kSignInNotice } },
+            { "the account's key damaged",
+                [](const std::string& text) {
+                    return replaced(text, "\"User_UserAccount_Key\"",
+                        "\"User_User\x01"
+                        "Account_Key\"");
+                },
+                { std::string(kDamagedNotice) + "，另有1项设置未能读出；" + kSignInNotice } },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            damageSignedInFile(c.damage);
+            EXPECT_TRUE(defaults().boolean("User_Logined")) << "the flag survives";
+
+            launchAndSettle();
+            EXPECT_EQ(notices(), c.told);
+            EXPECT_FALSE(LoginConfig::Instance().userLogged());
+            EXPECT_EQ(LoginConfig::Instance().userID(), "") << "no half of the record is left behind";
+            EXPECT_EQ(LoginConfig::Instance().userName(), "");
+            EXPECT_TRUE(app->userArray().empty());
+
+            restart();
+            EXPECT_TRUE(notices().empty()) << "told once";
+            EXPECT_FALSE(LoginConfig::Instance().userLogged());
+            dismissNotices();
+            app.reset();
+        }
     }
 
     TEST_F(DamagedDefaultsJourney, ASecondDamageKeepsItsOwnCopyNamedByTheTime)
