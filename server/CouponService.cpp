@@ -279,8 +279,10 @@ CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsSe
     m_groupBuys = &groupBuys;
     groupBuys.setCouponRules(
         [this](const std::string& userId, const std::vector<std::string>& ids, const std::string& goodsId,
-            int64_t unitCents, int64_t count) { return discountCents(userId, ids, goodsId, unitCents, count); },
-        [this](const std::string& userId, const std::vector<std::string>& ids) { useCoupons(userId, ids); });
+            int64_t unitCents, int64_t count) { return dealShares(userId, ids, goodsId, unitCents, count); },
+        [this](const std::string& userId, const std::vector<std::string>& ids, const std::string& orderNum) {
+            return spendCoupons(userId, ids, orderNum);
+        });
 }
 
 void CouponService::install(StandInServer& server)
@@ -343,7 +345,7 @@ std::optional<std::vector<CouponService::Owned*>> CouponService::ownedCoupons(co
     return found;
 }
 
-std::optional<int64_t> CouponService::discountCents(const std::string& userId,
+std::optional<std::vector<int64_t>> CouponService::dealShares(const std::string& userId,
     const std::vector<std::string>& couponIds, const std::string& goodsId, int64_t unitCents, int64_t count) const
 {
     auto seller = sellerOf(goodsId);
@@ -351,13 +353,46 @@ std::optional<int64_t> CouponService::discountCents(const std::string& userId,
     auto owned = ownedCoupons(userId, couponIds, isUsable);
     if (!owned)
         return std::nullopt;
-    int64_t sum { 0 };
+    std::vector<int64_t> shares;
     for (auto* each : *owned) {
         if (auto issuer = field(each->fields, "sellerId"); !issuer.empty() && issuer != seller)
             return std::nullopt;
-        sum += couponCents(each->fields, goodsId, unitCents, count);
+        shares.push_back(couponCents(each->fields, goodsId, unitCents, count));
     }
-    return std::min(sum, unitCents * count);
+    return shares;
+}
+
+std::optional<std::vector<int64_t>> CouponService::bookingShares(const std::string& userId,
+    const std::vector<std::string>& couponIds, const std::string& serviceId, int64_t priceCents) const
+{
+    auto seller = sellerOf(serviceId);
+    std::lock_guard lock(m_mutex);
+    auto owned = ownedCoupons(userId, couponIds, isUsable);
+    if (!owned)
+        return std::nullopt;
+    auto price = std::max<int64_t>(0, priceCents);
+    auto left = price;
+    std::vector<int64_t> shares;
+    for (auto* each : *owned) {
+        auto& coupon = each->fields;
+        if (auto issuer = field(coupon, "sellerId"); !issuer.empty() && issuer != seller)
+            return std::nullopt;
+        int64_t off { 0 };
+        if (owned->size() > 1) {
+            // Several coupons count their amounts, whatever their kind, until the price is covered.
+            off = cents(field(coupon, "preferentialPrice"));
+        } else if (kindOf(coupon) == "1") {
+            // Unlike a deal's tickets, a booking's price may equal the cash coupon's threshold.
+            if (price >= cents(field(coupon, "conditionsPrice")))
+                off = cents(field(coupon, "preferentialPrice"));
+        } else if (kindOf(coupon) != "4") {
+            off = couponCents(coupon, "", price, 1);
+        }
+        auto share = std::clamp<int64_t>(off, 0, left);
+        left -= share;
+        shares.push_back(share);
+    }
+    return shares;
 }
 
 std::optional<std::vector<int64_t>> CouponService::ownedShares(const std::string& userId,
@@ -424,16 +459,6 @@ void CouponService::giveVouchers(const std::string& userId, const std::string& o
                                    { "startDate", from }, { "endDate", until }, { "state", "1" } },
                 "1" });
         }
-    }
-}
-
-void CouponService::useCoupons(const std::string& userId, const std::vector<std::string>& couponIds)
-{
-    std::lock_guard lock(m_mutex);
-    for (auto& owned : walletOf(userId)) {
-        if (owned.state == "1"
-            && std::find(couponIds.begin(), couponIds.end(), field(owned.fields, "cpId")) != couponIds.end())
-            setState(owned.fields, owned.state, "2");
     }
 }
 

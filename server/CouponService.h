@@ -37,10 +37,11 @@ struct Reply;
 // anything else, or no resident, "0". "getCouponsSupport" ("cpNo") answers the coupon's "support" element
 // (spSupport, fwSupport, tgSupport) as a "list" element, nothing for a number it does not know.
 //
-// The group-buy orders ask this module what the resident's coupons take off and use them up. The goods orders
-// are priced here by the rule of the order pages (goodsOrderShares), at submission and again at payment: an
-// order spends only the coupons that take money off it, the spent coupons remember the order's number, and
-// they are usable again when that order is cancelled. A paid order's vouchers
+// The group-buy orders and the service bookings ask this module what each of the resident's coupons takes off
+// (dealShares, bookingShares) and spend the ones that took money off. The goods orders are priced here by the
+// rule of the order pages (goodsOrderShares), at submission and again at payment: an order spends only the
+// coupons that take money off it. Spent coupons remember the order's number, and they are usable again when
+// that order is cancelled before it is paid. A paid order's vouchers
 // (the JSON array its payment announces, each element "couponsNum" vouchers of "price" yuan) become the
 // resident's usable cash coupons, the property's own, so they serve any later order.
 class CouponService : public ServiceModule {
@@ -62,10 +63,17 @@ public:
     // A resident's coupons of one state ("1" usable, "2" used, "3" expired).
     std::vector<Fields> couponsOf(const std::string& userId, const std::string& state) const;
 
-    // The money in cents that the resident's usable coupons take off count tickets of a deal at unitCents,
-    // each by its kind's rule, at most the total; none when one of them is not the resident's usable coupon.
-    std::optional<int64_t> discountCents(const std::string& userId, const std::vector<std::string>& couponIds,
+    // What each of the resident's usable coupons would take off count tickets of a deal at unitCents, in the
+    // order named, each by its kind's rule on its own and at most the total; none when one of them is not the
+    // resident's usable coupon of the deal's seller, or is named twice.
+    std::optional<std::vector<int64_t>> dealShares(const std::string& userId, const std::vector<std::string>& couponIds,
         const std::string& goodsId, int64_t unitCents, int64_t count) const;
+    // What each of the resident's usable coupons takes off a booking of a home service at priceCents, in the
+    // order named, by the booking form's rule: one coupon by its kind (a cash coupon from its threshold on, a
+    // buy-N-get-M coupon nothing), several coupons their amounts in turn until the price is covered. None when
+    // a coupon is not the resident's usable one for the service, or is named twice.
+    std::optional<std::vector<int64_t>> bookingShares(const std::string& userId,
+        const std::vector<std::string>& couponIds, const std::string& serviceId, int64_t priceCents) const;
     // One line of a goods order: the goods, its unit price in cents and the count.
     struct OrderLine {
         std::string goodsId;
@@ -95,8 +103,6 @@ public:
     // Gives the resident the vouchers that paying an order announced (JSON text, see above), as cash coupons
     // "<orderNum>-<n>" valid for a year from now. An order's vouchers are given once.
     void giveVouchers(const std::string& userId, const std::string& orderNum, const std::string& vouchersJson);
-    // Moves the resident's coupons to the used ones.
-    void useCoupons(const std::string& userId, const std::vector<std::string>& couponIds);
     // Uses the coupons when each is a distinct usable coupon of the resident, all of them or none: false (and
     // nothing used) when one is not, so no coupon is spent twice. Coupons spent for an order remember its number.
     bool spendCoupons(

@@ -8,9 +8,11 @@
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 
 namespace operatorstub {
 
@@ -180,11 +182,11 @@ void GroupBuyService::setNow(std::function<Clock::time_point()> now)
     m_now = std::move(now);
 }
 
-void GroupBuyService::setCouponRules(CouponDiscount discount, CouponUse use)
+void GroupBuyService::setCouponRules(CouponShares shares, CouponSpend spend)
 {
     std::lock_guard lock(m_mutex);
-    m_couponDiscount = std::move(discount);
-    m_couponUse = std::move(use);
+    m_couponShares = std::move(shares);
+    m_couponSpend = std::move(spend);
 }
 
 // A deal may name a sale window ("saleWindow", as the catalogue's goods do) in place of fixed sale times.
@@ -359,15 +361,15 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
     auto ids = couponIds(param("couponsId"));
 
     std::optional<Deal> found;
-    CouponDiscount couponDiscount;
-    CouponUse couponUse;
+    CouponShares couponShares;
+    CouponSpend couponSpend;
     Clock::time_point now;
     {
         std::lock_guard lock(m_mutex);
         if (auto* each = find(goodsId))
             found = *each;
-        couponDiscount = m_couponDiscount;
-        couponUse = m_couponUse;
+        couponShares = m_couponShares;
+        couponSpend = m_couponSpend;
         now = m_now ? m_now() : RequestContext::now();
     }
     if (!found || !unit || !count || *count > 999 || !total || !discount || !pay)
@@ -378,17 +380,26 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
         return rootReply("");
     if (*total != *unit * *count || *discount > *total || *pay != *total - *discount)
         return rootReply("");
-    int64_t allowed { 0 };
+    std::vector<int64_t> shares;
     if (!ids.empty()) {
-        auto answer = couponDiscount ? couponDiscount(userId, ids, goodsId, *unit, *count) : std::nullopt;
+        auto answer = couponShares ? couponShares(userId, ids, goodsId, *unit, *count) : std::nullopt;
         if (!answer)
             return rootReply("");
-        allowed = *answer;
+        shares = std::move(*answer);
     }
-    if (*discount > allowed)
+    if (*discount > std::min(std::accumulate(shares.begin(), shares.end(), int64_t { 0 }), *total))
         return rootReply("");
-    if (!ids.empty() && couponUse)
-        couponUse(userId, ids);
+    // The discount is taken from the coupons in the order named; those it does not reach took nothing off.
+    std::string spent;
+    std::vector<std::string> spentIds;
+    auto left = *discount;
+    for (size_t i = 0; i < shares.size() && left > 0; ++i) {
+        if (shares[i] > 0) {
+            left -= std::min(shares[i], left);
+            spentIds.push_back(ids[i]);
+            spent += (spent.empty() ? "" : ",") + ids[i];
+        }
+    }
 
     OrderService::Order order;
     order.owner = userId;
@@ -399,6 +410,9 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
         order.fields["orderId"] = "GBO" + std::to_string(number);
         order.fields["orderNum"] = "GB" + std::to_string(20261200000 + number);
     }
+    // Another order may have spent a coupon since it was priced.
+    if (!spentIds.empty() && couponSpend && !couponSpend(userId, spentIds, order.fields["orderNum"]))
+        return rootReply("");
     auto expiry = found->field("groupBuyEndTime").substr(0, 10);
     for (auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>> { { "userId", userId },
              { "address", param("address") }, { "linkName", param("linkName") }, { "linkTel", param("linkTel") },
@@ -406,10 +420,12 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
              { "totalMoney", yuan(*total) }, { "couponsMoney", yuan(*discount) }, { "payMoney", yuan(*pay) },
              { "needAppointment", found->field("needAppointment") }, { "expDate", expiry }, { "isRefund", "0" },
              { "quantity", std::to_string(*count) }, { "createDate", localTime(now) }, { "orderStatus", "5" },
-             { "supportBackAtAll", found->field("supportBack") == "1" || found->field("supportBack") == "3" ? "1" : "0" },
-             { "supportBackAtPast", found->field("supportBack") == "2" || found->field("supportBack") == "3" ? "1" : "0" },
+             { "supportBackAtAll",
+                 found->field("supportBack") == "1" || found->field("supportBack") == "3" ? "1" : "0" },
+             { "supportBackAtPast",
+                 found->field("supportBack") == "2" || found->field("supportBack") == "3" ? "1" : "0" },
              { "quantityRefund", "0" }, { "sellerId", found->field("sellerId") }, { "creator", param("creator") },
-             { "couponsId", param("couponsId") }, { "ifPay", "0" }, { "money", yuan(*pay) } })
+             { "couponsId", spent }, { "ifPay", "0" }, { "money", yuan(*pay) } })
         order.fields[key] = value;
     auto body = orderElement("list", order);
     m_orders.addOrder(std::move(order));

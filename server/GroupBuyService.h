@@ -31,6 +31,8 @@ struct Reply;
 // without a resident, for an unknown or ended deal, a unit price other than the deal's, a count outside 1 to
 // 999, money texts that are not amounts or do not add up (totalMoney = price x count, payMoney = totalMoney -
 // couponsMoney), a coupon that is not the resident's usable one, or a discount above what the coupons allow.
+// The discount is taken from the coupons in the order named: the order spends the ones it reaches and records
+// them as its "couponsId"; a coupon that takes nothing off stays usable.
 // "generateTicketsForGroupBuy" (POST "orderId") makes the tickets once, and only when the wallet paid the
 // order's number or nothing was left to pay; it answers the order as a "groupBuyOrder" element, the same
 // tickets on every later call, and nothing for an unpaid or unknown order. "getOrderListForGroupBuy" (GET
@@ -40,11 +42,13 @@ class GroupBuyService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
     using Clock = std::chrono::system_clock;
-    // The coupons module's answers: the discount in cents that the resident's usable coupons allow on
-    // count tickets of a deal (none when a coupon is not the resident's usable one), and using them up.
-    using CouponDiscount = std::function<std::optional<int64_t>(const std::string& userId,
+    // The coupons module's answers: what each of the resident's usable coupons would take off count tickets of
+    // a deal, in cents (none when a coupon is not the resident's usable one), and spending coupons for an order
+    // (false, and none spent, when one of them is no longer usable).
+    using CouponShares = std::function<std::optional<std::vector<int64_t>>(const std::string& userId,
         const std::vector<std::string>& couponIds, const std::string& goodsId, int64_t unitCents, int64_t count)>;
-    using CouponUse = std::function<void(const std::string& userId, const std::vector<std::string>& couponIds)>;
+    using CouponSpend = std::function<bool(
+        const std::string& userId, const std::vector<std::string>& couponIds, const std::string& orderNum)>;
 
     struct Deal {
         std::string projectId;
@@ -63,7 +67,7 @@ public:
     std::optional<Deal> deal(const std::string& goodsId) const;
     // The instant the sale states are worked out at; the system clock unless a test sets another.
     void setNow(std::function<Clock::time_point()> now);
-    void setCouponRules(CouponDiscount discount, CouponUse use);
+    void setCouponRules(CouponShares shares, CouponSpend spend);
 
     Reply getGoodsModuleListForGroupBuy(const RecordedRequest& request) const;
     Reply getGbDetail(const RecordedRequest& request) const;
@@ -83,8 +87,8 @@ private:
     mutable std::vector<Deal> m_deals;
     std::function<Clock::time_point()> m_now;
     OrderService& m_orders;
-    CouponDiscount m_couponDiscount;
-    CouponUse m_couponUse;
+    CouponShares m_couponShares;
+    CouponSpend m_couponSpend;
     int m_nextOrder { 1 };
     int m_nextTicket { 1 };
 };

@@ -260,8 +260,8 @@ Reply OrderService::cancelOrder(const RecordedRequest& request)
                               : (!paid && (online ? state == "待付款" : state == "待发货"));
         if (done) {
             setState(*found, "已关闭", "7");
-            // The coupons it spent were never paid for: the resident may use them again.
-            if (m_coupons)
+            // The coupons an unpaid order spent were never paid for: the resident may use them again.
+            if (m_coupons && !paid)
                 m_coupons->releaseCoupons(found->owner, field(found->fields, "orderNum"));
         }
     }

@@ -25,8 +25,8 @@ class WeChatPayService;
 // orders as "crmOrder" elements; "getServiceOrderList" ("userId", "moduleType" "6", "orderStatu", paging)
 // the service orders. List "0" holds every order, list "1" the paid ones (where refunds live). A page
 // number or size that is not a positive whole number, or a list other than "0" or "1", gives an empty page.
-// "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling, making the coupons it
-// spent usable again, and answers "1";
+// "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling, making the coupons an
+// unpaid one spent usable again, and answers "1";
 // "confirmOrder" (GET "orderId") completes an order on its way and answers "1"; both answer "0" otherwise.
 // "getOrderTrack" ("orderId") answers the steps as "result" elements under another root. A request of these
 // three that names a resident ("userId") other than the order's is answered as one of an unknown order.

@@ -5,14 +5,18 @@
 #include "checkout/payment/PayMethodViewController.h"
 #include "groupbuy/coupons/CouponViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
+#include "mall/services/DetailServiceViewController.h"
+#include "mall/services/ServiceOrderViewController.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
+#include "orders/records/ServiceOrderModel.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/AlipayClient.h"
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "server/OrderService.h"
 #include "tests/checkout/TestKeys.h"
@@ -77,7 +81,9 @@ protected:
         auto& orders = page->orderArray();
         for (size_t i = 0; i < orders.size(); ++i) {
             auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(&orders[i]);
-            if (goods && (*goods)->orderBase.orderId == orderId)
+            auto* service = std::get_if<std::shared_ptr<ServiceOrderModel>>(&orders[i]);
+            if ((goods && (*goods)->orderBase.orderId == orderId)
+                || (service && (*service)->orderBase.orderId == orderId))
                 return static_cast<int>(i);
         }
         return -1;
@@ -100,10 +106,44 @@ protected:
         }
         EXPECT_TRUE(harness.tap(order->rowButton("coupon")));
         settle();
-        auto picker = std::dynamic_pointer_cast<CouponSelectViewController>(me->topViewController());
-        EXPECT_TRUE(picker);
-        if (!picker)
+        pickCoupon(cpId);
+        order->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        EXPECT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(me->topViewController()));
+        return order;
+    }
+
+    // Books a home service from its detail page for a visit within half an hour, with the coupon when one is named,
+    // and submits the form; the booking form.
+    std::shared_ptr<ServiceOrderViewController> book(const std::string& serviceId, const std::string& cpId = {})
+    {
+        auto detail = std::make_shared<DetailServiceViewController>();
+        detail->setServiceId(serviceId);
+        me->pushViewController(detail, false);
+        settle();
+        EXPECT_TRUE(harness.tapText("立即预约"));
+        settle();
+        auto form = std::dynamic_pointer_cast<ServiceOrderViewController>(me->topViewController());
+        if (!form) {
+            ADD_FAILURE() << "no booking form";
             return nullptr;
+        }
+        EXPECT_TRUE(harness.tap(form->dateImm()));
+        if (!cpId.empty()) {
+            EXPECT_TRUE(harness.tap(form->couponButton()));
+            settle();
+            pickCoupon(cpId);
+        }
+        form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        return form;
+    }
+
+    // Chooses the coupon in the coupon picker on top and confirms it.
+    void pickCoupon(const std::string& cpId)
+    {
+        auto picker = std::dynamic_pointer_cast<CouponSelectViewController>(me->topViewController());
+        ASSERT_TRUE(picker);
         auto& offered = picker->couponDataArray();
         auto found = std::find_if(offered.begin(), offered.end(), [&](auto& each) { return each->cpId() == cpId; });
         EXPECT_NE(found, offered.end()) << cpId << " offered";
@@ -111,10 +151,6 @@ protected:
             picker->selectCouponAtIndex(static_cast<size_t>(found - offered.begin()));
         picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
         settle();
-        order->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-        settle();
-        EXPECT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(me->topViewController()));
-        return order;
     }
 
     // The cpIds that "我的优惠券", opened from the personal centre, lists on the tab of a state.
@@ -141,6 +177,22 @@ protected:
     static bool holds(const std::vector<std::string>& ids, const std::string& id)
     {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+
+    // Cancels the order on the order list on top, answering the question with "确定": the order is closed, and
+    // the coupon it spent is usable again in "我的优惠券".
+    void cancelAndSeeTheCouponBack(const std::string& orderId, const std::string& cpId)
+    {
+        page = std::dynamic_pointer_cast<PersonalCenterMyOrderViewController>(me->topViewController());
+        ASSERT_TRUE(page);
+        auto section = sectionOf(orderId);
+        ASSERT_GE(section, 0);
+        ASSERT_TRUE(tapAction(section, "取消订单"));
+        ASSERT_TRUE(harness.pressAlertButton("确定"));
+        settle();
+        EXPECT_EQ(state(orderId), "已关闭");
+        EXPECT_TRUE(holds(myCoupons("1"), cpId));
+        EXPECT_FALSE(holds(myCoupons("2"), cpId));
     }
 
     std::shared_ptr<ui::NavigationController> me;
@@ -375,16 +427,30 @@ TEST_F(MyOrdersJourney, ACouponIsUsedOnlyWhenItTakesMoneyOffAndComesBackWithItsC
     settle();
     ASSERT_TRUE(harness.tapText("实物订单"));
     settle();
-    page = std::dynamic_pointer_cast<PersonalCenterMyOrderViewController>(me->topViewController());
-    ASSERT_TRUE(page);
-    auto section = sectionOf(orderId);
-    ASSERT_GE(section, 0);
-    ASSERT_TRUE(tapAction(section, "取消订单"));
-    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    cancelAndSeeTheCouponBack(orderId, "CP105");
+}
+
+TEST_F(MyOrdersJourney, ACancelledUnpaidBookingGivesItsCouponBack)
+{
+    // The cleaning service (25.50, paid when booked) with the property's 5.00 welfare coupon, left on the pay page.
+    auto booked = book("70", "CP105");
+    ASSERT_TRUE(booked);
+    EXPECT_EQ(booked->totalPrice()->text(), "￥20.50");
+    ASSERT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(me->topViewController()));
+    auto bookedId = booked->orderId();
+    ASSERT_FALSE(bookedId.empty());
+    EXPECT_TRUE(holds(myCoupons("2"), "CP105"));
+
+    // A service paid afterwards leads to the service orders, where the unpaid booking is cancelled.
+    me->popToRootViewController(false);
     settle();
-    EXPECT_EQ(state(orderId), "已关闭");
-    EXPECT_TRUE(holds(myCoupons("1"), "CP105"));
-    EXPECT_FALSE(holds(myCoupons("2"), "CP105"));
+    ASSERT_TRUE(book("71"));
+    ASSERT_TRUE(harness.tapText("我的订单"));
+    settle();
+    auto serviceOrders = std::dynamic_pointer_cast<PersonalCenterMyOrderViewController>(me->topViewController());
+    ASSERT_TRUE(serviceOrders);
+    EXPECT_EQ(serviceOrders->orderType(), 1);
+    cancelAndSeeTheCouponBack(bookedId, "CP105");
 }
 }
 

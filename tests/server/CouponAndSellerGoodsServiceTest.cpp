@@ -131,8 +131,8 @@ TEST(DemoCoupons, ASellersCouponIsOfferedAndTakenOffOnlyForItsOwnGoods)
         EXPECT_EQ(offered, c.offered) << c.goods;
     }
     auto& coupons = services.module<operatorstub::CouponService>();
-    EXPECT_FALSE(coupons.discountCents("1001", { "CP101" }, "T2001", 9900, 1)) << "a grocer's coupon on the deal";
-    EXPECT_EQ(coupons.discountCents("1001", { "CP105" }, "T2001", 9900, 1), 500);
+    EXPECT_FALSE(coupons.dealShares("1001", { "CP101" }, "T2001", 9900, 1)) << "a grocer's coupon on the deal";
+    EXPECT_EQ(coupons.dealShares("1001", { "CP105" }, "T2001", 9900, 1), std::vector<int64_t> { 500 });
     server.stop();
 }
 

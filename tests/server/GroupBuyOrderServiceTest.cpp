@@ -5,6 +5,7 @@
 #include "server/OrderService.h"
 #include "tests/server/OperatorTest.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,10 @@ protected:
 
     // An order of count tickets of D1 as the submission page sends it.
     httplib::Params order(const std::string& count, const std::string& total, const std::string& discount,
-        const std::string& pay, const std::string& couponIds = "")
+        const std::string& pay, const std::string& couponIds = "", const std::string& owner = "1001")
     {
         return { { "creator", "李雷" }, { "address", "" }, { "linkName", "李雷" }, { "linkTel", "" }, { "remarks", "" },
-            { "goodsIds", "D1:25:" + count }, { "ownerid", "1001" }, { "sellerId", "S1" }, { "couponsId", couponIds },
+            { "goodsIds", "D1:25:" + count }, { "ownerid", owner }, { "sellerId", "S1" }, { "couponsId", couponIds },
             { "couponsMoney", discount }, { "totalMoney", total }, { "payMoney", pay } };
     }
 
@@ -71,11 +72,11 @@ protected:
     {
         return call("generateTicketsForGroupBuy", { { "orderId", orderId } }, "groupBuyOrder", true);
     }
-    Strings couponIds(const std::string& type)
+    Strings couponIds(const std::string& type, const std::string& userId = "1001")
     {
         Strings ids;
         for (auto& record : call("checkCouponsListForUser",
-                 { { "type", type }, { "userId", "1001" }, { "pageNum", "1" }, { "perSize", "10" } }, "result", false))
+                 { { "type", type }, { "userId", userId }, { "pageNum", "1" }, { "perSize", "10" } }, "result", false))
             ids.push_back(record["cpId"]);
         return ids;
     }
@@ -153,6 +154,49 @@ TEST_F(GroupBuyOrderServiceTest, AnAcceptedOrderWaitsForPaymentAndUsesItsCoupons
         "crmOrder", false);
     for (auto& each : goods)
         EXPECT_NE(each["orderId"], reply[0]["orderId"]);
+}
+
+// The order page takes its discount from the first coupon chosen; the others it names take nothing off and
+// must stay usable, as must a coupon that takes nothing off by its rule. Each case is a resident of its own.
+TEST_F(GroupBuyOrderServiceTest, AnOrderSpendsOnlyTheCouponsItsDiscountTakes)
+{
+    struct Case {
+        const char* why;
+        const char* count;
+        const char* total;
+        const char* discount;
+        const char* pay;
+        const char* named;
+        Strings spent; // in the order named
+    };
+    const Case cases[] {
+        { "the first welfare coupon covers the tickets", "1", "25.00", "25.00", "0.00", "W30,W5", { "W30" } },
+        { "the first welfare coupon is all the page takes", "2", "50.00", "5.00", "45.00", "W5,W30", { "W5" } },
+        { "a discount that needs both", "2", "50.00", "35.00", "15.00", "W30,W5", { "W30", "W5" } },
+        { "a cash coupon at its threshold", "3", "75.00", "0.00", "75.00", "CASH", {} },
+        { "buy 2 get 1 with two tickets", "2", "50.00", "0.00", "50.00", "B2G1", {} },
+        { "a discount the cash coupon covers alone", "4", "100.00", "10.00", "90.00", "CASH,W5", { "CASH" } },
+    };
+    int resident { 2000 };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto owner = std::to_string(++resident);
+        auto reply = submit(order(c.count, c.total, c.discount, c.pay, c.named, owner));
+        ASSERT_EQ(reply.size(), 1u);
+        EXPECT_EQ(coupons().couponsSpentFor(owner, reply[0]["orderNum"]), c.spent);
+        auto made = orders().order(reply[0]["orderId"]);
+        ASSERT_TRUE(made);
+        std::string named;
+        for (auto& id : c.spent)
+            named += (named.empty() ? "" : ",") + id;
+        EXPECT_EQ(made->fields["couponsId"], named);
+        auto used = couponIds("2", owner);
+        used.erase(std::remove(used.begin(), used.end(), "OLD"), used.end());
+        std::sort(used.begin(), used.end());
+        auto expected = c.spent;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(used, expected) << "the resident's used coupons";
+    }
 }
 
 TEST_F(GroupBuyOrderServiceTest, TicketsAreMadeOnceAndOnlyForAPaidOrder)

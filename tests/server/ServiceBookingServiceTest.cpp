@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -220,4 +221,107 @@ TEST_F(ServiceBookingServiceTest, CouponsTakeOffWhatTheyAreWorthOnceOnly)
         << "the coupon was used by the first booking";
 }
 
+// The bookings of the pay-first service at 30.00 priced with the residents' coupons: welfare coupons of 10 and
+// 30, cash coupons of 10 from 30 and from 40, a buy-and-get coupon of the service and a 20 % discount coupon.
+class ServiceBookingCouponsTest : public ServiceBookingServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceBookingServiceTest::SetUp();
+        writeFile(dataDir / "seed" / "coupons.xml",
+            "<coupons-seed>"
+            "<coupons><cpId>W10</cpId><ticketstype>5</ticketstype><preferentialPrice>10</preferentialPrice></coupons>"
+            "<coupons><cpId>W30</cpId><ticketstype>5</ticketstype><preferentialPrice>30</preferentialPrice></coupons>"
+            "<coupons><cpId>C30</cpId><ticketstype>1</ticketstype><preferentialPrice>10</preferentialPrice>"
+            "<conditionsPrice>30</conditionsPrice></coupons>"
+            "<coupons><cpId>C40</cpId><ticketstype>1</ticketstype><preferentialPrice>10</preferentialPrice>"
+            "<conditionsPrice>40</conditionsPrice></coupons>"
+            "<coupons><cpId>B2G1</cpId><ticketstype>4</ticketstype><buyNumber>2</buyNumber><givenNumber>1</givenNumber>"
+            "<supportGoodsIds>70</supportGoodsIds></coupons>"
+            "<coupons><cpId>D80</cpId><ticketstype>2</ticketstype><discount>80</discount></coupons>"
+            "</coupons-seed>");
+        favourites = std::make_unique<operatorstub::FavouritesService>(dataDir);
+        goods = std::make_unique<operatorstub::GoodsService>(dataDir, *favourites);
+        coupons = std::make_unique<operatorstub::CouponService>(dataDir, *goods);
+        coupons->setHomeServices(*homeServices);
+        coupons->install(server);
+        bookings->setCoupons(*coupons);
+        orders->setCoupons(*coupons);
+    }
+
+    // The cpIds of the resident's coupons in one state ("1" usable, "2" used), as the coupon list answers them.
+    std::vector<std::string> listed(const std::string& userId, const std::string& type)
+    {
+        auto reply = client->Get("/kvtapp/rest/goodsModuleInfo/checkCouponsListForUser?type=" + type
+            + "&userId=" + userId + "&pageNum=1&perSize=20");
+        std::vector<std::string> ids;
+        for (auto& record : RequestRoad::getArrayFromXML(reply ? reply->body : "", "result"))
+            ids.push_back(record["cpId"]);
+        return ids;
+    }
+
+    std::unique_ptr<operatorstub::FavouritesService> favourites;
+    std::unique_ptr<operatorstub::GoodsService> goods;
+    std::unique_ptr<operatorstub::CouponService> coupons;
+};
+
+// By the booking form's rule, a coupon that takes nothing off the price is not spent; each case is a resident of
+// its own.
+TEST_F(ServiceBookingCouponsTest, ABookingSpendsOnlyTheCouponsThatTakeMoneyOff)
+{
+    using Strings = std::vector<std::string>;
+    struct Case {
+        const char* why;
+        const char* named;
+        const char* total;
+        Strings spent; // in the seed's order
+    };
+    const Case cases[] {
+        { "the first welfare coupon covers the price", "W30,W10", "0.00", { "W30" } },
+        { "welfare coupons in turn", "W10,W30", "0.00", { "W10", "W30" } },
+        { "a cash coupon from its threshold on", "C30", "20.00", { "C30" } },
+        { "a cash coupon below its threshold", "C40", "30.00", {} },
+        { "a buy-and-get coupon", "B2G1", "30.00", {} },
+        { "a discount coupon", "D80", "24.00", { "D80" } },
+    };
+    int resident { 2000 };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto userId = std::to_string(++resident);
+        auto answer = post(ServiceBookingService::kSubmitPath,
+            booking({ { "userId", userId }, { "couponsId", c.named }, { "totalMoney", c.total } }));
+        ASSERT_NE(answer.find('#'), std::string::npos) << answer;
+        auto orderNo = answer.substr(answer.find('#') + 1);
+        EXPECT_EQ(listed(userId, "2"), c.spent);
+        auto spentFor = coupons->couponsSpentFor(userId, orderNo);
+        std::sort(spentFor.begin(), spentFor.end());
+        auto expected = c.spent;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(spentFor, expected) << "the coupons remember the booking";
+        std::string named;
+        for (auto& id : c.spent)
+            named += (named.empty() ? "" : ",") + id;
+        EXPECT_EQ(orders->order(answer.substr(0, answer.find('#')))->fields.at("couponsId"), named);
+    }
+}
+
+TEST_F(ServiceBookingCouponsTest, ACancelledUnpaidBookingGivesItsCouponsBack)
+{
+    auto unpaid
+        = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "W10" }, { "totalMoney", "20.00" } }));
+    ASSERT_NE(unpaid.find('#'), std::string::npos) << unpaid;
+    EXPECT_EQ(post(OrderService::kCancelPath, { { "orderId", unpaid.substr(0, unpaid.find('#')) } }), "1");
+    EXPECT_EQ(orders->order(unpaid.substr(0, unpaid.find('#')))->fields.at("state"), "已关闭");
+    EXPECT_EQ(listed("1001", "2"), std::vector<std::string> {});
+    auto again
+        = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "W10" }, { "totalMoney", "20.00" } }));
+    EXPECT_NE(again.find('#'), std::string::npos) << "the coupon serves another booking: " << again;
+
+    // A booking that the coupons paid in full is paid: closing it later does not give them back.
+    auto paid = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "W30" }, { "totalMoney", "0.00" } }));
+    auto paidId = paid.substr(0, paid.find('#'));
+    ASSERT_EQ(post(OrderService::kPayPath, { { "orderId", paidId } }), "1");
+    EXPECT_EQ(post(OrderService::kCancelPath, { { "orderId", paidId } }), "1");
+    EXPECT_EQ(listed("1001", "2"), (std::vector<std::string> { "W10", "W30" }));
+}
 }
