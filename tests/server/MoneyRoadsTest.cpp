@@ -628,7 +628,7 @@ protected:
     testsupport::TestHome home;
     fs::path ledger { home.path() / "wallet.ledger" };
     uint64_t seed { 20261214 };
-    size_t steps { 100 };
+    size_t steps { 800 };
     std::mt19937_64 random;
     std::unique_ptr<Operator> op;
     std::unique_ptr<httplib::Client> client;
