@@ -29,7 +29,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Device.h"
 #include "platform/net/Http.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -451,14 +450,11 @@ void ConfirmOrderViewController::judgeIsHasSubmitSuccess()
     // A kept submission settled by this tap ordered only its own goods: before going on, the resident learns
     // which goods were ordered and which are still in the cart, to be submitted again.
     if (auto notice = m_submission.kept ? keptSubmissionNotice() : std::nullopt) {
-        auto alert = std::make_shared<ui::AlertView>(
-            "提示", *notice, std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
         std::weak_ptr<ConfirmOrderViewController> weak = self();
-        alert->onClick = [weak](int) {
+        OrderSubmission::showNotice(*notice, [weak] {
             if (auto page = weak.lock())
                 page->submissionAccepted();
-        };
-        alert->show();
+        });
         return;
     }
     submissionAccepted();
@@ -471,9 +467,7 @@ std::optional<std::string> ConfirmOrderViewController::keptSubmissionNotice() co
         return std::find(m_submission.lines.begin(), m_submission.lines.end(), key) != m_submission.lines.end();
     };
     auto add = [](std::string& names, const ShopCartModel& line) {
-        auto name = line.wsName().value_or("");
-        if (!name.empty() && names.find(name) == std::string::npos)
-            names += (names.empty() ? "" : "、") + name;
+        OrderSubmission::addName(names, line.wsName().value_or(""));
     };
     // The kept sub-orders name their lines only; the cart's lines give them their names.
     std::string orderedNames;
@@ -492,8 +486,7 @@ std::optional<std::string> ConfirmOrderViewController::keptSubmissionNotice() co
     }
     if (leftNames.empty())
         return std::nullopt;
-    return "已先为您提交上次未完成的订单" + (orderedNames.empty() ? std::string() : "（" + orderedNames + "）") + "。"
-        + leftNames + "尚未下单，仍在购物车中，请付款后再次提交。";
+    return OrderSubmission::keptSubmissionNotice(orderedNames, leftNames, OrderSubmission::Left::inCart);
 }
 
 void ConfirmOrderViewController::submissionAccepted()

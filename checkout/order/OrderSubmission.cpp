@@ -5,6 +5,9 @@
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/AlertView.h"
+
+#include <algorithm>
 
 namespace OrderSubmission {
 
@@ -53,4 +56,36 @@ int64_t payCents(const PendingSubOrder& subOrder) { return ShopCartModel::priceC
 
 bool paysOnline(const PendingSubOrder& subOrder) { return subOrder.param("payType") == "0"; }
 
+void addName(std::string& names, const std::string& name)
+{
+    if (!name.empty() && names.find(name) == std::string::npos)
+        names += (names.empty() ? "" : "、") + name;
+}
+
+std::string cartNames(const std::vector<PendingSubOrder>& subOrders)
+{
+    std::string names;
+    for (auto& line : DBOperation::Instance().getAllWaresOrServiceDataInCartByType(0)) {
+        PendingSubOrder::Line key { line->wsId(), line->waresStyle() };
+        for (auto& subOrder : subOrders) {
+            if (std::find(subOrder.lines.begin(), subOrder.lines.end(), key) != subOrder.lines.end())
+                addName(names, line->wsName().value_or(""));
+        }
+    }
+    return names;
+}
+
+std::string keptSubmissionNotice(const std::string& ordered, const std::string& left, Left where)
+{
+    return "已先为您提交上次未完成的订单" + (ordered.empty() ? std::string() : "（" + ordered + "）") + "。" + left
+        + (where == Left::inCart ? "尚未下单，仍在购物车中，请付款后再次提交。" : "尚未下单，请付款后再次购买。");
+}
+
+void showNotice(const std::string& notice, std::function<void()> then)
+{
+    auto alert = std::make_shared<ui::AlertView>(
+        "提示", notice, std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
+    alert->onClick = [then = std::move(then)](int) { then(); };
+    alert->show();
+}
 }

@@ -4,7 +4,9 @@
 #include "app/Record.h"
 #include "app/ShopCartModel.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class BaseViewController;
 
@@ -32,4 +34,20 @@ void settled(const PendingSubOrder& subOrder, bool accepted, BaseViewController&
 int64_t payCents(const PendingSubOrder& subOrder);
 bool paysOnline(const PendingSubOrder& subOrder);
 
+// Adds a goods name to names joined by "、", once; an empty name adds nothing.
+void addName(std::string& names, const std::string& name);
+
+// The names of the current project's cart lines that the sub-orders order, joined by "、"; empty when none of
+// their lines is in the cart (goods bought at once never are).
+std::string cartNames(const std::vector<PendingSubOrder>& subOrders);
+
+// Where goods stay that a tap did not order because it settled a kept submission first.
+enum class Left { inCart, boughtAtOnce };
+
+// What the resident is told when a tap settled a kept submission instead of ordering the page's own goods: the
+// kept one was submitted first (naming `ordered`, when known), and `left` was not ordered yet.
+std::string keptSubmissionNotice(const std::string& ordered, const std::string& left, Left where);
+
+// Shows the notice in an alert ("提示"); `then` runs at its "确定".
+void showNotice(const std::string& notice, std::function<void()> then);
 }

@@ -28,7 +28,7 @@ std::shared_ptr<PendingOrderSettler>& settling()
 
 bool PendingOrderSettler::isSettling() { return settling() && settling()->m_sending; }
 
-void PendingOrderSettler::settleKept()
+void PendingOrderSettler::settleKept(std::string notice)
 {
     auto& login = LoginConfig::Instance();
     if (!login.userLogged())
@@ -41,6 +41,7 @@ void PendingOrderSettler::settleKept()
         return;
     auto settler = std::make_shared<PendingOrderSettler>();
     settler->m_mainOrderNo = kept.front().mainOrderNo;
+    settler->m_notice = std::move(notice);
     for (auto& each : kept) {
         if (each.mainOrderNo == settler->m_mainOrderNo)
             settler->m_subOrders.push_back(std::move(each));
@@ -116,6 +117,15 @@ void PendingOrderSettler::answered()
     }
     if (m_accepted == 0)
         return;
+    if (!m_notice.empty()) {
+        OrderSubmission::showNotice(m_notice, [self = shared_from_this()] { self->land(); });
+        return;
+    }
+    land();
+}
+
+void PendingOrderSettler::land()
+{
     if (!m_anyOnline) {
         auto result = std::make_shared<CommitResultViewController>();
         result->setEFromViewID(CommitResultViewController::goodsOrder);

@@ -27,8 +27,10 @@ public:
     static constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 
     // Tells the operator again of the signed-in resident's kept payments, then starts settling the kept sub-orders
-    // of the first main order number kept, unless a settling is under way; does nothing when none is kept.
-    static void settleKept();
+    // of the first main order number kept, unless a settling is under way; does nothing when none is kept. A
+    // `notice` is shown in an alert once the operator accepted the kept order, and its payment follows the
+    // alert's "确定".
+    static void settleKept(std::string notice = {});
     // Whether kept sub-orders are on their way again now: the order pages then send nothing themselves.
     static bool isSettling();
 
@@ -40,6 +42,8 @@ private:
     static void tellKeptPayments();
     void send();
     void answered();
+    // Every answer is in and some sub-order was accepted: its payment, or the result page.
+    void land();
     static void push(const std::shared_ptr<ui::ViewController>& screen);
     static std::shared_ptr<ui::NavigationController> shownStack();
 
@@ -47,6 +51,7 @@ private:
     std::vector<PendingSubOrder> m_subOrders;
     std::vector<std::string> m_acceptedNos;
     std::string m_mainOrderNo;
+    std::string m_notice;
     size_t m_answers { 0 };
     size_t m_accepted { 0 };
     size_t m_lost { 0 };

@@ -556,12 +556,17 @@ void WaresOrderSubmitViewController::submitOrderToServer()
     if (m_submitting || PendingOrderSettler::isSettling() || !isGoToLogin())
         return;
     // A submission whose outcome was never heard is settled first, with its own numbers: this page's own is sent
-    // again, another is settled and lands on its payment.
+    // again; another is settled, the resident is told that this goods was not ordered, and its payment follows.
     if (auto kept = DBOperation::Instance().pendingSubOrders(LoginConfig::Instance().userID()); !kept.empty()) {
-        if (kept.front().mainOrderNo == m_mOrderNo)
+        if (kept.front().mainOrderNo == m_mOrderNo) {
             send(kept.front());
-        else
-            PendingOrderSettler::settleKept();
+            return;
+        }
+        auto mainOrderNo = kept.front().mainOrderNo;
+        std::erase_if(kept, [&mainOrderNo](const PendingSubOrder& each) { return each.mainOrderNo != mainOrderNo; });
+        auto name = text(m_waresDetail->goodsName);
+        PendingOrderSettler::settleKept(OrderSubmission::keptSubmissionNotice(
+            OrderSubmission::cartNames(kept), name.empty() ? "此商品" : name, OrderSubmission::Left::boughtAtOnce));
         return;
     }
     m_payMethod = "在线支付";

@@ -30,7 +30,8 @@ class View;
 // left to pay), tells the server of the payment ("payOrderByOrderNo") and ends on the result page. Money
 // is kept in whole cents; the contact of the last submitted order is kept under "lastAddress<userId>". The
 // sub-order is kept in the local store until its outcome is known, and a kept one is sent again (or settled)
-// before anything new is ordered.
+// before anything new is ordered; settling another submission's tells the resident that this goods was not
+// ordered yet.
 class WaresOrderSubmitViewController : public BaseViewController,
                                        public WaresOrderSubmitting,
                                        public CartCountButtonDelegate,

@@ -2,7 +2,9 @@
 #include "app/MainViewController.h"
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
+#include "checkout/cart/ShoppingCartViewController.h"
 #include "checkout/coupons/CouponSelectViewController.h"
+#include "checkout/order/ConfirmOrderViewController.h"
 #include "checkout/order/ExpressTypeViewController.h"
 #include "checkout/order/WaresOrderSubmitViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "server/CartService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "tests/checkout/TestKeys.h"
@@ -95,6 +98,41 @@ protected:
         server.handle(kPayByNumberPath, [this](const operatorstub::RecordedRequest& request) {
             return services.module<operatorstub::OrderService>().payOrderByOrderNo(request);
         });
+    }
+
+    // The stand-in records each order, but its reply never reaches the app. Then replies come through again.
+    void loseSubmissionReplies()
+    {
+        server.handle(OrderSubmitService::kSubmitPath, [this](const operatorstub::RecordedRequest& request) {
+            auto reply = services.module<OrderSubmitService>().uploadOrderDetailForGoodsModel(request);
+            reply.status = 502;
+            return reply;
+        });
+    }
+    void deliverSubmissionReplies()
+    {
+        server.handle(OrderSubmitService::kSubmitPath, [this](const operatorstub::RecordedRequest& request) {
+            return services.module<OrderSubmitService>().uploadOrderDetailForGoodsModel(request);
+        });
+    }
+
+    // Taps 提交订单 again once the progress overlay lets taps through; the sub-orders sent must be the one sent
+    // first, under its numbers. Answers them.
+    std::vector<operatorstub::RecordedRequest> submitAgain(
+        WaresOrderSubmitViewController& page, const operatorstub::RecordedRequest& first)
+    {
+        server.clearRequests();
+        harness.runUntil([] { return false; }, 600ms);
+        page.submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto sent = server.requestsTo(OrderSubmitService::kSubmitPath);
+        EXPECT_EQ(sent.size(), 1u);
+        for (auto& each : sent) {
+            EXPECT_EQ(each.param("sOrderNo"), first.param("sOrderNo"));
+            EXPECT_EQ(each.param("mOrderNo"), first.param("mOrderNo"));
+        }
+        EXPECT_EQ(services.module<OrderSubmitService>().allSubOrders().size(), 1u);
+        return sent;
     }
 
     // Orders G1001 at once and pays it with Alipay while the notice is lost: the wallet pays, the operator does
@@ -227,13 +265,8 @@ TEST_F(BuyNowJourney, AnOrderWhoseReplyWasLostIsSentAgainUnderItsNumbers)
 {
     auto page = buyNow("G1001");
     ASSERT_TRUE(page);
-    // The stand-in records the order, but its reply never reaches the app.
     auto& submissions = services.module<OrderSubmitService>();
-    server.handle(OrderSubmitService::kSubmitPath, [&submissions](const operatorstub::RecordedRequest& request) {
-        auto reply = submissions.uploadOrderDetailForGoodsModel(request);
-        reply.status = 502;
-        return reply;
-    });
+    loseSubmissionReplies();
     server.clearRequests();
     page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
     settle();
@@ -243,22 +276,106 @@ TEST_F(BuyNowJourney, AnOrderWhoseReplyWasLostIsSentAgainUnderItsNumbers)
     EXPECT_EQ(submissions.allSubOrders().size(), 1u);
 
     // Tapping again asks about the same order instead of making a second one.
-    server.handle(OrderSubmitService::kSubmitPath,
-        [&submissions](const operatorstub::RecordedRequest& request) { return submissions.uploadOrderDetailForGoodsModel(request); });
-    server.clearRequests();
-    harness.runUntil([] { return false; }, 600ms); // the progress overlay lets taps through again
-    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
-    auto again = server.requestsTo(OrderSubmitService::kSubmitPath);
-    ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(again[0].param("sOrderNo"), first[0].param("sOrderNo"));
-    EXPECT_EQ(again[0].param("mOrderNo"), first[0].param("mOrderNo"));
-    EXPECT_EQ(submissions.allSubOrders().size(), 1u);
+    deliverSubmissionReplies();
+    ASSERT_EQ(submitAgain(*page, first[0]).size(), 1u);
     auto pay = top<PayMethodViewController>();
     ASSERT_TRUE(pay);
     EXPECT_EQ(pay->orderId(), first[0].param("mOrderNo"));
     EXPECT_EQ(pay->amountCents(), 3990);
 }
+
+// An earlier order of G1001 whose reply was lost, made at once or from the cart; the cart's goods are named.
+struct KeptOrderCase {
+    const char* name;
+    bool fromCart;
+    const char* notice;
+};
+
+void PrintTo(const KeptOrderCase& kept, std::ostream* out) { *out << kept.name; }
+
+class BuyNowAfterAKeptOrder : public BuyNowJourney, public testing::WithParamInterface<KeptOrderCase> {
+protected:
+    // The cart holds only what the test adds.
+    void prepareServices() override { services.module<operatorstub::CartService>().setCart("1001", {}); }
+
+    // Submits G1001 while replies are lost; answers the page that submitted it, kept.
+    std::shared_ptr<BaseViewController> submitG1001()
+    {
+        std::shared_ptr<BaseViewController> page;
+        std::shared_ptr<ui::Button> submit;
+        if (GetParam().fromCart) {
+            stack->pushViewController(
+                Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", std::string("G1001")), false);
+            settle();
+            EXPECT_TRUE(harness.tapText("5kg"));
+            EXPECT_TRUE(harness.tapText("加入购物车"));
+            settle();
+            stack->pushViewController(
+                Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"), false);
+            settle();
+            auto cart = top<ShoppingCartViewController>();
+            if (!cart)
+                return nullptr;
+            cart->allCheckBtnClickHandler();
+            cart->rightBtnClickHandler();
+            settle();
+            auto confirm = top<ConfirmOrderViewController>();
+            page = confirm;
+            submit = confirm ? confirm->submitButton() : nullptr;
+        } else {
+            auto buying = buyNow("G1001");
+            page = buying;
+            submit = buying ? buying->submitButton() : nullptr;
+        }
+        if (!submit)
+            return nullptr;
+        loseSubmissionReplies();
+        submit->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        deliverSubmissionReplies();
+        return page;
+    }
+};
+
+TEST_P(BuyNowAfterAKeptOrder, BuyingAnotherGoodsSettlesTheKeptOrderFirstAndSaysThisGoodsWasNotOrdered)
+{
+    server.clearRequests();
+    ASSERT_TRUE(submitG1001());
+    auto first = server.requestsTo(OrderSubmitService::kSubmitPath);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(DBOperation::Instance().pendingSubOrders("1001").size(), 1u);
+
+    // Another goods is bought at once: the tap settles the kept order under its own numbers and sends nothing
+    // of this one.
+    stack->popToRootViewController(false);
+    settle();
+    auto page = buyNow("G1003");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(submitAgain(*page, first[0]).size(), 1u);
+    EXPECT_TRUE(DBOperation::Instance().pendingSubOrders("1001").empty());
+
+    // The resident learns it before the kept order's payment.
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), GetParam().notice);
+    EXPECT_EQ(top<WaresOrderSubmitViewController>(), page);
+    harness.snapshot(std::string("journey-buy-now-kept-settled-first-") + GetParam().name);
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    settle();
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->orderId(), first[0].param("mOrderNo"));
+    EXPECT_EQ(pay->amountCents(), 3990);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptOrders, BuyNowAfterAKeptOrder,
+    testing::Values(KeptOrderCase { "bought-at-once", false,
+                        "已先为您提交上次未完成的订单。厨房清洁套装尚未下单，请付款后再次购买。" },
+        KeptOrderCase { "from-the-cart", true,
+            "已先为您提交上次未完成的订单（有机大米）。厨房清洁套装尚未下单，请付款后再次购买。" }),
+    [](const testing::TestParamInfo<KeptOrderCase>& info) {
+        return info.param.fromCart ? "FromTheCart" : "BoughtAtOnce";
+    });
 
 TEST_F(BuyNowJourney, TheSpecialUnitIsSoldOnceAndTheDetailSaysSoBeforeTheNextPurchase)
 {
