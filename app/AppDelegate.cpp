@@ -15,6 +15,7 @@
 #include "app/UserModel.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/AlipayClient.h"
@@ -33,10 +34,10 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #ifndef BRELLISK_VERSION
@@ -132,6 +133,19 @@ bool tellOfDamagedFiles(bool signInDropped)
         Common::showNoticeAlertView("提示", message);
     return cartRecovered;
 }
+
+// A settings save that failed is told in a toast, on the next turn of the loop: the save may come from the middle of
+// a screen's work or before the window stands. The store posts only the first failure of a run.
+void tellOfFailedSave(const foundation::Notification& notification)
+{
+    if (notification.object != &foundation::UserDefaults::standard())
+        return;
+    auto error = notification.userInfo.find("error");
+    int code = error == notification.userInfo.end() ? 0 : static_cast<int>(foundation::valueAsInteger(error->second));
+    bool full = foundation::UserDefaults::lacksSpace(code);
+    foundation::RunLoop::main().post(
+        [full] { Common::showBottomToast(full ? "手机存储空间已满，设置未能保存" : "设置未能保存，请稍后重试"); });
+}
 }
 
 AppDelegate* Common::appDelegate() { return s_current; }
@@ -140,6 +154,8 @@ AppDelegate::AppDelegate() { s_current = this; }
 
 AppDelegate::~AppDelegate()
 {
+    if (m_saveFailureObserver)
+        foundation::NotificationCenter::defaultCenter().removeObserver(m_saveFailureObserver);
     DBOperation::Instance().waitForBackgroundOpen();
     NetworkHelper::stopNetMonitoring();
     if (m_keepAliveTimer)
@@ -171,6 +187,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     auto appKey = AppConfig::pushAppKey();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
 
+    if (!m_saveFailureObserver)
+        m_saveFailureObserver = foundation::NotificationCenter::defaultCenter().addObserver(
+            foundation::UserDefaults::SaveDidFailNotification, tellOfFailedSave);
     NetworkHelper::startNetMonitoring();
     net::ImageLoader::install();
     removeLeftoverPaymentKey();

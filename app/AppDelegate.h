@@ -4,6 +4,7 @@
 #include "platform/kits/WeChatDelegate.h"
 #include "platform/location/LocationManagerDelegate.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,5 +129,7 @@ private:
     std::unique_ptr<location::LocationManager> m_locationManager;
     std::shared_ptr<foundation::Timer> m_keepAliveTimer;
     std::unique_ptr<RequestRoad> m_cartRefill;
+    // Tells the resident of a settings save that failed; set at launch.
+    uint64_t m_saveFailureObserver { 0 };
     ApplicationState m_applicationState { ApplicationState::Inactive };
 };

@@ -12,7 +12,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -42,7 +41,8 @@ bool ProjectChoice::store(const std::optional<std::string>& projectId, const std
         earlier.emplace_back(key, defaults.object(key));
         setOrRemove(defaults, key, value);
     }
-    if (defaults.synchronize())
+    // The choice's own toast tells this failure, so the store does not post it as well.
+    if (defaults.synchronize(foundation::UserDefaults::FailureNotice::ByCaller))
         return true;
     for (auto& [key, value] : earlier) {
         if (value)
@@ -50,8 +50,7 @@ bool ProjectChoice::store(const std::optional<std::string>& projectId, const std
         else
             defaults.remove(key);
     }
-    int error = defaults.saveError();
-    bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    bool full = foundation::UserDefaults::lacksSpace(defaults.saveError());
     Common::showBottomToast(full ? "手机存储空间已满，所选小区未能保存" : "所选小区未能保存，请稍后重试");
     return false;
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaultsFile.h"
 
 #include <atomic>
@@ -124,6 +125,7 @@ void UserDefaults::load()
     m_loss = UserDefaultsFile::Loss::Counted;
     m_dirty = false;
     m_inMemoryOnly = false;
+    m_failureTold = false;
     m_problem = Problem::None;
     auto folder = m_file.parent_path();
     std::error_code error;
@@ -269,6 +271,8 @@ int UserDefaults::saveError() const
     return m_saveError;
 }
 
+bool UserDefaults::lacksSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 void UserDefaults::setWriteFault(int error) { s_writeFault = error; }
 
 // Written to a private temporary file beside the store, flushed and renamed over it, so a crash leaves
@@ -318,6 +322,7 @@ bool UserDefaults::write()
     }
     m_dirty = false;
     m_saveError = 0;
+    m_failureTold = false;
     return true;
 }
 
@@ -379,12 +384,27 @@ void UserDefaults::registerDefaults(const ValueMap& defaults)
         m_registered[key] = value;
 }
 
-bool UserDefaults::synchronize()
+bool UserDefaults::synchronize(FailureNotice notice)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_dirty)
-        return true;
-    return write();
+    int error = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_dirty)
+            return true;
+        if (write())
+            return true;
+        if (m_inMemoryOnly)
+            return false;
+        bool post = !m_failureTold && notice == FailureNotice::Post;
+        m_failureTold = true;
+        if (!post)
+            return false;
+        error = m_saveError;
+    }
+    // Posted outside the lock: an observer may read the store or save again.
+    NotificationCenter::defaultCenter().post(
+        Notification { SaveDidFailNotification, this, ValueMap { { "error", Value { int64_t { error } } } } });
+    return false;
 }
 
 void UserDefaults::reload()

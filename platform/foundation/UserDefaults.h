@@ -23,9 +23,17 @@ namespace foundation {
 // leaves the store in memory only: nothing is written until a reload reads the file again. Keys of kinds the
 // store does not hold (lists, dictionaries, null) read as absent but are written back as they were.
 // takeProblem() tells what happened, once.
+//
+// A save that fails is posted as SaveDidFailNotification (object: the store; userInfo "error": the system's error)
+// on the default notification centre, once for a run of failures: the failures that follow are not posted until a
+// save succeeds again. A caller that tells its own failure in its own words saves with FailureNotice::ByCaller;
+// its failure is not posted and counts as told for the run.
 class UserDefaults {
 public:
     enum class Problem { None, Damaged, Unwritable };
+    enum class FailureNotice { Post, ByCaller };
+
+    static constexpr const char* SaveDidFailNotification = "UserDefaultsSaveDidFail";
 
     // The store over AppHome's "Preferences/defaults.json"; reopened when AppHome changes. The same object
     // is rebound to the new home, so references stay valid; unsaved changes and registered defaults of the
@@ -52,8 +60,10 @@ public:
 
     void registerDefaults(const ValueMap& defaults);
 
-    // Writes the standard domain to disk now. Returns false (and logs) when the write failed.
-    bool synchronize();
+    // Writes the standard domain to disk now. Returns false (and logs) when the write failed; a failure that starts
+    // a run of them is posted unless the caller tells it (see above). A store in memory only posts nothing: its
+    // problem was told at the load.
+    bool synchronize(FailureNotice notice = FailureNotice::Post);
 
     // Rereads the file, dropping unsaved changes; for tests that simulate a restart.
     void reload();
@@ -74,6 +84,8 @@ public:
     bool isInMemoryOnly() const;
     // The system's error of the last save that failed (ENOSPC on a full disk); 0 once a save succeeded.
     int saveError() const;
+    // Whether a save error means the storage is full (ENOSPC, or the user's quota or file size limit reached).
+    static bool lacksSpace(int error);
 
     // For tests: every store's writes of a file's bytes fail with this error, as the system answers them
     // (ENOSPC for a full disk), until it is set back to 0.
@@ -98,6 +110,7 @@ private:
     bool m_dirty { false };
     bool m_inMemoryOnly { false };
     int m_saveError { 0 };
+    bool m_failureTold { false }; // the current run of failed saves was told; cleared by a save that succeeds
     Problem m_problem { Problem::None };
 };
 

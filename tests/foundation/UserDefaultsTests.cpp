@@ -1,6 +1,7 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/foundation/LogCapture.h"
 #include "tests/support/TestHome.h"
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 using namespace foundation;
@@ -278,6 +280,51 @@ TEST_F(UserDefaultsTest, ASaveOnAFullDiskFailsWithItsReasonAndTheNextSaveAfterwa
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(defaults.saveError(), 0);
     EXPECT_EQ(UserDefaults(file()).string("projectId"), "8");
+}
+
+// The resident hears of failed saves once a run: the failures after the first wait for a save that works, and a
+// caller that tells its own failure takes the run's turn. A store in memory only was told of at its load.
+TEST_F(UserDefaultsTest, AFailedSaveIsPostedOnceForEachRunOfFailures)
+{
+    using enum UserDefaults::FailureNotice;
+    UserDefaults defaults(file());
+    std::filesystem::create_directories(m_home.path() / "Unread" / "defaults.json");
+    UserDefaults inMemory(m_home.path() / "Unread" / "defaults.json");
+    std::vector<std::pair<const UserDefaults*, int64_t>> posted;
+    auto& center = NotificationCenter::defaultCenter();
+    auto token = center.addObserver(UserDefaults::SaveDidFailNotification, [&posted](const Notification& notification) {
+        posted.emplace_back(
+            static_cast<const UserDefaults*>(notification.object), valueAsInteger(notification.userInfo.at("error")));
+    });
+
+    struct Step {
+        const char* what;
+        UserDefaults* store;
+        int fault;
+        UserDefaults::FailureNotice notice;
+        bool saved;
+        size_t postedSoFar;
+    };
+    const Step steps[] = {
+        { "the first failure is posted", &defaults, ENOSPC, Post, false, 1 },
+        { "a failure of the same run is not", &defaults, EIO, Post, false, 1 },
+        { "a save that works ends the run", &defaults, 0, Post, true, 1 },
+        { "the first failure of a new run is posted", &defaults, EIO, Post, false, 2 },
+        { "a save that works", &defaults, 0, Post, true, 2 },
+        { "a failure its caller tells is not posted", &defaults, ENOSPC, ByCaller, false, 2 },
+        { "and it is the run's one telling", &defaults, ENOSPC, Post, false, 2 },
+        { "a store in memory only posts nothing", &inMemory, 0, Post, false, 2 },
+    };
+    for (int i = 0; auto& step : steps) {
+        step.store->setInteger("step", ++i);
+        UserDefaults::setWriteFault(step.fault);
+        EXPECT_EQ(step.store->synchronize(step.notice), step.saved) << step.what;
+        EXPECT_EQ(posted.size(), step.postedSoFar) << step.what;
+    }
+    UserDefaults::setWriteFault(0);
+    center.removeObserver(token);
+    using Posted = std::pair<const UserDefaults*, int64_t>;
+    EXPECT_EQ(posted, (std::vector<Posted> { { &defaults, ENOSPC }, { &defaults, EIO } }));
 }
 
 TEST_F(UserDefaultsTest, AFileStandingWhereTheFolderBelongsIsMovedAsideAndReported)

@@ -1,3 +1,4 @@
+#include "account/profile/PersonalCenterBaseInfoViewController.h"
 #include "home/tab/HomeViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -29,9 +30,68 @@ namespace {
             return home;
         }
 
+        // From tab "我", the profile page from the centre's header, and its "退出登录": the sign-in page is the root.
+        void signOut()
+        {
+            auto me = openMeTab();
+            ASSERT_TRUE(me);
+            auto centre = std::dynamic_pointer_cast<PersonalCenterViewController>(me->topViewController());
+            ASSERT_TRUE(centre);
+            auto header = harness.findAll<ui::Button>({ .root = centre->tableHead().get() });
+            ASSERT_FALSE(header.empty());
+            ASSERT_TRUE(harness.tap(header.front()));
+            settle();
+            ASSERT_TRUE(std::dynamic_pointer_cast<PersonalCenterBaseInfoViewController>(me->topViewController()));
+            ASSERT_TRUE(harness.tapText("退出登录"));
+            settle();
+        }
+
+        // The sign-in page's "登录" with the test account it starts with: the tab shell is the root.
+        void signIn()
+        {
+            auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+            auto page
+                = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+            ASSERT_TRUE(page) << "signed out: the sign-in page is the root";
+            ASSERT_TRUE(harness.tapText("登录", { .root = page->loginView().get() }));
+            settle();
+            ASSERT_TRUE(shell()) << toastText();
+        }
+
+        static void dismissToast() { AppToast::shareInstance()->removeFromSuperview(); }
+
         std::shared_ptr<ui::NavigationController> homeStack;
         std::shared_ptr<HomeViewController> home;
     };
+
+    constexpr const char* kFullDisk = "手机存储空间已满，设置未能保存";
+    constexpr const char* kNotSaved = "设置未能保存，请稍后重试";
+
+    TEST_F(SettingsSaveJourney, AFailedSaveIsToldOnceForARunOfFailuresAndAgainOnceASaveWorked)
+    {
+        launch();
+        settle();
+
+        // Signing out saves the settings twice; the full disk is told once, in few words.
+        foundation::UserDefaults::setWriteFault(ENOSPC);
+        ASSERT_NO_FATAL_FAILURE(signOut());
+        EXPECT_EQ(toastText(), kFullDisk);
+        dismissToast();
+
+        // Signing in saves again while the disk is still full: the run was told.
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        EXPECT_NE(toastText(), kFullDisk);
+
+        // Space is freed and the next sign-out saves; a failure after it starts a new run, told in the words of
+        // its error.
+        foundation::UserDefaults::setWriteFault(0);
+        ASSERT_NO_FATAL_FAILURE(signOut());
+        EXPECT_EQ(toastText(), "");
+        EXPECT_EQ(defaults().saveError(), 0);
+        foundation::UserDefaults::setWriteFault(EIO);
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        EXPECT_EQ(toastText(), kNotSaved);
+    }
 
     TEST_F(SettingsSaveJourney, AnEstateThatCannotBeSavedIsSaidAndNotShownAndTheNextChoiceSavesOnceSpaceIsFreed)
     {
