@@ -17,8 +17,13 @@ done
 
 bash scripts/setup.sh
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)"
+# BRELLISK_RUN_BUILD names a build folder that holds brellisk and brellisk-operator already (a developer's own
+# build, say): then nothing is built here.
+build_dir="${BRELLISK_RUN_BUILD:-build/release}"
+if [ -z "${BRELLISK_RUN_BUILD:-}" ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF >/dev/null
+  cmake --build build/release -j "$(nproc)"
+fi
 
 port="${BRELLISK_OPERATOR_PORT:-8090}"
 demo_home="${BRELLISK_DEMO_HOME:-build/demo-home}"
@@ -41,7 +46,7 @@ if [ "$reset_demo" = 1 ]; then
   echo "run.sh: the demo starts again from the demo data"
 fi
 
-build/release/brellisk-operator --port "$port" --data server/demo --store "$operator_store" \
+"$build_dir/brellisk-operator" --port "$port" --data server/demo --store "$operator_store" \
   --uploads "$demo_home/uploads" >"$operator_log" 2>&1 &
 operator_pid=$!
 trap 'kill "$operator_pid" 2>/dev/null || true; wait "$operator_pid" 2>/dev/null || true' EXIT
@@ -110,4 +115,4 @@ export BRELLISK_WECHAT_PAY_API_BASE="${BRELLISK_WECHAT_PAY_API_BASE:-http://127.
 
 # The simulated door controllers the app's door pages can open (format in docs/ble.md).
 export BRELLISK_DEMO_DOOR_CONTROLLERS="${BRELLISK_DEMO_DOOR_CONTROLLERS:-BRK-Gate-North:F0010001,F0010002;BRK-Gate-East:F0020001}"
-build/release/brellisk --operator "http://127.0.0.1:$port/" --home "$demo_home" --settings "$payment_settings" ${app_args[@]+"${app_args[@]}"}
+"$build_dir/brellisk" --operator "http://127.0.0.1:$port/" --home "$demo_home" --settings "$payment_settings" ${app_args[@]+"${app_args[@]}"}
