@@ -1,11 +1,12 @@
 #include "access/DoorKeyReply.h"
+#include "platform/foundation/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
 DoorKeyReply DoorKeyReply::parse(const std::string& text)
 {
     DoorKeyReply reply;
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = foundation::parseBoundedJson(text);
     if (!json.is_object())
         return reply;
     if (auto code = json.find("code"); code != json.end() && code->is_string())

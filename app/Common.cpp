@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -85,7 +86,7 @@ std::string Common::getUUIDString() { return foundation::Crypto::uuidString(); }
 
 std::optional<nlohmann::json> Common::getArrayFromJson(const std::string& text)
 {
-    auto value = nlohmann::json::parse(text, nullptr, false);
+    auto value = foundation::parseBoundedJson(text);
     if (value.is_discarded() || !value.is_structured())
         return std::nullopt;
     return value;

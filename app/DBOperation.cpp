@@ -30,6 +30,27 @@ const char* const kCreateColumns = "(\"id\" INTEGER PRIMARY KEY AUTOINCREMENT NO
                                    "\"waresstyle\" Text, \"projectid\" Text, \"specialofferstatus\" Text, "
                                    "\"specialofferbuy\" Text, \"specialofferprice\" Text)";
 
+// The columns each of the app's tables was first made with, which the app reads. A table of an app's name that lacks
+// one is not the app's table. Only these are asked for: columns added later are added when missing, and columns the
+// app does not know are left alone.
+struct NeededColumns {
+    const char* name;
+    bool isPrefix;
+    std::vector<const char*> columns;
+};
+const NeededColumns kNeededColumns[] = {
+    { "shop_cart_list_", true,
+        { "id", "type", "wsid", "wsname", "count", "originalprice", "currentprice", "picurl", "supportservice",
+            "appointmentType", "servicetime", "intocarttime", "sellerId", "sellername", "deliverytype", "waresstyle",
+            "projectid", "specialofferstatus", "specialofferbuy", "specialofferprice" } },
+    { "CommunityMessageTable", false, { "id", "messageId", "messageFrom", "messageTo", "content", "readFlag" } },
+    { "PendingSubOrderTable", false, { "subOrderNo", "account", "mainOrderNo", "params", "lines" } },
+    { "KeptPaymentTable", false, { "tradeNo", "account", "orderNos", "amountCents" } },
+};
+
+// A database file holds at least one page, and no page is smaller than this.
+constexpr uintmax_t kSmallestDatabaseFile = 512;
+
 const std::vector<const char*> kServerLineColumns { "paymentType", "isPutGoods", "storeRemainCount", "moduleType" };
 const std::vector<const char*> kLocalLineColumns { "moduleType" };
 
@@ -155,8 +176,14 @@ bool DBOperation::openNowLocked()
     m_failure = {};
     m_openTrouble = Trouble::None;
     std::error_code fileError;
-    // SQLite takes an empty file for a new database; this one was made by the app and had its header at once.
-    bool wasEmpty = std::filesystem::is_regular_file(path, fileError) && std::filesystem::file_size(path, fileError) == 0;
+    // SQLite takes an empty file for a new database, and reads a file shorter than a page as one without tables;
+    // this one was made by the app and had its first page at once, so a shorter one was cut.
+    std::optional<uintmax_t> cutTo;
+    if (std::filesystem::is_regular_file(path, fileError)) {
+        auto size = std::filesystem::file_size(path, fileError);
+        if (!fileError && size < kSmallestDatabaseFile)
+            cutTo = size;
+    }
     std::vector<std::filesystem::path> journalsMadeNow;
     for (const char* journal : kWalJournals) {
         std::filesystem::path file = path.string() + journal;
@@ -185,10 +212,11 @@ bool DBOperation::openNowLocked()
             + (trouble == Trouble::Full ? " (the storage is full)" : "") + "; the cart only reads");
         check = quickCheck();
     }
-    if (check == Check::Whole && wasEmpty) {
-        foundation::Log::error("cart database damaged: the file was cut to nothing");
+    if (check == Check::Whole && cutTo) {
+        foundation::Log::error("cart database damaged: the file was cut short, to " + std::to_string(*cutTo) + " of the "
+            + std::to_string(kSmallestDatabaseFile) + " bytes a database holds at least");
         check = Check::Damaged;
-    } else if (check == Check::Whole && lostTables()) {
+    } else if (check == Check::Whole && (lostTables() || foreignTables())) {
         check = Check::Damaged;
     }
     if (check == Check::Unreadable || check == Check::Unwritable) {
@@ -316,6 +344,36 @@ bool DBOperation::lostTables()
     foundation::Log::error("cart database damaged: it holds " + std::to_string(held) + " of its "
         + std::to_string(given) + " tables");
     return true;
+}
+
+bool DBOperation::foreignTables()
+{
+    std::vector<std::string> tables;
+    {
+        DBStatement query(prepare("select name from sqlite_master where type = 'table'"));
+        while (query.next())
+            tables.push_back(query.text(0).value_or(""));
+    }
+    for (auto& table : tables) {
+        auto needed = std::find_if(std::begin(kNeededColumns), std::end(kNeededColumns), [&](const auto& each) {
+            return each.isPrefix ? table.starts_with(each.name) : sameName(table, each.name);
+        });
+        if (needed == std::end(kNeededColumns))
+            continue;
+        std::vector<std::string> present;
+        DBStatement query(prepare("select name from pragma_table_info(?)"));
+        query.bind(table);
+        while (query.next())
+            present.push_back(query.text(0).value_or(""));
+        for (auto* column : needed->columns) {
+            if (std::none_of(
+                    present.begin(), present.end(), [&](const auto& name) { return sameName(name, column); })) {
+                foundation::Log::error("cart database damaged: its table " + table + " has no column " + column);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int64_t DBOperation::recordedTables()

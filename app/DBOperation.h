@@ -50,7 +50,8 @@ public:
 
     // Opens (or creates) the file in the current home and checks it; the connection then stays open until close()
     // or a new home, so later calls do not check again. A file that fails the check (torn, overwritten, not a
-    // database, cut to nothing, or holding fewer tables than it was given) is kept aside as
+    // database, cut shorter than a page, holding fewer tables than it was given, or a table of the app's name without
+    // the columns the app reads) is kept aside as
     // "Brellisk.db.damaged-<time>" and a new one made; takeRecovered() then answers true once, so the app can tell
     // the resident and refill the cart from the server. A file that cannot be written, or whose storage takes
     // nothing more (a full disk), is opened for reading: reads answer, changes fail. On a full disk a change of the
@@ -163,6 +164,9 @@ private:
     Check quickCheck();
     // Whether the file holds fewer tables than the app gave it (its count is kept in the file's user version).
     bool lostTables();
+    // Whether one of the app's tables lacks a column the app reads (one it was first made with): the table is
+    // not the app's, and every use of it would fail. Columns added later are added when missing.
+    bool foreignTables();
     // Keeps the count of the app's tables in the file's user version; run in the transaction that made a table.
     void recordTables();
     int64_t recordedTables();

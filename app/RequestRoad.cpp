@@ -1,4 +1,5 @@
 #include "app/RequestRoad.h"
+#include "platform/foundation/TextBounds.h"
 #include "platform/foundation/Utf8.h"
 
 #include "app/AppConfig.h"
@@ -56,6 +57,30 @@ std::optional<RequestError> refusal(const net::HttpResponse& response)
     return std::nullopt;
 }
 
+// Why a reply that arrived cannot be read: not UTF-8 text, empty (every operation answers something), or nested
+// past the bound that no real reply reaches, which the readers would take for a reply without records.
+std::optional<RequestError> unreadable(const net::HttpResponse& response)
+{
+    const auto& body = response.body;
+    auto why = [&](const char* message) {
+        return RequestError { RequestError::Kind::Unreadable, response.status, message };
+    };
+    if (!foundation::isValidUtf8(body))
+        return why("the reply is not UTF-8 text");
+    auto start = body.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+        return why("the reply is empty");
+    std::string_view text(body);
+    text.remove_prefix(start);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    // An XML reply may carry JSON in its text, which is read in turn.
+    bool tooDeep = (text.starts_with('<') && !foundation::TextBounds::xmlWithinNesting(text))
+        || !foundation::TextBounds::jsonWithinNesting(text);
+    if (tooDeep)
+        return why("the reply nests deeper than any reply does");
+    return std::nullopt;
+}
 }
 
 std::string RequestRoad::operationURL(const std::string& base, const std::string& module, const std::string& operation)
@@ -116,9 +141,8 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
             else
                 error = refusal(*result.response);
             // A reply that cannot be read is no answer: an empty list made of it would say there is nothing.
-            if (!error && !foundation::isValidUtf8(result.response->body))
-                error = RequestError { RequestError::Kind::Unreadable, result.response->status,
-                    "the reply is not UTF-8 text" };
+            if (!error)
+                error = unreadable(*result.response);
 
             if (error) {
                 foundation::Log::warning("request " + operation + " failed: " + error->message);

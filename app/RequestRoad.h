@@ -11,7 +11,7 @@
 
 // Why a request produced no result for its success callback.
 struct RequestError {
-    // Unreadable: the reply came but is not UTF-8 text.
+    // Unreadable: the reply came but is not UTF-8 text, is empty, or nests past foundation::TextBounds::maxNesting.
     enum class Kind { CannotConnect, TimedOut, BadStatus, BadContentType, Other, Unreadable };
     Kind kind { Kind::Other };
     long status { 0 }; // the reply's status, when there was a reply

@@ -2,6 +2,7 @@
 
 #include "app/XmlLibrary.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextBounds.h"
 
 #include <libxml/parserInternals.h>
 
@@ -18,10 +19,13 @@ namespace {
 // pretty-printed reply reads the same as a compact one.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-// Nothing when there is no text or libxml2 cannot be loaded.
+// Nothing when there is no text, when it nests past the bound (no reply does; it reads as not XML) or libxml2
+// cannot be loaded.
 XmlLibrary::Doc parse(const std::optional<std::string>& text)
 {
-    const auto* xml = text && !text->empty() ? XmlLibrary::load() : nullptr;
+    if (!text || !foundation::TextBounds::xmlWithinNesting(*text))
+        return nullptr;
+    const auto* xml = !text->empty() ? XmlLibrary::load() : nullptr;
     if (!xml)
         return nullptr;
     return xml->read(*text, "UTF-8", kParseOptions);
@@ -338,7 +342,9 @@ size_t startTagCount(std::string_view text, std::string_view name)
 std::optional<RecordList> readStream(const std::string& text, const std::vector<std::string>& names)
 {
     const auto* xml = XmlLibrary::load();
-    if (!xml || text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    // A text past the nesting bound is left to readTree, which reads it as not XML.
+    if (!xml || text.size() > static_cast<size_t>(std::numeric_limits<int>::max())
+        || !foundation::TextBounds::xmlWithinNesting(text))
         return std::nullopt;
     std::unique_ptr<xmlParserCtxt, decltype(xml->FreeParserCtxt)> ctxt {
         xml->CreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), xml->FreeParserCtxt

@@ -1,5 +1,6 @@
 // Reads any bytes as a JSON reply, as the screens do with Common::getArrayFromJson.
 #include "app/Common.h"
+#include "platform/foundation/TextBounds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto value = Common::getArrayFromJson(reply);
     if (!value)
         return 0;
+    // A reply nested past the bound is no JSON the screens read.
+    if (!foundation::TextBounds::jsonWithinNesting(reply))
+        std::abort();
     // Callers index the result as a list or a dictionary without checking again.
     if (!value->is_array() && !value->is_object())
         std::abort();

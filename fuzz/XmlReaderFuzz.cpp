@@ -1,6 +1,7 @@
 // Reads any bytes as an app server reply, in the list form and in the string form.
 #include "app/XmlReader.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextBounds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::optional<std::string> reply { std::string(reinterpret_cast<const char*>(data), size) };
     auto text = XmlReader::getStringFromXML(reply);
+    // A reply nested past the bound is not read as a document at all.
+    bool tooDeep = !foundation::TextBounds::xmlWithinNesting(*reply);
+    if (tooDeep && text)
+        std::abort();
     for (auto* node : kParentNodes) {
         auto records = XmlReader::getArrayFromXML(reply, node);
         // Most replies are read without the document tree; the tree must give the same records.
         if (records != XmlReader::getArrayFromXMLTree(reply, node))
             std::abort();
         // Both forms read the same document: a reply that is not XML has no records either.
-        if (!text && !records.empty())
+        if ((!text || tooDeep) && !records.empty())
             std::abort();
         for (auto& record : records) {
             for (auto& [name, value] : record) {

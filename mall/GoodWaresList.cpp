@@ -1,6 +1,7 @@
 #include "mall/GoodWaresList.h"
 
 #include "mall/GoodsPacking.h"
+#include "platform/foundation/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,7 @@ std::vector<WaresList> GoodWaresList::parseGoodsList(const std::string& text)
     std::vector<WaresList> list;
     if (text.size() < 2 || text == "[]")
         return list;
-    auto whole = nlohmann::json::parse(text, nullptr, false);
+    auto whole = foundation::parseBoundedJson(text);
     if (!whole.is_discarded()) {
         if (whole.is_array()) {
             for (auto& element : whole)
@@ -48,7 +49,7 @@ std::vector<WaresList> GoodWaresList::parseGoodsList(const std::string& text)
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i + 1 < pieces.size())
             pieces[i] += "}";
-        auto object = nlohmann::json::parse(pieces[i], nullptr, false);
+        auto object = foundation::parseBoundedJson(pieces[i]);
         if (!object.is_discarded())
             appendEntry(list, object);
     }

@@ -3,6 +3,7 @@
 #include "access/ble/DoorQRPass.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf8.h"
 
@@ -151,7 +152,7 @@ std::optional<std::string> eMBW_MoProtocol::decode(const std::string& keyString)
 
 std::optional<nlohmann::json> eMBW_MoProtocol::toArrayOrDictionary(const std::string& text)
 {
-    auto value = nlohmann::json::parse(text, nullptr, false);
+    auto value = foundation::parseBoundedJson(text);
     if (value.is_discarded())
         return std::nullopt;
     return value;

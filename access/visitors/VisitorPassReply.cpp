@@ -1,4 +1,5 @@
 #include "access/visitors/VisitorPassReply.h"
+#include "platform/foundation/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,7 @@ std::optional<std::string> textField(const nlohmann::json& object, const char* n
 VisitorPassReply VisitorPassReply::parse(const std::string& text)
 {
     VisitorPassReply reply;
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = foundation::parseBoundedJson(text);
     if (!json.is_object())
         return reply;
     reply.code = textField(json, "code");

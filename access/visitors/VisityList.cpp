@@ -1,11 +1,12 @@
 #include "access/visitors/VisityList.h"
+#include "platform/foundation/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
 VisityList VisityList::parse(const std::string& text)
 {
     VisityList list;
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = foundation::parseBoundedJson(text);
     if (!json.is_object())
         return list;
     auto textOf = [&json](const char* name) {

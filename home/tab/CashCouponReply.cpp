@@ -1,4 +1,5 @@
 #include "home/tab/CashCouponReply.h"
+#include "platform/foundation/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,7 @@ std::optional<std::string> entry(const nlohmann::json& object, const char* name)
 CashCouponReply CashCouponReply::parse(const std::string& text)
 {
     CashCouponReply reply;
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = foundation::parseBoundedJson(text);
     if (!json.is_object())
         return reply;
     reply.code = entry(json, "code");

@@ -1,6 +1,7 @@
 #include "mall/services/DoorToDoorServiceViewController.h"
 
 #include "app/AppConfig.h"
+#include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "mall/services/MoreServicesViewController.h"
 #include "mall/services/ServiceOrderBridge.h"
@@ -73,6 +74,17 @@ void DoorToDoorServiceViewController::getDoorToDoorServiceDataFromService()
 }
 
 void DoorToDoorServiceViewController::webViewDidFinishLoad(web::WebView& webView) { m_bridge->webViewDidFinishLoad(webView); }
+
+// A page that did not come, or came unreadable (another encoding, past the size cap), is said as the native pages
+// say a failed request, and the page of an earlier load (perhaps of another project) is not left standing as its
+// answer. A load the page itself refused or stopped is no failure.
+void DoorToDoorServiceViewController::didFailLoadWithError(web::WebView& webView, const web::WebError& error)
+{
+    if (error.code == web::WebError::Cancelled)
+        return;
+    webView.clearPage();
+    Common::showBottomToast(kLoadFailureText);
+}
 
 void DoorToDoorServiceViewController::navBarLeftItemBackBtnClick()
 {

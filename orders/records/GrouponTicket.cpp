@@ -1,4 +1,5 @@
 #include "orders/records/GrouponTicket.h"
+#include "platform/foundation/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +33,7 @@ std::optional<std::string> jsonFieldText(const nlohmann::json& value)
 
 std::optional<RecordList> jsonTicketRecords(const std::string& text)
 {
-    auto document = nlohmann::json::parse(text, nullptr, false);
+    auto document = foundation::parseBoundedJson(text);
     if (document.is_discarded())
         return std::nullopt;
     RecordList records;

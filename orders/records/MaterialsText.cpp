@@ -1,5 +1,7 @@
 #include "orders/records/MaterialsText.h"
 
+#include "platform/foundation/TextBounds.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -371,8 +373,10 @@ std::optional<std::vector<materialsModel>> MaterialsText::detailLayoutAsJson(con
 
 std::optional<std::vector<materialsModel>> MaterialsText::detailLayoutAsAnyJson(const std::string& text)
 {
+    // No goods-lines text nests past the readers' bound; the reader itself keeps no stack.
+    if (!foundation::TextBounds::jsonWithinNesting(text))
+        return std::nullopt;
     LinesReader reader;
-    // Depth is bounded by the input length only; the reader itself keeps no stack.
     if (!nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, true, false)
         || reader.wrongShape)
         return std::nullopt;

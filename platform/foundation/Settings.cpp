@@ -1,6 +1,7 @@
 #include "platform/foundation/Settings.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextBounds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +58,16 @@ bool Settings::loadFile(const std::filesystem::path& file)
             std::filesystem::perm_options::replace, error);
         if (error)
             Log::warning("settings file " + file.string() + " is readable by others and cannot be made private");
+    }
+    // A device or a pipe is never read (a pipe with no writer would block the start), nor a file past the bound.
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        Log::warning("settings file " + file.string() + " is not a file");
+        return false;
+    }
+    if (auto size = std::filesystem::file_size(file, error); !error && size > TextBounds::maxSettingsFileBytes) {
+        Log::warning("settings file " + file.string() + " is larger than "
+            + std::to_string(TextBounds::maxSettingsFileBytes) + " bytes");
+        return false;
     }
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {

@@ -5,6 +5,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextBounds.h"
 #include "platform/foundation/UserDefaultsFile.h"
 
 #include <atomic>
@@ -42,13 +43,41 @@ namespace {
         return true;
     }
 
-    // The whole file, or nothing when it cannot be opened or read (errno tells why).
-    std::optional<std::string> readAll(const std::filesystem::path& file)
-    {
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
+    // What reading the store's file gave: its bytes, or why there are none (errno tells why for Failed).
+    struct FileBytes {
+        enum class Kind { Read, Failed, NotAFile, TooLarge };
+        Kind kind { Kind::Failed };
         std::string bytes;
+    };
+
+    // The whole file, read no further than the bound. A device or a pipe in its place is no file: it is opened
+    // without waiting (a pipe with no writer would block) and never read. A folder cannot be read (Failed).
+    FileBytes readAll(const std::filesystem::path& file)
+    {
+        FileBytes result;
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            if (errno == ENXIO)
+                result.kind = FileBytes::Kind::NotAFile;
+            return result;
+        }
+        struct stat status { };
+        if (::fstat(fd, &status) != 0) {
+            int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return result;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            ::close(fd);
+            errno = EISDIR;
+            return result;
+        }
+        if (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > TextBounds::maxSettingsFileBytes) {
+            ::close(fd);
+            result.kind = S_ISREG(status.st_mode) ? FileBytes::Kind::TooLarge : FileBytes::Kind::NotAFile;
+            return result;
+        }
         char buffer[16384];
         while (true) {
             ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -58,14 +87,23 @@ namespace {
                 int saved = errno;
                 ::close(fd);
                 errno = saved;
-                return std::nullopt;
+                result.bytes.clear();
+                return result;
             }
             if (n == 0)
                 break;
-            bytes.append(buffer, static_cast<size_t>(n));
+            result.bytes.append(buffer, static_cast<size_t>(n));
+            // A file that grows while it is read is read no further than the bound either.
+            if (result.bytes.size() > TextBounds::maxSettingsFileBytes) {
+                ::close(fd);
+                result.bytes.clear();
+                result.kind = FileBytes::Kind::TooLarge;
+                return result;
+            }
         }
         ::close(fd);
-        return bytes;
+        result.kind = FileBytes::Kind::Read;
+        return result;
     }
 }
 
@@ -147,14 +185,29 @@ void UserDefaults::load()
     }
     if (!exists)
         return;
-    auto bytes = readAll(m_file);
-    if (!bytes) {
+    auto read = readAll(m_file);
+    if (read.kind == FileBytes::Kind::Failed) {
         Log::warning("cannot read user defaults " + m_file.string() + ": " + errorText() + "; in memory only");
         m_inMemoryOnly = true;
         m_problem = Problem::Unwritable;
         return;
     }
-    auto file = UserDefaultsFile::read(*bytes);
+    if (read.kind != FileBytes::Kind::Read) {
+        // Nothing of it is read: it is damage that lost every key, and it is moved aside whole.
+        Log::warning("damaged user defaults " + m_file.string() + ": "
+            + (read.kind == FileBytes::Kind::TooLarge
+                    ? "larger than " + std::to_string(TextBounds::maxSettingsFileBytes) + " bytes"
+                    : std::string("not a file")));
+        m_loss = UserDefaultsFile::Loss::Rest;
+        m_problem = Problem::Damaged;
+        if (!moveDamagedFileAside()) {
+            m_inMemoryOnly = true;
+            m_problem = Problem::Unwritable;
+        }
+        return;
+    }
+    const auto& bytes = read.bytes;
+    auto file = UserDefaultsFile::read(bytes);
     m_values = std::move(file.values);
     m_others = std::move(file.others);
     m_lostCount = file.lostCount();
@@ -174,7 +227,7 @@ void UserDefaults::load()
     for (auto& key : m_lost)
         Log::warning("user default \"" + key + "\" did not read and is lost");
     m_problem = Problem::Damaged;
-    if (keepDamagedCopy(*bytes)) {
+    if (keepDamagedCopy(bytes)) {
         // The damaged text is kept, so the salvaged keys are written over it at once: the next launch reads a
         // whole file and the damage is told of once, even when nothing else is saved before the app ends.
         m_dirty = true;
@@ -198,6 +251,24 @@ bool UserDefaults::moveFolderFileAside()
         return false;
     }
     Log::warning("the file " + folder.string() + " is kept as " + aside);
+    return true;
+}
+
+// A file too large to read, or a device or pipe in the file's place, is renamed rather than copied: a copy would
+// have to read it all.
+bool UserDefaults::moveDamagedFileAside()
+{
+    auto stamp = DateFormat::format(Clock::now(), "yyyyMMdd-HHmmss");
+    std::string aside = m_file.string() + ".damaged-" + stamp;
+    std::error_code error;
+    for (int n = 2;
+         std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found && n < 1000; ++n)
+        aside = m_file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (::rename(m_file.c_str(), aside.c_str()) != 0) {
+        Log::error("cannot move the damaged user defaults aside as " + aside + ": " + errorText() + "; in memory only");
+        return false;
+    }
+    Log::warning("the damaged user defaults are kept as " + aside);
     return true;
 }
 

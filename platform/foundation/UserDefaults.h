@@ -19,9 +19,11 @@ namespace foundation {
 // A file is never overwritten unread. A damaged file is copied beside it, each damage to its own copy named by
 // the time it was found ("defaults.json.damaged-20240501-093000"), and every key whose value still reads is kept;
 // the keys whose values did not read are named by lostKeys(). A folder that is a file is moved aside
-// ("Preferences.damaged"). A file that cannot be read at the moment, or damage that cannot be kept aside,
-// leaves the store in memory only: nothing is written until a reload reads the file again. Keys of kinds the
-// store does not hold (lists, dictionaries, null) read as absent but are written back as they were.
+// ("Preferences.damaged"). A file larger than TextBounds::maxSettingsFileBytes, or a device or pipe in its place,
+// is not read at all: it is renamed aside under the time and every key is lost. A file that cannot be read
+// at the moment, or damage that cannot be kept aside, leaves the store in memory only: nothing is written until a
+// reload reads the file again. Keys of kinds the store does not hold (lists, dictionaries, null) read as absent but
+// are written back as they were.
 // takeProblem() tells what happened, once.
 //
 // A save that fails is posted as SaveDidFailNotification (object: the store; userInfo "error": the system's error)
@@ -98,6 +100,8 @@ private:
     // Moves a file that stands where the store's folder belongs aside; false when it stays.
     bool moveFolderFileAside();
     bool keepDamagedCopy(const std::string& bytes);
+    // Renames the file aside whole; false when it stays.
+    bool moveDamagedFileAside();
 
     std::filesystem::path m_file;
     mutable std::recursive_mutex m_mutex;

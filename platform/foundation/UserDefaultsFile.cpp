@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaultsFile.h"
 
+#include "platform/foundation/TextBounds.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -167,9 +169,14 @@ namespace {
                 m_file.lost.push_back(key);
         }
 
+        // A value nested past the bound does not read: it is damage, as a value cut short is. The file's object holds
+        // it, one level more.
         std::optional<Json> parse(size_t start, size_t end) const
         {
-            auto json = Json::parse(m_text.substr(start, end - start), nullptr, false);
+            auto text = m_text.substr(start, end - start);
+            if (!TextBounds::jsonWithinNesting(text, TextBounds::maxNesting - 1))
+                return std::nullopt;
+            auto json = Json::parse(text, nullptr, false);
             if (json.is_discarded())
                 return std::nullopt;
             return json;
@@ -254,7 +261,9 @@ namespace {
 UserDefaultsFile UserDefaultsFile::read(const std::string& text)
 {
     UserDefaultsFile file;
-    auto json = Json::parse(text, nullptr, false);
+    // A text nested past the bound is read member by member, so that only the members too deep are lost.
+    auto json
+        = TextBounds::jsonWithinNesting(text) ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
     if (!json.is_discarded() && json.is_object()) {
         for (auto& [key, value] : json.items())
             keep(file, key, value);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -178,6 +179,8 @@ namespace {
             return { WebError::TimedOut, error.message, url };
         case net::HttpError::Kind::BadURL:
             return { WebError::BadURL, error.message, url };
+        case net::HttpError::Kind::TooLarge:
+            return { WebError::DataLengthExceedsMaximum, error.message, url };
         default:
             return { WebError::Unknown, error.message, url };
         }
@@ -464,6 +467,11 @@ void WebView::didFetch(
         fetch(next, historyIndex, redirectsLeft - 1);
         return;
     }
+    // A page is read as UTF-8 text; one that is not (another encoding, or no text at all) would show as garbage.
+    if (!foundation::isValidUtf8(response.body)) {
+        fail({ WebError::CannotDecodeContentData, "the page is not UTF-8 text", url });
+        return;
+    }
     // Like a browser, an error status still shows the page the server sent.
     show(url, response.body, historyIndex, std::nullopt);
 }
@@ -493,6 +501,23 @@ void WebView::show(const std::string& url, const std::string& html, std::optiona
     }
     if (auto d = delegate())
         d->webViewDidFinishLoad(*this);
+}
+
+void WebView::clearPage()
+{
+    ++m_loadGeneration;
+    m_loading = false;
+    m_url.clear();
+    std::string previousTitle = title();
+    m_document = HtmlDocument();
+    assemble();
+    layoutPage();
+    m_scrollView->setContentOffset(m_scrollView->minimumContentOffset());
+    setNeedsDisplay();
+    if (onTitleChange && title() != previousTitle) {
+        auto callback = onTitleChange;
+        callback(title());
+    }
 }
 
 void WebView::fail(const WebError& error)

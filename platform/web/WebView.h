@@ -28,7 +28,7 @@ namespace web {
 // https addresses through net::HttpClient with the app's user agent (following up to five redirects), and
 // file addresses of HTML under the resources folder; any other scheme is handed to ui::Application::openURL
 // once the delegate allows it. Finished loads form a back-forward history; a revisited address is fetched
-// again.
+// again. A page that is not UTF-8 text, or longer than the client's reply cap, is a failed load.
 class WebView : public ui::View {
 public:
     explicit WebView(const ui::Rect& frame = {});
@@ -55,6 +55,9 @@ public:
     bool tapPage(ui::Point point);
     void stopLoading();
     void reload();
+    // Shows no page, so that the page of an earlier load is not taken for the answer of one that failed. A load
+    // under way is dropped; the history stays.
+    void clearPage();
 
     bool canGoBack() const { return m_index > 0; }
     bool canGoForward() const { return m_index >= 0 && m_index + 1 < static_cast<int>(m_history.size()); }

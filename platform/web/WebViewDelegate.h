@@ -17,9 +17,11 @@ struct WebError {
         TimedOut = -1001,
         UnsupportedURL = -1002,
         CannotConnectToHost = -1004,
+        CannotDecodeContentData = -1016,
         TooManyRedirects = -1007,
         FileDoesNotExist = -1100,
         NoPermissionsToReadFile = -1102,
+        DataLengthExceedsMaximum = -1103,
     };
     int code { Unknown };
     std::string message;

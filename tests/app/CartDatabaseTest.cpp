@@ -457,8 +457,11 @@ TEST_F(CartDatabaseTest, ADamagedFileIsKeptAsideAndANewCartTakesItsPlace)
                 return noise;
             } },
         { "not a database", [](const std::string&) { return std::string("{\"cart\": []}\n"); } },
-        // SQLite would take an empty file for a new database.
+        // SQLite would take an empty file, or one shorter than a page, for a new database.
         { "cut to nothing", [](const std::string&) { return std::string(); } },
+        { "cut to one byte", [](const std::string& whole) { return whole.substr(0, 1); } },
+        { "cut to two bytes", [](const std::string& whole) { return whole.substr(0, 2); } },
+        { "cut inside its header", [](const std::string& whole) { return whole.substr(0, 99); } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -543,6 +546,57 @@ TEST_F(CartDatabaseTest, AFileThatLostTablesIsDamagedAndOneThatNeverHadThemIsNot
     cart.close();
     EXPECT_EQ(RawDatabase().column("PRAGMA user_version"), (std::vector<std::string> { "1" }));
     EXPECT_TRUE(damagedCopies().empty());
+}
+
+// A table of one of the app's names whose columns are not those the app reads would fail every use ("no such
+// column"): the file is damaged. One of the first layout, or with columns the app does not know, is the app's.
+TEST_F(CartDatabaseTest, ATableWithoutTheAppsColumnsIsDamagedAndOneWithMoreIsNot)
+{
+    struct Case {
+        const char* name;
+        const char* change;
+        bool damaged;
+    };
+    const Case cases[] = {
+        { "a cart table of other columns",
+            "DROP TABLE shop_cart_list_13800138000; "
+            "CREATE TABLE shop_cart_list_13800138000 (id INTEGER PRIMARY KEY, wsid TEXT, quantity INTEGER)",
+            true },
+        { "a cart table without one column", "ALTER TABLE shop_cart_list_13800138000 DROP COLUMN specialofferprice",
+            true },
+        { "a message table of other columns",
+            "DROP TABLE CommunityMessageTable; CREATE TABLE CommunityMessageTable (id INTEGER PRIMARY KEY, text TEXT)",
+            true },
+        { "a kept orders table of other columns",
+            "CREATE TABLE PendingSubOrderTable (subOrderNo TEXT PRIMARY KEY, account TEXT)", true },
+        { "a kept payments table of other columns", "CREATE TABLE KeptPaymentTable (tradeNo TEXT, amount TEXT)", true },
+        { "tables with columns the app does not know",
+            "ALTER TABLE shop_cart_list_13800138000 ADD COLUMN note TEXT; "
+            "CREATE TABLE KeptPaymentTable (tradeNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
+            "orderNos TEXT NOT NULL, amountCents TEXT NOT NULL, kind TEXT)",
+            false },
+        { "a table of a name the app does not use", "CREATE TABLE notes (a TEXT)", false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& copy : damagedCopies())
+            std::filesystem::remove(copy);
+        std::filesystem::remove(DBOperation::databasePath());
+        ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
+        CommunityMessage message;
+        message.messageId = "m1";
+        ASSERT_TRUE(cart.updateCommunityMessage(message));
+        cart.close();
+        RawDatabase().run(c.change);
+
+        ASSERT_TRUE(cart.open());
+        EXPECT_EQ(cart.takeRecovered(), c.damaged);
+        EXPECT_EQ(damagedCopies().size(), c.damaged ? 1u : 0u);
+        // Either way the cart works: the new file's, or the file's own.
+        EXPECT_TRUE(cart.insertWaresData(wares("B", "red")));
+        EXPECT_EQ(cartLines(), c.damaged ? Lines { "B/red x1" } : (Lines { "B/red x1", "A/red x1" }));
+        cart.close();
+    }
 }
 
 // A full disk: nothing can be written beside the file, not even the journal's shared memory, so the check cannot

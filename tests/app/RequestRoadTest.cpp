@@ -189,6 +189,18 @@ TEST_P(RequestReplyTest, StatusAndContentType)
 
 const std::string twoGoods = "<list><goods><id>1</id></goods><goods><id>2</id></goods></list>";
 
+// One "goods" record whose "id" child is the deepest of `depth` nested elements.
+std::string nestedXml(size_t depth)
+{
+    std::string text;
+    for (size_t i = 2; i < depth; ++i)
+        text += "<list>";
+    text += "<goods><id>1</id></goods>";
+    for (size_t i = 2; i < depth; ++i)
+        text += "</list>";
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
     testing::Values(ReplyCase { "XmlReply", { 200, "text/xml;charset=UTF-8", twoGoods }, true, 2, {} },
         ReplyCase { "XmlAsPlainText", { 200, "text/plain", twoGoods }, true, 2, {} },
@@ -196,8 +208,23 @@ INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
         ReplyCase { "ApplicationXml", { 200, "application/xml", twoGoods }, true, 2, {} },
         ReplyCase { "JsonReplyGivesNoRecords", { 200, "application/json", "{\"a\":1}" }, true, 0, {} },
         ReplyCase { "NotXmlGivesNoRecords", { 200, "text/plain", "error" }, true, 0, {} },
-        ReplyCase { "EmptyBody", { 200, "text/xml", "" }, true, 0, {} },
-        ReplyCase { "EmptyBodyOfAnyType", { 200, "image/png", "" }, true, 0, {} },
+        // Every operation answers something: an empty reply would read as a list without records.
+        ReplyCase { "EmptyBody", { 200, "text/xml", "" }, false, 0, RequestError::Kind::Unreadable },
+        ReplyCase { "EmptyBodyOfAnyType", { 200, "image/png", "" }, false, 0, RequestError::Kind::Unreadable },
+        ReplyCase { "BlankBody", { 200, "text/xml", " \r\n\t" }, false, 0, RequestError::Kind::Unreadable },
+        // Nesting past the readers' bound is no reply; up to it, a reply reads.
+        ReplyCase { "XmlAtTheNestingBound", { 200, "text/xml", nestedXml(64) }, true, 1, {} },
+        ReplyCase {
+            "XmlPastTheNestingBound", { 200, "text/xml", nestedXml(65) }, false, 0, RequestError::Kind::Unreadable },
+        ReplyCase { "XmlNestedDeepAfterAByteOrderMark", { 200, "text/xml", "\xEF\xBB\xBF" + nestedXml(200000) }, false,
+            0, RequestError::Kind::Unreadable },
+        ReplyCase { "JsonPastTheNestingBound", { 200, "application/json", std::string(65, '[') + std::string(65, ']') },
+            false, 0, RequestError::Kind::Unreadable },
+        ReplyCase { "JsonInXmlTextPastTheNestingBound",
+            { 200, "text/xml", "<list><goods><id>" + std::string(100, '[') + "</id></goods></list>" }, false, 0,
+            RequestError::Kind::Unreadable },
+        ReplyCase { "BracketsInJsonTextsDoNotNest",
+            { 200, "application/json", "{\"a\":\"" + std::string(100, '[') + "\"}" }, true, 0, {} },
         ReplyCase { "Created", { 201, "text/xml", twoGoods }, true, 2, {} },
         ReplyCase { "ServerError", { 500, "text/xml", twoGoods }, false, 0, RequestError::Kind::BadStatus },
         ReplyCase { "NotFound", { 404, "text/html", "<html/>" }, false, 0, RequestError::Kind::BadStatus },

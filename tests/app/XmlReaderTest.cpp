@@ -1,4 +1,5 @@
 #include "app/XmlReader.h"
+#include "platform/foundation/TextBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,41 @@ TEST(XmlReaderTest, RandomRepliesReadTheSameWithAndWithoutTheTree)
             ASSERT_EQ(XmlReader::getArrayFromXML(reply, path), XmlReader::getArrayFromXMLTree(reply, path))
                 << path << " in " << reply;
         }
+    }
+}
+
+}
+
+namespace {
+
+// `depth` elements, one inside the other, the innermost a "goods" record with an "id".
+std::string nestedReply(size_t depth)
+{
+    std::string text;
+    for (size_t i = 2; i < depth; ++i)
+        text += i % 2 ? "<list a=\"x>y\" b='/>'>" : "<list><!-- <y> --><?p <z>?>";
+    text += "<goods><id>1</id></goods>";
+    for (size_t i = 2; i < depth; ++i)
+        text += "</list>";
+    return text;
+}
+
+// No reply nests deeper than the readers' bound: past it a reply is read as no document in every form, not as one
+// without records; comments, instructions and attribute values hold no elements.
+TEST(XmlReaderTest, AReplyNestedPastTheBoundReadsAsNoDocument)
+{
+    struct Case {
+        size_t depth;
+        bool read;
+    };
+    for (auto c : { Case { 3, true }, Case { foundation::TextBounds::maxNesting, true },
+             Case { foundation::TextBounds::maxNesting + 1, false }, Case { 200000, false } }) {
+        SCOPED_TRACE(c.depth);
+        auto reply = nestedReply(c.depth);
+        EXPECT_EQ(foundation::TextBounds::xmlNesting(reply, 1 << 20), c.depth);
+        EXPECT_EQ(XmlReader::getArrayFromXML(reply, "goods").size(), c.read ? 1u : 0u);
+        EXPECT_EQ(XmlReader::getArrayFromXMLTree(reply, "goods").size(), c.read ? 1u : 0u);
+        EXPECT_EQ(XmlReader::getStringFromXML(reply).has_value(), c.read);
     }
 }
 

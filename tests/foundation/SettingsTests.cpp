@@ -1,9 +1,12 @@
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/TextBounds.h"
 #include "tests/foundation/LogCapture.h"
 #include "tests/support/TestHome.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace foundation;
@@ -87,6 +90,38 @@ TEST_F(SettingsTest, MissingFileIsReportedAndKeepsNothing)
 }
 
 namespace {
+
+// A pipe (whose reading would wait for a writer), a device that never ends, or a file past the bound is not read:
+// it is refused and named, and the values loaded before stay.
+TEST_F(SettingsTest, AFileThatIsNoFileOrTooLargeIsRefusedUnread)
+{
+    writeSettings("app_server = http://kept\n");
+    ASSERT_TRUE(settings().loadFile(m_home.path() / "brellisk.conf"));
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        { "a pipe", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
+        { "a link to /dev/zero",
+            [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); } },
+        { "one byte past the bound",
+            [](const std::filesystem::path& path) {
+                std::ofstream(path, std::ios::binary)
+                    << "app_server = " + std::string(TextBounds::maxSettingsFileBytes - 13, 'x') + "\n";
+            } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = m_home.path() / "other.conf";
+        std::filesystem::remove(file);
+        c.make(file);
+        LogCapture log;
+        EXPECT_FALSE(settings().loadFile(file));
+        EXPECT_TRUE(log.anyContains(file.string()));
+        EXPECT_EQ(settings().get("app_server"), "http://kept");
+    }
+}
 
 // Keys live in the settings file, so a file that others could read is made private when it is read.
 TEST_F(SettingsTest, AFileOthersMayReadIsMadePrivateToItsOwner)

@@ -2,6 +2,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextBounds.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/foundation/LogCapture.h"
 #include "tests/support/TestHome.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -161,6 +163,96 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptBesideAndEveryKeyThatStillReadsIsSalv
             EXPECT_EQ(reopened.object(key), value) << key;
         EXPECT_EQ(damagedCopies(), copies);
         EXPECT_EQ(readFile(copies[0]), c.text);
+    }
+}
+
+// Nesting past the bound (a member 100,000 lists deep once overflowed the stack at every start) is damage that
+// costs only the members too deep; nesting up to the bound reads.
+TEST_F(UserDefaultsTest, AMemberNestedPastTheBoundIsDamageThatCostsOnlyThatMember)
+{
+    auto lists = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto objects = [](size_t depth) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i)
+            text += "{\"a\":";
+        return text + "1" + std::string(depth, '}');
+    };
+    struct Case {
+        const char* name;
+        std::string deep;
+        bool damaged;
+    };
+    const Case cases[] = {
+        { "lists 100,000 deep", lists(100000), true },
+        { "objects 300,000 deep", objects(300000), true },
+        { "lists one past the bound", lists(TextBounds::maxNesting), true },
+        { "lists at the bound", lists(TextBounds::maxNesting - 1), false },
+        { "objects at the bound", objects(TextBounds::maxNesting - 1), false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& copy : damagedCopies())
+            std::filesystem::remove(copy);
+        std::string text = "{\"User_Logined\": true, \"deep\": " + c.deep + ", \"projectId\": \"7\"}";
+        writeFile(text);
+        UserDefaults defaults(file());
+        EXPECT_TRUE(defaults.boolean("User_Logined"));
+        EXPECT_EQ(defaults.string("projectId"), "7");
+        EXPECT_EQ(defaults.holdsOtherKind("deep"), !c.damaged);
+        EXPECT_EQ(defaults.takeProblem(), c.damaged ? UserDefaults::Problem::Damaged : UserDefaults::Problem::None);
+        EXPECT_EQ(defaults.lostKeys(), c.damaged ? std::vector<std::string> { "deep" } : std::vector<std::string> {});
+        ASSERT_EQ(damagedCopies().size(), c.damaged ? 1u : 0u);
+        if (c.damaged)
+            EXPECT_EQ(readFile(damagedCopies()[0]), text);
+        UserDefaults reopened(file());
+        EXPECT_EQ(reopened.takeProblem(), UserDefaults::Problem::None) << "the salvaged keys were written back";
+        EXPECT_EQ(reopened.string("projectId"), "7");
+    }
+}
+
+// A file past the size bound, or a device or pipe in the file's place (a link to /dev/zero once read for gigabytes),
+// is not read: it is renamed aside whole, told as damage that lost every key, and a new file takes its place.
+TEST_F(UserDefaultsTest, AFileThatIsTooLargeOrNoFileIsSetAsideUnread)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        { "one byte past the bound",
+            [](const std::filesystem::path& path) {
+                std::string text = "{\"projectId\": \"7\", \"pad\": \"\"}";
+                text.insert(text.size() - 2, TextBounds::maxSettingsFileBytes + 1 - text.size(), 'x');
+                std::ofstream(path, std::ios::binary) << text;
+            } },
+        { "a link to /dev/zero",
+            [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); } },
+        { "a pipe without a writer",
+            [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file().parent_path());
+        std::filesystem::create_directories(file().parent_path());
+        c.make(file());
+        auto kind = std::filesystem::symlink_status(file()).type();
+        LogCapture log;
+        UserDefaults defaults(file());
+        EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+        EXPECT_EQ(defaults.loss(), UserDefaultsFile::Loss::Rest);
+        EXPECT_FALSE(defaults.string("projectId"));
+        EXPECT_FALSE(defaults.isInMemoryOnly());
+        EXPECT_TRUE(log.anyContains(file().string()));
+        auto copies = damagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(std::filesystem::symlink_status(copies[0]).type(), kind) << "kept as it was";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file())));
+
+        defaults.setString("projectId", "8");
+        EXPECT_TRUE(defaults.synchronize());
+        UserDefaults reopened(file());
+        EXPECT_EQ(reopened.takeProblem(), UserDefaults::Problem::None);
+        EXPECT_EQ(reopened.string("projectId"), "8");
     }
 }
 

@@ -166,8 +166,9 @@ TEST_F(CartStorageJourney, ADamagedCartFileIsRefilledFromTheServersCartAtOnce)
     EXPECT_EQ(localCart(), serverLines());
 }
 
-// SQLite takes an empty file for a new database and a file without its tables for one that never had them; either
-// would start an empty cart without a word.
+// SQLite takes an empty file, or one shorter than a page, for a new database and a file without its tables for one
+// that never had them; either would start an empty cart without a word. A table of the cart's name with other columns
+// would fail every use: a blank cart page, every add refused.
 TEST_F(CartStorageJourney, ACartFileCutToNothingOrRobbedOfItsTableCountsAsDamaged)
 {
     struct Case {
@@ -175,7 +176,12 @@ TEST_F(CartStorageJourney, ACartFileCutToNothingOrRobbedOfItsTableCountsAsDamage
         std::function<void()> harm;
     };
     for (auto& c : { Case { "cut to 0 bytes", [] { std::filesystem::resize_file(DBOperation::databasePath(), 0); } },
-             Case { "its table dropped", [] { RawDatabase().run("DROP TABLE shop_cart_list_13800138000"); } } }) {
+             Case { "cut to 1 byte", [] { std::filesystem::resize_file(DBOperation::databasePath(), 1); } },
+             Case { "its table dropped", [] { RawDatabase().run("DROP TABLE shop_cart_list_13800138000"); } },
+             Case { "its table of other columns", [] {
+                       RawDatabase().run("DROP TABLE shop_cart_list_13800138000; CREATE TABLE "
+                                         "shop_cart_list_13800138000 (id INTEGER PRIMARY KEY, goods TEXT, n INTEGER)");
+                   } } }) {
         SCOPED_TRACE(c.name);
         for (auto& copy : damagedCopies())
             std::filesystem::remove(copy);

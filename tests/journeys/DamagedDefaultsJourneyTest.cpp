@@ -303,6 +303,73 @@ namespace {
         }
     }
 
+    // Past the readers' bounds a settings file is damage, told as other damage is: a setting nested 100,000 deep once
+    // overflowed the stack at every start, a link to /dev/zero was read for gigabytes, a 200 MB file took seconds.
+    TEST_F(DamagedDefaultsJourney, ASettingsFilePastTheReadersBoundsIsDamageThatIsTold)
+    {
+        const std::string restLost = std::string(kDamagedNotice) + "，损坏处之后的设置未能读出";
+        auto withMember = [](const std::string& value) {
+            return [value](const std::filesystem::path& path, const std::string& text) {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << "{\"deep\": " + value + "," + text.substr(1);
+            };
+        };
+        std::string objects;
+        for (int i = 0; i < 300000; ++i)
+            objects += "{\"a\":";
+        objects += "1" + std::string(300000, '}');
+        struct Case {
+            const char* name;
+            std::function<void(const std::filesystem::path&, const std::string&)> harm;
+            std::vector<std::string> told;
+            bool signedIn;
+        };
+        const std::vector<Case> cases {
+            { "a setting 100,000 lists deep", withMember(std::string(100000, '[') + std::string(100000, ']')),
+                { std::string(kDamagedNotice) + "，另有1项设置未能读出" }, true },
+            // The objects hold keys of their own, so how many settings they held is not known.
+            { "a setting of 300,000 nested objects", withMember(objects), { kDamagedNotice }, true },
+            { "a file of 5 MB",
+                [](const std::filesystem::path& path, const std::string& text) {
+                    std::ofstream(path, std::ios::binary | std::ios::trunc)
+                        << "{\"pad\": \"" + std::string(5 << 20, 'x') + "\"," + text.substr(1);
+                },
+                { restLost }, false },
+            { "a link to /dev/zero",
+                [](const std::filesystem::path& path, const std::string&) {
+                    std::filesystem::remove(path);
+                    std::filesystem::create_symlink("/dev/zero", path);
+                },
+                { restLost }, false },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (auto& copy : damagedCopies())
+                std::filesystem::remove(copy);
+            LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
+            defaults().setString("is_first", "false");
+            defaults().setString("projectId", "7");
+            ASSERT_TRUE(defaults().synchronize());
+            c.harm(defaults().file(), readFile(defaults().file()));
+            defaults().reload();
+
+            launchAndSettle();
+            EXPECT_EQ(notices(), c.told);
+            EXPECT_EQ(damagedCopies().size(), 1u) << "kept aside";
+            EXPECT_EQ(LoginConfig::Instance().userLogged(), c.signedIn);
+            if (c.signedIn) {
+                EXPECT_TRUE(shell());
+                EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
+                EXPECT_EQ(defaults().string("projectId"), "7");
+            }
+
+            restart();
+            EXPECT_TRUE(notices().empty()) << "told once";
+            EXPECT_EQ(LoginConfig::Instance().userLogged(), c.signedIn);
+            dismissNotices();
+            app.reset();
+        }
+    }
+
     TEST_F(DamagedDefaultsJourney, ASecondDamageKeepsItsOwnCopyNamedByTheTime)
     {
         auto first = [](const std::string& text) { return "x" + text; };

@@ -456,34 +456,54 @@ TEST_F(MyOrdersJourney, ACancelledUnpaidBookingGivesItsCouponBack)
 
 namespace {
 
-// A list the stand-in sends in another encoding (GBK here) cannot be read: the page says the request failed, as
-// it does for a lost connection, and does not call the list empty. Once a reply reads again, so does the list.
-TEST_F(MyOrdersJourney, AReplyThatIsNotUtf8IsAFailureNotAnEmptyList)
+// A list the stand-in sends that cannot be read (another encoding, GBK here; an empty reply; XML nested past any
+// reply's depth) is a failure: the page says the request failed, as it does for a lost connection, and does not call
+// the list empty ("暂无数据"). Once a reply reads again, so does the list.
+TEST_F(MyOrdersJourney, AReplyThatCannotBeReadIsAFailureNotAnEmptyList)
 {
     ASSERT_EQ(page->orderArray().size(), 10u);
-    std::atomic<bool> readable { false };
-    server.handle(OrderService::kGoodsListPath, [&](const operatorstub::RecordedRequest& request) {
-        if (readable)
-            return services.module<OrderService>().listPage(request, false);
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<list>";
+    deep += "<crmOrder><orderId>O3012</orderId></crmOrder>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "</list>";
+    struct Case {
+        const char* name;
         operatorstub::Reply reply;
-        reply.contentType = "text/xml;charset=GBK";
-        reply.body = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<list><crmOrder><orderId>O3012</orderId>"
-                     "<goodsName>\xb4\xf3\xc3\xd7</goodsName></crmOrder></list>\n";
-        return reply;
-    });
-    AppToast::shareInstance()->removeFromSuperview();
-    page->refreshList();
-    settle();
-    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
-    EXPECT_TRUE(page->orderArray().empty());
-    harness.snapshot("journey-my-orders-unreadable");
+        const char* snapshot;
+    };
+    const Case cases[] = {
+        { "GBK",
+            { 200, "text/xml;charset=GBK",
+                "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<list><crmOrder><orderId>O3012</orderId>"
+                "<goodsName>\xb4\xf3\xc3\xd7</goodsName></crmOrder></list>\n" },
+            "journey-my-orders-unreadable" },
+        { "empty", { 200, "text/xml", "" }, "journey-my-orders-empty-reply" },
+        { "nested 200,000 deep", { 200, "text/xml", deep }, "journey-my-orders-deep-reply" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> readable { false };
+        server.handle(OrderService::kGoodsListPath, [&](const operatorstub::RecordedRequest& request) {
+            if (readable)
+                return services.module<OrderService>().listPage(request, false);
+            return c.reply;
+        });
+        AppToast::shareInstance()->removeFromSuperview();
+        page->refreshList();
+        settle();
+        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_TRUE(page->orderArray().empty());
+        harness.snapshot(c.snapshot);
 
-    readable = true;
-    AppToast::shareInstance()->removeFromSuperview();
-    page->refreshList();
-    settle();
-    EXPECT_EQ(page->orderArray().size(), 10u);
-    EXPECT_EQ(toastText(), "");
+        readable = true;
+        AppToast::shareInstance()->removeFromSuperview();
+        page->refreshList();
+        settle();
+        EXPECT_EQ(page->orderArray().size(), 10u);
+        EXPECT_EQ(toastText(), "");
+    }
 }
 
 }
