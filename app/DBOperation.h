@@ -135,7 +135,9 @@ public:
     bool forgetPendingSubOrder(const std::string& subOrderNo);
 
     // Payments the wallet made that the operator has not acknowledged yet (KeptPayment.h): one row per trade
-    // number in "KeptPaymentTable", for every account. A trade number kept again is replaced.
+    // number in "KeptPaymentTable", for every account, with its road and what its acknowledgement needs. A trade
+    // number kept again is replaced. A table of an older app gains the newer columns; its rows read as goods
+    // payments.
     bool keepPayment(const KeptPayment&);
     // The account's kept payments in the order they were first kept.
     std::vector<KeptPayment> keptPayments(const std::string& account);
@@ -182,6 +184,8 @@ private:
     bool isTableExist(const std::string& table);
     bool createCartDataTable(const std::string& table);
     void addMissingColumns(const std::string& table, const std::vector<const char*>& columns);
+    // The kept payments' table with every column (made when `create`); false when there is none.
+    bool paymentTableReadyLocked(bool create);
     // The count of the line, or nothing when there is no such line.
     std::optional<int64_t> getWaresCountInCart(const std::string& table, const std::optional<std::string>& goodsId,
         const std::optional<std::string>& waresStyle, const std::optional<std::string>& project);

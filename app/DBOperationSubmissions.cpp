@@ -95,25 +95,70 @@ bool DBOperation::forgetPendingSubOrder(const std::string& subOrderNo)
     return remove.run();
 }
 
+const char* KeptPayment::roadName(Road road)
+{
+    switch (road) {
+    case Road::Goods:
+        return "goods";
+    case Road::GroupBuy:
+        return "groupbuy";
+    case Road::ServiceOrder:
+        return "serviceorder";
+    case Road::Booking:
+        return "booking";
+    case Road::Bill:
+        return "bill";
+    case Road::Prepay:
+        return "prepay";
+    case Road::WebPage:
+        return "webpage";
+    }
+    return "goods";
+}
+
+KeptPayment::Road KeptPayment::roadNamed(const std::optional<std::string>& name)
+{
+    for (auto road : { Road::GroupBuy, Road::ServiceOrder, Road::Booking, Road::Bill, Road::Prepay, Road::WebPage }) {
+        if (name && *name == roadName(road))
+            return road;
+    }
+    return Road::Goods;
+}
+
+bool DBOperation::paymentTableReadyLocked(bool create)
+{
+    if (!isTableExist(kPaymentTable)) {
+        return create
+            && execute("CREATE TABLE KeptPaymentTable (tradeNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
+                       "orderNos TEXT NOT NULL, amountCents TEXT NOT NULL, road TEXT, module TEXT, operation TEXT, "
+                       "parameters TEXT, element TEXT, refused TEXT)");
+    }
+    // A table of an older app holds goods payments only: its rows stay, and read as goods payments.
+    addMissingColumns(kPaymentTable, { "road", "module", "operation", "parameters", "element", "refused" });
+    return true;
+}
+
 bool DBOperation::keepPayment(const KeptPayment& payment)
 {
     std::lock_guard lock(m_mutex);
-    if (payment.tradeNo.empty() || !openLocked())
-        return false;
-    if (!isTableExist(kPaymentTable)
-        && !execute("CREATE TABLE KeptPaymentTable (tradeNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
-                    "orderNos TEXT NOT NULL, amountCents TEXT NOT NULL)"))
+    if (payment.tradeNo.empty() || !openLocked() || !paymentTableReadyLocked(true))
         return false;
     net::Fields orderNos;
     for (auto& orderNo : payment.orderNos)
         orderNos.emplace_back(orderNo, "");
+    net::Fields parameters(payment.parameters.begin(), payment.parameters.end());
     // Kept again, a payment keeps its place among the others.
-    DBStatement upsert(
-        prepare("INSERT INTO KeptPaymentTable (tradeNo, account, orderNos, amountCents) VALUES (?, ?, ?, ?) "
-                "ON CONFLICT(tradeNo) DO UPDATE SET account = excluded.account, "
-                "orderNos = excluded.orderNos, amountCents = excluded.amountCents"));
+    DBStatement upsert(prepare(
+        "INSERT INTO KeptPaymentTable (tradeNo, account, orderNos, amountCents, road, module, operation, parameters, "
+        "element, refused) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(tradeNo) DO UPDATE SET account = excluded.account, orderNos = excluded.orderNos, "
+        "amountCents = excluded.amountCents, road = excluded.road, module = excluded.module, "
+        "operation = excluded.operation, parameters = excluded.parameters, element = excluded.element, "
+        "refused = excluded.refused"));
     upsert.bind(payment.tradeNo).bind(payment.account).bind(net::formEncode(orderNos));
-    upsert.bind(std::to_string(payment.amountCents));
+    upsert.bind(std::to_string(payment.amountCents)).bind(std::string(KeptPayment::roadName(payment.road)));
+    upsert.bind(payment.module).bind(payment.operation).bind(net::formEncode(parameters)).bind(payment.element);
+    upsert.bind(std::string(payment.refused ? "1" : "0"));
     return upsert.run();
 }
 
@@ -123,11 +168,23 @@ std::vector<KeptPayment> DBOperation::keptPayments(const std::string& account)
     std::vector<KeptPayment> found;
     if (account.empty() || !openLocked() || !isTableExist(kPaymentTable))
         return found;
-    DBStatement query(prepare("SELECT tradeNo, orderNos, amountCents FROM KeptPaymentTable WHERE account = ? "
-                              "ORDER BY rowid"));
+    // Columns an older table lacks, where they cannot be added (a file open for reading only), read as missing.
+    paymentTableReadyLocked(false);
+    bool current = true;
+    {
+        DBStatement columns(prepare("select count(*) from pragma_table_info(?) where name = 'refused'"));
+        columns.bind(std::string(kPaymentTable));
+        current = columns.next() && columns.integer(0) == 1;
+    }
+    DBStatement query(prepare(current
+            ? "SELECT tradeNo, orderNos, amountCents, road, module, operation, parameters, element, refused "
+              "FROM KeptPaymentTable WHERE account = ? ORDER BY rowid"
+            : "SELECT tradeNo, orderNos, amountCents FROM KeptPaymentTable WHERE account = ? ORDER BY rowid"));
     query.bind(account);
     while (query.next()) {
-        KeptPayment each { account, query.text(0).value_or(""), {}, 0 };
+        KeptPayment each;
+        each.account = account;
+        each.tradeNo = query.text(0).value_or("");
         auto orderNos = query.text(1).value_or("");
         if (!orderNos.empty()) {
             for (auto& [orderNo, unused] : net::formDecode(orderNos))
@@ -135,6 +192,18 @@ std::vector<KeptPayment> DBOperation::keptPayments(const std::string& account)
         }
         auto amount = query.text(2).value_or("");
         std::from_chars(amount.data(), amount.data() + amount.size(), each.amountCents);
+        if (current) {
+            each.road = KeptPayment::roadNamed(query.text(3));
+            each.module = query.text(4).value_or("");
+            each.operation = query.text(5).value_or("");
+            auto parameters = query.text(6).value_or("");
+            if (!parameters.empty()) {
+                for (auto& field : net::formDecode(parameters))
+                    each.parameters.emplace_back(field.first, field.second);
+            }
+            each.element = query.text(7).value_or("");
+            each.refused = query.text(8).value_or("") == "1";
+        }
         found.push_back(std::move(each));
     }
     return found;

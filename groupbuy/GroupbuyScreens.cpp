@@ -1,9 +1,12 @@
 #include "groupbuy/GroupbuyScreens.h"
 
+#include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "groupbuy/GrouponDetailViewController.h"
+#include "groupbuy/GrouponPurchaseSuccessViewController.h"
 #include "groupbuy/coupons/CouponShareViewController.h"
 #include "groupbuy/coupons/CouponViewController.h"
+#include "orders/records/GrouponTicket.h"
 
 void registerGroupbuyScreens()
 {
@@ -27,4 +30,13 @@ void registerGroupbuyScreens()
         page->setOrder(order);
         return page;
     };
+    // A group-buy payment acknowledged with its tickets lands on the purchase success page with them.
+    PaymentKeeper::setLanding(KeptPayment::Road::GroupBuy, [](const KeptPayment&, const PaymentKeeper::Answer& answer) {
+        std::shared_ptr<ui::ViewController> none;
+        if (answer.records.empty())
+            return none;
+        auto page = std::make_shared<GrouponPurchaseSuccessViewController>();
+        page->setGrouponTicket(BaseModel::fromDictionary<GrouponTicket>(answer.records.back()));
+        return std::static_pointer_cast<ui::ViewController>(page);
+    });
 }

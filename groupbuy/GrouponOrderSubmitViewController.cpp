@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "app/LoginConfig.h"
+#include "app/PaymentKeeper.h"
 #include "app/ShopCartModel.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/coupons/CouponSelectViewController.h"
@@ -287,9 +288,11 @@ void GrouponOrderSubmitViewController::submitOrder()
             }
             page->m_ticket = BaseModel::fromDictionary<GrouponTicket>(records.front());
             if (payCentsSent <= 0) {
+                page->m_payCentsSent = 0;
                 page->paymentOkTodo();
                 return;
             }
+            page->m_payCentsSent = payCentsSent;
             Common::showBottomToast("订单提交成功,前往支付");
             auto pay = std::make_shared<PayMethodViewController>();
             pay->setOrderId(page->m_ticket->orderNum);
@@ -315,23 +318,28 @@ void GrouponOrderSubmitViewController::generateTickets()
     m_generating = true;
     auto page = self();
     auto submitted = m_ticket;
-    getArrayFromServer(
-        kModule, "generateTicketsForGroupBuy", Parameters { { "orderId", text(m_ticket->orderId) } }, "groupBuyOrder",
-        [page, submitted](RecordList records) {
+    // The payment is kept until the tickets come: asked for again at the next tap, when the pay page comes back
+    // and at the next start, and never paid a second time.
+    PaymentKeeper::report(
+        *this, PaymentKeeper::groupBuyPayment(text(m_ticket->orderNum), text(m_ticket->orderId), m_payCentsSent),
+        [page, submitted](const KeptPayment&, const PaymentKeeper::Answer& answer) {
             page->m_generating = false;
             page->m_submitting = false;
-            // The server makes tickets only for a paid order: no order back means no payment went through.
-            if (records.empty()) {
-                page->paymentFailTodo();
-                return;
-            }
-            for (auto& record : records)
+            for (auto& record : answer.records)
                 page->m_ticket = BaseModel::fromDictionary<GrouponTicket>(record);
             page->m_ticketsMadeFor = text(submitted->orderId);
             auto success = std::make_shared<GrouponPurchaseSuccessViewController>();
             success->setGrouponTicket(page->m_ticket);
             success->setGroupBuyListVC(page->groupBuyListVC());
             page->push(success);
+        },
+        // The operator made no tickets: for a payment the wallet took the resident is told so by the keeper;
+        // for an order with nothing to pay it is a failed payment.
+        [page](const KeptPayment& payment) {
+            page->m_generating = false;
+            page->m_submitting = false;
+            if (payment.amountCents <= 0)
+                page->paymentFailTodo();
         },
         [page](const RequestError&) {
             page->m_generating = false;

@@ -98,6 +98,8 @@ private:
     int64_t m_allGoodsCount { 1 };
     int64_t m_unitCents { 0 };
     int64_t m_discountCents { 0 };
+    // What the submitted order asked to be paid.
+    int64_t m_payCentsSent { 0 };
     std::string m_couponIds;
     Coupon::List m_coupons;
     std::shared_ptr<GrouponTicket> m_ticket;

@@ -3,6 +3,7 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
+#include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "checkout/payment/PayMethodViewController.h"
@@ -529,23 +530,30 @@ void PersonalCenterMyOrderDetailViewController::clickApplyRefund()
 void PersonalCenterMyOrderDetailViewController::paymentOkTodo()
 {
     auto order = firstGroupon();
-    if (!order || !order->orderId)
+    if (!order || !order->orderId || m_askingTickets)
         return;
+    m_askingTickets = true;
     auto page = self();
-    getArrayFromServer(
-        "rest/goodsModuleInfo", "generateTicketsForGroupBuy", std::string("POST"),
-        Parameters { { "orderId", *order->orderId } }, "groupBuyOrder",
-        [page](RecordList records) {
-            if (records.empty())
-                return;
+    auto due = order->payMoney && !order->payMoney->empty() ? order->payMoney : order->totalMoney;
+    // The group-buy road of the payment keeper: the payment stays kept until the tickets come, and the resident
+    // lands on the purchase-success page with them.
+    PaymentKeeper::report(
+        *this, PaymentKeeper::groupBuyPayment(order->orderNum.value_or(""), *order->orderId, centsOf(due)),
+        [page](const KeptPayment& payment, const PaymentKeeper::Answer& answer) {
+            page->m_askingTickets = false;
             page->m_orderDetail.clear();
-            for (auto& record : records)
+            for (auto& record : answer.records)
                 page->m_orderDetail.emplace_back(BaseModel::fromDictionary<GrouponTicket>(record));
             if (auto first = page->firstGroupon())
                 page->fillGroupon(*first);
             page->m_table->reloadData();
+            page->push(PaymentKeeper::landing(payment, answer));
         },
-        [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        [page](const KeptPayment&) { page->m_askingTickets = false; },
+        [page](const RequestError&) {
+            page->m_askingTickets = false;
+            Common::showBottomToast(kNetworkToast);
+        });
 }
 
 void PersonalCenterMyOrderDetailViewController::navBarRightItemClick()

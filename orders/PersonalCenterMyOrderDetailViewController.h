@@ -84,6 +84,7 @@ private:
 
     std::string m_orderId;
     int64_t m_orderType { 0 };
+    bool m_askingTickets { false }; // a paid group-buy order's tickets are on their way
     std::vector<OrderRecord> m_orderDetail;
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::View> m_tableHead;

@@ -2,6 +2,7 @@
 #include "orders/PersonalCenterMyOrderViewController.h"
 
 #include "app/Common.h"
+#include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "checkout/CheckoutReplies.h"
@@ -66,19 +67,17 @@ void PersonalCenterMyOrderViewController::paymentOkTodo()
             failed);
         return;
     }
-    Parameters parameters;
-    if (facts.hasOrderId)
-        parameters.emplace_back("orderId", facts.orderId);
-    getStringFromServer(
-        "rest/goodsModuleInfo", "payOrder", parameters,
-        [page, description](std::optional<std::string> text) {
+    // The service order road of the payment keeper: "payOrder" answered "1" records the payment.
+    PaymentKeeper::report(
+        *this,
+        PaymentKeeper::servicePayment(
+            KeptPayment::Road::ServiceOrder, facts.orderNum, facts.orderId, ShopCartModel::priceCents(facts.money)),
+        [page, description](const KeptPayment&, const PaymentKeeper::Answer&) {
             page->m_reportingPayment = false;
-            if (!CheckoutReplies::servicePaymentRecorded(text))
-                return;
             page->push(Screens::make(Screens::shared().commitResult, "CommitResultViewController", 1,
                 std::string("支付成功"), description));
         },
-        failed);
+        [page](const KeptPayment&) { page->m_reportingPayment = false; }, failed);
 }
 
 void PersonalCenterMyOrderViewController::paymentFailTodo()

@@ -5,6 +5,7 @@
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
+#include "app/PaymentKeeper.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/order/OrderSubmission.h"
 #include "checkout/payment/PayMethodViewController.h"
@@ -56,22 +57,49 @@ void PendingOrderSettler::tellKeptPayments()
 {
     // A payment already being told is not told twice at once.
     static std::set<std::string> telling;
-    for (auto& payment : DBOperation::Instance().keptPayments(LoginConfig::Instance().userID())) {
-        if (!telling.insert(payment.tradeNo).second)
+    for (auto& payment : PaymentKeeper::keptPayments()) {
+        // A payment the operator refused is told again only from its pay page: the resident was told what to do.
+        if (payment.refused || !telling.insert(payment.tradeNo).second)
             continue;
-        foundation::Log::info("payment notice: telling again of " + payment.tradeNo);
+        foundation::Log::info("payment keeper: telling again of " + payment.tradeNo);
         auto road = std::make_shared<BaseViewController>();
         auto tradeNo = payment.tradeNo;
-        auto paid = payment.amountCents;
-        PaymentNotice::report(
-            *road, tradeNo, payment.orderNos, paid,
-            [tradeNo, paid](const RecordList& reply) {
+        PaymentKeeper::report(
+            *road, payment,
+            [tradeNo](const KeptPayment& told, const PaymentKeeper::Answer& answer) {
                 telling.erase(tradeNo);
-                push(CommitResultViewController::make(CommitResultViewController::goodsOrder, "支付成功",
-                    "您已成功付款:￥" + ShopCartModel::priceText(paid), PaymentNotice::coupons(reply)));
+                land(told, answer);
             },
             // Still not acknowledged: the payment stays kept for the next time.
-            [tradeNo] { telling.erase(tradeNo); }, [tradeNo](const RequestError&) { telling.erase(tradeNo); });
+            [tradeNo](const KeptPayment&) { telling.erase(tradeNo); },
+            [tradeNo](const RequestError&) { telling.erase(tradeNo); });
+    }
+}
+
+void PendingOrderSettler::land(const KeptPayment& payment, const PaymentKeeper::Answer& answer)
+{
+    auto paid = "您已成功付款:￥" + ShopCartModel::priceText(payment.amountCents);
+    auto coupons = [&answer] { return PaymentNotice::coupons(answer.records); };
+    switch (payment.road) {
+    case KeptPayment::Road::Goods:
+        push(CommitResultViewController::make(CommitResultViewController::goodsOrder, "支付成功", paid, coupons()));
+        return;
+    case KeptPayment::Road::GroupBuy:
+        push(PaymentKeeper::landing(payment, answer));
+        return;
+    case KeptPayment::Road::ServiceOrder:
+    case KeptPayment::Road::Booking:
+        push(CommitResultViewController::make(
+            CommitResultViewController::serviceBooking, "支付成功", "订单编号:" + payment.tradeNo));
+        return;
+    case KeptPayment::Road::WebPage:
+        push(CommitResultViewController::make(
+            CommitResultViewController::homeServiceWebOrder, "支付成功", "订单编号:" + payment.tradeNo, coupons()));
+        return;
+    case KeptPayment::Road::Bill:
+    case KeptPayment::Road::Prepay:
+        Common::showBottomToast("缴费成功");
+        return;
     }
 }
 

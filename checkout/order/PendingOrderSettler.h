@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PayMethodViewDelegate.h"
+#include "app/PaymentKeeper.h"
 #include "app/PendingSubOrder.h"
 
 #include <cstdint>
@@ -20,8 +21,9 @@ class ViewController;
 // which the operator answers with the orders it made. Each answered sub-order is forgotten; the lines of the
 // accepted ones leave the cart; then the resident lands on the payment of that main order number in the tab
 // shown, and the payment ends on the result page as on the confirm-order page. A sub-order that still gets no
-// answer stays kept for the next time. Payments the wallet made that the operator never acknowledged
-// (PaymentNotice.h) are told again first; each acknowledged one ends on its result page.
+// answer stays kept for the next time. Payments the wallet made that the operator never acknowledged, of every
+// road (app/PaymentKeeper.h), are told again first, those it refused excepted; each acknowledged one ends on its
+// road's page (a group-buy's on its purchase success with the tickets).
 class PendingOrderSettler : public PayMethodViewDelegate, public std::enable_shared_from_this<PendingOrderSettler> {
 public:
     static constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
@@ -40,6 +42,8 @@ public:
 
 private:
     static void tellKeptPayments();
+    // The page of an acknowledged kept payment: its road's result page, the group-buy's purchase success.
+    static void land(const KeptPayment& payment, const PaymentKeeper::Answer& answer);
     void send();
     void answered();
     // Every answer is in and some sub-order was accepted: its payment, or the result page.

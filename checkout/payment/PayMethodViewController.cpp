@@ -2,10 +2,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "checkout/payment/PayMethodTableViewCell.h"
-#include "checkout/payment/PaymentNotice.h"
 #include "checkout/payment/PaymentProductModel.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -81,7 +81,7 @@ void PayMethodViewController::waitForWxPayResult()
 void PayMethodViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
-    tellKeptPayment();
+    tellKeptPayment(false);
 }
 
 void PayMethodViewController::markPaid()
@@ -93,13 +93,27 @@ void PayMethodViewController::markPaid()
         m_tableView->reloadData();
 }
 
-bool PayMethodViewController::tellKeptPayment()
+bool PayMethodViewController::tellKeptPayment(bool tapped)
 {
-    if (!PaymentNotice::kept(m_orderId))
+    auto kept = PaymentKeeper::kept(m_orderId);
+    if (!kept)
         return false;
     markPaid();
-    if (auto delegate = this->delegate())
+    if (kept->refused) {
+        // The operator has not accepted it: nothing is sent again, and the resident is told what to do, once
+        // as the page comes and at each tap.
+        if (tapped || !m_refusalShown)
+            PaymentKeeper::showRefusal(*kept);
+        m_refusalShown = true;
+        return true;
+    }
+    if (auto delegate = this->delegate()) {
         delegate->paymentOkTodo();
+        return true;
+    }
+    // No page of its road is there to hear it: the keeper tells the operator itself.
+    PaymentKeeper::report(*this, *kept, nullptr, nullptr,
+        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
     return true;
 }
 
@@ -170,7 +184,7 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
     table.deselectRowAtIndexPath(indexPath, true);
     // A paid order is never handed to the wallet again; a payment the operator has not acknowledged is told
     // to it again instead.
-    if (tellKeptPayment())
+    if (tellKeptPayment(true))
         return;
     if (m_paid) {
         Common::showBottomToast(kOrderPaid);

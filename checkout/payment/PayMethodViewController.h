@@ -26,9 +26,10 @@ class Label;
 // page does not own. Amounts are kept in cents.
 //
 // A trade is paid at most once from here: once a payment of the order succeeded, the rows say the order is paid
-// and a tap hands nothing to the wallet. A goods order's payment that the operator has not acknowledged yet is
-// kept (PaymentNotice.h); for such a trade the page tells the delegate it was paid, which tells the operator
-// again, each time the page comes on screen and at each tap, and the wallet's "paid already" is a payment.
+// and a tap hands nothing to the wallet. A payment of any road that the operator has not acknowledged yet is
+// kept (app/PaymentKeeper.h); for such a trade the page tells the delegate it was paid, which tells the operator
+// again, each time the page comes on screen and at each tap, and the wallet's "paid already" is a payment. A
+// kept payment the operator refused is never told again from here: the page says what happened instead.
 class PayMethodViewController : public BaseViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -101,12 +102,15 @@ private:
     void showMissingAccountAlert();
     // The order was paid: the rows say so from now on.
     void markPaid();
-    // Tells the delegate again of a payment kept unacknowledged for this trade; false when none is kept.
-    bool tellKeptPayment();
+    // Tells the delegate again of a payment kept unacknowledged for this trade (the keeper itself, without a
+    // delegate); for one the operator refused, sends nothing and tells the resident, always at a tap and once
+    // as the page comes. False when none is kept.
+    bool tellKeptPayment(bool tapped);
 
     int64_t m_amountCents { 0 };
     int m_payment { 0 };
     bool m_paid { false };
+    bool m_refusalShown { false };
     std::optional<std::string> m_orderId;
     std::optional<std::string> m_daojiaNo;
     std::weak_ptr<PayMethodViewDelegate> m_delegate;

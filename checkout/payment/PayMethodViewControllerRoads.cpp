@@ -6,7 +6,6 @@
 #include "app/Common.h"
 #include "checkout/payment/AlipayResult.h"
 #include "checkout/payment/Order.h"
-#include "checkout/payment/PaymentNotice.h"
 #include "checkout/payment/RSADataSigner.h"
 #include "checkout/payment/RSADataVerifier.h"
 #include "checkout/payment/TradeNumber.h"
@@ -77,7 +76,7 @@ void PayMethodViewController::alipayResult(const kits::AlipayClient::Result& res
     HUD().hide(true);
     // The wallet refuses a trade it paid already: for a payment kept unacknowledged that is the payment itself,
     // told again, never a failure.
-    if (!paid && m_orderId == tradeNo && tellKeptPayment())
+    if (!paid && m_orderId == tradeNo && tellKeptPayment(true))
         return;
     if (paid)
         markPaid();
@@ -125,7 +124,7 @@ void PayMethodViewController::sendWeChatPayRequest(
         HUD().hide(false);
         if (errCode == "ORDERPAID") {
             // WeChat Pay took a payment of this order already: the resident is told, and nothing is paid again.
-            if (tellKeptPayment())
+            if (tellKeptPayment(true))
                 return;
             markPaid();
             alert("提示信息", errCodeDes.empty() ? kOrderPaid : errCodeDes);

@@ -3,6 +3,7 @@
 #include "app/AppConfig.h"
 #include "app/BaseViewController.h"
 #include "app/Common.h"
+#include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
@@ -163,19 +164,23 @@ void ServiceOrderBridge::paymentOkTodo()
         return;
     auto order = *m_order;
     std::weak_ptr<ServiceOrderBridge> weak = shared_from_this();
-    m_page.getArrayFromServer("rest/goodsModuleInfo", "payOrder", Parameters { { "orderId", order.orderId } }, "list",
-        [weak, order](RecordList list) {
+    // The web page road of the payment keeper: the payment stays kept until the operator records it.
+    PaymentKeeper::report(
+        m_page, PaymentKeeper::webPagePayment(order.orderNo, order.orderId, order.cents),
+        [weak, order](const KeptPayment&, const PaymentKeeper::Answer& answer) {
             auto self = weak.lock();
-            if (!self || list.empty() || list.front()["result"] != "0")
+            if (!self)
                 return;
             Common::showBottomToast("提交订单成功");
             auto* navigation = self->m_page.navigationController();
+            auto coupons = answer.records.front().find("coupons");
             auto result = Screens::make(Screens::shared().commitResultWithCoupons, "CommitResultViewController", 4,
-                std::string("支付成功"), "订单编号:" + order.orderNo, list.front()["coupons"]);
+                std::string("支付成功"), "订单编号:" + order.orderNo,
+                coupons == answer.records.front().end() ? std::string() : coupons->second);
             if (navigation && result)
                 navigation->pushViewController(result, true);
         },
-        [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        nullptr, [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
     payOk();
 }
 

@@ -3,6 +3,7 @@
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
+#include "app/PaymentKeeper.h"
 #include "app/PhotoSending.h"
 #include "app/ShopCartModel.h"
 #include "platform/foundation/Clock.h"
@@ -650,19 +651,21 @@ void ServiceOrderViewController::payOk()
     }
     m_submitting = true;
     std::weak_ptr<ServiceOrderViewController> weak = self();
-    getStringFromServer(
-        "rest/goodsModuleInfo", "payOrder", Parameters { { "orderId", m_orderId } },
-        [weak](std::optional<std::string> answer) {
+    // The booking road of the payment keeper: a payment stays kept until the operator's word makes the order paid.
+    PaymentKeeper::report(
+        *this, PaymentKeeper::servicePayment(KeptPayment::Road::Booking, m_orderNo, m_orderId, totalCents()),
+        [weak](const KeptPayment&, const PaymentKeeper::Answer&) {
             auto page = weak.lock();
             if (!page)
                 return;
             page->m_submitting = false;
-            // Only the operator's word makes the order paid: no answer is a refusal too.
-            if (!answer || answer->empty() || *answer == "0") {
-                Common::showBottomToast("提交订单失败");
-                return;
-            }
             page->pushScreen(Screens::make(Screens::shared().myOrders, "PersonalCenterMyOrderViewController", 1));
+        },
+        // An empty answer is a refusal too; the keeper tells the resident of a payment the wallet took.
+        [weak](const KeptPayment&) {
+            if (auto page = weak.lock())
+                page->m_submitting = false;
+            Common::showBottomToast("提交订单失败");
         },
         [weak](const RequestError&) {
             if (auto page = weak.lock())

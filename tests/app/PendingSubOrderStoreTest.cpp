@@ -1,5 +1,6 @@
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
+#include "tests/app/RawDatabase.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +91,58 @@ TEST_F(PendingSubOrderStoreTest, KeptPaymentsComeBackUntilForgottenKeepingTheirP
     EXPECT_TRUE(store.forgetPayment("M1"));
     EXPECT_EQ(trades("1001"), std::vector<std::string> { "M2" });
 }
+}
+
+namespace {
+
+// A payment of each road, with what its acknowledgement needs, comes back as kept, refused mark included.
+TEST_F(PendingSubOrderStoreTest, EveryRoadsPaymentComesBackWithItsAcknowledgement)
+{
+    std::vector<KeptPayment> kept;
+    for (auto road : { KeptPayment::Road::Goods, KeptPayment::Road::GroupBuy, KeptPayment::Road::ServiceOrder,
+             KeptPayment::Road::Booking, KeptPayment::Road::Bill, KeptPayment::Road::Prepay,
+             KeptPayment::Road::WebPage }) {
+        KeptPayment payment { "1001", std::string("T-") + KeptPayment::roadName(road), { "O1", "17" }, 9900, road,
+            "rest/goodsModuleInfo", "generateTicketsForGroupBuy", { { "orderId", "17" }, { "note", "a&b=c %" } },
+            road == KeptPayment::Road::GroupBuy ? "groupBuyOrder" : "", road == KeptPayment::Road::Bill };
+        ASSERT_TRUE(store.keepPayment(payment));
+        kept.push_back(payment);
+    }
+    store.close();
+    EXPECT_EQ(store.keptPayments("1001"), kept);
+    // Marked refused in place.
+    kept[1].refused = true;
+    ASSERT_TRUE(store.keepPayment(kept[1]));
+    EXPECT_EQ(store.keptPayments("1001"), kept);
+}
+
+// An older app kept goods payments in a table without the later columns: its rows stay and read as goods
+// payments, and the table gains the columns the next keeping needs.
+TEST_F(PendingSubOrderStoreTest, AnOlderAppsKeptPaymentReadsAsAGoodsPayment)
+{
+    ASSERT_TRUE(store.keepPendingSubOrders({ subOrder("1001", "M0", "S0") })); // the file exists
+    store.close();
+    {
+        RawDatabase raw;
+        raw.run("CREATE TABLE KeptPaymentTable (tradeNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
+                "orderNos TEXT NOT NULL, amountCents TEXT NOT NULL)");
+        raw.run("INSERT INTO KeptPaymentTable VALUES ('M1', '1001', 'S11=&S12=', '5980')");
+    }
+    auto kept = store.keptPayments("1001");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], (KeptPayment { "1001", "M1", { "S11", "S12" }, 5980 }));
+    EXPECT_EQ(kept[0].road, KeptPayment::Road::Goods);
+    EXPECT_FALSE(kept[0].refused);
+
+    KeptPayment groupBuy { "1001", "G1", { "G1", "17" }, 9900, KeptPayment::Road::GroupBuy, "rest/goodsModuleInfo",
+        "generateTicketsForGroupBuy", { { "orderId", "17" } }, "groupBuyOrder" };
+    ASSERT_TRUE(store.keepPayment(groupBuy));
+    store.close();
+    kept = store.keptPayments("1001");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].tradeNo, "M1") << "the older row stays, first";
+    EXPECT_EQ(kept[0].road, KeptPayment::Road::Goods);
+    EXPECT_EQ(kept[1], groupBuy);
+}
+
 }

@@ -4,6 +4,7 @@
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponPurchaseSuccessViewController.h"
 #include "orders/records/GrouponTicket.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "server/OrderService.h"
 #include "tests/groupbuy/GroupbuyPageFixture.h"
@@ -142,10 +143,17 @@ TEST_F(GrouponOrderSubmitPage, OneSubmissionPerOrderThenThePayPage)
     EXPECT_EQ(pay->orderId(), page->ticket()->orderNum);
     EXPECT_TRUE(server.requestsTo(kTicketsPath).empty());
 
-    // The wallet has not paid: the server makes no tickets and the page says the payment failed.
+    // The pay page says the wallet paid, but the server makes no tickets: the payment stays kept, refused, and
+    // the resident is told that the money went and the operator has not accepted it; the pay page stays.
     page->paymentOkTodo();
     settle();
-    EXPECT_EQ(topClass(), "CommitResultViewController");
+    EXPECT_EQ(topClass(), "PayMethodViewController");
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front()->title(), "付款未被确认");
+    EXPECT_NE(alerts.front()->message().find(page->ticket()->orderNum.value_or("?")), std::string::npos)
+        << "the trade number to show customer service";
+    alerts.front()->dismissWithClickedButtonIndex(0, false);
     EXPECT_FALSE(page->isSubmitting());
 }
 

@@ -1,0 +1,204 @@
+#include "app/PaymentKeeper.h"
+
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
+#include "app/ShopCartModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/AlertView.h"
+
+#include <algorithm>
+#include <map>
+
+namespace PaymentKeeper {
+
+std::vector<KeptPayment> keptPayments()
+{
+    return DBOperation::Instance().keptPayments(LoginConfig::Instance().userID());
+}
+
+std::optional<KeptPayment> kept(const std::optional<std::string>& tradeNo)
+{
+    if (!tradeNo || tradeNo->empty())
+        return std::nullopt;
+    for (auto& payment : keptPayments()) {
+        auto& orders = payment.orderNos;
+        if (payment.tradeNo == *tradeNo || std::find(orders.begin(), orders.end(), *tradeNo) != orders.end())
+            return payment;
+    }
+    return std::nullopt;
+}
+
+KeptPayment withAcknowledgement(KeptPayment payment)
+{
+    if (payment.operation.empty() && payment.road == KeptPayment::Road::Goods) {
+        payment.module = "rest/goodsModuleInfo";
+        payment.operation = "payOrderByOrderNo";
+        payment.parameters = { { "orderNo", payment.tradeNo } };
+        payment.element = "list";
+    }
+    return payment;
+}
+
+namespace {
+
+    KeptPayment keptPaymentOf(KeptPayment::Road road, const std::string& tradeNo, std::vector<std::string> orderNos,
+        int64_t amountCents, const char* operation, std::vector<std::pair<std::string, std::string>> parameters,
+        const char* element)
+    {
+        KeptPayment payment;
+        payment.tradeNo = tradeNo;
+        payment.orderNos = std::move(orderNos);
+        payment.amountCents = amountCents;
+        payment.road = road;
+        payment.module = "rest/goodsModuleInfo";
+        payment.operation = operation;
+        payment.parameters = std::move(parameters);
+        payment.element = element;
+        return payment;
+    }
+
+}
+
+KeptPayment groupBuyPayment(const std::string& orderNum, const std::string& orderId, int64_t amountCents)
+{
+    return keptPaymentOf(KeptPayment::Road::GroupBuy, orderNum, { orderNum, orderId }, amountCents,
+        "generateTicketsForGroupBuy", { { "orderId", orderId } }, "groupBuyOrder");
+}
+
+KeptPayment servicePayment(
+    KeptPayment::Road road, const std::string& orderNo, const std::string& orderId, int64_t amountCents)
+{
+    return keptPaymentOf(road, orderNo, { orderNo, orderId }, amountCents, "payOrder", { { "orderId", orderId } }, "");
+}
+
+KeptPayment webPagePayment(const std::string& orderNo, const std::string& orderId, int64_t amountCents)
+{
+    return keptPaymentOf(KeptPayment::Road::WebPage, orderNo, { orderNo, orderId }, amountCents, "payOrder",
+        { { "orderId", orderId } }, "list");
+}
+
+bool acknowledges(const KeptPayment& payment, const Answer& answer)
+{
+    auto firstResult = [&answer]() -> std::optional<std::string> {
+        if (answer.records.empty())
+            return std::nullopt;
+        auto found = answer.records.front().find("result");
+        if (found == answer.records.front().end())
+            return std::nullopt;
+        return found->second;
+    };
+    switch (payment.road) {
+    case KeptPayment::Road::Goods:
+        return firstResult() == "1";
+    case KeptPayment::Road::GroupBuy:
+        // The order comes back with its tickets only once it is paid.
+        return !answer.records.empty();
+    case KeptPayment::Road::WebPage:
+        // The home-service web orders' own road, where "0" says the payment was recorded.
+        return firstResult() == "0";
+    case KeptPayment::Road::Booking:
+        // The booking form takes "0", and no answer, as a refusal.
+        return answer.text && !answer.text->empty() && *answer.text != "0";
+    case KeptPayment::Road::ServiceOrder:
+    case KeptPayment::Road::Bill:
+    case KeptPayment::Road::Prepay:
+        return answer.text == "1";
+    }
+    return false;
+}
+
+void report(
+    RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, RequestRoad::Failure failed)
+{
+    auto& store = DBOperation::Instance();
+    if (auto keptOne = kept(payment.tradeNo)) {
+        // One of the orders a kept payment paid (a sub-order of a main number, say): the operator hears of that
+        // payment, as it was kept.
+        payment = *keptOne;
+    } else if (!payment.tradeNo.empty() && payment.amountCents > 0) {
+        payment.account = LoginConfig::Instance().userID();
+        if (!store.keepPayment(payment))
+            foundation::Log::warning("payment keeper: cannot keep the payment of " + payment.tradeNo);
+    }
+    payment = withAcknowledgement(std::move(payment));
+    if (payment.operation.empty()) {
+        foundation::Log::warning("payment keeper: no acknowledgement for " + payment.tradeNo);
+        return;
+    }
+    auto answered = [payment, acknowledged = std::move(acknowledged), refused = std::move(refused)](Answer answer) {
+        if (!acknowledges(payment, answer)) {
+            auto marked = payment;
+            marked.refused = true;
+            // Kept only when it was kept: a payment below one cent took no money.
+            if (kept(payment.tradeNo))
+                DBOperation::Instance().keepPayment(marked);
+            foundation::Log::warning("payment keeper: the operator refused the payment of " + payment.tradeNo);
+            if (marked.amountCents > 0 && !marked.tradeNo.empty())
+                showRefusal(marked);
+            if (refused)
+                refused(marked);
+            return;
+        }
+        if (!payment.tradeNo.empty())
+            DBOperation::Instance().forgetPayment(payment.tradeNo);
+        if (acknowledged)
+            acknowledged(payment, answer);
+    };
+    if (payment.element.empty()) {
+        road.getStringFromServer(
+            payment.module, payment.operation, payment.parameters,
+            [answered](std::optional<std::string> text) {
+                answered(Answer { {}, std::move(text) });
+            },
+            std::move(failed));
+    } else {
+        road.getArrayFromServer(
+            payment.module, payment.operation, payment.parameters, payment.element,
+            [answered](RecordList records) {
+                answered(Answer { std::move(records), std::nullopt });
+            },
+            std::move(failed));
+    }
+}
+
+namespace {
+
+    std::map<KeptPayment::Road, Landing>& keeperLandings()
+    {
+        static std::map<KeptPayment::Road, Landing> registered;
+        return registered;
+    }
+
+}
+
+void setLanding(KeptPayment::Road road, Landing landing) { keeperLandings()[road] = std::move(landing); }
+
+std::shared_ptr<ui::ViewController> landing(const KeptPayment& payment, const Answer& answer)
+{
+    auto found = keeperLandings().find(payment.road);
+    if (found == keeperLandings().end() || !found->second) {
+        foundation::Log::warning(
+            std::string("payment keeper: no landing for the road ") + KeptPayment::roadName(payment.road));
+        return nullptr;
+    }
+    return found->second(payment, answer);
+}
+
+std::string refusalText(const KeptPayment& payment)
+{
+    return "您已通过钱包付款￥" + ShopCartModel::priceText(payment.amountCents)
+        + "，但平台尚未确认收到这笔款项，请勿重复支付。请联系客服处理，并出示交易号：" + payment.tradeNo;
+}
+
+void showRefusal(const KeptPayment& payment)
+{
+    static std::weak_ptr<ui::AlertView> shown;
+    if (auto open = shown.lock(); open && open->isVisible())
+        return;
+    auto alert = std::make_shared<ui::AlertView>("付款未被确认", refusalText(payment),
+        std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
+    shown = alert;
+    alert->show();
+}
+
+}

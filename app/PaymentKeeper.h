@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/KeptPayment.h"
+#include "app/Record.h"
+#include "app/RequestRoad.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The one keeper of the payments the wallet made, for every road that hands money to a wallet. A road's page
+// reports a payment here with what its acknowledgement needs (KeptPayment.h); the payment is kept in the local
+// store before the acknowledgement goes out and forgotten only when the operator answers it positively, by that
+// road's own rule. No answer leaves it kept, told again at the next tap, when the pay page comes back and when
+// the app starts. A refusal keeps it too, marked refused: the trade is never handed to the wallet again, the
+// resident is told that the wallet took the money and the operator has not accepted it, and neither the pay page
+// nor the start tells it again by itself (only a road's page that reports it anew does).
+namespace ui {
+class ViewController;
+}
+
+namespace PaymentKeeper {
+
+// The operator's answer to an acknowledgement: the reply's records of the road's element, or its text for a
+// road whose reply is read as text.
+struct Answer {
+    RecordList records;
+    std::optional<std::string> text;
+};
+
+using Acknowledged = std::function<void(const KeptPayment&, const Answer&)>;
+using Refused = std::function<void(const KeptPayment&)>;
+
+// The signed-in resident's kept payment of this trade number, or that pays the order of this number, if any.
+std::optional<KeptPayment> kept(const std::optional<std::string>& tradeNo);
+// All of the signed-in resident's kept payments, in the order they were kept.
+std::vector<KeptPayment> keptPayments();
+
+// The acknowledgement request of a payment: its own, or for a goods payment kept by an older app the notice
+// "payOrderByOrderNo" of its trade number.
+KeptPayment withAcknowledgement(KeptPayment payment);
+// The payments of each road with their acknowledgements, as the pages report them:
+// a group-buy order (trade: its order number), acknowledged by its tickets ("generateTicketsForGroupBuy");
+KeptPayment groupBuyPayment(const std::string& orderNum, const std::string& orderId, int64_t amountCents);
+// a service order or a booking (trade: its order number), acknowledged by "payOrder" read as text;
+KeptPayment servicePayment(
+    KeptPayment::Road road, const std::string& orderNo, const std::string& orderId, int64_t amountCents);
+// a home-service web order (trade: its order number), acknowledged by "payOrder" read as records, "0" for done;
+KeptPayment webPagePayment(const std::string& orderNo, const std::string& orderId, int64_t amountCents);
+
+// Whether the answer acknowledges the payment, by its road's rule.
+bool acknowledges(const KeptPayment& payment, const Answer& answer);
+
+// Keeps `payment` (nothing is kept for an amount below one cent, which took no money, or without a trade number)
+// and sends its acknowledgement through `road`. A trade number that a kept payment already covers is told as that
+// payment, with its own acknowledgement (one kept refused too: the road's page asked). A positive answer forgets the
+// payment and goes to `acknowledged`; any other answer marks it refused, tells the resident (showRefusal) and goes to
+// `refused`; no answer leaves it kept and goes to `failed`.
+void report(
+    RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, RequestRoad::Failure failed);
+
+// The page a road's resident lands on once a kept payment of it is acknowledged, set at start-up by the road's
+// subsystem (the group-buy's purchase success with the tickets); null for a road without one.
+using Landing = std::function<std::shared_ptr<ui::ViewController>(const KeptPayment&, const Answer&)>;
+void setLanding(KeptPayment::Road road, Landing landing);
+std::shared_ptr<ui::ViewController> landing(const KeptPayment& payment, const Answer& answer);
+
+// What the resident reads about a refused payment: the wallet took the money, the operator has not accepted it,
+// and the trade number to show customer service.
+std::string refusalText(const KeptPayment& payment);
+// The alert with that text; one at a time.
+void showRefusal(const KeptPayment& payment);
+
+}

@@ -1,0 +1,376 @@
+#include "app/AppConfig.h"
+#include "app/DBOperation.h"
+#include "app/KeptPayment.h"
+#include "app/LoginConfig.h"
+#include "checkout/CommitResultViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
+#include "groupbuy/GrouponDetailViewController.h"
+#include "groupbuy/GrouponOrderSubmitViewController.h"
+#include "groupbuy/GrouponPurchaseSuccessViewController.h"
+#include "home/tab/HomeViewController.h"
+#include "mall/services/DetailServiceViewController.h"
+#include "mall/services/ServiceOrderViewController.h"
+#include "orders/PersonalCenterMyOrderDetailViewController.h"
+#include "orders/PersonalCenterMyOrderViewController.h"
+#include "orders/records/GrouponTicket.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Settings.h"
+#include "platform/kits/SimulatedWallet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "server/GroupBuyService.h"
+#include "server/OrderService.h"
+#include "server/WeChatPayService.h"
+#include "tests/checkout/TestKeys.h"
+#include "tests/journeys/WalletJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kTicketsPath = "kvtapp/rest/goodsModuleInfo/generateTicketsForGroupBuy";
+
+// The demo resident pays group-buys and service bookings with either wallet (the simulated Alipay and WeChat,
+// whose ledger the operator reads) while the operator cannot be reached, refuses, or comes back.
+class KeptPaymentJourney : public journeytest::WalletJourney {
+protected:
+    void SetUp() override
+    {
+        foundation::Clock::setNow(*foundation::DateFormat::parse("2027-01-18 21:00:00", "yyyy-MM-dd HH:mm:ss"));
+        WalletJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        services.module<operatorstub::GroupBuyService>().setNow([] { return foundation::Clock::now(); });
+        auto& weChat = services.module<operatorstub::WeChatPayService>();
+        weChat.addMerchant(AppConfig::weChatAppId(), "1900000109", paytest::kWeChatPayApiKey);
+        weChat.setWalletLedger(ledger);
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "wechat_pay_mch_id", "1900000109" },
+                 { "wechat_pay_api_key", paytest::kWeChatPayApiKey },
+                 { "wechat_pay_api_base", server.baseURL() },
+                 { "wechat_pay_body", "阳光物业" },
+                 { "can_open_schemes", "weixin" },
+                 { "wechat_installed", "true" },
+             })
+            foundation::Settings::shared().set(key, value);
+        launch();
+        settle();
+    }
+
+    // The payment stand-ins may take longer than a page's replies.
+    void settle(std::chrono::milliseconds limit = 10s) { WalletJourney::settle(limit); }
+
+    std::shared_ptr<ui::NavigationController> stack() const
+    {
+        auto tabs = shell();
+        return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+    }
+
+    template<class Page>
+    std::shared_ptr<Page> top() const
+    {
+        auto shown = stack();
+        return shown ? std::dynamic_pointer_cast<Page>(shown->topViewController()) : nullptr;
+    }
+
+    // The operator stops (its port answers nothing), then starts again on the same port with what it holds.
+    void stopOperator()
+    {
+        m_port = server.port();
+        server.stop();
+    }
+    void startOperator() { ASSERT_TRUE(server.start(m_port)); }
+
+    // The operator does the work of a request but its answer never reaches the app (paused past the app's
+    // patience, then resumed); then answers come through again.
+    void loseAnswers(
+        const std::string& path, std::function<operatorstub::Reply(const operatorstub::RecordedRequest&)> real)
+    {
+        server.handle(path, [real](const operatorstub::RecordedRequest& request) {
+            auto reply = real(request);
+            reply.status = 502;
+            return reply;
+        });
+    }
+    void answerAgain(
+        const std::string& path, std::function<operatorstub::Reply(const operatorstub::RecordedRequest&)> real)
+    {
+        server.handle(path, std::move(real));
+    }
+    std::function<operatorstub::Reply(const operatorstub::RecordedRequest&)> realTickets()
+    {
+        return [this](const operatorstub::RecordedRequest& request) {
+            return services.module<operatorstub::GroupBuyService>().generateTicketsForGroupBuy(request);
+        };
+    }
+
+    // How many payments the wallets took, whatever their road.
+    static size_t walletPaid()
+    {
+        auto& payments = kits::SimulatedWallet::shared().payments();
+        return static_cast<size_t>(std::count_if(
+            payments.begin(), payments.end(), [](auto& each) { return each.outcome == kits::Outcome::Success; }));
+    }
+
+    // The app ends and starts again on the same home.
+    void restartApp()
+    {
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        app.reset();
+        DBOperation::Instance().close();
+        launch();
+        settle();
+    }
+
+    std::vector<std::string> alertTexts() const
+    {
+        std::vector<std::string> texts;
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            texts.push_back(alert->title() + "/" + alert->message());
+        return texts;
+    }
+
+    // The group-buy deal of the home page's banner, one ticket submitted: its pay page.
+    std::shared_ptr<PayMethodViewController> submitGroupBuy()
+    {
+        auto shown = stack();
+        shown->popToRootViewController(false);
+        settle();
+        auto home = top<HomeViewController>();
+        EXPECT_TRUE(home);
+        if (!home)
+            return nullptr;
+        for (size_t banner = 0; banner < home->slideInfoArray().size(); ++banner) {
+            if (home->slideInfoArray()[banner].relatetype == "4") {
+                home->adImgClick(static_cast<long>(banner));
+                break;
+            }
+        }
+        settle();
+        auto detail = top<GrouponDetailViewController>();
+        EXPECT_TRUE(detail);
+        if (!detail)
+            return nullptr;
+        detail->clickBuy();
+        settle();
+        auto submit = top<GrouponOrderSubmitViewController>();
+        EXPECT_TRUE(submit);
+        if (!submit)
+            return nullptr;
+        submit->commitBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto pay = top<PayMethodViewController>();
+        EXPECT_TRUE(pay);
+        return pay;
+    }
+
+    // The order of the trade number, as the operator holds it.
+    std::optional<operatorstub::OrderService::Order> orderOfNumber(const std::string& orderNum)
+    {
+        for (auto& order : services.module<operatorstub::OrderService>().orders()) {
+            auto found = order.fields.find("orderNum");
+            if (found != order.fields.end() && found->second == orderNum)
+                return order;
+        }
+        return std::nullopt;
+    }
+
+    // The resident lands on the purchase success page with the order's one ticket.
+    void expectTicketsShown(const std::string& orderNum)
+    {
+        auto success = top<GrouponPurchaseSuccessViewController>();
+        ASSERT_TRUE(success) << "the purchase success page is shown";
+        ASSERT_TRUE(success->grouponTicket());
+        EXPECT_EQ(success->grouponTicket()->orderNum, orderNum);
+        EXPECT_EQ(success->grouponTicket()->ticketsList.size(), 1u);
+        EXPECT_TRUE(harness.findByText("团购券1"));
+        EXPECT_TRUE(DBOperation::Instance().keptPayments(LoginConfig::Instance().userID()).empty())
+            << "the payment is forgotten once the tickets came";
+    }
+
+    int m_port { 0 };
+};
+
+// A group-buy paid while the operator could not be reached (stopped, or its answer lost on the way) is told
+// again on every road back, paid once across both wallets, and its tickets are shown.
+TEST_F(KeptPaymentJourney, AGroupBuyPaidWhileTheOperatorIsUnreachableIsPaidOnceAndShowsItsTickets)
+{
+    struct Case {
+        const char* name;
+        bool stopped; // stopped; otherwise the tickets are made but their answer is lost
+        std::function<void(const std::shared_ptr<PayMethodViewController>&)> again;
+    };
+    auto fromTheOrdersPay = [&](const std::shared_ptr<PayMethodViewController>& pay) {
+        // The resident leaves, finds the order and taps 去支付 there: a fresh pay page, then WeChat.
+        auto orderId = orderOfNumber(pay->orderId().value_or(""));
+        ASSERT_TRUE(orderId);
+        stack()->popToRootViewController(false);
+        auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+        detail->setOrderId(orderId->fields.at("orderId"), 2);
+        stack()->pushViewController(detail, false);
+        settle();
+        detail->clickApplyRefund();
+        settle();
+        auto fresh = top<PayMethodViewController>();
+        if (!fresh) // the fresh page told the kept payment as it came, and the tickets came at once
+            return;
+        ASSERT_TRUE(harness.tapText("微信支付（已支付）"));
+        settle();
+    };
+    for (auto& c : std::vector<Case> {
+             { "stopped, then WeChat on the same page", true,
+                 [&](auto&) { ASSERT_TRUE(harness.tapText("微信支付（已支付）")); } },
+             { "stopped, then Alipay again on the same page", true,
+                 [&](auto&) { ASSERT_TRUE(harness.tapText("支付宝支付（已支付）")); } },
+             { "answer lost, then the page comes back", false,
+                 [&](auto&) {
+                     stack()->pushViewController(std::make_shared<ui::ViewController>(), false);
+                     settle();
+                     stack()->popViewController(false);
+                 } },
+             { "stopped, then a fresh pay page from the order's 去支付", true, fromTheOrdersPay },
+             { "stopped, then the app starts again", true, [&](auto&) { restartApp(); } },
+         }) {
+        SCOPED_TRACE(c.name);
+        auto pay = submitGroupBuy();
+        ASSERT_TRUE(pay);
+        auto orderNum = pay->orderId().value_or("");
+        auto paidBefore = walletPaid();
+        if (c.stopped)
+            stopOperator();
+        else
+            loseAnswers(kTicketsPath, realTickets());
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        settle();
+        EXPECT_EQ(walletPaid(), paidBefore + 1) << "the wallet paid";
+        EXPECT_EQ(top<PayMethodViewController>(), pay);
+        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        if (c.stopped)
+            startOperator();
+        else
+            answerAgain(kTicketsPath, realTickets());
+        harness.runUntil([] { return false; }, 600ms); // the progress overlay lets taps through again
+
+        c.again(pay);
+        settle();
+        EXPECT_EQ(walletPaid(), paidBefore + 1) << "one payment";
+        expectTicketsShown(orderNum);
+        auto order = orderOfNumber(orderNum);
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->fields.at("ifPay"), "1");
+    }
+}
+
+// A kept group-buy payment that the operator refuses (it makes no tickets) is not told again and again: the
+// resident reads that the wallet took the money and the operator has not accepted it, with the trade number;
+// nothing is charged again, the page can be left, and the next start sends nothing.
+TEST_F(KeptPaymentJourney, APaymentTheOperatorRefusesIsToldPlainlyAndNeverPaidAgain)
+{
+    auto pay = submitGroupBuy();
+    ASSERT_TRUE(pay);
+    auto orderNum = pay->orderId().value_or("");
+    auto paidBefore = walletPaid();
+    // The operator makes no tickets for it (its books disagree with the wallet's, say).
+    server.handle(kTicketsPath, [](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply reply;
+        reply.body = "<root></root>";
+        return reply;
+    });
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    EXPECT_EQ(walletPaid(), paidBefore + 1);
+    auto refusal = "付款未被确认/"
+                   "您已通过钱包付款￥99.00，但平台尚未确认收到这笔款项，请勿重复支付。请联系客服处理，并出示交易号："
+        + orderNum;
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { refusal });
+    harness.snapshot("journey-kept-payment-refused");
+    auto asked = server.requestsTo(kTicketsPath).size();
+    for (auto* row : { "微信支付（已支付）", "支付宝支付（已支付）" }) {
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        ASSERT_TRUE(harness.tapText(row)) << row;
+        settle();
+        EXPECT_EQ(alertTexts(), std::vector<std::string> { refusal }) << row;
+    }
+    EXPECT_EQ(walletPaid(), paidBefore + 1) << "nothing charged again";
+    EXPECT_EQ(server.requestsTo(kTicketsPath).size(), asked) << "a refusal is not asked again at each tap";
+    auto kept = DBOperation::Instance().keptPayments(LoginConfig::Instance().userID());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept.front().refused);
+    EXPECT_EQ(kept.front().road, KeptPayment::Road::GroupBuy);
+
+    // The page is no loop: back leaves it for the orders.
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0, false);
+    pay->navBarLeftItemBackBtnClick();
+    settle();
+    EXPECT_TRUE(top<PersonalCenterMyOrderViewController>());
+
+    // The next start does not ask again either.
+    answerAgain(kTicketsPath, realTickets());
+    restartApp();
+    EXPECT_EQ(server.requestsTo(kTicketsPath).size(), asked);
+    EXPECT_TRUE(alertTexts().empty());
+}
+
+// A service booking paid while the operator is stopped: its "payOrder" is told again, by the other wallet's tap
+// or at the next start, and the order is paid once.
+TEST_F(KeptPaymentJourney, AServiceBookingPaidWhileTheOperatorIsStoppedIsToldAgainAndPaidOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> again;
+        std::function<bool()> landed;
+    };
+    for (auto& c : std::vector<Case> {
+             { "WeChat on the same page", [&] { ASSERT_TRUE(harness.tapText("微信支付（已支付）")); },
+                 [&] { return top<PersonalCenterMyOrderViewController>() != nullptr; } },
+             { "the app starts again", [&] { restartApp(); },
+                 [&] {
+                     auto result = top<CommitResultViewController>();
+                     return result && result->resultTitle() == "支付成功";
+                 } },
+         }) {
+        SCOPED_TRACE(c.name);
+        stack()->popToRootViewController(false);
+        auto detail = std::make_shared<DetailServiceViewController>();
+        detail->setServiceId("70");
+        stack()->pushViewController(detail, false);
+        settle();
+        ASSERT_TRUE(harness.tapText("立即预约"));
+        settle();
+        auto form = top<ServiceOrderViewController>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(harness.tap(form->dateImm()));
+        form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        ASSERT_TRUE(top<PayMethodViewController>());
+        auto orderId = form->orderId();
+        auto paidBefore = walletPaid();
+        stopOperator();
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        settle();
+        EXPECT_EQ(walletPaid(), paidBefore + 1);
+        startOperator();
+        harness.runUntil([] { return false; }, 600ms);
+        c.again();
+        settle();
+        EXPECT_TRUE(c.landed());
+        EXPECT_EQ(walletPaid(), paidBefore + 1) << "one payment";
+        auto order = services.module<operatorstub::OrderService>().order(orderId);
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->fields.at("ifPay"), "1");
+        EXPECT_TRUE(DBOperation::Instance().keptPayments(LoginConfig::Instance().userID()).empty());
+    }
+}
+
+}
