@@ -253,6 +253,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     return true;
 }
 
+void AppDelegate::applicationWillTerminate() { defaults().synchronize(); }
+
 void AppDelegate::initializePlat()
 {
     std::weak_ptr<AppDelegate> weak = weak_from_this();

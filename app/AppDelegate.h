@@ -67,7 +67,8 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
     void applicationDidBecomeActive();
-    void applicationWillTerminate() { }
+    // Saves the settings once more: what a failed save held (a sign-out on a disk that was full) is written if it can.
+    void applicationWillTerminate();
     // Inactive from launch until the app becomes active.
     ApplicationState applicationState() const { return m_applicationState; }
     // The keep-alive handler installed on entering the background, or null.

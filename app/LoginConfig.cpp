@@ -5,6 +5,12 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -28,8 +34,75 @@ const char* const kCurrentIntegral = "User_CurrentIntegral_Key";
 const char* const kMembersLevel = "User_MembersLevel_Key";
 const char* const kLoginType = "User_LoginType_Key";
 const char* const kNetStatus = "NetStatus";
+// The check written with a sign-in: a digest of the resident's id, account and flag (signInCheck()).
+const char* const kSignInCheck = "User_SignInCheck_Key";
 
 foundation::UserDefaults& store() { return foundation::UserDefaults::standard(); }
+
+// The sign-in's ticket: a file of its own beside the settings, holding the record's check. A record that carries a
+// check holds only while its ticket does. Sign-out removes the ticket before it saves anything, and removing a file
+// needs no free space: a sign-out that cannot be saved on a full disk still leaves the next start signed out.
+std::filesystem::path ticketFile() { return store().file().parent_path() / "sign-in.check"; }
+
+// 64-bit FNV-1a over each field's length and bytes: any one byte changed, put in or taken out changes it.
+std::string signInCheck(const std::string& id, const std::string& account, bool signedIn)
+{
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](std::string_view bytes) {
+        auto length = std::to_string(bytes.size()) + ":";
+        for (std::string_view part : { std::string_view(length), bytes })
+            for (unsigned char byte : part) {
+                hash ^= byte;
+                hash *= 1099511628211ull;
+            }
+    };
+    add(id);
+    add(account);
+    add(signedIn ? "1" : "0");
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The ticket's text, or nothing when there is none that reads.
+std::optional<std::string> readTicket()
+{
+    std::ifstream in(ticketFile(), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(64, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
+// What belongs to the resident who leaves, besides the record: the house summary (the next houses load derives it
+// again) and the address book's memory of their last added address.
+void removeResidentsKeys()
+{
+    for (auto* key : { "authenStatus", "addaddress", "addcontactTel", "addcontactName", "addprojectId", "adduserId" })
+        store().remove(key);
+}
+
+void removeTicket()
+{
+    std::error_code error;
+    std::filesystem::remove(ticketFile(), error);
+    if (error)
+        foundation::Log::error("cannot remove the sign-in's ticket " + ticketFile().string() + ": " + error.message());
+}
+
+// Writes the ticket holding the check. False (and logged) when it could not be written: a record carrying that
+// check then does not hold at the next start.
+bool writeTicket(const std::string& check)
+{
+    if (int error = foundation::UserDefaults::writeFileAtomically(ticketFile(), check)) {
+        foundation::Log::error("cannot write the sign-in's ticket " + ticketFile().string() + ": " + std::strerror(error)
+            + "; the sign-in lasts until the app ends");
+        return false;
+    }
+    return true;
+}
 
 void setOrRemove(const char* key, const std::optional<std::string>& value)
 {
@@ -95,6 +168,8 @@ void LoginConfig::saveUserInfo(const Record& user, int64_t loginType)
         { "membersLevel", kMembersLevel },
     };
 
+    // An earlier sign-in's ticket never vouches for this one, whatever becomes of the new ticket.
+    removeTicket();
     store().setBool(kLogined, true);
     for (auto [replyKey, storedKey] : replyToStored) {
         auto it = user.find(replyKey);
@@ -103,6 +178,11 @@ void LoginConfig::saveUserInfo(const Record& user, int64_t loginType)
     // The reply's password is deliberately not kept; this also drops one an older version stored.
     store().remove(kPassword);
     store().setInteger(kLoginType, loginType);
+    // The check goes with the record in the one save, the ticket written before it. A sign-in whose ticket could not
+    // be written lasts until the app ends: the next start is signed out rather than trusting a record it cannot check.
+    auto check = signInCheck(userID(), userAccount(), true);
+    writeTicket(check);
+    store().setString(kSignInCheck, check);
     store().synchronize();
 }
 
@@ -141,25 +221,32 @@ void LoginConfig::saveUserBase(const UserModel& user)
 
 void LoginConfig::clearUserInfo()
 {
-    store().setBool(kLogined, false);
-    for (auto* key : { kName, kPassword, kRememberPassword, kUserId, kUserAccount, kSex, kPropertyId, kPropertyName,
-             kOpenfireAccount, kLoginType, kCurrentIntegral, kMembersLevel, kOwnerPhone, kBindPhone, kAvatar, kArea })
-        store().remove(key);
+    clearRecord();
     store().synchronize();
 }
 
-void LoginConfig::userLogout()
+void LoginConfig::clearRecord()
+{
+    // The ticket first: from here on no start finds the sign-in, saved or not.
+    removeTicket();
+    store().setBool(kLogined, false);
+    for (auto* key : { kName, kPassword, kRememberPassword, kUserId, kUserAccount, kSex, kPropertyId, kPropertyName,
+             kOpenfireAccount, kLoginType, kCurrentIntegral, kMembersLevel, kOwnerPhone, kBindPhone, kAvatar, kArea,
+             kSignInCheck })
+        store().remove(key);
+}
+
+bool LoginConfig::userLogout()
 {
     // The kit is only asked; signing out does not wait for its answer.
     if (auto revoke = revokeAuthorization())
         revoke();
-    clearUserInfo();
-    // What belongs to the resident who leaves: the house summary (the next houses load derives it again)
-    // and the address book's memory of their last added address.
-    for (auto* key : { "authenStatus", "addaddress", "addcontactTel", "addcontactName", "addprojectId", "adduserId" })
-        store().remove(key);
+    clearRecord();
+    removeResidentsKeys();
     store().setBool(kLogined, false);
-    store().synchronize();
+    // One save for the whole sign-out; the caller tells a failure in its own words. Unsaved, the sign-out is still
+    // kept in memory and written by the next save that works (the store tries again by itself, and at the end).
+    return store().synchronize(foundation::UserDefaults::FailureNotice::ByCaller);
 }
 
 bool LoginConfig::dropUnreadableSignIn()
@@ -170,16 +257,44 @@ bool LoginConfig::dropUnreadableSignIn()
         // A flag of a kind the record never writes cannot be trusted, whichever way its text reads.
         whole = false;
     } else if (flag) {
-        // A flag that survived damage to the file while the resident's id or account did not: every request names
-        // the resident by the id, and the cart's table by the account.
+        // A signed-in flag without the resident's id, damaged file or not: every request names the resident by the
+        // id. After damage to the file the account must have survived too: it names the cart's table.
         bool damaged = store().lostCount() > 0 || store().loss() != foundation::UserDefaultsFile::Loss::Counted;
-        whole = !damaged || !foundation::valueAsBool(*flag) || (!userID().empty() && !userAccount().empty());
+        whole = !foundation::valueAsBool(*flag) || (!userID().empty() && (!damaged || !userAccount().empty()));
     } else {
         auto lost = store().lostKeys();
         whole = std::find(lost.begin(), lost.end(), kLogined) == lost.end() && !store().object(kUserId);
     }
-    if (whole)
+    auto check = store().object(kSignInCheck);
+    if (whole && userLogged()) {
+        auto wanted = signInCheck(userID(), userAccount(), true);
+        bool checkOfOtherKind = store().holdsOtherKind(kSignInCheck);
+        if (checkOfOtherKind
+            || (check && (!std::holds_alternative<std::string>(*check) || std::get<std::string>(*check) != wanted))) {
+            // The id, the account or the flag is not what was signed in (one changed byte is enough), or the check
+            // itself is damaged: nothing of the record can be trusted.
+            foundation::Log::warning("the stored sign-in does not match its check");
+            whole = false;
+        } else if (check && readTicket() != wanted) {
+            // A record that has lost its ticket was signed out (or replaced by a sign-in) that could not be saved.
+            foundation::Log::info("the stored sign-in has no ticket: it was signed out; the sign-out is saved now");
+            clearRecord();
+            removeResidentsKeys();
+            store().synchronize();
+            return false;
+        } else if (!check && writeTicket(wanted)) {
+            // A record of an app from before the check: taken as it reads this once, and given its check and ticket
+            // at once, so that it is held to them from the next start on.
+            store().setString(kSignInCheck, wanted);
+            store().synchronize();
+        }
+    }
+    if (whole) {
+        // A ticket left by a sign-in that was never saved vouches for nothing.
+        if (!userLogged() && readTicket())
+            removeTicket();
         return false;
+    }
     foundation::Log::warning("the stored sign-in does not read whole; it is cleared");
     clearUserInfo();
     return true;

@@ -16,6 +16,11 @@ class UserModel;
 //
 // The password is never kept in the store: saveUserInfo() removes any "User_Password_Key" left
 // by an earlier version, and getUserInfo() leaves passWord absent.
+//
+// A sign-in is kept with a check ("User_SignInCheck_Key": a digest of the id, the account and the flag) and a
+// ticket: a file beside the settings holding the same check. At the start a record holds only when its check
+// matches it and its ticket is there; sign-out removes the ticket before anything else, so it holds even when the
+// settings cannot be saved.
 class LoginConfig {
 public:
     static LoginConfig& Instance();
@@ -49,11 +54,17 @@ public:
     void saveUserBase(const UserModel&);
     // Removes the sign-in but keeps the network state and the keys other parts of the app own.
     void clearUserInfo();
-    void userLogout();
-    // The record is whole or none. One whose signed-in flag does not read (stored as a text, a list, a
-    // dictionary or null, or lost from a damaged file while the user id survived), or whose flag survived a
-    // damaged file that lost the resident's id or account, cannot be trusted: it is cleared, so the resident is
-    // plainly signed out. True when it was; the resident is to be told.
+    // Signs out. False when the sign-out could not be saved (the store's saveError() says why): the caller tells the
+    // resident. The sign-out holds all the same: the next start is signed out, and the store writes it as soon as a
+    // save works (the next save, the store's own retry, the app's end).
+    bool userLogout();
+    // Run at every start. The record is whole or none. One whose signed-in flag does not read (stored as a text, a
+    // list, a dictionary or null, or lost from a damaged file while the user id survived), a signed-in flag without
+    // the resident's id (or, after damage to the file, without the account), or a record whose check does not
+    // match its id, account and flag cannot be trusted: it is cleared, so the resident is plainly signed out. True
+    // when it was; the resident is to be told.
+    // A record whose ticket is gone was signed out by a sign-out that could not be saved: it is cleared quietly. A
+    // record without a check (kept by an app from before the check) is taken as it reads and given its check.
     bool dropUnreadableSignIn();
 
     void changeNetStatus(int64_t status);
@@ -61,4 +72,6 @@ public:
 
 private:
     LoginConfig() = default;
+    // Removes the sign-in's ticket and keys from the store, without saving.
+    void clearRecord();
 };

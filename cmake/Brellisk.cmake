@@ -59,6 +59,13 @@ endif()
 function(brellisk_unity target)
   if(BRELLISK_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes every source of a batch for a header and warns of a class there with a base or member of the
+    # source's anonymous namespace (a test's TEST_F class over a fixture kept in it). Alone, as each source is
+    # written and as clang compiles it, that class is sound: the batch only joins sources, so the warning is not
+    # asked of a batched target.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
       if(source IN_LIST BRELLISK_UNITY_SKIP)

@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Statistics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -261,7 +262,13 @@ void PersonalCenterBaseInfoViewController::loginOut()
     kits::Statistics::shared().event("login_exit");
     if (auto* app = Common::appDelegate())
         app->userArray().clear();
-    LoginConfig::Instance().userLogout();
+    bool saved = LoginConfig::Instance().userLogout();
     // The sign-in page becomes the window's root; this page goes with the old one.
     Common::weiXinLoginOrIphoneLogin();
+    // The sign-out holds (the next start is signed out) and is written once a save works; the resident hears that
+    // it is not written yet, rather than of settings in general.
+    if (!saved) {
+        bool full = foundation::UserDefaults::lacksSpace(foundation::UserDefaults::standard().saveError());
+        Common::showBottomToast(full ? "手机存储空间已满，退出登录尚未保存" : "退出登录尚未保存，稍后将自动保存");
+    }
 }

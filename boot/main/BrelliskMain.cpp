@@ -228,9 +228,13 @@ int brellisk_main(int argc, char** argv)
         std::cerr << "; end that one first or choose another home with --home\n";
         return 1;
     }
-    if (homeLock.state() == foundation::HomeLock::State::Failed)
+    // Unlocked, a second app on the home would go unnoticed: the app does not run without the lock.
+    if (homeLock.state() == foundation::HomeLock::State::Failed) {
         std::cerr << "brellisk: cannot lock the home " << home.string() << ": " << homeLock.problem()
-                  << "; another brellisk on it would go unnoticed\n";
+                  << "; it does not run unlocked: remove what stands there as " << foundation::HomeLock::fileName
+                  << " or choose another home with --home\n";
+        return 1;
+    }
     if (options.operatorURL)
         AppConfig::useOperatorAt(*options.operatorURL);
 

@@ -8,6 +8,7 @@
 #include "platform/ui/AlertView.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace OrderSubmission {
 
@@ -58,8 +59,18 @@ bool paysOnline(const PendingSubOrder& subOrder) { return subOrder.param("payTyp
 
 void addName(std::string& names, const std::string& name)
 {
-    if (!name.empty() && names.find(name) == std::string::npos)
-        names += (names.empty() ? "" : "、") + name;
+    if (name.empty())
+        return;
+    // A name counts as there only as a whole entry of the list: "牛奶" is not in "纯牛奶".
+    const std::string separator = "、";
+    std::string_view list = names;
+    for (size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
+        bool starts = at == 0 || list.substr(0, at).ends_with(separator);
+        bool ends = at + name.size() == list.size() || list.substr(at + name.size()).starts_with(separator);
+        if (starts && ends)
+            return;
+    }
+    names += (names.empty() ? "" : separator) + name;
 }
 
 std::string cartNames(const std::vector<PendingSubOrder>& subOrders)

@@ -1,11 +1,14 @@
 #include "platform/foundation/HomeLock.h"
 
+#include "platform/foundation/Log.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -13,7 +16,8 @@ namespace foundation {
 
 namespace {
 
-    // The process id the holder wrote, if the file holds one.
+    // The process id the holder wrote, if the file holds one whole: the digits and the line's end. A holder cut
+    // short by a failed write names nobody rather than another process.
     std::optional<pid_t> writtenHolder(int file)
     {
         char text[32] {};
@@ -22,17 +26,26 @@ namespace {
             return std::nullopt;
         pid_t pid { 0 };
         auto [end, error] = std::from_chars(text, text + length, pid);
-        if (error != std::errc() || end == text || pid <= 0)
+        if (error != std::errc() || end == text || end == text + length || *end != '\n' || pid <= 0)
             return std::nullopt;
         return pid;
     }
 
-    // Best effort: a holder that could not write itself down is still the holder.
-    bool writeHolder(int file)
+    // The holder writes its process id; 0, or the system's error when the id could not be written whole. A holder
+    // that could not write itself down is still the holder; the file is then left empty, so that no part of an id
+    // (its own, cut short, or an earlier holder's) names a process that does not hold the home.
+    int writeHolder(int file)
     {
         auto text = std::to_string(::getpid()) + "\n";
-        return ::ftruncate(file, 0) == 0
-            && ::pwrite(file, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+        if (::ftruncate(file, 0) != 0)
+            return errno;
+        auto written = ::pwrite(file, text.data(), text.size(), 0);
+        if (written == static_cast<ssize_t>(text.size()))
+            return 0;
+        int error = written < 0 ? errno : EFBIG;
+        if (::ftruncate(file, 0) != 0)
+            Log::warning("cannot empty the home lock after a failed write: " + std::string(std::strerror(errno)));
+        return error;
     }
 
 }
@@ -42,9 +55,26 @@ HomeLock HomeLock::take(const std::filesystem::path& home)
     HomeLock lock;
     auto path = home / fileName;
     // Close-on-exec: a program the app starts must not keep the home locked after the app has ended.
-    lock.m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A link is not followed: the lock must be the home's own file, whatever the link points to.
+    lock.m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (lock.m_file < 0) {
-        lock.m_problem = std::strerror(errno);
+        int error = errno;
+        std::error_code ignored;
+        auto status = std::filesystem::symlink_status(path, ignored);
+        if (std::filesystem::is_symlink(status))
+            lock.m_problem = std::string(fileName) + " is a symbolic link";
+        else if (std::filesystem::is_directory(status))
+            lock.m_problem = std::string(fileName) + " is a folder";
+        else
+            lock.m_problem = std::strerror(error);
+        return lock;
+    }
+    // A pipe or a device of that name cannot hold the process id; only a plain file is taken.
+    struct stat status {};
+    if (::fstat(lock.m_file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        lock.m_problem = std::string(fileName) + " is not a plain file";
+        ::close(lock.m_file);
+        lock.m_file = -1;
         return lock;
     }
     if (::flock(lock.m_file, LOCK_EX | LOCK_NB) != 0) {
@@ -59,7 +89,11 @@ HomeLock HomeLock::take(const std::filesystem::path& home)
         lock.m_file = -1;
         return lock;
     }
-    writeHolder(lock.m_file);
+    if (int error = writeHolder(lock.m_file)) {
+        lock.m_holderError = error;
+        Log::warning("cannot write this process into " + path.string() + ": " + std::strerror(error)
+            + "; a second app on the home cannot be told which process holds it");
+    }
     lock.m_state = State::Held;
     return lock;
 }
@@ -68,6 +102,7 @@ HomeLock::HomeLock(HomeLock&& other) noexcept
     : m_file(std::exchange(other.m_file, -1))
     , m_state(std::exchange(other.m_state, State::Failed))
     , m_holder(std::exchange(other.m_holder, std::nullopt))
+    , m_holderError(std::exchange(other.m_holderError, 0))
     , m_problem(std::move(other.m_problem))
 {
 }
@@ -79,6 +114,7 @@ HomeLock& HomeLock::operator=(HomeLock&& other) noexcept
         m_file = std::exchange(other.m_file, -1);
         m_state = std::exchange(other.m_state, State::Failed);
         m_holder = std::exchange(other.m_holder, std::nullopt);
+        m_holderError = std::exchange(other.m_holderError, 0);
         m_problem = std::move(other.m_problem);
     }
     return *this;

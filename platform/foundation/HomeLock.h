@@ -10,6 +10,8 @@ namespace foundation {
 // One app to a home at a time: an advisory lock (flock) on the file "brellisk.lock" in the home, held while
 // the lock lives. The system drops it with the process however the process ends, so a crashed app leaves
 // its home free. The holder writes its process id into the file, so that the one refused can name it.
+// The lock is only ever taken on a plain file of that name: a folder, a symbolic link or anything else standing
+// there fails the take, and the caller is not to run unlocked.
 class HomeLock {
 public:
     enum class State { Held, InUse, Failed };
@@ -31,6 +33,8 @@ public:
     std::optional<pid_t> holder() const { return m_holder; }
     // Failed: why the lock could not be tried.
     const std::string& problem() const { return m_problem; }
+    // Held: 0 when the process id was written whole, else the system's error (the file is then left empty).
+    int holderError() const { return m_holderError; }
 
 private:
     HomeLock() = default;
@@ -39,6 +43,7 @@ private:
     int m_file { -1 };
     State m_state { State::Failed };
     std::optional<pid_t> m_holder;
+    int m_holderError { 0 };
     std::string m_problem;
 };
 

@@ -5,10 +5,16 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+<<<<<<< HEAD
 #include "platform/foundation/TextBounds.h"
+=======
+#include "platform/foundation/RunLoop.h"
+>>>>>>> signout
 #include "platform/foundation/UserDefaultsFile.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,17 +29,18 @@ namespace {
 
     std::string errorText() { return std::strerror(errno); }
 
-    std::atomic<int> s_writeFault { 0 };
+    std::atomic<UserDefaults::WriteCall> s_writeCall { &::write };
+
+    // A save that failed is tried again after this long, twice as long after each further failure, up to the most.
+    constexpr Clock::Duration kFirstRetry = std::chrono::seconds(15);
+    constexpr Clock::Duration kLongestRetry = std::chrono::minutes(10);
 
     bool writeAll(int fd, const std::string& bytes)
     {
-        if (int fault = s_writeFault.load()) {
-            errno = fault;
-            return false;
-        }
+        auto write = s_writeCall.load();
         size_t written = 0;
         while (written < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -117,6 +124,7 @@ UserDefaults& UserDefaults::standard()
     if (!store) {
         // Never destroyed, so no exit-time ordering issue with AppHome or Log; callers synchronize.
         store = new UserDefaults(AppHome::preferences() / "defaults.json");
+        store->m_retriesOnMainLoop = true;
         generation = current;
     } else if (generation != current) {
         store->rebind(AppHome::preferences() / "defaults.json");
@@ -344,7 +352,39 @@ int UserDefaults::saveError() const
 
 bool UserDefaults::lacksSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-void UserDefaults::setWriteFault(int error) { s_writeFault = error; }
+UserDefaults::WriteCall UserDefaults::replaceWriteCall(WriteCall call) { return s_writeCall.exchange(call ? call : &::write); }
+
+int UserDefaults::writeFileAtomically(const std::filesystem::path& file, const std::string& bytes)
+{
+    auto folder = file.parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error) && ::mkdir(folder.c_str(), 0700) != 0)
+        return errno;
+    std::string temporary = file.string() + ".XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return errno;
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        // A write that wrote nothing and said no error: the storage took no more.
+        return failure ? failure : ENOSPC;
+    }
+    if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
 
 // Written to a private temporary file beside the store, flushed and renamed over it, so a crash leaves
 // either the old or the new file, never a torn one.
@@ -355,46 +395,28 @@ bool UserDefaults::write()
         return false;
     }
     UserDefaultsFile file { m_values, m_others };
-    std::string bytes = file.text();
-
-    auto folder = m_file.parent_path();
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error) && ::mkdir(folder.c_str(), 0700) != 0) {
-        m_saveError = errno;
-        Log::error("cannot create folder for user defaults " + folder.string() + ": " + errorText());
-        return false;
-    }
-    std::string temporary = m_file.string() + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        m_saveError = errno;
-        Log::error("cannot write user defaults " + m_file.string() + ": " + errorText());
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int failure = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), m_file.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
+    if (int failure = writeFileAtomically(m_file, file.text())) {
         m_saveError = failure;
         Log::error("cannot write user defaults " + m_file.string() + ": " + std::strerror(failure));
+        retryLater();
         return false;
-    }
-    if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     m_dirty = false;
     m_saveError = 0;
     m_failureTold = false;
+    m_retryDelay = kFirstRetry;
     return true;
+}
+
+// The app's store keeps what it holds until a save works: a failed one is tried again on the main loop, also when
+// nothing else changes (space is freed while the resident reads a page). One retry waits at a time.
+void UserDefaults::retryLater()
+{
+    if (!m_retriesOnMainLoop || (m_retry && m_retry->isValid()))
+        return;
+    auto delay = m_retryDelay;
+    m_retryDelay = std::min(m_retryDelay * 2, kLongestRetry);
+    m_retry = RunLoop::main().scheduleTimer(delay, false, [](Timer&) { UserDefaults::standard().synchronize(); });
 }
 
 std::optional<Value> UserDefaults::object(const std::string& key) const

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaultsFile.h"
 #include "platform/foundation/Value.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace foundation {
+
+class Timer;
 
 // The app's key-value store. The standard domain lives in one file in the app's home,
 // written atomically and readable only by the user; the registration domain lives in memory
@@ -30,6 +36,10 @@ namespace foundation {
 // on the default notification centre, once for a run of failures: the failures that follow are not posted until a
 // save succeeds again. A caller that tells its own failure in its own words saves with FailureNotice::ByCaller;
 // its failure is not posted and counts as told for the run.
+//
+// What a failed save held is not lost: it is written by the next save that works, whoever asks for it. The standard
+// store also tries again by itself on the main loop, 15 seconds after the failure and twice as long after each
+// further one (at most ten minutes), until a save works; the app saves once more as it ends.
 class UserDefaults {
 public:
     enum class Problem { None, Damaged, Unwritable };
@@ -89,13 +99,19 @@ public:
     // Whether a save error means the storage is full (ENOSPC, or the user's quota or file size limit reached).
     static bool lacksSpace(int error);
 
-    // For tests: every store's writes of a file's bytes fail with this error, as the system answers them
-    // (ENOSPC for a full disk), until it is set back to 0.
-    static void setWriteFault(int error);
+    // The call through which every store writes a file's bytes, ::write unless replaced; a test puts in one that
+    // fails as a full disk does. Null puts ::write back. Gives the call it replaced.
+    using WriteCall = ssize_t (*)(int file, const void* bytes, size_t count);
+    static WriteCall replaceWriteCall(WriteCall call);
+
+    // Writes bytes to a private temporary file beside `file` (its folder made when missing), flushed and renamed
+    // over it: a crash leaves the old file or the new one, never a torn one. 0, or the system's error.
+    static int writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
 
 private:
     void load();
     bool write();
+    void retryLater();
     void rebind(std::filesystem::path file);
     // Moves a file that stands where the store's folder belongs aside; false when it stays.
     bool moveFolderFileAside();
@@ -115,6 +131,10 @@ private:
     bool m_inMemoryOnly { false };
     int m_saveError { 0 };
     bool m_failureTold { false }; // the current run of failed saves was told; cleared by a save that succeeds
+    // The standard store tries a failed save again on the main loop, after a delay that grows while saves fail.
+    bool m_retriesOnMainLoop { false };
+    std::shared_ptr<Timer> m_retry;
+    Clock::Duration m_retryDelay { std::chrono::seconds(15) };
     Problem m_problem { Problem::None };
 };
 

@@ -5,7 +5,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +80,81 @@ TEST_F(HomeLockTest, AKilledHolderFreesItsHome)
     EXPECT_TRUE(WIFSIGNALED(status));
     auto after = HomeLock::take(home.path());
     EXPECT_TRUE(after.held()) << after.problem();
+}
+
+// Only a plain file of the lock's name is locked: whatever else stands there fails the take and says what it is, so
+// that two apps never run on the home each thinking it alone.
+TEST_F(HomeLockTest, WhatIsNotAPlainFileCannotBeLockedAndSaysWhy)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock)> make;
+        const char* problem;
+    };
+    const Case cases[] = {
+        { "a folder", [](const fs::path& lock) { fs::create_directory(lock); }, "brellisk.lock is a folder" },
+        { "a link to a plain file",
+            [](const fs::path& lock) {
+                std::ofstream(lock.parent_path() / "elsewhere") << "";
+                fs::create_symlink(lock.parent_path() / "elsewhere", lock);
+            },
+            "brellisk.lock is a symbolic link" },
+        { "a link to nothing", [](const fs::path& lock) { fs::create_symlink(lock.parent_path() / "gone", lock); },
+            "brellisk.lock is a symbolic link" },
+        { "a pipe", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+            "brellisk.lock is not a plain file" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto appHome = home.path() / c.name;
+        fs::create_directory(appHome);
+        c.make(appHome / HomeLock::fileName);
+        auto first = HomeLock::take(appHome);
+        EXPECT_EQ(first.state(), HomeLock::State::Failed);
+        EXPECT_EQ(first.problem(), c.problem);
+        EXPECT_EQ(HomeLock::take(appHome).state(), HomeLock::State::Failed) << "a second take fails alike";
+    }
+}
+
+// A holder whose write is cut short (its file size limit, a full disk) still holds the home, knows it could not
+// write itself down, and leaves no part of its id: a refused app is never told of a process that does not hold it.
+TEST_F(HomeLockTest, AHolderThatCannotWriteItselfWholeNamesNobody)
+{
+    // An earlier holder's id is in the file.
+    std::ofstream(home.path() / HomeLock::fileName) << "4242\n";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(ready[0]);
+        // Room for all but the last digit and the line's end.
+        auto digits = std::to_string(::getpid()).size();
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit { digits - 1, digits - 1 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto lock = HomeLock::take(home.path());
+        char state = !lock.held() ? '0' : lock.holderError() == EFBIG ? 'E' : 'W';
+        if (::write(ready[1], &state, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(state, 'E') << "held, and the failed write is known";
+    auto refused = HomeLock::take(home.path());
+    EXPECT_EQ(refused.state(), HomeLock::State::InUse);
+    EXPECT_EQ(refused.holder(), std::nullopt) << "neither the cut id nor the earlier holder's";
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    auto after = HomeLock::take(home.path());
+    ASSERT_TRUE(after.held()) << after.problem();
+    EXPECT_EQ(after.holderError(), 0);
 }
 
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/TextBounds.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/foundation/LogCapture.h"
+#include "tests/support/SettingsWriteFault.h"
 #include "tests/support/TestHome.h"
 
 #include <algorithm>
@@ -360,10 +361,10 @@ TEST_F(UserDefaultsTest, ASaveOnAFullDiskFailsWithItsReasonAndTheNextSaveAfterwa
     auto saved = readFile(file());
 
     defaults.setString("projectId", "8");
-    UserDefaults::setWriteFault(ENOSPC);
+    testsupport::setSettingsWriteFault(ENOSPC);
     LogCapture log;
     EXPECT_FALSE(defaults.synchronize());
-    UserDefaults::setWriteFault(0);
+    testsupport::setSettingsWriteFault(0);
     EXPECT_EQ(defaults.saveError(), ENOSPC);
     EXPECT_TRUE(log.anyContains("No space left on device"));
     EXPECT_EQ(readFile(file()), saved);
@@ -409,11 +410,11 @@ TEST_F(UserDefaultsTest, AFailedSaveIsPostedOnceForEachRunOfFailures)
     };
     for (int i = 0; auto& step : steps) {
         step.store->setInteger("step", ++i);
-        UserDefaults::setWriteFault(step.fault);
+        testsupport::setSettingsWriteFault(step.fault);
         EXPECT_EQ(step.store->synchronize(step.notice), step.saved) << step.what;
         EXPECT_EQ(posted.size(), step.postedSoFar) << step.what;
     }
-    UserDefaults::setWriteFault(0);
+    testsupport::setSettingsWriteFault(0);
     center.removeObserver(token);
     using Posted = std::pair<const UserDefaults*, int64_t>;
     EXPECT_EQ(posted, (std::vector<Posted> { { &defaults, ENOSPC }, { &defaults, EIO } }));

@@ -53,8 +53,9 @@ TEST(Utf8, DecodesWithOneReplacementForEachIllFormedPart)
         auto decoded = foundation::codePointsOfUtf8(c.bytes);
         EXPECT_EQ(decoded, c.codePoints);
         EXPECT_EQ(foundation::codePointsOfUtf16(foundation::utf16Of(decoded)), decoded);
-        if (foundation::isValidUtf8(c.bytes))
+        if (foundation::isValidUtf8(c.bytes)) {
             EXPECT_EQ(foundation::utf8Of(decoded), c.bytes);
+        }
     }
 }
 

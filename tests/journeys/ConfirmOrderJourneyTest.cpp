@@ -440,6 +440,36 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
     EXPECT_EQ(pay->amountCents(), 3990);
 }
 
+// Goods whose name holds an earlier one's ("洗衣液" in "婴儿洗衣液") are named too: each goods is named once, whole.
+TEST_F(ConfirmOrderJourney, TheKeptSubmissionsNoticeNamesGoodsWhoseNameIsInsideAnothers)
+{
+    addFromDetail("G1001", "5kg");
+    auto earlier = settleCart();
+    ASSERT_TRUE(earlier);
+    loseSubmissionReplies();
+    earlier->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(DBOperation::Instance().pendingSubOrders("1001").size(), 1u);
+    deliverSubmissionReplies();
+
+    earlier.reset();
+    stack->popToRootViewController(false);
+    settle();
+    // The page lists the goods added last first: "婴儿洗衣液" comes before "洗衣液".
+    addFromDetail("G1023", "2kg");
+    addFromDetail("G1032", "1L");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->submitGoodsArray().size(), 3u);
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(),
+        "已先为您提交上次未完成的订单（有机大米）。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
+}
+
 TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)
 {
     for (int i = 0; i < 4; ++i)

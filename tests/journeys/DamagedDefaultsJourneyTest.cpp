@@ -370,6 +370,93 @@ namespace {
         }
     }
 
+    // One changed byte that leaves the file whole JSON: nothing reads as damaged, yet the record is not what was signed
+    // in. The check written with the record finds it at the start, and a flag without the resident's id never holds.
+    TEST_F(DamagedDefaultsJourney, ARecordThatDoesNotMatchItsCheckSignsOutWithANotice)
+    {
+        struct Case {
+            const char* name;
+            const char* part;
+            const char* by;
+        };
+        const Case cases[] = {
+            { "the id's key renamed", "\"User_UserId_Key\"", "\"UseU_UserId_Key\"" },
+            { "the account's key renamed", "\"User_UserAccount_Key\"", "\"User_UserAccount_key\"" },
+            { "the id another number", "\"User_UserId_Key\": \"1001\"", "\"User_UserId_Key\": \"1003\"" },
+            { "the id another text", "\"User_UserId_Key\": \"1001\"", "\"User_UserId_Key\": \"10p1\"" },
+            { "the account another number", "\"13800138000\"", "\"13800138001\"" },
+            { "the check itself", "\"User_SignInCheck_Key\": \"", "\"User_SignInCheck_Key\": \"0" },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            damageSignedInFile([&c](const std::string& text) { return replaced(text, c.part, c.by); });
+            EXPECT_TRUE(defaults().boolean("User_Logined"));
+            EXPECT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << "the file reads whole";
+
+            launchAndSettle();
+            EXPECT_TRUE(showsSignIn()) << "signed out";
+            EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+            EXPECT_FALSE(LoginConfig::Instance().userLogged());
+            EXPECT_EQ(LoginConfig::Instance().userID(), "") << "no half of the record is left behind";
+            EXPECT_TRUE(app->userArray().empty());
+            EXPECT_EQ(defaults().string("projectId"), "7");
+
+            restart();
+            EXPECT_TRUE(notices().empty()) << "told once";
+            EXPECT_TRUE(showsSignIn());
+            dismissNotices();
+            app.reset();
+        }
+    }
+
+    // A record kept by an app from before the check carries none: it is taken as it reads once, when the resident's id
+    // is there, and given its check at once, so that from the next start on it is held to it. A flag without the id
+    // never holds, check or not.
+    TEST_F(DamagedDefaultsJourney, ARecordFromBeforeTheCheckIsTakenOnceAndHeldToItsCheckFromThenOn)
+    {
+        auto withoutCheck = [](const std::string& text) {
+            auto at = text.find("\"User_SignInCheck_Key\"");
+            EXPECT_NE(at, std::string::npos) << text;
+            auto end = text.find('\n', at);
+            // The member's line, and the comma before it when it is the last member.
+            auto cut = text.substr(0, at) + text.substr(end + 1);
+            return cut;
+        };
+        damageSignedInFile([&](const std::string& text) {
+            auto cut = withoutCheck(text);
+            std::filesystem::remove(defaults().file().parent_path() / "sign-in.check");
+            return cut;
+        });
+        ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << readFile(defaults().file());
+        ASSERT_FALSE(defaults().object("User_SignInCheck_Key"));
+
+        launchAndSettle();
+        ASSERT_TRUE(shell()) << "taken as it reads";
+        EXPECT_TRUE(notices().empty());
+        EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
+        EXPECT_NE(readFile(defaults().file()).find("\"User_SignInCheck_Key\""), std::string::npos)
+            << "given its check at once";
+
+        // From now on one changed byte is found.
+        dismissNotices();
+        app.reset();
+        damageFile([](const std::string& text) { return replaced(text, "\"1001\"", "\"1003\""); });
+        launchAndSettle();
+        EXPECT_TRUE(showsSignIn());
+        EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+        dismissNotices();
+        app.reset();
+
+        // A flag without the id, in a file that reads whole and carries no check, signs out with the notice too.
+        damageSignedInFile([&](const std::string& text) {
+            return replaced(withoutCheck(text), "\"User_UserId_Key\"", "\"UseU_UserId_Key\"");
+        });
+        launchAndSettle();
+        EXPECT_TRUE(showsSignIn());
+        EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+        EXPECT_EQ(LoginConfig::Instance().userID(), "");
+    }
+
     TEST_F(DamagedDefaultsJourney, ASecondDamageKeepsItsOwnCopyNamedByTheTime)
     {
         auto first = [](const std::string& text) { return "x" + text; };

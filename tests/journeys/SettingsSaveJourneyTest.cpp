@@ -4,8 +4,18 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/journeys/SignedInJourney.h"
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/AlertView.h"
+#include "tests/support/SettingsWriteFault.h"
+#include "tests/support/SmallDisk.h"
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace journeytest {
 namespace {
@@ -15,7 +25,7 @@ namespace {
     protected:
         void TearDown() override
         {
-            foundation::UserDefaults::setWriteFault(0);
+            testsupport::setSettingsWriteFault(0);
             SignedInJourney::TearDown();
         }
 
@@ -66,16 +76,17 @@ namespace {
 
     constexpr const char* kFullDisk = "手机存储空间已满，设置未能保存";
     constexpr const char* kNotSaved = "设置未能保存，请稍后重试";
+    constexpr const char* kSignOutNotSaved = "手机存储空间已满，退出登录尚未保存";
 
     TEST_F(SettingsSaveJourney, AFailedSaveIsToldOnceForARunOfFailuresAndAgainOnceASaveWorked)
     {
         launch();
         settle();
 
-        // Signing out saves the settings twice; the full disk is told once, in few words.
-        foundation::UserDefaults::setWriteFault(ENOSPC);
+        // The sign-out's save fails; the full disk is told once, in the sign-out's own words.
+        testsupport::setSettingsWriteFault(ENOSPC);
         ASSERT_NO_FATAL_FAILURE(signOut());
-        EXPECT_EQ(toastText(), kFullDisk);
+        EXPECT_EQ(toastText(), kSignOutNotSaved);
         dismissToast();
 
         // Signing in saves again while the disk is still full: the run was told.
@@ -84,11 +95,11 @@ namespace {
 
         // Space is freed and the next sign-out saves; a failure after it starts a new run, told in the words of
         // its error.
-        foundation::UserDefaults::setWriteFault(0);
+        testsupport::setSettingsWriteFault(0);
         ASSERT_NO_FATAL_FAILURE(signOut());
         EXPECT_EQ(toastText(), "");
         EXPECT_EQ(defaults().saveError(), 0);
-        foundation::UserDefaults::setWriteFault(EIO);
+        testsupport::setSettingsWriteFault(EIO);
         ASSERT_NO_FATAL_FAILURE(signIn());
         EXPECT_EQ(toastText(), kNotSaved);
     }
@@ -102,7 +113,7 @@ namespace {
         home = std::dynamic_pointer_cast<HomeViewController>(homeStack->topViewController());
         ASSERT_TRUE(home);
 
-        foundation::UserDefaults::setWriteFault(ENOSPC);
+        testsupport::setSettingsWriteFault(ENOSPC);
         chooseEstate("阳光花园", "西湖印象");
         EXPECT_EQ(toastText(), "手机存储空间已满，所选小区未能保存");
         EXPECT_EQ(homeStack->topViewController()->className(), "QCPChooseCityController")
@@ -117,7 +128,7 @@ namespace {
         EXPECT_EQ(defaults().string("projectId"), "7");
 
         // Space is freed: the next choice is saved and shown.
-        foundation::UserDefaults::setWriteFault(0);
+        testsupport::setSettingsWriteFault(0);
         chooseEstate("阳光花园", "西湖印象");
         EXPECT_EQ(homeStack->topViewController(), home);
         EXPECT_EQ(home->titleButton()->title(ui::Normal), "西湖印象");
@@ -125,6 +136,150 @@ namespace {
         EXPECT_EQ(defaults().string("projectId"), "8");
         EXPECT_EQ(defaults().string("projectName"), "西湖印象");
     }
+
+    // A full disk under the settings, as the phone's storage fills: either the store's write call fails as a full
+    // disk does, or (where the test may mount) the settings' folder is a real 4 MB tmpfs, filled up as dd would.
+    enum class Disk { WriteFault, SmallTmpfs };
+
+    class SignOutOnAFullDiskJourney : public SettingsSaveJourney, public ::testing::WithParamInterface<Disk> {
+    protected:
+        void SetUp() override
+        {
+            SettingsSaveJourney::SetUp();
+            if (HasFatalFailure() || GetParam() != Disk::SmallTmpfs)
+                return;
+            std::string why;
+            disk = testsupport::SmallDisk::mount(foundation::AppHome::preferences(), 4 << 20, why);
+            if (!disk)
+                GTEST_SKIP() << why;
+        }
+
+        void TearDown() override
+        {
+            SettingsSaveJourney::TearDown();
+            disk.reset();
+        }
+
+        void fill()
+        {
+            if (disk)
+                disk->fill();
+            else
+                testsupport::setSettingsWriteFault(ENOSPC);
+        }
+
+        void free()
+        {
+            if (disk)
+                disk->free();
+            else
+                testsupport::setSettingsWriteFault(0);
+        }
+
+        // What the settings file says now, as the next start would read it.
+        static bool fileSaysSignedIn()
+        {
+            foundation::UserDefaults file(defaults().file());
+            return file.boolean("User_Logined") || file.object("User_UserId_Key");
+        }
+
+        // The app ends (saving nothing more: it is killed, or its last save fails too) and starts over the files it
+        // left.
+        void startAgain()
+        {
+            for (auto& alert : ui::AlertView::visibleAlerts())
+                alert->dismissWithClickedButtonIndex(0, false);
+            dismissToast();
+            app.reset();
+            defaults().reload();
+            launch();
+            settle();
+        }
+
+        bool showsSignIn() const
+        {
+            auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+            return stack && std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController());
+        }
+
+        std::unique_ptr<testsupport::SmallDisk> disk;
+    };
+
+    // A sign-out that could not be saved is still a sign-out: the next start is signed out even when the disk was
+    // never freed, and once space is freed the sign-out is written by whichever save comes first: the store's own
+    // retry, the app's end, or the next change saved.
+    TEST_P(SignOutOnAFullDiskJourney, TheSignOutHoldsAtTheNextStartAndIsWrittenOnceASaveCanBe)
+    {
+        using namespace std::chrono_literals;
+        foundation::Clock::setNow(foundation::Clock::TimePoint { std::chrono::seconds { 1'800'000'000 } });
+        struct Case {
+            const char* name;
+            // Frees the space and lets the app write what it holds; false: the space never comes back.
+            std::function<void()> spaceComesBack;
+        };
+        const Case cases[] = {
+            { "the disk stays full", nullptr },
+            { "the store's retry",
+                [this] {
+                    free();
+                    foundation::Clock::advance(15s);
+                    settle();
+                } },
+            { "the app's end",
+                [this] {
+                    free();
+                    app->applicationWillTerminate();
+                } },
+            { "the next change saved",
+                [this] {
+                    free();
+                    defaults().setString("soundEffectSwitch", "1");
+                    EXPECT_TRUE(defaults().synchronize());
+                } },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            // Signed in, with the space free. The settings take more than the page the sign-in's ticket frees when
+            // it is removed: on a real disk that page alone would let the sign-out be saved.
+            defaults().setString("journey_padding", std::string(12 * 1024, 'x'));
+            LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
+            ASSERT_TRUE(defaults().synchronize());
+            startAgain();
+            ASSERT_TRUE(shell()) << "signed in";
+
+            fill();
+            ASSERT_NO_FATAL_FAILURE(signOut());
+            EXPECT_TRUE(showsSignIn());
+            EXPECT_EQ(toastText(), kSignOutNotSaved) << "the sign-out, not the settings, is not saved yet";
+            EXPECT_FALSE(LoginConfig::Instance().userLogged());
+            EXPECT_TRUE(fileSaysSignedIn()) << "the full disk took nothing";
+
+            if (c.spaceComesBack) {
+                c.spaceComesBack();
+                EXPECT_FALSE(fileSaysSignedIn()) << "written as soon as a save could be";
+                EXPECT_EQ(defaults().saveError(), 0);
+            }
+            startAgain();
+            EXPECT_TRUE(showsSignIn()) << "the next start is signed out";
+            EXPECT_FALSE(shell());
+            EXPECT_EQ(LoginConfig::Instance().userID(), "");
+            EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the resident signed out: nothing to tell";
+            if (!c.spaceComesBack) {
+                // Freed at last, the start's sign-out is written too, and it stays signed out for good.
+                free();
+                EXPECT_TRUE(defaults().synchronize());
+                EXPECT_FALSE(fileSaysSignedIn());
+                startAgain();
+                EXPECT_TRUE(showsSignIn());
+            }
+            free();
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(FullDisk, SignOutOnAFullDiskJourney, ::testing::Values(Disk::WriteFault, Disk::SmallTmpfs),
+        [](const ::testing::TestParamInfo<Disk>& info) {
+            return info.param == Disk::WriteFault ? std::string("WriteFault") : std::string("SmallTmpfs");
+        });
 
 }
 }

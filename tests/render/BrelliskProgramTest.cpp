@@ -268,6 +268,38 @@ TEST_F(BrelliskProgram, AHomeInUseEndsASecondAppAtOnce)
     EXPECT_TRUE(fs::exists(appHome / "brellisk-snapshot.png")) << "the home is free once the first has ended";
 }
 
+// A home whose lock cannot be taken would let a second app in unnoticed: the app says why and ends, touching nothing.
+TEST_F(BrelliskProgram, AHomeWhoseLockCannotBeTakenEndsTheAppWithTheReason)
+{
+    struct Case {
+        const char* name;
+        bool folder;
+        const char* problem;
+    };
+    const Case cases[] = {
+        { "lock a folder", true, "brellisk.lock is a folder" },
+        { "lock a link", false, "brellisk.lock is a symbolic link" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto appHome = home.path() / c.name;
+        fs::create_directories(appHome);
+        if (c.folder)
+            fs::create_directory(appHome / "brellisk.lock");
+        else
+            fs::create_symlink(home.path() / "elsewhere.lock", appHome / "brellisk.lock");
+        Program program(home.path(), arguments(appHome, { "--headless" }), { { "DISPLAY", std::nullopt } });
+        EXPECT_EQ(program.waitForExit(), 1) << program.error();
+        auto error = program.error();
+        EXPECT_NE(error.find("brellisk: cannot lock the home " + appHome.string() + ": " + c.problem + "; "),
+            std::string::npos)
+            << error;
+        EXPECT_FALSE(fs::exists(appHome / "brellisk-snapshot.png")) << "it does not run unlocked";
+        EXPECT_FALSE(fs::exists(appHome / "Preferences")) << "nothing of the home is touched";
+        EXPECT_FALSE(fs::exists(home.path() / "elsewhere.lock")) << "the link is not followed";
+    }
+}
+
 TEST_F(BrelliskProgram, TheConsoleShowsWarningsAndErrorsUnlessAskedForMore)
 {
     struct Case {

@@ -260,8 +260,9 @@ TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrderSpendsItsCouponsOnce)
             form = with(with(form, "couponsMoney", "4.00"), "payMoney", "11.00");
         auto reply = send(form);
         EXPECT_EQ(reply["result"], c.result);
-        if (std::string(c.result) == "0")
+        if (std::string(c.result) == "0") {
             EXPECT_EQ(reply["errorMsg"], "优惠券不可用");
+        }
     }
     EXPECT_EQ(wallet.couponsOf("1001", "2").size(), 2u);
     EXPECT_TRUE(wallet.couponsOf("1001", "1").empty());
