@@ -52,6 +52,7 @@ const std::vector<std::vector<Page::MenuRow>>& PersonalCenterViewController::arr
             { "MyShoppingCart", "购物车", &Page::toCart },
             { "CommodityOrder", "实物订单", &Page::toCommodityOrder },
             { "ServiceOrder", "服务订单", &Page::toServiceOrder },
+            { "MyGroupon", "我的团购券", &Page::toMyGroupon },
             { "ExpressOrderIcon", "快递订单", &Page::toExpressOrder },
             { "MyPropertyBill", "缴费订单", &Page::toMyPropertyBillFromMenu },
         },

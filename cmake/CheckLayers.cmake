@@ -2,7 +2,9 @@
 #   cmake -DSOURCE_DIR=<repository root> -P cmake/CheckLayers.cmake
 # The layers, lowest first: the stand-in platform, the app foundation, the account library, the feature
 # subsystems (which may lean on those they build on, listed below), and on top the personal-centre tab and
-# boot, which may reach everything. Tests, benchmarks, fuzz targets and tools stand outside the rule.
+# boot, which may reach everything. Tests, benchmarks, fuzz targets and tools stand outside the rule. Beside
+# them, money/ holds header-only money rules that the app and the stand-in operator share; it includes nothing
+# of ours, and every folder but the platform may include it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,19 +14,20 @@ endif()
 
 # What each folder may include besides itself.
 set(allowed_platform "platform")
-set(allowed_app "platform")
-set(allowed_account "platform;app")
-set(allowed_access "platform;app;account")
-set(allowed_home "platform;app;account;access")
-set(allowed_mall "platform;app;account;home")
-set(allowed_checkout "platform;app;account;home;mall")
-set(allowed_orders "platform;app;account;mall;checkout")
-set(allowed_groupbuy "platform;app;account;mall;checkout;orders")
-set(allowed_neighbourhood "platform;app;account;mall")
-set(allowed_centre "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood")
-set(allowed_boot "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;centre")
-set(allowed_server "server")
-set(layered platform app account access home mall checkout orders groupbuy neighbourhood centre boot server)
+set(allowed_app "platform;money")
+set(allowed_account "platform;app;money")
+set(allowed_access "platform;app;account;money")
+set(allowed_home "platform;app;account;access;money")
+set(allowed_mall "platform;app;account;home;money")
+set(allowed_checkout "platform;app;account;home;mall;money")
+set(allowed_orders "platform;app;account;mall;checkout;money")
+set(allowed_groupbuy "platform;app;account;mall;checkout;orders;money")
+set(allowed_neighbourhood "platform;app;account;mall;money")
+set(allowed_centre "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;money")
+set(allowed_boot "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;centre;money")
+set(allowed_server "server;money")
+set(allowed_money "")
+set(layered money platform app account access home mall checkout orders groupbuy neighbourhood centre boot server)
 
 set(violations "")
 foreach(folder IN LISTS layered)

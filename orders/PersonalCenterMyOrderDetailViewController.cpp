@@ -9,6 +9,7 @@
 #include "checkout/payment/PayMethodViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/services/DetailServiceViewController.h"
+#include "money/LineRefund.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 #include "orders/PersonalCenterMyOrderServiceDetailCell.h"
 #include "orders/comments/PersonalCenterArbitrateViewController.h"
@@ -369,10 +370,13 @@ void PersonalCenterMyOrderDetailViewController::fillGroupon(const GrouponTicket&
     m_operationButton->setHidden(!operation);
     label("label1")->setText("团购金额");
     label("label2")->setText("优惠金额");
-    label("labelValue1")->setText("+" + order.payMoney.value_or(""));
+    // The record's total is the deal's price before the coupons and its pay money what the coupons left to
+    // pay: the deal's amount less the discount is the total, as the goods orders show it.
+    label("labelValue1")->setText("+" + order.totalMoney.value_or(""));
     auto coupon = order.couponsMoney.value_or("");
     label("labelValue2")->setText(coupon.empty() ? "-0.0" : "-" + coupon);
-    label("totalPrice")->setText("¥" + order.totalMoney.value_or(""));
+    auto paid = order.payMoney && !order.payMoney->empty() ? order.payMoney : order.totalMoney;
+    label("totalPrice")->setText("¥" + paid.value_or(""));
 }
 
 const materialsModel* PersonalCenterMyOrderDetailViewController::lineAt(int row) const
@@ -469,15 +473,18 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
     auto* line = lineAt(indexPath->row);
     if (!line)
         return;
-    // The refund the line proposes is the whole line: its price for each unit; the form lets the resident
-    // return fewer.
+    // The refund the line proposes is the whole line after its share of the coupons, by the rule the operator
+    // checks it with; the form lets the resident return fewer units.
+    std::vector<money::OrderLine> lines;
+    for (auto& each : order->orderBase.materialsArray) {
+        auto units = positiveCount(each.CommodityNum);
+        lines.push_back({ centsOf(each.CommodityPrice), units ? int64_t { *units } : 0 });
+    }
     auto count = line->CommodityNum.value_or("");
-    auto price = line->CommodityPrice.value_or("");
-    auto units = std::strtol(count.c_str(), nullptr, 10);
-    auto unitCents = centsOf(price);
-    int64_t lineCents = 0;
-    bool priced = units > 1 && unitCents > 0 && !__builtin_mul_overflow(unitCents, int64_t { units }, &lineCents);
-    auto lineAmount = priced ? ShopCartModel::priceText(lineCents) : price;
+    auto units = positiveCount(line->CommodityNum);
+    auto share = money::lineRefundCents(lines, centsOf(order->payInfo.money), centsOf(order->orderBase.sendMoney),
+        static_cast<size_t>(indexPath->row), units ? int64_t { *units } : 0);
+    auto lineAmount = ShopCartModel::priceText(share);
     // Every field goes as text, empty where the reply left it out.
     std::vector<std::pair<std::string, std::string>> fields {
         { "orderId", order->orderBase.orderId.value_or("") },

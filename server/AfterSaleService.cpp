@@ -1,13 +1,17 @@
 #include "server/AfterSaleService.h"
 #include "server/RequestContext.h"
 
+#include "money/LineRefund.h"
+#include "server/OrderDetailService.h"
 #include "server/OrderService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/StoreService.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -150,6 +154,35 @@ std::string ticketField(const Pairs& ticket, const std::string& key)
 }
 
 bool isGroupBuy(const OrderService::Order& order) { return order.fields.contains("gbTickets"); }
+
+// The most a goods line's application for that many units may ask, by the rule the application form uses:
+// the form names the units of the line but not the line, so the line that allows the most is the bound. None
+// for a count that is not a whole number above zero or that no line of the order has.
+std::optional<int64_t> afterSaleLineBoundCents(const OrderService::Order& order, const std::string& unitsText)
+{
+    if (unitsText.empty() || unitsText.size() > 9 || unitsText.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    auto units = std::atoll(unitsText.c_str());
+    if (units <= 0)
+        return std::nullopt;
+    std::vector<money::OrderLine> lines;
+    for (auto& line : OrderDetailService::detailLines(order)) {
+        auto count = field(line, "numbers");
+        bool whole = !count.empty() && count.size() <= 9 && count.find_first_not_of("0123456789") == std::string::npos;
+        lines.push_back(
+            { StoreService::cents(field(line, "unitPrice")).value_or(0), whole ? std::atoll(count.c_str()) : 0 });
+    }
+    auto paid = StoreService::cents(field(order.fields, "money")).value_or(0);
+    auto delivery = StoreService::cents(field(order.fields, "sendMoney")).value_or(0);
+    std::optional<int64_t> bound;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].units >= units)
+            bound = std::max(bound.value_or(0), money::lineRefundCents(lines, paid, delivery, i, units));
+    }
+    return bound;
+}
+
+bool withinCents(double yuan, int64_t boundCents) { return std::llround(yuan * 100) <= boundCents; }
 
 const char* asStateOf(AfterSaleService::State state)
 {
@@ -396,13 +429,22 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
     } else {
         auto state = field(order->fields, "state");
         auto asState = field(order->fields, "asState");
-        if (field(order->fields, "ifPay") != "1" || state == "待付款" || state == "已关闭")
+        // A paid service order cancelled before it was handled is closed with the money still held: its
+        // refund is the road back. A closed goods order was never paid.
+        bool closedPaidService = order->service && state == "已关闭";
+        if (field(order->fields, "ifPay") != "1" || state == "待付款" || (state == "已关闭" && !closedPaidService))
             return listReply(false, "该订单不能申请售后");
         if (asState == "1" || asState == "3" || asState == "5")
             return listReply(false, "该订单已有售后申请");
         auto money = amount(field(order->fields, "money")).value_or(0);
         if (*refund > money + 0.005)
             return listReply(false, "退款金额不正确");
+        // A line's application names its units: at most that line's share of what was paid.
+        if (!received.returnGoodsNum.empty()) {
+            auto bound = afterSaleLineBoundCents(*order, received.returnGoodsNum);
+            if (!bound || !withinCents(*refund, *bound))
+                return listReply(false, "退款金额不正确");
+        }
         if (!ticketIds.empty())
             return listReply(false, "该订单没有购物券");
     }
@@ -442,9 +484,17 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     // A ticket refund keeps its tickets, so its amount stays within what they were worth.
     if (*refund > amount(application->refundAmount).value_or(0) + 0.005 && !application->ticketIds.empty())
         return listReply(false, "退款金额不正确");
-    if (auto order = m_orders.order(application->orderId);
-        !order || (!isGroupBuy(*order) && *refund > amount(field(order->fields, "money")).value_or(0) + 0.005))
+    auto order = m_orders.order(application->orderId);
+    if (!order || (!isGroupBuy(*order) && *refund > amount(field(order->fields, "money")).value_or(0) + 0.005))
         return listReply(false, "退款金额不正确");
+    auto units = request.param("returnGoodsNum").value_or("");
+    if (units.empty())
+        units = application->returnGoodsNum;
+    if (!isGroupBuy(*order) && !units.empty()) {
+        auto bound = afterSaleLineBoundCents(*order, units);
+        if (!bound || !withinCents(*refund, *bound))
+            return listReply(false, "退款金额不正确");
+    }
     std::vector<std::string> added;
     if (!recordId.empty()) {
         if (recordIdTaken(recordId, afterSalesId) || !photosHeld(server, recordId))

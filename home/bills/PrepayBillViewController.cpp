@@ -1,8 +1,12 @@
 #include "home/bills/PrepayBillViewController.h"
 
 #include "app/Common.h"
+#include "app/LoginConfig.h"
 #include "app/Screens.h"
-#include "home/bills/BillAmount.h"
+#include "app/UserModel.h"
+#include "home/bills/PayBillViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -84,16 +88,52 @@ bool PrepayBillViewController::textFieldShouldReturn(ui::TextField& field)
 void PrepayBillViewController::confirmBtnClickHandler()
 {
     const auto& text = m_prepayValue->text();
-    if (text.empty())
+    if (text.empty() || m_registering)
         return;
-    // No minimum applies here, but an amount past what can be kept to the cent would reach the pay page as 0.
+    // An amount past what can be kept to the cent would reach the pay page as 0.
     if (BillAmount::tooLarge(text)) {
         Common::showBottomToast(BillAmount::tooLargeText);
         return;
     }
-    std::weak_ptr<PayMethodViewDelegate> delegate = std::static_pointer_cast<PayMethodViewDelegate>(self());
-    auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController",
-        BillAmount::readOrZero(text).yuan(), std::optional<std::string>(), std::optional<std::string>(), delegate);
-    if (pay && navigationController())
-        navigationController()->pushViewController(pay, true);
+    // The prepayment is registered against the house before it is paid, so the money is tied to the house;
+    // the operator keeps no record below the least payment.
+    auto amount = BillAmount::read(text);
+    if (!amount || !amount->reachesMinimumPayment()) {
+        Common::showBottomToast("最低缴费金额为0.1元");
+        return;
+    }
+    registerPrepayment(*amount, Common::createPropertyBillOrderNo());
+}
+
+void PrepayBillViewController::registerPrepayment(const BillAmount& amount, const std::string& tradeNo)
+{
+    auto user = LoginConfig::Instance().getUserInfo();
+    auto ownerId = user ? Common::vaildString(user->userId()) : std::string();
+    if (ownerId.empty()) {
+        isGoToLogin();
+        return;
+    }
+    if (m_buildingId.empty())
+        return;
+    m_registering = true;
+    auto page = self();
+    getStringFromServer(
+        "rest/chargeRecordInfo", "uploadPaymentRecord",
+        Parameters { { "buildingId", m_buildingId }, { "paymentAmount", amount.twoDecimals() }, { "ownerId", ownerId },
+            { "paymentDate", foundation::DateFormat::format(foundation::Clock::now(), "yyyy-MM-dd HH:mm:ss") },
+            { "paymentType", PayBillViewController::PaymentTypeCode }, { "paySerNo", tradeNo } },
+        [page, amount, tradeNo](const std::optional<std::string>& reply) {
+            page->m_registering = false;
+            if (!reply || *reply != "1")
+                return;
+            std::weak_ptr<PayMethodViewDelegate> delegate = std::static_pointer_cast<PayMethodViewDelegate>(page);
+            auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController", amount.yuan(),
+                std::optional<std::string>(tradeNo), std::optional<std::string>(), delegate);
+            if (pay && page->navigationController())
+                page->navigationController()->pushViewController(pay, true);
+        },
+        [page](const RequestError&) {
+            page->m_registering = false;
+            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+        });
 }

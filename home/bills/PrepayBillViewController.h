@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
+#include "home/bills/BillAmount.h"
 #include "platform/ui/TextField.h"
 
 #include <memory>
@@ -12,8 +13,8 @@ class Button;
 class Label;
 }
 
-// "预交费用": the resident pays an amount in advance for a house, straight on the pay-method page: no
-// minimum and no payment record.
+// "预交费用": the resident pays an amount in advance for a house: the prepayment is registered against the
+// house as a payment record, then paid on the pay-method page under the record's serial number.
 class PrepayBillViewController : public BaseViewController,
                                  public PayMethodViewDelegate,
                                  public ui::TextFieldDelegate {
@@ -23,11 +24,12 @@ public:
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
 
-    // Kept for the opener; the page does not send it.
+    // The house the prepayment is registered against.
     const std::string& buildingId() const { return m_buildingId; }
     void setBuildingId(std::string buildingId) { m_buildingId = std::move(buildingId); }
 
     void confirmBtnClickHandler();
+    bool registering() const { return m_registering; }
     void textFieldDidBeginEditing(ui::TextField&) override;
     bool textFieldShouldReturn(ui::TextField&) override;
 
@@ -37,8 +39,10 @@ public:
 
 private:
     std::shared_ptr<PrepayBillViewController> self();
+    void registerPrepayment(const BillAmount& amount, const std::string& tradeNo);
 
     std::string m_buildingId;
+    bool m_registering { false };
     std::shared_ptr<ui::Label> m_caption;
     std::shared_ptr<ui::TextField> m_prepayValue;
     std::shared_ptr<ui::Button> m_confirmBtn;

@@ -324,10 +324,14 @@ void PropertyBillViewController::payBillBtnClickHandler()
 
 void PropertyBillViewController::prepayBillBtnClickHandler()
 {
-    if (m_buildingListArray.empty() || m_selBuildingIndex >= m_buildingListArray.size())
+    // The chosen house, as pay and history use it; without one, the charge system's house the page shows.
+    auto buildingId = chosenBuildingId();
+    if (buildingId.empty() && m_selBuildingIndex < m_buildingListArray.size())
+        buildingId = Common::vaildString(m_buildingListArray[m_selBuildingIndex]->buildingId);
+    if (buildingId.empty())
         return;
     auto prepay = std::make_shared<PrepayBillViewController>();
-    prepay->setBuildingId(Common::vaildString(m_buildingListArray[m_selBuildingIndex]->buildingId));
+    prepay->setBuildingId(buildingId);
     push(prepay);
 }
 

@@ -4,6 +4,7 @@
 #include "app/LoginConfig.h"
 #include "app/PhotoSourceSheet.h"
 #include "app/PhotoViewer.h"
+#include "money/LineRefund.h"
 #include "orders/aftersale/AfterSaleReasonViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -59,13 +60,16 @@ void AfterSaleApplyViewController::viewDidLoad()
     // The form starts with the type its opener chose: a refund-only application needs no courier.
     setType(m_asModel->afterSalesType);
     m_asAmountLabel->setText(m_asModel->refundAmount.value_or(""));
-    // A new application for a line of several units asks how many: the refund follows the count.
+    // A new application for a goods line names the line's units; for several it asks how many, and the refund
+    // follows the count by the rule the operator checks it with.
     if (!m_asModel->modifies() && m_asModel->goodsId && !m_asModel->goodsId->empty()) {
         auto units = std::strtol(m_asModel->returnGoodsNum.value_or("").c_str(), nullptr, 10);
         auto amount = std::strtod(m_asModel->refundAmount.value_or("").c_str(), nullptr);
-        if (units > 1 && amount > 0) {
+        if (units > 0 && amount > 0) {
             m_lineUnits = units;
-            m_unitCents = std::llround(amount * 100 / static_cast<double>(units));
+            m_lineCents = std::llround(amount * 100);
+        }
+        if (units > 1 && amount > 0) {
             m_goodsNumShown = true;
             layoutRows();
         }
@@ -339,13 +343,14 @@ void AfterSaleApplyViewController::setReturnCount(long count)
         m_asGoodsNumTextField->setText(std::to_string(count));
         return;
     }
-    // Between one unit and the units of the line, and the refund is that many units' price.
+    // Between one unit and the units of the line, and the refund is that many units' part of the line's.
     count = std::clamp(count, 1L, m_lineUnits);
     m_asGoodsNumTextField->setText(std::to_string(count));
     m_asModel->returnGoodsNum = std::to_string(count);
-    auto cents = m_unitCents * count;
+    auto cents = money::unitsPartCents(m_lineCents, count, m_lineUnits);
     char amount[32];
-    std::snprintf(amount, sizeof amount, "%lld.%02lld", cents / 100, cents % 100);
+    std::snprintf(amount, sizeof amount, "%lld.%02lld", static_cast<long long>(cents / 100),
+        static_cast<long long>(cents % 100));
     m_asModel->refundAmount = amount;
     m_asAmountLabel->setText(amount);
 }

@@ -121,9 +121,9 @@ private:
     std::string m_recoreId;
     bool m_submitting { false };
     bool m_goodsNumShown { false };
-    // A new application for a line of several units: the line's units and one unit's refund.
+    // A new application for a goods line: the line's units and the refund of all of them.
     long m_lineUnits { 0 };
-    long long m_unitCents { 0 };
+    long long m_lineCents { 0 };
     double m_contentHeight { ContentHeight };
 
     std::shared_ptr<ui::ScrollView> m_scrollView;

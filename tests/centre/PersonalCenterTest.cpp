@@ -101,6 +101,7 @@ TEST_F(PersonalCenterTest, SignedInPageShowsTheHeaderAndTheMenu)
             "0:MyShoppingCart:购物车:full line",
             "0:CommodityOrder:实物订单:full line",
             "0:ServiceOrder:服务订单:full line",
+            "0:MyGroupon:我的团购券:full line",
             "0:ExpressOrderIcon:快递订单:full line",
             "0:MyPropertyBill:缴费订单:full line",
             "1:MyCoupon:我的优惠券:full line",
@@ -187,8 +188,9 @@ TEST_F(PersonalCenterTest, MenuRowsOpenTheirPagesAndLogTheModules)
                 return dynamic_cast<PersonalCenterMyOrderViewController&>(p).orderType() == 0;
             } },
         { 0, 2, "ServiceOrderWebViewController", any },
-        { 0, 3, "MyExpressViewController", any, "30" },
-        { 0, 4, "MyPropertyBillViewController", any, "40" },
+        { 0, 3, "MyCouponsViewController", any },
+        { 0, 4, "MyExpressViewController", any, "30" },
+        { 0, 5, "MyPropertyBillViewController", any, "40" },
         { 1, 0, "CouponViewController",
             [](ui::ViewController& p) { return !dynamic_cast<CouponViewController&>(p).leftBtnBackToRoot(); } },
         { 1, 1, "MyFleaMarketViewController", any },
@@ -247,6 +249,9 @@ TEST_F(PersonalCenterTest, RowIsGreyWhilePressedAndDoesNotStaySelected)
     signIn();
     showPage();
     settle();
+    // The last row, below the fold of a short screen once the menu grew: brought into view first.
+    page->table()->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, 2), ui::TableViewScrollPosition::Bottom, false);
+    window->layoutIfNeeded();
     auto cell = page->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 2));
     ASSERT_TRUE(cell);
     auto bounds = cell->bounds();

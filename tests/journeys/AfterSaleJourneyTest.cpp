@@ -338,4 +338,47 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoS
     harness.snapshot("journey-after-sale-second-refused");
 }
 
+// 2 × 有机大米 = ¥79.80 with a ¥20 coupon, paid ¥59.80: the line's form asks what the line was paid after the
+// coupon, by the operator's own rule, and the operator accepts it.
+TEST_F(AfterSaleJourney, ALinesRefundIsWhatTheLineWasPaidAfterTheCoupon)
+{
+    OrderService::Order paid;
+    paid.owner = LoginConfig::Instance().userID();
+    paid.fields = { { "orderId", "O3901" }, { "orderNum", "20261213120000002" }, { "state", "待发货" },
+        { "stateId", "2" }, { "createDate", "2026-12-13 12:00:00" }, { "payment", "0" }, { "ifPay", "1" },
+        { "asState", "0" }, { "money", "59.80" }, { "sendMoney", "0.00" }, { "couponsId", "CP9" },
+        { "couponsMoney", "20.00" }, { "cpType", "1" }, { "sellerId", "S1" }, { "sellerName", "阳光生鲜" },
+        { "materials", "有机大米:39.90:2" }, { "goodsIds", "G1001" }, { "reviews", "0" }, { "moduleType", "1" } };
+    services.module<OrderService>().addOrder(paid);
+    auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+    detail->setOrderId("O3901", 0);
+    me->pushViewController(detail, false);
+    settle();
+    auto row = std::dynamic_pointer_cast<PersonalCenterMyOrderCommodityDetailCell>(
+        detail->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(harness.tap(row->customerServiceBtn()));
+    settle();
+    auto form = top<AfterSaleApplyViewController>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->asAmountLabel()->text(), "59.80") << "the line after the coupon, not its price 79.80";
+    form->clickAsMinusBtn();
+    EXPECT_EQ(form->asAmountLabel()->text(), "29.90");
+    form->clickAsPlusBtn();
+    EXPECT_EQ(form->asAmountLabel()->text(), "59.80");
+    ASSERT_TRUE(harness.tapText("售后原因"));
+    settle();
+    ASSERT_TRUE(harness.tapText("商品质量问题"));
+    settle();
+    harness.snapshot("journey-after-sale-line-after-coupon");
+    ASSERT_TRUE(harness.tap(form->submitButton()));
+    finish(*form);
+    EXPECT_EQ(toastText(), "提交申请成功");
+    auto sent = server.lastRequestTo(AfterSaleService::kSavePath);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->param("refundAmount"), "59.80");
+    EXPECT_EQ(sent->param("returnGoodsNum"), "2");
+    EXPECT_EQ(services.module<OrderService>().order("O3901")->fields["asState"], "1");
+}
+
 }

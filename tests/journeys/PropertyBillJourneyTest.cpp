@@ -1,3 +1,4 @@
+#include "account/addresses/RoadData.h"
 #include "app/Screens.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "home/bills/BillAmount.h"
@@ -235,8 +236,8 @@ TEST_F(PropertyBillJourney, TheLargestAmountThePayPageTakesIsRegistered)
     EXPECT_EQ(payments.back().payMentAmount, "9999999999999.99");
 }
 
-// A prepayment has no minimum, but an amount too large to be kept to the cent is refused as the pay page
-// refuses it, instead of reaching the pay page as nothing.
+// A prepayment is registered as a payment record, so it takes the record's least amount; an amount too large to
+// be kept to the cent is refused as the pay page refuses it, instead of reaching the pay page as nothing.
 TEST_F(PropertyBillJourney, APrepaymentTooLargeIsRefusedWithItsReason)
 {
     // The bill page offers it for the charge system's houses, when the resident has no default house.
@@ -250,7 +251,7 @@ TEST_F(PropertyBillJourney, APrepaymentTooLargeIsRefusedWithItsReason)
     };
     for (auto& c : { Case { "99999999999999", BillAmount::tooLargeText, std::nullopt },
              Case { "9999999999999.995", BillAmount::tooLargeText, std::nullopt },
-             Case { "9999999999999.99", "", 999999999999999 }, Case { "0", "", 0 } }) {
+             Case { "9999999999999.99", "", 999999999999999 }, Case { "0", "最低缴费金额为0.1元", std::nullopt } }) {
         SCOPED_TRACE(c.amount);
         homeStack()->popToViewController(prepay.get(), false);
         AppToast::shareInstance()->removeFromSuperview();
@@ -264,6 +265,32 @@ TEST_F(PropertyBillJourney, APrepaymentTooLargeIsRefusedWithItsReason)
             EXPECT_EQ(homeStack()->topViewController(), prepay);
     }
     harness.snapshot("journey-prepay");
+}
+
+// The usual resident has a default house: 预交 opens the prepay page for that house, and the prepayment is
+// registered against it before the pay page takes the money under the record's serial.
+TEST_F(PropertyBillJourney, APrepaymentOfTheDefaultHouseIsRegisteredAgainstItAndPaid)
+{
+    auto bills = openBillsOfTheDefaultHouse();
+    ASSERT_TRUE(bills && bills->roadData());
+    auto house = bills->roadData()->buildingId();
+    ASSERT_FALSE(house.empty());
+    auto before = charges().payments().size();
+    ASSERT_TRUE(harness.tapText("预交"));
+    settle();
+    auto prepay = std::dynamic_pointer_cast<PrepayBillViewController>(homeStack()->topViewController());
+    ASSERT_TRUE(prepay) << "预交 opens the prepay page for the chosen house";
+    EXPECT_EQ(prepay->buildingId(), house);
+    enter(prepay->prepayValue(), "50", "确认预交");
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(homeStack()->topViewController());
+    ASSERT_TRUE(pay) << "the record was kept and the pay page opened";
+    EXPECT_EQ(pay->amountCents(), 5000);
+    auto payments = charges().payments();
+    ASSERT_EQ(payments.size(), before + 1);
+    EXPECT_EQ(payments.back().buildingId, house);
+    EXPECT_EQ(payments.back().payMentAmount, "50.00");
+    EXPECT_EQ(pay->orderId(), payments.back().paySerNo) << "the money is paid under the record's serial";
+    harness.snapshot("journey-prepay-default-house");
 }
 
 }

@@ -310,9 +310,10 @@ namespace {
         }
         orders().addOrder(groupBuyOrder("TC", { { "couponsMoney", "5" }, { "payMoney", "95" } }));
         auto page = show("TC", 2);
-        EXPECT_EQ(text(*page, "labelValue1"), "+95");
+        // The deal's amount less the coupon is the total, and the total is what was paid.
+        EXPECT_EQ(text(*page, "labelValue1"), "+100");
         EXPECT_EQ(text(*page, "labelValue2"), "-5");
-        EXPECT_EQ(text(*page, "totalPrice"), "¥100");
+        EXPECT_EQ(text(*page, "totalPrice"), "¥95");
     }
 
     TEST_F(OrderDetailPage, TicketRowsShowTheirStateAndOnlyUnusedTicketsCanBeTicked)

@@ -292,4 +292,82 @@ TEST_F(AfterSaleServiceTest, AMessageIsKeptOnceWithItsPhotos)
     EXPECT_EQ(steps[1]["attachment"], "m1.jpg");
 }
 
+// A goods line's refund is at most the line's share of what was paid after the coupons, by the rule the
+// application form fills the amount with.
+TEST_F(AfterSaleServiceTest, ALinesRefundIsItsShareOfWhatWasPaid)
+{
+    auto paidOrder = [](const std::string& id, const std::string& money, const std::string& coupons,
+                         const std::string& send, const std::string& materials) {
+        return OrderService::Order { false, "1001",
+            { { "orderId", id }, { "state", "待发货" }, { "ifPay", "1" }, { "asState", "0" }, { "money", money },
+                { "couponsMoney", coupons }, { "sendMoney", send }, { "materials", materials }, { "sellerId", "S1" } },
+            {}, "" };
+    };
+    // 2 × 有机大米 at 39.90 with a coupon of 20.00; 苹果 30.00 and 香蕉 10.00 with a coupon of 4.00 and 6.00 delivery.
+    orders->addOrder(paidOrder("R1", "59.80", "20.00", "0.00", "有机大米:39.90:2"));
+    orders->addOrder(paidOrder("R2", "42.00", "4.00", "6.00", "苹果:30.00:1,香蕉:10.00:1"));
+    struct Case {
+        const char* name;
+        const char* orderId;
+        const char* units;
+        const char* amount;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "the line's price, past what was paid", "R1", "2", "79.80", "0" },
+        { "one of two units asking for both", "R1", "1", "59.80", "0" },
+        { "one of two units, a cent past its part", "R1", "1", "29.91", "0" },
+        { "more units than the order has", "R1", "3", "10.00", "0" },
+        { "a count that is no number", "R1", "x", "10.00", "0" },
+        { "the larger line's share and a cent", "R2", "1", "27.01", "0" },
+        { "one of two units, its part", "R1", "1", "29.90", "1" },
+        { "the larger line's share, the delivery left out", "R2", "1", "27.00", "1" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fields = goodsApplication(std::string("line-") + c.name,
+            { { "orderId", c.orderId }, { "returnGoodsNum", c.units }, { "refundAmount", c.amount } });
+        EXPECT_EQ(result(fields), c.result);
+        // Each accepted application is withdrawn, so the next case finds the order free.
+        for (auto& each : afterSale->applications()) {
+            if (each.state == AfterSaleService::State::Open)
+                text(AfterSaleService::kCancelPath, { { "afterSalesId", each.afterSalesId }, { "userid", "1001" } });
+        }
+    }
+    // The whole line: the amount paid, as the order-level refund asks.
+    EXPECT_EQ(result(goodsApplication("line-whole", { { "orderId", "R1" }, { "returnGoodsNum", "2" }, { "refundAmount", "59.80" } })), "1");
+    // A change keeps the line's bound.
+    auto id = afterSale->applications().back().afterSalesId;
+    Fields change { { "afterSalesId", id }, { "returnGoodsNum", "2" }, { "afterSalesType", "2" },
+        { "afterSalesReason", "不想要了" }, { "userid", "1001" }, { "refundAmount", "59.81" }, { "recordId", "" },
+        { "details", "" } };
+    EXPECT_EQ(result(change, AfterSaleService::kUpdatePath), "0");
+    change[5].second = "50.00";
+    EXPECT_EQ(result(change, AfterSaleService::kUpdatePath), "1");
+}
+
+// A paid service order cancelled before it was handled is closed with the money held: its refund, at most
+// what was paid, is accepted. Closed orders that were never paid have nothing to give back.
+TEST_F(AfterSaleServiceTest, AClosedPaidServiceOrderIsRefunded)
+{
+    auto serviceOrder = [](const std::string& id, const std::string& ifPay) {
+        return OrderService::Order { true, "1001",
+            { { "orderId", id }, { "state", "待处理" }, { "stateId", "2" }, { "payment", "0" }, { "ifPay", ifPay },
+                { "asState", "0" }, { "money", "30.00" }, { "sellerId", "S1" } },
+            {}, "" };
+    };
+    orders->addOrder(serviceOrder("V1", "1"));
+    orders->addOrder(serviceOrder("V2", "0"));
+    for (auto* id : { "V1", "V2" })
+        ASSERT_EQ(text(OrderService::kCancelPath, { { "orderId", id }, { "userId", "1001" } }), "1");
+    ASSERT_EQ(orders->order("V1")->fields["state"], "已关闭");
+    auto refund = [](const std::string& id, const std::string& amount) {
+        return goodsApplication("svc-" + id + "-" + amount, { { "orderId", id }, { "refundAmount", amount } });
+    };
+    EXPECT_EQ(result(refund("V2", "30.00")), "0") << "a closed order that was never paid";
+    EXPECT_EQ(result(refund("V1", "30.01")), "0") << "more than was paid";
+    EXPECT_EQ(result(refund("V1", "30.00")), "1");
+    EXPECT_EQ(orders->order("V1")->fields["asState"], "1");
+}
+
 }

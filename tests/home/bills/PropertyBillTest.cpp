@@ -297,7 +297,9 @@ TEST_F(PropertyBillTest, HistoryAndPayOpenForTheChosenHouse)
     navigation->popViewController(false);
     page->prepayBillBtnClickHandler();
     settle();
-    EXPECT_EQ(topScreen(), page) << "prepay only knows the charge system's houses";
+    auto prepay = std::dynamic_pointer_cast<PrepayBillViewController>(topScreen());
+    ASSERT_TRUE(prepay) << "prepay opens for the chosen house, as pay and history do";
+    EXPECT_EQ(prepay->buildingId(), "B7-3-1202");
 }
 
 TEST_F(PropertyBillTest, PayingRegistersTheExactAmountThenPaysUnderTheSameSerial)
@@ -438,30 +440,41 @@ TEST_F(PropertyBillTest, NetworkFailuresShowTheNetworkToast)
     }
 }
 
-TEST_F(PropertyBillTest, PrepayingGoesStraightToPayment)
+// A prepayment is registered against its house first, then paid under the record's serial number.
+TEST_F(PropertyBillTest, PrepayingRegistersAgainstTheHouseThenPays)
 {
     struct Case {
         std::string typed;
-        std::optional<double> yuan; // none: nothing happens
+        std::optional<std::string> registered; // the amount of the record; none: nothing is sent
+        std::string toast;
     };
-    for (auto& c : std::vector<Case> { { "", std::nullopt }, { "0", 0 }, { "88.8", 88.8 }, { "abc", 0 } }) {
+    for (auto& c : std::vector<Case> { { "", std::nullopt, "" }, { "0", std::nullopt, kMinimumToast },
+             { "abc", std::nullopt, kMinimumToast }, { "88.8", "88.80", "" } }) {
         SCOPED_TRACE("\"" + c.typed + "\"");
         payCalls.clear();
+        server.clearRequests();
+        AppToast::shareInstance()->removeFromSuperview();
         auto page = std::make_shared<PrepayBillViewController>();
         page->setBuildingId("B7-3-1202");
         push(page);
         EXPECT_EQ(page->title(), "预交费用");
         page->prepayValue()->setText(c.typed);
         page->confirmBtnClickHandler();
+        page->confirmBtnClickHandler();
         settle();
-        ASSERT_EQ(payCalls.size(), c.yuan ? 1u : 0u);
-        if (c.yuan) {
-            EXPECT_DOUBLE_EQ(payCalls[0].amount, *c.yuan);
-            EXPECT_FALSE(payCalls[0].orderId);
+        EXPECT_EQ(lastToast(), c.toast);
+        auto uploads = server.requestsTo(ChargeRecordService::kUploadPaymentRecordPath);
+        ASSERT_EQ(uploads.size(), c.registered ? 1u : 0u) << "a double tap registers once";
+        ASSERT_EQ(payCalls.size(), c.registered ? 1u : 0u);
+        if (c.registered) {
+            EXPECT_EQ(uploads[0].param("buildingId"), "B7-3-1202");
+            EXPECT_EQ(uploads[0].param("paymentAmount"), *c.registered);
+            EXPECT_EQ(uploads[0].param("paymentType"), "409");
+            EXPECT_DOUBLE_EQ(payCalls[0].amount, 88.8);
+            EXPECT_EQ(payCalls[0].orderId, uploads[0].param("paySerNo")) << "the payment carries the record's serial";
         }
         navigation->popToRootViewController(false);
     }
-    EXPECT_TRUE(server.requestsTo(ChargeRecordService::kUploadPaymentRecordPath).empty());
 }
 
 TEST_F(PropertyBillTest, HistoryListsTheHousesRecordsWithTheirState)

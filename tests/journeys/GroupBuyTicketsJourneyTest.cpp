@@ -1,0 +1,136 @@
+#include "app/LoginConfig.h"
+#include "groupbuy/coupons/MyCouponsViewController.h"
+#include "orders/PersonalCenterMyOrderDetailViewController.h"
+#include "orders/records/GrouponTicket.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "server/OrderService.h"
+#include "tests/journeys/SignedInJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using operatorstub::OrderService;
+
+// The demo resident's group-buy orders whose purchase-success page was never seen: one paid with a coupon, one
+// with a ticket being refunded, and one left unpaid. The resident finds them all from the personal centre.
+class GroupBuyTicketsJourney : public journeytest::SignedInJourney {
+protected:
+    void SetUp() override
+    {
+        SignedInJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto& orders = services.module<OrderService>();
+        orders.addOrder(order("GT1", "1", "3", { { "totalMoney", "198.00" }, { "couponsMoney", "5.00" },
+            { "payMoney", "193.00" }, { "quantity", "2" },
+            { "gbTickets",
+                "[{\"ticketId\":\"GT1-1\",\"ticketNo\":\"71000001\",\"ticketStatus\":\"0\"},"
+                "{\"ticketId\":\"GT1-2\",\"ticketNo\":\"71000002\",\"ticketStatus\":\"0\"}]" } }));
+        orders.addOrder(order("GT2", "1", "3", { { "quantity", "1" },
+            { "gbTickets", "[{\"ticketId\":\"GT2-1\",\"ticketNo\":\"72000001\",\"ticketStatus\":\"3\"}]" } }));
+        orders.addOrder(order("GT3", "0", "5", { { "quantity", "1" }, { "gbTickets", "" } }));
+        launch();
+        me = openMeTab();
+        ASSERT_TRUE(me);
+    }
+
+    void TearDown() override
+    {
+        me.reset();
+        SignedInJourney::TearDown();
+    }
+
+    static OrderService::Order order(
+        const std::string& id, const std::string& ifPay, const std::string& status, const OrderService::Fields& extra)
+    {
+        OrderService::Order made;
+        made.owner = LoginConfig::Instance().userID();
+        made.groupBuy = true;
+        made.fields = { { "orderId", id }, { "orderNum", "2027011800" + id }, { "goodsId", "T2001" },
+            { "gbTitle", "家庭保洁三次团购" }, { "expDate", "2027-06-30" }, { "orderStatus", status },
+            { "ifPay", ifPay }, { "totalMoney", "99.00" }, { "couponsMoney", "" }, { "payMoney", "99.00" },
+            { "userId", made.owner } };
+        for (auto& [key, value] : extra)
+            made.fields[key] = value;
+        return made;
+    }
+
+    template<class Page>
+    std::shared_ptr<Page> top()
+    {
+        return std::dynamic_pointer_cast<Page>(me->topViewController());
+    }
+
+    static std::shared_ptr<GrouponTicket> listed(const MyCouponsViewController& page, const std::string& orderId)
+    {
+        for (auto& each : page.couponsList()) {
+            if (each->orderId == orderId)
+                return each;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<ui::NavigationController> me;
+};
+
+TEST_F(GroupBuyTicketsJourney, TheCentreOpensTheTicketsOfEveryOrderPaidOrNot)
+{
+    ASSERT_TRUE(harness.tapText("我的团购券")) << "the personal centre has a group-buy entry";
+    settle();
+    auto tickets = top<MyCouponsViewController>();
+    ASSERT_TRUE(tickets);
+    EXPECT_EQ(tickets->payStatus(), "1");
+
+    // The paid orders, with their tickets and a refund under way.
+    auto paid = listed(*tickets, "GT1");
+    ASSERT_TRUE(paid) << "the tickets of a purchase whose success page was missed";
+    EXPECT_EQ(paid->ticketsList.size(), 2u);
+    auto refunding = listed(*tickets, "GT2");
+    ASSERT_TRUE(refunding);
+    ASSERT_EQ(refunding->ticketsList.size(), 1u);
+    EXPECT_EQ(refunding->ticketsList.front()->ticketStatus, "3");
+    EXPECT_FALSE(listed(*tickets, "GT3")) << "the unpaid order is on the other tab";
+    EXPECT_TRUE(harness.findByText("71000001"));
+    harness.snapshot("journey-groupbuy-tickets-from-centre");
+
+    // The unpaid orders.
+    ASSERT_TRUE(harness.tap(tickets->unpayBtn()));
+    settle();
+    EXPECT_EQ(tickets->payStatus(), "0");
+    auto unpaid = listed(*tickets, "GT3");
+    ASSERT_TRUE(unpaid);
+    EXPECT_EQ(GrouponTicket::orderStatusName(unpaid->orderStatus), "待付款");
+    EXPECT_FALSE(listed(*tickets, "GT1"));
+    EXPECT_TRUE(harness.findByText("待付款"));
+    harness.snapshot("journey-groupbuy-tickets-unpaid");
+}
+
+// 2 × ¥99 with a ¥5 coupon, paid ¥193: the deal's amount less the coupon is the total, and that is what was paid.
+TEST_F(GroupBuyTicketsJourney, AnOrdersAmountsAddUpToWhatWasPaid)
+{
+    ASSERT_TRUE(harness.tapText("我的团购券"));
+    settle();
+    auto tickets = top<MyCouponsViewController>();
+    ASSERT_TRUE(tickets);
+    auto paid = listed(*tickets, "GT1");
+    ASSERT_TRUE(paid);
+    tickets->openOrder(paid);
+    settle();
+    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->orderType(), 2);
+    EXPECT_TRUE(harness.findByText("团购金额"));
+    EXPECT_TRUE(harness.findByText("+198.00")) << "what the deal costs";
+    EXPECT_TRUE(harness.findByText("-5.00")) << "less the coupon";
+    EXPECT_TRUE(harness.findByText("¥193.00")) << "is what was paid";
+    EXPECT_FALSE(harness.findByText("¥198.00"));
+    harness.snapshot("journey-groupbuy-order-amounts");
+}
+
+}
