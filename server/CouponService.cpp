@@ -246,7 +246,7 @@ std::string localTime(std::chrono::system_clock::time_point at)
 
 }
 
-CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsService& goods)
+CouponService::CouponService(const std::filesystem::path& dataDir, GoodsService& goods)
     : m_goods(goods)
 {
     auto root = SeedXml::read(dataDir / "seed" / "coupons.xml");
@@ -273,7 +273,7 @@ CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsSe
     }
 }
 
-CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsService& goods, GroupBuyService& groupBuys)
+CouponService::CouponService(const std::filesystem::path& dataDir, GoodsService& goods, GroupBuyService& groupBuys)
     : CouponService(dataDir, goods)
 {
     m_groupBuys = &groupBuys;
@@ -281,7 +281,7 @@ CouponService::CouponService(const std::filesystem::path& dataDir, const GoodsSe
         [this](const std::string& userId, const std::vector<std::string>& ids, const std::string& goodsId,
             int64_t unitCents, int64_t count) { return dealShares(userId, ids, goodsId, unitCents, count); },
         [this](const std::string& userId, const std::vector<std::string>& ids, const std::string& orderNum) {
-            return spendCoupons(userId, ids, orderNum);
+            return holdFor(userId, orderNum, ids) == Hold::Taken;
         });
 }
 
@@ -353,11 +353,16 @@ std::optional<std::vector<int64_t>> CouponService::dealShares(const std::string&
     auto owned = ownedCoupons(userId, couponIds, isUsable);
     if (!owned)
         return std::nullopt;
+    // The page sums what every chosen coupon takes off by its kind, at most the total: in the order named, each
+    // takes off what it is worth of what the ones before it left.
+    auto left = std::max<int64_t>(0, unitCents * count);
     std::vector<int64_t> shares;
     for (auto* each : *owned) {
         if (auto issuer = field(each->fields, "sellerId"); !issuer.empty() && issuer != seller)
             return std::nullopt;
-        shares.push_back(couponCents(each->fields, goodsId, unitCents, count));
+        auto share = std::min(couponCents(each->fields, goodsId, unitCents, count), left);
+        left -= share;
+        shares.push_back(share);
     }
     return shares;
 }
@@ -498,6 +503,69 @@ void CouponService::releaseCoupons(const std::string& userId, const std::string&
             owned.spentFor.clear();
         }
     }
+}
+
+std::optional<CouponService::CouponUse> CouponService::couponUse(
+    const std::vector<std::string>& couponIds, const std::vector<int64_t>& shares, int64_t claimedCents)
+{
+    if (shares.size() != couponIds.size())
+        return std::nullopt;
+    CouponUse use;
+    for (size_t i = 0; i < shares.size(); ++i) {
+        if (shares[i] < 0)
+            return std::nullopt;
+        use.discountCents += shares[i];
+        if (shares[i] > 0)
+            use.spent.push_back(couponIds[i]);
+    }
+    if (claimedCents != use.discountCents)
+        return std::nullopt;
+    return use;
+}
+
+CouponService::Hold CouponService::holdFor(const std::string& userId, const std::string& orderNum,
+    const std::vector<std::string>& couponIds, const std::vector<std::string>& specialGoods)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Owned*> coupons;
+    if (!couponIds.empty()) {
+        auto owned = ownedCoupons(userId, couponIds, isUsable);
+        if (!owned)
+            return Hold::CouponGone;
+        coupons = std::move(*owned);
+    }
+    // The special units are taken all or none; the coupons, checked above under this lock, cannot go meanwhile.
+    if (!specialGoods.empty() && !m_goods.takeSpecialOffers(userId, specialGoods, orderNum))
+        return Hold::SpecialGone;
+    for (auto* each : coupons) {
+        setState(each->fields, each->state, "2");
+        each->spentFor = orderNum;
+    }
+    return Hold::Taken;
+}
+
+void CouponService::giveBackFor(const std::string& userId, const std::string& orderNum)
+{
+    releaseCoupons(userId, orderNum);
+    m_goods.giveBackSpecialOffers(userId, orderNum);
+}
+
+void CouponService::giveCoupon(const std::string& userId, Fields coupon)
+{
+    if (userId.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    auto& wallet = walletOf(userId);
+    auto id = field(coupon, "cpId");
+    bool held = std::any_of(
+        wallet.begin(), wallet.end(), [&](const Owned& owned) { return field(owned.fields, "cpId") == id; });
+    if (id.empty() || held)
+        return;
+    std::string state;
+    setState(coupon, state, "1");
+    if (field(coupon, "state").empty())
+        coupon.emplace_back("state", "1");
+    wallet.push_back({ std::move(coupon), "1" });
 }
 
 std::string CouponService::couponKind(const std::string& userId, const std::string& couponId) const

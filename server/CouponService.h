@@ -37,21 +37,25 @@ struct Reply;
 // anything else, or no resident, "0". "getCouponsSupport" ("cpNo") answers the coupon's "support" element
 // (spSupport, fwSupport, tgSupport) as a "list" element, nothing for a number it does not know.
 //
-// The group-buy orders and the service bookings ask this module what each of the resident's coupons takes off
-// (dealShares, bookingShares) and spend the ones that took money off. The goods orders are priced here by the
-// rule of the order pages (goodsOrderShares), at submission and again at payment: an order spends only the
-// coupons that take money off it. Spent coupons remember the order's number, and they are usable again when
-// that order is cancelled before it is paid. A paid order's vouchers
+// Every kind of order spends coupons by one rule (couponUse). The order's page prices the coupons named by its
+// own terms (dealShares for a group-buy, bookingShares for a booking, goodsOrderShares for a goods order, at
+// submission and again at payment), and the order claims a discount: the claim stands only when it is exactly
+// what the coupons take off together, and then exactly the coupons that take money off are spent, each by what
+// it took; a coupon named that takes nothing off stays usable. An order takes what it holds while it is unpaid,
+// its coupons and its special-price units, all or none as it is added (holdFor, under the order store's lock);
+// spent coupons remember the order's number, and what the order held comes back when it is cancelled or closed
+// before it is paid (giveBackFor). A paid order's vouchers
 // (the JSON array its payment announces, each element "couponsNum" vouchers of "price" yuan) become the
-// resident's usable cash coupons, the property's own, so they serve any later order.
+// resident's usable cash coupons, the property's own, so they serve any later order; so does the cash coupon
+// that the first sign-in's hand-out gives (giveCoupon).
 class CouponService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     static constexpr const char* kCouponsPath = "kvtapp/rest/goodsModuleInfo/getCouponsInfoForGoods";
 
-    CouponService(const std::filesystem::path& dataDir, const GoodsService& goods);
-    CouponService(const std::filesystem::path& dataDir, const GoodsService& goods, GroupBuyService& groupBuys);
+    CouponService(const std::filesystem::path& dataDir, GoodsService& goods);
+    CouponService(const std::filesystem::path& dataDir, GoodsService& goods, GroupBuyService& groupBuys);
     // The home services are priced with the same coupons as goods.
     void setHomeServices(const HomeServicesService& homeServices) { m_homeServices = &homeServices; }
 
@@ -63,9 +67,10 @@ public:
     // A resident's coupons of one state ("1" usable, "2" used, "3" expired).
     std::vector<Fields> couponsOf(const std::string& userId, const std::string& state) const;
 
-    // What each of the resident's usable coupons would take off count tickets of a deal at unitCents, in the
-    // order named, each by its kind's rule on its own and at most the total; none when one of them is not the
-    // resident's usable coupon of the deal's seller, or is named twice.
+    // What each of the resident's usable coupons takes off count tickets of a deal at unitCents, in the order
+    // named, by the group-buy page's rule: every coupon chosen counts, each by its kind's rule on its own, in
+    // turn until the total is covered. None when one of them is not the resident's usable coupon of the deal's
+    // seller, or is named twice.
     std::optional<std::vector<int64_t>> dealShares(const std::string& userId, const std::vector<std::string>& couponIds,
         const std::string& goodsId, int64_t unitCents, int64_t count) const;
     // What each of the resident's usable coupons takes off a booking of a home service at priceCents, in the
@@ -100,6 +105,28 @@ public:
     // a coupon that order spent.
     std::optional<int64_t> orderDiscountCents(const std::string& userId, const std::string& orderNum,
         const std::vector<std::string>& couponIds, const GoodsOrder& order) const;
+    // What an order's coupons come to, for every kind of order: shares are what each coupon named takes off by
+    // the order page's rule (in the order named), claimedCents the discount that the order carries. None when
+    // the claim is not exactly their sum; else the discount and the coupons that take money off, which the
+    // order spends.
+    struct CouponUse {
+        int64_t discountCents { 0 };
+        std::vector<std::string> spent; // in the order named
+    };
+    static std::optional<CouponUse> couponUse(
+        const std::vector<std::string>& couponIds, const std::vector<int64_t>& shares, int64_t claimedCents);
+
+    // Takes what an order holds while it is unpaid, all or none: its coupons (each a distinct usable coupon of
+    // the resident) and the resident's special-price units of its goods. Nothing is taken when one of them is
+    // gone. The order store calls it as it adds the order, under its lock (OrderService::addOrderTaking).
+    enum class Hold { Taken, CouponGone, SpecialGone };
+    Hold holdFor(const std::string& userId, const std::string& orderNum, const std::vector<std::string>& couponIds,
+        const std::vector<std::string>& specialGoods = {});
+    // Gives back what an order held: it was cancelled or closed before it was paid.
+    void giveBackFor(const std::string& userId, const std::string& orderNum);
+    // Gives the resident a coupon (fields as a seed coupon's, usable), unless the resident holds one of that cpId.
+    void giveCoupon(const std::string& userId, Fields coupon);
+
     // Gives the resident the vouchers that paying an order announced (JSON text, see above), as cash coupons
     // "<orderNum>-<n>" valid for a year from now. An order's vouchers are given once.
     void giveVouchers(const std::string& userId, const std::string& orderNum, const std::string& vouchersJson);
@@ -147,7 +174,7 @@ private:
         const GoodsOrder& order) const;
     static bool isUsable(const Owned& owned) { return owned.state == "1"; }
 
-    const GoodsService& m_goods;
+    GoodsService& m_goods;
     GroupBuyService* m_groupBuys { nullptr };
     const HomeServicesService* m_homeServices { nullptr };
     mutable std::mutex m_mutex;

@@ -232,7 +232,31 @@ void GoodsService::recordSpecialOffer(const std::string& userId, const std::stri
 {
     std::lock_guard lock(m_mutex);
     if (!userId.empty())
-        m_specialBuyers.insert({ userId, goodsId });
+        m_specialBuyers.try_emplace({ userId, goodsId });
+}
+
+bool GoodsService::takeSpecialOffers(
+    const std::string& userId, const std::vector<std::string>& goodsIds, const std::string& orderNum)
+{
+    std::lock_guard lock(m_mutex);
+    if (userId.empty())
+        return goodsIds.empty();
+    std::set<std::string> named;
+    for (auto& goodsId : goodsIds) {
+        if (!named.insert(goodsId).second || m_specialBuyers.contains({ userId, goodsId }))
+            return false;
+    }
+    for (auto& goodsId : goodsIds)
+        m_specialBuyers.emplace(std::pair(userId, goodsId), orderNum);
+    return true;
+}
+
+void GoodsService::giveBackSpecialOffers(const std::string& userId, const std::string& orderNum)
+{
+    std::lock_guard lock(m_mutex);
+    if (orderNum.empty())
+        return;
+    std::erase_if(m_specialBuyers, [&](const auto& each) { return each.first.first == userId && each.second == orderNum; });
 }
 
 GoodsService::Goods GoodsService::forResident(Goods goods, const std::string& userId) const

@@ -33,8 +33,9 @@ struct Reply;
 // and end texts relative to the service's clock whenever they are sent.
 //
 // A goods' one special-price unit is sold once a resident: "specialOfferBuy" answers "1" to a request whose
-// "userId" names a resident who ordered it at the special price (recordSpecialOffer), else the catalogue's
-// own value ("1" for the demo's goods whose special unit was bought before).
+// "userId" names a resident who ordered it at the special price (takeSpecialOffers), else the catalogue's
+// own value ("1" for the demo's goods whose special unit was bought before). A unit taken by an order comes
+// back when that order is cancelled before it is paid (giveBackSpecialOffers).
 class GoodsService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -67,6 +68,12 @@ public:
     // Whether the resident ordered the goods' special unit; recorded by the goods order that took it.
     bool specialOfferBought(const std::string& userId, const std::string& goodsId) const;
     void recordSpecialOffer(const std::string& userId, const std::string& goodsId);
+    // Takes the resident's special units of the goods for the order orderNum, all or none: false, and nothing
+    // taken, when the resident had one of them already or a goods is named twice.
+    bool takeSpecialOffers(
+        const std::string& userId, const std::vector<std::string>& goodsIds, const std::string& orderNum);
+    // Gives back the special units that the order took (it was cancelled before it was paid).
+    void giveBackSpecialOffers(const std::string& userId, const std::string& orderNum);
     // Changes one field of a goods of the catalogue (tests: stock, shelf, sale window).
     void setGoodsField(const std::string& goodsId, const std::string& key, const std::string& value);
     void addGoods(Goods goods);
@@ -101,7 +108,8 @@ private:
     FavouritesService& m_favourites;
     mutable std::mutex m_mutex;
     std::vector<Goods> m_goods;
-    std::set<std::pair<std::string, std::string>> m_specialBuyers; // resident and goods
+    // Resident and goods, with the number of the order that took the unit (empty when none is known).
+    std::map<std::pair<std::string, std::string>, std::string> m_specialBuyers;
     std::vector<Category> m_categories;
     std::vector<SubCategory> m_subCategories;
     std::function<Clock::time_point()> m_now { [] { return RequestContext::now(); } };

@@ -1,4 +1,6 @@
 #include "server/GroupBuyService.h"
+
+#include "server/CouponService.h"
 #include "server/GoodsService.h"
 #include "server/RequestContext.h"
 
@@ -380,26 +382,21 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
         return rootReply("");
     if (*total != *unit * *count || *discount > *total || *pay != *total - *discount)
         return rootReply("");
-    std::vector<int64_t> shares;
+    // The discount is exactly what the coupons take off by the page's rule; the ones that take money off are
+    // spent, the others stay usable.
+    CouponService::CouponUse use;
     if (!ids.empty()) {
-        auto answer = couponShares ? couponShares(userId, ids, goodsId, *unit, *count) : std::nullopt;
-        if (!answer)
+        auto shares = couponShares ? couponShares(userId, ids, goodsId, *unit, *count) : std::nullopt;
+        auto claimed = shares ? CouponService::couponUse(ids, *shares, *discount) : std::nullopt;
+        if (!claimed)
             return rootReply("");
-        shares = std::move(*answer);
+        use = std::move(*claimed);
     }
-    if (*discount > std::min(std::accumulate(shares.begin(), shares.end(), int64_t { 0 }), *total))
+    if (use.discountCents != *discount)
         return rootReply("");
-    // The discount is taken from the coupons in the order named; those it does not reach took nothing off.
     std::string spent;
-    std::vector<std::string> spentIds;
-    auto left = *discount;
-    for (size_t i = 0; i < shares.size() && left > 0; ++i) {
-        if (shares[i] > 0) {
-            left -= std::min(shares[i], left);
-            spentIds.push_back(ids[i]);
-            spent += (spent.empty() ? "" : ",") + ids[i];
-        }
-    }
+    for (auto& id : use.spent)
+        spent += (spent.empty() ? "" : ",") + id;
 
     OrderService::Order order;
     order.owner = userId;
@@ -410,9 +407,6 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
         order.fields["orderId"] = "GBO" + std::to_string(number);
         order.fields["orderNum"] = "GB" + std::to_string(20261200000 + number);
     }
-    // Another order may have spent a coupon since it was priced.
-    if (!spentIds.empty() && couponSpend && !couponSpend(userId, spentIds, order.fields["orderNum"]))
-        return rootReply("");
     auto expiry = found->field("groupBuyEndTime").substr(0, 10);
     for (auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>> { { "userId", userId },
              { "address", param("address") }, { "linkName", param("linkName") }, { "linkTel", param("linkTel") },
@@ -428,7 +422,13 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
              { "couponsId", spent }, { "ifPay", "0" }, { "money", yuan(*pay) } })
         order.fields[key] = value;
     auto body = orderElement("list", order);
-    m_orders.addOrder(std::move(order));
+    auto orderNum = order.fields["orderNum"];
+    // The order and its coupons are taken together, whole or none, under the order store's lock.
+    auto added = m_orders.addOrderTaking(std::move(order), { orderNum }, [&] {
+        return use.spent.empty() || (couponSpend && couponSpend(userId, use.spent, orderNum));
+    });
+    if (added != OrderService::Added::Added)
+        return rootReply("");
     return rootReply(body);
 }
 

@@ -30,9 +30,10 @@ struct Reply;
 // it waiting for payment (orderStatus "5"), answering it as a "list" element; it refuses (an empty reply)
 // without a resident, for an unknown or ended deal, a unit price other than the deal's, a count outside 1 to
 // 999, money texts that are not amounts or do not add up (totalMoney = price x count, payMoney = totalMoney -
-// couponsMoney), a coupon that is not the resident's usable one, or a discount above what the coupons allow.
-// The discount is taken from the coupons in the order named: the order spends the ones it reaches and records
-// them as its "couponsId"; a coupon that takes nothing off stays usable.
+// couponsMoney), a coupon that is not the resident's usable one, or a discount other than what the coupons take
+// off by the page's rule (every coupon chosen, see CouponService::dealShares and couponUse). The order spends
+// the coupons that take money off as it is added, whole or none, and records them as its "couponsId"; a coupon
+// that takes nothing off stays usable.
 // "generateTicketsForGroupBuy" (POST "orderId") makes the tickets once, and only when the wallet paid the
 // order's number or nothing was left to pay; it answers the order as a "groupBuyOrder" element, the same
 // tickets on every later call, and nothing for an unpaid or unknown order. "getOrderListForGroupBuy" (GET

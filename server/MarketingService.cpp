@@ -1,11 +1,15 @@
 #include "server/MarketingService.h"
 
+#include "server/CouponService.h"
+#include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
+#include <ctime>
 #include <string_view>
 
 namespace operatorstub {
@@ -25,6 +29,27 @@ Reply jsonReply(const std::string& body)
 Reply answer(const char* code, const char* subCode, const char* message)
 {
     return jsonReply(nlohmann::json { { "code", code }, { "subCode", subCode }, { "msg", message } }.dump());
+}
+
+std::string handOutTime(std::chrono::system_clock::time_point at)
+{
+    auto time = std::chrono::system_clock::to_time_t(at);
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// The first sign-in's cash coupon: 10 yuan off any order, the property's own, valid for a year from now.
+CouponService::Fields firstSignInCoupon(const std::string& ownerId)
+{
+    auto now = RequestContext::now();
+    auto id = "FIRST-" + ownerId;
+    return { { "cpId", id }, { "cpNo", id }, { "ticketstype", "1" }, { "preferentialPrice", "10" },
+        { "conditionsPrice", "0" }, { "sellerName", "开门有礼" }, { "logo", "logos/welfare.jpg" },
+        { "property", "现金券" }, { "cpModule", "社区商城" }, { "startDate", handOutTime(now) },
+        { "endDate", handOutTime(now + std::chrono::hours(24 * 365)) }, { "state", "1" } };
 }
 
 void collectUserIds(const SeedXml::Element& element, std::set<std::string>& ids)
@@ -116,8 +141,12 @@ Reply MarketingService::handOut(const RecordedRequest& request)
         return jsonReply(scripted->second);
     if (auto refused = refusal(request))
         return *refused;
-    if (!m_handedOut.insert(request.param("ownerId").value_or("")).second)
+    auto ownerId = request.param("ownerId").value_or("");
+    if (!m_handedOut.insert(ownerId).second)
         return answer("0", "20", "已发放");
+    // What is handed out reaches the resident's coupons before the answer says so.
+    if (m_coupons)
+        m_coupons->giveCoupon(ownerId, firstSignInCoupon(ownerId));
     return answer("0", "0", "发放成功");
 }
 

@@ -11,6 +11,7 @@
 
 namespace operatorstub {
 
+class CouponService;
 struct RecordedRequest;
 struct Reply;
 
@@ -24,7 +25,9 @@ struct Reply;
 //   "appmarketactive/appcashcoupon/assignAppFirstLoginCashCoupon.do": "0"/"0" handed out now, "0"/"20"
 //   handed out before (one coupon per owner, however often it is asked); otherwise as the check.
 //
-// The owners are those the demo sign-in replies name; each gets one coupon per run of the service. A
+// The owners are those the demo sign-in replies name; each gets one coupon per run of the service. A hand-out
+// that answers "0"/"0" gives the owner (a resident's user id) the coupon itself: a cash coupon of 10 yuan of
+// the property's own, for any order, in the resident's coupons ("FIRST-<ownerId>", valid for a year). A
 // scripted body replaces one operation's answer until it is cleared.
 class MarketingService : public ServiceModule {
 public:
@@ -34,6 +37,8 @@ public:
     explicit MarketingService(const std::filesystem::path& dataDir);
 
     void install(StandInServer& server) override;
+    // The residents' coupons, where a hand-out puts the coupon it gives.
+    void setCoupons(CouponService& coupons) { m_coupons = &coupons; }
 
     void addOwner(const std::string& ownerId);
     bool handedOut(const std::string& ownerId) const;
@@ -49,6 +54,7 @@ private:
     // The answer of a request that the service refuses, or none for a known owner with good parameters.
     std::optional<Reply> refusal(const RecordedRequest& request) const;
 
+    CouponService* m_coupons { nullptr };
     mutable std::mutex m_mutex;
     std::set<std::string> m_owners;
     std::set<std::string> m_handedOut;

@@ -72,6 +72,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     module<OrderSubmitService>().setCoupons(module<CouponService>());
     module<OrderService>().setCoupons(module<CouponService>());
     module<ServiceBookingService>().setCoupons(module<CouponService>());
+    module<MarketingService>().setCoupons(module<CouponService>());
     m_modules.push_back(std::make_unique<ParcelService>(dataDir));
     m_modules.push_back(std::make_unique<QuestionnaireService>(dataDir));
     m_modules.push_back(std::make_unique<ChargeRecordService>(dataDir));

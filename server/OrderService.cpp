@@ -260,9 +260,9 @@ Reply OrderService::cancelOrder(const RecordedRequest& request)
                               : (!paid && (online ? state == "待付款" : state == "待发货"));
         if (done) {
             setState(*found, "已关闭", "7");
-            // The coupons an unpaid order spent were never paid for: the resident may use them again.
+            // What an unpaid order held was never paid for: its coupons and special units come back.
             if (m_coupons && !paid)
-                m_coupons->releaseCoupons(found->owner, field(found->fields, "orderNum"));
+                m_coupons->giveBackFor(found->owner, field(found->fields, "orderNum"));
         }
     }
     return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
@@ -411,11 +411,19 @@ bool OrderService::numbersFree(const std::string& owner, const std::vector<std::
 
 bool OrderService::addOrderUnderOwnNumbers(Order order, const std::vector<std::string>& numbers)
 {
+    return addOrderTaking(std::move(order), numbers, {}) == Added::Added;
+}
+
+OrderService::Added OrderService::addOrderTaking(
+    Order order, const std::vector<std::string>& numbers, const std::function<bool()>& take)
+{
     std::lock_guard lock(m_mutex);
     if (!numbersFree(order.owner, numbers))
-        return false;
+        return Added::NumbersTaken;
+    if (take && !take())
+        return Added::Refused;
     m_orders.insert(m_orders.begin(), std::move(order));
-    return true;
+    return Added::Added;
 }
 
 int64_t OrderService::dueCents(const Order& order) const

@@ -25,8 +25,8 @@ class WeChatPayService;
 // orders as "crmOrder" elements; "getServiceOrderList" ("userId", "moduleType" "6", "orderStatu", paging)
 // the service orders. List "0" holds every order, list "1" the paid ones (where refunds live). A page
 // number or size that is not a positive whole number, or a list other than "0" or "1", gives an empty page.
-// "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling, making the coupons an
-// unpaid one spent usable again, and answers "1";
+// "cancelOrder" (POST "orderId") closes an order still waiting for payment or handling, giving back what an
+// unpaid one held (its coupons and special-price units, CouponService::giveBackFor), and answers "1";
 // "confirmOrder" (GET "orderId") completes an order on its way and answers "1"; both answer "0" otherwise.
 // "getOrderTrack" ("orderId") answers the steps as "result" elements under another root. A request of these
 // three that names a resident ("userId") other than the order's is answered as one of an unknown order.
@@ -90,6 +90,11 @@ public:
     std::vector<Order> orders() const;
     // Adds the order unless one of the numbers (its own, the main one it was sent under) is another resident's.
     bool addOrderUnderOwnNumbers(Order order, const std::vector<std::string>& numbers);
+    // Adds a submitted order whole or none, under the store's lock, which every order added takes: none when one
+    // of the numbers is another resident's, or when `take` (taking what the order holds: its coupons, its
+    // special-price units) says false. A submission checks everything first and commits here.
+    enum class Added { Added, NumbersTaken, Refused };
+    Added addOrderTaking(Order order, const std::vector<std::string>& numbers, const std::function<bool()>& take);
     // Whether none of the numbers is another resident's.
     bool numbersFreeFor(const std::string& owner, const std::vector<std::string>& numbers) const;
     // Whether the simulated wallet's ledger shows a payment of this order number.

@@ -312,55 +312,47 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         return refused("订单金额有误");
 
     // The discount is the coupons' own, worked out from the resident's coupon records by the rule the order
-    // pages use, never the app's word. Only the coupons that take money off are spent.
+    // pages use, never the app's word: the claim must be exactly that, and only the coupons that take money off
+    // are spent.
     auto couponIds = split(param("couponsId"), ',');
     couponIds.erase(std::remove(couponIds.begin(), couponIds.end(), std::string()), couponIds.end());
-    std::vector<std::string> spent;
-    int64_t discount { 0 };
+    CouponService::CouponUse use;
     if (!couponIds.empty()) {
         auto shares = m_coupons
             ? m_coupons->goodsOrderShares(userId, couponIds, { sellerId, priced, goodsCents, deliveryCents })
             : std::nullopt;
         if (!shares)
             return refused("优惠券不可用");
-        for (size_t i = 0; i < couponIds.size(); ++i) {
-            discount += (*shares)[i];
-            if ((*shares)[i] > 0)
-                spent.push_back(couponIds[i]);
-        }
+        auto claimed = CouponService::couponUse(couponIds, *shares, *couponCents);
+        if (!claimed)
+            return refused("订单金额有误");
+        use = std::move(*claimed);
     }
+    int64_t discount = use.discountCents;
+    const auto& spent = use.spent;
     int64_t due = goodsCents + deliveryCents - discount;
     if (*couponCents != discount || *payCents != due)
         return refused("订单金额有误");
+    // The order's detail names the kind of its first coupon; several are all welfare coupons.
+    auto couponType = m_coupons && !spent.empty() ? m_coupons->couponKind(userId, spent.front()) : std::string();
+    auto createDate = now();
 
+    // Everything is checked; the sub-order is committed whole or not at all. Its numbers, coupons and special
+    // units are taken under the order store's lock as it is added, so nothing is spent for a refused one.
     std::lock_guard lock(m_mutex);
     // The same submission may have come twice at once; the first one recorded answers both.
     if (auto repeat = repeatOf(request))
         return *repeat;
     if (auto refusal = m_refusedSellers.find(sellerId); refusal != m_refusedSellers.end())
         return refused(refusal->second);
-    // Submissions are one at a time from here on, so what was checked above still holds for the special units.
-    for (auto& goodsId : specials) {
-        if (m_goods.specialOfferBought(userId, goodsId))
-            return refused("商品价格已变动");
-    }
-    // A main number is the resident's who first used it: a payment of it pays that resident's orders only.
-    if (!m_orders.numbersFreeFor(userId, { mainOrderNo, subOrderNo }))
-        return refused("订单号已被使用");
-    // The order's detail names the kind of its first coupon; several are all welfare coupons.
-    auto couponType = m_coupons && !spent.empty() ? m_coupons->couponKind(userId, spent.front()) : std::string();
-    if (m_coupons && !spent.empty() && !m_coupons->spendCoupons(userId, spent, subOrderNo))
-        return refused("优惠券不可用");
-    for (auto& goodsId : specials)
-        m_goods.recordSpecialOffer(userId, goodsId);
-    SubOrder sub { "OS" + std::to_string(m_nextOrderId++), mainOrderNo, subOrderNo, request.params };
+    SubOrder sub { "OS" + std::to_string(m_nextOrderId), mainOrderNo, subOrderNo, request.params };
     OrderService::Order order;
     order.owner = userId;
     order.mainOrderNum = mainOrderNo;
     order.giftCoupons = m_giftCoupons;
     bool online = payType == "0";
     order.fields = { { "orderId", sub.orderId }, { "orderNum", subOrderNo }, { "state", online ? "待付款" : "待发货" },
-        { "stateId", online ? "1" : "2" }, { "createDate", now() }, { "payment", payType }, { "ifPay", "0" },
+        { "stateId", online ? "1" : "2" }, { "createDate", createDate }, { "payment", payType }, { "ifPay", "0" },
         { "asState", "0" }, { "money", yuan(due) }, { "sendMoney", yuan(deliveryCents) },
         { "couponsId", joined(spent) }, { "couponsMoney", yuan(discount) }, { "cpType", couponType },
         { "sellerId", sellerId }, { "sellerName", sellerName }, { "materials", materials }, { "goodsIds", goodsIds },
@@ -368,8 +360,20 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         { "projectName", param("projectName") }, { "address", param("address") }, { "linkName", param("receiveName") },
         { "linkTel", param("receiveTelphone") }, { "remarks", param("content") },
         { "deliveryType", param("deliveryType") } };
-    if (!m_orders.addOrderUnderOwnNumbers(std::move(order), { mainOrderNo, subOrderNo }))
+    // A main number is the resident's who first used it: a payment of it pays that resident's orders only.
+    auto hold = CouponService::Hold::Taken;
+    auto added = m_orders.addOrderTaking(std::move(order), { mainOrderNo, subOrderNo }, [&] {
+        if (m_coupons)
+            hold = m_coupons->holdFor(userId, subOrderNo, spent, specials);
+        else if (!m_goods.takeSpecialOffers(userId, specials, subOrderNo))
+            hold = CouponService::Hold::SpecialGone;
+        return hold == CouponService::Hold::Taken;
+    });
+    if (added == OrderService::Added::NumbersTaken)
         return refused("订单号已被使用");
+    if (added != OrderService::Added::Added)
+        return refused(hold == CouponService::Hold::CouponGone ? "优惠券不可用" : "商品价格已变动");
+    ++m_nextOrderId;
     m_subOrders.push_back(sub);
     return listReply("1", sub.orderId, subOrderNo, "");
 }

@@ -30,13 +30,17 @@ struct Reply;
 // number from 1 to 999, a money text that is not an amount, a delivery method that the goods do not offer, coupons
 // ("couponsId", cpIds joined by ",") that are not the resident's usable ones of that seller (or several that
 // are not all welfare coupons), amounts that differ from its own ("sendMoney" the method's price, "couponsMoney"
-// what the coupons take off by their rules, "payMoney" goods at catalogue prices plus delivery less that), a
+// exactly what the coupons take off by the order pages' rules, CouponService::couponUse, "payMoney" goods at
+// catalogue prices plus delivery less that), a
 // special price that the resident has had already (one unit a resident, see GoodsService), a seller scripted to
 // be refused, and a main or sub-order number that another resident's orders use (a number is the resident's who
-// first used it). An accepted sub-order uses up the coupons that took money off it (the others stay usable, and
-// its "couponsId" names only the spent ones), takes the resident's special units and keeps the amounts worked
-// out here, and the kind of its first coupon as "cpType". A sub-order number already recorded is answered with its order when the same submission comes again
-// (its reply was lost), and refused as "订单已提交" for anything else.
+// first used it). A submission is whole or none: everything is checked first, and the sub-order is added, its
+// numbers claimed, the coupons that took money off it spent (the others stay usable, and its "couponsId" names
+// only the spent ones) and the resident's special units taken together under the order store's lock
+// (OrderService::addOrderTaking), so a refused one spends nothing. It keeps the amounts worked out here, and the
+// kind of its first coupon as "cpType"; a cancelled unpaid one gives its coupons and special units back. A
+// sub-order number already recorded is answered with its order when the same submission comes again (its reply
+// was lost), and refused as "订单已提交" for anything else.
 class OrderSubmitService : public ServiceModule {
 public:
     static constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel";

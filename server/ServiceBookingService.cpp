@@ -137,8 +137,8 @@ Reply ServiceBookingService::uploadServiceOrders(const RecordedRequest& request)
     // The order is paid at the total it carries, so a total that no coupon explains is refused.
     if (payFirst && (!price || !total || *total > *price || (param("couponsId").empty() && *total != *price)))
         return textReply("error");
-    // The coupons take off no more than they are worth; the ones that take money off are spent for this
-    // booking alone, and the others stay usable.
+    // The coupons take off exactly what the booking form's rule says they do, and the ones that take money off
+    // are spent for this booking alone; the others stay usable.
     std::vector<std::string> spent;
     if (payFirst && m_coupons && !param("couponsId").empty()) {
         std::vector<std::string> couponIds;
@@ -146,21 +146,18 @@ Reply ServiceBookingService::uploadServiceOrders(const RecordedRequest& request)
         for (std::string id; std::getline(ids, id, ',');)
             couponIds.push_back(id);
         auto shares = m_coupons->bookingShares(param("userId"), couponIds, param("gmId"), *price);
-        if (!shares || *total < *price - std::accumulate(shares->begin(), shares->end(), int64_t { 0 }))
+        auto use = shares ? CouponService::couponUse(couponIds, *shares, *price - *total) : std::nullopt;
+        if (!use)
             return textReply("error");
-        for (size_t i = 0; i < couponIds.size(); ++i) {
-            if ((*shares)[i] > 0)
-                spent.push_back(couponIds[i]);
-        }
+        spent = std::move(use->spent);
     }
+    auto createDate = now("%Y-%m-%d %H:%M:%S");
 
     std::lock_guard lock(m_mutex);
     auto serial = m_next;
     Booking booking;
     booking.orderId = "B" + std::to_string(serial);
     booking.orderNo = now("%Y%m%d%H%M%S") + "2" + std::to_string(1000 + serial);
-    if (!spent.empty() && !m_coupons->spendCoupons(param("userId"), spent, booking.orderNo))
-        return textReply("error");
     ++m_next;
     std::string spentIds;
     for (auto& id : spent)
@@ -172,13 +169,18 @@ Reply ServiceBookingService::uploadServiceOrders(const RecordedRequest& request)
     auto serviceName = service->count("goodsName") ? service->at("goodsName") : std::string();
     order.fields = { { "kind", "service" }, { "orderId", booking.orderId }, { "orderNum", booking.orderNo },
         { "state", payFirst ? "待付款" : "待处理" }, { "stateId", payFirst ? "1" : "2" },
-        { "createDate", now("%Y-%m-%d %H:%M:%S") }, { "appointmenTime", *time }, { "payment", payFirst ? "0" : "1" },
+        { "createDate", createDate }, { "appointmenTime", *time }, { "payment", payFirst ? "0" : "1" },
         { "ifPay", "0" }, { "asState", "0" },
         { "money", payFirst ? yuanText(*total) : (price ? yuanText(*price) : "0.00") }, { "materials", serviceName },
         { "serviceName", serviceName }, { "reviews", "0" }, { "receiver", param("receiver") },
         { "linkNumber", param("linkNumber") }, { "receiveAddress", param("receiveAddress") },
         { "couponsId", m_coupons ? spentIds : param("couponsId") }, { "remark", param("remark") } };
-    m_orders.addOrder(order);
+    // The order and its coupons are taken together, whole or none, under the order store's lock.
+    auto added = m_orders.addOrderTaking(std::move(order), { booking.orderNo }, [&] {
+        return spent.empty() || m_coupons->holdFor(param("userId"), booking.orderNo, spent) == CouponService::Hold::Taken;
+    });
+    if (added != OrderService::Added::Added)
+        return textReply("error");
     m_bookings.push_back(booking);
     return textReply(booking.orderId + "#" + booking.orderNo);
 }

@@ -27,10 +27,10 @@ struct Reply;
 // catalogue does not hold, no time or one of neither form, contact name, phone or address, and a
 // "totalMoney" that is not an amount or is more than the service's price (or, without coupons, not exactly
 // that price). With the coupon module set, the coupons named must be the resident's usable coupons for the
-// service and the total no less than what they leave of the price by the booking form's rule (see
-// CouponService::bookingShares); the ones that take money off are used up by the booking, so a coupon pays for
-// one booking only, and the order's "couponsId" names them. They are usable again when the booking is cancelled
-// before it is paid (OrderService's "cancelOrder"). The photos are linked to the order id through
+// service and the total exactly what they leave of the price by the booking form's rule (see
+// CouponService::bookingShares and couponUse); the ones that take money off are used up by the booking as it is
+// added, whole or none, so a coupon pays for one booking only, and the order's "couponsId" names them. They are
+// usable again when the booking is cancelled before it is paid (OrderService's "cancelOrder"). The photos are linked to the order id through
 // "uploadCrmFiles"; the order is paid through OrderService's "payOrder".
 class ServiceBookingService : public ServiceModule {
 public:

@@ -27,7 +27,10 @@ class StandInServer;
 //   "1" or "2" (a booked one with its time) and an order id not used before for that service; else "0";
 //   with the orders module set, an accepted goods order joins the resident's goods orders and an accepted
 //   service order the service orders, each under a number of its own that this module makes, waiting for
-//   payment ("payment" "0") or for handling, so that my orders lists them and they are paid as any other;
+//   payment ("payment" "0") or for handling, so that my orders lists them and they are paid as any other.
+//   They are added as every submitted order is, under the order store's one lock with their numbers checked
+//   there (OrderService::addOrderUnderOwnNumbers), so they never slip between another submission's checks
+//   and its commit;
 // - "verifiCouponsDetail" of "rest/goodsModuleInfo": the "coupons" of the batch named by "couponsCode"
 //   (none for an unknown number).
 // The store lists answer operations that other modules own ("getGoodsByCategoryRec",

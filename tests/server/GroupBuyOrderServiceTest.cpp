@@ -156,8 +156,9 @@ TEST_F(GroupBuyOrderServiceTest, AnAcceptedOrderWaitsForPaymentAndUsesItsCoupons
         EXPECT_NE(each["orderId"], reply[0]["orderId"]);
 }
 
-// The order page takes its discount from the first coupon chosen; the others it names take nothing off and
-// must stay usable, as must a coupon that takes nothing off by its rule. Each case is a resident of its own.
+// The order page sums what every chosen coupon takes off, in turn until the total is covered; a coupon that
+// takes nothing off, by its rule or because the ones before it covered the total, stays usable. Each case is a
+// resident of its own.
 TEST_F(GroupBuyOrderServiceTest, AnOrderSpendsOnlyTheCouponsItsDiscountTakes)
 {
     struct Case {
@@ -171,11 +172,10 @@ TEST_F(GroupBuyOrderServiceTest, AnOrderSpendsOnlyTheCouponsItsDiscountTakes)
     };
     const Case cases[] {
         { "the first welfare coupon covers the tickets", "1", "25.00", "25.00", "0.00", "W30,W5", { "W30" } },
-        { "the first welfare coupon is all the page takes", "2", "50.00", "5.00", "45.00", "W5,W30", { "W5" } },
         { "a discount that needs both", "2", "50.00", "35.00", "15.00", "W30,W5", { "W30", "W5" } },
         { "a cash coupon at its threshold", "3", "75.00", "0.00", "75.00", "CASH", {} },
         { "buy 2 get 1 with two tickets", "2", "50.00", "0.00", "50.00", "B2G1", {} },
-        { "a discount the cash coupon covers alone", "4", "100.00", "10.00", "90.00", "CASH,W5", { "CASH" } },
+        { "a cash coupon at its threshold beside a welfare one", "3", "75.00", "5.00", "70.00", "CASH,W5", { "W5" } },
     };
     int resident { 2000 };
     for (auto& c : cases) {
@@ -277,4 +277,31 @@ TEST_F(GroupBuyOrderServiceTest, SupportCategoriesByCouponNumber)
     EXPECT_TRUE(call("getCouponsSupport", { { "cpNo", "N9" } }, "list", false).empty());
 }
 
+
+// One rule for every order's coupons: the discount claimed is exactly what the coupons take off, or the order is
+// refused and spends nothing. Each case is a resident of its own.
+TEST_F(GroupBuyOrderServiceTest, ADiscountOtherThanTheCouponsTakeOffIsRefusedAndSpendsNothing)
+{
+    struct Case {
+        const char* why;
+        const char* count;
+        const char* total;
+        const char* discount;
+        const char* pay;
+        const char* named;
+    };
+    const Case cases[] {
+        { "a welfare coupon claimed for part of its worth", "1", "25.00", "3.00", "22.00", "W5" },
+        { "a welfare coupon named and nothing taken off", "1", "25.00", "0.00", "25.00", "W5" },
+        { "only the first of two welfare coupons claimed", "2", "50.00", "5.00", "45.00", "W5,W30" },
+        { "only the cash coupon of two claimed", "4", "100.00", "10.00", "90.00", "CASH,W5" },
+    };
+    int resident { 3000 };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto owner = std::to_string(++resident);
+        EXPECT_TRUE(submit(order(c.count, c.total, c.discount, c.pay, c.named, owner)).empty());
+        EXPECT_EQ(couponIds("2", owner), Strings { "OLD" }) << "no coupon spent";
+    }
+}
 }

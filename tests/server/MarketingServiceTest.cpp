@@ -1,10 +1,14 @@
 #include "server/MarketingService.h"
+#include "app/XmlReader.h"
+#include "server/CouponService.h"
 #include "server/OperatorServices.h"
 #include "tests/server/OperatorTest.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,4 +136,38 @@ TEST_F(MarketingServiceTest, AScriptedBodyReplacesOneOperationUntilCleared)
     EXPECT_EQ(handOut(form("1001")), Answer("0", "0"));
     service().scriptReply(MarketingService::kCheckPath, std::nullopt);
     EXPECT_EQ(check(form("1001")), Answer("0", "20"));
+}
+
+// A hand-out that answers "发放成功" gives the resident the cash coupon: "我的优惠券" lists it among the usable
+// ones, and an order's pricing takes its 10 yuan off. Asked again, or for another resident, it gives no more.
+TEST_F(MarketingServiceTest, AHandOutGivesTheCashCouponThatMyCouponsLists)
+{
+    auto usable = [&](const std::string& userId) {
+        auto reply = client->Get("/kvtapp/rest/goodsModuleInfo/checkCouponsListForUser?type=1&userId=" + userId
+            + "&pageNum=1&perSize=20");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? XmlReader::getArrayFromXML(reply->body, "result") : RecordList {};
+    };
+    ASSERT_TRUE(usable("1001").empty());
+
+    auto reply = client->Post(
+        "/appmarketactive/appcashcoupon/assignAppFirstLoginCashCoupon.do", form("1001"), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(nlohmann::json::parse(reply->body).at("msg"), "发放成功");
+    auto listed = usable("1001");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["ticketstype"], "1") << "a cash coupon";
+    EXPECT_EQ(listed[0]["preferentialPrice"], "10");
+    EXPECT_EQ(listed[0]["state"], "1");
+    EXPECT_FALSE(listed[0]["endDate"].empty());
+    auto& coupons = services->module<operatorstub::CouponService>();
+    auto shares = coupons.goodsOrderShares("1001", { listed[0]["cpId"] }, { "S1", { { "G1", 3000, 1 } }, 3000, 0 });
+    ASSERT_TRUE(shares);
+    EXPECT_EQ(*shares, std::vector<int64_t> { 1000 }) << "it takes 10.00 off an order of any seller";
+
+    EXPECT_EQ(handOut(form("1001")), Answer("0", "20"));
+    EXPECT_EQ(usable("1001").size(), 1u) << "one coupon however often it is asked";
+    EXPECT_EQ(handOut(form("9999")), Answer("1", "1"));
+    EXPECT_TRUE(usable("9999").empty());
+    EXPECT_TRUE(usable("1002").empty());
 }

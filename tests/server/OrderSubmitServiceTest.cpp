@@ -740,4 +740,49 @@ TEST_F(OrderSubmitServiceTest, TheSpecialUnitIsSoldOncePerResident)
     EXPECT_EQ(send(with(subOrder("M9", "S92"), "userId", "1002"))["result"], "1");
     EXPECT_EQ(answers("1002")[0], "detail 1");
 }
+
+// A submission is whole or none: one that is refused spends no coupon and takes no special unit, and an
+// accepted one that is cancelled before it is paid gives both back.
+TEST_F(OrderSubmitServiceTest, ARefusedSubmissionSpendsNothingAndACancelledOneGivesItsSpecialUnitBack)
+{
+    ASSERT_EQ(send(with(atFullPrice("MX", "SX1"), "userId", "1002"))["result"], "1");
+    struct Case {
+        const char* name;
+        Form form;
+        const char* errorMsg;
+    };
+    const Case refusals[] = {
+        { "a main number another resident uses", subOrder("MX", "S1-1"), "订单号已被使用" },
+        { "a discount the coupon does not give",
+            with(with(subOrder("MR2", "S1-2"), "couponsMoney", "1.00"), "payMoney", "12.00"), "订单金额有误" },
+        { "a coupon named twice", with(subOrder("MR3", "S1-3"), "couponsId", "C1,C1"), "优惠券不可用" },
+    };
+    for (auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        auto reply = send(c.form);
+        EXPECT_EQ(reply["result"], "0");
+        EXPECT_EQ(reply["errorMsg"], c.errorMsg);
+        EXPECT_EQ(couponIds("1001", "2"), std::vector<std::string> { "C7" }) << "no coupon spent";
+        EXPECT_FALSE(goods->specialOfferBought("1001", "G1")) << "no special unit taken";
+    }
+
+    auto accepted = send(subOrder("M1", "S1-4"));
+    ASSERT_EQ(accepted["result"], "1") << accepted["errorMsg"];
+    EXPECT_TRUE(goods->specialOfferBought("1001", "G1"));
+    EXPECT_EQ(send(subOrder("M1", "S1-5"))["errorMsg"], "商品价格已变动") << "one special unit a resident";
+    EXPECT_EQ(cancel(accepted["orderId"]), "1");
+    EXPECT_FALSE(goods->specialOfferBought("1001", "G1")) << "the cancelled order's special unit is back";
+    EXPECT_EQ(couponIds("1001", "2"), std::vector<std::string> { "C7" }) << "and its coupon";
+    auto detail = client->Get("/kvtapp/rest/goodsModuleInfo/getGoodsDetail?goodsId=G1&userId=1001");
+    ASSERT_TRUE(detail);
+    auto shown = XmlReader::getArrayFromXML(detail->body, "goods");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["specialOfferBuy"], "0");
+    EXPECT_EQ(send(subOrder("M1", "S1-6"))["result"], "1") << "the special unit serves another order";
+    // A paid order keeps its special unit.
+    walletPaid("alipay S1-6 11.00");
+    ASSERT_EQ(pay("S1-6")["result"], "1");
+    EXPECT_TRUE(goods->specialOfferBought("1001", "G1"));
+}
+
 }

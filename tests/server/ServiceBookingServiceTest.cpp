@@ -324,4 +324,32 @@ TEST_F(ServiceBookingCouponsTest, ACancelledUnpaidBookingGivesItsCouponsBack)
     EXPECT_EQ(post(OrderService::kCancelPath, { { "orderId", paidId } }), "1");
     EXPECT_EQ(listed("1001", "2"), (std::vector<std::string> { "W10", "W30" }));
 }
+
+// A booking's total is exactly what its coupons leave of the price, or it is refused and spends nothing: a
+// coupon named on a booking at a price it did not lower is not spent for it. Each case is a resident of its own.
+TEST_F(ServiceBookingCouponsTest, ATotalTheCouponsDoNotExplainIsRefusedAndSpendsNothing)
+{
+    struct Case {
+        const char* why;
+        const char* named;
+        const char* total;
+    };
+    const Case cases[] {
+        { "the full price naming a welfare coupon", "W10", "30.00" },
+        { "the full price naming a cash coupon from its threshold on", "C30", "30.00" },
+        { "part of a welfare coupon's worth taken off", "W10", "25.00" },
+        { "less taken off than two welfare coupons give", "W10,W30", "10.00" },
+        { "a discount coupon taking off less than its rate", "D80", "27.00" },
+    };
+    int resident { 3000 };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto userId = std::to_string(++resident);
+        EXPECT_EQ(post(ServiceBookingService::kSubmitPath,
+                      booking({ { "userId", userId }, { "couponsId", c.named }, { "totalMoney", c.total } })),
+            "error");
+        EXPECT_EQ(listed(userId, "2"), std::vector<std::string> {}) << "no coupon spent";
+    }
+    EXPECT_TRUE(orders->orders().empty());
+}
 }
