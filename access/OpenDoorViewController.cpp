@@ -8,11 +8,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
-#include "platform/ui/Window.h"
 
 #include <chrono>
 
 namespace {
+
+// Room around the waiting animation inside its box.
+constexpr double kWaitingPadding = 12;
 
 foundation::Clock::Duration seconds(double value)
 {
@@ -275,21 +277,27 @@ void OpenDoorViewController::removeSlotLater(Slot which)
 void OpenDoorViewController::showWaiting()
 {
     if (!m_loadimageView) {
-        auto screen = ui::Window::screenSize();
-        double w = screen.width;
-        double h = screen.height;
-        m_loadimageView = ui::make<ui::ImageView>(ui::Rect { (w - w / 1.5) / 2, h / 7, w / 1.5, h / 8 });
+        auto frames = ui::AnimatedImage::named("openDoorLoad");
+        // A box around the animation, in its own grey, with rounded corners: the animation is shown whole
+        // and unstretched, and nothing of the box is a band wider than what it shows.
+        ui::Size drawn = frames.isEmpty() ? ui::Size { 120, 60 } : frames.images().front().size();
+        m_loadimageView = ui::make<ui::ImageView>(
+            ui::Rect { 0, 0, drawn.width + 2 * kWaitingPadding, drawn.height + 2 * kWaitingPadding });
         m_loadimageView->setBackgroundColor(ui::Color::white(64.0 / 255));
         m_loadimageView->setAlpha(0.5);
-        // The strip is wider than the animation: it is shown whole, not squashed to the strip.
+        m_loadimageView->setCornerRadius(8);
         m_loadimageView->setContentMode(ui::ContentMode::ScaleAspectFit);
-        auto frames = ui::AnimatedImage::named("openDoorLoad");
         m_loadimageView->setAnimationImages(frames.images());
         m_loadimageView->setAnimationDuration(frames.duration());
         m_loadimageView->startAnimating();
         view()->addSubview(m_loadimageView);
         m_doorAttempt->setIsWillClick(false);
     }
+    // In the middle of what the page shows, between the navigation bar and the tab bar.
+    auto bounds = view()->bounds();
+    auto size = m_loadimageView->frame().size;
+    m_loadimageView->setFrame(
+        ui::Rect { bounds.midX() - size.width / 2, bounds.midY() - size.height / 2, size.width, size.height });
     m_loadimageView->setHidden(false);
 }
 

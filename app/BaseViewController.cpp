@@ -438,6 +438,8 @@ void BaseViewController::keyboardDidShow(const foundation::Notification& notific
     double keyboardTop = root->convertPointFromView({ 0, windowHeight - m_keyboardHeight }, nullptr).y;
     m_keyboardAccessoryView->setFrame(ui::Rect(0, keyboardTop - 44, size.width, 44));
     m_keyboardAccessoryView->setHidden(false);
+    // Inputs are kept clear of the bar as of the keyboard.
+    ui::Keyboard::setAccessoryHeight(44);
     m_keyboardHeight += 44;
     view()->bringSubviewToFront(m_keyboardAccessoryView.get());
 }

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libxml2-dev libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev
   libcairo2-dev libpng-dev zlib1g-dev libpango1.0-dev libsdl2-dev librsvg2-dev libgdk-pixbuf-2.0-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libqrencode-dev libzxing-dev libicu-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-noto-color-emoji
   xvfb xauth
 )
 

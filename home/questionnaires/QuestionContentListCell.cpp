@@ -137,7 +137,9 @@ void QuestionContentListCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
     auto bounds = contentView()->bounds();
-    m_background->setFrame(ui::Rect(0, 0, bounds.width(), 36));
+    // The card's middle runs the row's whole height: a free-text row is taller than the 36-point piece, and
+    // its box must lie on the card.
+    m_background->setFrame(ui::Rect(0, 0, bounds.width(), std::max(36.0, bounds.height())));
     if (!m_inputView->isHidden()) {
         m_inputView->setFrame(ui::Rect(15, 5, std::max(0.0, bounds.width() - 30), std::max(0.0, bounds.height() - 10)));
         m_textView->setFrame(m_inputView->bounds());

@@ -3,6 +3,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace ui::Keyboard {
@@ -13,6 +15,7 @@ namespace {
     const std::string heightSetting = "keyboard_height";
 
     bool s_visible { false };
+    double s_accessoryHeight { 0 };
 
     void postPair(const std::string& will, const std::string& did)
     {
@@ -41,6 +44,12 @@ void setHeight(double value) { foundation::Settings::shared().set(heightSetting,
 
 bool isVisible() { return s_visible; }
 
+double accessoryHeight() { return s_accessoryHeight; }
+
+void setAccessoryHeight(double points) { s_accessoryHeight = std::isfinite(points) ? std::max(0.0, points) : 0; }
+
+double topIn(double windowHeight) { return windowHeight - height() - accessoryHeight(); }
+
 void show()
 {
     if (s_visible)
@@ -55,6 +64,8 @@ void hide()
     if (!s_visible)
         return;
     s_visible = false;
+    // The next screen to show its bar on the keyboard says so again.
+    s_accessoryHeight = 0;
     postPair(WillHideNotification, DidHideNotification);
 }
 

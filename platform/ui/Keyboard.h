@@ -18,6 +18,13 @@ double height();
 void setHeight(double height);
 bool isVisible();
 
+// The height of a bar that the screen in front shows on top of the keyboard (0 unless set): inputs are
+// kept clear of both. The screen sets it when it shows its bar.
+double accessoryHeight();
+void setAccessoryHeight(double points);
+// Where the keyboard, with the bar on it, begins in a window of that height.
+double topIn(double windowHeight);
+
 // Called by the window when the first responder changes.
 void show();
 void hide();

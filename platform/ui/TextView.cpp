@@ -30,6 +30,8 @@ void TextView::setText(const std::string& text)
 {
     m_edited.setText(text);
     updateContentSize();
+    // A shorter text does not leave the view scrolled past its end, where it would show nothing.
+    setContentOffset(clampedContentOffset(contentOffset()));
     setNeedsDisplay();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -13,6 +14,93 @@ namespace ui {
 namespace {
 
     Window* s_keyWindow { nullptr };
+
+    // Every form keeps the input in focus clear of the keyboard: the scroll views that the input lies in
+    // scroll it above the keyboard (and the bar a screen shows on it), innermost first, and a content that
+    // ends too soon for that gets room below it (its bottom inset) until the keyboard goes.
+    constexpr double KeyboardGap = 8; // between the input's foot and the keyboard
+
+    struct KeyboardRoom {
+        std::weak_ptr<ScrollView> scrollView;
+        double added { 0 };
+        double insetSet { 0 };
+    };
+    // The scroll views moved for the keyboard while it is up (one keyboard, one app window at a time).
+    std::vector<KeyboardRoom> s_keyboardRooms;
+
+    KeyboardRoom& roomOf(const std::shared_ptr<ScrollView>& scrollView)
+    {
+        for (auto& room : s_keyboardRooms) {
+            if (room.scrollView.lock() == scrollView)
+                return room;
+        }
+        return s_keyboardRooms.emplace_back(KeyboardRoom { scrollView });
+    }
+
+    // Scrolls so that the view lies within the scroll view's bounds and ends above keyboardTop (window
+    // coordinates), as far as the content and the room given allow.
+    void scrollAboveKeyboard(const std::shared_ptr<ScrollView>& scrollView, const View& view, double keyboardTop)
+    {
+        Rect target = view.convertRectToView(view.bounds(), scrollView.get());
+        double targetTop = target.minY();
+        double targetFoot = target.maxY() + KeyboardGap;
+        Rect visible = scrollView->bounds();
+        double bottom = std::min(visible.maxY(), scrollView->convertPointFromView({ 0, keyboardTop }, nullptr).y);
+        // One that the keyboard covers whole shows the view within its bounds; one further out brings it up.
+        if (bottom - visible.minY() < 1)
+            bottom = visible.maxY();
+        Point offset = visible.origin;
+        if (targetFoot > bottom)
+            offset.y += targetFoot - bottom;
+        // Taller than the room left: its top shows.
+        if (targetTop < offset.y)
+            offset.y = targetTop;
+        if (double missing = offset.y - scrollView->maximumContentOffset().y; missing > 0.5) {
+            auto& room = roomOf(scrollView);
+            auto inset = scrollView->contentInset();
+            inset.bottom += missing;
+            scrollView->setContentInset(inset);
+            room.added += missing;
+            room.insetSet = inset.bottom;
+        }
+        if (Point shown = scrollView->clampedContentOffset(offset); shown != scrollView->contentOffset()) {
+            roomOf(scrollView);
+            scrollView->setContentOffset(shown, true);
+        }
+    }
+
+    void keepAboveKeyboard(Window& window, const View& responder)
+    {
+        if (!Keyboard::isVisible() || responder.window() != &window)
+            return;
+        window.layoutIfNeeded();
+        double keyboardTop = Keyboard::topIn(window.bounds().height());
+        // Innermost first: an outer scroll view then brings the inner one up as well when it must.
+        for (auto holder = responder.superview(); holder; holder = holder->superview()) {
+            if (auto scrollView = std::dynamic_pointer_cast<ScrollView>(holder))
+                scrollAboveKeyboard(scrollView, responder, keyboardTop);
+        }
+    }
+
+    // The keyboard goes, and with it the room made for it; offsets come back within their contents. A page
+    // that has set an inset of its own since keeps it.
+    void hideKeyboard()
+    {
+        Keyboard::hide();
+        auto rooms = std::move(s_keyboardRooms);
+        s_keyboardRooms.clear();
+        for (auto& room : rooms) {
+            auto scrollView = room.scrollView.lock();
+            if (!scrollView)
+                continue;
+            if (auto inset = scrollView->contentInset(); room.added > 0 && inset.bottom == room.insetSet) {
+                inset.bottom = std::max(0.0, inset.bottom - room.added);
+                scrollView->setContentInset(inset);
+            }
+            scrollView->setContentOffset(scrollView->clampedContentOffset(scrollView->contentOffset()), true);
+        }
+    }
+
     std::atomic<double> s_screenScale { 2 };
 
     bool isRecognized(const GestureRecognizer& recognizer)
@@ -173,7 +261,7 @@ bool Window::setFirstResponder(const std::shared_ptr<View>& view)
         m_firstResponder.reset();
         // While one input hands over to another the keyboard stays up.
         if (!m_switchingResponder)
-            Keyboard::hide();
+            hideKeyboard();
         return true;
     }
 
@@ -187,6 +275,8 @@ bool Window::setFirstResponder(const std::shared_ptr<View>& view)
     }
     m_firstResponder = view;
     Keyboard::show();
+    // Once the keyboard's observers have heard of it (a form may have grown its content for it).
+    keepAboveKeyboard(*this, *view);
     return true;
 }
 
@@ -195,7 +285,7 @@ void Window::dropFirstResponderIfGone()
     auto responder = m_firstResponder.lock();
     if (responder && responder->window() != this) {
         m_firstResponder.reset();
-        Keyboard::hide();
+        hideKeyboard();
     }
 }
 

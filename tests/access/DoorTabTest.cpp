@@ -3,9 +3,11 @@
 #include "access/OpenDoorSettingViewController.h"
 #include "app/WMAlertView.h"
 #include "platform/kits/Statistics.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Switch.h"
+#include "tests/render/Pixels.h"
 
 using namespace doortab;
 
@@ -263,8 +265,32 @@ TEST_F(DoorTabTest, ASilentControllerEndsInTheTimeOutAfter24Seconds)
     ASSERT_TRUE(settle([&] { return page->isWaitingShown(); }, 2));
     EXPECT_TRUE(page->isWatchdogArmed());
     EXPECT_EQ(page->loadimageView()->contentMode(), ui::ContentMode::ScaleAspectFit)
-        << "the strip is far wider than the animation's frames, which keep their shape in it";
+        << "the animation's frames keep their shape in their box";
     harness.snapshot("door_tab_waiting");
+    // What the waiting box changes on the screen: a box a little larger than the animation, in the middle of
+    // what the page shows.
+    auto waiting = render::snapshot(*window);
+    page->loadimageView()->setHidden(true);
+    auto without = render::snapshot(*window);
+    page->loadimageView()->setHidden(false);
+    int minX = waiting.pixelWidth(), minY = waiting.pixelHeight(), maxX = -1, maxY = -1;
+    pixels::forEach(waiting, std::nullopt, [&](int x, int y) {
+        if (pixels::at(waiting, x, y) != pixels::at(without, x, y)) {
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+    });
+    ASSERT_GE(maxX, 0) << "the box shows";
+    double scale = waiting.scale();
+    ui::Rect box(minX / scale, minY / scale, (maxX - minX + 1) / scale, (maxY - minY + 1) / scale);
+    auto shown = page->view()->convertRectToView(page->view()->bounds(), nullptr);
+    EXPECT_NEAR(box.midX(), shown.midX(), 1) << "centred across the screen";
+    EXPECT_NEAR(box.midY(), shown.midY(), 1) << "and between the bars";
+    EXPECT_LT(box.width(), shown.width() / 2) << "not a band across the page";
+    EXPECT_GE(box.width(), 120);
+    EXPECT_GE(box.height(), 60);
     ASSERT_TRUE(settle([&] { return lastToast() == "搜索设备超时,开门失败!"; }, 30));
     EXPECT_FALSE(page->isWaitingShown());
     EXPECT_FALSE(page->isSearching());

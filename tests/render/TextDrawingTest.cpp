@@ -292,3 +292,36 @@ TEST_F(TextDrawingTest, AKeptLayoutNeverOutlivesWhatItWasMadeFor)
     }
 }
 }
+
+// Emoji come from the colour emoji font that the painter falls back to (fonts-noto-color-emoji, installed by
+// the setup): cairo scales its bitmaps to the drawing's scale, so each one is a coloured picture of the
+// font's size, not the hollow box of a character without a font, nor a single-colour outline.
+TEST_F(TextDrawingTest, EmojiAreDrawnInColourAtEveryScale)
+{
+    const double fontSize = 28;
+    for (const char* emoji : { "😀", "🚰", "👍", "🏠" }) {
+        for (double scale : { 1.0, 1.5, 2.0, 3.0 }) {
+            SCOPED_TRACE(std::string(emoji) + " at " + std::to_string(scale));
+            auto label = addLabel({ 20, 20, 100, 50 }, emoji);
+            label->setFont(ui::Font::systemFont(fontSize));
+            label->setTextColor(ui::Color::black());
+            auto image = render::snapshot(*root, scale);
+            label->removeFromSuperview();
+
+            auto ink = pixels::inkBounds(image);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_GT(ink.height(), 0.7 * fontSize);
+            EXPECT_LT(ink.height(), 1.3 * fontSize);
+            EXPECT_GT(ink.width(), 0.7 * fontSize);
+            int inked = pixels::inkCount(image, ink);
+            int coloured = 0;
+            pixels::forEach(image, ink, [&](int x, int y) {
+                auto c = pixels::at(image, x, y);
+                coloured += c.alpha > 128 && std::max({ c.red, c.green, c.blue }) - std::min({ c.red, c.green, c.blue }) > 60;
+            });
+            double area = ink.width() * ink.height() * scale * scale;
+            EXPECT_GT(inked, 0.4 * area) << "filled, not a hollow box";
+            EXPECT_GT(coloured, 0.2 * inked) << "in colour, not in the text's black";
+        }
+    }
+}

@@ -172,6 +172,9 @@ const Picture screenPictures[] = {
     // Neighbourhood: filter bar, house agency, map, seller reviews.
     { "DownArrowNor", { 12, 8 } },
     { "HouseServiceHeaderImg", { 375, 150 } },
+    { "HouseServiceHouseRent", { 22, 22 } },
+    { "HouseServiceHouseSell", { 22, 22 } },
+    { "HouseServiceHouseDispatch", { 22, 22 } },
     { "MapPinImg", { 32, 32 } },
     { "ShopEvaluateEditNor", { 44, 44 } },
     { "ShopEvaluateEditPre", { 44, 44 } },

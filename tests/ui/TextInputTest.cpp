@@ -2,6 +2,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
@@ -326,6 +327,91 @@ TEST_F(TextInput, AScreenPresentedOverTheInputInFocusTakesTheKeyboardDown)
     root->presentViewController(std::make_shared<ui::ViewController>(), false);
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_FALSE(ui::Keyboard::isVisible());
+}
+
+// Where an input's foot lies in the window.
+double footInWindow(const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr).maxY(); }
+
+TEST_F(TextInput, TheInputInFocusIsScrolledAboveTheKeyboardAndTheRoomGoesWithIt)
+{
+    // A form of 667 points on a 667-point window: a scroll view from 64 to 617 (bars above and below).
+    // The keyboard of 216 points (and a 44-point bar on it where a screen shows one) begins at 451 or 407.
+    struct Case {
+        const char* name;
+        double contentHeight;
+        double fieldY; // in the content
+        double accessory;
+        double offsetBefore, offsetShown, offsetAfter; // the keyboard's coming and going
+    } cases[] = {
+        { "low in long content", 1200, 500, 0, 0, 151, 151 },
+        { "at the foot of content that just fits", 553, 510, 0, 0, 161, 0 },
+        { "under the bar on the keyboard", 553, 340, 44, 0, 35, 0 },
+        { "already above the keyboard", 553, 100, 44, 0, 0, 0 },
+        { "already in view far down", 1200, 900, 0, 600, 600, 600 },
+        { "scrolled past, above the top", 1200, 100, 0, 400, 100, 100 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scroll = ui::make<ui::ScrollView>(ui::Rect(0, 64, 375, 553));
+        scroll->setContentSize({ 375, c.contentHeight });
+        auto field = ui::make<TextField>(ui::Rect(20, c.fieldY, 200, 30));
+        scroll->addSubview(field);
+        window->addSubview(scroll);
+        scroll->setContentOffset({ 0, c.offsetBefore });
+        // A screen puts its bar on the keyboard as it comes.
+        auto bar = center().addObserver(ui::Keyboard::DidShowNotification,
+            [&c](const foundation::Notification&) { ui::Keyboard::setAccessoryHeight(c.accessory); });
+        if (c.offsetBefore > 0)
+            ASSERT_TRUE(field->becomeFirstResponder()) << "out of sight, so not to be tapped";
+        else
+            ASSERT_TRUE(ui.tap(field));
+        center().removeObserver(bar);
+
+        EXPECT_LE(footInWindow(*field), 667 - 216 - c.accessory) << "the field ends above the keyboard";
+        EXPECT_GE(field->convertRectToView(field->bounds(), nullptr).minY(), 64) << "below the scroll view's top";
+        EXPECT_DOUBLE_EQ(scroll->contentOffset().y, c.offsetShown);
+
+        field->resignFirstResponder();
+        EXPECT_DOUBLE_EQ(scroll->contentInset().bottom, 0);
+        EXPECT_DOUBLE_EQ(scroll->contentOffset().y, c.offsetAfter) << "the room made for the keyboard goes with it";
+        scroll->removeFromSuperview();
+    }
+}
+
+TEST_F(TextInput, MovingToAnotherInputOrAnInnerScrollViewKeepsEachAboveTheKeyboard)
+{
+    const double keyboardTop = 667 - 216;
+    auto outer = ui::make<ui::ScrollView>(ui::Rect(0, 0, 375, 667));
+    outer->setContentSize({ 375, 667 });
+    auto upper = ui::make<TextField>(ui::Rect(20, 200, 200, 30));
+    // A list low in the form, wholly under the keyboard, its last row's field at its foot.
+    auto inner = ui::make<ui::ScrollView>(ui::Rect(0, 480, 375, 180));
+    inner->setContentSize({ 375, 600 });
+    auto lower = ui::make<TextField>(ui::Rect(20, 560, 200, 30));
+    inner->addSubview(lower);
+    outer->addSubview(upper);
+    outer->addSubview(inner);
+    window->addSubview(outer);
+
+    ASSERT_TRUE(ui.tap(upper));
+    EXPECT_DOUBLE_EQ(outer->contentOffset().y, 0);
+    // The keyboard stays up from one input to the next; the next is brought up all the same.
+    ASSERT_TRUE(upper->becomeFirstResponder());
+    ASSERT_TRUE(lower->becomeFirstResponder());
+    EXPECT_TRUE(ui::Keyboard::isVisible());
+    EXPECT_LE(footInWindow(*lower), keyboardTop);
+    EXPECT_GE(lower->convertRectToView(lower->bounds(), nullptr).minY(), 0);
+    EXPECT_DOUBLE_EQ(inner->contentOffset().y, 600 - 180 - 2) << "the list shows it at its foot";
+    EXPECT_GT(outer->contentInset().bottom, 0) << "the form itself fits its window: the room is made below it";
+
+    ASSERT_TRUE(upper->becomeFirstResponder());
+    EXPECT_LE(footInWindow(*upper), keyboardTop);
+    EXPECT_GE(upper->convertRectToView(upper->bounds(), nullptr).minY(), 0) << "back up to the upper field";
+
+    window->endEditing(true);
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+    EXPECT_DOUBLE_EQ(outer->contentInset().bottom, 0);
+    EXPECT_DOUBLE_EQ(outer->contentOffset().y, 0);
 }
 
 class KeyboardDefaults : public ::testing::Test {

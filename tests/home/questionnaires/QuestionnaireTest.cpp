@@ -4,10 +4,12 @@
 #include "home/questionnaires/QuestionnaireExtendTableViewCell.h"
 #include "home/questionnaires/QuestionnaireSurveyViewController.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextView.h"
 #include "server/QuestionnaireService.h"
 #include "tests/home/PropertyPagesFixture.h"
+#include "tests/render/Pixels.h"
 
 #include <nlohmann/json.hpp>
 
@@ -215,6 +217,27 @@ namespace {
         EXPECT_EQ(sent->method, "POST");
         EXPECT_EQ(topScreen(), root);
         EXPECT_EQ(lastToast(), "问卷提交成功");
+    }
+
+    TEST_F(AnsweringTest, TheFreeTextBoxLiesOnItsWhiteCard)
+    {
+        auto page = showAnswering();
+        ASSERT_EQ(page->questionDetailList().size(), 3u);
+        auto cell = row(*page, 2, 0);
+        ASSERT_TRUE(cell);
+        auto box = cell->textView()->convertRectToView(cell->textView()->bounds(), nullptr);
+        auto image = render::snapshot(*window);
+        harness.snapshot("questionnaire-free-text");
+
+        // Around the box, between it and the card's edges, and under it down to the row's end: the card's
+        // white, not the page's grey.
+        const pixels::Rgba white { 255, 255, 255, 255 };
+        auto rowFrame = cell->convertRectToView(cell->bounds(), nullptr);
+        for (double y : { box.minY() + 2, box.midY(), box.maxY() - 2, rowFrame.maxY() - 1 }) {
+            for (double x : { box.minX() - 5, box.maxX() + 5 })
+                EXPECT_EQ(pixels::atPoint(image, x, y), white) << "at " << x << ", " << y;
+        }
+        EXPECT_EQ(pixels::atPoint(image, box.midX(), rowFrame.maxY() - 1), white);
     }
 
     TEST_F(AnsweringTest, SingleChoiceMovesAndKeepsItsMarkMultipleChoiceToggles)

@@ -4,12 +4,14 @@
 #include "neighbourhood/flea/FleaMarketPublishViewController.h"
 #include "neighbourhood/flea/FleaMarketText.h"
 #include "platform/media/ImagePickerController.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "tests/app/PhotoFixtures.h"
 #include "tests/neighbourhood/FleaMarketFixture.h"
+#include "tests/render/Pixels.h"
 
 #include <atomic>
 #include <filesystem>
@@ -185,6 +187,43 @@ TEST_F(FleaMarketPublish, ThreePhotosAreSentRegisteredAndTiedToTheItem)
     EXPECT_EQ(items.back().title, "九成新自行车");
     EXPECT_EQ(items.back().state, "0") << "pending review";
     EXPECT_EQ(items.back().classifyName, "童车");
+}
+
+TEST_F(FleaMarketPublish, AfterPublishingALongDescriptionThePlaceholderShowsAgain)
+{
+    auto form = openForm();
+    fill(*form);
+    // Typed line after line, the description scrolls within its box to follow the caret.
+    form->wareDesc()->setText("");
+    ASSERT_TRUE(harness.tap(form->wareDesc()));
+    for (int line = 1; line <= 10; ++line) {
+        ASSERT_TRUE(harness.type("车况良好，第" + std::to_string(line) + "条说明"));
+        ASSERT_TRUE(harness.pressReturn());
+    }
+    ASSERT_GT(form->wareDesc()->contentOffset().y, 60);
+    publish(*form);
+    ASSERT_EQ(topClass(), "FleaMarketListViewController");
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    navigation->popViewController(false);
+    settle();
+
+    ASSERT_EQ(topClass(), "FleaMarketPublishViewController");
+    EXPECT_EQ(form->wareDesc()->text(), Form::DescPlaceholder);
+    auto box = form->wareDesc()->convertRectToView(form->wareDesc()->bounds(), nullptr);
+    auto image = render::snapshot(*window);
+    harness.snapshot("flea-publish-emptied");
+    // The placeholder's grey glyphs, whole, in the first line of the box.
+    double top = box.maxY(), bottom = box.minY();
+    pixels::forEach(image, box, [&](int x, int y) {
+        auto c = pixels::at(image, x, y);
+        if (c.red < 235 && std::abs(c.red - c.blue) < 10) {
+            top = std::min(top, y / image.scale());
+            bottom = std::max(bottom, (y + 1) / image.scale());
+        }
+    });
+    EXPECT_GT(top, box.minY() + 1) << "\"物品详情补充\" shows whole in the box, not cut at its top";
+    EXPECT_LT(top, box.minY() + 20);
+    EXPECT_GT(bottom - top, 10);
 }
 
 TEST_F(FleaMarketPublish, WithoutPhotosBothIdsAreEmptyAndAChosenCityIsSent)

@@ -1,3 +1,4 @@
+#include "app/PersonalCenterMeCell.h"
 #include "app/Screens.h"
 #include "neighbourhood/CommonFilterDataView.h"
 #include "neighbourhood/CommonFilterDropDown.h"
@@ -12,10 +13,13 @@
 #include "neighbourhood/houses/rentsale/HousesServicesHouseDescCollectionViewCell.h"
 #include "neighbourhood/houses/rentsale/HousesServicesHouseDescViewController.h"
 #include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "tests/neighbourhood/BusinessPageFixture.h"
+#include "tests/render/Pixels.h"
 
 namespace {
 
@@ -347,6 +351,31 @@ TEST_F(HousePages, MakersOpenTheHousePagesNothingElseOpens)
     auto info = Screens::make(screens.buildingInfo, "buildingInfo", std::string("P01"));
     ASSERT_TRUE(info);
     EXPECT_EQ(std::static_pointer_cast<BuildingsServicesBuildingInfoViewController>(info)->projectId(), "P01");
+}
+
+
+TEST_F(HousePages, TheMenuRowsShowTheirPictures)
+{
+    registerNeighbourhoodScreens();
+    auto menu = Screens::make(Screens::shared().houseAgency, "houseAgency");
+    ASSERT_TRUE(menu);
+    show(menu);
+    auto agency = std::static_pointer_cast<HousesServicesHouseAgencyViewController>(menu);
+    window->layoutIfNeeded();
+    auto image = render::snapshot(*window);
+    harness.snapshot("house-menu");
+    for (int row = 0; row < 3; ++row) {
+        auto cell = std::dynamic_pointer_cast<PersonalCenterMeCell>(agency->table()->cellForRowAtIndexPath({ 0, row }));
+        ASSERT_TRUE(cell);
+        SCOPED_TRACE(cell->label()->text());
+        auto icon = cell->icon()->convertRectToView(cell->icon()->bounds(), nullptr);
+        // The orange line drawing of the personal centre's menu, where the gap was.
+        int orange = 0;
+        pixels::forEach(image, icon, [&](int x, int y) {
+            orange += pixels::near(pixels::at(image, x, y), { 245, 164, 37, 255 }, 30);
+        });
+        EXPECT_GT(orange, 60);
+    }
 }
 
 }
