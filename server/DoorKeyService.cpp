@@ -1,5 +1,6 @@
 #include "server/DoorKeyService.h"
 
+#include "server/AddressBookService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
@@ -111,6 +112,12 @@ void DoorKeyService::install(StandInServer& server)
     server.handle(kSaveLogPath, [this](const RecordedRequest& request) { return saveLog(request); });
 }
 
+void DoorKeyService::setHouses(const AddressBookService& houses)
+{
+    std::lock_guard lock(m_mutex);
+    m_houses = &houses;
+}
+
 void DoorKeyService::addResident(const std::string& ownerId)
 {
     std::lock_guard lock(m_mutex);
@@ -198,18 +205,40 @@ std::string DoorKeyService::encodeKey(const std::string& text, const std::string
 
 Reply DoorKeyService::openDoor(const RecordedRequest& request)
 {
+    auto ownerId = request.param("ownerId").value_or("");
+    const AddressBookService* houses { nullptr };
+    {
+        std::lock_guard lock(m_mutex);
+        houses = m_houses;
+    }
+    // The estates of the owner's authenticated houses, asked before taking the lock.
+    std::optional<std::set<std::string>> estates;
+    if (houses) {
+        estates.emplace();
+        for (auto& house : houses->houses(ownerId)) {
+            if (house.authen == "1")
+                estates->insert(house.projectName);
+        }
+    }
+
     std::lock_guard lock(m_mutex);
     ++m_doorRequests;
     if (m_scripted)
         return jsonReply(*m_scripted);
-    auto ownerId = request.param("ownerId").value_or("");
     auto resident = m_residents.find(ownerId);
-    if (ownerId.empty() || resident == m_residents.end())
+    if (ownerId.empty() || resident == m_residents.end() || (estates && estates->empty()))
         return jsonReply(codeReply("IODB0002"));
+    std::vector<Grant> grants;
+    for (auto& grant : resident->second.grants) {
+        if (!estates || estates->contains(grant.projectName))
+            grants.push_back(grant);
+    }
+    if (estates && grants.empty())
+        return jsonReply(codeReply("IOD0020"));
 
     auto now = m_now();
     nlohmann::json projects = nlohmann::json::array();
-    for (auto& grant : resident->second.grants) {
+    for (auto& grant : grants) {
         auto until = std::chrono::duration_cast<std::chrono::milliseconds>((now + grant.validFor).time_since_epoch());
         auto record = nlohmann::json {
             { "FID", grant.fid }, { "bluetoochName", grant.bluetoothName }, { "effecDate", until.count() }, { "SN", "1" }

@@ -17,14 +17,17 @@ namespace operatorstub {
 
 struct RecordedRequest;
 struct Reply;
+class AddressBookService;
 
 // The door-key service: the resident's door right and door keys, and the open log.
 //
 // "opendoormidface/owner/opendoor.do" takes "ownerId", "version" and "rst" and answers JSON: "code"
 // "IOD00000" with a body of "authStatus" and "projects" (each with "projectName" and "keys", each key
 // {"key": key string}). The key strings are made when the request comes, so every expiry stays relative to
-// that moment. An empty or unknown owner is refused with "IODB0002". A scripted code replaces the answer
-// for every owner until it is cleared.
+// that moment. An empty or unknown owner is refused with "IODB0002". With the residents' houses known
+// (setHouses), door keys go only to residents with an authenticated house (authen "1"), and only the keys of
+// those houses' estates: an owner without one is refused with "IODB0002", one whose estates have no doors of
+// the service with "IOD0020". A scripted code replaces the answer for every owner until it is cleared.
 //
 // "opendoormidface/owner/savelog.do?version=1.0&md5=<digest>&rst=<device text>" takes the Base64 text of
 // "\r\n" and a JSON record as its body. It keeps the decoded record only when the "api-key" header is the
@@ -54,6 +57,9 @@ public:
     explicit DoorKeyService(const std::filesystem::path& dataDir);
 
     void install(StandInServer& server) override;
+
+    // Where the residents' houses are kept; without it every known resident gets their grants.
+    void setHouses(const AddressBookService& houses);
 
     // The demo grants: a year at BRK-Gate-North F0010001, five days at F0010002, expired at BRK-Gate-East.
     static std::vector<Grant> demoGrants();
@@ -97,6 +103,7 @@ private:
     size_t m_refused { 0 };
     size_t m_doorRequests { 0 };
     uint64_t m_padSeed { 0 };
+    const AddressBookService* m_houses { nullptr };
 };
 
 }

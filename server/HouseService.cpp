@@ -2,6 +2,7 @@
 
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/SuggestionService.h"
 
 #include <algorithm>
 #include <charconv>
@@ -137,19 +138,6 @@ Reply stringReply(const std::string& value)
     return reply;
 }
 
-// A listing as a list row: the list fields, its first picture path (below the base) followed by ",".
-std::string listRow(const HouseService::Item& house, const std::string& pictureBase = {})
-{
-    HouseService::Item row;
-    for (auto& key : kListFields) {
-        if (house.contains(key))
-            row[key] = house.at(key);
-    }
-    auto pictures = split(value(house, "pictures"), ',');
-    row["picPath"] = pictures.empty() ? std::string() : pictureBase + split(pictures.front(), '|').front() + ",";
-    return element("house", row);
-}
-
 // What a published listing keeps of the form's keys, under the names the detail answers with.
 const std::vector<std::pair<std::string, std::string>> kPublishedFields { { "title", "title" }, { "price", "price" },
     { "priceType", "priceType" }, { "houseSize", "houseSize" }, { "totalFloors", "totalFloors" }, { "floor", "floor" },
@@ -164,6 +152,36 @@ const std::vector<std::pair<std::string, std::string>> kPublishedFields { { "tit
 }
 
 HouseService::HouseService(const std::filesystem::path& dataDir) { seed(dataDir); }
+
+void HouseService::setRegisteredPhotos(const SuggestionService& photos)
+{
+    std::lock_guard lock(m_mutex);
+    m_photos = &photos;
+}
+
+std::vector<std::string> HouseService::pictures(const Item& house) const
+{
+    auto entries = split(value(house, "pictures"), ',');
+    auto orderId = value(house, "orderId");
+    if (m_photos && !orderId.empty()) {
+        for (auto& fileId : m_photos->filesOf(orderId))
+            entries.push_back(fileId + ".jpg|");
+    }
+    return entries;
+}
+
+// A listing as a list row: the list fields, its first picture path (below the base) followed by ",".
+std::string HouseService::listRow(const Item& house, const std::string& pictureBase) const
+{
+    Item row;
+    for (auto& key : kListFields) {
+        if (house.contains(key))
+            row[key] = house.at(key);
+    }
+    auto entries = pictures(house);
+    row["picPath"] = entries.empty() ? std::string() : pictureBase + split(entries.front(), '|').front() + ",";
+    return element("house", row);
+}
 
 void HouseService::seed(const std::filesystem::path& dataDir)
 {
@@ -383,10 +401,10 @@ Reply HouseService::houseDetail(const RecordedRequest& request) const
             continue;
         Item detail = house;
         detail.erase("pictures");
-        std::string pictures;
-        for (auto& entry : split(value(house, "pictures"), ','))
-            pictures += fileBase(request) + entry + ",";
-        detail["picPath"] = pictures;
+        std::string picPath;
+        for (auto& entry : pictures(house))
+            picPath += fileBase(request) + entry + ",";
+        detail["picPath"] = picPath;
         return xmlReply("list", element("house", detail));
     }
     return xmlReply("list", "");

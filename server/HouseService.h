@@ -14,6 +14,7 @@ namespace operatorstub {
 
 struct RecordedRequest;
 struct Reply;
+class SuggestionService;
 
 // Houses for rent and sale ("rest/houseInfo") and the new-building showcase ("rest/projectInfo").
 //
@@ -26,6 +27,9 @@ struct Reply;
 // listing "recordId" as one "house" element (none for an unknown id), its "picPath" the complete picture
 // addresses, each followed by "|" and its caption, joined and ended by ",". Listings in state "0" wait for
 // review: "houseList" leaves them out.
+//
+// A listing's pictures are its seeded ones followed by the photos registered ("uploadCrmFiles") under its
+// "orderId", each served by the file server as "<fileId>.jpg", in every reply that shows pictures.
 //
 // Residents publish listings: "uploadHouseInfo" (POST) keeps a listing sent without "recordId" as a new one of
 // the sender ("userId", which "releaseUserId" must match when given) in state "0", and answers "1"; with a
@@ -52,6 +56,10 @@ public:
 
     void install(StandInServer& server) override;
 
+    // Where the photos registered under a listing's "orderId" are kept; without it a listing shows only its
+    // seeded pictures.
+    void setRegisteredPhotos(const SuggestionService& photos);
+
     // Replace the store; for tests.
     void setHouses(std::vector<Item> houses);
     void setProjects(std::vector<Item> projects);
@@ -74,6 +82,9 @@ private:
     void seed(const std::filesystem::path& dataDir);
     std::string optionName(const std::string& group, const std::string& detailId) const;
     std::string projectField(const std::string& projectId, const std::string& key) const;
+    // The listing's picture entries ("path|caption"), the registered photos after the seeded ones.
+    std::vector<std::string> pictures(const Item& house) const;
+    std::string listRow(const Item& house, const std::string& pictureBase = {}) const;
 
     mutable std::mutex m_mutex;
     // Element name and fields, in document order.
@@ -82,6 +93,7 @@ private:
     std::vector<Item> m_houses;
     std::vector<Item> m_projects;
     int m_published { 0 };
+    const SuggestionService* m_photos { nullptr };
 };
 
 }

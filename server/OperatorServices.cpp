@@ -50,11 +50,14 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<AddressBookService>(dataDir));
     m_modules.push_back(std::make_unique<HouseRegisterService>(dataDir, module<AddressBookService>()));
     m_modules.push_back(std::make_unique<OwnerFilesService>(dataDir));
+    module<SignInService>().setProfiles(module<OwnerProfileService>(), module<OwnerFilesService>());
     m_modules.push_back(std::make_unique<DoorKeyService>(dataDir));
+    module<DoorKeyService>().setHouses(module<AddressBookService>());
     m_modules.push_back(std::make_unique<VisitorService>(dataDir, module<DoorKeyService>()));
     m_modules.push_back(std::make_unique<HomeService>(dataDir));
     m_modules.push_back(std::make_unique<BusinessService>(dataDir, module<HomeService>()));
     m_modules.push_back(std::make_unique<HouseService>(dataDir));
+    module<HouseService>().setRegisteredPhotos(module<SuggestionService>());
     m_modules.push_back(std::make_unique<MarketingService>(dataDir));
     m_modules.push_back(std::make_unique<WeChatPayService>(dataDir));
     m_modules.push_back(std::make_unique<HomeServicesService>(dataDir));

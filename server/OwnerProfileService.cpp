@@ -118,6 +118,9 @@ Reply OwnerProfileService::editOwnerInfo(const RecordedRequest& request)
     if (auto province = request.param("provinceId")) {
         stored.priviceId = *province;
         stored.cityId = request.param("cityId").value_or("");
+        stored.area = regionName(stored.priviceId);
+        if (!stored.cityId.empty())
+            stored.area += " " + regionName(stored.cityId);
     }
     return xmlReply("<string>1</string>\n");
 }

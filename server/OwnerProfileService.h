@@ -13,9 +13,10 @@ namespace operatorstub {
 struct RecordedRequest;
 struct Reply;
 
-// A resident's profile as the module stores it: priviceId and cityId are the region's ids.
+// A resident's profile as the module stores it: priviceId and cityId are the region's ids; area is the
+// region's names as the resident last chose them ("<province> <city>"), empty until an edit gives a region.
 struct OwnerProfile {
-    std::string ownerName, sex, ownerPhone, customPropert, priviceId, cityId;
+    std::string ownerName, sex, ownerPhone, customPropert, priviceId, cityId, area;
 };
 
 // The residents' profiles: "getOwnerList" of "rest/projectSettingInfo" answers one "ownerInfo" item for a

@@ -1,5 +1,7 @@
 #include "server/SignInService.h"
 
+#include "server/OwnerFilesService.h"
+#include "server/OwnerProfileService.h"
 #include "server/SeedXml.h"
 #include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
@@ -57,6 +59,41 @@ SignInService::SignInService(const std::filesystem::path& dataDir)
     }
 }
 
+void SignInService::setProfiles(const OwnerProfileService& profiles, const OwnerFilesService& pictures)
+{
+    std::lock_guard lock(m_mutex);
+    m_profiles = &profiles;
+    m_pictures = &pictures;
+}
+
+SignInService::Record SignInService::current(Record record) const
+{
+    const OwnerProfileService* profiles { nullptr };
+    const OwnerFilesService* pictures { nullptr };
+    {
+        std::lock_guard lock(m_mutex);
+        profiles = m_profiles;
+        pictures = m_pictures;
+    }
+    auto userId = record.find("userId");
+    if (userId == record.end() || userId->second.empty())
+        return record;
+    if (auto profile = profiles ? profiles->profile(userId->second) : std::nullopt) {
+        record["userName"] = profile->ownerName;
+        record["sex"] = profile->sex;
+        record["ownerPhone"] = profile->ownerPhone;
+        record["propertyName"] = profile->customPropert;
+        if (!profile->area.empty())
+            record["area"] = profile->area;
+    }
+    if (pictures) {
+        auto files = pictures->filesOf(userId->second);
+        if (!files.empty())
+            record["filePath"] = files.back().filePath;
+    }
+    return record;
+}
+
 void SignInService::install(StandInServer& server)
 {
     server.handle(kPath, [this](const RecordedRequest& request) { return registerOwnerByOpenid(request); });
@@ -94,26 +131,38 @@ Reply SignInService::registerOwnerByOpenid(const RecordedRequest& request)
 {
     auto openid = request.param("openid").value_or("");
     auto type = request.param("type").value_or("");
-    std::lock_guard lock(m_mutex);
-    if (openid.empty() || (type != "1" && type != "2"))
-        return recordReply(std::nullopt);
-    if (type == "1")
-        return recordReply(
-            m_records.empty() ? std::nullopt : std::optional<Record>(withResult(m_records.front(), "0")));
-    if (auto* known = find(openid))
-        return recordReply(withResult(*known, "0"));
-    return recordReply(SmsGatewayService::isMobile(openid) ? std::optional<Record>(registerResident(openid)) : std::nullopt);
+    std::optional<Record> answer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (openid.empty() || (type != "1" && type != "2"))
+            return recordReply(std::nullopt);
+        if (type == "1") {
+            if (m_records.empty())
+                return recordReply(std::nullopt);
+            answer = withResult(m_records.front(), "0");
+        } else if (auto* known = find(openid)) {
+            answer = withResult(*known, "0");
+        } else {
+            return recordReply(
+                SmsGatewayService::isMobile(openid) ? std::optional<Record>(registerResident(openid)) : std::nullopt);
+        }
+    }
+    return recordReply(current(std::move(*answer)));
 }
 
 Reply SignInService::login(const RecordedRequest& request) const
 {
     auto account = request.param("userAccount").value_or("");
     auto password = request.param("passWord").value_or("");
-    std::lock_guard lock(m_mutex);
-    auto* known = find(account);
+    std::optional<Record> known;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto* found = find(account))
+            known = *found;
+    }
     if (!known || password.empty())
         return recordReply(Record { { "result", "0" } });
-    return recordReply(withResult(*known, "1"));
+    return recordReply(current(withResult(std::move(*known), "1")));
 }
 
 SignInService::Record SignInService::registerResident(const std::string& mobile)

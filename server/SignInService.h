@@ -13,6 +13,8 @@ namespace operatorstub {
 
 struct RecordedRequest;
 struct Reply;
+class OwnerFilesService;
+class OwnerProfileService;
 
 // The sign-in by phone or WeChat, "registerOwnerByOpenid" of "rest/crmServiceInfo": it answers one "list"
 // element with the sign-in record of the resident who signs in, "result" "0".
@@ -29,6 +31,10 @@ struct Reply;
 // resident has, or an empty password, answers one element with "result" "0" alone. The stand-in keeps no
 // passwords: any other password is taken.
 //
+// A resident's record answers their current profile: the name, sex, contact phone, property and region of
+// their last edit ("editOwnerInfo") and the picture they registered last ("uploadOwnerFiles") in place of
+// the seeded ones.
+//
 // The records are the "list" elements of the demo reply kvtapp/rest/crmServiceInfo/registerOwnerByOpenid.xml,
 // one per resident, with the demo resident first; a resident registered by phone signs in by account too.
 class SignInService : public ServiceModule {
@@ -42,6 +48,9 @@ public:
 
     void install(StandInServer& server) override;
 
+    // Where the residents' edited profiles and pictures are kept; without them the records answer as seeded.
+    void setProfiles(const OwnerProfileService& profiles, const OwnerFilesService& pictures);
+
     // The resident whose account is the mobile number, if any.
     std::optional<Record> resident(const std::string& mobile) const;
     // Whether a resident, seeded or registered since, has this user id.
@@ -54,10 +63,14 @@ private:
     // Under the lock.
     const Record* find(const std::string& mobile) const;
     Record registerResident(const std::string& mobile);
+    // The record with the resident's current profile; not under the lock.
+    Record current(Record record) const;
 
     mutable std::mutex m_mutex;
     std::vector<Record> m_records;
     long m_lastUserId { 0 };
+    const OwnerProfileService* m_profiles { nullptr };
+    const OwnerFilesService* m_pictures { nullptr };
 };
 
 }

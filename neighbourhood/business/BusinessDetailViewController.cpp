@@ -192,6 +192,15 @@ void BusinessDetailViewController::displayBusinessDetailInfo()
     m_tableView->reloadData();
 }
 
+void BusinessDetailViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_reloadOnReturn) {
+        m_reloadOnReturn = false;
+        getBusinessDetailFromService();
+    }
+}
+
 void BusinessDetailViewController::getBusinessDetailFromService()
 {
     auto sellerId = m_businessModel.businessId.value_or("");
@@ -240,8 +249,10 @@ void BusinessDetailViewController::clickUserEvaluate()
         return;
     auto list = std::make_shared<BusinessUserEvaluateViewController>();
     list->setSellerId(*m_businessModel.businessId);
-    if (auto* navigation = navigationController())
+    if (auto* navigation = navigationController()) {
+        m_reloadOnReturn = true;
         navigation->pushViewController(list, true);
+    }
 }
 
 void BusinessDetailViewController::clickImageDetail()

@@ -17,13 +17,15 @@ class Label;
 
 // One nearby business ("商家详情"): picture, name, verified badge, stars, spend per person, tags, and rows for
 // the address (the map page), the phone, the evaluations and the picture-and-text page. It shows the
-// opener's record at once and the server's record when it arrives.
+// opener's record at once and the server's record when it arrives, and asks for it again on coming back from
+// the evaluations, where the resident may have added one, so that their number is the current one.
 class BusinessDetailViewController : public BaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     std::string className() const override { return "BusinessDetailViewController"; }
 
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
+    void viewWillAppear(bool animated) override;
 
     const SurroundBusinessModel& businessModel() const { return m_businessModel; }
     void setBusinessModel(const SurroundBusinessModel& model) { m_businessModel = model; }
@@ -64,6 +66,8 @@ private:
     std::shared_ptr<ui::Button> footerRow(double y, const std::shared_ptr<ui::Label>& label, void (BusinessDetailViewController::*action)());
 
     SurroundBusinessModel m_businessModel;
+    // The evaluations were opened: the record is asked for again when the page shows once more.
+    bool m_reloadOnReturn { false };
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<ui::View> m_headerView;
     std::shared_ptr<ui::View> m_footerView;

@@ -122,6 +122,13 @@ TEST_F(BusinessJourney, FromTheHomePageToARatedBusiness)
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->userName()->text(), "李*");
     harness.snapshot("journey-business-reviews");
+
+    // Back on the business, the number of evaluations counts the new one.
+    homeStack()->popViewController(false);
+    settle();
+    EXPECT_EQ(top<BusinessDetailViewController>(), detail);
+    EXPECT_EQ(detail->userAssess()->text(), "用户评价(13条)");
+    harness.snapshot("journey-business-detail-after-review");
 }
 
 TEST_F(BusinessJourney, ABusinessWithoutLatitudeSaysSo)

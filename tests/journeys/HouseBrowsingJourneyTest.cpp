@@ -9,6 +9,8 @@
 #include "platform/ui/TextField.h"
 #include "tests/journeys/SignedInJourney.h"
 
+#include <tuple>
+
 namespace {
 
 using namespace journeytest;
@@ -98,6 +100,17 @@ TEST_F(HouseBrowsingJourney, RentListFiltersEstateAndDetail)
     EXPECT_TRUE(harness.findByText("76㎡"));
     EXPECT_EQ(detail->pictureAddresses().size(), 1u);
     harness.snapshot("journey-house-detail");
+
+    // The badge names the listing's kind from its code.
+    for (auto [recordId, badge, price] : { std::tuple { "H001", "租房", "￥1800元/月" },
+             std::tuple { "H002", "短租", "￥150元/天" }, std::tuple { "H004", "出售", "￥260元" } }) {
+        auto page = std::make_shared<HousesServicesHouseDescViewController>();
+        page->setRecordId(recordId);
+        homeStack()->pushViewController(page, false);
+        settle();
+        EXPECT_EQ(page->state()->text(), badge) << recordId;
+        EXPECT_EQ(page->price()->text(), price) << recordId;
+    }
 }
 
 TEST_F(HouseBrowsingJourney, NewBuildingsWithFiltersAndDetail)

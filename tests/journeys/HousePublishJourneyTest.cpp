@@ -1,10 +1,11 @@
 #include "app/Screens.h"
-#include "neighbourhood/houses/viewingtimes/HouseLookTimeDateViewController.h"
 #include "neighbourhood/houses/publish/HousesDescriptionViewController.h"
-#include "neighbourhood/houses/viewingtimes/HousesLookTimeViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
-#include "neighbourhood/houses/rentsale/HousesServicesHouseAgencyViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesSentInfoViewController.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseAgencyViewController.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseDescViewController.h"
+#include "neighbourhood/houses/viewingtimes/HouseLookTimeDateViewController.h"
+#include "neighbourhood/houses/viewingtimes/HousesLookTimeViewController.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -165,6 +166,16 @@ TEST_F(HousePublishJourney, PublishASaleEditItAndDeleteIt)
     settle();
     lookTime->clickStartTimeSel();
     ASSERT_TRUE(pressSheetButton(" 9:00"));
+    // A time that ends before, or as, it starts is refused and the page stays.
+    for (auto* end : { " 8:00", " 9:00" }) {
+        lookTime->clickEndTimeSel();
+        ASSERT_TRUE(pressSheetButton(end));
+        lookTime->clickOk();
+        settle();
+        EXPECT_EQ(toastText(), "结束时间须晚于开始时间") << end;
+        EXPECT_EQ(top<HousesLookTimeViewController>(), lookTime) << end;
+        EXPECT_EQ(form->sec2Data()[2], "") << end;
+    }
     lookTime->clickEndTimeSel();
     ASSERT_TRUE(pressSheetButton("18:00"));
     harness.snapshot("journey-house-look-time");
@@ -208,7 +219,23 @@ TEST_F(HousePublishJourney, PublishASaleEditItAndDeleteIt)
     settle();
     ASSERT_EQ(list->curListArray().size(), 1u);
     EXPECT_EQ(list->curListArray()[0].state, "0");
+    // The listing shows the photos registered for it: its row the first, its detail and its form all three.
+    auto photos = services.module<operatorstub::SuggestionService>().filesOf(uuid);
+    ASSERT_EQ(photos.size(), 3u);
+    auto files = server.baseURL() + "files/";
+    EXPECT_EQ(list->curListArray()[0].picPath, files + photos[0] + ".jpg");
     harness.snapshot("journey-house-my-sales");
+    auto detail = std::make_shared<HousesServicesHouseDescViewController>();
+    detail->setRecordId(list->curListArray()[0].recordId.value_or(""));
+    homeStack()->pushViewController(detail, false);
+    settle();
+    EXPECT_EQ(detail->pictureAddresses(),
+        (std::vector<std::string> {
+            files + photos[0] + ".jpg", files + photos[1] + ".jpg", files + photos[2] + ".jpg" }));
+    EXPECT_EQ(detail->state()->text(), "出售");
+    harness.snapshot("journey-house-published-detail");
+    homeStack()->popViewController(false);
+    settle();
 
     // Edit: the form is filled; a new price keeps the kind and the texts.
     list->selectRow(0);
@@ -221,6 +248,8 @@ TEST_F(HousePublishJourney, PublishASaleEditItAndDeleteIt)
     EXPECT_EQ(edit->rowData(0, 10), (std::vector<std::string> { "产权", "0", "请选择产权", "商品房" }));
     EXPECT_EQ(edit->descDetail()[2], "南北通透");
     EXPECT_EQ(edit->uuidStr(), uuid);
+    EXPECT_EQ(edit->picCount(), 3) << "the listing's photos fill the slots";
+    harness.snapshot("journey-house-edit-photos");
     typeInto(*edit, 0, 1, "0");
     edit->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
     settle();

@@ -78,7 +78,8 @@ protected:
 
     void signIn()
     {
-        auto tabs = signInByPhone();
+        // Visitor passes open doors: only a resident with an authenticated house gets them.
+        auto tabs = signInWithSmsCode("13800138000");
         ASSERT_TRUE(tabs);
         homeStack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
         ASSERT_TRUE(homeStack);

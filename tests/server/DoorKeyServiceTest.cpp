@@ -1,4 +1,6 @@
 #include "server/DoorKeyService.h"
+#include "server/AddressBookService.h"
+#include "server/OperatorServices.h"
 #include "tests/server/OperatorTest.h"
 
 #include <nlohmann/json.hpp>
@@ -153,4 +155,72 @@ TEST_F(DoorKeyServiceTest, KeepsOnlyLogsWithTheRightKeyDigestAndRecord)
     EXPECT_EQ(logs[0].record.at("resultReason"), "开门失败");
     EXPECT_EQ(logs[0].rst, "Phone#@#");
     EXPECT_EQ(service->refusedLogs(), 5u);
+}
+
+// Door keys follow the houses: only an authenticated house opens doors, and only those of its estate.
+TEST_F(DoorKeyServiceTest, KeysGoToResidentsWithAnAuthenticatedHouseOfTheEstate)
+{
+    writeFile(dataDir / "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid.xml",
+        "<root><list><userId>1001</userId></list><list><userId>1100</userId></list></root>");
+    service->setGrants("1100", DoorKeyService::demoGrants());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> houses; // estate and authen of each house of 1001
+        const char* ownerId;
+        const char* code;
+        size_t keys;
+    };
+    const Case cases[] {
+        { "authenticated", { { "阳光花园", "1" } }, "1001", "IOD00000", 3 },
+        { "one of several", { { "阳光花园", "2" }, { "阳光花园", "1" } }, "1001", "IOD00000", 3 },
+        { "pending", { { "阳光花园", "2" } }, "1001", "IODB0002", 0 },
+        { "refused", { { "阳光花园", "3" } }, "1001", "IODB0002", 0 },
+        { "no house", {}, "1001", "IODB0002", 0 },
+        { "another resident's house", { { "阳光花园", "1" } }, "1100", "IODB0002", 0 },
+        { "an estate without doors", { { "西湖印象", "1" } }, "1001", "IOD0020", 0 },
+    };
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::string list = "<list>";
+        int n { 0 };
+        for (auto [estate, authen] : each.houses) {
+            auto id = std::to_string(++n);
+            list += "<buildingLocation><relateId>r" + id + "</relateId><projectName>" + estate
+                + "</projectName><buildingId>b" + id + "</buildingId><authen>" + authen
+                + "</authen></buildingLocation>";
+        }
+        writeFile(dataDir / "kvtapp/rest/crmServiceInfo/getBuildLocation.xml", list + "</list>");
+        operatorstub::AddressBookService book(dataDir);
+        service->setHouses(book);
+        auto reply = askDoor(each.ownerId);
+        EXPECT_EQ(reply["code"], each.code);
+        size_t keys { 0 };
+        if (reply["code"] == "IOD00000") {
+            for (auto& project : reply["body"]["projects"]) {
+                EXPECT_EQ(project["projectName"], "阳光花园");
+                keys += project["keys"].size();
+            }
+        }
+        EXPECT_EQ(keys, each.keys);
+    }
+}
+
+// The demo as it runs: the demo resident's authenticated house opens the doors, the test account has none.
+TEST(DemoDoorKeys, OnlyTheHousedResidentGetsKeys)
+{
+    testsupport::TestHome home;
+    operatorstub::StandInServer server;
+    operatorstub::OperatorServices services(std::filesystem::path(__FILE__).parent_path() / "../../server/demo");
+    services.install(server);
+    server.setUploadDirectory(home.path() / "uploads");
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    for (auto [ownerId, code] : { std::pair { "1001", "IOD00000" }, std::pair { "1100", "IODB0002" } }) {
+        auto reply = client.Post("/opendoormidface/owner/opendoor.do?",
+            "ownerId=" + std::string(ownerId) + "&version=1.0&rst=Phone%2523%2540%2523",
+            "application/x-www-form-urlencoded");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(nlohmann::json::parse(reply->body)["code"], code) << ownerId;
+    }
+    server.stop();
 }

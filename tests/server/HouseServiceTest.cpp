@@ -1,8 +1,11 @@
 #include "server/HouseService.h"
+#include "app/RequestRoad.h"
+#include "server/OperatorServices.h"
 #include "tests/server/OperatorTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -176,6 +179,74 @@ TEST_F(HouseServiceTest, OnlyTheResidentChangesOrDeletesTheirWaitingListing)
         EXPECT_TRUE(answered(post("deleteRecord", form), reply)) << form;
     }
     EXPECT_FALSE(houses->house("HR1"));
+}
+
+}
+
+namespace {
+
+// Every module of the operator over the demo data, as the demo runs them.
+class HousePhotosTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        services = std::make_unique<operatorstub::OperatorServices>(
+            std::filesystem::path(__FILE__).parent_path() / "../../server/demo");
+        services->install(server);
+        OperatorTest::SetUp();
+        base = "http://127.0.0.1:" + std::to_string(server.port()) + "/files/";
+    }
+
+    void uploadAndRegister(const std::string& fileId, const std::string& orderId)
+    {
+        auto upload = client->Post("/filemanager/FileUploadAndDownloadServlet",
+            httplib::Headers { { "fileid", fileId } }, "\xFF\xD8 photo \xFF\xD9", "text/html");
+        ASSERT_TRUE(upload && upload->status == 200);
+        auto registered = client->Post("/kvtapp/rest/crmServiceInfo/uploadCrmFiles",
+            httplib::Params { { "fileId", fileId }, { "orderId", orderId } });
+        ASSERT_TRUE(registered && registered->body.find("<string>1</string>") != std::string::npos);
+    }
+
+    RecordList records(const std::string& pathAndQuery)
+    {
+        auto reply = client->Get("/kvtapp/rest/houseInfo/" + pathAndQuery);
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? RequestRoad::getArrayFromXML(reply->body, "house") : RecordList {};
+    }
+
+    std::unique_ptr<operatorstub::OperatorServices> services;
+    std::string base;
+};
+
+TEST_F(HousePhotosTest, AListingShowsThePhotosRegisteredUnderItsOrderId)
+{
+    // The form registers its photos under its own id before the listing is sent, and may add one afterwards.
+    uploadAndRegister("f-one", "u-1");
+    uploadAndRegister("other", "u-2");
+    auto sent = client->Post("/kvtapp/rest/houseInfo/uploadHouseInfo", kSale + "&recordId=&userId=1001",
+        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(sent && sent->body.find("<string>1</string>") != std::string::npos);
+    uploadAndRegister("f-two", "u-1");
+
+    auto own = records("releasedHouseList?userId=1001&recordType=2&pageSize=10&pageNum=1");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]["picPath"], base + "f-one.jpg,") << "the row shows the first photo";
+    auto detail = records("houseDetail?recordId=" + own[0]["recordId"]);
+    ASSERT_EQ(detail.size(), 1u);
+    EXPECT_EQ(detail[0]["picPath"], base + "f-one.jpg|," + base + "f-two.jpg|,") << "every photo of its own id";
+    EXPECT_EQ(detail[0]["orderId"], "u-1");
+    auto picture = client->Get("/files/f-two.jpg");
+    EXPECT_TRUE(picture && picture->status == 200) << "the address serves the photo";
+
+    // A seeded listing keeps its own pictures; a listing without registered photos has none.
+    EXPECT_EQ(records("houseDetail?recordId=H004")[0]["picPath"], base + "houses/h1-2.jpg|卧室,");
+    ASSERT_TRUE(client->Post("/kvtapp/rest/houseInfo/uploadHouseInfo",
+        "releaseUserId=1001&recordType=0&title=T&price=100&orderId=u-3&recordId=&userId=1001",
+        "application/x-www-form-urlencoded"));
+    auto rent = records("releasedHouseList?userId=1001&recordType=0&pageSize=10&pageNum=1");
+    auto bare = std::find_if(rent.begin(), rent.end(), [](auto& row) { return row["title"] == "T"; });
+    ASSERT_NE(bare, rent.end());
+    EXPECT_EQ((*bare)["picPath"], "");
 }
 
 }

@@ -190,3 +190,60 @@ TEST_F(SignInServiceTest, TheGatewayKeepsOnlyTheNewestMessages)
 }
 
 }
+
+namespace {
+
+// The two residents with their profiles and the region list the profile edit names.
+class SignInProfileTest : public SignInServiceTest {
+protected:
+    void SetUp() override
+    {
+        writeFile(dataDir / "seed/owners.xml",
+            "<owners><ownerInfo><userId>1001</userId><ownerName>李雷</ownerName><sex>1</sex>"
+            "<ownerPhone>13800138000</ownerPhone><customPropert>阳光物业</customPropert></ownerInfo>"
+            "<ownerInfo><userId>1100</userId><ownerName>体验用户</ownerName><sex>2</sex>"
+            "<ownerPhone>15802469357</ownerPhone></ownerInfo></owners>");
+        writeFile(dataDir / "seed/regions.xml",
+            "<regions><province><cityId>440000</cityId><cityName>广东省</cityName>"
+            "<city><cityId>440300</cityId><cityName>深圳市</cityName></city></province></regions>");
+        SignInServiceTest::SetUp();
+    }
+};
+
+TEST_F(SignInProfileTest, EverySignInAnswersTheResidentsCurrentProfile)
+{
+    auto edit = client->Post("/kvtapp/rest/crmServiceInfo/editOwnerInfo",
+        httplib::Params { { "userId", "1001" }, { "userName", "李雷雷😀" }, { "sex", "0" }, { "property", "阳光物业" },
+            { "ownerPhone", "13900139000" }, { "provinceId", "440000" }, { "cityId", "440300" } });
+    ASSERT_TRUE(edit && says(edit->body, "<string>1</string>"));
+    auto upload = client->Post("/filemanager/FileUploadAndDownloadServlet", httplib::Headers { { "fileid", "av1" } },
+        "\xFF\xD8 face \xFF\xD9", "text/html");
+    ASSERT_TRUE(upload && upload->status == 200);
+    auto avatar = client->Post("/kvtapp/rest/crmServiceInfo/uploadOwnerFiles",
+        httplib::Params { { "fileId", "av1" }, { "ownerId", "1001" }, { "fileType", "1" }, { "fileSize", "1" },
+            { "fileName", "av1.jpg" }, { "filePath", "av1.jpg" } });
+    ASSERT_TRUE(avatar && says(avatar->body, "<result>1</result>"));
+
+    struct Case {
+        const char* road;
+        std::string body;
+    };
+    auto login = client->Get("/" + std::string(SignInService::kLoginPath) + "?userAccount=13800138000&passWord=x");
+    ASSERT_TRUE(login);
+    const Case cases[] = {
+        { "phone", signIn("openid=13800138000&type=2") },
+        { "WeChat", signIn("openid=demo-unionid&type=1") },
+        { "account", login->body },
+    };
+    for (auto& [road, body] : cases) {
+        SCOPED_TRACE(road);
+        for (auto* field : { "<userId>1001</userId>", "<userName>李雷雷😀</userName>", "<sex>0</sex>",
+                 "<ownerPhone>13900139000</ownerPhone>", "<filePath>av1.jpg</filePath>", "<area>广东省 深圳市</area>" })
+            EXPECT_TRUE(says(body, field)) << field << "\n" << body;
+    }
+    auto other = signIn("openid=15802469357&type=2");
+    EXPECT_TRUE(says(other, "<userName>体验用户</userName>")) << "another resident's record is theirs";
+    EXPECT_FALSE(says(other, "av1.jpg"));
+}
+
+}

@@ -316,6 +316,19 @@ void HousesServicesBuildingInfoViewController::fill(const HouseDetailModel& hous
     // the listing into long rent.
     m_descDetail = { house.buildingYears.value_or(""), house.houseDesc.value_or(""), house.houseLighting.value_or(""),
         house.houseDecoration.value_or(""), house.schoolArea.value_or(""), house.advantage.value_or("") };
+    // The photos registered for the listing stay its own: they are shown in the first slots.
+    m_listingPhotos.clear();
+    size_t start { 0 };
+    auto picPath = house.picPath.value_or("");
+    while (start < picPath.size() && m_listingPhotos.size() < static_cast<size_t>(MaxPhotos)) {
+        auto end = std::min(picPath.find(',', start), picPath.size());
+        auto entry = picPath.substr(start, end - start);
+        auto address = entry.substr(0, entry.find('|'));
+        if (!address.empty())
+            m_listingPhotos.push_back(address);
+        start = end + 1;
+    }
+    showPhotos();
     m_loaded = true;
     if (house.recordTypeName == "1")
         selectKind(Kind::ShortRent);
@@ -545,10 +558,7 @@ void HousesServicesBuildingInfoViewController::didFinishPickingImage(
     if (image.isEmpty() || picCount() >= MaxPhotos || !m_loaded)
         return;
     m_photos.push_back(Photo { ++m_photoSerial, image });
-    std::vector<ui::Image> shown;
-    for (auto& photo : m_photos)
-        shown.push_back(photo.image);
-    m_slotRow.show(shown);
+    showPhotos();
     sendPhoto(m_photos.back());
 }
 
@@ -573,10 +583,20 @@ void HousesServicesBuildingInfoViewController::sendPhoto(const Photo& photo)
 void HousesServicesBuildingInfoViewController::dropPhoto(uint64_t serial)
 {
     std::erase_if(m_photos, [serial](const Photo& photo) { return photo.serial == serial; });
-    std::vector<ui::Image> shown;
+    showPhotos();
+}
+
+void HousesServicesBuildingInfoViewController::showPhotos()
+{
+    auto placeholder = ui::Image::named("DefaultImg");
+    std::vector<ui::Image> shown(m_listingPhotos.size(), placeholder);
     for (auto& photo : m_photos)
         shown.push_back(photo.image);
     m_slotRow.show(shown);
+    for (size_t i = 0; i < m_listingPhotos.size(); ++i) {
+        if (auto slot = m_slotRow.slot(static_cast<int>(i) + 1))
+            slot->setImageURL(m_listingPhotos[i], placeholder);
+    }
 }
 
 // Sending.

@@ -89,7 +89,9 @@ public:
     // The listing has been shown (always, for a new one): sending and photos are allowed.
     bool loaded() const { return m_loaded; }
     bool submitting() const { return m_submitting; }
-    int picCount() const { return static_cast<int>(m_photos.size()); }
+    // The listing's photos shown in edit mode and those picked here.
+    int picCount() const { return static_cast<int>(m_listingPhotos.size() + m_photos.size()); }
+    const std::vector<std::string>& listingPhotos() const { return m_listingPhotos; }
     std::shared_ptr<ui::ImageView> img(int tag) const { return m_slotRow.slot(tag); }
 
     const std::shared_ptr<ui::TableView>& table() const { return m_table; }
@@ -139,6 +141,7 @@ private:
     void openPicker(media::ImagePickerController::SourceType source);
     void sendPhoto(const Photo& photo);
     void dropPhoto(uint64_t serial);
+    void showPhotos();
     // The detailId of the chosen option, "" when none is chosen.
     std::string chosenId(Selector which) const;
 
@@ -154,6 +157,8 @@ private:
     std::optional<HouseDetailModel> m_houseDetail;
     bool m_loaded { true };
     bool m_submitting { false };
+    // Addresses of the photos the listing had when it was loaded; they take the first slots.
+    std::vector<std::string> m_listingPhotos;
     std::vector<Photo> m_photos;
     uint64_t m_photoSerial { 0 };
 

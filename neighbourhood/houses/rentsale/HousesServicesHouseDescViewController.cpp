@@ -182,7 +182,9 @@ void HousesServicesHouseDescViewController::freshPage()
     auto& detail = *m_houseDetail;
     auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
     m_projectName->setText(text(detail.projectName));
-    m_state->setText(text(detail.recordTypeName));
+    // The service sends the listing's kind code here; the badge names the kind, and shows any other text as given.
+    auto kind = text(detail.recordTypeName);
+    m_state->setText(kind == "0" ? "租房" : kind == "1" ? "短租" : kind == "2" ? "出售" : kind);
     auto price = text(detail.price);
     if (detail.recordTypeName == "2")
         m_price->setText("￥" + price + "元");

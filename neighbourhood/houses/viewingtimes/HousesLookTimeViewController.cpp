@@ -1,5 +1,6 @@
 #include "neighbourhood/houses/viewingtimes/HousesLookTimeViewController.h"
 
+#include "app/Common.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -113,6 +114,7 @@ void HousesLookTimeViewController::showHours(int tag)
         if (hour < 0 || hour >= 24)
             return;
         auto& label = tag == StartSheetTag ? page->m_timeStartLabel : page->m_timeEndLabel;
+        (tag == StartSheetTag ? page->m_startHour : page->m_endHour) = hour;
         label->setText(hourText(hour));
         label->setTextColor(kText);
     };
@@ -140,6 +142,11 @@ void HousesLookTimeViewController::clickOk()
     // The prompts count as no choice.
     if (composedText().empty())
         return;
+    // A viewing time must end after it starts; the page stays for the resident to choose again.
+    if (m_startHour && m_endHour && *m_endHour <= *m_startHour) {
+        Common::showBottomToast(EndNotAfterStart);
+        return;
+    }
     if (auto delegate = m_delegate.lock())
         delegate->selHousesLookTime(composedText());
     if (auto* navigation = navigationController())

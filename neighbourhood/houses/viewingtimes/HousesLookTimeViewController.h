@@ -4,6 +4,7 @@
 #include "neighbourhood/houses/viewingtimes/HouseLookTimeDateViewController.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -19,13 +20,14 @@ public:
 
 // "我来定看房时间": the weekdays (from the weekday page), a start and an end hour (" 1:00" to "24:00"). The
 // confirm button hands back the weekdays, then " " and the start, then "-" and the end, each part only when
-// chosen; with nothing chosen it does nothing.
+// chosen; with nothing chosen it does nothing, and an end hour not after the start hour is refused with a toast.
 class HousesLookTimeViewController : public BaseViewController, public HouseLookTimeDateDelegate {
 public:
     static constexpr int StartSheetTag = 256;
     static constexpr int EndSheetTag = 257;
     static constexpr const char* StartPrompt = "开始时间";
     static constexpr const char* EndPrompt = "结束时间";
+    static constexpr const char* EndNotAfterStart = "结束时间须晚于开始时间";
 
     std::string className() const override { return "HousesLookTimeViewController"; }
 
@@ -56,4 +58,6 @@ private:
     std::weak_ptr<HousesLookTimeDelegate> m_delegate;
     std::shared_ptr<ui::Label> m_dateLabel, m_timeStartLabel, m_timeEndLabel;
     std::shared_ptr<ui::Button> m_okButton;
+    // The chosen hours, 0 for " 1:00" to 23 for "24:00".
+    std::optional<int> m_startHour, m_endHour;
 };

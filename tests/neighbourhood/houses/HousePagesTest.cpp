@@ -147,16 +147,17 @@ TEST_F(HousePages, HousePriceFollowsTheKindAndUnknownOrientationsAreEmpty)
     struct Case {
         std::optional<std::string> kind;
         std::string price;
+        std::string badge; // the kind codes are named, any other text shown as given
     };
-    for (auto& [kind, price] : std::vector<Case> { { "0", "￥99元/月" }, { "1", "￥99元/天" }, { "2", "￥99元" },
-             { "出租", "￥0元" }, { std::nullopt, "￥0元" } }) {
+    for (auto& [kind, price, badge] : std::vector<Case> { { "0", "￥99元/月", "租房" }, { "1", "￥99元/天", "短租" },
+             { "2", "￥99元", "出售" }, { "出租", "￥0元", "出租" }, { std::nullopt, "￥0元", "" } }) {
         operatorstub::HouseService::Item house { { "recordId", "X" }, { "price", "99" }, { "orientation", "NOPE" } };
         if (kind)
             house["recordTypeName"] = *kind;
         houses().setHouses({ house });
         auto page = openHouse("X");
         EXPECT_EQ(page->price()->text(), price) << kind.value_or("(absent)");
-        EXPECT_EQ(page->state()->text(), kind.value_or(""));
+        EXPECT_EQ(page->state()->text(), badge) << kind.value_or("(absent)");
         EXPECT_EQ(fact(*page, 1, 0), "");
         EXPECT_TRUE(page->pictureAddresses().empty());
     }

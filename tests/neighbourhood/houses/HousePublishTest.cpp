@@ -176,7 +176,13 @@ TEST_F(HousePublish, ViewingTimeJoinsOnlyWhatWasChosen)
     ASSERT_TRUE(pressSheetButton(" 9:00"));
     page->clickOk();
     settle();
-    EXPECT_EQ(listener->heard, Strings { "星期一  10:00- 9:00" }) << "the end may come before the start";
+    EXPECT_TRUE(listener->heard.empty()) << "an end before the start is refused";
+    EXPECT_EQ(topScreen(), page);
+    page->clickEndTimeSel();
+    ASSERT_TRUE(pressSheetButton("11:00"));
+    page->clickOk();
+    settle();
+    EXPECT_EQ(listener->heard, Strings { "星期一  10:00-11:00" });
 }
 
 TEST_F(HousePublish, DescriptionsKeepTypedTextsAndStartFromTheForms)
