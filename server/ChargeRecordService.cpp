@@ -1,5 +1,7 @@
 #include "server/ChargeRecordService.h"
 
+#include "server/Books.h"
+
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
@@ -167,6 +169,29 @@ std::optional<ChargeRecordService::Payment> ChargeRecordService::payUnpaid(
     return payment;
 }
 
+void ChargeRecordService::setBooks(Books& books)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_books = &books;
+    }
+    // The wallet's notice of a trade confirms the records of its serial number.
+    books.onPaid([this](const std::string& tradeNo) {
+        std::lock_guard lock(m_mutex);
+        for (auto& payment : m_payments) {
+            if (payment.paySerNo == tradeNo && payment.state == kUnconfirmed)
+                confirm(payment);
+        }
+    });
+}
+
+void ChargeRecordService::confirm(Payment& payment)
+{
+    auto cents = centsOfTwoDecimals(payment.payMentAmount);
+    if (m_books && cents && m_books->settle(payment.paySerNo, payment.ownerId, *cents, { "bill-" + payment.paySerNo }))
+        payment.state = kConfirmed;
+}
+
 void ChargeRecordService::setUploadAnswer(std::optional<std::string> answer)
 {
     std::lock_guard lock(m_mutex);
@@ -256,6 +281,10 @@ Reply ChargeRecordService::uploadPaymentRecord(const RecordedRequest& request)
     if (!building || payment.ownerId.empty() || building->userId != payment.ownerId || !cents || *cents < kMinimumCents
         || payment.paymentType != kOnlinePayment || payment.payMentDate.empty() || payment.paySerNo.empty() || used)
         return stringReply("0");
+    // A serial number is one resident's trade.
+    if (m_books && !m_books->claim(payment.paySerNo, payment.ownerId))
+        return stringReply("0");
+    confirm(payment);
     m_payments.push_back(std::move(payment));
     return stringReply("1");
 }

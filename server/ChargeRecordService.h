@@ -10,6 +10,7 @@
 
 namespace operatorstub {
 
+class Books;
 struct RecordedRequest;
 struct Reply;
 
@@ -19,13 +20,18 @@ struct Reply;
 // ("payment": "prepaidAmount" and "unpaidAmount", the sum of its unpaid lines); "billCateLogList" its bill
 // lines ("billCateLog"), all for "billType" "1" and the unpaid ones for "0"; "billList" the lines of one
 // month ("bill", "date" "yyyy-MM"); "paymentRecordList" its payment records ("paymentRecord"), newest
-// first, only for the owner's phone. "uploadPaymentRecord" keeps a payment record (state "1", not yet
-// confirmed) and answers "1"; it answers "0" for an unknown house, an "ownerId" that does not own it, an
+// first, only for the owner's phone. "uploadPaymentRecord" keeps a payment record and answers "1": confirmed
+// (state "2") when the operator's books settle it with the wallet's payment of its serial number, of its owner
+// and of its amount (see Books.h), else not yet confirmed (state "1") until the wallet's notice of that trade
+// arrives and settles it. It answers "0" for an unknown house, an "ownerId" that does not own it, an
 // amount that is not a number with two decimals from 0.10 to 9999999999999.99 (the most the app lets
 // a resident pay), a payment type other than "409", a
-// missing date, or a pay serial number that is missing or already used.
+// missing date, or a pay serial number that is missing, already used or another resident's trade.
 class ChargeRecordService : public ServiceModule {
 public:
+    static constexpr const char* kUnconfirmed = "1";
+    static constexpr const char* kConfirmed = "2";
+
     struct Bill {
         std::string receivableId, fiName, billDate, receivable, settlementStatus, billType;
     };
@@ -59,6 +65,8 @@ public:
     // not the user's, nothing is unpaid, or the serial number was used already.
     std::optional<Payment> payUnpaid(
         const std::string& userId, const std::string& buildingId, const std::string& paySerNo, const std::string& date);
+    // The operator's books, which confirm the records the wallet paid.
+    void setBooks(Books& books);
     // A fixed answer to every uploadPaymentRecord (none: the module decides).
     void setUploadAnswer(std::optional<std::string> answer);
 
@@ -77,11 +85,14 @@ public:
 private:
     void seed(const std::filesystem::path& dataDir);
     const Building* find(const std::string& buildingId) const;
+    // Confirms the record when the books settle it with the wallet's payment. Called with the lock held.
+    void confirm(Payment& payment);
 
     mutable std::mutex m_mutex;
     std::vector<Building> m_buildings;
     std::vector<Payment> m_payments;
     std::optional<std::string> m_uploadAnswer;
+    Books* m_books { nullptr };
 };
 
 }

@@ -119,6 +119,14 @@ GroupBuyService::GroupBuyService(const std::filesystem::path& dataDir, Favourite
         return FavouritesService::Favourite { kGroupBuyFavouriteType, goodsId, found->field("goodsName"),
             pictures.substr(0, pictures.find(',')), found->field("goodsActualPrice") };
     });
+    // The wallet's notice of a paid trade makes the tickets of the group-buy order of that number.
+    m_orders.books().onPaid([this](const std::string& tradeNo) {
+        for (auto& each : m_orders.orders()) {
+            auto found = each.fields.find("orderNum");
+            if (each.groupBuy && found != each.fields.end() && found->second == tradeNo)
+                ticketsFor(each.fields["orderId"]);
+        }
+    });
 }
 
 void GroupBuyService::seed(const std::filesystem::path& dataDir)
@@ -432,23 +440,20 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
     return rootReply(body);
 }
 
-Reply GroupBuyService::generateTicketsForGroupBuy(const RecordedRequest& request)
+std::optional<OrderService::Order> GroupBuyService::ticketsFor(const std::string& orderId)
 {
-    auto orderId = request.param("orderId").value_or("");
-    auto order = m_orders.order(orderId);
-    if (!order || !order->groupBuy)
-        return rootReply("");
-    bool paid = orderField(*order, "ifPay") == "1";
-    if (!paid) {
-        auto pay = StoreService::cents(orderField(*order, "payMoney"));
-        paid = (pay && *pay == 0) || m_orders.walletPaid(orderField(*order, "orderNum"));
-    }
-    if (!paid)
-        return rootReply("");
     std::optional<OrderService::Order> result;
     m_orders.changeOrder(orderId, [&](OrderService::Order& each) {
+        if (!each.groupBuy)
+            return;
         // Tickets are made once: a second call answers the same ones.
         if (orderField(each, "ticketsMade") != "1") {
+            // The order is paid by the payment of its own number, of what it owes, once.
+            auto pay = StoreService::cents(orderField(each, "payMoney"));
+            bool paid = orderField(each, "ifPay") == "1" || (pay && *pay == 0)
+                || (pay && m_orders.books().settle(orderField(each, "orderNum"), each.owner, *pay, { orderId }));
+            if (!paid)
+                return;
             auto count = positive(orderField(each, "quantity")).value_or(0);
             std::string tickets = "[";
             std::lock_guard lock(m_mutex);
@@ -464,6 +469,12 @@ Reply GroupBuyService::generateTicketsForGroupBuy(const RecordedRequest& request
         }
         result = each;
     });
+    return result;
+}
+
+Reply GroupBuyService::generateTicketsForGroupBuy(const RecordedRequest& request)
+{
+    auto result = ticketsFor(request.param("orderId").value_or(""));
     return rootReply(result ? orderElement("groupBuyOrder", *result) : "");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/OperatorServices.h"
+#include "server/OrderService.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,8 +35,10 @@ struct Reply;
 // off by the page's rule (every coupon chosen, see CouponService::dealShares and couponUse). The order spends
 // the coupons that take money off as it is added, whole or none, and records them as its "couponsId"; a coupon
 // that takes nothing off stays usable.
-// "generateTicketsForGroupBuy" (POST "orderId") makes the tickets once, and only when the wallet paid the
-// order's number or nothing was left to pay; it answers the order as a "groupBuyOrder" element, the same
+// "generateTicketsForGroupBuy" (POST "orderId") makes the tickets once, and only when the operator's books
+// settle the order with the wallet's payment of its own number, of its resident and of what it owes (see
+// Books.h), or nothing was left to pay; the wallet's own notice of the trade makes them too. It answers the
+// order as a "groupBuyOrder" element, the same
 // tickets on every later call, and nothing for an unpaid or unknown order. "getOrderListForGroupBuy" (GET
 // "userId", "payStatus" "1" paid or "0" unpaid, none for both, "pageNum", "perSize") answers the resident's
 // orders, newest first, as "groupBuyOrder" elements.
@@ -82,6 +85,8 @@ private:
     const Deal* find(const std::string& goodsId) const;
     void followSaleWindows() const;
     std::string saleState(const Deal& deal) const;
+    // The order with its tickets, made once when it is paid; none for an unpaid or unknown order.
+    std::optional<OrderService::Order> ticketsFor(const std::string& orderId);
 
     mutable std::mutex m_mutex;
     // Mutable: the sale times of a deal with a named sale window follow the clock as it is read.

@@ -124,7 +124,16 @@ Reply HomeServicesService::serviceTypes(const RecordedRequest& request) const
     return xmlReply(body + "</root>\n");
 }
 
-Reply HomeServicesService::payOrder(const RecordedRequest& request, const WalletCheck& walletPaid)
+void HomeServicesService::settleTrade(const std::string& orderNo, const Settle& settle)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& [id, order] : m_orders) {
+        if (!order.paid && !orderNo.empty() && order.orderNo == orderNo && settle && settle(order))
+            order.paid = true;
+    }
+}
+
+Reply HomeServicesService::payOrder(const RecordedRequest& request, const Settle& settle)
 {
     std::lock_guard lock(m_mutex);
     auto refused = xmlReply("<list><result>1</result></list>");
@@ -134,8 +143,7 @@ Reply HomeServicesService::payOrder(const RecordedRequest& request, const Wallet
     auto& order = found->second;
     ++order.payCalls;
     if (!order.paid) {
-        auto due = StoreService::cents(order.money).value_or(1);
-        if (due > 0 && !(walletPaid && walletPaid(order.orderNo)))
+        if (!(settle && settle(order)))
             return refused;
         order.paid = true;
     } else if (order.acknowledged >= kNoticesPerPayment) {

@@ -26,11 +26,13 @@ struct Reply;
 // "kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html", each listing the orders of "memberId", an
 // unpaid one with a "去支付" button that calls "clickOnIOSForOrderInfo"(id, number, amount), a paid one as paid.
 // payOrder() ("orderId"), reached through the orders module, which owns "rest/goodsModuleInfo/payOrder", marks
-// an order paid only when the simulated wallet paid its number (or nothing is due) and answers
+// an order paid only when the operator's books settle it with the wallet's payment of its number (or nothing
+// is due) and answers
 // "<list><result>0</result></list>", which reads "0" both as a record and as the root's text. The pages tell
 // of one payment twice at once (the result page and the page's own function each wait for an answer), so an
 // order answers "0" to the two notices of the payment that paid it; any other notice of a paid order, an
-// order the wallet did not pay and an unknown order are answered "1".
+// order the wallet did not pay and an unknown order are answered "1". settleTrade() pays the unpaid orders of a
+// trade number on the wallet's own notice of it; the app's two notices of that payment are then answered "0".
 class HomeServicesService : public ServiceModule {
 public:
     struct Order {
@@ -40,8 +42,8 @@ public:
         int payCalls { 0 }; // every notice that came
         int acknowledged { 0 }; // the notices answered "0"
     };
-    // Whether the simulated wallet paid an order number.
-    using WalletCheck = std::function<bool(const std::string& orderNo)>;
+    // Settles an order with the wallet's payment of its number in the operator's books: false when none paid it.
+    using Settle = std::function<bool(const Order& order)>;
 
     static constexpr const char* kTabPagePath { "wechat/serviceIndex/index.do" };
     static constexpr const char* kOrderPagePath { "kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html" };
@@ -58,7 +60,8 @@ public:
 
     Reply serviceGoods(const RecordedRequest& request) const;
     Reply serviceTypes(const RecordedRequest& request) const;
-    Reply payOrder(const RecordedRequest& request, const WalletCheck& walletPaid);
+    Reply payOrder(const RecordedRequest& request, const Settle& settle);
+    void settleTrade(const std::string& orderNo, const Settle& settle);
     Reply tabPage(const RecordedRequest& request) const;
     Reply orderPage(const RecordedRequest& request) const;
 

@@ -79,6 +79,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<ParcelService>(dataDir));
     m_modules.push_back(std::make_unique<QuestionnaireService>(dataDir));
     m_modules.push_back(std::make_unique<ChargeRecordService>(dataDir));
+    module<ChargeRecordService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir, module<ChargeRecordService>()));
     m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));

@@ -15,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace operatorstub {
@@ -107,8 +106,6 @@ std::vector<CouponService::OrderLine> orderLines(const OrderService::Fields& fie
 
 bool isPaid(const OrderService::Order& order) { return field(order.fields, "ifPay") != "0"; }
 
-constexpr const char* kLedgerFact = "ledger-lines";
-
 bool isClosed(const OrderService::Order& order) { return field(order.fields, "state") == "已关闭"; }
 
 void setState(OrderService::Order& order, const std::string& state, const std::string& stateId)
@@ -121,11 +118,9 @@ void setState(OrderService::Order& order, const std::string& state, const std::s
 
 OrderService::OrderService(
     const std::filesystem::path& dataDir, const WeChatPayService& weChatPay, HomeServicesService& homeServices)
-    : m_weChatPay(weChatPay)
-    , m_homeServices(homeServices)
+    : m_homeServices(homeServices)
+    , m_books(weChatPay)
 {
-    if (auto* ledger = std::getenv("BRELLISK_WALLET_LEDGER"))
-        m_walletLedger = ledger;
     auto root = SeedXml::read(dataDir / "seed" / "orders.xml");
     if (!root)
         return;
@@ -146,6 +141,7 @@ OrderService::OrderService(
                     order.fields[part.name] = child.field(part.name);
             }
             order.fields["userId"] = userId;
+            claimNumbers(order);
             m_orders.push_back(std::move(order));
         }
     }
@@ -160,12 +156,23 @@ void OrderService::install(StandInServer& server)
     server.handle(kTrackPath, [this](const RecordedRequest& request) { return orderTrack(request); });
     server.handle(kPayByNumberPath, [this](const RecordedRequest& request) { return payOrderByOrderNo(request); });
     server.handle(kPayPath, [this](const RecordedRequest& request) { return payOrder(request); });
+    server.handle(Books::kAlipayNotifyPath, [this](const RecordedRequest& request) { return m_books.alipayNotice(request); });
+    server.handle(Books::kWeChatNotifyPath, [this](const RecordedRequest& request) { return m_books.weChatNotice(request); });
+    m_books.onPaid([this](const std::string& tradeNo) { settleTrade(tradeNo); });
+}
+
+void OrderService::claimNumbers(const Order& order)
+{
+    m_books.claim(field(order.fields, "orderNum"), order.owner);
+    m_books.claim(order.mainOrderNum, order.owner);
 }
 
 void OrderService::setOrders(std::vector<Order> orders)
 {
     std::lock_guard lock(m_mutex);
     m_orders = std::move(orders);
+    for (auto& each : m_orders)
+        claimNumbers(each);
 }
 
 std::optional<OrderService::Order> OrderService::order(const std::string& orderId) const
@@ -181,6 +188,7 @@ std::optional<OrderService::Order> OrderService::order(const std::string& orderI
 void OrderService::addOrder(Order order)
 {
     std::lock_guard lock(m_mutex);
+    claimNumbers(order);
     m_orders.insert(m_orders.begin(), std::move(order));
 }
 
@@ -200,13 +208,7 @@ std::vector<OrderService::Order> OrderService::orders() const
     return m_orders;
 }
 
-void OrderService::setWalletLedger(std::filesystem::path file)
-{
-    std::lock_guard lock(m_mutex);
-    m_walletLedger = std::move(file);
-    m_payments.clear();
-    m_ledgerLinesRead = 0;
-}
+void OrderService::setWalletLedger(std::filesystem::path file) { m_books.setWalletLedger(std::move(file)); }
 
 OrderService::Order* OrderService::find(const std::string& orderId)
 {
@@ -297,97 +299,21 @@ Reply OrderService::orderTrack(const RecordedRequest& request) const
     return xmlReply(body + "</root>\n");
 }
 
-void OrderService::readLedger() const
-{
-    if (m_walletLedger.empty())
-        return;
-    // A replayed request learns no more of the ledger than its first answer did: a payment made after a notice
-    // was refused does not pay the order on a restart.
-    std::optional<size_t> known;
-    if (RequestContext::replaying()) {
-        if (auto fact = RequestContext::fact(kLedgerFact))
-            known = std::strtoull(fact->c_str(), nullptr, 10);
-    }
-    std::ifstream ledger(m_walletLedger);
-    std::string line;
-    size_t number { 0 };
-    // Only whole lines: the wallet may be writing the last one.
-    while ((!known || m_ledgerLinesRead < *known) && std::getline(ledger, line) && !ledger.eof()) {
-        if (number++ < m_ledgerLinesRead)
-            continue;
-        ++m_ledgerLinesRead;
-        std::istringstream words(line);
-        Payment payment;
-        std::string amount;
-        if (!(words >> payment.platform >> payment.reference))
-            continue;
-        if (payment.platform == "alipay") {
-            payment.tradeNo = payment.reference;
-            if (words >> amount) {
-                // An amount that does not read pays nothing.
-                payment.cents = StoreService::cents(amount).value_or(-1);
-            }
-        } else if (payment.platform != "wechat") {
-            continue;
-        }
-        m_payments.push_back(std::move(payment));
-    }
-    RequestContext::keepFact(kLedgerFact, std::to_string(m_ledgerLinesRead));
-    // A WeChat payment names its prepay id; its trade and fee are those of the unified order, which a replayed
-    // store may make only after the ledger was read.
-    for (auto& payment : m_payments) {
-        if (payment.platform != "wechat" || !payment.tradeNo.empty())
-            continue;
-        if (auto order = m_weChatPay.orderForPrepayId(payment.reference)) {
-            payment.tradeNo = order->outTradeNo;
-            // The fee is in fen, which are cents.
-            int64_t fee { -1 };
-            auto& text = order->totalFee;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fee);
-            payment.cents = error == std::errc() && end == text.data() + text.size() ? fee : -1;
-        }
-    }
-    // A trade is paid once: a later payment of the same trade, by either wallet, is a duplicate.
-    for (size_t i = 0; i < m_payments.size(); ++i) {
-        auto& payment = m_payments[i];
-        payment.duplicate = !payment.tradeNo.empty()
-            && std::any_of(m_payments.begin(), m_payments.begin() + static_cast<std::ptrdiff_t>(i),
-                [&](const Payment& earlier) { return earlier.tradeNo == payment.tradeNo; });
-    }
-}
+bool OrderService::walletPaid(const std::string& orderNum) const { return m_books.walletPaid(orderNum); }
 
-bool OrderService::walletPaid(const std::string& orderNum) const
-{
-    std::lock_guard lock(m_mutex);
-    readLedger();
-    return !orderNum.empty()
-        && std::any_of(m_payments.begin(), m_payments.end(), [&](auto& each) { return each.tradeNo == orderNum; });
-}
-
-std::vector<OrderService::Payment> OrderService::payments() const
-{
-    std::lock_guard lock(m_mutex);
-    readLedger();
-    return m_payments;
-}
+std::vector<OrderService::Payment> OrderService::payments() const { return m_books.payments(); }
 
 bool OrderService::takePayment(const std::string& tradeNo, int64_t dueCents, const std::vector<Order*>& orders)
 {
-    readLedger();
     if (tradeNo.empty() || orders.empty())
         return false;
+    std::vector<std::string> ids;
     for (auto* order : orders) {
         if (order->owner != orders.front()->owner)
             return false;
+        ids.push_back(field(order->fields, "orderId"));
     }
-    auto payment = std::find_if(m_payments.begin(), m_payments.end(),
-        [&](const Payment& each) { return each.tradeNo == tradeNo && !each.duplicate; });
-    if (payment == m_payments.end() || !payment->paidOrderIds.empty()
-        || (payment->cents && *payment->cents != dueCents))
-        return false;
-    for (auto* order : orders)
-        payment->paidOrderIds.push_back(field(order->fields, "orderId"));
-    return true;
+    return m_books.settle(tradeNo, orders.front()->owner, dueCents, ids);
 }
 
 bool OrderService::numbersFreeFor(const std::string& owner, const std::vector<std::string>& numbers) const
@@ -398,6 +324,12 @@ bool OrderService::numbersFreeFor(const std::string& owner, const std::vector<st
 
 bool OrderService::numbersFree(const std::string& owner, const std::vector<std::string>& numbers) const
 {
+    // A number another road gave to another resident (a bill payment's serial number) is theirs too.
+    for (auto& number : numbers) {
+        auto claimed = number.empty() ? std::string() : m_books.ownerOf(number);
+        if (!claimed.empty() && claimed != owner)
+            return false;
+    }
     for (auto& each : m_orders) {
         if (each.owner == owner)
             continue;
@@ -422,6 +354,7 @@ OrderService::Added OrderService::addOrderTaking(
         return Added::NumbersTaken;
     if (take && !take())
         return Added::Refused;
+    claimNumbers(order);
     m_orders.insert(m_orders.begin(), std::move(order));
     return Added::Added;
 }
@@ -452,14 +385,13 @@ void OrderService::markPaid(Order& order)
         order.service ? setState(order, "待处理", "2") : setState(order, "待发货", "2");
 }
 
-Reply OrderService::payOrderByOrderNo(const RecordedRequest& request)
+std::optional<std::vector<std::string>> OrderService::payByNumber(const std::string& orderNo)
 {
-    std::lock_guard lock(m_mutex);
-    auto orderNo = request.param("orderNo").value_or("");
     // One order's own number, or the main number of the sub-orders submitted together, which are paid together.
+    // Group-buy orders are paid on their own road, with their tickets.
     std::vector<Order*> found;
     for (auto& each : m_orders) {
-        if (!each.service && !orderNo.empty()
+        if (!each.service && !each.groupBuy && !orderNo.empty()
             && (field(each.fields, "orderNum") == orderNo || each.mainOrderNum == orderNo))
             found.push_back(&each);
     }
@@ -476,7 +408,7 @@ Reply OrderService::payOrderByOrderNo(const RecordedRequest& request)
         }
     }
     if (open.empty() ? !anyPaid : (due > 0 && !takePayment(orderNo, due, open)))
-        return xmlReply("<list><result>0</result></list>");
+        return std::nullopt;
     std::vector<std::string> gifts;
     for (auto* each : open) {
         markPaid(*each);
@@ -487,7 +419,52 @@ Reply OrderService::payOrderByOrderNo(const RecordedRequest& request)
                 m_coupons->giveVouchers(each->owner, field(each->fields, "orderNum"), each->giftCoupons);
         }
     }
-    return xmlReply("<list><result>1</result><coupons>" + SeedXml::escaped(joinedGifts(gifts)) + "</coupons></list>");
+    return gifts;
+}
+
+Reply OrderService::payOrderByOrderNo(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    auto gifts = payByNumber(request.param("orderNo").value_or(""));
+    if (!gifts)
+        return xmlReply("<list><result>0</result></list>");
+    return xmlReply("<list><result>1</result><coupons>" + SeedXml::escaped(joinedGifts(*gifts)) + "</coupons></list>");
+}
+
+void OrderService::settleTrade(const std::string& tradeNo)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        bool goods = std::any_of(m_orders.begin(), m_orders.end(), [&](const Order& each) {
+            return !each.service && !each.groupBuy && !isPaid(each) && !isClosed(each)
+                && (field(each.fields, "orderNum") == tradeNo || each.mainOrderNum == tradeNo);
+        });
+        if (goods)
+            payByNumber(tradeNo);
+        for (auto& each : m_orders) {
+            if (each.service && field(each.fields, "orderNum") == tradeNo && !isPaid(each) && !isClosed(each)
+                && !m_homeServices.order(field(each.fields, "orderId")))
+                payServiceOrder(each);
+        }
+    }
+    m_homeServices.settleTrade(tradeNo, homeServiceSettler());
+}
+
+HomeServicesService::Settle OrderService::homeServiceSettler()
+{
+    return [this](const HomeServicesService::Order& order) {
+        auto due = StoreService::cents(order.money).value_or(1);
+        return due <= 0 || m_books.settle(order.orderNo, order.memberId, due, { "web-" + order.orderId });
+    };
+}
+
+bool OrderService::payServiceOrder(Order& order)
+{
+    auto due = StoreService::cents(field(order.fields, "money")).value_or(1);
+    bool done = due <= 0 || takePayment(field(order.fields, "orderNum"), due, { &order });
+    if (done)
+        markPaid(order);
+    return done;
 }
 
 Reply OrderService::payOrder(const RecordedRequest& request)
@@ -497,17 +474,14 @@ Reply OrderService::payOrder(const RecordedRequest& request)
         std::lock_guard lock(m_mutex);
         auto* found = find(orderId);
         if (found && !m_homeServices.order(orderId)) {
-            // An order is paid once: a notice for one paid already is refused.
-            auto due = StoreService::cents(field(found->fields, "money")).value_or(1);
-            bool done = found->service && !isPaid(*found) && !isClosed(*found)
-                && (due <= 0 || takePayment(field(found->fields, "orderNum"), due, { found }));
-            if (done)
-                markPaid(*found);
+            // An order is paid once; the notice of one paid already (by the wallet's own notice, or an earlier
+            // notice whose answer was lost) is answered as paid.
+            bool done = found->service && !isClosed(*found) && (isPaid(*found) || payServiceOrder(*found));
             return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
         }
     }
     // The home-service web orders, and orders no store knows, get the home-services module's answer.
-    return m_homeServices.payOrder(request, [this](const std::string& orderNo) { return walletPaid(orderNo); });
+    return m_homeServices.payOrder(request, homeServiceSettler());
 }
 
 }

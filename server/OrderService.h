@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/Books.h"
+#include "server/HomeServicesService.h"
 #include "server/OperatorServices.h"
 
 #include <cstdint>
@@ -36,17 +38,16 @@ class WeChatPayService;
 // number, or when nothing is left to pay by this module's own reckoning: a goods order's coupons take off no
 // more than the coupon module says the coupons it spent are worth, whatever amount the app claimed for them. "orderNo" is an
 // order's own number or the main order number that several sub-orders were submitted under, which pays all of
-// them that are still open; an unknown number, or one whose orders are all closed, is refused. The wallet
-// writes each payment it made to its ledger file (the setting "wallet_ledger", in the environment
-// BRELLISK_WALLET_LEDGER): "alipay <trade number> <amount>" or "wechat <prepay id>", whose trade number and fee
-// the WeChat Pay module knows. These are the books: a trade number is paid once across both wallets (a later
-// payment of it is kept as a duplicate and pays nothing), and one payment pays the open orders of its number
-// once, when it took exactly what they owe (a line of an older ledger without its amount takes what they owe).
-// An order number, main or own, belongs to the resident who first used it (`addOrderUnderOwnNumbers`), so a
-// payment of a number is always its resident's. "payOrderByOrderNo" answers
+// them that are still open; an unknown number, or one whose orders are all closed, is refused. Payments are
+// settled in the operator's one set of books (`books`, see Books.h), which this module keeps and every other
+// road shares: one payment pays the open orders of its number once, when it took exactly what they owe, and a
+// later payment of a paid trade is a duplicate owed back. An order number, main or own, belongs to the resident
+// who first used it (`addOrderUnderOwnNumbers`), so a payment of a number is always its resident's. The
+// wallet's notice of a trade (Books) pays the goods and service orders of its number as these operations
+// would, and the app's own later notice is then answered as paid. "payOrderByOrderNo" answers
 // "<list><result>1</result><coupons>…</coupons></list>" (the gifted vouchers as one JSON array text, which the
 // coupon module then gives the resident), "0" in "result" when refused; "payOrder" answers "1" or "0" as text,
-// "0" also for an order already paid. The home-service web orders keep their own road, where "0" means done:
+// "1" also for an order already paid. The home-service web orders keep their own road, where "0" means done:
 // "payOrder" for an order this module does not hold (or that the home-services module holds) is answered by
 // that module, with the wallet's ledger as proof, which answers "1" for an order it does not know either.
 class OrderService : public ServiceModule {
@@ -101,16 +102,12 @@ public:
     bool walletPaid(const std::string& orderNum) const;
 
     // One payment the wallet made, as the books hold it.
-    struct Payment {
-        std::string platform; // "alipay" or "wechat"
-        std::string reference; // what the ledger names: the trade number or the prepay id
-        std::string tradeNo;
-        std::optional<int64_t> cents; // none for a line of an older ledger
-        bool duplicate { false }; // its trade was paid before: it pays nothing
-        std::vector<std::string> paidOrderIds; // the orders it paid; empty while it has paid none
-    };
+    using Payment = Books::Payment;
     // The ledger's payments read so far, in ledger order.
     std::vector<Payment> payments() const;
+    // The operator's books, shared by every road that takes money.
+    Books& books() { return m_books; }
+    const Books& books() const { return m_books; }
 
     Reply listPage(const RecordedRequest& request, bool service) const;
     Reply cancelOrder(const RecordedRequest& request);
@@ -122,23 +119,28 @@ public:
 private:
     Order* find(const std::string& orderId);
     bool numbersFree(const std::string& owner, const std::vector<std::string>& numbers) const;
-    // Reads the payments that the ledger added since the last look. Called with the lock held.
-    void readLedger() const;
+    // Claims the order's numbers for its resident in the books.
+    void claimNumbers(const Order& order);
+    // Pays the open goods orders of a number, as "payOrderByOrderNo" does: the vouchers of the orders it paid, or
+    // none when refused. Called with the lock held.
+    std::optional<std::vector<std::string>> payByNumber(const std::string& orderNo);
+    // What the wallet's notice of a paid trade does for the goods and service orders of its number.
+    void settleTrade(const std::string& tradeNo);
     // Settles open orders of one resident owing dueCents with the unused payment of the trade number; false
     // when there is none of that amount. Called with the lock held.
     bool takePayment(const std::string& tradeNo, int64_t dueCents, const std::vector<Order*>& orders);
     // What a goods order owes in cents by this module's own reckoning.
     int64_t dueCents(const Order& order) const;
     static void markPaid(Order& order);
+    // Pays a service order with the payment of its number; false when there is none. Called with the lock held.
+    bool payServiceOrder(Order& order);
+    HomeServicesService::Settle homeServiceSettler();
 
-    const WeChatPayService& m_weChatPay;
     HomeServicesService& m_homeServices;
+    Books m_books;
     CouponService* m_coupons { nullptr };
     mutable std::mutex m_mutex;
     std::vector<Order> m_orders; // newest first
-    std::filesystem::path m_walletLedger;
-    mutable std::vector<Payment> m_payments;
-    mutable size_t m_ledgerLinesRead { 0 };
 };
 
 }

@@ -167,6 +167,11 @@ std::optional<WeChatPayService::Order> WeChatPayService::orderForPrepayId(const 
     return std::nullopt;
 }
 
+std::optional<std::map<std::string, std::string>> WeChatPayService::fieldsOf(const std::string& body)
+{
+    return readFields(body);
+}
+
 std::string WeChatPayService::sign(const std::map<std::string, std::string>& fields, const std::string& apiKey)
 {
     std::string text;

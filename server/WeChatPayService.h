@@ -47,6 +47,9 @@ public:
 
     Reply unifiedOrder(const RecordedRequest& request);
 
+    // The children of an XML body's root, each with its whole text; none when the body is not XML.
+    static std::optional<std::map<std::string, std::string>> fieldsOf(const std::string& body);
+
     // The MD5 signature of the fields, as merchant and API compute it.
     static std::string sign(const std::map<std::string, std::string>& fields, const std::string& apiKey);
 

@@ -45,7 +45,7 @@ namespace {
 
     constexpr auto npos = std::string_view::npos;
 
-    bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
     // Reads a damaged text member by member. Each member's extent is found by its shape alone (a quoted text,
     // balanced brackets, or a word up to the next delimiter) and the JSON parser then decides whether it reads,
@@ -184,7 +184,7 @@ namespace {
 
         size_t skipSpace(size_t pos) const
         {
-            while (pos < m_text.size() && isSpace(m_text[pos]))
+            while (pos < m_text.size() && isJsonSpace(m_text[pos]))
                 ++pos;
             return pos;
         }
@@ -225,7 +225,7 @@ namespace {
                 return npos;
             }
             size_t i = pos;
-            while (i < m_text.size() && !isSpace(m_text[i]) && std::string_view(",:{}[]\"").find(m_text[i]) == npos)
+            while (i < m_text.size() && !isJsonSpace(m_text[i]) && std::string_view(",:{}[]\"").find(m_text[i]) == npos)
                 ++i;
             return i;
         }

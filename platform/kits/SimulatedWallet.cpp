@@ -1,7 +1,11 @@
 #include "platform/kits/SimulatedWallet.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/HttpClient.h"
+
+#include <chrono>
 
 #include <fstream>
 #include <sstream>
@@ -35,9 +39,22 @@ Outcome SimulatedWallet::pay(Platform platform, const std::string& order)
         answer = Outcome::Failure;
     }
     m_payments.push_back({ platform, order, answer });
-    if (answer == Outcome::Success)
+    if (answer == Outcome::Success) {
         writeToLedger(platform, order);
+        if (noticesOn()) {
+            if (auto notice = noticeFor(platform, order))
+                sendNotice(std::move(*notice), 0);
+        }
+    }
     return answer;
+}
+
+bool SimulatedWallet::noticesOn() const
+{
+    if (m_notices)
+        return *m_notices;
+    auto text = foundation::Settings::shared().get("wallet_notify", "on");
+    return text != "off" && text != "false" && text != "0";
 }
 
 namespace {
@@ -59,6 +76,55 @@ namespace {
         return value;
     }
 
+}
+
+std::optional<SimulatedWallet::Notice> SimulatedWallet::noticeFor(Platform platform, const std::string& order)
+{
+    if (platform != Platform::Alipay)
+        return std::nullopt;
+    auto url = orderField(order, "notify_url");
+    auto trade = orderField(order, "out_trade_no");
+    if (!url || !trade || (url->rfind("http://", 0) != 0 && url->rfind("https://", 0) != 0))
+        return std::nullopt;
+    net::Fields fields { { "notify_type", "trade_status_sync" }, { "out_trade_no", *trade },
+        { "trade_status", "TRADE_SUCCESS" } };
+    if (auto amount = orderField(order, "total_fee"))
+        fields.emplace_back("total_fee", *amount);
+    return Notice { *url, net::formEncode(fields) };
+}
+
+void SimulatedWallet::sendNotice(Notice notice, int attempt)
+{
+    constexpr int kAttempts { 8 };
+    ++m_pendingNotices;
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = notice.url;
+    request.headers = { { "Content-Type", "application/x-www-form-urlencoded" } };
+    request.body = notice.body;
+    request.timeout = std::chrono::seconds(10);
+    // The transfer runs on a transfer thread; its end comes back to the main loop.
+    net::HttpClient::send(std::move(request),
+        [this, notice = std::move(notice), attempt, generation = m_generation](net::HttpResult&& result) mutable {
+            if (generation != m_generation)
+                return;
+            --m_pendingNotices;
+            if (result.response && result.response->status == 200 && result.response->body == "success")
+                return;
+            if (attempt + 1 >= kAttempts) {
+                foundation::Log::warning("SimulatedWallet: the merchant never took the notice of a paid trade");
+                return;
+            }
+            ++m_pendingNotices;
+            auto wait = std::chrono::seconds(1LL << attempt);
+            foundation::RunLoop::main().scheduleTimer(wait, false,
+                [this, notice = std::move(notice), attempt, generation](foundation::Timer&) mutable {
+                    if (generation != m_generation)
+                        return;
+                    --m_pendingNotices;
+                    sendNotice(std::move(notice), attempt + 1);
+                });
+        });
 }
 
 std::optional<std::string> SimulatedWallet::ledgerReference(Platform platform, const std::string& order)
@@ -117,7 +183,10 @@ void SimulatedWallet::writeToLedger(Platform platform, const std::string& order)
 void SimulatedWallet::reset()
 {
     m_outcome.reset();
+    m_notices.reset();
     m_payments.clear();
+    m_pendingNotices = 0;
+    ++m_generation;
 }
 
 }

@@ -16,6 +16,12 @@ namespace kits {
 // server.
 // A trade is paid once: a payment of a trade number (or prepay id) that this wallet already paid, in this run or
 // as its ledger says, fails whatever the outcome set.
+// After each successful Alipay payment the wallet also tells the merchant's server, as the real one does: it
+// posts a notice of the trade (a form: "notify_type", "out_trade_no", "trade_status" TRADE_SUCCESS,
+// "total_fee") to the "notify_url" that the order text named, on a transfer thread, and posts it again later
+// (a few times, each wait twice the last) until the server answers "success". A WeChat payment names only its
+// prepay id, whose notify address only the unified order knows: the wallet sends no notice for it. The
+// setting "wallet_notify" ("off" to send none; on when unset) or a test's `setNotices` turns the notices off.
 class SimulatedWallet {
 public:
     enum class Platform { Alipay, WeChatPay };
@@ -32,6 +38,19 @@ public:
     Outcome outcome() const;
     void setOutcome(std::optional<Outcome> outcome) { m_outcome = outcome; }
 
+    // The notice of a paid trade: where it goes and its form body; none when the order names no address.
+    struct Notice {
+        std::string url;
+        std::string body;
+        bool operator==(const Notice&) const = default;
+    };
+    static std::optional<Notice> noticeFor(Platform platform, const std::string& order);
+    // Whether paid trades are told to the merchant's server: what a test set, else the setting.
+    bool noticesOn() const;
+    void setNotices(std::optional<bool> on) { m_notices = on; }
+    // The notices sent and not yet answered "success" or given up.
+    int pendingNotices() const { return m_pendingNotices; }
+
     // Decides how a payment asked now ends, and records it.
     Outcome pay(Platform platform, const std::string& order);
 
@@ -46,8 +65,12 @@ private:
     SimulatedWallet() = default;
     void writeToLedger(Platform platform, const std::string& order);
     bool alreadyPaid(Platform platform, const std::string& order) const;
+    void sendNotice(Notice notice, int attempt);
 
     std::optional<Outcome> m_outcome;
+    std::optional<bool> m_notices;
+    int m_pendingNotices { 0 };
+    unsigned m_generation { 0 }; // a reset forgets the notices under way
     std::vector<Payment> m_payments;
 };
 

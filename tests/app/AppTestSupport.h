@@ -36,6 +36,8 @@ inline void resetPlatform()
     kits::AlipayClient::shared().reset();
     kits::AppSwitch::shared().reset();
     kits::SimulatedWallet::shared().reset();
+    // The app's own telling of a payment is what tests check; a test of the wallet's notice turns it on.
+    kits::SimulatedWallet::shared().setNotices(false);
     ui::Application::shared().reset();
     net::Reachability::shared().reset();
     location::LocationManager::reset();

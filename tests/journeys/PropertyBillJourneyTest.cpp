@@ -201,6 +201,36 @@ TEST_F(PropertyBillJourney, PayingWithAlipayEndsOnAUsablePayPage)
     EXPECT_EQ(kits::SimulatedWallet::shared().payments().size(), wallet + 1);
 }
 
+// The wallet tells the operator of the bill's trade itself: the record the bill page registered before paying
+// is confirmed, though the app tells the operator nothing after the payment.
+TEST_F(PropertyBillJourney, TheWalletsNoticeOfTheTradeConfirmsTheBillPayment)
+{
+    journeytest::useStandInAlipay();
+    auto ledger = home.path() / "wallet.ledger";
+    foundation::Settings::shared().set("wallet_ledger", ledger.string());
+    services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+    kits::SimulatedWallet::shared().setNotices(true);
+    auto page = openBillsOfTheDefaultHouse();
+    ASSERT_TRUE(page);
+    auto serial = pay(*page, "12.5", kits::Outcome::Success, "支付宝支付");
+    EXPECT_EQ(toastText(), "缴费成功");
+    EXPECT_TRUE(harness.runUntil([] { return kits::SimulatedWallet::shared().pendingNotices() == 0; }, 10s))
+        << "the operator took the notice";
+    auto payments = charges().payments();
+    ASSERT_FALSE(payments.empty());
+    EXPECT_EQ(payments.back().paySerNo, serial);
+    EXPECT_EQ(payments.back().state, ChargeRecordService::kConfirmed);
+
+    homeStack()->popToViewController(page.get(), false);
+    settle();
+    page->navBarRightItemClick();
+    settle();
+    EXPECT_TRUE(harness.findByText("￥12.50"));
+    EXPECT_FALSE(harness.findByText("未确认")) << "no record is left unconfirmed";
+    harness.snapshot("journey-bill-confirmed-by-the-wallets-notice");
+    foundation::Settings::shared().set("wallet_ledger", "");
+}
+
 // An amount is refused for what is wrong with it: too small, or too large to be kept to the cent.
 TEST_F(PropertyBillJourney, AnAmountIsRefusedForItsOwnReason)
 {

@@ -10,6 +10,7 @@
 #include "platform/kits/Statistics.h"
 #include "platform/kits/Url.h"
 #include "platform/kits/WeChatClient.h"
+#include "platform/net/HttpClient.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,13 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <httplib.h>
+
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace kits;
 using foundation::RunLoop;
@@ -348,6 +354,61 @@ TEST_F(PaymentTest, AlipayRefusesAnOrderTheMerchantDidNotSign)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].at("resultStatus"), "4000") << "Alipay without its key pays nothing";
     EXPECT_EQ(SimulatedWallet::shared().payments().size(), 1u) << "only the last order reached the wallet";
+}
+
+TEST_F(PaymentTest, APaidAlipayTradeIsToldToTheOrdersNotifyAddressOffTheMainThread)
+{
+    // The merchant's server: it takes the notices and answers "success".
+    httplib::Server merchant;
+    std::mutex mutex;
+    std::vector<std::string> notices;
+    merchant.Post("/kvtapp/page/tazu/notify_url.jsp", [&](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        notices.push_back(request.body);
+        response.set_content("success", "text/plain");
+    });
+    int port = merchant.bind_to_any_port("127.0.0.1");
+    // Bound, the socket takes connections already; the thread accepts them.
+    std::thread serving([&] { merchant.listen_after_bind(); });
+    const std::string notifyUrl = "http://127.0.0.1:" + std::to_string(port) + "/kvtapp/page/tazu/notify_url.jsp";
+    auto pay = [&](const std::string& trade) {
+        AlipayClient::shared().payOrder(signedOrder("partner=\"2088\"&out_trade_no=\"" + trade
+                                            + "\"&total_fee=\"198.00\"&notify_url=\"" + notifyUrl + "\""),
+            "Brellisk", [](const AlipayClient::Result&) { });
+        // The notices under way end on the main loop.
+        for (int i = 0; i < 2000 && (SimulatedWallet::shared().pendingNotices() > 0 || net::HttpClient::inFlight() > 0); ++i)
+            RunLoop::main().runOnce(std::chrono::milliseconds(5));
+        RunLoop::main().drain();
+    };
+
+    SimulatedWallet::shared().setNotices(true);
+    pay("GB1");
+    EXPECT_EQ(SimulatedWallet::shared().pendingNotices(), 0) << "the merchant took it";
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0], "notify_type=trade_status_sync&out_trade_no=GB1&trade_status=TRADE_SUCCESS&total_fee=198.00");
+    }
+
+    // Turned off by the setting, unless a test says otherwise.
+    SimulatedWallet::shared().setNotices(std::nullopt);
+    Settings::shared().set("wallet_notify", "off");
+    EXPECT_FALSE(SimulatedWallet::shared().noticesOn());
+    pay("GB2");
+    Settings::shared().set("wallet_notify", "");
+    EXPECT_TRUE(SimulatedWallet::shared().noticesOn()) << "on unless turned off";
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(notices.size(), 1u);
+    }
+    // A WeChat prepay id names no notify address; an order without one, or with one that is not a web address,
+    // is told nowhere.
+    EXPECT_FALSE(SimulatedWallet::noticeFor(SimulatedWallet::Platform::WeChatPay, "wx1"));
+    EXPECT_FALSE(SimulatedWallet::noticeFor(SimulatedWallet::Platform::Alipay, "out_trade_no=\"T\""));
+    EXPECT_FALSE(SimulatedWallet::noticeFor(
+        SimulatedWallet::Platform::Alipay, "out_trade_no=\"T\"&notify_url=\"file:///etc/passwd\""));
+    merchant.stop();
+    serving.join();
 }
 
 TEST_F(PaymentTest, WalletOutcomeComesFromTheSettingUnlessATestSetsOne)

@@ -51,7 +51,7 @@ protected:
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><orders><owner><userId>1001</userId>" + mine
                 + "</owner><owner><userId>1002</userId>" + goods(99, "待付款", "0") + "</owner></orders>");
         writeFile(dataDir / "seed" / "home-services.xml",
-            "<homeServices><order><orderId>17</orderId><orderNo>S1</orderNo><money>25.50</money></order></homeServices>");
+            "<homeServices><order><orderId>17</orderId><orderNo>S1</orderNo><money>25.50</money><memberId>1001</memberId></order></homeServices>");
         weChatPay = std::make_unique<operatorstub::WeChatPayService>(dataDir);
         homeServices = std::make_unique<operatorstub::HomeServicesService>(dataDir);
         orders = std::make_unique<OrderService>(dataDir, *weChatPay, *homeServices);
@@ -212,8 +212,9 @@ TEST_F(OrderServiceTest, AWeChatPaymentCountsThroughItsPrepayId)
     walletPaid("wechat " + weChatPay->orders()[0].prepayId);
     EXPECT_EQ(text(OrderService::kPayPath, "orderId=V1"), "1");
     EXPECT_EQ(orders->order("V1")->fields.at("ifPay"), "1");
-    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V1"), "0") << "paid already";
-    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V2"), "0") << "paid in the seed";
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V1"), "1") << "paid already: told again, acknowledged";
+    EXPECT_EQ(orders->payments().at(0).paidOrderIds.size(), 1u) << "and paid once";
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V2"), "1") << "paid in the seed";
     EXPECT_EQ(text(OrderService::kPayPath, "orderId=G5"), "0") << "a goods order is paid by its number";
 }
 

@@ -1,4 +1,5 @@
 #include "server/HomeServicesService.h"
+#include "server/StoreService.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
 
@@ -136,7 +137,10 @@ protected:
         service->install(server);
         // In the operator the orders module owns the path and hands the web orders to this module.
         server.handle("kvtapp/rest/goodsModuleInfo/payOrder", [this](const operatorstub::RecordedRequest& request) {
-            return service->payOrder(request, [this](const std::string& orderNo) { return walletPaid.contains(orderNo); });
+            return service->payOrder(request, [this](const operatorstub::HomeServicesService::Order& order) {
+                auto due = operatorstub::StoreService::cents(order.money).value_or(1);
+                return due <= 0 || walletPaid.contains(order.orderNo);
+            });
         });
         OperatorTest::SetUp();
     }

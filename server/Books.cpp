@@ -1,0 +1,236 @@
+#include "server/Books.h"
+
+#include "server/RequestContext.h"
+#include "server/StandInServer.h"
+#include "server/StoreService.h"
+#include "server/WeChatPayService.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace operatorstub {
+
+namespace {
+
+constexpr const char* kBooksLedgerFact = "ledger-lines";
+
+Reply textReply(const std::string& text)
+{
+    Reply reply;
+    reply.contentType = "text/plain;charset=UTF-8";
+    reply.body = text;
+    return reply;
+}
+
+Reply weChatAnswer(bool done)
+{
+    Reply reply;
+    reply.body = done ? "<xml><return_code><![CDATA[SUCCESS]]></return_code><return_msg><![CDATA[OK]]></return_msg></xml>"
+                      : "<xml><return_code><![CDATA[FAIL]]></return_code><return_msg><![CDATA[未知的交易]]></return_msg></xml>";
+    return reply;
+}
+
+}
+
+Books::Books(const WeChatPayService& weChatPay)
+    : m_weChatPay(weChatPay)
+{
+    if (auto* ledger = std::getenv("BRELLISK_WALLET_LEDGER"))
+        m_walletLedger = ledger;
+}
+
+void Books::setWalletLedger(std::filesystem::path file)
+{
+    std::lock_guard lock(m_mutex);
+    m_walletLedger = std::move(file);
+    m_payments.clear();
+    m_ledgerLinesRead = 0;
+}
+
+void Books::readLedger() const
+{
+    if (m_walletLedger.empty())
+        return;
+    // A replayed request learns no more of the ledger than its first answer did: a payment made after a notice
+    // was refused does not pay the order on a restart.
+    std::optional<size_t> known;
+    if (RequestContext::replaying()) {
+        if (auto fact = RequestContext::fact(kBooksLedgerFact))
+            known = std::strtoull(fact->c_str(), nullptr, 10);
+    }
+    std::ifstream ledger(m_walletLedger);
+    std::string line;
+    size_t number { 0 };
+    // Only whole lines: the wallet may be writing the last one.
+    while ((!known || m_ledgerLinesRead < *known) && std::getline(ledger, line) && !ledger.eof()) {
+        if (number++ < m_ledgerLinesRead)
+            continue;
+        ++m_ledgerLinesRead;
+        std::istringstream words(line);
+        Payment payment;
+        std::string amount;
+        if (!(words >> payment.platform >> payment.reference))
+            continue;
+        if (payment.platform == "alipay") {
+            payment.tradeNo = payment.reference;
+            if (words >> amount) {
+                // An amount that does not read pays nothing.
+                payment.cents = StoreService::cents(amount).value_or(-1);
+            }
+        } else if (payment.platform != "wechat") {
+            continue;
+        }
+        m_payments.push_back(std::move(payment));
+    }
+    RequestContext::keepFact(kBooksLedgerFact, std::to_string(m_ledgerLinesRead));
+    // A WeChat payment names its prepay id; its trade and fee are those of the unified order, which a replayed
+    // store may make only after the ledger was read.
+    for (auto& payment : m_payments) {
+        if (payment.platform != "wechat" || !payment.tradeNo.empty())
+            continue;
+        if (auto order = m_weChatPay.orderForPrepayId(payment.reference)) {
+            payment.tradeNo = order->outTradeNo;
+            // The fee is in fen, which are cents.
+            int64_t fee { -1 };
+            auto& text = order->totalFee;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fee);
+            payment.cents = error == std::errc() && end == text.data() + text.size() ? fee : -1;
+        }
+    }
+    // A trade is paid once: a later payment of the same trade, by either wallet, is a duplicate.
+    for (size_t i = 0; i < m_payments.size(); ++i) {
+        auto& payment = m_payments[i];
+        payment.duplicate = !payment.tradeNo.empty()
+            && std::any_of(m_payments.begin(), m_payments.begin() + static_cast<std::ptrdiff_t>(i),
+                [&](const Payment& earlier) { return earlier.tradeNo == payment.tradeNo; });
+    }
+}
+
+bool Books::claim(const std::string& tradeNo, const std::string& owner)
+{
+    if (tradeNo.empty() || owner.empty())
+        return false;
+    std::lock_guard lock(m_mutex);
+    auto [found, added] = m_owners.emplace(tradeNo, owner);
+    return added || found->second == owner;
+}
+
+std::string Books::ownerOf(const std::string& tradeNo) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_owners.find(tradeNo);
+    return found == m_owners.end() ? std::string() : found->second;
+}
+
+bool Books::settle(
+    const std::string& tradeNo, const std::string& owner, int64_t dueCents, const std::vector<std::string>& orderIds)
+{
+    std::lock_guard lock(m_mutex);
+    readLedger();
+    if (tradeNo.empty() || owner.empty() || orderIds.empty())
+        return false;
+    auto claimed = m_owners.find(tradeNo);
+    if (claimed != m_owners.end() && claimed->second != owner)
+        return false;
+    auto payment = std::find_if(m_payments.begin(), m_payments.end(),
+        [&](const Payment& each) { return each.tradeNo == tradeNo && !each.duplicate; });
+    // A payment pays once, and only what it took.
+    if (payment == m_payments.end() || !payment->paidOrderIds.empty()
+        || (payment->cents && *payment->cents != dueCents))
+        return false;
+    m_owners.emplace(tradeNo, owner);
+    payment->owner = owner;
+    payment->paidOrderIds = orderIds;
+    return true;
+}
+
+bool Books::walletPaid(const std::string& tradeNo) const
+{
+    std::lock_guard lock(m_mutex);
+    readLedger();
+    return !tradeNo.empty()
+        && std::any_of(m_payments.begin(), m_payments.end(), [&](auto& each) { return each.tradeNo == tradeNo; });
+}
+
+std::optional<std::string> Books::tradeThatPaid(const std::string& orderId) const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& payment : m_payments) {
+        if (std::find(payment.paidOrderIds.begin(), payment.paidOrderIds.end(), orderId) != payment.paidOrderIds.end())
+            return payment.tradeNo;
+    }
+    return std::nullopt;
+}
+
+std::vector<Books::Payment> Books::payments() const
+{
+    std::lock_guard lock(m_mutex);
+    readLedger();
+    return m_payments;
+}
+
+std::vector<Books::Payment> Books::owedBack() const
+{
+    std::lock_guard lock(m_mutex);
+    readLedger();
+    std::vector<Payment> owed;
+    for (auto& payment : m_payments) {
+        if (payment.duplicate) {
+            owed.push_back(payment);
+            // Owed to the resident whose trade it is.
+            auto owner = m_owners.find(payment.tradeNo);
+            if (owner != m_owners.end())
+                owed.back().owner = owner->second;
+        }
+    }
+    return owed;
+}
+
+void Books::onPaid(PaidHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_paidHandlers.push_back(std::move(handler));
+}
+
+bool Books::notice(const std::string& tradeNo)
+{
+    std::vector<PaidHandler> handlers;
+    {
+        std::lock_guard lock(m_mutex);
+        readLedger();
+        bool paid = !tradeNo.empty() && std::any_of(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
+            return each.tradeNo == tradeNo;
+        });
+        if (!paid)
+            return false;
+        handlers = m_paidHandlers;
+    }
+    for (auto& handler : handlers)
+        handler(tradeNo);
+    return true;
+}
+
+Reply Books::alipayNotice(const RecordedRequest& request)
+{
+    auto status = request.param("trade_status").value_or("");
+    bool paid = status == "TRADE_SUCCESS" || status == "TRADE_FINISHED";
+    return textReply(paid && notice(request.param("out_trade_no").value_or("")) ? "success" : "fail");
+}
+
+Reply Books::weChatNotice(const RecordedRequest& request)
+{
+    auto fields = WeChatPayService::fieldsOf(request.body);
+    if (!fields || (*fields)["result_code"] != "SUCCESS")
+        return weChatAnswer(false);
+    auto tradeNo = (*fields)["out_trade_no"];
+    if (tradeNo.empty()) {
+        if (auto order = m_weChatPay.orderForPrepayId((*fields)["prepay_id"]))
+            tradeNo = order->outTradeNo;
+    }
+    return weChatAnswer(notice(tradeNo));
+}
+
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace operatorstub {
+
+struct RecordedRequest;
+struct Reply;
+class WeChatPayService;
+
+// The operator's one set of books over every road that takes money (goods orders, group-buys, service orders
+// and bookings, home-service web orders, property bills and prepayments). The simulated wallet writes each
+// payment it made to its ledger file (the setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER):
+// "alipay <trade number> <amount>" or "wechat <prepay id>", whose trade number and fee the WeChat Pay module
+// knows. The books read it and keep, for each payment, which orders it paid.
+//
+// The rules every road keeps by settling through `settle`:
+// - a trade number belongs to the resident who first claimed it (an order's owner, a bill record's owner);
+//   another resident's claim is refused and another resident's settling pays nothing;
+// - a payment pays only orders of its own trade, of its own resident, that owe exactly what it took (a line of
+//   an older ledger without its amount takes what they owe), and only once: a payment that paid is used;
+// - a later payment of a trade paid before, by either wallet, is a duplicate: it pays nothing and is owed back
+//   to the resident (`owedBack`).
+//
+// The wallet also tells the operator of each payment, as real wallets do, by posting a notice of the trade to
+// the notify address its order named: Alipay's "kvtapp/page/tazu/notify_url.jsp" (a form with "out_trade_no",
+// "trade_status" and "total_fee"), answered "success" or "fail", and WeChat Pay's
+// "qpi/page/tazu/notify_url_wx.jsp" (XML with "out_trade_no" or "prepay_id"), answered with return_code
+// SUCCESS or FAIL. A notice is only a prompt: the books believe the ledger, never the notice. A notice of a
+// trade the ledger shows paid is answered done and handed to every road (`onPaid`), which does what its own
+// acknowledgement would have done (tickets made, an order paid, a bill record confirmed); a notice of a trade
+// the ledger does not show is refused and changes nothing.
+class Books {
+public:
+    struct Payment {
+        std::string platform; // "alipay" or "wechat"
+        std::string reference; // what the ledger names: the trade number or the prepay id
+        std::string tradeNo;
+        std::optional<int64_t> cents; // none for a line of an older ledger
+        bool duplicate { false }; // its trade was paid before: it pays nothing and is owed back
+        std::string owner; // the resident it paid for, once it paid
+        std::vector<std::string> paidOrderIds; // the orders it paid; empty while it has paid none
+    };
+    // A road's part in a notice: it settles what it holds under the trade number, if anything.
+    using PaidHandler = std::function<void(const std::string& tradeNo)>;
+
+    static constexpr const char* kAlipayNotifyPath = "kvtapp/page/tazu/notify_url.jsp";
+    static constexpr const char* kWeChatNotifyPath = "qpi/page/tazu/notify_url_wx.jsp";
+
+    explicit Books(const WeChatPayService& weChatPay);
+
+    void setWalletLedger(std::filesystem::path file);
+
+    // Claims a trade number for a resident; false when another resident claimed it first.
+    bool claim(const std::string& tradeNo, const std::string& owner);
+    // The resident who claimed a trade number; empty when none did.
+    std::string ownerOf(const std::string& tradeNo) const;
+    // Pays the orders of one resident owing dueCents with the unused payment of the trade number; false, and
+    // nothing paid, when there is none that took that amount, or the trade is another resident's.
+    bool settle(const std::string& tradeNo, const std::string& owner, int64_t dueCents,
+        const std::vector<std::string>& orderIds);
+    // Whether the ledger shows a payment of the trade number (used or not).
+    bool walletPaid(const std::string& tradeNo) const;
+    // The id of the payment's trade that paid the order, when one did.
+    std::optional<std::string> tradeThatPaid(const std::string& orderId) const;
+
+    // The ledger's payments read so far, in ledger order, with what each paid.
+    std::vector<Payment> payments() const;
+    // The duplicates: payments of a trade paid before, owed back to the resident who paid them.
+    std::vector<Payment> owedBack() const;
+
+    // Each road registers what a notice of a paid trade does for it; called without the books' lock.
+    void onPaid(PaidHandler handler);
+    Reply alipayNotice(const RecordedRequest& request);
+    Reply weChatNotice(const RecordedRequest& request);
+
+private:
+    void readLedger() const;
+    // Handles a notice of a trade: whether the ledger shows it paid, after every road had its say.
+    bool notice(const std::string& tradeNo);
+
+    const WeChatPayService& m_weChatPay;
+    mutable std::mutex m_mutex;
+    std::filesystem::path m_walletLedger;
+    mutable std::vector<Payment> m_payments;
+    mutable size_t m_ledgerLinesRead { 0 };
+    std::map<std::string, std::string> m_owners; // trade number to the resident who claimed it
+    std::vector<PaidHandler> m_paidHandlers;
+};
+
+}

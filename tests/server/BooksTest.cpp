@@ -1,0 +1,293 @@
+#include "app/RequestRoad.h"
+#include "server/Books.h"
+#include "server/ChargeRecordService.h"
+#include "server/HomeServicesService.h"
+#include "server/OperatorServices.h"
+#include "server/OrderService.h"
+#include "server/WeChatPayService.h"
+#include "tests/server/OperatorTest.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using operatorstub::Books;
+using operatorstub::ChargeRecordService;
+using operatorstub::OrderService;
+
+const std::string kModule = "/kvtapp/rest/goodsModuleInfo/";
+
+// The whole operator over a small estate: deal D1 at 99.00, resident 1001's unpaid service order V1 of 80.00
+// (number SV1) and home-service web order 17 of 25.50 (number S1), a house of 1001 and one of 1100 in the charge
+// system; the wallet's ledger in the test's home.
+class BooksTest : public OperatorTest {
+protected:
+    void SetUp() override
+    {
+        writeFile(dataDir / "seed/groupbuys.xml", R"(<groupbuys><project><projectId>7</projectId>
+  <goods><goodsId>D1</goodsId><goodsName>保洁三次</goodsName><goodsActualPrice>99.00</goodsActualPrice>
+    <needAppointment>1</needAppointment><supportBack>3</supportBack><sellerId>S1</sellerId>
+    <groupBuyStartTime>2020-01-01 00:00:00</groupBuyStartTime><groupBuyEndTime>2099-12-31 22:00:00</groupBuyEndTime></goods>
+</project></groupbuys>)");
+        writeFile(dataDir / "seed/orders.xml", R"(<orders><owner><userId>1001</userId>
+  <crmOrder><kind>service</kind><orderId>V1</orderId><orderNum>SV1</orderNum><state>待付款</state><stateId>1</stateId><payment>0</payment><ifPay>0</ifPay><money>80.00</money></crmOrder>
+</owner></orders>)");
+        writeFile(dataDir / "seed/home-services.xml",
+            "<homeServices><order><orderId>17</orderId><orderNo>S1</orderNo><money>25.50</money>"
+            "<memberId>1001</memberId><goodsId>70</goodsId></order></homeServices>");
+        writeFile(dataDir / "seed/bills.xml", R"(<charges>
+  <building><ownerId>13800138000</ownerId><userId>1001</userId><ownerPhone>13800138000</ownerPhone><buildingId>B1</buildingId><isDefault>1</isDefault></building>
+  <building><ownerId>13900139000</ownerId><userId>1100</userId><ownerPhone>13900139000</ownerPhone><buildingId>B2</buildingId><isDefault>1</isDefault></building>
+</charges>)");
+        std::ofstream(ledger) << "";
+        services = std::make_unique<operatorstub::OperatorServices>(dataDir);
+        services->install(server);
+        orders().setWalletLedger(ledger);
+        OperatorTest::SetUp();
+    }
+
+    OrderService& orders() { return services->module<OrderService>(); }
+    ChargeRecordService& charges() { return services->module<ChargeRecordService>(); }
+
+    void walletPaid(const std::string& line) { std::ofstream(ledger, std::ios::app) << line << "\n"; }
+
+    std::string post(const std::string& path, const httplib::Params& params)
+    {
+        auto reply = client->Post(path, params);
+        EXPECT_TRUE(reply && reply->status == 200) << path;
+        return reply ? reply->body : std::string();
+    }
+
+    // A group-buy order of two tickets of D1 (198.00) by the resident; its order id and number.
+    std::pair<std::string, std::string> groupBuy(const std::string& owner = "1001")
+    {
+        auto list = RequestRoad::getArrayFromXML(post(kModule + "uploadGoodsOrderForGroupBuy",
+                                                     { { "creator", "李雷" }, { "goodsIds", "D1:99.00:2" },
+                                                         { "ownerid", owner }, { "sellerId", "S1" }, { "couponsId", "" },
+                                                         { "couponsMoney", "0.00" }, { "totalMoney", "198.00" },
+                                                         { "payMoney", "198.00" } }),
+            "list");
+        EXPECT_EQ(list.size(), 1u);
+        return list.empty() ? std::pair<std::string, std::string> {}
+                            : std::pair { list[0]["orderId"], list[0]["orderNum"] };
+    }
+
+    // The tickets the app's own report of the group-buy payment gets.
+    std::string tickets(const std::string& orderId)
+    {
+        auto list = RequestRoad::getArrayFromXML(
+            post(kModule + "generateTicketsForGroupBuy", { { "orderId", orderId } }), "groupBuyOrder");
+        return list.empty() ? std::string() : list[0]["gbTickets"];
+    }
+
+    std::string alipayNotice(const std::string& trade, const std::string& amount)
+    {
+        return post(std::string("/") + Books::kAlipayNotifyPath,
+            { { "notify_type", "trade_status_sync" }, { "out_trade_no", trade }, { "trade_status", "TRADE_SUCCESS" },
+                { "total_fee", amount } });
+    }
+
+    // A bill payment registered from the bill page; the operator's answer.
+    std::string billRecord(const std::string& owner, const std::string& house, const std::string& serial,
+        const std::string& amount)
+    {
+        auto body = post("/" + std::string(ChargeRecordService::kUploadPaymentRecordPath),
+            { { "buildingId", house }, { "paymentAmount", amount }, { "ownerId", owner },
+                { "paymentDate", "2026-12-15 10:00:00" }, { "paymentType", "409" }, { "paySerNo", serial } });
+        auto start = body.find("<string>");
+        auto end = body.find("</string>");
+        return start == std::string::npos || end == std::string::npos ? body : body.substr(start + 8, end - start - 8);
+    }
+
+    std::string recordState(const std::string& serial)
+    {
+        for (auto& each : charges().payments()) {
+            if (each.paySerNo == serial)
+                return each.state;
+        }
+        return "none";
+    }
+
+    std::vector<std::string> paidBy(const std::string& trade)
+    {
+        for (auto& payment : orders().books().payments()) {
+            if (payment.tradeNo == trade && !payment.duplicate)
+                return payment.paidOrderIds;
+        }
+        return {};
+    }
+
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+    std::unique_ptr<operatorstub::OperatorServices> services;
+};
+
+bool hasTickets(const std::string& tickets) { return tickets.find("ticketNo") != std::string::npos; }
+
+TEST_F(BooksTest, AGroupBuyIsPaidOnlyByItsOwnTradeOfItsOwnDueOnce)
+{
+    struct Case {
+        const char* why;
+        std::vector<std::string> ledgerLines; // "%" stands for the order's number
+        bool ticketsMade;
+    } cases[] {
+        { "a one-cent line buys nothing", { "alipay % 0.01" }, false },
+        { "a line of another trade buys nothing", { "alipay X% 198.00" }, false },
+        { "a line of more than the order owes buys nothing", { "alipay % 198.01" }, false },
+        { "the payment of its own due pays it", { "alipay % 198.00" }, true },
+        { "a one-cent line first, then the whole due: the second is a duplicate", { "alipay % 0.01", "alipay % 198.00" },
+            false },
+    };
+    for (auto& c : cases) {
+        auto [orderId, number] = groupBuy();
+        for (auto line : c.ledgerLines) {
+            line.replace(line.find('%'), 1, number);
+            walletPaid(line);
+        }
+        auto made = tickets(orderId);
+        EXPECT_EQ(hasTickets(made), c.ticketsMade) << c.why << ": " << made;
+        EXPECT_EQ(orders().order(orderId)->fields.at("ifPay"), c.ticketsMade ? "1" : "0") << c.why;
+        EXPECT_EQ(paidBy(number), c.ticketsMade ? std::vector<std::string> { orderId } : std::vector<std::string> {})
+            << c.why;
+    }
+}
+
+TEST_F(BooksTest, ASecondPaymentOfAPaidTradeIsADuplicateOwedBackAndBuysNothing)
+{
+    auto [orderId, number] = groupBuy();
+    walletPaid("alipay " + number + " 198.00");
+    auto first = tickets(orderId);
+    ASSERT_TRUE(hasTickets(first));
+    walletPaid("alipay " + number + " 198.00");
+    EXPECT_EQ(tickets(orderId), first) << "the same tickets, no second purchase";
+
+    auto payments = orders().books().payments();
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0].paidOrderIds, std::vector<std::string> { orderId });
+    EXPECT_EQ(payments[0].owner, "1001");
+    EXPECT_TRUE(payments[1].duplicate);
+    EXPECT_TRUE(payments[1].paidOrderIds.empty());
+    auto owed = orders().books().owedBack();
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(owed[0].tradeNo, number);
+    EXPECT_EQ(owed[0].owner, "1001") << "owed back to the resident whose trade it is";
+}
+
+TEST_F(BooksTest, APaymentAlreadyUsedPaysNoLaterOrderUnderTheSameNumber)
+{
+    // The group-buy took the payment of its number; a bill record registered later under that number gets none.
+    auto [orderId, number] = groupBuy();
+    walletPaid("alipay " + number + " 198.00");
+    ASSERT_TRUE(hasTickets(tickets(orderId)));
+    EXPECT_EQ(billRecord("1001", "B1", number, "198.00"), "1");
+    EXPECT_EQ(recordState(number), ChargeRecordService::kUnconfirmed);
+    EXPECT_EQ(alipayNotice(number, "198.00"), "success");
+    EXPECT_EQ(recordState(number), ChargeRecordService::kUnconfirmed) << "the payment was used";
+    EXPECT_EQ(paidBy(number), std::vector<std::string> { orderId });
+}
+
+TEST_F(BooksTest, AnotherResidentsTradePaysNothing)
+{
+    auto [orderId, number] = groupBuy("1001");
+    walletPaid("alipay " + number + " 198.00");
+    // Resident 1100 registers a bill payment under 1001's group-buy number: refused, and nothing taken.
+    EXPECT_EQ(billRecord("1100", "B2", number, "198.00"), "0");
+    EXPECT_EQ(recordState(number), "none");
+    EXPECT_TRUE(paidBy(number).empty());
+    // 1100's own trade does not pay 1001's bill record either.
+    walletPaid("alipay P1100 50.00");
+    EXPECT_EQ(billRecord("1100", "B2", "P1100", "50.00"), "1");
+    EXPECT_EQ(recordState("P1100"), ChargeRecordService::kConfirmed);
+    EXPECT_EQ(billRecord("1001", "B1", "P1100", "50.00"), "0") << "a serial number used already";
+    EXPECT_TRUE(hasTickets(tickets(orderId))) << "the owner's payment still pays the owner's order";
+}
+
+TEST_F(BooksTest, ANoticeIsBelievedOnlyAsFarAsTheLedgerShowsTheTrade)
+{
+    struct Case {
+        const char* why;
+        std::string trade;
+        std::string status;
+        std::string answer;
+    } cases[] {
+        { "a trade the wallet never paid", "NOPE", "TRADE_SUCCESS", "fail" },
+        { "no trade", "", "TRADE_SUCCESS", "fail" },
+        { "a trade not paid yet", "SV1", "WAIT_BUYER_PAY", "fail" },
+        { "an order the wallet did not pay", "SV1", "TRADE_SUCCESS", "fail" },
+    };
+    for (auto& c : cases) {
+        auto answer = post(std::string("/") + Books::kAlipayNotifyPath,
+            { { "out_trade_no", c.trade }, { "trade_status", c.status }, { "total_fee", "80.00" } });
+        EXPECT_EQ(answer, c.answer) << c.why;
+    }
+    EXPECT_EQ(orders().order("V1")->fields.at("ifPay"), "0");
+    EXPECT_TRUE(orders().books().payments().empty());
+    // A paid trade no road holds is taken (the wallet stops telling) and pays nothing.
+    walletPaid("alipay LOOSE 1.00");
+    EXPECT_EQ(alipayNotice("LOOSE", "1.00"), "success");
+    EXPECT_TRUE(paidBy("LOOSE").empty());
+}
+
+TEST_F(BooksTest, TheWalletsNoticeDoesWhatEachRoadsAcknowledgementWould)
+{
+    auto [orderId, number] = groupBuy();
+    EXPECT_EQ(billRecord("1001", "B1", "BILL1", "12.50"), "1");
+    EXPECT_EQ(recordState("BILL1"), ChargeRecordService::kUnconfirmed) << "the wallet has not paid yet";
+    for (auto& line : { "alipay " + number + " 198.00", std::string("alipay BILL1 12.50"), std::string("alipay SV1 80.00"),
+             std::string("alipay S1 25.50") })
+        walletPaid(line);
+    for (auto& [trade, amount] : std::vector<std::pair<std::string, std::string>> {
+             { number, "198.00" }, { "BILL1", "12.50" }, { "SV1", "80.00" }, { "S1", "25.50" } })
+        EXPECT_EQ(alipayNotice(trade, amount), "success") << trade;
+
+    // The group-buy has its tickets, the bill record is confirmed, the orders are paid.
+    auto order = orders().order(orderId);
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(hasTickets(order->fields.at("gbTickets")));
+    EXPECT_EQ(recordState("BILL1"), ChargeRecordService::kConfirmed);
+    EXPECT_EQ(orders().order("V1")->fields.at("ifPay"), "1");
+    EXPECT_TRUE(services->module<operatorstub::HomeServicesService>().order("17")->paid);
+
+    // The app's own reports, coming later, are answered as acknowledged with the first result.
+    EXPECT_EQ(tickets(orderId), order->fields.at("gbTickets"));
+    EXPECT_NE(post(kModule + "payOrder", { { "orderId", "V1" } }).find(">1<"), std::string::npos);
+    for (int notice = 0; notice < operatorstub::HomeServicesService::kNoticesPerPayment; ++notice)
+        EXPECT_NE(post(kModule + "payOrder", { { "orderId", "17" } }).find("<result>0</result>"), std::string::npos);
+    // Told again, the notice changes nothing.
+    EXPECT_EQ(alipayNotice(number, "198.00"), "success");
+    EXPECT_EQ(orders().order(orderId)->fields.at("gbTickets"), order->fields.at("gbTickets"));
+    for (auto& trade : { number, std::string("BILL1"), std::string("SV1"), std::string("S1") })
+        EXPECT_EQ(paidBy(trade).size(), 1u) << trade;
+}
+
+TEST_F(BooksTest, ABillPaymentRegisteredAfterTheWalletPaidIsConfirmedAtOnce)
+{
+    walletPaid("alipay BILL2 12.50");
+    EXPECT_EQ(billRecord("1001", "B1", "BILL2", "12.50"), "1");
+    EXPECT_EQ(recordState("BILL2"), ChargeRecordService::kConfirmed);
+    walletPaid("alipay BILL3 1.00");
+    EXPECT_EQ(billRecord("1001", "B1", "BILL3", "12.50"), "1") << "kept, for the operator to look into";
+    EXPECT_EQ(recordState("BILL3"), ChargeRecordService::kUnconfirmed) << "the wallet took another amount";
+}
+
+// The books alone, over a real ledger file.
+TEST(BooksUnitTest, APaymentAlreadyUsedDoesNotPayALaterOrderUnderTheSameNumber)
+{
+    testsupport::TestHome home;
+    operatorstub::WeChatPayService weChatPay(home.path());
+    Books books(weChatPay);
+    auto ledger = home.path() / "wallet.ledger";
+    std::ofstream(ledger) << "alipay T1 10.00\n";
+    books.setWalletLedger(ledger);
+    ASSERT_TRUE(books.claim("T1", "1001"));
+    EXPECT_FALSE(books.claim("T1", "1100")) << "a trade is its first resident's";
+    EXPECT_FALSE(books.settle("T1", "1100", 1000, { "B" })) << "another resident's trade";
+    EXPECT_TRUE(books.settle("T1", "1001", 1000, { "A" }));
+    EXPECT_FALSE(books.settle("T1", "1001", 1000, { "C" })) << "the payment was used";
+    EXPECT_EQ(books.tradeThatPaid("A"), "T1");
+    EXPECT_FALSE(books.tradeThatPaid("C"));
+}
+
+}
