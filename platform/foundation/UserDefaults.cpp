@@ -5,11 +5,8 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-<<<<<<< HEAD
-#include "platform/foundation/TextBounds.h"
-=======
 #include "platform/foundation/RunLoop.h"
->>>>>>> signout
+#include "platform/foundation/TextBounds.h"
 #include "platform/foundation/UserDefaultsFile.h"
 
 #include <algorithm>
