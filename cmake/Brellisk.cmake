@@ -53,6 +53,8 @@ endfunction()
 option(BRELLISK_UNITY "Compile each target's sources in batches" ON)
 if(BRELLISK_UNITY)
   file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt unity_skip REGEX "^[^#]")
+  # An edit of the list configures the build again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt)
   list(TRANSFORM unity_skip PREPEND ${CMAKE_SOURCE_DIR}/)
   set(BRELLISK_UNITY_SKIP ${unity_skip})
 endif()

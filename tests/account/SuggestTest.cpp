@@ -298,7 +298,8 @@ TEST_F(SuggestTest, AnythingButAcceptanceKeepsThePageAndItsForm)
     };
     const Case cases[] = {
         { "refused by the operator", std::nullopt, "提交失败" },
-        { "an empty reply", Reply { .body = "" }, "提交失败" },
+        // An empty reply is no answer at all: the exchange failed.
+        { "an empty reply", Reply { .body = "" }, kNetworkToast },
         { "not XML", Reply { .contentType = "text/plain", .body = "internal trouble" }, "提交失败" },
         { "no list element", Reply { .body = "<?xml version=\"1.0\"?><string>1</string>" }, "提交失败" },
         { "a failed exchange", Reply { .status = 502, .body = "<error/>" }, kNetworkToast },

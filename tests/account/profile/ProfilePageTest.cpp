@@ -445,7 +445,8 @@ TEST_F(ProfilePageTest, RegistrationRepliesDecideWhatIsStored)
         { "refused", list("<list><result>0</result><filePath>x.jpg</filePath></list>"), kNotUpdated, "old.jpg" },
         { "no result", list("<list><filePath>x.jpg</filePath></list>"), kNotUpdated, "old.jpg" },
         { "no item", list(""), kNotUpdated, "old.jpg" },
-        { "an empty body", { 200, "text/xml;charset=UTF-8", "" }, kNotUpdated, "old.jpg" },
+        // An empty reply is no answer at all: the exchange failed.
+        { "an empty body", { 200, "text/xml;charset=UTF-8", "" }, "无法连接到网络，请检查网络后重试", "old.jpg" },
         { "not XML", { 200, "text/html;charset=UTF-8", "<html><body>Service Unavailable" }, kNotUpdated,
             "old.jpg" },
         { "a server error", { 500, "text/plain", "boom" }, "无法连接到网络，请检查网络后重试", "old.jpg" },
