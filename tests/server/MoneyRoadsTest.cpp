@@ -1,10 +1,15 @@
 #include "app/XmlReader.h"
+#include "server/AfterSaleService.h"
+#include "server/Books.h"
+#include "server/ChargeRecordService.h"
 #include "server/CouponService.h"
 #include "server/GoodsService.h"
+#include "server/GroupBuyService.h"
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
+#include "server/ServiceBookingService.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
 #include "server/WeChatPayService.h"
@@ -25,11 +30,19 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 // Random money roads of three residents against the demo operator over HTTP, with its store and the wallet's
-// ledger in a temporary home, checking the books after every step. BRELLISK_BOOKS_SEED picks one walk and
-// BRELLISK_BOOKS_STEPS makes it longer; a failure prints the seed and the steps that led to it.
+// ledger in a temporary home, checking the books after every step. The roads: goods orders (coupons, cash on
+// delivery, two residents racing under one number), group-buys and their tickets, service bookings and their
+// "payOrder", property bills, wallet payments (wrong amounts, second payments of a paid trade) and the wallet's
+// own notices, the app's notices, cancellations, receipts, after-sales and their answers, restarts. What a
+// coupon takes off is worked out here from its own terms, never asked of the operator. The test walks a few fixed
+// seeds; BRELLISK_BOOKS_SEED picks one walk instead, BRELLISK_BOOKS_STEPS makes each walk longer and
+// BRELLISK_BOOKS_FRESH=N adds N walks with fresh seeds; BRELLISK_BOOKS_OFFICE=1 or 0 puts the sellers' office
+// (shipping, after-sale answers) to work in every walk or in none. A failure prints the seed and the steps that led
+// to it, and the run ends by naming every seed that failed.
 
 namespace {
 
@@ -69,12 +82,16 @@ std::vector<std::string> split(const std::string& text, char separator)
     return parts;
 }
 
+// What paying a goods order announces: one cash voucher of ¥5.
+constexpr const char* kWalkVouchers = R"([{"couponsNum":1,"price":5}])";
+
 // The demo operator keeping its store in a file, as the demo runs it.
 struct Operator {
     Operator(const fs::path& storeFile, const fs::path& uploads, const fs::path& ledger)
         : services(demoSeed)
     {
         services.module<OrderService>().setWalletLedger(ledger);
+        services.module<operatorstub::OrderSubmitService>().setGiftCoupons(kWalkVouchers);
         server.setDataDirectory(demoSeed);
         server.setUploadDirectory(uploads);
         server.setRecording(false);
@@ -117,16 +134,74 @@ std::string firstOf(const std::string& xml, const std::string& element, const st
     return list.empty() ? std::string() : list.front()[key];
 }
 
-class MoneyRoadsTest : public testing::Test {
-protected:
-    void SetUp() override
+// A coupon's own terms, read from its record.
+std::string couponTerm(const operatorstub::CouponService::Fields& coupon, const std::string& key)
+{
+    for (auto& [name, value] : coupon) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+std::string couponKindOf(const operatorstub::CouponService::Fields& coupon)
+{
+    auto kind = couponTerm(coupon, "ticketstype");
+    return kind.empty() ? couponTerm(coupon, "cpType") : kind;
+}
+
+int64_t wholeOf(const std::string& text) { return cents(text) < 0 ? 0 : cents(text) / 100; }
+
+// What one coupon takes off a goods order without delivery, worked out here from the coupon's terms as the order
+// pages price it: a cash coupon ("1") its amount once the goods come to more than its threshold; a discount
+// coupon ("2", "discount" percent paid) the rest of the goods, rounded to the cent, from its threshold on; a
+// spend-and-save coupon ("3") its amount from its threshold on; a buy-N-get-M coupon ("4") M units of its goods'
+// first line holding N + M; a welfare coupon ("5") its amount. Never more than the goods.
+int64_t worthOfCoupon(const operatorstub::CouponService::Fields& coupon,
+    const std::vector<operatorstub::CouponService::OrderLine>& lines, int64_t goods)
+{
+    auto kind = couponKindOf(coupon);
+    auto amount = std::max<int64_t>(0, cents(couponTerm(coupon, "preferentialPrice")));
+    auto thresholdText = couponTerm(coupon, "conditionsPrice");
+    auto threshold = thresholdText.empty() ? 0 : cents(thresholdText);
+    int64_t off { 0 };
+    if (kind == "1") {
+        off = goods > threshold ? amount : 0;
+    } else if (kind == "2") {
+        auto discount = couponTerm(coupon, "discount");
+        if (!discount.empty() && goods >= threshold) {
+            auto paidPercent = std::clamp<int64_t>(cents(discount), 0, 10000);
+            off = (goods * (10000 - paidPercent) + 5000) / 10000;
+        }
+    } else if (kind == "3") {
+        off = !thresholdText.empty() && goods >= threshold ? amount : 0;
+    } else if (kind == "4") {
+        auto buy = wholeOf(couponTerm(coupon, "buyNumber"));
+        auto given = wholeOf(couponTerm(coupon, "givenNumber"));
+        for (auto& line : lines) {
+            if (line.goodsId == couponTerm(coupon, "supportGoodsIds") && line.count - buy >= given) {
+                off = given * line.unitCents;
+                break;
+            }
+        }
+    } else if (kind == "5") {
+        off = amount;
+    }
+    return std::clamp<int64_t>(off, 0, goods);
+}
+
+class BooksWalk {
+public:
+    // With the office at work the sellers ship orders and answer after-sales, and the operator never restarts.
+    BooksWalk(uint64_t walkSeed, size_t walkSteps, bool office)
+        : seed(walkSeed)
+        , steps(walkSteps)
+        , officeAtWork(office)
     {
-        if (auto* text = std::getenv("BRELLISK_BOOKS_SEED"))
-            seed = std::strtoull(text, nullptr, 10);
-        if (auto* text = std::getenv("BRELLISK_BOOKS_STEPS"))
-            steps = std::strtoul(text, nullptr, 10);
         random.seed(seed);
         start();
+        if (!op || !op->started)
+            return;
         for (auto& order : op->orders().orders())
             seeded.insert(field(order.fields, "orderId"));
         auto& coupons = op->services.module<operatorstub::CouponService>();
@@ -139,14 +214,56 @@ protected:
                 && cents(goods.field("goodsPrice")) > 0)
                 shelf.push_back(goods);
         }
-        ASSERT_FALSE(shelf.empty());
+        auto& groupBuys = op->services.module<operatorstub::GroupBuyService>();
+        for (auto* id : { "T2001", "T2002", "T2003", "T2004" }) {
+            if (auto deal = groupBuys.deal(id))
+                deals.push_back(*deal);
+        }
+        ready = !shelf.empty() && !deals.empty();
     }
 
+    // Walks the steps; false when the books broke or the walk could not start.
+    bool run()
+    {
+        if (!ready) {
+            ADD_FAILURE() << "the walk of seed " << seed << " could not start its operator with its goods";
+            return false;
+        }
+        walkTheRoads();
+        if (failed)
+            return false;
+        // A walk whose submissions were all refused would check nothing: the roads must reach orders and payments.
+        auto orders = op->orders().orders();
+        auto paid = std::count_if(orders.begin(), orders.end(), [&](auto& order) {
+            return !seeded.count(field(order.fields, "orderId")) && field(order.fields, "ifPay") == "1";
+        });
+        auto paidOf = [&](auto kind) {
+            return std::count_if(orders.begin(), orders.end(), [&](auto& order) {
+                return !seeded.count(field(order.fields, "orderId")) && field(order.fields, "ifPay") == "1"
+                    && kind(order);
+            });
+        };
+        std::printf("books walk %llu: %zu orders accepted, %ld paid (%ld service, %ld group-buy), %zu second "
+                    "payments, %zu after-sales (%zu answered), %zu receipts confirmed, %zu of %zu bills confirmed\n",
+            static_cast<unsigned long long>(seed), accepted.size(), static_cast<long>(paid),
+            static_cast<long>(paidOf([](auto& order) { return order.service; })),
+            static_cast<long>(paidOf([](auto& order) { return order.groupBuy; })), duplicatesPaid, applied, answered,
+            confirmed, billsConfirmed(), billTrades.size());
+        EXPECT_GE(accepted.size(), steps / 20) << "orders accepted on the walk of seed " << seed;
+        EXPECT_GE(paid, static_cast<long>(steps / 50)) << "orders paid on the walk of seed " << seed;
+        EXPECT_GE(duplicatesPaid, steps / 300) << "second payments of paid trades on the walk of seed " << seed;
+        return accepted.size() >= steps / 20 && paid >= static_cast<long>(steps / 50) && duplicatesPaid >= steps / 300;
+    }
+
+private:
     void start()
     {
         op.reset();
         op = std::make_unique<Operator>(home.path() / "operator.db", home.path() / "uploads", ledger);
-        ASSERT_TRUE(op->started);
+        if (!op->started) {
+            check(false, "the operator starts");
+            return;
+        }
         client = op->client();
     }
 
@@ -180,17 +297,30 @@ protected:
     }
 
     // The steps of the walk. Each says what it did in the log.
-    void submit(const std::string& resident)
+    // A sub-order made ready to send, and what the walk expects of it.
+    struct Submission {
+        std::string resident, subNo, goodsIds, couponIds, mustRefuse;
+        Form form;
+        int64_t off { 0 }, goodsCents { 0 };
+    };
+
+    // A submission of one or two sellers' goods under one main number. With held, the sub-orders are made ready
+    // and left there to send, else they are sent at once.
+    void submit(const std::string& resident, std::string mainNo = {}, std::vector<Submission>* held = nullptr)
     {
         auto& coupons = op->services.module<operatorstub::CouponService>();
-        std::string mainNo = "M" + std::to_string(++serial);
-        if (!mainNumbers.empty() && chance(15)) {
-            // Another resident's number, or one's own again: the road that paid someone else's order.
-            mainNo = pick(mainNumbers);
+        if (mainNo.empty()) {
+            mainNo = "M" + std::to_string(++serial);
+            if (!mainNumbers.empty() && chance(15)) {
+                // Another resident's number, or one's own again: the road that paid someone else's order.
+                mainNo = pick(mainNumbers);
+            }
         }
         mainNumbers.push_back(mainNo);
         auto sellers = std::min<size_t>(1 + below(2), shelf.size());
-        log("submit by " + resident + " under " + mainNo);
+        // Cash on delivery now and then: the orders wait to ship, and are paid when received.
+        std::string payType = chance(15) ? "1" : "0";
+        log("submit by " + resident + " under " + mainNo + (payType == "1" ? ", cash on delivery" : ""));
         for (size_t group = 0; group < sellers; ++group) {
             auto& first = pick(shelf);
             auto sellerId = first.field("sellerId");
@@ -218,27 +348,70 @@ protected:
                 lines.push_back({ goods.field("goodsId"), price, count });
                 goodsIds += (goodsIds.empty() ? "" : ",") + entry;
             }
+            // The coupons named, and what they take off by their own terms; a claim the operator must refuse
+            // when the coupons are another seller's, spent already, or claimed at a worth they do not have.
             std::string couponIds;
             int64_t off { 0 };
+            std::string mustRefuse;
             if (chance(40)) {
                 auto usable = coupons.couponsOf(resident, "1");
-                if (!usable.empty()) {
-                    auto id = couponId(pick(usable));
-                    auto worth = coupons.goodsOrderShares(resident, { id }, { sellerId, lines, goodsCents, 0 });
-                    if (worth) {
-                        couponIds = id;
-                        off = worth->front();
-                    }
+                std::vector<operatorstub::CouponService::Fields> welfare;
+                for (auto& coupon : usable) {
+                    if (couponKindOf(coupon) == "5")
+                        welfare.push_back(coupon);
+                }
+                std::vector<operatorstub::CouponService::Fields> named;
+                if (welfare.size() >= 2 && chance(25)) {
+                    // Welfare coupons combine: each takes its amount off what the ones before it left.
+                    auto first = below(welfare.size());
+                    auto second = (first + 1 + below(welfare.size() - 1)) % welfare.size();
+                    named = { welfare[first], welfare[second] };
+                } else if (!usable.empty()) {
+                    named = { pick(usable) };
+                }
+                int64_t left = goodsCents;
+                for (auto& coupon : named) {
+                    auto issuer = couponTerm(coupon, "sellerId");
+                    if (!issuer.empty() && issuer != sellerId)
+                        mustRefuse = "a coupon of another seller";
+                    auto share = std::min(worthOfCoupon(coupon, lines, goodsCents), left);
+                    left -= share;
+                    off += share;
+                    couponIds += (couponIds.empty() ? "" : ",") + couponId(coupon);
+                }
+                if (!named.empty() && chance(10)) {
+                    // A claim of twice the worth, or of a worth where there is none.
+                    off = off > 0 ? 2 * off : 100;
+                    if (off <= goodsCents)
+                        mustRefuse = "a coupon claimed at a worth it does not have";
+                    else
+                        off = goodsCents - left;
+                }
+            } else if (chance(5)) {
+                // A coupon spent already, on this walk or before it.
+                auto spentOnes = coupons.couponsOf(resident, "2");
+                if (!spentOnes.empty()) {
+                    auto& coupon = pick(spentOnes);
+                    couponIds = couponId(coupon);
+                    off = worthOfCoupon(coupon, lines, goodsCents);
+                    if (off > 0)
+                        mustRefuse = "a coupon spent already";
                 }
             }
             auto subNo = "S" + std::to_string(++serial);
+            // Cash on delivery now and then: the order waits to ship, and the wallet never pays it.
             Form form { { "sellerId", sellerId }, { "couponsId", couponIds }, { "goodsIds", goodsIds },
                 { "deliveryType", "全场包邮" }, { "content", "" }, { "userId", resident },
                 { "userName", "r" + resident }, { "receiveName", "r" + resident },
-                { "receiveTelphone", "138" + resident }, { "address", "阳光花园" }, { "payType", "0" },
+                { "receiveTelphone", "138" + resident }, { "address", "阳光花园" }, { "payType", payType },
                 { "payMoney", yuan(goodsCents - off) }, { "projectId", "7" }, { "projectName", "阳光花园" },
                 { "sendMoney", "0.00" }, { "mOrderNo", mainNo }, { "sOrderNo", subNo }, { "couponsMoney", yuan(off) },
                 { "payClient", "2" }, { "rst", "x" } };
+            Submission made { resident, subNo, goodsIds, couponIds, mustRefuse, form, off, goodsCents };
+            if (held) {
+                held->push_back(made);
+                continue;
+            }
             auto reply = post(*client, operatorstub::OrderSubmitService::kSubmitPath, form);
             // A lost reply: the app sends the same sub-order again and must get the same order.
             if (chance(10)) {
@@ -247,10 +420,49 @@ protected:
                 check(firstOf(again, "list", "orderId") == firstOf(reply, "list", "orderId"),
                     "a repeat is the same order");
             }
-            log("  " + subNo + " " + goodsIds + " coupons [" + couponIds + "] " + yuan(goodsCents - off) + " -> "
-                + firstOf(reply, "list", "result") + " " + firstOf(reply, "list", "errorMsg"));
-            if (firstOf(reply, "list", "result") == "1")
-                accepted[firstOf(reply, "list", "orderId")] = resident;
+            submitted(made, reply);
+        }
+    }
+
+    void submitted(const Submission& made, const std::string& reply)
+    {
+        log("  " + made.resident + " " + made.subNo + " " + made.goodsIds + " coupons [" + made.couponIds + "] "
+            + yuan(made.goodsCents - made.off) + " -> " + firstOf(reply, "list", "result") + " "
+            + firstOf(reply, "list", "errorMsg"));
+        auto result = firstOf(reply, "list", "result");
+        check(result != "1" || made.mustRefuse.empty(), "an order with " + made.mustRefuse + " is refused");
+        if (result == "1") {
+            auto orderId = firstOf(reply, "list", "orderId");
+            accepted[orderId] = made.resident;
+            worthOf[orderId] = made.off;
+            goodsOf[orderId] = made.goodsCents;
+        }
+    }
+
+    // Two residents submit at the same moment under one main number: the number becomes one resident's.
+    void race()
+    {
+        auto first = below(residents.size());
+        auto second = (first + 1 + below(residents.size() - 1)) % residents.size();
+        auto mainNo = "M" + std::to_string(++serial);
+        log("race of " + residents[first] + " and " + residents[second] + " under " + mainNo);
+        std::vector<Submission> held[2];
+        submit(residents[first], mainNo, &held[0]);
+        submit(residents[second], mainNo, &held[1]);
+        std::vector<std::string> replies[2];
+        std::vector<std::thread> racers;
+        for (int side = 0; side < 2; ++side) {
+            racers.emplace_back([&, side] {
+                auto own = op->client();
+                for (auto& made : held[side])
+                    replies[side].push_back(post(*own, operatorstub::OrderSubmitService::kSubmitPath, made.form));
+            });
+        }
+        for (auto& each : racers)
+            each.join();
+        for (int side = 0; side < 2; ++side) {
+            for (size_t i = 0; i < held[side].size(); ++i)
+                submitted(held[side][i], replies[side][i]);
         }
     }
 
@@ -285,6 +497,139 @@ protected:
             accepted[field(after.front().fields, "orderId")] = resident;
     }
 
+    // A group-buy order of one deal, a few tickets at the deal's price.
+    void buyGroupDeal(const std::string& resident)
+    {
+        auto& deal = pick(deals);
+        auto unit = cents(deal.field("goodsActualPrice"));
+        int64_t count = 1 + static_cast<int64_t>(below(3));
+        auto total = unit * count;
+        // A coupon now and then, worth what its terms give off the tickets.
+        std::string couponIds, mustRefuse;
+        int64_t off { 0 };
+        if (chance(40)) {
+            auto usable = op->services.module<operatorstub::CouponService>().couponsOf(resident, "1");
+            if (!usable.empty()) {
+                auto& coupon = pick(usable);
+                couponIds = couponId(coupon);
+                off = worthOfCoupon(coupon, { { deal.field("goodsId"), unit, count } }, total);
+                auto issuer = couponTerm(coupon, "sellerId");
+                if (!issuer.empty() && issuer != deal.field("sellerId"))
+                    mustRefuse = "a coupon of another seller";
+                if (chance(10) && 2 * off <= total && off > 0) {
+                    off *= 2;
+                    mustRefuse = "a coupon claimed at a worth it does not have";
+                }
+            }
+        }
+        auto reply = post(*client, "kvtapp/rest/goodsModuleInfo/uploadGoodsOrderForGroupBuy",
+            { { "ownerid", resident },
+                { "goodsIds", deal.field("goodsId") + ":" + yuan(unit) + ":" + std::to_string(count) },
+                { "totalMoney", yuan(total) }, { "couponsMoney", yuan(off) }, { "payMoney", yuan(total - off) },
+                { "couponsId", couponIds }, { "address", "阳光花园" }, { "linkName", "r" + resident },
+                { "linkTel", "138" + resident }, { "creator", resident } });
+        auto orderId = firstOf(reply, "list", "orderId");
+        log("group-buy " + deal.field("goodsId") + " x" + std::to_string(count) + " coupons [" + couponIds + "] "
+            + yuan(total - off) + " by " + resident + " -> [" + orderId + "]");
+        check(orderId.empty() || mustRefuse.empty(), "a group-buy with " + mustRefuse + " is refused");
+        if (!orderId.empty()) {
+            accepted[orderId] = resident;
+            worthOf[orderId] = off;
+            goodsOf[orderId] = total;
+        }
+    }
+
+    // The tickets of one of the resident's group-buy orders: made only for a paid order, as many as it bought,
+    // the same ones every time.
+    void askForTickets(const std::string& resident, const OrderService::Order& order)
+    {
+        auto orderId = field(order.fields, "orderId");
+        auto reply
+            = post(*client, "kvtapp/rest/goodsModuleInfo/generateTicketsForGroupBuy", { { "orderId", orderId } });
+        auto tickets = firstOf(reply, "groupBuyOrder", "gbTickets");
+        log("tickets of " + orderId + " by " + resident + " -> " + tickets.substr(0, 80));
+        if (tickets.empty())
+            return;
+        auto now = op->orders().order(orderId);
+        check(now && field(now->fields, "ifPay") == "1", "group-buy order " + orderId + " with tickets is paid");
+        auto made = std::count(tickets.begin(), tickets.end(), '{');
+        check(made == std::strtol(field(order.fields, "quantity").c_str(), nullptr, 10),
+            "group-buy order " + orderId + " has a ticket for each one bought");
+        auto& before = ticketsOf[orderId];
+        check(before.empty() || before == tickets, "group-buy order " + orderId + " keeps its tickets");
+        before = tickets;
+    }
+
+    // A home service booked: one paid when booked, or one paid after the visit.
+    void bookService(const std::string& resident)
+    {
+        bool payFirst = chance(70);
+        auto reply = post(*client, operatorstub::ServiceBookingService::kSubmitPath,
+            { { "gmId", payFirst ? "70" : "63" }, { "price", payFirst ? "25.50" : "60" },
+                { "totalMoney", payFirst ? "25.50" : "60" }, { "projectId", "7" }, { "projectName", "阳光花园" },
+                { "reserveTime", "2027-01-05 10:00" }, { "userId", resident }, { "receiver", "r" + resident },
+                { "linkNumber", "138" + resident }, { "receiveAddress", "阳光花园" }, { "couponsId", "" },
+                { "remark", "" } });
+        auto text = reply;
+        if (auto at = text.find("<string>"); at != std::string::npos)
+            text = text.substr(at + 8, text.find("</string>") - at - 8);
+        auto hash = text.find('#');
+        log(std::string("booking ") + (payFirst ? "70" : "63") + " by " + resident + " -> " + text.substr(0, 60));
+        if (hash != std::string::npos && hash > 0)
+            accepted[text.substr(0, hash)] = resident;
+    }
+
+    // A property bill paid from the bill page: the wallet pays a trade of its own (now and then a wrong amount, or
+    // not at all), and the page registers the payment record under that trade's serial number. The record is
+    // confirmed only by the wallet's payment of its trade, owner and amount.
+    void payBill(const std::string& walker)
+    {
+        // Mostly the house's own resident; another one is refused.
+        std::string resident = chance(70) ? "1001" : walker;
+        auto trade = "G" + std::to_string(++serial);
+        int64_t amount = 10 + static_cast<int64_t>(below(30000));
+        billTrades.insert(trade);
+        auto kind = below(10);
+        auto walletPays = [&] {
+            std::ofstream file(ledger, std::ios::app);
+            file << "alipay " << trade << " " << yuan(kind == 7 ? amount + 1 : amount) << "\n";
+            payers["alipay " + trade] = resident;
+            tradesPaidBy[resident].insert(trade);
+            alipayPaid.insert(trade);
+        };
+        if (kind < 8)
+            walletPays();
+        auto reply = post(*client, operatorstub::ChargeRecordService::kUploadPaymentRecordPath,
+            { { "buildingId", "B7-3-1202" }, { "paymentAmount", yuan(amount) }, { "ownerId", resident },
+                { "paymentDate", "2026-12-15 03:00:00" }, { "paymentType", "409" }, { "paySerNo", trade } });
+        // Registered before the wallet's payment was written: only the wallet's notice can confirm it.
+        if (kind == 8)
+            walletPays();
+        const char* how[] = { " paid", " paid a cent more", " paid after registering", " unpaid" };
+        log("bill " + trade + " " + yuan(amount) + how[kind < 7 ? 0 : kind - 6] + " by " + resident + " -> "
+            + (reply.find("<string>1</string>") != std::string::npos ? "1" : "0"));
+    }
+
+    size_t billsConfirmed() const
+    {
+        size_t count { 0 };
+        for (auto& record : op->services.module<operatorstub::ChargeRecordService>().payments())
+            count += billTrades.count(record.paySerNo) && record.state == "2" ? 1 : 0;
+        return count;
+    }
+
+    // The wallet's own notice of a trade the resident's wallet paid, as it posts it to the notify address.
+    void walletNotice(const std::string& resident)
+    {
+        if (tradesPaidBy[resident].empty())
+            return;
+        std::vector<std::string> trades(tradesPaidBy[resident].begin(), tradesPaidBy[resident].end());
+        auto trade = pick(trades);
+        auto reply = post(*client, operatorstub::Books::kAlipayNotifyPath,
+            { { "out_trade_no", trade }, { "trade_status", "TRADE_SUCCESS" }, { "total_fee", "0.01" } });
+        log("wallet notice " + trade + " for " + resident + " -> " + reply.substr(0, 20));
+    }
+
     // The resident's wallet pays one of the resident's open trades, sometimes the wrong amount.
     void pay(const std::string& resident, bool weChat)
     {
@@ -309,10 +654,58 @@ protected:
             if (alipayPaid.insert(trade).second) {
                 file << "alipay " << trade << " " << yuan(due) << "\n";
                 payers["alipay " + trade] = resident;
+                tradesPaidBy[resident].insert(trade);
             }
             log("alipay " + trade + " " + yuan(due) + " by " + resident);
             return;
         }
+        auto prepay = weChatPrepay(trade, due);
+        log("wechat " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
+        if (!prepay.empty() && weChatPaid.insert(prepay).second) {
+            file << "wechat " << prepay << "\n";
+            payers["wechat " + prepay] = resident;
+            tradesPaidBy[resident].insert(trade);
+        }
+    }
+
+    // The resident's wallet pays a trade that paid already, by either wallet: the operator must record it as a
+    // duplicate owed back that pays nothing.
+    void payAgain(const std::string& resident, bool weChat)
+    {
+        std::vector<OrderService::Payment> paid;
+        for (auto& payment : op->orders().payments()) {
+            if (!payment.paidOrderIds.empty() && payers[payment.platform + " " + payment.reference] == resident)
+                paid.push_back(payment);
+        }
+        if (paid.empty())
+            return;
+        auto payment = pick(paid);
+        auto due = payment.cents.value_or(1);
+        auto trade = payment.tradeNo;
+        std::ofstream file(ledger, std::ios::app);
+        if (!weChat) {
+            if (alipayPaid.insert(trade).second) {
+                file << "alipay " << trade << " " << yuan(due) << "\n";
+                payers["alipay " + trade] = resident;
+                mustBeDuplicate.insert("alipay " + trade);
+                ++duplicatesPaid;
+            }
+            log("alipay again " + trade + " " + yuan(due) + " by " + resident);
+            return;
+        }
+        auto prepay = weChatPrepay(trade, due);
+        log("wechat again " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
+        if (!prepay.empty() && weChatPaid.insert(prepay).second) {
+            file << "wechat " << prepay << "\n";
+            payers["wechat " + prepay] = resident;
+            mustBeDuplicate.insert("wechat " + prepay);
+            ++duplicatesPaid;
+        }
+    }
+
+    // A unified order of the trade for the fee; its prepay id, empty when refused.
+    std::string weChatPrepay(const std::string& trade, int64_t due)
+    {
         std::map<std::string, std::string> fields { { "appid", kWeChatAppId }, { "mch_id", kWeChatMerchant },
             { "nonce_str", "n" + std::to_string(++serial) }, { "body", "栖邻汇" }, { "out_trade_no", trade },
             { "total_fee", std::to_string(due) }, { "trade_type", "APP" } };
@@ -329,11 +722,7 @@ protected:
                 prepay = reply->body.substr(at, reply->body.find(']', at) - at);
             }
         }
-        log("wechat " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
-        if (!prepay.empty() && weChatPaid.insert(prepay).second) {
-            file << "wechat " << prepay << "\n";
-            payers["wechat " + prepay] = resident;
-        }
+        return prepay;
     }
 
     // The app tells the operator of a payment, by the main number or an order's own; sometimes twice at once.
@@ -342,13 +731,33 @@ protected:
         auto open = openOrdersOf(resident);
         if (open.empty())
             return;
-        auto& order = pick(open);
+        // Mostly the telling of a trade the resident's wallet paid, as the app tells it after paying.
+        std::vector<std::pair<OrderService::Order, std::string>> walletPaid;
+        for (auto& each : open) {
+            for (auto& number : { each.mainOrderNum, field(each.fields, "orderNum") }) {
+                if (!number.empty() && tradesPaidBy[resident].count(number))
+                    walletPaid.emplace_back(each, number);
+            }
+        }
+        std::string told;
+        auto order = open.front();
+        if (!walletPaid.empty() && chance(70)) {
+            std::tie(order, told) = pick(walletPaid);
+        } else {
+            order = pick(open);
+        }
+        if (order.groupBuy) {
+            askForTickets(resident, order);
+            return;
+        }
         if (order.service) {
             auto reply = post(*client, OrderService::kPayPath, { { "orderId", field(order.fields, "orderId") } });
             log("payOrder " + field(order.fields, "orderId") + " by " + resident + " -> " + reply.substr(0, 60));
             return;
         }
-        auto number = !order.mainOrderNum.empty() && chance(70) ? order.mainOrderNum : field(order.fields, "orderNum");
+        auto number = told;
+        if (number.empty())
+            number = !order.mainOrderNum.empty() && chance(70) ? order.mainOrderNum : field(order.fields, "orderNum");
         if (chance(20)) {
             std::vector<std::thread> senders;
             for (int i = 0; i < 2; ++i) {
@@ -381,6 +790,64 @@ protected:
             + (reply.find("<string>1</string>") != std::string::npos ? "1" : "0"));
     }
 
+    // The seller ships one of the resident's orders waiting to ship (paid, or cash on delivery), as the seller's
+    // own office does: it then waits for the resident to confirm receipt. The operator has no request that ships
+    // an order, so this changes its books directly, which a restart does not replay: a walk with the office at
+    // work does not restart.
+    void ship(const std::string& resident)
+    {
+        if (!officeAtWork)
+            return;
+        std::vector<std::string> waiting;
+        for (auto& order : op->orders().orders()) {
+            if (order.owner == resident && !order.service && !order.groupBuy
+                && !seeded.count(field(order.fields, "orderId")) && field(order.fields, "state") == "待发货")
+                waiting.push_back(field(order.fields, "orderId"));
+        }
+        if (waiting.empty())
+            return;
+        auto orderId = pick(waiting);
+        op->orders().changeOrder(orderId, [](OrderService::Order& order) {
+            order.fields["state"] = "待收货";
+            order.fields["stateId"] = "3";
+        });
+        log("ship " + orderId + " of " + resident);
+    }
+
+    // The resident confirms receipt of one of the orders: only a delivered order can be, and it is then done.
+    void confirmReceipt(const std::string& resident)
+    {
+        std::vector<OrderService::Order> mine;
+        for (auto& order : op->orders().orders()) {
+            if (order.owner == resident && !seeded.count(field(order.fields, "orderId")))
+                mine.push_back(order);
+        }
+        if (mine.empty())
+            return;
+        // Mostly one that was delivered, when there is one.
+        std::vector<OrderService::Order> delivered;
+        for (auto& order : mine) {
+            if (field(order.fields, "state") == "待收货")
+                delivered.push_back(order);
+        }
+        auto order = !delivered.empty() && chance(70) ? pick(delivered) : pick(mine);
+        auto orderId = field(order.fields, "orderId");
+        bool wasDelivered = field(order.fields, "state") == "待收货";
+        auto reply = post(*client, OrderService::kConfirmPath, { { "orderId", orderId }, { "userId", resident } });
+        bool done = reply.find("<string>1</string>") != std::string::npos;
+        log("confirm " + orderId + " (" + field(order.fields, "state") + ") by " + resident + " -> "
+            + (done ? "1" : "0"));
+        check(done == wasDelivered, "receipt of order " + orderId + " is confirmed exactly when it was delivered");
+        auto now = op->orders().order(orderId);
+        if (done)
+            check(now && field(now->fields, "state") == "已完成", "a confirmed order " + orderId + " is done");
+        // Cash paid on delivery: counted as paid, by no wallet.
+        if (done && field(order.fields, "payment") == "1")
+            paidInCash.insert(orderId);
+        if (done)
+            ++confirmed;
+    }
+
     void addToCart(const std::string& resident)
     {
         auto& goods = pick(shelf);
@@ -401,15 +868,76 @@ protected:
         if (paid.empty())
             return;
         auto& order = pick(paid);
-        post(*client, "kvtapp/rest/goodsModuleInfo/saveTbgAfterSale",
+        // The whole amount, a part of it, or a cent more than was paid, which must be refused.
+        auto money = cents(field(order.fields, "money"));
+        auto refund = money;
+        auto kind = below(10);
+        if (kind < 3 && money > 1)
+            refund = 1 + static_cast<int64_t>(below(static_cast<size_t>(money - 1)));
+        else if (kind == 3)
+            refund = money + 1;
+        auto reply = post(*client, operatorstub::AfterSaleService::kSavePath,
             { { "orderId", field(order.fields, "orderId") }, { "goodsId", "" }, { "userid", resident },
                 { "sellerId", field(order.fields, "sellerId") }, { "afterSalesType", "2" }, { "afterSalesReason", "1" },
-                { "refundAmount", field(order.fields, "money") }, { "details", "不要了" } });
-        log("after-sale " + field(order.fields, "orderId") + " by " + resident);
+                { "refundAmount", yuan(refund) }, { "details", "不要了" } });
+        auto result = firstOf(reply, "list", "result");
+        log("after-sale " + field(order.fields, "orderId") + " for " + yuan(refund) + " of " + yuan(money) + " by "
+            + resident + " -> " + result + " " + firstOf(reply, "list", "msg"));
+        check(result != "1" || refund <= money, "a refund of more than was paid is refused");
+        if (result == "1")
+            ++applied;
+    }
+
+    // The seller answers one open after-sale application, as the seller's office does. The operator has no
+    // request for that, so this changes its books directly, which a restart does not replay: a walk with the
+    // office at work does not restart.
+    void answerAfterSale()
+    {
+        if (!officeAtWork)
+            return;
+        auto& afterSales = op->services.module<operatorstub::AfterSaleService>();
+        std::vector<std::string> open;
+        for (auto& application : afterSales.applications()) {
+            if (application.state == operatorstub::AfterSaleService::State::Open)
+                open.push_back(application.afterSalesId);
+        }
+        if (open.empty())
+            return;
+        auto id = pick(open);
+        bool approve = chance(70);
+        check(afterSales.decide(id, approve), "an open after-sale application can be answered");
+        log(std::string(approve ? "approve " : "refuse ") + id);
+        ++answered;
+    }
+
+    // Refunds approved never come to more than the order's payment.
+    void checkRefunds(const std::map<std::string, const OrderService::Order*>& byId)
+    {
+        std::map<std::string, int64_t> refunded;
+        for (auto& application : op->services.module<operatorstub::AfterSaleService>().applications()) {
+            if (seeded.count(application.orderId))
+                continue;
+            auto found = byId.find(application.orderId);
+            check(found != byId.end() && found->second && field(found->second->fields, "ifPay") == "1",
+                "after-sale " + application.afterSalesId + " is of a paid order");
+            if (found == byId.end() || !found->second)
+                continue;
+            auto paid = cents(field(found->second->fields, "money"));
+            check(cents(application.refundAmount) <= paid,
+                "after-sale " + application.afterSalesId + " asks at most what was paid");
+            if (application.state == operatorstub::AfterSaleService::State::Approved)
+                refunded[application.orderId] += cents(application.refundAmount);
+        }
+        for (auto& [orderId, total] : refunded) {
+            check(total <= cents(field(byId.at(orderId)->fields, "money")),
+                "the refunds of order " + orderId + " come to at most what was paid");
+        }
     }
 
     void restart()
     {
+        if (officeAtWork)
+            return;
         auto before = snapshot();
         start();
         log("restart");
@@ -467,10 +995,33 @@ protected:
         }
     }
 
+    // The resident's group-buy orders, paid and unpaid, as the group-buy order list answers them.
+    std::set<std::string> listedGroupBuys(const std::string& resident)
+    {
+        std::set<std::string> ids;
+        for (int page = 1;; ++page) {
+            operatorstub::RecordedRequest request;
+            request.method = "GET";
+            request.params = { { "userId", resident }, { "pageNum", std::to_string(page) }, { "perSize", "100" } };
+            auto list = XmlReader::getArrayFromXML(
+                op->services.module<operatorstub::GroupBuyService>().getOrderListForGroupBuy(request).body,
+                "groupBuyOrder");
+            for (auto& order : list)
+                ids.insert(order["orderId"]);
+            if (list.size() < 100)
+                return ids;
+        }
+    }
+
     void checkBooks()
     {
         auto orders = op->orders().orders();
         auto payments = op->orders().payments();
+        std::map<std::string, operatorstub::ChargeRecordService::Payment> bills;
+        for (auto& record : op->services.module<operatorstub::ChargeRecordService>().payments()) {
+            if (billTrades.count(record.paySerNo))
+                bills[record.paySerNo] = record;
+        }
         std::map<std::string, const OrderService::Order*> byId;
         for (auto& order : orders)
             byId[field(order.fields, "orderId")] = &order;
@@ -491,7 +1042,16 @@ protected:
         std::map<std::string, int> paymentsOf;
         std::set<std::string> tradesPaid;
         int64_t taken { 0 };
+        std::set<std::string> tradesTaken;
         for (auto& payment : payments) {
+            auto line = payment.platform + " " + payment.reference;
+            // Every wallet line pays its own orders, is a duplicate owed back, or waits unused; one per trade
+            // is more than a duplicate, and a second payment of a paid trade is a duplicate.
+            if (!payment.tradeNo.empty() && !payment.duplicate)
+                check(tradesTaken.insert(payment.tradeNo).second,
+                    "trade " + payment.tradeNo + " has one payment that is not a duplicate");
+            check(!mustBeDuplicate.count(line) || payment.duplicate,
+                "the second payment " + line + " of a paid trade is a duplicate");
             if (payment.paidOrderIds.empty())
                 continue;
             check(!payment.duplicate, "a duplicate payment pays nothing");
@@ -500,6 +1060,18 @@ protected:
             auto payer = payers[payment.platform + " " + payment.reference];
             for (auto& id : payment.paidOrderIds) {
                 ++paymentsOf[id];
+                paidByWallet.insert(id);
+                if (id.starts_with("bill-")) {
+                    // A bill record: its own serial number, its own resident, its own amount.
+                    auto record = bills.find(id.substr(5));
+                    check(record != bills.end() && id.substr(5) == payment.tradeNo,
+                        "payment of " + payment.tradeNo + " pays the bill record of its own serial number");
+                    if (record == bills.end())
+                        continue;
+                    due += cents(record->second.payMentAmount);
+                    check(record->second.ownerId == payer, "bill record " + id + " is paid by its own resident");
+                    continue;
+                }
                 auto* order = byId[id];
                 if (!order) {
                     check(false, "a payment pays an order that exists");
@@ -519,9 +1091,34 @@ protected:
             if (seeded.count(id) || field(order.fields, "ifPay") == "0")
                 continue;
             auto money = cents(field(order.fields, "money"));
-            dues += money;
             auto count = paymentsOf[id];
+            if (field(order.fields, "payment") == "1" && count == 0) {
+                // Paid on delivery, in cash: only once received.
+                check(paidInCash.count(id) > 0, "order " + id + " paid in cash was received");
+                continue;
+            }
+            dues += money;
             check(count == 1 || (money == 0 && count == 0), "paid order " + id + " has exactly one payment");
+        }
+        // Each submitted order took what its coupons are worth by their own terms, and is due the rest.
+        for (auto& order : orders) {
+            auto id = field(order.fields, "orderId");
+            auto worth = worthOf.find(id);
+            if (worth == worthOf.end())
+                continue;
+            check(cents(field(order.fields, "couponsMoney")) == worth->second,
+                "order " + id + " took " + field(order.fields, "couponsMoney") + " for coupons worth "
+                    + yuan(worth->second));
+            check(cents(field(order.fields, "money")) == goodsOf[id] - worth->second,
+                "order " + id + " is due " + yuan(goodsOf[id] - worth->second) + ", not "
+                    + field(order.fields, "money"));
+        }
+        // A bill record is confirmed exactly when a payment of its trade paid it.
+        for (auto& [trade, record] : bills) {
+            auto count = paymentsOf["bill-" + trade];
+            check(count == (record.state == "2" ? 1 : 0), "bill record " + trade + " is confirmed by one payment");
+            if (record.state == "2")
+                dues += cents(record.payMentAmount);
         }
         check(taken == dues,
             "what the wallet took (" + yuan(taken) + ") is the dues of the paid orders (" + yuan(dues) + ")");
@@ -530,15 +1127,17 @@ protected:
         for (auto& resident : residents) {
             auto goods = listed(resident, false);
             auto services = listed(resident, true);
+            auto groupBuys = listedGroupBuys(resident);
             for (auto& [id, owner] : accepted) {
                 auto* order = byId[id];
                 bool service = order && order->service;
-                bool shown = (service ? services : goods).count(id) > 0;
+                bool shown = (order && order->groupBuy ? groupBuys : service ? services : goods).count(id) > 0;
                 check(shown == (owner == resident), "order " + id + " of " + owner + " in the list of " + resident);
             }
         }
 
         checkCouponsAndSpecials(orders);
+        checkRefunds(byId);
     }
 
     void checkCouponsAndSpecials(const std::vector<OrderService::Order>& orders)
@@ -557,9 +1156,37 @@ protected:
                     || field(order.fields, "state") == "已关闭" || cents(field(order.fields, "couponsMoney")) <= 0)
                     continue;
                 for (auto& id : split(field(order.fields, "couponsId"), ','))
-                    working.insert(id);
+                    check(working.insert(id).second, "coupon " + id + " of " + resident + " is on one live order");
             }
             check(spent == working, "the coupons spent by " + resident + " are those that took money off live orders");
+        }
+        // A paid order's voucher is given once, to its resident, when a wallet paid it.
+        std::map<std::string, const OrderService::Order*> byNumber;
+        for (auto& order : orders)
+            byNumber[field(order.fields, "orderNum")] = &order;
+        for (auto& resident : residents) {
+            std::map<std::string, int> vouchers;
+            for (auto* state : { "1", "2", "3" }) {
+                for (auto& coupon : coupons.couponsOf(resident, state)) {
+                    auto id = couponId(coupon);
+                    if (auto dash = id.rfind('-'); dash != std::string::npos)
+                        ++vouchers[id.substr(0, dash)];
+                }
+            }
+            for (auto& [number, count] : vouchers) {
+                auto* order = byNumber[number];
+                check(order && order->owner == resident && field(order->fields, "ifPay") == "1",
+                    "the voucher of " + number + " is " + resident + "'s for an order paid");
+                check(
+                    count == 1, "the voucher of " + number + " is given once, not " + std::to_string(count) + " times");
+            }
+            for (auto& order : orders) {
+                if (order.owner != resident || !paidByWallet.count(field(order.fields, "orderId")) || order.service
+                    || order.groupBuy || !worthOf.count(field(order.fields, "orderId")))
+                    continue;
+                check(vouchers.count(field(order.fields, "orderNum")) > 0,
+                    "order " + field(order.fields, "orderId") + " paid by a wallet gave its voucher");
+            }
         }
         // A special is sold once per resident.
         std::map<std::string, int> specials;
@@ -591,7 +1218,8 @@ protected:
         for (auto& line : walk)
             replay += "  " + line + "\n";
         ADD_FAILURE() << "the books broke: " << what << "\nreplay with BRELLISK_BOOKS_SEED=" << seed
-                      << " BRELLISK_BOOKS_STEPS=" << steps << "; the steps:\n"
+                      << " BRELLISK_BOOKS_STEPS=" << steps << " BRELLISK_BOOKS_OFFICE=" << (officeAtWork ? 1 : 0)
+                      << "; the steps:\n"
                       << replay;
     }
 
@@ -603,20 +1231,37 @@ protected:
             auto road = below(100);
             if (road < 25)
                 submit(resident);
-            else if (road < 32)
+            else if (road < 29)
                 submitOnTheOlderPage(resident);
-            else if (road < 45)
+            else if (road < 32) {
+                if (chance(50))
+                    buyGroupDeal(resident);
+                else
+                    bookService(resident);
+            } else if (road < 45)
                 pay(resident, false);
-            else if (road < 55)
+            else if (road < 53)
                 pay(resident, true);
+            else if (road < 57)
+                payAgain(resident, chance(50));
             else if (road < 75)
                 notice(resident);
             else if (road < 81)
                 act(resident, OrderService::kCancelPath, "cancel");
+            else if (road < 82)
+                ship(resident);
             else if (road < 84)
-                act(resident, OrderService::kConfirmPath, "confirm");
-            else if (road < 88)
+                confirmReceipt(resident);
+            else if (road < 87)
                 applyForAfterSale(resident);
+            else if (road < 88)
+                answerAfterSale();
+            else if (road < 89)
+                race();
+            else if (road < 91)
+                payBill(resident);
+            else if (road < 93)
+                walletNotice(resident);
             else if (road < 97)
                 addToCart(resident);
             else
@@ -627,8 +1272,8 @@ protected:
 
     testsupport::TestHome home;
     fs::path ledger { home.path() / "wallet.ledger" };
-    uint64_t seed { 20261214 };
-    size_t steps { 800 };
+    uint64_t seed;
+    size_t steps;
     std::mt19937_64 random;
     std::unique_ptr<Operator> op;
     std::unique_ptr<httplib::Client> client;
@@ -639,21 +1284,52 @@ protected:
     std::map<std::string, std::string> accepted; // order id -> its resident
     std::map<std::string, std::string> payers; // ledger line -> the resident whose wallet paid it
     std::set<std::string> alipayPaid, weChatPaid;
+    std::vector<operatorstub::GroupBuyService::Deal> deals;
+    std::map<std::string, std::string> ticketsOf; // group-buy order id -> its tickets
+    std::set<std::string> paidByWallet; // order ids a wallet payment paid
+    std::set<std::string> paidInCash;
+    std::set<std::string>
+        billTrades; // the serial numbers of the bill payments // cash-on-delivery orders whose receipt was confirmed
+    std::set<std::string> mustBeDuplicate; // ledger lines that paid a trade paid before
+    size_t duplicatesPaid { 0 };
+    std::map<std::string, std::set<std::string>> tradesPaidBy; // resident -> trades their wallet paid
+    size_t applied { 0 }, answered { 0 }, confirmed { 0 };
+    std::map<std::string, int64_t> worthOf; // order id -> what its coupons are worth by their terms
+    std::map<std::string, int64_t> goodsOf; // order id -> what its goods came to
+    bool ready { false };
+    bool officeAtWork;
     std::vector<std::string> walk;
     int serial { 0 };
     bool failed { false };
 };
 
-TEST_F(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
+TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
 {
-    walkTheRoads();
-    // A walk whose submissions were all refused would check nothing: the roads must reach orders and payments.
-    auto orders = op->orders().orders();
-    auto paid = std::count_if(orders.begin(), orders.end(), [&](auto& order) {
-        return !seeded.count(field(order.fields, "orderId")) && field(order.fields, "ifPay") == "1";
-    });
-    EXPECT_GE(accepted.size(), steps / 20) << "orders accepted on the walk of seed " << seed;
-    EXPECT_GE(paid, static_cast<long>(steps / 50)) << "orders paid on the walk of seed " << seed;
+    // The first walk restarts the operator now and then; the others have the sellers' office at work, shipping
+    // orders and answering after-sales (BRELLISK_BOOKS_OFFICE=0 or 1 sets it for every walk).
+    std::vector<std::pair<uint64_t, bool>> seeds { { 20261214, false }, { 20261215, true }, { 7340117, true } };
+    size_t steps { 300 };
+    if (auto* text = std::getenv("BRELLISK_BOOKS_SEED"))
+        seeds = { { std::strtoull(text, nullptr, 10), true } };
+    if (auto* text = std::getenv("BRELLISK_BOOKS_STEPS"))
+        steps = std::strtoul(text, nullptr, 10);
+    if (auto* text = std::getenv("BRELLISK_BOOKS_FRESH")) {
+        std::random_device fresh;
+        for (auto count = std::strtoul(text, nullptr, 10); count > 0; --count)
+            seeds.emplace_back((static_cast<uint64_t>(fresh()) << 32) | fresh(), count % 2 == 0);
+    }
+    std::vector<std::string> failing;
+    auto* office = std::getenv("BRELLISK_BOOKS_OFFICE");
+    for (auto [seed, atWork] : seeds) {
+        bool withOffice = office ? std::string(office) == "1" : atWork;
+        BooksWalk walk(seed, steps, withOffice);
+        if (!walk.run())
+            failing.push_back(std::to_string(seed) + (withOffice ? " (office 1)" : " (office 0)"));
+    }
+    std::string named;
+    for (auto& each : failing)
+        named += " " + each;
+    EXPECT_TRUE(failing.empty()) << "the walks of these seeds failed (BRELLISK_BOOKS_SEED):" << named;
 }
 
 }
