@@ -96,7 +96,9 @@ inline int64_t unitsPartCents(int64_t shareCents, int64_t units, int64_t lineUni
 }
 
 // The most that `units` units of line `index` may be refunded; nothing for a line or count the order lacks.
-inline int64_t lineRefundCents(
+// Not inlined: gcc 12 inlining it where the index is a known number past the lines warns of the access that
+// the bound check above it keeps from happening.
+[[gnu::noinline]] inline int64_t lineRefundCents(
     const std::vector<OrderLine>& lines, int64_t paidCents, int64_t deliveryCents, size_t index, int64_t units)
 {
     if (index >= lines.size() || units <= 0 || units > lines[index].units)

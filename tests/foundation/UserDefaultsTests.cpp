@@ -203,8 +203,9 @@ TEST_F(UserDefaultsTest, AMemberNestedPastTheBoundIsDamageThatCostsOnlyThatMembe
         EXPECT_EQ(defaults.takeProblem(), c.damaged ? UserDefaults::Problem::Damaged : UserDefaults::Problem::None);
         EXPECT_EQ(defaults.lostKeys(), c.damaged ? std::vector<std::string> { "deep" } : std::vector<std::string> {});
         ASSERT_EQ(damagedCopies().size(), c.damaged ? 1u : 0u);
-        if (c.damaged)
+        if (c.damaged) {
             EXPECT_EQ(readFile(damagedCopies()[0]), text);
+        }
         UserDefaults reopened(file());
         EXPECT_EQ(reopened.takeProblem(), UserDefaults::Problem::None) << "the salvaged keys were written back";
         EXPECT_EQ(reopened.string("projectId"), "7");

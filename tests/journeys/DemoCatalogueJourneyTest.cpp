@@ -89,16 +89,18 @@ TEST_F(DemoCatalogueJourney, EveryBusinessCountsTheReviewsItLists)
         SCOPED_TRACE(id);
         auto kept = services.module<operatorstub::BusinessService>().reviewsOf(id).size();
         auto said = business.reviewNumber.value_or("");
-        if (!said.empty())
+        if (!said.empty()) {
             EXPECT_EQ(said, std::to_string(kept)) << "the list's count";
+        }
 
         list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(static_cast<int>(index), 0));
         settle();
         auto detail = top<BusinessDetailViewController>();
         ASSERT_TRUE(detail);
         auto caption = detail->userAssess()->text();
-        if (caption != "用户评价")
+        if (caption != "用户评价") {
             EXPECT_EQ(caption, "用户评价(" + std::to_string(kept) + "条)");
+        }
         if (id == "S03")
             harness.snapshot("journey-business-review-count");
 
@@ -112,8 +114,9 @@ TEST_F(DemoCatalogueJourney, EveryBusinessCountsTheReviewsItLists)
             settle();
         }
         EXPECT_EQ(reviews->reviewsData().size(), kept) << "the reviews listed";
-        if (caption != "用户评价")
+        if (caption != "用户评价") {
             EXPECT_EQ(caption, "用户评价(" + std::to_string(reviews->reviewsData().size()) + "条)");
+        }
         stack->popToViewController(list.get(), false);
         settle();
     }

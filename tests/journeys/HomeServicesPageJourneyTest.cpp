@@ -41,8 +41,9 @@ namespace {
                              : nullptr;
             EXPECT_TRUE(tab);
             // A page past the reply cap takes a while to be refused on a busy machine.
-            if (tab)
+            if (tab) {
                 EXPECT_TRUE(harness.runUntil([&] { return !tab->webVC()->isLoading(); }, 60s));
+            }
             settle(60s);
             return tab;
         }

@@ -406,8 +406,9 @@ namespace {
                 EXPECT_EQ(topClass(), "CommitResultViewController");
             } else {
                 EXPECT_EQ(topClass(), "PayMethodViewController");
-                if (each.orderType == 0)
+                if (each.orderType == 0) {
                     EXPECT_EQ(lastToast(), "提交订单失败");
+                }
             }
         }
     }
