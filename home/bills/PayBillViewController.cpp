@@ -184,21 +184,35 @@ void PayBillViewController::postBillToServerForBuildingId(
         return;
     }
     auto page = self();
-    getStringFromServer(
+    registerThenPay(page, std::static_pointer_cast<PayMethodViewDelegate>(page), buildingId, ownerId, amount, payment,
+        tradeNo);
+}
+
+void PayBillViewController::registerThenPay(const std::shared_ptr<BaseViewController>& page,
+    std::weak_ptr<PayMethodViewDelegate> payer, const std::string& buildingId, const std::string& ownerId,
+    const BillAmount& amount, const std::string& paymentType, const std::string& tradeNo,
+    std::function<void()> settled)
+{
+    page->getStringFromServer(
         "rest/chargeRecordInfo", "uploadPaymentRecord",
         Parameters { { "buildingId", buildingId }, { "paymentAmount", amount.twoDecimals() }, { "ownerId", ownerId },
             { "paymentDate", foundation::DateFormat::format(foundation::Clock::now(), "yyyy-MM-dd HH:mm:ss") },
-            { "paymentType", payment }, { "paySerNo", tradeNo } },
-        [page, amount, tradeNo](const std::optional<std::string>& reply) {
+            { "paymentType", paymentType }, { "paySerNo", tradeNo } },
+        [page, payer, amount, tradeNo, settled](const std::optional<std::string>& reply) {
+            if (settled)
+                settled();
             if (!reply || *reply != "1")
                 return;
-            std::weak_ptr<PayMethodViewDelegate> delegate = std::static_pointer_cast<PayMethodViewDelegate>(page);
             auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController", amount.yuan(),
-                std::optional<std::string>(tradeNo), std::optional<std::string>(), delegate);
+                std::optional<std::string>(tradeNo), std::optional<std::string>(), payer);
             if (pay && page->navigationController())
                 page->navigationController()->pushViewController(pay, true);
         },
-        [](const RequestError&) { Common::showBottomToast(kNoNetwork); });
+        [settled](const RequestError&) {
+            if (settled)
+                settled();
+            Common::showBottomToast(kNoNetwork);
+        });
 }
 
 void PayBillViewController::paymentOkTodo() { Common::showBottomToast("缴费成功"); }

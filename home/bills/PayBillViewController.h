@@ -2,7 +2,9 @@
 
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
+#include "home/bills/BillAmount.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,14 @@ public:
     void useBtnClickHandler();
     void getBillGeneralInfoFromServerForBuildingId(const std::string& buildingId);
     void postBillToServerForBuildingId(const std::string& buildingId, const std::string& payment, const std::string& tradeNo);
+
+    // Registers a payment record of `amount` for the house under `tradeNo` ("uploadPaymentRecord"), then, once the
+    // operator accepts it, opens the pay page for that trade over `page`, with `payer` as its delegate. `settled`
+    // runs when the operator has answered or the exchange failed (which is told).
+    static void registerThenPay(const std::shared_ptr<BaseViewController>& page,
+        std::weak_ptr<PayMethodViewDelegate> payer, const std::string& buildingId,
+        const std::string& ownerId, const BillAmount& amount, const std::string& paymentType,
+        const std::string& tradeNo, std::function<void()> settled = {});
     void hideKeyBoard();
 
     // Both payment roads report success here (Alipay's result text adds nothing the page shows).

@@ -117,23 +117,6 @@ void PrepayBillViewController::registerPrepayment(const BillAmount& amount, cons
         return;
     m_registering = true;
     auto page = self();
-    getStringFromServer(
-        "rest/chargeRecordInfo", "uploadPaymentRecord",
-        Parameters { { "buildingId", m_buildingId }, { "paymentAmount", amount.twoDecimals() }, { "ownerId", ownerId },
-            { "paymentDate", foundation::DateFormat::format(foundation::Clock::now(), "yyyy-MM-dd HH:mm:ss") },
-            { "paymentType", PayBillViewController::PaymentTypeCode }, { "paySerNo", tradeNo } },
-        [page, amount, tradeNo](const std::optional<std::string>& reply) {
-            page->m_registering = false;
-            if (!reply || *reply != "1")
-                return;
-            std::weak_ptr<PayMethodViewDelegate> delegate = std::static_pointer_cast<PayMethodViewDelegate>(page);
-            auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController", amount.yuan(),
-                std::optional<std::string>(tradeNo), std::optional<std::string>(), delegate);
-            if (pay && page->navigationController())
-                page->navigationController()->pushViewController(pay, true);
-        },
-        [page](const RequestError&) {
-            page->m_registering = false;
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
-        });
+    PayBillViewController::registerThenPay(page, std::static_pointer_cast<PayMethodViewDelegate>(page), m_buildingId,
+        ownerId, amount, PayBillViewController::PaymentTypeCode, tradeNo, [page] { page->m_registering = false; });
 }
