@@ -18,6 +18,7 @@ namespace {
 
 const char* const kSubOrderSecondKey = "subOrderNoSecond";
 const char* const kSubOrderLastKey = "subOrderNoLast";
+const char* const kPropertyBillSecondKey = "propertyBillNoSecond";
 // A clock set back by more than this is believed rather than waited for.
 constexpr int64_t kSubOrderCatchUp = 60;
 
@@ -116,4 +117,17 @@ std::string Common::createSubOrderNoWithSubNo(int64_t subNo)
     return orderNumber('S', std::to_string(subNo), system_clock::time_point(seconds(second)));
 }
 
-std::string Common::createPropertyBillOrderNo() { return orderNumber('G', "1"); }
+// A property-bill number is a payment's trade number, and holds the time only to the second: a second number within
+// the same second (a second bill paid at once) takes the next second, so that each payment has its own. The last
+// second given lives in the user defaults, so a restart within the second does not repeat it either.
+std::string Common::createPropertyBillOrderNo()
+{
+    using namespace std::chrono;
+    auto& defaults = foundation::UserDefaults::standard();
+    auto second = floor<seconds>(foundation::Clock::now()).time_since_epoch().count();
+    auto lastSecond = defaults.integer(kPropertyBillSecondKey);
+    if (second <= lastSecond && lastSecond - second < kSubOrderCatchUp)
+        second = lastSecond + 1;
+    defaults.setInteger(kPropertyBillSecondKey, second);
+    return orderNumber('G', "1", system_clock::time_point(seconds(second)));
+}

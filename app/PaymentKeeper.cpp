@@ -43,14 +43,14 @@ namespace {
 
     KeptPayment keptPaymentOf(KeptPayment::Road road, const std::string& tradeNo, std::vector<std::string> orderNos,
         int64_t amountCents, const char* operation, std::vector<std::pair<std::string, std::string>> parameters,
-        const char* element)
+        const char* element, const char* module = "rest/goodsModuleInfo")
     {
         KeptPayment payment;
         payment.tradeNo = tradeNo;
         payment.orderNos = std::move(orderNos);
         payment.amountCents = amountCents;
         payment.road = road;
-        payment.module = "rest/goodsModuleInfo";
+        payment.module = module;
         payment.operation = operation;
         payment.parameters = std::move(parameters);
         payment.element = element;
@@ -75,6 +75,13 @@ KeptPayment webPagePayment(const std::string& orderNo, const std::string& orderI
 {
     return keptPaymentOf(KeptPayment::Road::WebPage, orderNo, { orderNo, orderId }, amountCents, "payOrder",
         { { "orderId", orderId } }, "list");
+}
+
+KeptPayment billPayment(KeptPayment::Road road, const std::string& paySerNo, int64_t amountCents,
+    std::vector<std::pair<std::string, std::string>> recordParameters)
+{
+    return keptPaymentOf(road, paySerNo, { paySerNo }, amountCents, "uploadPaymentRecord", std::move(recordParameters),
+        "", "rest/chargeRecordInfo");
 }
 
 bool acknowledges(const KeptPayment& payment, const Answer& answer)

@@ -48,6 +48,10 @@ KeptPayment servicePayment(
     KeptPayment::Road road, const std::string& orderNo, const std::string& orderId, int64_t amountCents);
 // a home-service web order (trade: its order number), acknowledged by "payOrder" read as records, "0" for done;
 KeptPayment webPagePayment(const std::string& orderNo, const std::string& orderId, int64_t amountCents);
+// a property bill or a prepayment (trade: its pay serial number), acknowledged by its payment record
+// ("uploadPaymentRecord") sent again with exactly the parameters it was registered with, read as text.
+KeptPayment billPayment(KeptPayment::Road road, const std::string& paySerNo, int64_t amountCents,
+    std::vector<std::pair<std::string, std::string>> recordParameters);
 
 // Whether the answer acknowledges the payment, by its road's rule.
 bool acknowledges(const KeptPayment& payment, const Answer& answer);

@@ -276,10 +276,23 @@ Reply ChargeRecordService::uploadPaymentRecord(const RecordedRequest& request)
         return stringReply(*m_uploadAnswer);
     auto* building = find(payment.buildingId);
     auto cents = centsOfTwoDecimals(payment.payMentAmount);
-    bool used = std::any_of(m_payments.begin(), m_payments.end(),
-        [&](const Payment& earlier) { return earlier.paySerNo == payment.paySerNo; });
+    auto earlier = std::find_if(m_payments.begin(), m_payments.end(),
+        [&](const Payment& each) { return !payment.paySerNo.empty() && each.paySerNo == payment.paySerNo; });
+    if (earlier != m_payments.end()) {
+        // The app sends a record again, as it registered it, once the wallet paid: the same record, kept once,
+        // and confirmed now if the books show the wallet's payment of it. Anything else under a used serial
+        // number is refused.
+        bool same = earlier->buildingId == payment.buildingId && earlier->ownerId == payment.ownerId
+            && earlier->payMentAmount == payment.payMentAmount && earlier->payMentDate == payment.payMentDate
+            && earlier->paymentType == payment.paymentType;
+        if (!same)
+            return stringReply("0");
+        if (earlier->state == kUnconfirmed)
+            confirm(*earlier);
+        return stringReply("1");
+    }
     if (!building || payment.ownerId.empty() || building->userId != payment.ownerId || !cents || *cents < kMinimumCents
-        || payment.paymentType != kOnlinePayment || payment.payMentDate.empty() || payment.paySerNo.empty() || used)
+        || payment.paymentType != kOnlinePayment || payment.payMentDate.empty() || payment.paySerNo.empty())
         return stringReply("0");
     // A serial number is one resident's trade.
     if (m_books && !m_books->claim(payment.paySerNo, payment.ownerId))

@@ -26,7 +26,9 @@ struct Reply;
 // arrives and settles it. It answers "0" for an unknown house, an "ownerId" that does not own it, an
 // amount that is not a number with two decimals from 0.10 to 9999999999999.99 (the most the app lets
 // a resident pay), a payment type other than "409", a
-// missing date, or a pay serial number that is missing, already used or another resident's trade.
+// missing date, or a pay serial number that is missing or another resident's trade. A record sent again exactly
+// as it was kept (the app does so once the wallet paid) answers "1", keeps no second record and is confirmed
+// then if the books settle it; any other record under a serial number already used answers "0".
 class ChargeRecordService : public ServiceModule {
 public:
     static constexpr const char* kUnconfirmed = "1";

@@ -5,8 +5,6 @@
 #include "app/Screens.h"
 #include "app/UserModel.h"
 #include "home/bills/BillAmount.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -184,37 +182,10 @@ void PayBillViewController::postBillToServerForBuildingId(
         return;
     }
     auto page = self();
-    registerThenPay(page, std::static_pointer_cast<PayMethodViewDelegate>(page), buildingId, ownerId, amount, payment,
-        tradeNo);
+    m_billPayment->registerThenPay(
+        page, std::static_pointer_cast<PayMethodViewDelegate>(page), buildingId, ownerId, amount, payment, tradeNo);
 }
 
-void PayBillViewController::registerThenPay(const std::shared_ptr<BaseViewController>& page,
-    std::weak_ptr<PayMethodViewDelegate> payer, const std::string& buildingId, const std::string& ownerId,
-    const BillAmount& amount, const std::string& paymentType, const std::string& tradeNo,
-    std::function<void()> settled)
-{
-    page->getStringFromServer(
-        "rest/chargeRecordInfo", "uploadPaymentRecord",
-        Parameters { { "buildingId", buildingId }, { "paymentAmount", amount.twoDecimals() }, { "ownerId", ownerId },
-            { "paymentDate", foundation::DateFormat::format(foundation::Clock::now(), "yyyy-MM-dd HH:mm:ss") },
-            { "paymentType", paymentType }, { "paySerNo", tradeNo } },
-        [page, payer, amount, tradeNo, settled](const std::optional<std::string>& reply) {
-            if (settled)
-                settled();
-            if (!reply || *reply != "1")
-                return;
-            auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController", amount.yuan(),
-                std::optional<std::string>(tradeNo), std::optional<std::string>(), payer);
-            if (pay && page->navigationController())
-                page->navigationController()->pushViewController(pay, true);
-        },
-        [settled](const RequestError&) {
-            if (settled)
-                settled();
-            Common::showBottomToast(kNoNetwork);
-        });
-}
+void PayBillViewController::paymentOkTodo() { m_billPayment->paid(self()); }
 
-void PayBillViewController::paymentOkTodo() { Common::showBottomToast("缴费成功"); }
-
-void PayBillViewController::paymentFailTodo() { Common::showBottomToast("缴费失败"); }
+void PayBillViewController::paymentFailTodo() { m_billPayment->failed(); }

@@ -3,8 +3,8 @@
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
 #include "home/bills/BillAmount.h"
+#include "home/bills/BillPayment.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,16 +34,10 @@ public:
     void getBillGeneralInfoFromServerForBuildingId(const std::string& buildingId);
     void postBillToServerForBuildingId(const std::string& buildingId, const std::string& payment, const std::string& tradeNo);
 
-    // Registers a payment record of `amount` for the house under `tradeNo` ("uploadPaymentRecord"), then, once the
-    // operator accepts it, opens the pay page for that trade over `page`, with `payer` as its delegate. `settled`
-    // runs when the operator has answered or the exchange failed (which is told).
-    static void registerThenPay(const std::shared_ptr<BaseViewController>& page,
-        std::weak_ptr<PayMethodViewDelegate> payer, const std::string& buildingId,
-        const std::string& ownerId, const BillAmount& amount, const std::string& paymentType,
-        const std::string& tradeNo, std::function<void()> settled = {});
     void hideKeyBoard();
 
-    // Both payment roads report success here (Alipay's result text adds nothing the page shows).
+    // Both payment roads report success here (Alipay's result text adds nothing the page shows): the payment goes
+    // to the payment keeper, "缴费成功" once the operator took its record.
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
     void paymentFailTodo() override;
@@ -55,11 +49,13 @@ public:
     std::shared_ptr<ui::Label> unpayMoneyLabel() const { return m_unpayMoneyLabel; }
     std::shared_ptr<ui::Button> useCheckBox() const { return m_useCheckBox; }
     std::shared_ptr<ui::Button> confirmBtn() const { return m_confirmBtn; }
+    const BillPayment& billPayment() const { return *m_billPayment; }
 
 private:
     std::shared_ptr<PayBillViewController> self();
 
     std::string m_buildingId;
+    std::shared_ptr<BillPayment> m_billPayment { std::make_shared<BillPayment>(KeptPayment::Road::Bill) };
     std::string m_prepayMoney { "0.0" };
     std::string m_unpayMoney { "0.0" };
     std::shared_ptr<ui::Label> m_prepayCaption;

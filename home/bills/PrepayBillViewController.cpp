@@ -5,8 +5,6 @@
 #include "app/Screens.h"
 #include "app/UserModel.h"
 #include "home/bills/PayBillViewController.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormat.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -117,6 +115,10 @@ void PrepayBillViewController::registerPrepayment(const BillAmount& amount, cons
         return;
     m_registering = true;
     auto page = self();
-    PayBillViewController::registerThenPay(page, std::static_pointer_cast<PayMethodViewDelegate>(page), m_buildingId,
-        ownerId, amount, PayBillViewController::PaymentTypeCode, tradeNo, [page] { page->m_registering = false; });
+    m_billPayment->registerThenPay(page, std::static_pointer_cast<PayMethodViewDelegate>(page), m_buildingId, ownerId,
+        amount, PayBillViewController::PaymentTypeCode, tradeNo, [page] { page->m_registering = false; });
 }
+
+void PrepayBillViewController::paymentOkTodo() { m_billPayment->paid(self()); }
+
+void PrepayBillViewController::paymentFailTodo() { m_billPayment->failed(); }

@@ -3,6 +3,7 @@
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
 #include "home/bills/BillAmount.h"
+#include "home/bills/BillPayment.h"
 #include "platform/ui/TextField.h"
 
 #include <memory>
@@ -32,6 +33,12 @@ public:
     bool registering() const { return m_registering; }
     void textFieldDidBeginEditing(ui::TextField&) override;
     bool textFieldShouldReturn(ui::TextField&) override;
+    // The pay page's outcome, as on the bill page: a payment goes to the payment keeper, "缴费成功" once the
+    // operator took its record; a failure shows "缴费失败".
+    using PayMethodViewDelegate::paymentOkTodo;
+    void paymentOkTodo() override;
+    void paymentFailTodo() override;
+    const BillPayment& billPayment() const { return *m_billPayment; }
 
     std::shared_ptr<ui::TextField> prepayValue() const { return m_prepayValue; }
     std::shared_ptr<ui::Button> confirmBtn() const { return m_confirmBtn; }
@@ -42,6 +49,7 @@ private:
     void registerPrepayment(const BillAmount& amount, const std::string& tradeNo);
 
     std::string m_buildingId;
+    std::shared_ptr<BillPayment> m_billPayment { std::make_shared<BillPayment>(KeptPayment::Road::Prepay) };
     bool m_registering { false };
     std::shared_ptr<ui::Label> m_caption;
     std::shared_ptr<ui::TextField> m_prepayValue;

@@ -74,10 +74,19 @@ TEST_F(OrderNumberTest, SubOrderNumbersOfSubmissionsInOneSecondNeverRepeat)
     EXPECT_EQ(Common::createSubOrderNoWithSubNo(1), "S16030513073912341");
 }
 
-TEST_F(OrderNumberTest, PropertyBillEndsInOne)
+TEST_F(OrderNumberTest, PropertyBillEndsInOneAndIsNeverRepeated)
 {
     signIn("1234");
     EXPECT_EQ(Common::createPropertyBillOrderNo(), "G16030514070912341");
+    // Each number is a payment of its own: a second one within the second takes the next second, after a restart too.
+    EXPECT_EQ(Common::createPropertyBillOrderNo(), "G16030514071012341");
+    foundation::UserDefaults::standard().synchronize();
+    foundation::UserDefaults::standard().reload();
+    EXPECT_EQ(Common::createPropertyBillOrderNo(), "G16030514071112341");
+    foundation::Clock::setNow(foundation::Clock::now() + std::chrono::seconds(30));
+    EXPECT_EQ(Common::createPropertyBillOrderNo(), "G16030514073912341");
+    foundation::Clock::setNow(foundation::Clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(Common::createPropertyBillOrderNo(), "G16030513073912341") << "a clock set back far is believed";
 }
 
 TEST_F(OrderNumberTest, SignedOutNumbersCarryNoUserId)

@@ -7,6 +7,8 @@
 #include "groupbuy/GrouponDetailViewController.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponPurchaseSuccessViewController.h"
+#include "home/bills/PayBillViewController.h"
+#include "home/bills/PrepayBillViewController.h"
 #include "home/tab/HomeViewController.h"
 #include "mall/services/DetailServiceViewController.h"
 #include "mall/services/ServiceOrderViewController.h"
@@ -20,6 +22,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "server/ChargeRecordService.h"
 #include "server/GroupBuyService.h"
 #include "server/OrderService.h"
 #include "server/WeChatPayService.h"
@@ -197,6 +201,63 @@ protected:
             << "the payment is forgotten once the tickets came";
     }
 
+    // A bill of the resident's default house (the bill page) or a prepayment for it (the prepay page), of the
+    // amount typed and confirmed: its pay page, open for the record's serial number.
+    enum class BillRoad { Bill, Prepay };
+    static constexpr const char* kHouse = "B7-3-1202";
+    std::shared_ptr<PayMethodViewController> registerBill(BillRoad road, const std::string& amount)
+    {
+        auto shown = stack();
+        shown->popToRootViewController(false);
+        settle();
+        std::shared_ptr<ui::TextField> field;
+        const char* confirm = nullptr;
+        if (road == BillRoad::Bill) {
+            auto page = std::make_shared<PayBillViewController>();
+            page->setBuildingId(kHouse);
+            shown->pushViewController(page, false);
+            settle();
+            field = page->payValue();
+            confirm = "确认缴费";
+        } else {
+            auto page = std::make_shared<PrepayBillViewController>();
+            page->setBuildingId(kHouse);
+            shown->pushViewController(page, false);
+            settle();
+            field = page->prepayValue();
+            confirm = "确认预交";
+        }
+        EXPECT_TRUE(harness.tap(field));
+        EXPECT_TRUE(harness.type(amount));
+        EXPECT_TRUE(harness.tapText(confirm));
+        settle();
+        auto pay = top<PayMethodViewController>();
+        EXPECT_TRUE(pay) << "the record was registered and the pay page opened";
+        return pay;
+    }
+
+    // The operator's payment records of a serial number.
+    std::vector<operatorstub::ChargeRecordService::Payment> records(const std::string& paySerNo)
+    {
+        std::vector<operatorstub::ChargeRecordService::Payment> found;
+        for (auto& each : services.module<operatorstub::ChargeRecordService>().payments()) {
+            if (each.paySerNo == paySerNo)
+                found.push_back(each);
+        }
+        return found;
+    }
+
+    // The payments the books took of a trade, and which of them paid something.
+    std::vector<std::vector<std::string>> booksPaid(const std::string& tradeNo)
+    {
+        std::vector<std::vector<std::string>> paid;
+        for (auto& each : services.module<operatorstub::OrderService>().books().payments()) {
+            if (each.tradeNo == tradeNo)
+                paid.push_back(each.paidOrderIds);
+        }
+        return paid;
+    }
+
     int m_port { 0 };
 };
 
@@ -371,6 +432,153 @@ TEST_F(KeptPaymentJourney, AServiceBookingPaidWhileTheOperatorIsStoppedIsToldAga
         EXPECT_EQ(order->fields.at("ifPay"), "1");
         EXPECT_TRUE(DBOperation::Instance().keptPayments(LoginConfig::Instance().userID()).empty());
     }
+}
+
+
+// A bill or a prepayment paid while the operator is stopped is kept, told again with the record it registered at
+// the next tap, when the pay page comes back or at the next start, paid once by the wallet and confirmed once from
+// the operator's books.
+TEST_F(KeptPaymentJourney, ABillPaidWhileTheOperatorIsStoppedIsToldAgainAndConfirmedOnce)
+{
+    struct Case {
+        const char* name;
+        BillRoad road;
+        std::function<void()> again;
+    };
+    auto pageComesBack = [&] {
+        stack()->pushViewController(std::make_shared<ui::ViewController>(), false);
+        settle();
+        stack()->popViewController(false);
+    };
+    for (auto& c : std::vector<Case> {
+             { "bill, then WeChat on the same page", BillRoad::Bill,
+                 [&] { ASSERT_TRUE(harness.tapText("微信支付（已支付）")); } },
+             { "bill, then Alipay again", BillRoad::Bill, [&] { ASSERT_TRUE(harness.tapText("支付宝支付（已支付）")); } },
+             { "bill, then the pay page comes back", BillRoad::Bill, pageComesBack },
+             { "bill, then the app starts again", BillRoad::Bill, [&] { restartApp(); } },
+             { "prepayment, then WeChat on the same page", BillRoad::Prepay,
+                 [&] { ASSERT_TRUE(harness.tapText("微信支付（已支付）")); } },
+             { "prepayment, then the app starts again", BillRoad::Prepay, [&] { restartApp(); } },
+         }) {
+        SCOPED_TRACE(c.name);
+        auto pay = registerBill(c.road, "12.5");
+        ASSERT_TRUE(pay);
+        auto serial = pay->orderId().value_or("");
+        ASSERT_EQ(records(serial).size(), 1u);
+        auto paidBefore = walletPaid();
+        stopOperator();
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        settle();
+        EXPECT_EQ(walletPaid(), paidBefore + 1) << "the wallet paid";
+        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试") << "no success before the operator took it";
+        auto kept = DBOperation::Instance().keptPayments(LoginConfig::Instance().userID());
+        ASSERT_EQ(kept.size(), 1u) << "the payment is kept";
+        EXPECT_EQ(kept.front().tradeNo, serial);
+        EXPECT_EQ(kept.front().road, c.road == BillRoad::Bill ? KeptPayment::Road::Bill : KeptPayment::Road::Prepay);
+        EXPECT_EQ(kept.front().amountCents, 1250);
+        EXPECT_EQ(records(serial).front().state, operatorstub::ChargeRecordService::kUnconfirmed);
+        startOperator();
+        harness.runUntil([] { return false; }, 600ms);
+
+        c.again();
+        settle();
+        EXPECT_EQ(toastText(), "缴费成功");
+        EXPECT_EQ(walletPaid(), paidBefore + 1) << "one payment";
+        auto held = records(serial);
+        ASSERT_EQ(held.size(), 1u) << "one record";
+        EXPECT_EQ(held.front().state, operatorstub::ChargeRecordService::kConfirmed);
+        EXPECT_EQ(held.front().payMentAmount, "12.50");
+        EXPECT_EQ(booksPaid(serial), std::vector<std::vector<std::string>> { { "bill-" + serial } })
+            << "one ledger line, used once";
+        EXPECT_TRUE(DBOperation::Instance().keptPayments(LoginConfig::Instance().userID()).empty());
+        AppToast::shareInstance()->removeFromSuperview();
+    }
+}
+
+// Each confirmation is a payment of its own: a fresh bill page pays a new bill under a new serial number, within
+// the same second too, and the first is not paid again.
+TEST_F(KeptPaymentJourney, AFreshBillPagePaysANewBillUnderItsOwnSerial)
+{
+    std::vector<std::string> serials;
+    auto paidBefore = walletPaid();
+    for (auto road : { BillRoad::Bill, BillRoad::Bill, BillRoad::Prepay }) {
+        auto pay = registerBill(road, "12.5");
+        ASSERT_TRUE(pay);
+        serials.push_back(pay->orderId().value_or(""));
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        settle();
+        EXPECT_EQ(toastText(), "缴费成功");
+        AppToast::shareInstance()->removeFromSuperview();
+    }
+    EXPECT_EQ(walletPaid(), paidBefore + 3);
+    for (auto& serial : serials) {
+        SCOPED_TRACE(serial);
+        EXPECT_EQ(std::count(serials.begin(), serials.end(), serial), 1) << "a serial of its own";
+        auto held = records(serial);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held.front().state, operatorstub::ChargeRecordService::kConfirmed);
+        EXPECT_EQ(booksPaid(serial).size(), 1u);
+    }
+    EXPECT_TRUE(services.module<operatorstub::OrderService>().books().owedBack().empty()) << "nothing paid twice";
+}
+
+// A kept bill payment whose record the operator refuses (the stored record no longer matches the one registered):
+// the resident reads that the wallet took the money, with the serial number; nothing is charged again or sent again
+// at each tap, and the page can be left.
+TEST_F(KeptPaymentJourney, ABillPaymentWhoseRecordIsRefusedIsToldPlainlyAndNeverPaidAgain)
+{
+    auto pay = registerBill(BillRoad::Bill, "12.5");
+    ASSERT_TRUE(pay);
+    auto serial = pay->orderId().value_or("");
+    auto paidBefore = walletPaid();
+    stopOperator();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    EXPECT_EQ(walletPaid(), paidBefore + 1);
+    auto kept = DBOperation::Instance().keptPayments(LoginConfig::Instance().userID());
+    ASSERT_EQ(kept.size(), 1u);
+    // The stored record is changed: the operator holds another one under that serial.
+    for (auto& [key, value] : kept.front().parameters) {
+        if (key == "paymentAmount")
+            value = "99.00";
+    }
+    ASSERT_TRUE(DBOperation::Instance().keepPayment(kept.front()));
+    startOperator();
+    harness.runUntil([] { return false; }, 600ms);
+    server.clearRequests();
+
+    ASSERT_TRUE(harness.tapText("微信支付（已支付）"));
+    settle();
+    auto refusal = "付款未被确认/"
+                   "您已通过钱包付款￥12.50，但平台尚未确认收到这笔款项，请勿重复支付。请联系客服处理，并出示交易号："
+        + serial;
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { refusal });
+    EXPECT_NE(toastText(), "缴费成功");
+    harness.snapshot("journey-kept-bill-refused");
+    auto asked = server.requestsTo(operatorstub::ChargeRecordService::kUploadPaymentRecordPath).size();
+    EXPECT_EQ(asked, 1u);
+    for (auto* row : { "支付宝支付（已支付）", "微信支付（已支付）" }) {
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        ASSERT_TRUE(harness.tapText(row)) << row;
+        settle();
+        EXPECT_EQ(alertTexts(), std::vector<std::string> { refusal }) << row;
+    }
+    EXPECT_EQ(walletPaid(), paidBefore + 1) << "nothing charged again";
+    EXPECT_EQ(server.requestsTo(operatorstub::ChargeRecordService::kUploadPaymentRecordPath).size(), asked);
+    kept = DBOperation::Instance().keptPayments(LoginConfig::Instance().userID());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept.front().refused);
+    auto held = records(serial);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.front().payMentAmount, "12.50");
+    EXPECT_EQ(held.front().state, operatorstub::ChargeRecordService::kUnconfirmed);
+
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0, false);
+    pay->navBarLeftItemBackBtnClick();
+    settle();
+    EXPECT_TRUE(top<PersonalCenterMyOrderViewController>()) << "back lands on the orders";
 }
 
 }

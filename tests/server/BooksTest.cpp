@@ -272,6 +272,25 @@ TEST_F(BooksTest, ABillPaymentRegisteredAfterTheWalletPaidIsConfirmedAtOnce)
     EXPECT_EQ(recordState("BILL3"), ChargeRecordService::kUnconfirmed) << "the wallet took another amount";
 }
 
+// The app sends the record it registered again once the wallet paid, with no notice from the wallet: the record is
+// confirmed then from the books, kept once, and confirmed once; a record under that serial that differs is refused.
+TEST_F(BooksTest, ABillRecordSentAgainAfterTheWalletPaidIsConfirmedFromTheBooksOnce)
+{
+    EXPECT_EQ(billRecord("1001", "B1", "BILL4", "12.50"), "1");
+    EXPECT_EQ(billRecord("1001", "B1", "BILL4", "12.50"), "1") << "sent again before the wallet paid";
+    EXPECT_EQ(recordState("BILL4"), ChargeRecordService::kUnconfirmed) << "the app's word alone confirms nothing";
+    walletPaid("alipay BILL4 12.50");
+    EXPECT_EQ(billRecord("1001", "B1", "BILL4", "12.50"), "1");
+    EXPECT_EQ(recordState("BILL4"), ChargeRecordService::kConfirmed);
+    EXPECT_EQ(billRecord("1001", "B1", "BILL4", "12.50"), "1");
+    EXPECT_EQ(billRecord("1001", "B1", "BILL4", "12.51"), "0") << "another amount under the serial";
+    EXPECT_EQ(billRecord("1100", "B2", "BILL4", "12.50"), "0") << "another resident under the serial";
+    auto records = charges().payments();
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](auto& each) { return each.paySerNo == "BILL4"; }), 1);
+    EXPECT_EQ(paidBy("BILL4"), std::vector<std::string> { "bill-BILL4" }) << "the payment is used once";
+    EXPECT_TRUE(orders().books().owedBack().empty());
+}
+
 // The books alone, over a real ledger file.
 TEST(BooksUnitTest, APaymentAlreadyUsedDoesNotPayALaterOrderUnderTheSameNumber)
 {

@@ -113,7 +113,13 @@ TEST_F(ChargeRecordServiceTest, KeepsOnlySoundPaymentRecordsOfTheHousesOwner)
     auto base = payment("12.50", "G100");
     for (auto& c : std::vector<Case> {
              { "sound", base, "1" },
-             { "serial used again", base, "0" },
+             // The app sends a record again, as registered, once the wallet paid: the same record, kept once.
+             { "the same record again", base, "1" },
+             { "serial used again, another amount", payment("12.51", "G100"), "0" },
+             { "serial used again, another date", with(base, "paymentDate", "2026-12-13 08:00:01"), "0" },
+             { "serial used again, another house", with(base, "buildingId", "B2"), "0" },
+             { "serial used again, another owner", with(base, "ownerId", "2002"), "0" },
+             { "serial used again, another type", with(base, "paymentType", "410"), "0" },
              { "the minimum", payment("0.10", "G101"), "1" },
              { "below the minimum", payment("0.09", "G102"), "0" },
              { "one decimal", payment("12.5", "G103"), "0" },

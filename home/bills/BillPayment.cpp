@@ -1,0 +1,74 @@
+#include "home/bills/BillPayment.h"
+
+#include "app/BaseViewController.h"
+#include "app/Common.h"
+#include "app/PaymentKeeper.h"
+#include "app/Screens.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr const char* kBillNoNetwork = "无法连接到网络，请检查网络后重试";
+
+}
+
+void BillPayment::registerThenPay(const std::shared_ptr<BaseViewController>& page,
+    std::weak_ptr<PayMethodViewDelegate> payer, const std::string& buildingId, const std::string& ownerId,
+    const BillAmount& amount, const std::string& paymentType, const std::string& tradeNo,
+    std::function<void()> settled)
+{
+    Parameters record { { "buildingId", buildingId }, { "paymentAmount", amount.twoDecimals() },
+        { "ownerId", ownerId },
+        { "paymentDate", foundation::DateFormat::format(foundation::Clock::now(), "yyyy-MM-dd HH:mm:ss") },
+        { "paymentType", paymentType }, { "paySerNo", tradeNo } };
+    auto self = shared_from_this();
+    page->getStringFromServer(
+        "rest/chargeRecordInfo", "uploadPaymentRecord", record,
+        [self, page, payer, amount, tradeNo, record, settled](const std::optional<std::string>& reply) {
+            if (settled)
+                settled();
+            if (!reply || *reply != "1")
+                return;
+            // What the wallet pays from here is acknowledged by this record, as it was registered.
+            self->m_registered = PaymentKeeper::billPayment(self->m_road, tradeNo, amount.cents(), record);
+            auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController", amount.yuan(),
+                std::optional<std::string>(tradeNo), std::optional<std::string>(), payer);
+            if (pay && page->navigationController())
+                page->navigationController()->pushViewController(pay, true);
+        },
+        [settled](const RequestError&) {
+            if (settled)
+                settled();
+            Common::showBottomToast(kBillNoNetwork);
+        });
+}
+
+void BillPayment::paid(const std::shared_ptr<BaseViewController>& page)
+{
+    // Nothing this page registered: there is nothing to tell the operator.
+    if (!m_registered) {
+        Common::showBottomToast(kPaid);
+        return;
+    }
+    // The pay page may report the same payment again while the record is on its way.
+    if (m_reporting)
+        return;
+    m_reporting = true;
+    auto self = shared_from_this();
+    PaymentKeeper::report(
+        *page, *m_registered,
+        [self](const KeptPayment&, const PaymentKeeper::Answer&) {
+            self->m_reporting = false;
+            Common::showBottomToast(kPaid);
+        },
+        // The keeper tells the resident that the wallet took the money and the operator has not accepted it.
+        [self](const KeptPayment&) { self->m_reporting = false; },
+        [self](const RequestError&) {
+            self->m_reporting = false;
+            Common::showBottomToast(kBillNoNetwork);
+        });
+}
+
+void BillPayment::failed() { Common::showBottomToast(kFailed); }
