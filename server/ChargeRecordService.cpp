@@ -144,8 +144,8 @@ std::vector<ChargeRecordService::Building> ChargeRecordService::buildingsOfUser(
     return found;
 }
 
-std::optional<ChargeRecordService::Payment> ChargeRecordService::payUnpaid(
-    const std::string& userId, const std::string& buildingId, const std::string& paySerNo, const std::string& date)
+std::optional<ChargeRecordService::Payment> ChargeRecordService::payUnpaid(const std::string& userId,
+    const std::string& buildingId, const std::string& paySerNo, const std::string& date, long long dueCents)
 {
     std::lock_guard lock(m_mutex);
     auto found = std::find_if(m_buildings.begin(), m_buildings.end(),
@@ -156,14 +156,19 @@ std::optional<ChargeRecordService::Payment> ChargeRecordService::payUnpaid(
         return std::nullopt;
     long long cents = 0;
     for (auto& bill : found->bills) {
+        if (bill.billType != "1")
+            cents += centsOfTwoDecimals(bill.receivable).value_or(0);
+    }
+    // The lines are paid only by the wallet's own payment of this serial number, by this user, of what they owe.
+    if (cents == 0 || cents != dueCents || !m_books
+        || !m_books->settle(paySerNo, userId, cents, { "bill-" + paySerNo }))
+        return std::nullopt;
+    for (auto& bill : found->bills) {
         if (bill.billType == "1")
             continue;
-        cents += centsOfTwoDecimals(bill.receivable).value_or(0);
         bill.billType = "1";
         bill.settlementStatus = "1";
     }
-    if (cents == 0)
-        return std::nullopt;
     Payment payment { buildingId, yuanText(cents), userId, date, kOnlinePayment, paySerNo, "3" };
     m_payments.push_back(payment);
     return payment;

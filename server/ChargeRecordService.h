@@ -62,11 +62,14 @@ public:
     std::optional<Building> building(const std::string& buildingId) const;
     // The houses of a user id in the charge system, the default one first.
     std::vector<Building> buildingsOfUser(const std::string& userId) const;
-    // The user pays every unpaid line of their house at once, as the payment web pages do: the lines become
-    // paid and a confirmed payment record of their sum is kept under the serial number. None when the house is
-    // not the user's, nothing is unpaid, or the serial number was used already.
-    std::optional<Payment> payUnpaid(
-        const std::string& userId, const std::string& buildingId, const std::string& paySerNo, const std::string& date);
+    // The user pays every unpaid line of their house at once, as the payment web pages do, with the wallet's
+    // payment of the serial number: the lines become paid and a settled payment record of their sum is kept
+    // under the serial number, only when the operator's books settle that payment for the user at dueCents,
+    // which must be what the lines still owe. None, and nothing paid, when the house is not the user's,
+    // nothing is unpaid, the lines owe another sum, the serial number was used already, or the books show no
+    // unused payment of the serial number by the user of that amount.
+    std::optional<Payment> payUnpaid(const std::string& userId, const std::string& buildingId,
+        const std::string& paySerNo, const std::string& date, long long dueCents);
     // The operator's books, which confirm the records the wallet paid.
     void setBooks(Books& books);
     // A fixed answer to every uploadPaymentRecord (none: the module decides).

@@ -73,6 +73,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     module<CouponService>().setHomeServices(module<HomeServicesService>());
     module<CartService>().setResidents(module<SignInService>());
     module<OrderSubmitService>().setCoupons(module<CouponService>());
+    module<OrderSubmitService>().setCart(module<CartService>());
     module<OrderService>().setCoupons(module<CouponService>());
     module<ServiceBookingService>().setCoupons(module<CouponService>());
     module<MarketingService>().setCoupons(module<CouponService>());
@@ -81,6 +82,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<ChargeRecordService>(dataDir));
     module<ChargeRecordService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir, module<ChargeRecordService>()));
+    module<OperatorWebPagesService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
     module<StoreService>().setOrders(module<OrderService>());

@@ -1,9 +1,12 @@
 #include "server/OperatorWebPagesService.h"
 
+#include "server/Books.h"
 #include "server/ChargeRecordService.h"
+#include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -85,7 +88,7 @@ std::optional<Building> chosenHouse(const std::vector<Building>& houses, const R
 
 std::string nowText()
 {
-    auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    auto now = std::chrono::system_clock::to_time_t(RequestContext::now());
     std::tm parts {};
     localtime_r(&now, &parts);
     char text[32];
@@ -109,6 +112,33 @@ void OperatorWebPagesService::install(StandInServer& server)
     server.handle(kPaidPath, [this](const RecordedRequest& request) { return paid(request); });
     server.handle(kOrderListPath, [this](const RecordedRequest& request) { return orderList(request); });
     server.handle(kSurveyPath, [](const RecordedRequest& request) { return survey(request); });
+}
+
+void OperatorWebPagesService::setBooks(Books& books)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_books = &books;
+    }
+    // The wallet's notice of a confirmation page's trade pays its lines, as its result page would.
+    books.onPaid([this](const std::string& tradeNo) {
+        if (auto due = dueOf(tradeNo))
+            settle(tradeNo, *due);
+    });
+}
+
+std::optional<OperatorWebPagesService::Due> OperatorWebPagesService::dueOf(const std::string& serial) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_dues.find(serial);
+    if (found == m_dues.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<ChargeRecordService::Payment> OperatorWebPagesService::settle(const std::string& serial, const Due& due)
+{
+    return m_charges.payUnpaid(due.userId, due.buildingId, serial, nowText(), due.cents);
 }
 
 std::optional<std::pair<std::string, std::string>> OperatorWebPagesService::residentOf(const std::string& userAgent)
@@ -157,13 +187,22 @@ Reply OperatorWebPagesService::payment(const RecordedRequest& request)
     auto house = chosenHouse(m_charges.buildingsOfUser(resident->first), request);
     if (!house || house->buildingId != request.param("buildingId").value_or("") || unpaidCents(*house) == 0)
         return page("确认缴费", "<h1>确认缴费</h1><p>没有待缴的账单。</p>" + ways());
-    // Every confirmation page pays under a serial number of its own, so that paying twice needs two pages.
-    auto serial = "WEB" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 100000000)
-        + std::to_string(++m_serials);
-    auto amount = ChargeRecordService::yuanText(unpaidCents(*house));
+    auto cents = unpaidCents(*house);
+    std::string serial;
+    {
+        // Every confirmation page pays under a serial number of its own, so that paying twice needs two pages;
+        // the serial number is the resident's trade, and what the house owes now is its due.
+        std::lock_guard lock(m_mutex);
+        auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(RequestContext::now().time_since_epoch());
+        serial = "WEB" + std::to_string(stamp.count() % 100000000) + std::to_string(++m_serials);
+        if (m_books && !m_books->claim(serial, resident->first))
+            return page("确认缴费", "<h1>确认缴费</h1><p>暂时无法缴费，请稍后再试。</p>" + ways());
+        m_dues[serial] = { resident->first, house->buildingId, cents };
+    }
+    auto amount = ChargeRecordService::yuanText(cents);
     return page("确认缴费",
         "<h1>确认缴费</h1><p>" + SeedXml::escaped(house->address) + "</p>" + unpaidTable(*house) + "<p>应付 ¥ " + amount
-            + "</p>"
+            + "</p><p>订单号 " + serial + "</p>"
             + link(std::string("/") + kPaidPath + "?buildingId=" + house->buildingId + "&paySerNo=" + serial,
                 "确认支付 ¥ " + amount)
             + link(std::string("/") + kIndexPath + "?buildingId=" + house->buildingId, "返回缴费首页"));
@@ -175,14 +214,38 @@ Reply OperatorWebPagesService::paid(const RecordedRequest& request)
     if (!resident || resident->first.empty())
         return askForTheApp("缴费结果");
     auto buildingId = request.param("buildingId").value_or("");
-    auto payment = m_charges.payUnpaid(resident->first, buildingId, request.param("paySerNo").value_or(""), nowText());
-    if (!payment)
-        return page("缴费结果", "<h1>缴费结果</h1><p>这笔缴费已经完成，或没有待缴的账单。</p>" + ways());
+    auto serial = request.param("paySerNo").value_or("");
+    auto due = dueOf(serial);
     auto house = m_charges.building(buildingId);
+    auto address = SeedXml::escaped(house ? house->address : buildingId);
+    if (!due || due->userId != resident->first || due->buildingId != buildingId)
+        return page("缴费结果", "<h1>缴费结果</h1><p>没有这笔缴费，或没有待缴的账单。</p>" + ways());
+    // The books decide: a serial number paid before (here or by the wallet's notice) is shown as it stands.
+    auto payments = m_charges.payments();
+    auto recorded = std::find_if(
+        payments.begin(), payments.end(), [&](auto& payment) { return payment.paySerNo == serial; });
+    if (recorded != payments.end())
+        return page("缴费结果",
+            "<h1>缴费结果</h1><p>" + address + "</p><p>这笔缴费已经完成：已缴 ¥ "
+                + SeedXml::escaped(recorded->payMentAmount) + "，订单号 " + SeedXml::escaped(serial) + "</p>" + ways());
+    if (auto payment = settle(serial, *due))
+        return page("缴费结果",
+            "<h1>缴费成功</h1><p>" + address + "</p><p>已缴 ¥ " + SeedXml::escaped(payment->payMentAmount) + "，订单号 "
+                + SeedXml::escaped(payment->paySerNo) + "</p>" + ways());
+    Books* books { nullptr };
+    {
+        std::lock_guard lock(m_mutex);
+        books = m_books;
+    }
+    if (books && books->walletPaid(serial))
+        return page("缴费结果",
+            "<h1>缴费未完成</h1><p>" + address + "</p><p>已收到订单号 " + SeedXml::escaped(serial)
+                + " 的付款，但与待缴金额不符，账单未缴。请联系物业服务中心处理这笔付款。</p>" + ways());
     return page("缴费结果",
-        "<h1>缴费成功</h1><p>" + SeedXml::escaped(house ? house->address : buildingId) + "</p><p>已缴 ¥ "
-            + SeedXml::escaped(payment->payMentAmount) + "，订单号 " + SeedXml::escaped(payment->paySerNo) + "</p>"
-            + ways());
+        "<h1>尚未付款</h1><p>" + address + "</p><p>没有收到订单号 " + SeedXml::escaped(serial) + " 的 ¥ "
+            + ChargeRecordService::yuanText(due->cents)
+            + " 付款，账单仍未缴清，没有扣款。</p>"
+            + link(std::string("/") + kIndexPath + "?buildingId=" + buildingId, "返回缴费首页") + ways());
 }
 
 Reply OperatorWebPagesService::orderList(const RecordedRequest& request) const

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "server/ChargeRecordService.h"
 #include "server/OperatorServices.h"
 
-#include <atomic>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
 namespace operatorstub {
 
-class ChargeRecordService;
+class Books;
 struct RecordedRequest;
 struct Reply;
 
@@ -21,8 +23,14 @@ struct Reply;
 // the app builds (two slashes after the context path): the resident's house in the charge system (another
 // of their houses by "buildingId"), its unpaid bill lines and their sum, and links to paying, to the payment
 // list and to the payment home. "kvtapp/page/tazu/propertyPayment_Payment_payClientPage.do" asks to confirm
-// paying every unpaid line of the house, and "kvtapp/page/tazu/propertyPayment_Payment_paidClientPage.do" pays
-// them under the serial number the confirmation page made (once: a serial number pays only once);
+// paying every unpaid line of the house: it makes a serial number of its own, claims it in the operator's books
+// for the resident and keeps what the house owes under it.
+// "kvtapp/page/tazu/propertyPayment_Payment_paidClientPage.do" pays the lines under that serial number only when
+// the books show the wallet's payment of it, by that resident, of exactly what was owed, and only once
+// (ChargeRecordService::payUnpaid); without such a payment it says that nothing was received and marks nothing
+// paid. The wallet's notice of the serial number's trade pays
+// the lines the same way, so the result page then shows them paid. The app frames these pages without a script
+// bridge, so they cannot hand a payment to the wallet themselves.
 // "kvtapp/page/tazu/propertyPayment_Payment_orderListClientPage.do": the resident's payment orders;
 // "kvtapp/surveyvote/survey/default.do": a survey of the banners ("appMId" names the resident), which links to
 // a limited-time offer's goods page.
@@ -37,6 +45,8 @@ public:
     OperatorWebPagesService(const std::filesystem::path& dataDir, ChargeRecordService& charges);
 
     void install(StandInServer& server) override;
+    // The operator's books, which hold the wallet's payments; without them no bill is paid here.
+    void setBooks(Books& books);
 
     // The user and project ids that an agent carries, when it carries them.
     static std::optional<std::pair<std::string, std::string>> residentOf(const std::string& userAgent);
@@ -48,8 +58,20 @@ public:
     static Reply survey(const RecordedRequest& request);
 
 private:
+    // What a confirmation page asked for under its serial number.
+    struct Due {
+        std::string userId, buildingId;
+        long long cents { 0 };
+    };
+    std::optional<Due> dueOf(const std::string& serial) const;
+    // Pays the lines of the due under its serial number with the wallet's payment, when the books show it.
+    std::optional<ChargeRecordService::Payment> settle(const std::string& serial, const Due& due);
+
     ChargeRecordService& m_charges;
-    std::atomic<unsigned> m_serials { 0 };
+    Books* m_books { nullptr };
+    mutable std::mutex m_mutex;
+    unsigned m_serials { 0 };
+    std::map<std::string, Due> m_dues; // by serial number
 };
 
 }

@@ -12,6 +12,7 @@
 
 namespace operatorstub {
 
+class CartService;
 class CouponService;
 class GoodsService;
 struct RecordedRequest;
@@ -40,7 +41,8 @@ struct Reply;
 // (OrderService::addOrderTaking), so a refused one spends nothing. It keeps the amounts worked out here, and the
 // kind of its first coupon as "cpType"; a cancelled unpaid one gives its coupons and special units back. A
 // sub-order number already recorded is answered with its order when the same submission comes again (its reply
-// was lost), and refused as "订单已提交" for anything else.
+// was lost), and refused as "订单已提交" for anything else. An accepted sub-order's lines (goods id and style)
+// leave the resident's cart of its project ("projectId"), as the app removes them from its own copy.
 class OrderSubmitService : public ServiceModule {
 public:
     static constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel";
@@ -58,6 +60,8 @@ public:
     void install(StandInServer& server) override;
     // The residents' coupons, which the sub-orders spend; without them coupons are not looked at.
     void setCoupons(CouponService& coupons) { m_coupons = &coupons; }
+    // The residents' carts, from which an accepted sub-order's lines leave; without them carts are not touched.
+    void setCart(CartService& cart) { m_cart = &cart; }
 
     // Scripts a seller whose sub-orders are refused with this message (an empty message lifts it).
     void refuseSeller(const std::string& sellerId, const std::string& errorMsg);
@@ -82,6 +86,7 @@ private:
     OrderService& m_orders;
     GoodsService& m_goods;
     CouponService* m_coupons { nullptr };
+    CartService* m_cart { nullptr };
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_refusedSellers;
     std::vector<SubOrder> m_subOrders;

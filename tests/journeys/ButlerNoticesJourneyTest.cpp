@@ -22,11 +22,13 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+#include "server/Books.h"
 #include "server/ChargeRecordService.h"
 #include "server/HomeService.h"
 #include "server/MarketingService.h"
 #include "server/OperatorServices.h"
 #include "server/OperatorWebPagesService.h"
+#include "server/OrderService.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/journeys/StandInJourney.h"
@@ -36,7 +38,11 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <chrono>
+#include <fstream>
+#include <regex>
 
 namespace {
 
@@ -183,14 +189,39 @@ TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrder
     auto web = payment->webView();
     EXPECT_NE(web->text().find("阳光花园 3栋 1单元 1202"), std::string::npos) << "the resident's house by name";
 
-    // The resident pays the unpaid lines on the pages, then follows the payment list to the native page.
+    // The resident confirms paying the unpaid lines on the pages: nothing was paid for the page's number yet, so
+    // the result page says so and no bill is marked paid.
+    auto& charges = services.module<operatorstub::ChargeRecordService>();
+    auto recordsBefore = charges.payments().size();
     ASSERT_TRUE(followLink(*web, "去缴费"));
     ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "确认缴费"; })) << web->text();
+    std::smatch number;
+    auto confirmText = web->text();
+    ASSERT_TRUE(std::regex_search(confirmText, number, std::regex("订单号 (WEB[0-9]+)"))) << confirmText;
+    auto serial = number[1].str();
     ASSERT_TRUE(followLink(*web, "确认支付 ¥ 537.00"));
     ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "缴费结果"; }));
-    EXPECT_NE(web->text().find("缴费成功"), std::string::npos);
-    auto paid = services.module<operatorstub::ChargeRecordService>().payments().back();
+    EXPECT_EQ(web->text().find("缴费成功"), std::string::npos) << web->text();
+    EXPECT_NE(web->text().find("尚未付款"), std::string::npos) << web->text();
+    EXPECT_EQ(charges.payments().size(), recordsBefore);
+    harness.snapshot("journey-payment-unpaid");
+
+    // The wallet pays the page's number and tells the operator; the index then shows the house paid.
+    auto ledger = home.path() / "wallet.ledger";
+    std::ofstream(ledger) << "alipay " << serial << " 537.00\n";
+    services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+    httplib::Client wallet("127.0.0.1", server.port());
+    auto told = wallet.Post(std::string("/") + operatorstub::Books::kAlipayNotifyPath,
+        httplib::Params { { "out_trade_no", serial }, { "trade_status", "TRADE_SUCCESS" }, { "total_fee", "537.00" } });
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->body, "success");
+    ASSERT_EQ(charges.payments().size(), recordsBefore + 1);
+    auto paid = charges.payments().back();
     EXPECT_EQ(paid.payMentAmount, "537.00");
+    EXPECT_EQ(paid.paySerNo, serial);
+    ASSERT_TRUE(followLink(*web, "返回缴费首页"));
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "物业缴费"; }));
+    EXPECT_NE(web->text().find("已全部缴清"), std::string::npos) << web->text();
     harness.snapshot("journey-payment-paid");
 
     EXPECT_TRUE(harness.findByText("缴费记录", { .contains = true }));

@@ -406,15 +406,16 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
     ASSERT_EQ(DBOperation::Instance().pendingSubOrders("1001").size(), 1u);
     deliverSubmissionReplies();
 
-    // Back in the cart, the resident adds another seller's goods and settles both.
+    // Back in the cart, the resident adds another seller's goods and settles. The operator took the rice out of
+    // its cart when it accepted the order, so the cart page, which fills from it, shows the new goods only.
     earlier.reset();
     stack->popToRootViewController(false);
     settle();
     addFromDetail("G1003", "标准");
     auto page = settleCart();
     ASSERT_TRUE(page);
-    ASSERT_EQ(page->submitGoodsArray().size(), 2u);
-    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "合计¥59.80");
+    ASSERT_EQ(page->submitGoodsArray().size(), 1u);
+    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "合计¥19.90");
     server.clearRequests();
     page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
     settle();
@@ -426,8 +427,7 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
     EXPECT_EQ(sent[0].param("goodsIds").value_or("").rfind("G1001:", 0), 0u);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->message(),
-        "已先为您提交上次未完成的订单（有机大米）。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_EQ(alerts[0]->message(), "已先为您提交上次未完成的订单。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
     EXPECT_FALSE(top<PayMethodViewController>());
     EXPECT_EQ(localCart(), (std::vector<std::string> { "G1003/标准" }));
     EXPECT_EQ(serverCart(), (std::vector<std::string> { "G1003/标准" }));
@@ -438,6 +438,53 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
     ASSERT_TRUE(pay);
     EXPECT_EQ(pay->orderId(), sent[0].param("mOrderNo"));
     EXPECT_EQ(pay->amountCents(), 3990);
+}
+
+// The operator's cart is the master copy: an accepted order's lines leave it there too, so a cart page that fills
+// from it later does not bring the ordered goods back, even when the app's own removal never reached it.
+TEST_F(ConfirmOrderJourney, OrderedGoodsDoNotComeBackIntoTheCartFromTheOperator)
+{
+    addFromDetail("G1001", "5kg");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->submitGoodsArray().size(), 1u);
+    // Meanwhile the resident put milk in the cart on their other phone: only the operator's copy has it.
+    auto& cart = services.module<operatorstub::CartService>();
+    auto lines = cart.cartOf("1001");
+    ASSERT_EQ(lines.size(), 1u);
+    auto milk = lines.front();
+    milk.goodsId = "G1002";
+    milk.style = "1L";
+    milk.count = 1;
+    lines.push_back(milk);
+    cart.setCart("1001", lines);
+    // The connection drops every cart change from now on: the app's own removal of the ordered line is lost.
+    const std::string savePath = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+    server.handle(savePath, [](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply reply;
+        reply.status = 502;
+        return reply;
+    });
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_TRUE(top<PayMethodViewController>());
+    EXPECT_FALSE(server.requestsTo(savePath).empty()) << "the app tried to remove the line";
+    EXPECT_TRUE(localCart().empty());
+
+    // The resident leaves without paying and comes back to a fresh cart page, which fills from the operator.
+    page.reset();
+    stack->popToRootViewController(false);
+    settle();
+    server.handle(savePath, [this](const operatorstub::RecordedRequest& request) {
+        return services.module<operatorstub::CartService>().saveShoppingCartOrder(request);
+    });
+    stack->pushViewController(Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"), false);
+    settle();
+    ASSERT_TRUE(top<ShoppingCartViewController>());
+    EXPECT_EQ(localCart(), (std::vector<std::string> { "G1002/1L" })) << "the ordered rice is not back";
+    EXPECT_EQ(serverCart(), (std::vector<std::string> { "G1002/1L" }));
+    harness.snapshot("journey-cart-after-order");
 }
 
 // Goods whose name holds an earlier one's ("洗衣液" in "婴儿洗衣液") are named too: each goods is named once, whole.
@@ -458,16 +505,16 @@ TEST_F(ConfirmOrderJourney, TheKeptSubmissionsNoticeNamesGoodsWhoseNameIsInsideA
     // The page lists the goods added last first: "婴儿洗衣液" comes before "洗衣液".
     addFromDetail("G1023", "2kg");
     addFromDetail("G1032", "1L");
+    // The rice left the operator's cart with its order, so the cart page shows only the two new goods.
     auto page = settleCart();
     ASSERT_TRUE(page);
-    ASSERT_EQ(page->submitGoodsArray().size(), 3u);
+    ASSERT_EQ(page->submitGoodsArray().size(), 2u);
     page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
     settle();
 
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->message(),
-        "已先为您提交上次未完成的订单（有机大米）。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_EQ(alerts[0]->message(), "已先为您提交上次未完成的订单。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
 }
 
 TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)

@@ -86,9 +86,15 @@ TEST_F(DemoDataTest, CartLinesAreGoodsOfTheCatalogueInStylesTheyHave)
     }
 }
 
-// The demo orders' goods lines name goods of the catalogue, one id a line, each with the goods' own name.
-TEST_F(DemoDataTest, OrderLinesNameGoodsOfTheCatalogue)
+// The demo orders' goods lines name goods of the catalogue, one id a line, each with the goods' own name, and
+// each order names the seller of its goods, under that seller's own name.
+TEST_F(DemoDataTest, OrderLinesNameGoodsOfTheCatalogueAndTheirSeller)
 {
+    std::map<std::string, std::string> sellerNames;
+    for (auto& [id, known] : goodsById) {
+        if (!known->field("sellerId").empty())
+            sellerNames.emplace(known->field("sellerId"), known->field("sellerName"));
+    }
     auto orders = demoFile("seed/orders.xml");
     int goodsOrders { 0 };
     for (auto* order : operatorstub::SeedXml::all(orders, "crmOrder")) {
@@ -96,6 +102,9 @@ TEST_F(DemoDataTest, OrderLinesNameGoodsOfTheCatalogue)
             continue;
         ++goodsOrders;
         SCOPED_TRACE(order->field("orderId"));
+        auto seller = sellerNames.find(order->field("sellerId"));
+        ASSERT_NE(seller, sellerNames.end()) << "no demo seller " << order->field("sellerId");
+        EXPECT_EQ(order->field("sellerName"), seller->second);
         auto ids = piecesOf(order->field("goodsIds"), ',');
         auto lines = piecesOf(order->field("materials"), ',');
         ASSERT_EQ(ids.size(), lines.size());
@@ -103,6 +112,7 @@ TEST_F(DemoDataTest, OrderLinesNameGoodsOfTheCatalogue)
             auto* known = goods(ids[i]);
             ASSERT_TRUE(known) << ids[i];
             EXPECT_EQ(piecesOf(lines[i], ':').front(), known->field("goodsName"));
+            EXPECT_EQ(known->field("sellerId"), order->field("sellerId")) << ids[i] << " is another seller's";
         }
     }
     EXPECT_GT(goodsOrders, 0);

@@ -177,6 +177,34 @@ protected:
     std::unique_ptr<operatorstub::CouponService> coupons;
 };
 
+// An accepted sub-order takes its lines (goods and style) out of its resident's cart of its project; a refused
+// one, another style, another project and another resident's cart keep theirs.
+TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrdersLinesLeaveItsResidentsCart)
+{
+    operatorstub::CartService cart(dataDir, *goods);
+    submit->setCart(cart);
+    using Line = operatorstub::CartService::Line;
+    auto line = [](const std::string& project, const std::string& goodsId, const std::string& style) {
+        return Line { project, goodsId, style, 1, {} };
+    };
+    cart.setCart("1001", { line("7", "G1", "红"), line("7", "G1", "蓝"), line("8", "G1", "红"), line("7", "G2", "大") });
+    cart.setCart("1002", { line("7", "G1", "红") });
+    auto keys = [&](const std::string& userId) {
+        std::vector<std::string> found;
+        for (auto& each : cart.cartOf(userId))
+            found.push_back(each.projectId + "/" + each.goodsId + "/" + each.style);
+        return found;
+    };
+    const std::vector<std::string> before { "7/G1/红", "7/G1/蓝", "8/G1/红", "7/G2/大" };
+
+    EXPECT_EQ(send(with(subOrder("M1", "S11"), "payMoney", "1.00"))["result"], "0");
+    EXPECT_EQ(keys("1001"), before) << "a refused sub-order leaves the cart alone";
+
+    EXPECT_EQ(send(subOrder("M2", "S21"))["result"], "1");
+    EXPECT_EQ(keys("1001"), (std::vector<std::string> { "7/G1/蓝", "8/G1/红", "7/G2/大" }));
+    EXPECT_EQ(keys("1002"), (std::vector<std::string> { "7/G1/红" }));
+}
+
 TEST_F(OrderSubmitServiceTest, SubOrdersAreRecordedAndPaidTogetherUnderTheirMainNumber)
 {
     submit->setGiftCoupons(R"([{"couponsNum":1,"price":5}])");
