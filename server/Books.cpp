@@ -25,11 +25,11 @@ Reply textReply(const std::string& text)
     return reply;
 }
 
-Reply weChatAnswer(bool done)
+Reply weChatAnswer(bool done, const std::string& message)
 {
     Reply reply;
-    reply.body = done ? "<xml><return_code><![CDATA[SUCCESS]]></return_code><return_msg><![CDATA[OK]]></return_msg></xml>"
-                      : "<xml><return_code><![CDATA[FAIL]]></return_code><return_msg><![CDATA[未知的交易]]></return_msg></xml>";
+    reply.body = "<xml><return_code><![CDATA[" + std::string(done ? "SUCCESS" : "FAIL")
+        + "]]></return_code><return_msg><![CDATA[" + message + "]]></return_msg></xml>";
     return reply;
 }
 
@@ -197,7 +197,6 @@ void Books::onPaid(PaidHandler handler)
 
 bool Books::notice(const std::string& tradeNo)
 {
-    std::vector<PaidHandler> handlers;
     {
         std::lock_guard lock(m_mutex);
         readLedger();
@@ -206,11 +205,20 @@ bool Books::notice(const std::string& tradeNo)
         });
         if (!paid)
             return false;
+    }
+    tellRoads(tradeNo);
+    return true;
+}
+
+void Books::tellRoads(const std::string& tradeNo)
+{
+    std::vector<PaidHandler> handlers;
+    {
+        std::lock_guard lock(m_mutex);
         handlers = m_paidHandlers;
     }
     for (auto& handler : handlers)
         handler(tradeNo);
-    return true;
 }
 
 Reply Books::alipayNotice(const RecordedRequest& request)
@@ -223,14 +231,43 @@ Reply Books::alipayNotice(const RecordedRequest& request)
 Reply Books::weChatNotice(const RecordedRequest& request)
 {
     auto fields = WeChatPayService::fieldsOf(request.body);
-    if (!fields || (*fields)["result_code"] != "SUCCESS")
-        return weChatAnswer(false);
+    if (!fields)
+        return weChatAnswer(false, "XML格式错误");
+    if ((*fields)["return_code"] != "SUCCESS" || (*fields)["result_code"] != "SUCCESS")
+        return weChatAnswer(false, "交易未成功");
+    if (!m_weChatPay.signedByMerchant(*fields))
+        return weChatAnswer(false, "签名错误");
+    // The payment WeChat numbered, which must be of this merchant's unified order of this trade and fee.
+    auto order = m_weChatPay.orderForTransaction((*fields)["transaction_id"]);
+    if (!order || order->mchId != (*fields)["mch_id"] || order->appId != (*fields)["appid"])
+        return weChatAnswer(false, "未知的交易");
     auto tradeNo = (*fields)["out_trade_no"];
-    if (tradeNo.empty()) {
-        if (auto order = m_weChatPay.orderForPrepayId((*fields)["prepay_id"]))
-            tradeNo = order->outTradeNo;
+    {
+        std::lock_guard lock(m_mutex);
+        readLedger();
+        // The books believe their ledger: the line of that prepay id, of this trade, of this fee.
+        auto payment = std::find_if(m_payments.begin(), m_payments.end(),
+            [&](const Payment& each) { return each.platform == "wechat" && each.reference == order->prepayId; });
+        if (payment == m_payments.end() || tradeNo.empty() || payment->tradeNo != tradeNo)
+            return weChatAnswer(false, "未知的交易");
+        int64_t noticed { -1 };
+        auto& text = (*fields)["total_fee"];
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), noticed);
+        if (error != std::errc() || end != text.data() + text.size() || !payment->cents || *payment->cents != noticed)
+            return weChatAnswer(false, "金额不符");
+        // Told already, or a second payment of a paid trade (owed back): taken, and nothing more is paid.
+        if (payment->duplicate)
+            return weChatAnswer(true, "重复支付，不付订单，款项应退回");
+        if (!payment->paidOrderIds.empty())
+            return weChatAnswer(true, "该交易已处理");
     }
-    return weChatAnswer(notice(tradeNo));
+    tellRoads(tradeNo);
+    std::lock_guard lock(m_mutex);
+    bool paidSome = std::any_of(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
+        return each.reference == order->prepayId && !each.paidOrderIds.empty();
+    });
+    // A paid trade no road holds at its fee is taken all the same: telling it again would change nothing.
+    return weChatAnswer(true, paidSome ? "OK" : "没有待付此金额的订单");
 }
 
 }

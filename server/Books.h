@@ -29,14 +29,17 @@ class WeChatPayService;
 // - a later payment of a trade paid before, by either wallet, is a duplicate: it pays nothing and is owed back
 //   to the resident (`owedBack`).
 //
-// The wallet also tells the operator of each payment, as real wallets do, by posting a notice of the trade to
+// The wallets also tell the operator of each payment, as real ones do, by posting a notice of the trade to
 // the notify address its order named: Alipay's "kvtapp/page/tazu/notify_url.jsp" (a form with "out_trade_no",
 // "trade_status" and "total_fee"), answered "success" or "fail", and WeChat Pay's
-// "qpi/page/tazu/notify_url_wx.jsp" (XML with "out_trade_no" or "prepay_id"), answered with return_code
-// SUCCESS or FAIL. A notice is only a prompt: the books believe the ledger, never the notice. A notice of a
-// trade the ledger shows paid is answered done and handed to every road (`onPaid`), which does what its own
-// acknowledgement would have done (tickets made, an order paid, a bill record confirmed); a notice of a trade
-// the ledger does not show is refused and changes nothing.
+// "qpi/page/tazu/notify_url_wx.jsp" (the platform's signed XML with "out_trade_no", "total_fee" and
+// "transaction_id"), answered with return_code SUCCESS or FAIL and a return_msg saying why. A notice is only a
+// prompt: the books believe the ledger, never the notice. A notice of a trade the ledger shows paid is answered
+// done and handed to every road (`onPaid`), which does what its own acknowledgement would have done (tickets
+// made, an order paid, a bill record confirmed); a notice of a trade the ledger does not show is refused and
+// changes nothing. A WeChat notice must carry the merchant's signature and name a payment of the platform whose
+// prepay id the ledger shows, of the notice's trade and fee; a notice of a payment that paid already, or of a
+// duplicate, is taken and pays nothing more.
 class Books {
 public:
     struct Payment {
@@ -85,6 +88,8 @@ private:
     void readLedger() const;
     // Handles a notice of a trade: whether the ledger shows it paid, after every road had its say.
     bool notice(const std::string& tradeNo);
+    // Every road settles what it holds under the trade number; called without the books' lock.
+    void tellRoads(const std::string& tradeNo);
 
     const WeChatPayService& m_weChatPay;
     mutable std::mutex m_mutex;

@@ -4,6 +4,7 @@
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
+#include <httplib.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <openssl/evp.h>
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -21,6 +24,7 @@ namespace operatorstub {
 namespace {
 
 constexpr const char* kPath = "pay/unifiedorder";
+constexpr int kNoticeAttempts { 8 };
 
 std::string hex(const unsigned char* bytes, size_t count, bool upper)
 {
@@ -94,6 +98,45 @@ bool isWholeFen(const std::string& fee)
     return std::all_of(fee.begin(), fee.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+Reply weChatReply(bool done, const std::string& message)
+{
+    Reply reply;
+    reply.body = xmlReply({ { "return_code", done ? "SUCCESS" : "FAIL" }, { "return_msg", message } });
+    return reply;
+}
+
+// "yyyyMMddHHmmss" in Beijing time, as WeChat Pay writes its times.
+std::string payTime(RequestContext::Clock::time_point at)
+{
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count() + 8 * 3600;
+    std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts {};
+    gmtime_r(&time, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts);
+    return text;
+}
+
+// Posts a notice to the merchant; whether it answered return_code SUCCESS.
+bool deliverWeChatNotice(const std::string& url, const std::string& body)
+{
+    // Only plain web addresses: "http://host[:port]/path".
+    const std::string scheme = "http://";
+    if (url.rfind(scheme, 0) != 0)
+        return false;
+    auto pathStart = url.find('/', scheme.size());
+    if (pathStart == std::string::npos || pathStart == scheme.size())
+        return false;
+    httplib::Client client(url.substr(0, pathStart));
+    client.set_connection_timeout(std::chrono::seconds(5));
+    client.set_read_timeout(std::chrono::seconds(10));
+    auto result = client.Post(url.substr(pathStart), body, "text/xml;charset=UTF-8");
+    if (!result || result->status != 200)
+        return false;
+    auto answer = readFields(result->body);
+    return answer && (*answer)["return_code"] == "SUCCESS";
+}
+
 }
 
 WeChatPayService::WeChatPayService(const std::filesystem::path& dataDir)
@@ -107,9 +150,21 @@ WeChatPayService::WeChatPayService(const std::filesystem::path& dataDir)
         addMerchant(merchant->field("appid"), merchant->field("mch_id"), merchant->field("key"));
 }
 
+WeChatPayService::~WeChatPayService()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_noticesChanged.notify_all();
+    if (m_sender.joinable())
+        m_sender.join();
+}
+
 void WeChatPayService::install(StandInServer& server)
 {
     server.handle(kPath, [this](const RecordedRequest& request) { return unifiedOrder(request); });
+    server.handle(kWalletPaidPath, [this](const RecordedRequest& request) { return walletPaid(request); });
 }
 
 void WeChatPayService::addMerchant(const std::string& appId, const std::string& mchId, const std::string& apiKey)
@@ -122,6 +177,21 @@ void WeChatPayService::setWalletLedger(std::filesystem::path file)
 {
     std::lock_guard lock(m_mutex);
     m_walletLedger = std::move(file);
+}
+
+bool WeChatPayService::ledgerShows(const std::string& prepayId) const
+{
+    if (m_walletLedger.empty() || prepayId.empty())
+        return false;
+    std::ifstream ledger(m_walletLedger);
+    std::string line;
+    while (std::getline(ledger, line)) {
+        std::istringstream words(line);
+        std::string platform, reference;
+        if (words >> platform >> reference && platform == "wechat" && reference == prepayId)
+            return true;
+    }
+    return false;
 }
 
 bool WeChatPayService::paidByWallet(const std::string& mchId, const std::string& outTradeNo) const
@@ -235,11 +305,138 @@ Reply WeChatPayService::unifiedOrder(const RecordedRequest& request)
         answer["result_code"] = "SUCCESS";
         answer["prepay_id"] = "wx" + requestHex(14);
         m_orders.push_back({ (*fields)["appid"], (*fields)["mch_id"], (*fields)["out_trade_no"],
-            (*fields)["total_fee"], (*fields)["body"], answer["prepay_id"] });
+            (*fields)["total_fee"], (*fields)["body"], answer["prepay_id"], (*fields)["notify_url"], {} });
     }
     answer["sign"] = m_mode == Mode::BadSign ? std::string(32, 'F') : sign(answer, merchant->second.apiKey);
     reply.body = xmlReply(answer);
     return reply;
+}
+
+Reply WeChatPayService::walletPaid(const RecordedRequest& request)
+{
+    auto fields = readFields(request.body);
+    if (!fields)
+        return weChatReply(false, "XML格式错误");
+    auto prepayId = (*fields)["prepay_id"];
+    std::lock_guard lock(m_mutex);
+    auto order = std::find_if(
+        m_orders.begin(), m_orders.end(), [&](const Order& each) { return !prepayId.empty() && each.prepayId == prepayId; });
+    if (order == m_orders.end())
+        return weChatReply(false, "预支付交易单不存在");
+    // Only what the wallet took is told to the merchant.
+    if (!ledgerShows(prepayId))
+        return weChatReply(false, "订单未支付");
+    auto merchant = m_merchants.find(order->mchId);
+    if (merchant == m_merchants.end())
+        return weChatReply(false, "商户不存在");
+    if (order->transactionId.empty())
+        order->transactionId = "42" + requestHex(13);
+    // A notice of this payment still waiting is not queued twice.
+    bool queued = std::any_of(
+        m_notices.begin(), m_notices.end(), [&](const Notice& each) { return each.prepayId == prepayId; });
+    // The notice goes only to a plain web address.
+    bool reachable = order->notifyUrl.rfind("http://", 0) == 0;
+    if (!queued && reachable && !m_stopping) {
+        std::map<std::string, std::string> notice {
+            { "return_code", "SUCCESS" },
+            { "result_code", "SUCCESS" },
+            { "appid", order->appId },
+            { "mch_id", order->mchId },
+            { "nonce_str", requestHex(16) },
+            { "trade_type", "APP" },
+            { "fee_type", "CNY" },
+            { "out_trade_no", order->outTradeNo },
+            { "total_fee", order->totalFee },
+            { "cash_fee", order->totalFee },
+            { "transaction_id", order->transactionId },
+            { "time_end", payTime(RequestContext::now()) },
+        };
+        notice["sign"] = sign(notice, merchant->second.apiKey);
+        m_notices.push_back({ prepayId, order->notifyUrl, xmlReply(notice), 0, std::chrono::steady_clock::now() });
+        if (!m_sender.joinable())
+            m_sender = std::thread([this] { sendNotices(); });
+        m_noticesChanged.notify_all();
+    }
+    return weChatReply(true, "OK");
+}
+
+void WeChatPayService::sendNotices()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        auto soonest = std::min_element(m_notices.begin(), m_notices.end(),
+            [](const Notice& a, const Notice& b) { return a.due < b.due; });
+        if (soonest == m_notices.end()) {
+            m_noticesChanged.wait(lock);
+            continue;
+        }
+        if (soonest->due > std::chrono::steady_clock::now()) {
+            m_noticesChanged.wait_until(lock, soonest->due);
+            continue;
+        }
+        auto notice = std::move(*soonest);
+        m_notices.erase(soonest);
+        ++m_sending;
+        lock.unlock();
+        bool taken = deliverWeChatNotice(notice.url, notice.body);
+        std::cerr << "brellisk-operator: WeChat Pay notice of " << notice.prepayId << " to " << notice.url
+                  << (taken ? ": taken" : ": not taken") << std::endl;
+        lock.lock();
+        --m_sending;
+        if (!taken && !m_stopping) {
+            if (notice.attempt + 1 < kNoticeAttempts) {
+                notice.due = std::chrono::steady_clock::now() + m_retryWait * (1LL << notice.attempt);
+                ++notice.attempt;
+                m_notices.push_back(std::move(notice));
+            } else {
+                std::cerr << "brellisk-operator: the merchant never took the notice of " << notice.prepayId
+                          << std::endl;
+            }
+        }
+        m_noticesChanged.notify_all();
+    }
+}
+
+std::optional<WeChatPayService::Order> WeChatPayService::orderForTransaction(const std::string& transactionId) const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& order : m_orders) {
+        if (!transactionId.empty() && order.transactionId == transactionId)
+            return order;
+    }
+    return std::nullopt;
+}
+
+bool WeChatPayService::signedByMerchant(const std::map<std::string, std::string>& fields) const
+{
+    auto field = [&](const char* key) {
+        auto found = fields.find(key);
+        return found == fields.end() ? std::string() : found->second;
+    };
+    std::lock_guard lock(m_mutex);
+    auto merchant = m_merchants.find(field("mch_id"));
+    if (merchant == m_merchants.end() || merchant->second.appId != field("appid") || field("sign").empty())
+        return false;
+    return sign(fields, merchant->second.apiKey) == field("sign");
+}
+
+int WeChatPayService::pendingNotices() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_notices.size()) + m_sending;
+}
+
+bool WeChatPayService::waitForNotices(std::chrono::milliseconds bound) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_noticesChanged.wait_for(lock, bound, [this] { return m_notices.empty() && m_sending == 0; });
+}
+
+void WeChatPayService::setNoticeRetryWait(std::chrono::milliseconds wait)
+{
+    std::lock_guard lock(m_mutex);
+    m_retryWait = wait;
+    m_noticesChanged.notify_all();
 }
 
 }

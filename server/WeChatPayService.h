@@ -3,11 +3,14 @@
 #include "server/OperatorServices.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace operatorstub {
@@ -24,6 +27,12 @@ struct Reply;
 // order number one of whose prepay ids it paid is answered result_code FAIL, err_code "ORDERPAID". Merchants are
 // seeded from seed/wechat-pay.xml; a test adds its own.
 //
+// Once the simulated WeChat reports a prepay id paid ("pay/walletpaid", XML with "prepay_id"), and the wallet's
+// ledger shows it, the platform tells the merchant, as the real one does: it posts the notice of the paid trade
+// (signed XML: return_code and result_code SUCCESS, appid, mch_id, out_trade_no, total_fee, cash_fee,
+// transaction_id, time_end ...) to the notify_url of the unified order, from a thread of its own, and posts it
+// again later (a few times, each wait twice the last) until the merchant answers return_code SUCCESS.
+//
 // Tests script the next replies: a FAIL return code, a wrong signature, result_code FAIL, a delay, or an
 // empty body.
 class WeChatPayService : public ServiceModule {
@@ -32,9 +41,16 @@ public:
 
     struct Order {
         std::string appId, mchId, outTradeNo, totalFee, body, prepayId;
+        std::string notifyUrl; // where the notice of its payment goes
+        std::string transactionId; // WeChat's number of its payment; empty while unpaid
     };
 
+    static constexpr const char* kWalletPaidPath = "pay/walletpaid";
+
     explicit WeChatPayService(const std::filesystem::path& dataDir);
+    ~WeChatPayService() override;
+    WeChatPayService(const WeChatPayService&) = delete;
+    WeChatPayService& operator=(const WeChatPayService&) = delete;
 
     void install(StandInServer& server) override;
 
@@ -46,6 +62,20 @@ public:
     std::optional<Order> orderForPrepayId(const std::string& prepayId) const;
 
     Reply unifiedOrder(const RecordedRequest& request);
+    // The simulated WeChat's report of a paid prepay id: the notice of its trade is sent to the merchant.
+    Reply walletPaid(const RecordedRequest& request);
+
+    // The unified order whose payment WeChat numbered so.
+    std::optional<Order> orderForTransaction(const std::string& transactionId) const;
+    // Whether an XML message of a merchant carries that merchant's signature (its appid and mch_id match).
+    bool signedByMerchant(const std::map<std::string, std::string>& fields) const;
+
+    // The notices sent and not yet answered SUCCESS or given up.
+    int pendingNotices() const;
+    // Waits until no notice is pending, at most the bound; whether none is.
+    bool waitForNotices(std::chrono::milliseconds bound) const;
+    // The wait before a notice is sent again the first time; each later wait is twice the last.
+    void setNoticeRetryWait(std::chrono::milliseconds wait);
 
     // The children of an XML body's root, each with its whole text; none when the body is not XML.
     static std::optional<std::map<std::string, std::string>> fieldsOf(const std::string& body);
@@ -56,6 +86,14 @@ public:
 private:
     // Whether the wallet's ledger shows a payment of one of this merchant's prepay ids for the order number.
     bool paidByWallet(const std::string& mchId, const std::string& outTradeNo) const;
+    bool ledgerShows(const std::string& prepayId) const;
+
+    struct Notice {
+        std::string prepayId, url, body;
+        int attempt { 0 };
+        std::chrono::steady_clock::time_point due;
+    };
+    void sendNotices();
 
     struct Merchant {
         std::string appId, apiKey;
@@ -67,6 +105,13 @@ private:
     Mode m_mode { Mode::Normal };
     std::chrono::milliseconds m_delay { 0 };
     std::filesystem::path m_walletLedger;
+
+    std::deque<Notice> m_notices; // waiting to be sent, soonest first
+    int m_sending { 0 };
+    std::chrono::milliseconds m_retryWait { std::chrono::seconds(1) };
+    bool m_stopping { false };
+    mutable std::condition_variable m_noticesChanged;
+    std::thread m_sender; // started with the first notice
 };
 
 }

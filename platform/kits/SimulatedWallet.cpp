@@ -5,6 +5,8 @@
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include <fstream>
@@ -80,8 +82,19 @@ namespace {
 
 std::optional<SimulatedWallet::Notice> SimulatedWallet::noticeFor(Platform platform, const std::string& order)
 {
-    if (platform != Platform::Alipay)
-        return std::nullopt;
+    if (platform == Platform::WeChatPay) {
+        // WeChat Pay's servers, which made the unified order of the prepay id, tell the merchant.
+        auto base = foundation::Settings::shared().get("wechat_pay_api_base", "");
+        bool plainId = !order.empty() && order.size() <= 64 && std::all_of(order.begin(), order.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '_' || c == '-';
+        });
+        if (!plainId || (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0))
+            return std::nullopt;
+        if (base.back() != '/')
+            base += '/';
+        return Notice { base + "pay/walletpaid", "<xml><prepay_id><![CDATA[" + order + "]]></prepay_id></xml>",
+            Platform::WeChatPay };
+    }
     auto url = orderField(order, "notify_url");
     auto trade = orderField(order, "out_trade_no");
     if (!url || !trade || (url->rfind("http://", 0) != 0 && url->rfind("https://", 0) != 0))
@@ -90,7 +103,20 @@ std::optional<SimulatedWallet::Notice> SimulatedWallet::noticeFor(Platform platf
         { "trade_status", "TRADE_SUCCESS" } };
     if (auto amount = orderField(order, "total_fee"))
         fields.emplace_back("total_fee", *amount);
-    return Notice { *url, net::formEncode(fields) };
+    return Notice { *url, net::formEncode(fields), Platform::Alipay };
+}
+
+namespace {
+
+    // Alipay's merchant answers "success"; WeChat Pay answers XML whose return_code is SUCCESS.
+    bool noticeWasTaken(SimulatedWallet::Platform platform, const std::string& answer)
+    {
+        if (platform == SimulatedWallet::Platform::Alipay)
+            return answer == "success";
+        return answer.find("<return_code><![CDATA[SUCCESS]]></return_code>") != std::string::npos
+            || answer.find("<return_code>SUCCESS</return_code>") != std::string::npos;
+    }
+
 }
 
 void SimulatedWallet::sendNotice(Notice notice, int attempt)
@@ -100,7 +126,8 @@ void SimulatedWallet::sendNotice(Notice notice, int attempt)
     net::HttpRequest request;
     request.method = "POST";
     request.url = notice.url;
-    request.headers = { { "Content-Type", "application/x-www-form-urlencoded" } };
+    request.headers = { { "Content-Type",
+        notice.platform == Platform::Alipay ? "application/x-www-form-urlencoded" : "text/xml;charset=UTF-8" } };
     request.body = notice.body;
     request.timeout = std::chrono::seconds(10);
     // The transfer runs on a transfer thread; its end comes back to the main loop.
@@ -109,7 +136,7 @@ void SimulatedWallet::sendNotice(Notice notice, int attempt)
             if (generation != m_generation)
                 return;
             --m_pendingNotices;
-            if (result.response && result.response->status == 200 && result.response->body == "success")
+            if (result.response && result.response->status == 200 && noticeWasTaken(notice.platform, result.response->body))
                 return;
             if (attempt + 1 >= kAttempts) {
                 foundation::Log::warning("SimulatedWallet: the merchant never took the notice of a paid trade");

@@ -16,12 +16,14 @@ namespace kits {
 // server.
 // A trade is paid once: a payment of a trade number (or prepay id) that this wallet already paid, in this run or
 // as its ledger says, fails whatever the outcome set.
-// After each successful Alipay payment the wallet also tells the merchant's server, as the real one does: it
+// After each successful payment the merchant's server is told, as the real platforms do. Alipay: the wallet
 // posts a notice of the trade (a form: "notify_type", "out_trade_no", "trade_status" TRADE_SUCCESS,
-// "total_fee") to the "notify_url" that the order text named, on a transfer thread, and posts it again later
-// (a few times, each wait twice the last) until the server answers "success". A WeChat payment names only its
-// prepay id, whose notify address only the unified order knows: the wallet sends no notice for it. The
-// setting "wallet_notify" ("off" to send none; on when unset) or a test's `setNotices` turns the notices off.
+// "total_fee") to the "notify_url" that the order text named. WeChat: a payment names only its prepay id, whose
+// notify address only the unified order knows, so the simulated WeChat reports the paid prepay id to WeChat
+// Pay's servers (the setting "wechat_pay_api_base" + "pay/walletpaid", XML with "prepay_id"), and WeChat Pay
+// sends the merchant the notice of the trade. Each goes on a transfer thread and again later (a few times, each
+// wait twice the last) until answered "success" (Alipay's merchant) or return_code SUCCESS (WeChat Pay). The
+// setting "wallet_notify" ("off" to send none; on when unset) or a test's `setNotices` turns them off.
 class SimulatedWallet {
 public:
     enum class Platform { Alipay, WeChatPay };
@@ -38,17 +40,19 @@ public:
     Outcome outcome() const;
     void setOutcome(std::optional<Outcome> outcome) { m_outcome = outcome; }
 
-    // The notice of a paid trade: where it goes and its form body; none when the order names no address.
+    // The notice of a paid trade (Alipay's form to the merchant, WeChat's report to WeChat Pay): where it goes
+    // and its body; none when the order names no address (or no WeChat Pay address is set).
     struct Notice {
         std::string url;
         std::string body;
+        Platform platform { Platform::Alipay };
         bool operator==(const Notice&) const = default;
     };
     static std::optional<Notice> noticeFor(Platform platform, const std::string& order);
     // Whether paid trades are told to the merchant's server: what a test set, else the setting.
     bool noticesOn() const;
     void setNotices(std::optional<bool> on) { m_notices = on; }
-    // The notices sent and not yet answered "success" or given up.
+    // The notices sent and not yet answered as taken or given up.
     int pendingNotices() const { return m_pendingNotices; }
 
     // Decides how a payment asked now ends, and records it.

@@ -401,9 +401,16 @@ TEST_F(PaymentTest, APaidAlipayTradeIsToldToTheOrdersNotifyAddressOffTheMainThre
         std::lock_guard lock(mutex);
         EXPECT_EQ(notices.size(), 1u);
     }
-    // A WeChat prepay id names no notify address; an order without one, or with one that is not a web address,
-    // is told nowhere.
+    // A WeChat payment is reported to WeChat Pay's servers, which tell the merchant; without their address,
+    // or of a prepay id that is not a plain word, nowhere.
     EXPECT_FALSE(SimulatedWallet::noticeFor(SimulatedWallet::Platform::WeChatPay, "wx1"));
+    Settings::shared().set("wechat_pay_api_base", "http://127.0.0.1:9/");
+    EXPECT_EQ(SimulatedWallet::noticeFor(SimulatedWallet::Platform::WeChatPay, "wx1"),
+        (SimulatedWallet::Notice { "http://127.0.0.1:9/pay/walletpaid", "<xml><prepay_id><![CDATA[wx1]]></prepay_id></xml>",
+            SimulatedWallet::Platform::WeChatPay }));
+    EXPECT_FALSE(SimulatedWallet::noticeFor(SimulatedWallet::Platform::WeChatPay, "wx1]]></prepay_id>"));
+    Settings::shared().set("wechat_pay_api_base", "");
+    // An Alipay order without a notify address, or with one that is not a web address, is told nowhere.
     EXPECT_FALSE(SimulatedWallet::noticeFor(SimulatedWallet::Platform::Alipay, "out_trade_no=\"T\""));
     EXPECT_FALSE(SimulatedWallet::noticeFor(
         SimulatedWallet::Platform::Alipay, "out_trade_no=\"T\"&notify_url=\"file:///etc/passwd\""));

@@ -8,7 +8,11 @@
 #include "tests/server/OperatorTest.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,16 @@ using operatorstub::ChargeRecordService;
 using operatorstub::OrderService;
 
 const std::string kModule = "/kvtapp/rest/goodsModuleInfo/";
+const std::string kWeChatKey = "0books0test0merchant0api0key0000";
+using XmlFields = std::map<std::string, std::string>;
+
+std::string xmlOf(const XmlFields& fields)
+{
+    std::string xml = "<xml>";
+    for (auto& [key, value] : fields)
+        xml += "<" + key + "><![CDATA[" + value + "]]></" + key + ">";
+    return xml + "</xml>";
+}
 
 // The whole operator over a small estate: deal D1 at 99.00, resident 1001's unpaid service order V1 of 80.00
 // (number SV1) and home-service web order 17 of 25.50 (number S1), a house of 1001 and one of 1100 in the charge
@@ -46,10 +60,13 @@ protected:
         services = std::make_unique<operatorstub::OperatorServices>(dataDir);
         services->install(server);
         orders().setWalletLedger(ledger);
+        weChatPay().setWalletLedger(ledger);
+        weChatPay().addMerchant("wxapp", "1900000109", kWeChatKey);
         OperatorTest::SetUp();
     }
 
     OrderService& orders() { return services->module<OrderService>(); }
+    operatorstub::WeChatPayService& weChatPay() { return services->module<operatorstub::WeChatPayService>(); }
     ChargeRecordService& charges() { return services->module<ChargeRecordService>(); }
 
     void walletPaid(const std::string& line) { std::ofstream(ledger, std::ios::app) << line << "\n"; }
@@ -118,6 +135,36 @@ protected:
                 return payment.paidOrderIds;
         }
         return {};
+    }
+
+    XmlFields postXml(const std::string& path, const std::string& body)
+    {
+        auto reply = client->Post(path, body, "text/xml");
+        EXPECT_TRUE(reply && reply->status == 200) << path;
+        return reply ? operatorstub::WeChatPayService::fieldsOf(reply->body).value_or(XmlFields {}) : XmlFields {};
+    }
+
+    // The app's unified order of the trade for the fee in fen, whose notice goes to the notify path (on this
+    // server); its prepay id.
+    std::string unifiedOrder(const std::string& trade, const std::string& fee,
+        const std::string& notifyPath = Books::kWeChatNotifyPath)
+    {
+        XmlFields fields { { "appid", "wxapp" }, { "mch_id", "1900000109" }, { "nonce_str", "n1" },
+            { "trade_type", "APP" }, { "body", "阳光物业" }, { "out_trade_no", trade }, { "total_fee", fee },
+            { "notify_url", server.baseURL() + notifyPath }, { "spbill_create_ip", "127.0.0.1" } };
+        fields["sign"] = operatorstub::WeChatPayService::sign(fields, kWeChatKey);
+        auto answer = postXml("/pay/unifiedorder", xmlOf(fields));
+        EXPECT_EQ(answer["result_code"], "SUCCESS") << trade;
+        return answer["prepay_id"];
+    }
+
+    // The simulated WeChat reports the prepay id paid; WeChat Pay's answer, once the notices it sends ended.
+    std::string weChatPaid(const std::string& prepayId)
+    {
+        auto answer = postXml("/" + std::string(operatorstub::WeChatPayService::kWalletPaidPath),
+            xmlOf({ { "prepay_id", prepayId } }));
+        EXPECT_TRUE(weChatPay().waitForNotices(std::chrono::seconds(20))) << "the notices ended";
+        return answer["return_code"];
     }
 
     std::filesystem::path ledger { home.path() / "wallet.ledger" };
@@ -289,6 +336,152 @@ TEST_F(BooksTest, ABillRecordSentAgainAfterTheWalletPaidIsConfirmedFromTheBooksO
     EXPECT_EQ(std::count_if(records.begin(), records.end(), [](auto& each) { return each.paySerNo == "BILL4"; }), 1);
     EXPECT_EQ(paidBy("BILL4"), std::vector<std::string> { "bill-BILL4" }) << "the payment is used once";
     EXPECT_TRUE(orders().books().owedBack().empty());
+}
+
+TEST_F(BooksTest, WeChatPaysNoticeOfAPaidPrepayIdDoesWhatEachRoadsAcknowledgementWould)
+{
+    auto [orderId, number] = groupBuy();
+    EXPECT_EQ(billRecord("1001", "B1", "BILL1", "12.50"), "1");
+    std::vector<std::pair<std::string, std::string>> trades { { number, "19800" }, { "BILL1", "1250" },
+        { "SV1", "8000" }, { "S1", "2550" } };
+    std::vector<std::string> prepayIds;
+    for (auto& [trade, fee] : trades)
+        prepayIds.push_back(unifiedOrder(trade, fee));
+
+    // WeChat Pay tells only what the wallet paid.
+    EXPECT_EQ(weChatPaid(prepayIds[0]), "FAIL") << "not in the ledger";
+    EXPECT_EQ(weChatPaid("wx0000"), "FAIL") << "no such prepay id";
+    EXPECT_TRUE(server.requestsTo(Books::kWeChatNotifyPath).empty());
+    EXPECT_EQ(orders().order(orderId)->fields.at("ifPay"), "0");
+
+    for (auto& prepayId : prepayIds) {
+        walletPaid("wechat " + prepayId);
+        EXPECT_EQ(weChatPaid(prepayId), "SUCCESS");
+    }
+    // Each notice was the platform's own, taken at once.
+    auto notices = server.requestsTo(Books::kWeChatNotifyPath);
+    ASSERT_EQ(notices.size(), trades.size());
+    for (size_t i = 0; i < notices.size(); ++i) {
+        auto notice = operatorstub::WeChatPayService::fieldsOf(notices[i].body).value_or(XmlFields {});
+        EXPECT_EQ(notice["out_trade_no"], trades[i].first);
+        EXPECT_EQ(notice["total_fee"], trades[i].second);
+        EXPECT_EQ(notice["result_code"], "SUCCESS");
+        EXPECT_FALSE(notice["transaction_id"].empty());
+        EXPECT_EQ(notice["sign"], operatorstub::WeChatPayService::sign(notice, kWeChatKey));
+    }
+
+    // The group-buy has its tickets, the bill record is confirmed, the orders are paid, each by its payment.
+    auto order = orders().order(orderId);
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(hasTickets(order->fields.at("gbTickets")));
+    EXPECT_EQ(recordState("BILL1"), ChargeRecordService::kConfirmed);
+    EXPECT_EQ(orders().order("V1")->fields.at("ifPay"), "1");
+    EXPECT_TRUE(services->module<operatorstub::HomeServicesService>().order("17")->paid);
+    // The app's own report, coming later, gets the same tickets; a report told again sends a notice that
+    // changes nothing.
+    EXPECT_EQ(tickets(orderId), order->fields.at("gbTickets"));
+    EXPECT_EQ(weChatPaid(prepayIds[0]), "SUCCESS");
+    EXPECT_EQ(orders().order(orderId)->fields.at("gbTickets"), order->fields.at("gbTickets"));
+    for (auto& [trade, fee] : trades)
+        EXPECT_EQ(paidBy(trade).size(), 1u) << trade;
+}
+
+TEST_F(BooksTest, WeChatPayTellsANoticeAgainUntilTheMerchantTakesIt)
+{
+    weChatPay().setNoticeRetryWait(std::chrono::milliseconds(0));
+    std::atomic<int> told { 0 };
+    server.handle("merchant/busy", [&](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply reply;
+        reply.body = ++told < 3 ? "<xml><return_code><![CDATA[FAIL]]></return_code></xml>"
+                                : "<xml><return_code><![CDATA[SUCCESS]]></return_code></xml>";
+        return reply;
+    });
+    auto prepayId = unifiedOrder("SV1", "8000", "merchant/busy");
+    walletPaid("wechat " + prepayId);
+    EXPECT_EQ(weChatPaid(prepayId), "SUCCESS");
+    EXPECT_EQ(told.load(), 3) << "told until taken, then no more";
+    EXPECT_EQ(weChatPay().pendingNotices(), 0);
+}
+
+// The merchant takes a WeChat notice only as far as its books show that payment: signed by WeChat Pay with the
+// merchant's key, of a payment the platform made, whose prepay id the ledger shows, of its trade and fee.
+TEST_F(BooksTest, AForgedWeChatNoticeChangesNothingAndSaysSo)
+{
+    // The platform's notices go to a place that keeps them; the test then brings them to the books.
+    server.handle("merchant/keep", [](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply reply;
+        reply.body = "<xml><return_code><![CDATA[SUCCESS]]></return_code></xml>";
+        return reply;
+    });
+    auto platformNotice = [&](const std::string& trade, const std::string& fee) {
+        auto prepayId = unifiedOrder(trade, fee, "merchant/keep");
+        walletPaid("wechat " + prepayId);
+        EXPECT_EQ(weChatPaid(prepayId), "SUCCESS");
+        auto kept = server.lastRequestTo("merchant/keep");
+        return kept ? operatorstub::WeChatPayService::fieldsOf(kept->body).value_or(XmlFields {}) : XmlFields {};
+    };
+    auto tell = [&](const XmlFields& notice) {
+        return postXml("/" + std::string(Books::kWeChatNotifyPath), xmlOf(notice));
+    };
+    auto [orderId, number] = groupBuy();
+    auto genuine = platformNotice(number, "19800");
+    ASSERT_FALSE(genuine.empty());
+
+    struct Case {
+        const char* why;
+        std::function<void(XmlFields&)> forge;
+        bool resign;
+        std::string message;
+    } cases[] {
+        { "unsigned", [](XmlFields& n) { n.erase("sign"); }, false, "签名错误" },
+        { "signed with another key", [](XmlFields& n) { n["sign"] = operatorstub::WeChatPayService::sign(n, "x"); },
+            false, "签名错误" },
+        { "its amount changed after signing", [](XmlFields& n) { n["total_fee"] = "1"; }, false, "签名错误" },
+        { "a payment WeChat never made", [](XmlFields& n) { n["transaction_id"] = "4200000000000000000000000000"; },
+            true, "未知的交易" },
+        { "another trade", [](XmlFields& n) { n["out_trade_no"] = "SV1"; }, true, "未知的交易" },
+        { "an amount differing from the ledger", [](XmlFields& n) { n["total_fee"] = "1"; }, true, "金额不符" },
+        { "not a success", [](XmlFields& n) { n["result_code"] = "FAIL"; }, true, "交易未成功" },
+        { "not XML", [](XmlFields& n) { n.clear(); }, false, "XML格式错误" },
+    };
+    for (auto& c : cases) {
+        auto notice = genuine;
+        c.forge(notice);
+        if (c.resign)
+            notice["sign"] = operatorstub::WeChatPayService::sign(notice, kWeChatKey);
+        auto answer = notice.empty() ? postXml("/" + std::string(Books::kWeChatNotifyPath), "not xml") : tell(notice);
+        EXPECT_EQ(answer["return_code"], "FAIL") << c.why;
+        EXPECT_EQ(answer["return_msg"], c.message) << c.why;
+    }
+    EXPECT_EQ(orders().order(orderId)->fields.at("ifPay"), "0");
+    EXPECT_TRUE(paidBy(number).empty());
+
+    // The genuine notice pays the order; told again it is taken and pays nothing more.
+    auto answer = tell(genuine);
+    EXPECT_EQ(answer["return_code"], "SUCCESS");
+    EXPECT_EQ(answer["return_msg"], "OK");
+    auto made = orders().order(orderId)->fields.at("gbTickets");
+    EXPECT_TRUE(hasTickets(made));
+    answer = tell(genuine);
+    EXPECT_EQ(answer["return_code"], "SUCCESS") << "the platform may tell again";
+    EXPECT_EQ(answer["return_msg"], "该交易已处理");
+    EXPECT_EQ(orders().order(orderId)->fields.at("gbTickets"), made);
+    EXPECT_EQ(paidBy(number), std::vector<std::string> { orderId });
+
+    // A WeChat payment of a trade Alipay paid first is a duplicate: its notice buys nothing and says so.
+    auto [secondId, secondNumber] = groupBuy();
+    walletPaid("alipay " + secondNumber + " 198.00");
+    auto first = tickets(secondId);
+    ASSERT_TRUE(hasTickets(first));
+    answer = tell(platformNotice(secondNumber, "19800"));
+    EXPECT_EQ(answer["return_code"], "SUCCESS");
+    EXPECT_EQ(answer["return_msg"], "重复支付，不付订单，款项应退回");
+    EXPECT_EQ(orders().order(secondId)->fields.at("gbTickets"), first);
+    EXPECT_EQ(paidBy(secondNumber), std::vector<std::string> { secondId });
+    auto owed = orders().books().owedBack();
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(owed[0].platform, "wechat");
+    EXPECT_EQ(owed[0].tradeNo, secondNumber);
 }
 
 // The books alone, over a real ledger file.

@@ -1,0 +1,159 @@
+#include "app/AppConfig.h"
+#include "checkout/payment/PayMethodViewController.h"
+#include "groupbuy/GrouponDetailViewController.h"
+#include "groupbuy/GrouponOrderSubmitViewController.h"
+#include "home/tab/HomeViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Settings.h"
+#include "platform/kits/SimulatedWallet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "server/GroupBuyService.h"
+#include "server/OrderService.h"
+#include "server/WeChatPayService.h"
+#include "tests/checkout/TestKeys.h"
+#include "tests/journeys/WalletJourney.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kGroupBuyTicketsPath = "kvtapp/rest/goodsModuleInfo/generateTicketsForGroupBuy";
+
+// The demo resident pays a group-buy with the simulated WeChat, whose payments WeChat Pay (the stand-in's
+// merchant API) tells the operator of, while the app's own report of the payment never gets through.
+class WeChatNoticeJourney : public journeytest::WalletJourney {
+protected:
+    void SetUp() override
+    {
+        foundation::Clock::setNow(*foundation::DateFormat::parse("2027-01-18 21:00:00", "yyyy-MM-dd HH:mm:ss"));
+        WalletJourney::SetUp();
+        if (HasFatalFailure())
+            return;
+        services.module<operatorstub::GroupBuyService>().setNow([] { return foundation::Clock::now(); });
+        weChatPay().addMerchant(AppConfig::weChatAppId(), "1900000109", paytest::kWeChatPayApiKey);
+        weChatPay().setWalletLedger(ledger);
+        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
+                 { "wechat_pay_mch_id", "1900000109" },
+                 { "wechat_pay_api_key", paytest::kWeChatPayApiKey },
+                 { "wechat_pay_api_base", server.baseURL() },
+                 { "wechat_pay_body", "阳光物业" },
+                 { "can_open_schemes", "weixin" },
+                 { "wechat_installed", "true" },
+             })
+            foundation::Settings::shared().set(key, value);
+        launch();
+        settle();
+    }
+
+    void settle(std::chrono::milliseconds limit = 10s) { WalletJourney::settle(limit); }
+
+    operatorstub::WeChatPayService& weChatPay() { return services.module<operatorstub::WeChatPayService>(); }
+
+    template<class Page>
+    std::shared_ptr<Page> top() const
+    {
+        auto tabs = shell();
+        auto stack = tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController())
+                          : nullptr;
+        return stack ? std::dynamic_pointer_cast<Page>(stack->topViewController()) : nullptr;
+    }
+
+    // The group-buy deal of the home page's banner, one ticket submitted: its pay page.
+    std::shared_ptr<PayMethodViewController> submitGroupBuy()
+    {
+        auto home = top<HomeViewController>();
+        EXPECT_TRUE(home);
+        if (!home)
+            return nullptr;
+        for (size_t banner = 0; banner < home->slideInfoArray().size(); ++banner) {
+            if (home->slideInfoArray()[banner].relatetype == "4") {
+                home->adImgClick(static_cast<long>(banner));
+                break;
+            }
+        }
+        settle();
+        auto detail = top<GrouponDetailViewController>();
+        EXPECT_TRUE(detail);
+        if (!detail)
+            return nullptr;
+        detail->clickBuy();
+        settle();
+        auto submit = top<GrouponOrderSubmitViewController>();
+        EXPECT_TRUE(submit);
+        if (!submit)
+            return nullptr;
+        submit->commitBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        return top<PayMethodViewController>();
+    }
+
+    std::optional<operatorstub::OrderService::Order> orderOfNumber(const std::string& orderNum)
+    {
+        for (auto& order : services.module<operatorstub::OrderService>().orders()) {
+            auto found = order.fields.find("orderNum");
+            if (found != order.fields.end() && found->second == orderNum)
+                return order;
+        }
+        return std::nullopt;
+    }
+};
+
+// The operator refuses the app's report of the payment (its tickets request) that one time: with the notices
+// on, WeChat Pay's notice of the paid prepay id alone pays the order and makes its tickets; with them off, as
+// the tests run the app's own telling, the order waits for the app.
+TEST_F(WeChatNoticeJourney, AGroupBuyPaidWithWeChatIsPaidFromThePlatformsNoticeWhenTheAppsReportIsLost)
+{
+    for (bool notices : { true, false }) {
+        SCOPED_TRACE(notices ? "notices on" : "notices off");
+        kits::SimulatedWallet::shared().setNotices(notices);
+        auto pay = submitGroupBuy();
+        ASSERT_TRUE(pay);
+        auto orderNum = pay->orderId().value_or("");
+        server.handle(kGroupBuyTicketsPath, [](const operatorstub::RecordedRequest&) {
+            operatorstub::Reply reply;
+            reply.status = 502;
+            return reply;
+        });
+        auto asked = server.requestsTo(kGroupBuyTicketsPath).size();
+        auto reported = server.requestsTo(operatorstub::WeChatPayService::kWalletPaidPath).size();
+        ASSERT_TRUE(harness.tapText("微信支付"));
+        settle();
+        // The app's report was refused; the notices under way ended.
+        EXPECT_TRUE(harness.runUntil(
+            [&] {
+                return server.requestsTo(kGroupBuyTicketsPath).size() > asked
+                    && kits::SimulatedWallet::shared().pendingNotices() == 0 && weChatPay().pendingNotices() == 0;
+            },
+            10s));
+        auto& payments = kits::SimulatedWallet::shared().payments();
+        ASSERT_FALSE(payments.empty());
+        EXPECT_EQ(payments.back().platform, kits::SimulatedWallet::Platform::WeChatPay);
+        EXPECT_EQ(payments.back().outcome, kits::Outcome::Success);
+
+        auto order = orderOfNumber(orderNum);
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->fields.at("ifPay"), notices ? "1" : "0");
+        EXPECT_EQ(order->fields["gbTickets"].find("ticketNo") != std::string::npos, notices);
+        EXPECT_EQ(services.module<operatorstub::OrderService>().books().tradeThatPaid(order->fields.at("orderId")),
+            notices ? std::optional(orderNum) : std::nullopt);
+        EXPECT_EQ(server.requestsTo(operatorstub::WeChatPayService::kWalletPaidPath).size(), reported + (notices ? 1u : 0u));
+
+        server.handle(kGroupBuyTicketsPath, [this](const operatorstub::RecordedRequest& request) {
+            return services.module<operatorstub::GroupBuyService>().generateTicketsForGroupBuy(request);
+        });
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(shell()->selectedViewController());
+        stack->popToRootViewController(false);
+        settle();
+    }
+}
+
+}
