@@ -426,6 +426,16 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
         auto quantity = std::atoi(field(order->fields, "quantity").c_str());
         if (quantity <= 0 || *refund > paid / quantity * static_cast<double>(ids.size()) + 0.005)
             return listReply(false, "退款金额不正确");
+        // Each share is rounded to the cent, so shares asked one by one could come to a cent more than was paid:
+        // what the order's open and approved ticket refunds hold already is not given again.
+        int64_t held = 0;
+        for (auto& earlier : m_applications) {
+            if (earlier.orderId == received.orderId && !earlier.ticketIds.empty()
+                && (earlier.state == State::Open || earlier.state == State::Approved))
+                held += std::llround(amount(earlier.refundAmount).value_or(0) * 100);
+        }
+        if (std::llround(*refund * 100) > std::llround(paid * 100) - held)
+            return listReply(false, "退款金额不正确");
     } else {
         auto state = field(order->fields, "state");
         auto asState = field(order->fields, "asState");

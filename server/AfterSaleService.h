@@ -25,9 +25,9 @@ class OrderService;
 // for at most what was paid; a paid service order closed before it was handled is refunded too. A goods
 // line's application names its units ("returnGoodsNum") and asks at most what the shared rule of
 // money/LineRefund.h gives that many units of a line of the order; type "3" needs the courier and waybill. A group-buy ticket refund ("allTicketsId", "returnGoodsNum") covers
-// only unused tickets of that order, and at most the share of the amount paid that they stand for; its
-// tickets go to "退款中". The order's "asState" follows the application: "1" open, "2" refused, "3" approved,
-// "4" withdrawn. The photos registered under "recordId" become the application's attachments; a record id
+// only unused tickets of that order, and at most the share of the amount paid that they stand for and what the
+// order's open and approved ticket refunds leave of it; its tickets go to "退款中". The order's "asState"
+// follows the application: "1" open, "2" refused, "3" approved, "4" withdrawn. The photos registered under "recordId" become the application's attachments; a record id
 // already carried by another application is refused, and the same application sent again under its record
 // id (its answer may have been lost) is answered "1" and kept once.
 // "updateTbgAfterSale" changes an open or refused application of the resident and opens it again.

@@ -371,3 +371,35 @@ TEST_F(AfterSaleServiceTest, AClosedPaidServiceOrderIsRefunded)
 }
 
 }
+
+TEST_F(AfterSaleServiceTest, TicketRefundsTogetherNeverPassWhatWasPaid)
+{
+    // Three unused tickets paid 2.00 together: each one's share, 0.666..., rounds to 0.67, but three of them
+    // would give back 2.01. The last ticket gets what is left.
+    orders->changeOrder("B1", [](OrderService::Order& order) {
+        order.fields["payMoney"] = "2.00";
+        order.fields["quantity"] = "3";
+        order.fields["gbTickets"] = "[{\"ticketId\":\"11\",\"ticketNo\":\"2001\",\"ticketStatus\":\"0\"},"
+                                    "{\"ticketId\":\"12\",\"ticketNo\":\"2002\",\"ticketStatus\":\"0\"},"
+                                    "{\"ticketId\":\"14\",\"ticketNo\":\"2004\",\"ticketStatus\":\"0\"}]";
+    });
+    EXPECT_EQ(result(ticketRefund("11", "1", "0.67")), "1");
+    EXPECT_EQ(result(ticketRefund("12", "1", "0.67")), "1");
+    EXPECT_EQ(result(ticketRefund("14", "1", "0.67")), "0") << "2.01 in all for 2.00 paid";
+    EXPECT_EQ(result(ticketRefund("14", "1", "0.66")), "1");
+
+    // A refused application holds nothing back: its tickets' share can be asked again.
+    auto applications = afterSale->applications();
+    ASSERT_EQ(applications.size(), 3u);
+    ASSERT_TRUE(afterSale->decide(applications[1].afterSalesId, false));
+    auto again = [](const std::string& amount, const std::string& recordId) {
+        auto fields = ticketRefund("12", "1", amount);
+        for (auto& [key, value] : fields) {
+            if (key == "recordId")
+                value = recordId;
+        }
+        return fields;
+    };
+    EXPECT_EQ(result(again("0.68", "r-12-again")), "0");
+    EXPECT_EQ(result(again("0.67", "r-12-again")), "1");
+}

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -35,9 +36,10 @@
 
 // Random money roads of three residents against the demo operator over HTTP, with its store and the wallet's
 // ledger in a temporary home, checking the books after every step. The roads: goods orders (coupons, cash on
-// delivery, two residents racing under one number), group-buys and their tickets, service bookings and their
-// "payOrder", property bills, wallet payments (wrong amounts, second payments of a paid trade) and the wallet's
-// own notices, the app's notices, cancellations, receipts, after-sales and their answers, restarts. What a
+// delivery, two residents racing under one number), group-buys and their tickets, service bookings with their
+// coupons and "payOrder", property bills and prepayments, coupon codes, wallet payments (wrong amounts, second
+// payments of a paid trade) and the wallet's own notices, the app's notices, cancellations, receipts,
+// after-sales of whole orders, of one line and of group-buy tickets, and their answers, restarts. What a
 // coupon takes off is worked out here from its own terms, never asked of the operator. The test walks a few fixed
 // seeds; BRELLISK_BOOKS_SEED picks one walk instead, BRELLISK_BOOKS_STEPS makes each walk longer and
 // BRELLISK_BOOKS_FRESH=N adds N walks with fresh seeds; BRELLISK_BOOKS_OFFICE=1 or 0 puts the sellers' office
@@ -190,6 +192,103 @@ int64_t worthOfCoupon(const operatorstub::CouponService::Fields& coupon,
     return std::clamp<int64_t>(off, 0, goods);
 }
 
+// What one coupon takes off a booking of a service at its price, as the booking form prices it: alone, a cash
+// coupon its amount once the price reaches its threshold, a buy-N-get-M coupon nothing, any other kind as off goods
+// of that price; several coupons each their amount. Each takes at most what the ones before it left.
+std::vector<int64_t> bookingWorths(const std::vector<operatorstub::CouponService::Fields>& named, int64_t price)
+{
+    std::vector<int64_t> shares;
+    auto left = price;
+    for (auto& coupon : named) {
+        auto amount = std::max<int64_t>(0, cents(couponTerm(coupon, "preferentialPrice")));
+        auto kind = couponKindOf(coupon);
+        int64_t off { 0 };
+        if (named.size() > 1)
+            off = amount;
+        else if (kind == "1")
+            off = price >= std::max<int64_t>(0, cents(couponTerm(coupon, "conditionsPrice"))) ? amount : 0;
+        else if (kind != "4")
+            off = worthOfCoupon(coupon, {}, price);
+        auto share = std::clamp<int64_t>(off, 0, left);
+        left -= share;
+        shares.push_back(share);
+    }
+    return shares;
+}
+
+// The parts of a text between separators, empty ones kept.
+std::vector<std::string> walkFieldsOf(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (auto at = text.find(separator); at != std::string::npos; at = text.find(separator, from)) {
+        parts.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+// A goods line as ordered: its unit price at the catalogue price and its units.
+struct WalkLine {
+    int64_t unitCents { 0 };
+    int64_t units { 0 };
+};
+
+// The most a refund of `units` units of one line of a goods order may be, worked out from the order: what the
+// goods were paid (never more than their listed cost) is shared among the lines in proportion to their listed
+// cost, each share rounded down to the cent and the cents left over given one each to the lines with the largest
+// rest, earlier lines first; some of a line's units stand for their part of its share, rounded down. The form
+// names the units but not the line, so the bound is the most any line holding that many units allows.
+int64_t walkLineRefundBound(const std::vector<WalkLine>& lines, int64_t paid, int64_t units)
+{
+    int64_t listed { 0 };
+    for (auto& line : lines)
+        listed += line.unitCents * line.units;
+    auto goods = std::min(paid, listed);
+    if (listed <= 0 || goods <= 0 || units <= 0)
+        return 0;
+    std::vector<int64_t> shares, rests;
+    int64_t given { 0 };
+    for (auto& line : lines) {
+        auto cost = line.unitCents * line.units;
+        shares.push_back(goods * cost / listed);
+        rests.push_back(goods * cost % listed);
+        given += shares.back();
+    }
+    for (; given < goods; ++given) {
+        auto largest = std::max_element(rests.begin(), rests.end()) - rests.begin();
+        if (rests[static_cast<size_t>(largest)] <= 0)
+            break;
+        ++shares[static_cast<size_t>(largest)];
+        rests[static_cast<size_t>(largest)] = -1;
+    }
+    int64_t bound { 0 };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].units >= units)
+            bound = std::max(bound, shares[i] * units / lines[i].units);
+    }
+    return bound;
+}
+
+// The tickets of a group-buy order as its "gbTickets" text lists them: each ticket's id and status.
+std::vector<std::pair<std::string, std::string>> walkTicketsOf(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> tickets;
+    auto valueAfter = [&](const std::string& key, size_t from, size_t to) {
+        auto at = text.find("\"" + key + "\":\"", from);
+        if (at == std::string::npos || at > to)
+            return std::string();
+        at += key.size() + 4;
+        return text.substr(at, text.find('"', at) - at);
+    };
+    for (auto open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        auto close = text.find('}', open);
+        tickets.emplace_back(valueAfter("ticketId", open, close), valueAfter("ticketStatus", open, close));
+    }
+    return tickets;
+}
+
 class BooksWalk {
 public:
     // With the office at work the sellers ship orders and answer after-sales, and the operator never restarts.
@@ -218,6 +317,14 @@ public:
         for (auto* id : { "T2001", "T2002", "T2003", "T2004" }) {
             if (auto deal = groupBuys.deal(id))
                 deals.push_back(*deal);
+        }
+        for (auto* id : { "B7-3-1202", "B7-5-0303" }) {
+            if (auto building = op->services.module<operatorstub::ChargeRecordService>().building(id)) {
+                for (auto& bill : building->bills) {
+                    if (bill.billType != "1")
+                        billsUnpaidAtStart[std::string(id) + "|" + bill.receivableId] = cents(bill.receivable);
+                }
+            }
         }
         ready = !shelf.empty() && !deals.empty();
     }
@@ -249,6 +356,8 @@ public:
             static_cast<long>(paidOf([](auto& order) { return order.service; })),
             static_cast<long>(paidOf([](auto& order) { return order.groupBuy; })), duplicatesPaid, applied, answered,
             confirmed, billsConfirmed(), billTrades.size());
+        std::printf("  %zu line after-sales, %zu ticket refunds, %zu bookings with coupons, %zu prepayments tried\n",
+            lineAfterSales, ticketRefunds, bookingsWithCoupons, prepaymentsTried);
         EXPECT_GE(accepted.size(), steps / 20) << "orders accepted on the walk of seed " << seed;
         EXPECT_GE(paid, static_cast<long>(steps / 50)) << "orders paid on the walk of seed " << seed;
         EXPECT_GE(duplicatesPaid, steps / 300) << "second payments of paid trades on the walk of seed " << seed;
@@ -436,6 +545,12 @@ private:
             accepted[orderId] = made.resident;
             worthOf[orderId] = made.off;
             goodsOf[orderId] = made.goodsCents;
+            // Its lines at the catalogue price ("goodsId:count:style:price[:special]"), for refunds of a line.
+            for (auto& entry : split(made.goodsIds, ',')) {
+                auto parts = walkFieldsOf(entry, ':');
+                if (parts.size() >= 4)
+                    linesOf[orderId].push_back({ cents(parts[3]), std::strtoll(parts[1].c_str(), nullptr, 10) });
+            }
         }
     }
 
@@ -509,13 +624,22 @@ private:
         int64_t off { 0 };
         if (chance(40)) {
             auto usable = op->services.module<operatorstub::CouponService>().couponsOf(resident, "1");
-            if (!usable.empty()) {
-                auto& coupon = pick(usable);
-                couponIds = couponId(coupon);
-                off = worthOfCoupon(coupon, { { deal.field("goodsId"), unit, count } }, total);
+            std::vector<operatorstub::CouponService::Fields> named;
+            if (usable.size() >= 2 && chance(30)) {
+                // Two coupons: each takes off what it is worth of what the one before it left.
+                auto first = below(usable.size());
+                named = { usable[first], usable[(first + 1 + below(usable.size() - 1)) % usable.size()] };
+            } else if (!usable.empty()) {
+                named = { pick(usable) };
+            }
+            for (auto& coupon : named) {
+                couponIds += (couponIds.empty() ? "" : ",") + couponId(coupon);
+                off += std::min(worthOfCoupon(coupon, { { deal.field("goodsId"), unit, count } }, total), total - off);
                 auto issuer = couponTerm(coupon, "sellerId");
                 if (!issuer.empty() && issuer != deal.field("sellerId"))
                     mustRefuse = "a coupon of another seller";
+            }
+            if (!named.empty()) {
                 if (chance(10) && 2 * off <= total && off > 0) {
                     off *= 2;
                     mustRefuse = "a coupon claimed at a worth it does not have";
@@ -560,23 +684,75 @@ private:
         before = tickets;
     }
 
-    // A home service booked: one paid when booked, or one paid after the visit.
+    // A home service booked: one paid when booked, or one paid after the visit. A booking paid when booked may
+    // name coupons, worth what the booking form's rule gives them off the price; it claims that worth, or now and
+    // then another, which must be refused, as must a seller's coupon (a home service has none).
     void bookService(const std::string& resident)
     {
         bool payFirst = chance(70);
+        int64_t price = payFirst ? 2550 : 6000;
+        std::vector<operatorstub::CouponService::Fields> named;
+        if (payFirst && chance(80)) {
+            auto usable = op->services.module<operatorstub::CouponService>().couponsOf(resident, "1");
+            // Mostly the property's own coupons, which a home service takes; now and then one that takes
+            // nothing off this price.
+            if (chance(85)) {
+                std::erase_if(usable, [](auto& coupon) { return !couponTerm(coupon, "sellerId").empty(); });
+            }
+            if (chance(25) && std::any_of(usable.begin(), usable.end(), [&](auto& coupon) {
+                    return bookingWorths({ coupon }, price).front() == 0;
+                })) {
+                std::erase_if(usable, [&](auto& coupon) { return bookingWorths({ coupon }, price).front() > 0; });
+            }
+            if (usable.size() >= 2 && chance(40)) {
+                auto first = below(usable.size());
+                named = { usable[first], usable[(first + 1 + below(usable.size() - 1)) % usable.size()] };
+            } else if (!usable.empty()) {
+                named = { pick(usable) };
+            }
+        }
+        auto shares = bookingWorths(named, price);
+        int64_t off { 0 };
+        std::string couponIds, mustRefuse;
+        std::vector<std::string> spends;
+        for (size_t i = 0; i < named.size(); ++i) {
+            off += shares[i];
+            couponIds += (couponIds.empty() ? "" : ",") + couponId(named[i]);
+            if (shares[i] > 0)
+                spends.push_back(couponId(named[i]));
+            if (!couponTerm(named[i], "sellerId").empty())
+                mustRefuse = "a seller's coupon";
+        }
+        if (!named.empty() && chance(15)) {
+            // Claimed at a worth the coupons do not have: a cent more, or nothing where they take money off.
+            off = off > 0 && chance(50) ? 0 : off + 1;
+            if (mustRefuse.empty())
+                mustRefuse = "a discount its coupons do not give";
+        }
+        auto total = yuan(price - off);
         auto reply = post(*client, operatorstub::ServiceBookingService::kSubmitPath,
             { { "gmId", payFirst ? "70" : "63" }, { "price", payFirst ? "25.50" : "60" },
-                { "totalMoney", payFirst ? "25.50" : "60" }, { "projectId", "7" }, { "projectName", "阳光花园" },
+                { "totalMoney", payFirst ? total : "60" }, { "projectId", "7" }, { "projectName", "阳光花园" },
                 { "reserveTime", "2027-01-05 10:00" }, { "userId", resident }, { "receiver", "r" + resident },
-                { "linkNumber", "138" + resident }, { "receiveAddress", "阳光花园" }, { "couponsId", "" },
+                { "linkNumber", "138" + resident }, { "receiveAddress", "阳光花园" }, { "couponsId", couponIds },
                 { "remark", "" } });
         auto text = reply;
         if (auto at = text.find("<string>"); at != std::string::npos)
             text = text.substr(at + 8, text.find("</string>") - at - 8);
         auto hash = text.find('#');
-        log(std::string("booking ") + (payFirst ? "70" : "63") + " by " + resident + " -> " + text.substr(0, 60));
-        if (hash != std::string::npos && hash > 0)
-            accepted[text.substr(0, hash)] = resident;
+        log(std::string("booking ") + (payFirst ? "70" : "63") + " coupons [" + couponIds + "] " + total + " by "
+            + resident + " -> " + text.substr(0, 60));
+        bool taken = hash != std::string::npos && hash > 0;
+        check(!taken || mustRefuse.empty(), "a booking with " + mustRefuse + " is refused");
+        if (!taken)
+            return;
+        auto orderId = text.substr(0, hash);
+        accepted[orderId] = resident;
+        bookingPrice[orderId] = price;
+        bookingOff[orderId] = payFirst ? off : 0;
+        bookingSpends[orderId] = spends;
+        if (!named.empty())
+            ++bookingsWithCoupons;
     }
 
     // A property bill paid from the bill page: the wallet pays a trade of its own (now and then a wrong amount, or
@@ -596,6 +772,7 @@ private:
             payers["alipay " + trade] = resident;
             tradesPaidBy[resident].insert(trade);
             alipayPaid.insert(trade);
+            walletLinesOf[trade].push_back({ resident, kind == 7 ? amount + 1 : amount });
         };
         if (kind < 8)
             walletPays();
@@ -608,6 +785,67 @@ private:
         const char* how[] = { " paid", " paid a cent more", " paid after registering", " unpaid" };
         log("bill " + trade + " " + yuan(amount) + how[kind < 7 ? 0 : kind - 6] + " by " + resident + " -> "
             + (reply.find("<string>1</string>") != std::string::npos ? "1" : "0"));
+    }
+
+    // A prepayment from the prepay page: the page registers it against the resident's house under a trade of its
+    // own, and the wallet, Alipay or WeChat, pays that trade before or after (now and then a cent short, or not
+    // at all). Registering it again, or under a trade that another resident's wallet paid, is refused.
+    void prepay(const std::string& walker)
+    {
+        std::string resident = chance(80) ? "1001" : walker;
+        std::string buildingId = chance(50) ? "B7-5-0303" : "B7-3-1202";
+        auto trade = "Y" + std::to_string(++serial);
+        int64_t amount = 10 + static_cast<int64_t>(below(50000));
+        auto kind = below(10);
+        std::string mustRefuse;
+        if (kind == 9) {
+            // A trade another resident's wallet paid.
+            for (auto& [paid, lines] : walletLinesOf) {
+                if (!lines.empty() && lines.front().first != resident && !billTrades.count(paid)) {
+                    trade = paid;
+                    mustRefuse = "a prepayment under another resident's trade";
+                    break;
+                }
+            }
+        }
+        billTrades.insert(trade);
+        bool weChat = chance(40);
+        auto walletPays = [&](int64_t paid) {
+            if (weChat) {
+                auto prepayId = weChatPrepay(trade, paid);
+                if (prepayId.empty() || !weChatPaid.insert(prepayId).second)
+                    return;
+                std::ofstream(ledger, std::ios::app) << "wechat " << prepayId << "\n";
+                payers["wechat " + prepayId] = resident;
+            } else {
+                if (!alipayPaid.insert(trade).second)
+                    return;
+                std::ofstream(ledger, std::ios::app) << "alipay " << trade << " " << yuan(paid) << "\n";
+                payers["alipay " + trade] = resident;
+            }
+            tradesPaidBy[resident].insert(trade);
+            walletLinesOf[trade].push_back({ resident, paid });
+        };
+        if (kind < 5 || kind == 8)
+            walletPays(amount);
+        else if (kind == 5)
+            walletPays(amount - 1);
+        Form form { { "buildingId", buildingId }, { "paymentAmount", yuan(amount) }, { "ownerId", resident },
+            { "paymentDate", "2026-12-15 03:00:00" }, { "paymentType", "409" }, { "paySerNo", trade } };
+        auto reply = post(*client, operatorstub::ChargeRecordService::kUploadPaymentRecordPath, form);
+        bool taken = reply.find("<string>1</string>") != std::string::npos;
+        if (kind == 6)
+            walletPays(amount);
+        const char* how[] = { "paid", "paid", "paid", "paid", "paid", "paid a cent short", "paid after registering",
+            "unpaid", "registered twice", "under a trade paid by another" };
+        log("prepay " + trade + " " + yuan(amount) + " to " + buildingId + " " + how[kind] + (weChat ? " by wechat" : "")
+            + " by " + resident + " -> " + (taken ? "1" : "0"));
+        check(!taken || mustRefuse.empty(), mustRefuse + " is refused");
+        if (kind == 8 && taken) {
+            auto again = post(*client, operatorstub::ChargeRecordService::kUploadPaymentRecordPath, form);
+            check(again.find("<string>1</string>") == std::string::npos, "a prepayment registered again is refused");
+        }
+        ++prepaymentsTried;
     }
 
     size_t billsConfirmed() const
@@ -636,7 +874,11 @@ private:
         auto open = openOrdersOf(resident);
         if (open.empty())
             return;
-        auto& order = pick(open);
+        // Now and then a group-buy or a booking, which are fewer than goods orders.
+        std::vector<OrderService::Order> others;
+        std::copy_if(open.begin(), open.end(), std::back_inserter(others),
+            [](auto& each) { return each.groupBuy || each.service; });
+        auto& order = !others.empty() && chance(40) ? pick(others) : pick(open);
         auto trade = !order.mainOrderNum.empty() && chance(70) ? order.mainOrderNum : field(order.fields, "orderNum");
         int64_t due { 0 };
         for (auto& each : openOrdersOf(resident)) {
@@ -655,6 +897,7 @@ private:
                 file << "alipay " << trade << " " << yuan(due) << "\n";
                 payers["alipay " + trade] = resident;
                 tradesPaidBy[resident].insert(trade);
+                walletLinesOf[trade].push_back({ resident, due });
             }
             log("alipay " + trade + " " + yuan(due) + " by " + resident);
             return;
@@ -665,6 +908,7 @@ private:
             file << "wechat " << prepay << "\n";
             payers["wechat " + prepay] = resident;
             tradesPaidBy[resident].insert(trade);
+            walletLinesOf[trade].push_back({ resident, due });
         }
     }
 
@@ -688,6 +932,7 @@ private:
                 file << "alipay " << trade << " " << yuan(due) << "\n";
                 payers["alipay " + trade] = resident;
                 mustBeDuplicate.insert("alipay " + trade);
+                walletLinesOf[trade].push_back({ resident, due });
                 ++duplicatesPaid;
             }
             log("alipay again " + trade + " " + yuan(due) + " by " + resident);
@@ -699,6 +944,7 @@ private:
             file << "wechat " << prepay << "\n";
             payers["wechat " + prepay] = resident;
             mustBeDuplicate.insert("wechat " + prepay);
+            walletLinesOf[trade].push_back({ resident, due });
             ++duplicatesPaid;
         }
     }
@@ -848,6 +1094,16 @@ private:
             ++confirmed;
     }
 
+    // The resident redeems a coupon code or a gift pack's code: its coupons join the resident's usable ones (a
+    // welfare coupon of ¥500, a ¥15 one, and a spend-and-save one from ¥100 that a booking's price never reaches).
+    void redeemCode(const std::string& resident)
+    {
+        auto code = chance(50) ? "GB2026WELFARE" : "PACK2026@7788";
+        auto reply = post(
+            *client, "kvtapp/rest/goodsModuleInfo/checkCouponsForUser", { { "userId", resident }, { "couponsCode", code } });
+        log(std::string("redeem ") + code + " by " + resident + " -> " + firstOf(reply, "list", "result"));
+    }
+
     void addToCart(const std::string& resident)
     {
         auto& goods = pick(shelf);
@@ -857,19 +1113,41 @@ private:
         log("cart " + goods.field("goodsId") + " for " + resident);
     }
 
+    // The amount an order paid: a group-buy order its "payMoney", any other its "money".
+    static int64_t paidBy(const OrderService::Order& order)
+    {
+        return cents(field(order.fields, order.groupBuy ? "payMoney" : "money"));
+    }
+
     void applyForAfterSale(const std::string& resident)
     {
         std::vector<OrderService::Order> paid;
         for (auto& order : op->orders().orders()) {
-            if (order.owner == resident && !order.service && field(order.fields, "ifPay") != "0"
+            if (order.owner == resident && !order.service && !order.groupBuy && field(order.fields, "ifPay") != "0"
                 && !seeded.count(field(order.fields, "orderId")))
                 paid.push_back(order);
         }
         if (paid.empty())
             return;
+        // Half the time one line of an order, mostly one whose coupons took money off, which the line's share
+        // must bear.
+        std::vector<OrderService::Order> discounted;
+        for (auto& each : paid) {
+            auto id = field(each.fields, "orderId");
+            if (linesOf.count(id) && worthOf[id] > 0)
+                discounted.push_back(each);
+        }
+        if (chance(70)) {
+            auto& order = !discounted.empty() && chance(70) ? pick(discounted) : pick(paid);
+            if (linesOf.count(field(order.fields, "orderId"))) {
+                applyForLine(resident, order);
+                return;
+            }
+        }
         auto& order = pick(paid);
-        // The whole amount, a part of it, or a cent more than was paid, which must be refused.
+        auto orderId = field(order.fields, "orderId");
         auto money = cents(field(order.fields, "money"));
+        // The whole amount, a part of it, or a cent more than was paid, which must be refused.
         auto refund = money;
         auto kind = below(10);
         if (kind < 3 && money > 1)
@@ -877,15 +1155,119 @@ private:
         else if (kind == 3)
             refund = money + 1;
         auto reply = post(*client, operatorstub::AfterSaleService::kSavePath,
-            { { "orderId", field(order.fields, "orderId") }, { "goodsId", "" }, { "userid", resident },
+            { { "orderId", orderId }, { "goodsId", "" }, { "userid", resident },
                 { "sellerId", field(order.fields, "sellerId") }, { "afterSalesType", "2" }, { "afterSalesReason", "1" },
                 { "refundAmount", yuan(refund) }, { "details", "不要了" } });
         auto result = firstOf(reply, "list", "result");
-        log("after-sale " + field(order.fields, "orderId") + " for " + yuan(refund) + " of " + yuan(money) + " by "
-            + resident + " -> " + result + " " + firstOf(reply, "list", "msg"));
+        log("after-sale " + orderId + " for " + yuan(refund) + " of " + yuan(money) + " by " + resident + " -> "
+            + result + " " + firstOf(reply, "list", "msg"));
         check(result != "1" || refund <= money, "a refund of more than was paid is refused");
         if (result == "1")
             ++applied;
+    }
+
+    // An after-sale of some units of one line, as the line's 申请售后 sends it: the most the line's share of the
+    // coupons leaves, a cent more, or the line's full price, the last two refused when past that bound.
+    void applyForLine(const std::string& resident, const OrderService::Order& order)
+    {
+        auto orderId = field(order.fields, "orderId");
+        auto& lines = linesOf[orderId];
+        auto& line = pick(lines);
+        auto units = 1 + static_cast<int64_t>(below(static_cast<size_t>(std::max<int64_t>(1, line.units))));
+        auto bound = walkLineRefundBound(lines, cents(field(order.fields, "money")), units);
+        auto kind = below(10);
+        auto refund = kind < 4 ? bound : kind < 7 ? bound + 1 : line.unitCents * units;
+        if (refund <= 0)
+            return;
+        auto reply = post(*client, operatorstub::AfterSaleService::kSavePath,
+            { { "orderId", orderId }, { "goodsId", "" }, { "userid", resident }, { "sellerId", "" },
+                { "afterSalesType", "2" }, { "afterSalesReason", "1" }, { "refundAmount", yuan(refund) },
+                { "returnGoodsNum", std::to_string(units) }, { "details", "坏了" } });
+        auto result = firstOf(reply, "list", "result");
+        log("line after-sale " + orderId + " " + std::to_string(units) + " units for " + yuan(refund) + " (bound "
+            + yuan(bound) + ") by " + resident + " -> " + result + " " + firstOf(reply, "list", "msg"));
+        check(result != "1" || refund <= bound,
+            "a line's refund of " + yuan(refund) + " past its share " + yuan(bound) + " is refused");
+        if (result == "1") {
+            ++applied;
+            ++lineAfterSales;
+        }
+    }
+
+    // A refund of some of a paid group-buy order's tickets, as the tickets page sends it: unused tickets at
+    // their share of what the order paid, rounded to the cent; a cent past it, a ticket not unused, a ticket
+    // named twice or another resident's order must be refused.
+    void refundTickets(const std::string& resident)
+    {
+        std::vector<OrderService::Order> withTickets;
+        for (auto& order : op->orders().orders()) {
+            if (order.groupBuy && !seeded.count(field(order.fields, "orderId")) && field(order.fields, "ifPay") == "1"
+                && (order.owner == resident || chance(5)))
+                withTickets.push_back(order);
+        }
+        if (withTickets.empty())
+            return;
+        // Mostly an order with a ticket refunded or being refunded, when there is one: such a ticket is not
+        // refunded again.
+        std::vector<OrderService::Order> refunding;
+        for (auto& each : withTickets) {
+            auto tickets = walkTicketsOf(field(each.fields, "gbTickets"));
+            if (std::any_of(tickets.begin(), tickets.end(), [](auto& ticket) { return ticket.second != "0"; }))
+                refunding.push_back(each);
+        }
+        auto order = !refunding.empty() && chance(50) ? pick(refunding) : pick(withTickets);
+        if (walkTicketsOf(field(order.fields, "gbTickets")).empty() && order.owner == resident) {
+            // The tickets page asks for the tickets of a paid order that has none yet.
+            askForTickets(resident, order);
+            if (auto now = op->orders().order(field(order.fields, "orderId")))
+                order = *now;
+        }
+        auto tickets = walkTicketsOf(field(order.fields, "gbTickets"));
+        std::vector<std::string> unused, other;
+        for (auto& [id, status] : tickets)
+            (status == "0" ? unused : other).push_back(id);
+        auto quantity = std::strtoll(field(order.fields, "quantity").c_str(), nullptr, 10);
+        auto paid = paidBy(order);
+        auto kind = below(10);
+        std::vector<std::string> named;
+        std::string mustRefuse = order.owner != resident ? "another resident's order" : "";
+        if (kind < 3 && !other.empty()) {
+            named = { pick(other) };
+            mustRefuse = "a ticket not unused";
+        } else if (!unused.empty()) {
+            // Mostly one ticket at a time, as a resident gives back tickets one by one.
+            auto count = chance(60) ? 1 : 1 + below(unused.size());
+            named.assign(unused.begin(), unused.begin() + static_cast<long>(count));
+            if (kind == 3) {
+                named.push_back(named.front());
+                mustRefuse = "a ticket named twice";
+            }
+        }
+        if (named.empty() || quantity <= 0)
+            return;
+        auto count = static_cast<int64_t>(mustRefuse == "a ticket named twice" ? named.size() - 1 : named.size());
+        // Their share, rounded to the cent (half up): at most this is refunded.
+        auto share = (2 * paid * count + quantity) / (2 * quantity);
+        bool pastShare = kind >= 4 && kind <= 6;
+        auto refund = pastShare ? share + 1 : share;
+        if (pastShare && mustRefuse.empty())
+            mustRefuse = "a refund past the tickets' share";
+        if (refund <= 0)
+            return;
+        std::string ids;
+        for (auto& id : named)
+            ids += (ids.empty() ? "" : ",") + id;
+        auto reply = post(*client, operatorstub::AfterSaleService::kSavePath,
+            { { "orderId", field(order.fields, "orderId") }, { "userid", resident }, { "afterSalesType", "2" },
+                { "afterSalesReason", "1" }, { "refundAmount", yuan(refund) }, { "allTicketsId", ids },
+                { "returnGoodsNum", std::to_string(named.size()) }, { "details", "" } });
+        auto result = firstOf(reply, "list", "result");
+        log("ticket refund " + field(order.fields, "orderId") + " [" + ids + "] of " + std::to_string(quantity)
+            + " for " + yuan(refund) + " of " + yuan(paid) + " by " + resident + " -> " + result + " "
+            + firstOf(reply, "list", "msg"));
+        check(result != "1" || mustRefuse.empty(), "a ticket refund with " + mustRefuse + " is refused");
+        if (result == "1")
+            ++ticketRefunds;
     }
 
     // The seller answers one open after-sale application, as the seller's office does. The operator has no
@@ -910,10 +1292,13 @@ private:
         ++answered;
     }
 
-    // Refunds approved never come to more than the order's payment.
+    // Refunds asked never come to more than the order's payment, each application on its own and an order's open
+    // and approved ones together; a line's refund is at most its share; a ticket is refunded at most once, and
+    // a ticket refunded or being refunded is not usable.
     void checkRefunds(const std::map<std::string, const OrderService::Order*>& byId)
     {
-        std::map<std::string, int64_t> refunded;
+        std::map<std::string, int64_t> held;
+        std::map<std::string, std::string> ticketTakenBy;
         for (auto& application : op->services.module<operatorstub::AfterSaleService>().applications()) {
             if (seeded.count(application.orderId))
                 continue;
@@ -922,15 +1307,43 @@ private:
                 "after-sale " + application.afterSalesId + " is of a paid order");
             if (found == byId.end() || !found->second)
                 continue;
-            auto paid = cents(field(found->second->fields, "money"));
-            check(cents(application.refundAmount) <= paid,
-                "after-sale " + application.afterSalesId + " asks at most what was paid");
-            if (application.state == operatorstub::AfterSaleService::State::Approved)
-                refunded[application.orderId] += cents(application.refundAmount);
+            auto& order = *found->second;
+            auto paid = paidBy(order);
+            auto asked = cents(application.refundAmount);
+            check(asked <= paid, "after-sale " + application.afterSalesId + " asks at most what was paid");
+            using State = operatorstub::AfterSaleService::State;
+            bool live = application.state == State::Open || application.state == State::Approved;
+            if (live)
+                held[application.orderId] += asked;
+            if (!application.ticketIds.empty()) {
+                auto quantity = std::strtoll(field(order.fields, "quantity").c_str(), nullptr, 10);
+                auto count = static_cast<int64_t>(application.ticketIds.size());
+                check(quantity > 0 && 2 * asked * quantity <= 2 * paid * count + quantity,
+                    "ticket refund " + application.afterSalesId + " asks at most its tickets' share of what was paid");
+                auto tickets = walkTicketsOf(field(order.fields, "gbTickets"));
+                for (auto& id : application.ticketIds) {
+                    if (live) {
+                        auto [at, fresh] = ticketTakenBy.emplace(id, application.afterSalesId);
+                        check(fresh, "ticket " + id + " is refunded once, not by " + at->second + " and "
+                                + application.afterSalesId);
+                    }
+                    auto ticket = std::find_if(
+                        tickets.begin(), tickets.end(), [&](auto& each) { return each.first == id; });
+                    check(ticket != tickets.end() && (!live || ticket->second != "0"),
+                        "ticket " + id + " refunded by " + application.afterSalesId + " is not usable");
+                }
+            } else if (!application.returnGoodsNum.empty() && linesOf.count(application.orderId)) {
+                auto units = std::strtoll(application.returnGoodsNum.c_str(), nullptr, 10);
+                auto bound = walkLineRefundBound(linesOf[application.orderId], paid, units);
+                check(asked <= bound,
+                    "line after-sale " + application.afterSalesId + " asks " + yuan(asked) + ", at most the line's "
+                        + yuan(bound) + " after its share of the coupons");
+            }
         }
-        for (auto& [orderId, total] : refunded) {
-            check(total <= cents(field(byId.at(orderId)->fields, "money")),
-                "the refunds of order " + orderId + " come to at most what was paid");
+        for (auto& [orderId, total] : held) {
+            check(total <= paidBy(*byId.at(orderId)),
+                "the open and approved refunds of order " + orderId + " (" + yuan(total) + ") come to at most what "
+                    + "was paid (" + yuan(paidBy(*byId.at(orderId))) + ")");
         }
     }
 
@@ -1093,8 +1506,8 @@ private:
             auto money = cents(field(order.fields, "money"));
             auto count = paymentsOf[id];
             if (field(order.fields, "payment") == "1" && count == 0) {
-                // Paid on delivery, in cash: only once received.
-                check(paidInCash.count(id) > 0, "order " + id + " paid in cash was received");
+                // Paid on delivery, in cash: only once received, unless its coupons left nothing to pay.
+                check(money == 0 || paidInCash.count(id) > 0, "order " + id + " paid in cash was received");
                 continue;
             }
             dues += money;
@@ -1119,7 +1532,9 @@ private:
             check(count == (record.state == "2" ? 1 : 0), "bill record " + trade + " is confirmed by one payment");
             if (record.state == "2")
                 dues += cents(record.payMentAmount);
+            checkRecord(trade, record);
         }
+        checkBillLines();
         check(taken == dues,
             "what the wallet took (" + yuan(taken) + ") is the dues of the paid orders (" + yuan(dues) + ")");
 
@@ -1140,6 +1555,53 @@ private:
         checkRefunds(byId);
     }
 
+    // A bill or prepayment record is confirmed only by a wallet line of its own trade, by its own resident, of its
+    // own amount, as the test wrote the ledger; once confirmed it stays so, and a serial number keeps one record.
+    void checkRecord(const std::string& trade, const operatorstub::ChargeRecordService::Payment& record)
+    {
+        size_t kept { 0 };
+        for (auto& each : op->services.module<operatorstub::ChargeRecordService>().payments())
+            kept += each.paySerNo == trade ? 1 : 0;
+        check(kept == 1, "the serial number " + trade + " keeps one payment record, not " + std::to_string(kept));
+        if (record.state != "2") {
+            check(!recordsConfirmed.count(trade), "payment record " + trade + " once confirmed stays confirmed");
+            return;
+        }
+        recordsConfirmed.insert(trade);
+        auto& lines = walletLinesOf[trade];
+        bool paidByOwner = std::any_of(lines.begin(), lines.end(), [&](auto& line) {
+            return line.first == record.ownerId && line.second == cents(record.payMentAmount);
+        });
+        check(paidByOwner,
+            "payment record " + trade + " of " + record.ownerId + " for " + record.payMentAmount
+                + " is confirmed by a wallet line of its trade, resident and amount");
+    }
+
+    // A bill line unpaid when the walk began is paid only with money: the lines of a house paid since come to at
+    // most what its confirmed records of the walk took.
+    void checkBillLines()
+    {
+        auto& charges = op->services.module<operatorstub::ChargeRecordService>();
+        std::map<std::string, int64_t> confirmedOf, paidOf;
+        for (auto& record : charges.payments()) {
+            if (billTrades.count(record.paySerNo) && record.state == "2")
+                confirmedOf[record.buildingId] += cents(record.payMentAmount);
+        }
+        for (auto* id : { "B7-3-1202", "B7-5-0303" }) {
+            auto building = charges.building(id);
+            if (!building)
+                continue;
+            for (auto& bill : building->bills) {
+                auto key = std::string(id) + "|" + bill.receivableId;
+                if (billsUnpaidAtStart.count(key) && bill.billType == "1")
+                    paidOf[id] += billsUnpaidAtStart[key];
+            }
+            check(paidOf[id] <= confirmedOf[id],
+                std::string("the bill lines of ") + id + " paid during the walk (" + yuan(paidOf[id])
+                    + ") were paid with money (" + yuan(confirmedOf[id]) + ")");
+        }
+    }
+
     void checkCouponsAndSpecials(const std::vector<OrderService::Order>& orders)
     {
         auto& coupons = op->services.module<operatorstub::CouponService>();
@@ -1152,6 +1614,26 @@ private:
             }
             std::set<std::string> working;
             for (auto& order : orders) {
+                auto id = field(order.fields, "orderId");
+                if (order.owner == resident && bookingSpends.count(id)) {
+                    // A booking spends the coupons that took money off it, by exactly what they took, until it is
+                    // cancelled unpaid.
+                    std::string spentIds;
+                    for (auto& coupon : bookingSpends[id])
+                        spentIds += (spentIds.empty() ? "" : ",") + coupon;
+                    check(field(order.fields, "couponsId") == spentIds,
+                        "booking " + id + " spent [" + field(order.fields, "couponsId") + "], the coupons that took "
+                            + "money off it are [" + spentIds + "]");
+                    check(cents(field(order.fields, "money")) == bookingPrice[id] - bookingOff[id],
+                        "booking " + id + " is due " + yuan(bookingPrice[id] - bookingOff[id]) + ", not "
+                            + field(order.fields, "money"));
+                    if (field(order.fields, "state") == "已关闭" && field(order.fields, "ifPay") != "1")
+                        continue;
+                    for (auto& coupon : bookingSpends[id])
+                        check(working.insert(coupon).second,
+                            "coupon " + coupon + " of " + resident + " is on one live order");
+                    continue;
+                }
                 if (order.owner != resident || seeded.count(field(order.fields, "orderId"))
                     || field(order.fields, "state") == "已关闭" || cents(field(order.fields, "couponsMoney")) <= 0)
                     continue;
@@ -1229,41 +1711,46 @@ private:
             auto& resident = pick(residents);
             walk.push_back("step " + std::to_string(step) + ":");
             auto road = below(100);
-            if (road < 25)
+            if (road < 20)
                 submit(resident);
-            else if (road < 29)
+            else if (road < 23)
                 submitOnTheOlderPage(resident);
-            else if (road < 32) {
-                if (chance(50))
-                    buyGroupDeal(resident);
-                else
-                    bookService(resident);
-            } else if (road < 45)
+            else if (road < 28)
+                buyGroupDeal(resident);
+            else if (road < 32)
+                bookService(resident);
+            else if (road < 44)
                 pay(resident, false);
-            else if (road < 53)
+            else if (road < 51)
                 pay(resident, true);
-            else if (road < 57)
+            else if (road < 54)
                 payAgain(resident, chance(50));
-            else if (road < 75)
+            else if (road < 69)
                 notice(resident);
-            else if (road < 81)
+            else if (road < 75)
                 act(resident, OrderService::kCancelPath, "cancel");
-            else if (road < 82)
+            else if (road < 76)
                 ship(resident);
-            else if (road < 84)
+            else if (road < 78)
                 confirmReceipt(resident);
-            else if (road < 87)
+            else if (road < 81)
                 applyForAfterSale(resident);
-            else if (road < 88)
+            else if (road < 85)
+                refundTickets(resident);
+            else if (road < 87)
                 answerAfterSale();
-            else if (road < 89)
+            else if (road < 88)
                 race();
-            else if (road < 91)
+            else if (road < 90)
                 payBill(resident);
-            else if (road < 93)
+            else if (road < 92)
+                prepay(resident);
+            else if (road < 95)
                 walletNotice(resident);
-            else if (road < 97)
+            else if (road < 96)
                 addToCart(resident);
+            else if (road < 97)
+                redeemCode(resident);
             else
                 restart();
             checkBooks();
@@ -1296,6 +1783,13 @@ private:
     size_t applied { 0 }, answered { 0 }, confirmed { 0 };
     std::map<std::string, int64_t> worthOf; // order id -> what its coupons are worth by their terms
     std::map<std::string, int64_t> goodsOf; // order id -> what its goods came to
+    std::map<std::string, std::vector<WalkLine>> linesOf; // goods order id -> its lines
+    std::map<std::string, int64_t> bookingOff, bookingPrice; // booking id -> its coupons' worth, its price
+    std::map<std::string, std::vector<std::string>> bookingSpends; // booking id -> the coupons that took money off
+    std::map<std::string, std::vector<std::pair<std::string, int64_t>>> walletLinesOf; // trade -> payer, cents
+    std::set<std::string> recordsConfirmed; // serial numbers of records seen confirmed
+    std::map<std::string, int64_t> billsUnpaidAtStart; // "building|line id" -> its receivable
+    size_t lineAfterSales { 0 }, ticketRefunds { 0 }, bookingsWithCoupons { 0 }, prepaymentsTried { 0 };
     bool ready { false };
     bool officeAtWork;
     std::vector<std::string> walk;
