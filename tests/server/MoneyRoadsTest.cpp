@@ -789,7 +789,8 @@ private:
 
     // A prepayment from the prepay page: the page registers it against the resident's house under a trade of its
     // own, and the wallet, Alipay or WeChat, pays that trade before or after (now and then a cent short, or not
-    // at all). Registering it again, or under a trade that another resident's wallet paid, is refused.
+    // at all). Registering it again with anything changed, or under a trade that another resident's wallet paid, is
+    // refused.
     void prepay(const std::string& walker)
     {
         std::string resident = chance(80) ? "1001" : walker;
@@ -842,8 +843,18 @@ private:
             + " by " + resident + " -> " + (taken ? "1" : "0"));
         check(!taken || mustRefuse.empty(), mustRefuse + " is refused");
         if (kind == 8 && taken) {
+            // The page sends its record again, unchanged, once the wallet paid: answered as the record it is. The
+            // same serial with anything changed is another record and is refused.
             auto again = post(*client, operatorstub::ChargeRecordService::kUploadPaymentRecordPath, form);
-            check(again.find("<string>1</string>") == std::string::npos, "a prepayment registered again is refused");
+            check(again.find("<string>1</string>") != std::string::npos, "a prepayment sent again unchanged is taken");
+            auto changed = form;
+            for (auto& [key, value] : changed) {
+                if (key == "paymentAmount")
+                    value = yuan(amount + 1);
+            }
+            auto other = post(*client, operatorstub::ChargeRecordService::kUploadPaymentRecordPath, changed);
+            check(other.find("<string>1</string>") == std::string::npos,
+                "a prepayment registered again with another amount is refused");
         }
         ++prepaymentsTried;
     }
