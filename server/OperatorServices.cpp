@@ -33,6 +33,7 @@
 #include "server/SuggestionService.h"
 #include "server/HomeServicesService.h"
 #include "server/WeChatPayService.h"
+#include "server/WebCashierService.h"
 #include "server/VisitorService.h"
 
 namespace operatorstub {
@@ -60,6 +61,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     module<HouseService>().setRegisteredPhotos(module<SuggestionService>());
     m_modules.push_back(std::make_unique<MarketingService>(dataDir));
     m_modules.push_back(std::make_unique<WeChatPayService>(dataDir));
+    m_modules.push_back(std::make_unique<WebCashierService>(dataDir));
     m_modules.push_back(std::make_unique<HomeServicesService>(dataDir));
     m_modules.push_back(std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));
     m_modules.push_back(std::make_unique<OrderDetailService>(module<OrderService>(), module<SuggestionService>()));

@@ -5,6 +5,7 @@
 #include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/WebCashierService.h"
 
 #include <algorithm>
 #include <chrono>
@@ -100,8 +101,9 @@ std::string stateText(const std::string& state) { return state == "1" ? "处理�
 
 }
 
-OperatorWebPagesService::OperatorWebPagesService(const std::filesystem::path&, ChargeRecordService& charges)
+OperatorWebPagesService::OperatorWebPagesService(const std::filesystem::path& dataDir, ChargeRecordService& charges)
     : m_charges(charges)
+    , m_cashierAccount(WebCashierService::merchantOf(dataDir))
 {
 }
 
@@ -139,6 +141,12 @@ std::optional<OperatorWebPagesService::Due> OperatorWebPagesService::dueOf(const
 std::optional<ChargeRecordService::Payment> OperatorWebPagesService::settle(const std::string& serial, const Due& due)
 {
     return m_charges.payUnpaid(due.userId, due.buildingId, serial, nowText(), due.cents);
+}
+
+bool OperatorWebPagesService::firstResultShown(const std::string& serial)
+{
+    std::lock_guard lock(m_mutex);
+    return m_resultsShown.insert(serial).second;
 }
 
 std::optional<std::pair<std::string, std::string>> OperatorWebPagesService::residentOf(const std::string& userAgent)
@@ -188,6 +196,8 @@ Reply OperatorWebPagesService::payment(const RecordedRequest& request)
     if (!house || house->buildingId != request.param("buildingId").value_or("") || unpaidCents(*house) == 0)
         return page("确认缴费", "<h1>确认缴费</h1><p>没有待缴的账单。</p>" + ways());
     auto cents = unpaidCents(*house);
+    if (!m_cashierAccount)
+        return page("确认缴费", "<h1>确认缴费</h1><p>暂时无法在线缴费，请到物业服务中心缴费。</p>" + ways());
     std::string serial;
     {
         // Every confirmation page pays under a serial number of its own, so that paying twice needs two pages;
@@ -200,11 +210,20 @@ Reply OperatorWebPagesService::payment(const RecordedRequest& request)
         m_dues[serial] = { resident->first, house->buildingId, cents };
     }
     auto amount = ChargeRecordService::yuanText(cents);
+    // The resident pays at the wallet's cashier, which tells the books' notice address of the payment and
+    // returns to the result page of the serial number; cancelling there comes back to the index.
+    WebCashierService::Checkout checkout;
+    checkout.tradeNo = serial;
+    checkout.subject = "物业缴费 " + house->address;
+    checkout.cents = cents;
+    checkout.buyerId = resident->first;
+    checkout.notifyUrl = "http://" + request.header("Host").value_or("127.0.0.1") + "/" + Books::kAlipayNotifyPath;
+    checkout.returnUrl = std::string("/") + kPaidPath + "?buildingId=" + house->buildingId + "&paySerNo=" + serial;
+    checkout.cancelUrl = std::string("/") + kIndexPath + "?buildingId=" + house->buildingId;
     return page("确认缴费",
         "<h1>确认缴费</h1><p>" + SeedXml::escaped(house->address) + "</p>" + unpaidTable(*house) + "<p>应付 ¥ " + amount
             + "</p><p>订单号 " + serial + "</p>"
-            + link(std::string("/") + kPaidPath + "?buildingId=" + house->buildingId + "&paySerNo=" + serial,
-                "确认支付 ¥ " + amount)
+            + link(WebCashierService::checkoutLink(*m_cashierAccount, checkout), "确认支付 ¥ " + amount)
             + link(std::string("/") + kIndexPath + "?buildingId=" + house->buildingId, "返回缴费首页"));
 }
 
@@ -221,17 +240,33 @@ Reply OperatorWebPagesService::paid(const RecordedRequest& request)
     if (!due || due->userId != resident->first || due->buildingId != buildingId)
         return page("缴费结果", "<h1>缴费结果</h1><p>没有这笔缴费，或没有待缴的账单。</p>" + ways());
     // The books decide: a serial number paid before (here or by the wallet's notice) is shown as it stands.
-    auto payments = m_charges.payments();
-    auto recorded = std::find_if(
-        payments.begin(), payments.end(), [&](auto& payment) { return payment.paySerNo == serial; });
-    if (recorded != payments.end())
+    auto recordedOf = [&]() -> std::optional<ChargeRecordService::Payment> {
+        for (auto& payment : m_charges.payments()) {
+            if (payment.paySerNo == serial)
+                return payment;
+        }
+        return std::nullopt;
+    };
+    auto recorded = recordedOf();
+    if (!recorded) {
+        recorded = settle(serial, *due);
+        // The wallet's notice may have paid it meanwhile.
+        if (!recorded)
+            recorded = recordedOf();
+    }
+    if (recorded) {
+        auto back = link(std::string("/") + kIndexPath + "?buildingId=" + buildingId, "返回缴费首页");
+        // The first result page that shows it paid is the resident's result, whoever paid it; later ones say
+        // that it was done before.
+        if (firstResultShown(serial))
+            return page("缴费结果",
+                "<h1>缴费成功</h1><p>" + address + "</p><p>已缴 ¥ " + SeedXml::escaped(recorded->payMentAmount)
+                    + "，订单号 " + SeedXml::escaped(serial) + "</p>" + back + ways());
         return page("缴费结果",
             "<h1>缴费结果</h1><p>" + address + "</p><p>这笔缴费已经完成：已缴 ¥ "
-                + SeedXml::escaped(recorded->payMentAmount) + "，订单号 " + SeedXml::escaped(serial) + "</p>" + ways());
-    if (auto payment = settle(serial, *due))
-        return page("缴费结果",
-            "<h1>缴费成功</h1><p>" + address + "</p><p>已缴 ¥ " + SeedXml::escaped(payment->payMentAmount) + "，订单号 "
-                + SeedXml::escaped(payment->paySerNo) + "</p>" + ways());
+                + SeedXml::escaped(recorded->payMentAmount) + "，订单号 " + SeedXml::escaped(serial) + "</p>" + back
+                + ways());
+    }
     Books* books { nullptr };
     {
         std::lock_guard lock(m_mutex);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "server/ChargeRecordService.h"
+#include "server/WebCashierService.h"
 #include "server/OperatorServices.h"
 
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -25,12 +27,15 @@ struct Reply;
 // list and to the payment home. "kvtapp/page/tazu/propertyPayment_Payment_payClientPage.do" asks to confirm
 // paying every unpaid line of the house: it makes a serial number of its own, claims it in the operator's books
 // for the resident and keeps what the house owes under it.
+// Its 确认支付 leads to the wallet's web cashier (WebCashierService), which returns to the result page once paid, or to the
+// index when the resident cancels.
 // "kvtapp/page/tazu/propertyPayment_Payment_paidClientPage.do" pays the lines under that serial number only when
 // the books show the wallet's payment of it, by that resident, of exactly what was owed, and only once
 // (ChargeRecordService::payUnpaid); without such a payment it says that nothing was received and marks nothing
 // paid. The wallet's notice of the serial number's trade pays
-// the lines the same way, so the result page then shows them paid. The app frames these pages without a script
-// bridge, so they cannot hand a payment to the wallet themselves.
+// the lines the same way; the first result page of the serial number then shows them paid, and a later one that
+// the payment was done before. The app frames these pages without a script bridge: the pages pay only through
+// the cashier's links.
 // "kvtapp/page/tazu/propertyPayment_Payment_orderListClientPage.do": the resident's payment orders;
 // "kvtapp/surveyvote/survey/default.do": a survey of the banners ("appMId" names the resident), which links to
 // a limited-time offer's goods page.
@@ -66,12 +71,17 @@ private:
     std::optional<Due> dueOf(const std::string& serial) const;
     // Pays the lines of the due under its serial number with the wallet's payment, when the books show it.
     std::optional<ChargeRecordService::Payment> settle(const std::string& serial, const Due& due);
+    // Whether this is the first result page that shows the serial number paid.
+    bool firstResultShown(const std::string& serial);
 
     ChargeRecordService& m_charges;
+    // The operator's merchant account at the wallet's web cashier; without one bills cannot be paid here.
+    std::optional<WebCashierService::Merchant> m_cashierAccount;
     Books* m_books { nullptr };
     mutable std::mutex m_mutex;
     unsigned m_serials { 0 };
     std::map<std::string, Due> m_dues; // by serial number
+    std::set<std::string> m_resultsShown; // serial numbers whose result page was shown
 };
 
 }

@@ -22,7 +22,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
-#include "server/Books.h"
 #include "server/ChargeRecordService.h"
 #include "server/HomeService.h"
 #include "server/MarketingService.h"
@@ -30,6 +29,7 @@
 #include "server/OperatorWebPagesService.h"
 #include "server/OrderService.h"
 #include "server/StandInServer.h"
+#include "server/WebCashierService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/journeys/StandInJourney.h"
 #include "tests/support/TestHome.h"
@@ -38,10 +38,9 @@
 
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace {
@@ -189,36 +188,46 @@ TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrder
     auto web = payment->webView();
     EXPECT_NE(web->text().find("阳光花园 3栋 1单元 1202"), std::string::npos) << "the resident's house by name";
 
-    // The resident confirms paying the unpaid lines on the pages: nothing was paid for the page's number yet, so
-    // the result page says so and no bill is marked paid.
+    // The resident confirms paying the unpaid lines on the pages and backs out at the wallet's cashier: nothing is
+    // paid and the index comes back.
     auto& charges = services.module<operatorstub::ChargeRecordService>();
     auto recordsBefore = charges.payments().size();
-    ASSERT_TRUE(followLink(*web, "去缴费"));
-    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "确认缴费"; })) << web->text();
-    std::smatch number;
-    auto confirmText = web->text();
-    ASSERT_TRUE(std::regex_search(confirmText, number, std::regex("订单号 (WEB[0-9]+)"))) << confirmText;
-    auto serial = number[1].str();
-    ASSERT_TRUE(followLink(*web, "确认支付 ¥ 537.00"));
-    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "缴费结果"; }));
-    EXPECT_EQ(web->text().find("缴费成功"), std::string::npos) << web->text();
-    EXPECT_NE(web->text().find("尚未付款"), std::string::npos) << web->text();
-    EXPECT_EQ(charges.payments().size(), recordsBefore);
-    harness.snapshot("journey-payment-unpaid");
-
-    // The wallet pays the page's number and tells the operator; the index then shows the house paid.
     auto ledger = home.path() / "wallet.ledger";
-    std::ofstream(ledger) << "alipay " << serial << " 537.00\n";
     services.module<operatorstub::OrderService>().setWalletLedger(ledger);
-    httplib::Client wallet("127.0.0.1", server.port());
-    auto told = wallet.Post(std::string("/") + operatorstub::Books::kAlipayNotifyPath,
-        httplib::Params { { "out_trade_no", serial }, { "trade_status", "TRADE_SUCCESS" }, { "total_fee", "537.00" } });
-    ASSERT_TRUE(told);
-    EXPECT_EQ(told->body, "success");
+    services.module<operatorstub::WebCashierService>().setWalletLedger(ledger);
+    auto confirm = [&] {
+        EXPECT_TRUE(followLink(*web, "去缴费"));
+        EXPECT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "确认缴费"; })) << web->text();
+        std::smatch number;
+        auto confirmText = web->text();
+        EXPECT_TRUE(std::regex_search(confirmText, number, std::regex("订单号 (WEB[0-9]+)"))) << confirmText;
+        EXPECT_TRUE(followLink(*web, "确认支付 ¥ 537.00"));
+        EXPECT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "支付宝收银台"; }))
+            << web->text();
+        return number[1].str();
+    };
+    auto cancelled = confirm();
+    EXPECT_NE(web->text().find("订单号 " + cancelled), std::string::npos) << web->text();
+    EXPECT_NE(web->text().find("金额 ¥ 537.00"), std::string::npos) << web->text();
+    ASSERT_TRUE(followLink(*web, "取消"));
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "物业缴费"; }));
+    EXPECT_NE(web->text().find("待缴合计 ¥ 537.00"), std::string::npos) << web->text();
+    EXPECT_EQ(charges.payments().size(), recordsBefore);
+
+    // Again, and the resident pays at the cashier: the wallet takes it once and the result page shows it paid.
+    auto serial = confirm();
+    harness.snapshot("journey-payment-cashier");
+    ASSERT_TRUE(followLink(*web, "确认付款"));
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "缴费结果"; }));
+    EXPECT_NE(web->text().find("缴费成功"), std::string::npos) << web->text();
+    harness.snapshot("journey-payment-done");
     ASSERT_EQ(charges.payments().size(), recordsBefore + 1);
     auto paid = charges.payments().back();
     EXPECT_EQ(paid.payMentAmount, "537.00");
     EXPECT_EQ(paid.paySerNo, serial);
+    std::ifstream lines(ledger);
+    std::string all((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "alipay " + serial + " 537.00\n");
     ASSERT_TRUE(followLink(*web, "返回缴费首页"));
     ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "物业缴费"; }));
     EXPECT_NE(web->text().find("已全部缴清"), std::string::npos) << web->text();

@@ -2,11 +2,13 @@
 #include "server/ChargeRecordService.h"
 #include "server/OperatorWebPagesService.h"
 #include "server/WeChatPayService.h"
+#include "server/WebCashierService.h"
 #include "tests/server/OperatorTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -27,20 +29,41 @@ protected:
         charges.setBooks(books);
         pages.setBooks(books);
         pages.install(server);
+        cashier.setWalletLedger(ledger);
+        cashier.setNotices(false);
+        cashier.install(server);
         server.handle(operatorstub::Books::kAlipayNotifyPath,
             [this](const operatorstub::RecordedRequest& request) { return books.alipayNotice(request); });
     }
 
     void walletPaid(const std::string& line) { std::ofstream(ledger, std::ios::app) << line << "\n"; }
 
-    // A new confirmation page of the resident's first house; the address of its pay link and its serial number.
-    std::pair<std::string, std::string> confirmation()
+    // A new confirmation page of the resident's first house: the address of its result page, its serial number
+    // and the cashier its 确认支付 leads to.
+    struct Confirmation {
+        std::string result, serial, cashier;
+    };
+    Confirmation confirmation()
     {
         auto confirm = get(std::string("/") + Pages::kPayPath + "?buildingId=B7-3-1202");
-        auto pay = hrefOf(confirm, "确认支付 ¥ 537.00");
-        EXPECT_FALSE(pay.empty()) << confirm;
-        auto serial = pay.substr(pay.find("paySerNo=") + 9);
-        return { pay, serial };
+        std::smatch number;
+        EXPECT_TRUE(std::regex_search(confirm, number, std::regex("订单号 (WEB[0-9]+)"))) << confirm;
+        auto serial = number[1].str();
+        auto cashierLink = hrefOf(confirm, "确认支付 ¥ 537.00");
+        EXPECT_TRUE(cashierLink.starts_with(std::string("/") + operatorstub::WebCashierService::kCashierPath))
+            << confirm;
+        return { std::string("/") + Pages::kPaidPath + "?buildingId=B7-3-1202&paySerNo=" + serial, serial,
+            cashierLink };
+    }
+
+    // The ledger's lines.
+    std::vector<std::string> ledgerLines()
+    {
+        std::vector<std::string> lines;
+        std::ifstream file(ledger);
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
     }
 
     bool housePaid()
@@ -75,6 +98,7 @@ protected:
     operatorstub::Books books { weChatPay };
     operatorstub::ChargeRecordService charges { demo };
     Pages pages { demo, charges };
+    operatorstub::WebCashierService cashier { demo };
 };
 
 TEST_F(PaymentPagesServiceTest, TheIndexNamesTheHouseAndItsUnpaidLines)
@@ -98,8 +122,8 @@ TEST_F(PaymentPagesServiceTest, TheIndexNamesTheHouseAndItsUnpaidLines)
 TEST_F(PaymentPagesServiceTest, ConfirmingPaysTheLinesOnlyWithTheWalletsPaymentOfTheirDueOnce)
 {
     auto before = charges.payments().size();
-    auto [unpaidPay, unpaidSerial] = confirmation();
-    auto [shortPay, shortSerial] = confirmation();
+    auto [unpaidPay, unpaidSerial, unpaidCashier] = confirmation();
+    auto [shortPay, shortSerial, shortCashier] = confirmation();
     ASSERT_NE(unpaidSerial, shortSerial) << "each confirmation page pays under its own number";
 
     // Nothing paid, or less than the lines owe: the result page says so and marks nothing paid.
@@ -119,7 +143,7 @@ TEST_F(PaymentPagesServiceTest, ConfirmingPaysTheLinesOnlyWithTheWalletsPaymentO
     EXPECT_NE(get(std::string("/") + Pages::kIndexPath).find("待缴合计 ¥ 537.00"), std::string::npos);
 
     // The wallet's payment of a page's number at what the lines owe pays them, once.
-    auto [pay, serial] = confirmation();
+    auto [pay, serial, cashierLink] = confirmation();
     walletPaid("alipay " + serial + " 537.00");
     EXPECT_EQ(get(pay, "A;kvtios(1002,7)").find("缴费成功"), std::string::npos) << "another resident's page";
     EXPECT_FALSE(housePaid());
@@ -162,7 +186,7 @@ TEST_F(PaymentPagesServiceTest, TheWalletsNoticePaysTheLinesWithoutTheResultPage
                 { "trade_status", "TRADE_SUCCESS" }, { "total_fee", "537.00" } });
         return reply ? reply->body : std::string();
     };
-    auto [pay, serial] = confirmation();
+    auto [pay, serial, cashierLink] = confirmation();
     EXPECT_EQ(notice(serial), "fail") << "the ledger shows no payment";
     EXPECT_FALSE(housePaid());
 
@@ -173,8 +197,11 @@ TEST_F(PaymentPagesServiceTest, TheWalletsNoticePaysTheLinesWithoutTheResultPage
     EXPECT_EQ(charges.payments().back().paySerNo, serial);
     auto count = charges.payments().size();
     EXPECT_EQ(notice(serial), "success") << "told again";
+    // The resident's first result page shows the payment the notice made; a later one that it was done before.
     auto result = get(pay);
-    EXPECT_NE(result.find("已经完成"), std::string::npos) << result;
+    EXPECT_NE(result.find("缴费成功"), std::string::npos) << result;
+    auto again = get(pay);
+    EXPECT_NE(again.find("已经完成"), std::string::npos) << again;
     EXPECT_EQ(charges.payments().size(), count) << "paid once";
 }
 
@@ -198,6 +225,112 @@ TEST_F(PaymentPagesServiceTest, PayingNeedsTheHousesOwnerAndAnUnusedSerial)
     auto browser = client->Get(std::string("/") + Pages::kPaidPath + "?buildingId=B7-3-1202&paySerNo=X3");
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->status, 403);
+}
+
+// The confirmation page's 确认支付 leads to the wallet's cashier, which takes the payment once, writes it to the
+// ledger and tells the notify address; the result page then shows the bills paid from the books, with notices
+// on (the notice pays them) and off (the result page finds the ledger line).
+class CashierPaymentTest : public PaymentPagesServiceTest, public testing::WithParamInterface<bool> { };
+
+TEST_P(CashierPaymentTest, PaysTheBillsOnce)
+{
+    bool notices = GetParam();
+    {
+        cashier.setNotices(notices);
+        auto before = charges.payments().size();
+        auto [result, serial, cashierLink] = confirmation();
+
+        auto page = get(cashierLink);
+        EXPECT_NE(page.find("收款方 物业服务中心"), std::string::npos) << page;
+        EXPECT_NE(page.find("订单号 " + serial), std::string::npos) << page;
+        EXPECT_NE(page.find("金额 ¥ 537.00"), std::string::npos) << page;
+        EXPECT_EQ(hrefOf(page, "取消"), std::string("/") + Pages::kIndexPath + "?buildingId=B7-3-1202");
+        auto pay = hrefOf(page, "确认付款");
+        ASSERT_FALSE(pay.empty()) << page;
+
+        httplib::Headers agent { { "User-Agent", kAgent } };
+        auto paid = client->Get(pay, agent);
+        ASSERT_TRUE(paid);
+        ASSERT_EQ(paid->status, 302) << paid->body;
+        EXPECT_EQ(paid->get_header_value("Location"), result);
+        EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay " + serial + " 537.00" });
+        if (notices) {
+            ASSERT_TRUE(cashier.waitForNotices(std::chrono::seconds(30)));
+            EXPECT_TRUE(housePaid()) << "the notice paid the bills before the resident came back";
+        }
+        auto shown = get(result);
+        EXPECT_NE(shown.find("缴费成功"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("¥ 537.00"), std::string::npos) << shown;
+        EXPECT_TRUE(housePaid());
+        ASSERT_EQ(charges.payments().size(), before + 1);
+        EXPECT_EQ(charges.payments().back().paySerNo, serial);
+        EXPECT_NE(get(std::string("/") + Pages::kOrderListPath).find(serial), std::string::npos);
+
+        // Paying the serial again takes nothing: the cashier says it is paid, and nothing more is paid.
+        auto again = get(pay);
+        EXPECT_NE(again.find("已付款，本次没有扣款"), std::string::npos) << again;
+        auto reopened = get(cashierLink);
+        EXPECT_TRUE(hrefOf(reopened, "确认付款").empty()) << reopened;
+        EXPECT_EQ(hrefOf(reopened, "返回商户"), result);
+        EXPECT_EQ(ledgerLines().size(), 1u);
+        EXPECT_EQ(charges.payments().size(), before + 1);
+        EXPECT_TRUE(books.owedBack().empty());
+        EXPECT_NE(get(std::string("/") + Pages::kIndexPath).find("已全部缴清"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, CashierPaymentTest, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "NoticeOn" : "NoticeOff"; });
+
+// A cancelled or failed payment, another resident at the cashier, or an order whose serial or amount was
+// changed on its way takes nothing and pays nothing.
+TEST_F(PaymentPagesServiceTest, TheCashierTakesNothingCancelledFailedOrNotTheOrdersOwn)
+{
+    using Outcome = operatorstub::WebCashierService::Outcome;
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        std::string agent;
+        std::string from, to; // a change to the cashier's address
+        std::string says;
+    };
+    const Case cases[] {
+        { "cancelled", Outcome::Cancel, kAgent, "", "", "" },
+        { "failed", Outcome::Failure, kAgent, "", "", "付款失败" },
+        { "another resident", Outcome::Success, "A;kvtios(1002,7)", "", "", "本账户不能付款" },
+        { "unknown serial", Outcome::Success, kAgent, "out_trade_no=WEB", "out_trade_no=WEB9", "订单信息有误" },
+        { "tampered amount", Outcome::Success, kAgent, "total_fee=537.00", "total_fee=0.01", "订单信息有误" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cashier.setOutcome(c.outcome);
+        auto [result, serial, cashierLink] = confirmation();
+        auto pay = hrefOf(get(cashierLink), "确认付款");
+        ASSERT_FALSE(pay.empty());
+        if (!c.from.empty()) {
+            auto query = pay.substr(pay.find('?'));
+            auto at = query.find(c.from);
+            ASSERT_NE(at, std::string::npos) << query;
+            query.replace(at, c.from.size(), c.to);
+            auto page = get(std::string("/") + operatorstub::WebCashierService::kCashierPath + query);
+            EXPECT_NE(page.find(c.says), std::string::npos) << page;
+            EXPECT_TRUE(hrefOf(page, "确认付款").empty());
+            pay = std::string("/") + operatorstub::WebCashierService::kPayPath + query;
+        }
+        httplib::Headers agent { { "User-Agent", c.agent } };
+        auto answer = client->Get(pay, agent);
+        ASSERT_TRUE(answer);
+        if (c.outcome == Outcome::Cancel) {
+            EXPECT_EQ(answer->status, 302);
+            EXPECT_EQ(answer->get_header_value("Location"), std::string("/") + Pages::kIndexPath + "?buildingId=B7-3-1202");
+        } else {
+            EXPECT_NE(answer->body.find(c.says), std::string::npos) << answer->body;
+        }
+        EXPECT_TRUE(ledgerLines().empty());
+        EXPECT_FALSE(housePaid());
+        EXPECT_NE(get(result).find("尚未付款"), std::string::npos);
+    }
+    EXPECT_NE(get(std::string("/") + Pages::kIndexPath).find("待缴合计 ¥ 537.00"), std::string::npos);
 }
 
 }
