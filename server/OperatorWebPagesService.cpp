@@ -140,7 +140,18 @@ std::optional<OperatorWebPagesService::Due> OperatorWebPagesService::dueOf(const
 
 std::optional<ChargeRecordService::Payment> OperatorWebPagesService::settle(const std::string& serial, const Due& due)
 {
-    return m_charges.payUnpaid(due.userId, due.buildingId, serial, nowText(), due.cents);
+    auto payment = m_charges.payUnpaid(due.userId, due.buildingId, serial, nowText(), due.cents);
+    if (payment) {
+        std::lock_guard lock(m_mutex);
+        m_settled.insert(serial);
+    }
+    return payment;
+}
+
+bool OperatorWebPagesService::settledHere(const std::string& serial) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settled.count(serial) > 0;
 }
 
 bool OperatorWebPagesService::firstResultShown(const std::string& serial)
@@ -239,8 +250,11 @@ Reply OperatorWebPagesService::paid(const RecordedRequest& request)
     auto address = SeedXml::escaped(house ? house->address : buildingId);
     if (!due || due->userId != resident->first || due->buildingId != buildingId)
         return page("缴费结果", "<h1>缴费结果</h1><p>没有这笔缴费，或没有待缴的账单。</p>" + ways());
-    // The books decide: a serial number paid before (here or by the wallet's notice) is shown as it stands.
+    // The books decide: a serial number paid before (here or by the wallet's notice) is shown as it stands. A
+    // record that another road registered under the number is not the payment of these lines.
     auto recordedOf = [&]() -> std::optional<ChargeRecordService::Payment> {
+        if (!settledHere(serial))
+            return std::nullopt;
         for (auto& payment : m_charges.payments()) {
             if (payment.paySerNo == serial)
                 return payment;

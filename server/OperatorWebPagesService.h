@@ -71,6 +71,8 @@ private:
     std::optional<Due> dueOf(const std::string& serial) const;
     // Pays the lines of the due under its serial number with the wallet's payment, when the books show it.
     std::optional<ChargeRecordService::Payment> settle(const std::string& serial, const Due& due);
+    // Whether these pages paid the lines under the serial number; another road's record under it is not theirs.
+    bool settledHere(const std::string& serial) const;
     // Whether this is the first result page that shows the serial number paid.
     bool firstResultShown(const std::string& serial);
 
@@ -82,6 +84,7 @@ private:
     unsigned m_serials { 0 };
     std::map<std::string, Due> m_dues; // by serial number
     std::set<std::string> m_resultsShown; // serial numbers whose result page was shown
+    std::set<std::string> m_settled; // serial numbers whose lines these pages paid
 };
 
 }

@@ -7,12 +7,14 @@
 #include "server/GroupBuyService.h"
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
+#include "server/OperatorWebPagesService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "server/ServiceBookingService.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
 #include "server/WeChatPayService.h"
+#include "server/WebCashierService.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +24,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,7 +40,8 @@
 // Random money roads of three residents against the demo operator over HTTP, with its store and the wallet's
 // ledger in a temporary home, checking the books after every step. The roads: goods orders (coupons, cash on
 // delivery, two residents racing under one number), group-buys and their tickets, service bookings with their
-// coupons and "payOrder", property bills and prepayments, coupon codes, wallet payments (wrong amounts, second
+// coupons and "payOrder", property bills and prepayments, the property bills' web pages and the wallet's web
+// cashier (tampered and cancelled orders among them), coupon codes, wallet payments (wrong amounts, second
 // payments of a paid trade) and the wallet's own notices, the app's notices, cancellations, receipts,
 // after-sales of whole orders, of one line and of group-buy tickets, and their answers, restarts. What a
 // coupon takes off is worked out here from its own terms, never asked of the operator. The test walks a few fixed
@@ -94,6 +98,11 @@ struct Operator {
     {
         services.module<OrderService>().setWalletLedger(ledger);
         services.module<operatorstub::OrderSubmitService>().setGiftCoupons(kWalkVouchers);
+        // The web cashier writes to the same ledger and tells nobody: the walk sends the wallet's notices itself.
+        auto& cashier = services.module<operatorstub::WebCashierService>();
+        cashier.setWalletLedger(ledger);
+        cashier.setNotices(false);
+        cashier.setOutcome(operatorstub::WebCashierService::Outcome::Success);
         server.setDataDirectory(demoSeed);
         server.setUploadDirectory(uploads);
         server.setRecording(false);
@@ -289,6 +298,25 @@ std::vector<std::pair<std::string, std::string>> walkTicketsOf(const std::string
     return tickets;
 }
 
+// The address of a web page's link with the text, entities decoded; empty when there is none.
+std::string walkHrefOf(const std::string& body, const std::string& text)
+{
+    std::smatch found;
+    if (!std::regex_search(body, found, std::regex("<a href=\"([^\"]*)\">" + text)))
+        return {};
+    return std::regex_replace(found[1].str(), std::regex("&amp;"), "&");
+}
+
+// The serial numbers of the web bill pages that a page names.
+std::set<std::string> walkWebSerialsIn(const std::string& body)
+{
+    std::set<std::string> serials;
+    static const std::regex serial("WEB[0-9]+");
+    for (auto at = std::sregex_iterator(body.begin(), body.end(), serial); at != std::sregex_iterator(); ++at)
+        serials.insert(at->str());
+    return serials;
+}
+
 class BooksWalk {
 public:
     // With the office at work the sellers ship orders and answer after-sales, and the operator never restarts.
@@ -358,6 +386,12 @@ public:
             confirmed, billsConfirmed(), billTrades.size());
         std::printf("  %zu line after-sales, %zu ticket refunds, %zu bookings with coupons, %zu prepayments tried\n",
             lineAfterSales, ticketRefunds, bookingsWithCoupons, prepaymentsTried);
+        size_t settled { 0 };
+        for (auto& [serial, due] : webDues)
+            settled += webSettled(serial) ? 1 : 0;
+        std::printf("  %zu web bill pages opened, %zu serials, %zu paid at the cashier, %zu settled\n", webPagesOpened,
+            webDues.size(), webCashierPaid, settled);
+        EXPECT_GE(webPagesOpened, steps / 100) << "web bill pages opened on the walk of seed " << seed;
         EXPECT_GE(accepted.size(), steps / 20) << "orders accepted on the walk of seed " << seed;
         EXPECT_GE(paid, static_cast<long>(steps / 50)) << "orders paid on the walk of seed " << seed;
         EXPECT_GE(duplicatesPaid, steps / 300) << "second payments of paid trades on the walk of seed " << seed;
@@ -790,7 +824,7 @@ private:
     // A prepayment from the prepay page: the page registers it against the resident's house under a trade of its
     // own, and the wallet, Alipay or WeChat, pays that trade before or after (now and then a cent short, or not
     // at all). Registering it again with anything changed, or under a trade that another resident's wallet paid, is
-    // refused.
+    // refused. Now and then it goes under the serial of one of the resident's web bill pages not paid there yet.
     void prepay(const std::string& walker)
     {
         std::string resident = chance(80) ? "1001" : walker;
@@ -799,7 +833,15 @@ private:
         int64_t amount = 10 + static_cast<int64_t>(below(50000));
         auto kind = below(10);
         std::string mustRefuse;
-        if (kind == 9) {
+        std::vector<std::string> webOpen;
+        for (auto& [serial, due] : webDues) {
+            if (due.resident == resident && !recordOf(serial))
+                webOpen.push_back(serial);
+        }
+        if (!webOpen.empty() && chance(20)) {
+            // The serial of one of the resident's own web bill pages, not paid there yet.
+            trade = pick(webOpen);
+        } else if (kind == 9) {
             // A trade another resident's wallet paid.
             for (auto& [paid, lines] : walletLinesOf) {
                 if (!lines.empty() && lines.front().first != resident && !billTrades.count(paid)) {
@@ -839,9 +881,11 @@ private:
             walletPays(amount);
         const char* how[] = { "paid", "paid", "paid", "paid", "paid", "paid a cent short", "paid after registering",
             "unpaid", "registered twice", "under a trade paid by another" };
-        log("prepay " + trade + " " + yuan(amount) + " to " + buildingId + " " + how[kind] + (weChat ? " by wechat" : "")
-            + " by " + resident + " -> " + (taken ? "1" : "0"));
+        log("prepay " + trade + " " + yuan(amount) + " to " + buildingId + " " + how[kind]
+            + (weChat ? " by wechat" : "") + " by " + resident + " -> " + (taken ? "1" : "0"));
         check(!taken || mustRefuse.empty(), mustRefuse + " is refused");
+        if (taken && webDues.count(trade))
+            registeredUnder.insert(trade);
         if (kind == 8 && taken) {
             // The page sends its record again, unchanged, once the wallet paid: answered as the record it is. The
             // same serial with anything changed is another record and is refused.
@@ -857,6 +901,261 @@ private:
                 "a prepayment registered again with another amount is refused");
         }
         ++prepaymentsTried;
+    }
+
+    // What a confirmation page of the property bills' web pages asked for under its serial number.
+    struct WebDue {
+        std::string resident, buildingId;
+        std::string cashier, result; // its 确认支付 link and its result page
+        int64_t owed { 0 };
+        std::set<std::string> lines; // the house's unpaid lines when the page was opened
+    };
+
+    // A web page as the app frames it: its user agent names the resident.
+    std::string webGet(const std::string& pathAndQuery, const std::string& resident, httplib::Headers* answer = nullptr,
+        int* status = nullptr)
+    {
+        httplib::Headers headers { { "User-Agent", "Mozilla/5.0 BrelliskWalk;kvtios(" + resident + ",7)" } };
+        auto reply = client->Get(pathAndQuery, headers);
+        if (status)
+            *status = reply ? reply->status : 0;
+        if (answer && reply)
+            *answer = reply->headers;
+        return reply ? reply->body : std::string();
+    }
+
+    // The unpaid bill lines of a house, when it is the resident's, and what they come to.
+    std::pair<int64_t, std::set<std::string>> unpaidOf(const std::string& buildingId, const std::string& resident)
+    {
+        std::pair<int64_t, std::set<std::string>> unpaid;
+        auto house = op->services.module<operatorstub::ChargeRecordService>().building(buildingId);
+        if (!house || house->userId != resident)
+            return unpaid;
+        for (auto& bill : house->bills) {
+            if (bill.billType != "1") {
+                unpaid.first += cents(bill.receivable);
+                unpaid.second.insert(bill.receivableId);
+            }
+        }
+        return unpaid;
+    }
+
+    // The wallet's lines of a trade in the ledger.
+    size_t ledgerLinesOf(const std::string& trade)
+    {
+        size_t count { 0 };
+        std::ifstream file(ledger);
+        for (std::string line; std::getline(file, line);)
+            count += line.starts_with("alipay " + trade + " ") ? 1 : 0;
+        return count;
+    }
+
+    std::optional<operatorstub::ChargeRecordService::Payment> recordOf(const std::string& serial)
+    {
+        for (auto& record : op->services.module<operatorstub::ChargeRecordService>().payments()) {
+            if (record.paySerNo == serial)
+                return record;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the web bill page's serial paid its lines: it keeps a record that no other page registered.
+    bool webSettled(const std::string& serial)
+    {
+        return !registeredUnder.count(serial) && recordOf(serial).has_value();
+    }
+
+    // The property bills paid on the web pages: a resident opens 确认缴费 for a house (a new serial number of
+    // what it owes then), or comes back to a serial opened before, and goes on from there.
+    void payBillOnTheWeb(const std::string& walker)
+    {
+        if (!webDues.empty() && chance(40)) {
+            std::vector<std::string> serials;
+            for (auto& [serial, due] : webDues)
+                serials.push_back(serial);
+            webGoOn(pick(serials));
+            return;
+        }
+        std::string resident = chance(75) ? "1001" : walker;
+        std::string buildingId = chance(50) ? "B7-5-0303" : "B7-3-1202";
+        auto [owed, lines] = unpaidOf(buildingId, resident);
+        auto page = webGet(
+            std::string("/") + operatorstub::OperatorWebPagesService::kPayPath + "?buildingId=" + buildingId, resident);
+        std::smatch number;
+        auto serial = std::regex_search(page, number, std::regex("订单号 (WEB[0-9]+)")) ? number[1].str() : "";
+        log("web confirm " + buildingId + " by " + resident + " owing " + yuan(owed) + " -> [" + serial + "]");
+        ++webPagesOpened;
+        check(serial.empty() == (owed == 0),
+            "a confirmation page opens a serial exactly when the resident's house owes something");
+        if (serial.empty())
+            return;
+        check(!webDues.count(serial) && !walletLinesOf.count(serial) && !billTrades.count(serial),
+            "confirmation page " + serial + " pays under a serial of its own");
+        auto cashier = walkHrefOf(page, "确认支付 ¥ " + yuan(owed));
+        check(!cashier.empty(), "confirmation page " + serial + " asks for what the house owes, " + yuan(owed));
+        webDues[serial] = { resident, buildingId, cashier,
+            std::string("/") + operatorstub::OperatorWebPagesService::kPaidPath + "?buildingId=" + buildingId
+                + "&paySerNo=" + serial,
+            owed, lines };
+        webGoOn(serial);
+    }
+
+    // What the resident does with a serial: pays at the cashier (now and then with the order tampered with on
+    // its way, at another resident's phone, or cancelled), has the wallet pay it a wrong amount, or nothing; then
+    // sometimes looks at the result page, once or twice, and at the payment orders.
+    void webGoOn(const std::string& serial)
+    {
+        auto kind = below(10);
+        if (kind < 4)
+            webCashier(serial, "");
+        else if (kind < 8)
+            webCashier(serial,
+                std::vector<const char*> {
+                    "with its amount changed", "with its serial changed", "of another buyer", "cancelled" }[kind - 4]);
+        else if (kind == 8)
+            webOwnLine(serial);
+        if (chance(50)) {
+            webResult(serial);
+            if (chance(30))
+                webResult(serial);
+        }
+        if (chance(30))
+            webOrderList(chance(80) ? webDues[serial].resident : pick(residents));
+    }
+
+    // The wallet's web cashier of the serial's order.
+    void webCashier(const std::string& serial, const std::string& how)
+    {
+        auto due = webDues[serial];
+        auto before = ledgerLinesOf(serial);
+        auto page = webGet(due.cashier, due.resident);
+        auto pay = walkHrefOf(page, "确认付款");
+        bool paidBefore = alipayPaid.count(serial) > 0;
+        check(pay.empty() == paidBefore, "the cashier offers to pay serial " + serial + " exactly while it is unpaid");
+        if (pay.empty()) {
+            log("web cashier " + serial + " paid before");
+            return;
+        }
+        auto buyer = due.resident;
+        auto tamper = [&](const std::string& from, const std::string& to) {
+            auto at = pay.find(from);
+            check(at != std::string::npos, "the cashier's order of " + serial + " names " + from);
+            if (at != std::string::npos)
+                pay.replace(at, from.size(), to);
+        };
+        auto& cashier = op->services.module<operatorstub::WebCashierService>();
+        if (how == "with its amount changed") {
+            tamper("total_fee=" + yuan(due.owed), "total_fee=" + yuan(chance(50) ? 1 : due.owed - 1));
+        } else if (how == "with its serial changed") {
+            tamper("out_trade_no=" + serial, "out_trade_no=" + serial + "9");
+        } else if (how == "of another buyer") {
+            std::vector<std::string> others;
+            std::copy_if(residents.begin(), residents.end(), std::back_inserter(others),
+                [&](auto& other) { return other != due.resident; });
+            buyer = pick(others);
+            // The order as it was, at another resident's phone, or made out to that resident.
+            if (chance(50))
+                tamper("buyer_id=" + due.resident, "buyer_id=" + buyer);
+        } else if (how == "cancelled" && chance(50)) {
+            // 取消 on the cashier's page.
+            pay = walkHrefOf(page, "取消");
+            check(pay
+                    == std::string("/") + operatorstub::OperatorWebPagesService::kIndexPath
+                        + "?buildingId=" + due.buildingId,
+                "the cashier's 取消 of " + serial + " leads back to the house's index");
+        } else if (how == "cancelled") {
+            cashier.setOutcome(operatorstub::WebCashierService::Outcome::Cancel);
+        }
+        httplib::Headers answer;
+        int status { 0 };
+        webGet(pay, buyer, &answer, &status);
+        cashier.setOutcome(operatorstub::WebCashierService::Outcome::Success);
+        std::string location = httplib::detail::get_header_value(answer, "Location", 0, "");
+        auto after = ledgerLinesOf(serial);
+        log("web cashier " + serial + (how.empty() ? "" : " " + how) + " by " + buyer + " -> " + std::to_string(status)
+            + " " + location.substr(0, 60));
+        if (!how.empty()) {
+            check(after == before, "the cashier takes nothing for the order of " + serial + " " + how);
+            return;
+        }
+        check(after == before + 1,
+            "the cashier writes one ledger line for paying " + serial + ", not " + std::to_string(after - before));
+        check(status == 302 && location == due.result, "the cashier returns to the result page of " + serial);
+        alipayPaid.insert(serial);
+        payers["alipay " + serial] = due.resident;
+        tradesPaidBy[due.resident].insert(serial);
+        walletLinesOf[serial].push_back({ due.resident, due.owed });
+        ++webCashierPaid;
+    }
+
+    // The wallet pays the serial on its own, a cent more or less than its due, or, when it was paid already,
+    // its due again.
+    void webOwnLine(const std::string& serial)
+    {
+        auto& due = webDues[serial];
+        auto paid = alipayPaid.count(serial) && chance(50) ? due.owed : due.owed + (chance(50) ? 1 : -1);
+        std::ofstream(ledger, std::ios::app) << "alipay " << serial << " " << yuan(paid) << "\n";
+        alipayPaid.insert(serial);
+        payers["alipay " + serial] = due.resident;
+        tradesPaidBy[due.resident].insert(serial);
+        walletLinesOf[serial].push_back({ due.resident, paid });
+        log("web wallet line " + serial + " " + yuan(paid) + " of " + yuan(due.owed));
+    }
+
+    // The result page of a serial: the lines are paid there when the wallet's first line of the serial paid
+    // exactly its due, by its resident, and the house still owes that; its first showing of a paid serial says
+    // so, later ones that it was done before. Another resident learns nothing of it and pays nothing.
+    void webResult(const std::string& serial)
+    {
+        auto due = webDues[serial];
+        auto viewer = chance(15) ? pick(residents) : due.resident;
+        bool settledBefore = webSettled(serial);
+        auto& lines = walletLinesOf[serial];
+        bool canSettle = !settledBefore && !registeredUnder.count(serial) && !lines.empty()
+            && lines.front().first == due.resident && lines.front().second == due.owed
+            && unpaidOf(due.buildingId, due.resident).first == due.owed;
+        auto page = webGet(due.result, viewer);
+        bool settled = webSettled(serial);
+        std::string says = page.find("缴费成功") != std::string::npos ? "缴费成功"
+            : page.find("已经完成") != std::string::npos              ? "已经完成"
+            : page.find("缴费未完成") != std::string::npos            ? "缴费未完成"
+            : page.find("尚未付款") != std::string::npos              ? "尚未付款"
+            : page.find("没有这笔缴费") != std::string::npos          ? "没有这笔缴费"
+                                                                      : "?";
+        log("web result " + serial + " for " + viewer + " -> " + says);
+        if (viewer != due.resident) {
+            check(says == "没有这笔缴费" && settled == settledBefore,
+                "another resident's look at the result page of " + serial + " shows and pays nothing");
+            return;
+        }
+        check(settled == (settledBefore || canSettle),
+            "the result page of " + serial + (canSettle ? " pays" : " pays nothing") + ": its wallet lines are "
+                + std::to_string(lines.size()) + ", due " + yuan(due.owed));
+        std::string expected = !settled             ? (lines.empty() ? "尚未付款" : "缴费未完成")
+            : webResultsShown.insert(serial).second ? "缴费成功"
+                                                    : "已经完成";
+        check(says == expected, "the result page of " + serial + " says " + says + " where it should say " + expected);
+    }
+
+    // The payment orders page lists the resident's settled serials, and no other serial.
+    void webOrderList(const std::string& resident)
+    {
+        auto page = webGet(std::string("/") + operatorstub::OperatorWebPagesService::kOrderListPath, resident);
+        auto listed = walkWebSerialsIn(page);
+        std::set<std::string> settled;
+        for (auto& [serial, due] : webDues) {
+            // A record the prepay page registered under a serial is that page's.
+            if (registeredUnder.count(serial))
+                listed.erase(serial);
+            else if (due.resident == resident && recordOf(serial))
+                settled.insert(serial);
+        }
+        log("web orders of " + resident + " -> " + std::to_string(listed.size()));
+        check(listed == settled, "the payment orders of " + resident + " list its settled serials");
+        for (auto& serial : settled)
+            check(page.find(serial + " · ") != std::string::npos
+                    && page.find("¥ " + yuan(webDues[serial].owed)) != std::string::npos,
+                "the payment orders list " + serial + " at " + yuan(webDues[serial].owed));
     }
 
     size_t billsConfirmed() const
@@ -1110,8 +1409,8 @@ private:
     void redeemCode(const std::string& resident)
     {
         auto code = chance(50) ? "GB2026WELFARE" : "PACK2026@7788";
-        auto reply = post(
-            *client, "kvtapp/rest/goodsModuleInfo/checkCouponsForUser", { { "userId", resident }, { "couponsCode", code } });
+        auto reply = post(*client, "kvtapp/rest/goodsModuleInfo/checkCouponsForUser",
+            { { "userId", resident }, { "couponsCode", code } });
         log(std::string("redeem ") + code + " by " + resident + " -> " + firstOf(reply, "list", "result"));
     }
 
@@ -1335,11 +1634,12 @@ private:
                 for (auto& id : application.ticketIds) {
                     if (live) {
                         auto [at, fresh] = ticketTakenBy.emplace(id, application.afterSalesId);
-                        check(fresh, "ticket " + id + " is refunded once, not by " + at->second + " and "
+                        check(fresh,
+                            "ticket " + id + " is refunded once, not by " + at->second + " and "
                                 + application.afterSalesId);
                     }
-                    auto ticket = std::find_if(
-                        tickets.begin(), tickets.end(), [&](auto& each) { return each.first == id; });
+                    auto ticket
+                        = std::find_if(tickets.begin(), tickets.end(), [&](auto& each) { return each.first == id; });
                     check(ticket != tickets.end() && (!live || ticket->second != "0"),
                         "ticket " + id + " refunded by " + application.afterSalesId + " is not usable");
                 }
@@ -1441,10 +1741,13 @@ private:
     {
         auto orders = op->orders().orders();
         auto payments = op->orders().payments();
-        std::map<std::string, operatorstub::ChargeRecordService::Payment> bills;
+        std::map<std::string, operatorstub::ChargeRecordService::Payment> bills, webRecords;
         for (auto& record : op->services.module<operatorstub::ChargeRecordService>().payments()) {
-            if (billTrades.count(record.paySerNo))
+            if (billTrades.count(record.paySerNo)
+                && (!webDues.count(record.paySerNo) || registeredUnder.count(record.paySerNo)))
                 bills[record.paySerNo] = record;
+            else if (webDues.count(record.paySerNo))
+                webRecords[record.paySerNo] = record;
         }
         std::map<std::string, const OrderService::Order*> byId;
         for (auto& order : orders)
@@ -1485,6 +1788,16 @@ private:
             for (auto& id : payment.paidOrderIds) {
                 ++paymentsOf[id];
                 paidByWallet.insert(id);
+                if (id.starts_with("bill-") && webDues.count(id.substr(5)) && !registeredUnder.count(id.substr(5))) {
+                    // The lines of a web bill page: the serial's own resident paid what the house owed then.
+                    auto serial = id.substr(5);
+                    auto& webDue = webDues[serial];
+                    check(serial == payment.tradeNo && webRecords.count(serial),
+                        "payment of " + payment.tradeNo + " pays the web bill record of its own serial number");
+                    check(webDue.resident == payer, "web bill " + serial + " is paid by its own resident");
+                    due += webDue.owed;
+                    continue;
+                }
                 if (id.starts_with("bill-")) {
                     // A bill record: its own serial number, its own resident, its own amount.
                     auto record = bills.find(id.substr(5));
@@ -1545,6 +1858,9 @@ private:
                 dues += cents(record.payMentAmount);
             checkRecord(trade, record);
         }
+        for (auto& [serial, record] : webRecords)
+            dues += cents(record.payMentAmount);
+        checkWebBills(payments, webRecords);
         checkBillLines();
         check(taken == dues,
             "what the wallet took (" + yuan(taken) + ") is the dues of the paid orders (" + yuan(dues) + ")");
@@ -1580,23 +1896,79 @@ private:
         }
         recordsConfirmed.insert(trade);
         auto& lines = walletLinesOf[trade];
-        bool paidByOwner = std::any_of(lines.begin(), lines.end(), [&](auto& line) {
-            return line.first == record.ownerId && line.second == cents(record.payMentAmount);
-        });
+        bool paidByOwner = std::any_of(lines.begin(), lines.end(),
+            [&](auto& line) { return line.first == record.ownerId && line.second == cents(record.payMentAmount); });
         check(paidByOwner,
             "payment record " + trade + " of " + record.ownerId + " for " + record.payMentAmount
                 + " is confirmed by a wallet line of its trade, resident and amount");
     }
 
-    // A bill line unpaid when the walk began is paid only with money: the lines of a house paid since come to at
-    // most what its confirmed records of the walk took.
+    // A serial of the web bill pages pays once: the wallet's first line of it is the one that may pay, every
+    // later one is a duplicate, and the ledger holds no line of it that its resident did not pay (none for a
+    // tampered, another resident's or cancelled order at the cashier). Its record is kept only when that line,
+    // by the serial's resident, paid exactly what the house owed when its page was opened, and then every line
+    // the house owed then is paid.
+    void checkWebBills(const std::vector<operatorstub::Books::Payment>& payments,
+        const std::map<std::string, operatorstub::ChargeRecordService::Payment>& webRecords)
+    {
+        auto& charges = op->services.module<operatorstub::ChargeRecordService>();
+        std::map<std::string, size_t> kept;
+        for (auto& record : charges.payments())
+            kept[record.paySerNo] += webDues.count(record.paySerNo);
+        for (auto& [serial, due] : webDues) {
+            size_t lines { 0 }, used { 0 };
+            for (auto& payment : payments) {
+                if (payment.tradeNo != serial)
+                    continue;
+                check(payment.duplicate == (lines > 0),
+                    "only the first wallet line of " + serial + " may pay; a later one is a duplicate");
+                ++lines;
+                if (payment.paidOrderIds.empty())
+                    continue;
+                ++used;
+                check(payment.paidOrderIds == std::vector<std::string> { "bill-" + serial },
+                    "the payment of " + serial + " pays its own bill record alone");
+            }
+            auto& paid = walletLinesOf[serial];
+            check(lines == paid.size(),
+                "the ledger holds " + std::to_string(paid.size()) + " wallet lines of " + serial + ", not "
+                    + std::to_string(lines));
+            check(kept[serial] <= 1, "the serial " + serial + " keeps one record");
+            if (registeredUnder.count(serial))
+                continue;
+            auto record = webRecords.find(serial);
+            if (record == webRecords.end()) {
+                check(used == 0, "the wallet's payment of " + serial + " paid nothing without its record");
+                continue;
+            }
+            check(used == 1, "the record of " + serial + " was paid by the wallet's payment of it");
+            check(record->second.buildingId == due.buildingId && record->second.ownerId == due.resident
+                    && cents(record->second.payMentAmount) == due.owed,
+                "the record of " + serial + " is its resident's, of its house, for " + yuan(due.owed));
+            check(!paid.empty() && paid.front().first == due.resident && paid.front().second == due.owed,
+                "the bill lines of " + serial + " were paid by the wallet's line of its due " + yuan(due.owed));
+            auto house = charges.building(due.buildingId);
+            for (auto& bill : house ? house->bills : std::vector<operatorstub::ChargeRecordService::Bill> {})
+                check(!due.lines.count(bill.receivableId) || bill.billType == "1",
+                    "bill line " + bill.receivableId + " of " + serial + " is paid");
+        }
+    }
+
+    // A bill line unpaid when the walk began is paid only with money: the lines of a house paid since, but those
+    // of its web bill pages' settled serials, come to at most what its confirmed records of the walk took.
     void checkBillLines()
     {
         auto& charges = op->services.module<operatorstub::ChargeRecordService>();
         std::map<std::string, int64_t> confirmedOf, paidOf;
+        std::set<std::string> paidOnTheWeb;
         for (auto& record : charges.payments()) {
-            if (billTrades.count(record.paySerNo) && record.state == "2")
+            bool web = webDues.count(record.paySerNo) && !registeredUnder.count(record.paySerNo);
+            if (billTrades.count(record.paySerNo) && !web && record.state == "2")
                 confirmedOf[record.buildingId] += cents(record.payMentAmount);
+            if (web) {
+                for (auto& line : webDues[record.paySerNo].lines)
+                    paidOnTheWeb.insert(record.buildingId + "|" + line);
+            }
         }
         for (auto* id : { "B7-3-1202", "B7-5-0303" }) {
             auto building = charges.building(id);
@@ -1604,7 +1976,7 @@ private:
                 continue;
             for (auto& bill : building->bills) {
                 auto key = std::string(id) + "|" + bill.receivableId;
-                if (billsUnpaidAtStart.count(key) && bill.billType == "1")
+                if (billsUnpaidAtStart.count(key) && bill.billType == "1" && !paidOnTheWeb.count(key))
                     paidOf[id] += billsUnpaidAtStart[key];
             }
             check(paidOf[id] <= confirmedOf[id],
@@ -1730,32 +2102,34 @@ private:
                 buyGroupDeal(resident);
             else if (road < 32)
                 bookService(resident);
-            else if (road < 44)
+            else if (road < 42)
                 pay(resident, false);
-            else if (road < 51)
+            else if (road < 49)
                 pay(resident, true);
-            else if (road < 54)
+            else if (road < 52)
                 payAgain(resident, chance(50));
-            else if (road < 69)
+            else if (road < 65)
                 notice(resident);
-            else if (road < 75)
+            else if (road < 71)
                 act(resident, OrderService::kCancelPath, "cancel");
-            else if (road < 76)
+            else if (road < 72)
                 ship(resident);
-            else if (road < 78)
+            else if (road < 74)
                 confirmReceipt(resident);
-            else if (road < 81)
+            else if (road < 77)
                 applyForAfterSale(resident);
-            else if (road < 85)
+            else if (road < 81)
                 refundTickets(resident);
-            else if (road < 87)
+            else if (road < 83)
                 answerAfterSale();
-            else if (road < 88)
+            else if (road < 84)
                 race();
-            else if (road < 90)
+            else if (road < 86)
                 payBill(resident);
-            else if (road < 92)
+            else if (road < 88)
                 prepay(resident);
+            else if (road < 92)
+                payBillOnTheWeb(resident);
             else if (road < 95)
                 walletNotice(resident);
             else if (road < 96)
@@ -1800,6 +2174,10 @@ private:
     std::map<std::string, std::vector<std::pair<std::string, int64_t>>> walletLinesOf; // trade -> payer, cents
     std::set<std::string> recordsConfirmed; // serial numbers of records seen confirmed
     std::map<std::string, int64_t> billsUnpaidAtStart; // "building|line id" -> its receivable
+    std::map<std::string, WebDue> webDues; // serial number of a web bill page -> what it asked for
+    std::set<std::string> webResultsShown; // serials whose result page showed them paid
+    std::set<std::string> registeredUnder; // web serials the prepay page registered a record under
+    size_t webPagesOpened { 0 }, webCashierPaid { 0 };
     size_t lineAfterSales { 0 }, ticketRefunds { 0 }, bookingsWithCoupons { 0 }, prepaymentsTried { 0 };
     bool ready { false };
     bool officeAtWork;

@@ -227,6 +227,31 @@ TEST_F(PaymentPagesServiceTest, PayingNeedsTheHousesOwnerAndAnUnusedSerial)
     EXPECT_EQ(browser->status, 403);
 }
 
+// A payment record that the prepay page registered under a confirmation page's serial number is that page's record,
+// not the payment of the bills: the result page does not show the bills paid by it, the lines stay unpaid, and the
+// wallet's payment of the bills' due under that number pays no bill line either.
+TEST_F(PaymentPagesServiceTest, ARecordRegisteredUnderTheSerialIsNotTheBillsPayment)
+{
+    charges.install(server);
+    auto [result, serial, cashierLink] = confirmation();
+    std::string form = "buildingId=B7-3-1202&paymentAmount=100.00&ownerId=1001&paymentDate=2026-12-15%2003:00:00"
+                       "&paymentType=409&paySerNo="
+        + serial;
+    auto registered = client->Post(std::string("/") + operatorstub::ChargeRecordService::kUploadPaymentRecordPath, form,
+        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(registered);
+    for (bool walletPaidTheDue : { false, true }) {
+        SCOPED_TRACE(walletPaidTheDue ? "the wallet paid the due" : "nothing paid");
+        if (walletPaidTheDue)
+            walletPaid("alipay " + serial + " 537.00");
+        auto shown = get(result);
+        EXPECT_EQ(shown.find("缴费成功"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("已经完成"), std::string::npos) << shown;
+        EXPECT_FALSE(housePaid());
+    }
+    EXPECT_NE(get(std::string("/") + Pages::kIndexPath).find("待缴合计 ¥ 537.00"), std::string::npos);
+}
+
 // The confirmation page's 确认支付 leads to the wallet's cashier, which takes the payment once, writes it to the
 // ledger and tells the notify address; the result page then shows the bills paid from the books, with notices
 // on (the notice pays them) and off (the result page finds the ledger line).
