@@ -125,7 +125,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    foundation::Memory::keepFreedMemory(); // as the app does at start
+    foundation::Memory::configureForTheApp(); // as the app does at start
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -124,7 +124,7 @@ BENCHMARK(BM_StoreReplyToGrid)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    foundation::Memory::keepFreedMemory(); // as the app does at start
+    foundation::Memory::configureForTheApp(); // as the app does at start
     foundation::Settings::shared().set("ui_font_family", "WenQuanYi Micro Hei");
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;

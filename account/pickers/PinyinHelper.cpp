@@ -5,10 +5,13 @@
 #include "platform/foundation/Utf8.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uclean.h>
 #include <unicode/utrans.h>
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -24,19 +27,31 @@ static_assert(std::is_same_v<UChar, char16_t>, "ICU's UTF-16 units are the stand
 // ICU's transliteration, loaded with its library (libicui18n, some 1,700 symbols to bind) by the first name
 // transliterated rather than at every start. The few functions of ICU's common library used here are bound
 // through it too (libicui18n depends on that library), so nothing of ICU is linked. Making the
-// transliterator loads its rules, which takes long, so one is kept for the process. The picker runs on the
-// main thread only.
+// transliterator loads its rules, which takes long, so one is kept while a list of names is read; then
+// PinyinHelper::release() lets ICU go with its caches (some megabytes that a session otherwise keeps to the
+// end). The picker runs on the main thread only.
 class Transliteration {
 public:
     static Transliteration& shared()
     {
-        static Transliteration transliteration;
-        return transliteration;
+        auto& held = holder();
+        if (!held)
+            held.reset(new Transliteration());
+        return *held;
     }
+    static void release() { holder().reset(); }
+    static bool loaded() { return holder() != nullptr; }
+
     ~Transliteration()
     {
         if (m_transliterator)
             m_close(m_transliterator);
+        // The rules ICU compiled and cached for the transliterator go with its caches; ICU starts afresh when
+        // next asked. Nothing else of the app holds ICU objects across this call.
+        if (m_cleanup)
+            m_cleanup();
+        if (m_library)
+            m_library->close();
     }
     Transliteration(const Transliteration&) = delete;
     Transliteration& operator=(const Transliteration&) = delete;
@@ -85,10 +100,17 @@ public:
     }
 
 private:
+    static std::unique_ptr<Transliteration>& holder()
+    {
+        static std::unique_ptr<Transliteration> held;
+        return held;
+    }
+
     Transliteration()
     {
         std::string error;
-        auto library = foundation::DynamicLibrary::open(
+        auto& library = m_library;
+        library = foundation::DynamicLibrary::open(
             "ICU", { "libicui18n.so." BRELLISK_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), "libicui18n.so" }, error);
         decltype(&::utrans_openU) openU { nullptr };
         decltype(&::u_errorName) errorName { nullptr };
@@ -101,8 +123,12 @@ private:
             || !library->bind(toUpper, BRELLISK_ICU_NAME(u_toupper), error)
             || !library->bind(isWhitespace, BRELLISK_ICU_NAME(u_isWhitespace), error)) {
             foundation::Log::warning("no Han-Latin transliteration: " + error);
+            m_transliterate = nullptr;
+            m_close = nullptr;
             return;
         }
+        if (!library->bind(m_cleanup, BRELLISK_ICU_NAME(u_cleanup), error))
+            m_cleanup = nullptr;
         m_toUpper = toUpper;
         m_isWhitespace = isWhitespace;
         const std::u16string id = u"Han-Latin; Latin-ASCII";
@@ -115,6 +141,8 @@ private:
         }
     }
 
+    std::optional<foundation::DynamicLibrary> m_library;
+    decltype(&::u_cleanup) m_cleanup { nullptr };
     decltype(&::utrans_transUChars) m_transliterate { nullptr };
     decltype(&::utrans_close) m_close { nullptr };
     decltype(&::u_toupper) m_toUpper { nullptr };
@@ -188,3 +216,7 @@ std::string PinyinHelper::shortNameOf(const std::string& name)
         initials += syllable.front();
     return initials;
 }
+
+void PinyinHelper::release() { Transliteration::release(); }
+
+bool PinyinHelper::isLoaded() { return Transliteration::loaded(); }

@@ -22,4 +22,9 @@ public:
     // are kept, one character counting as one syllable; punctuation and spaces are left out.
     static std::string pinyinOf(const std::string& name);
     static std::string shortNameOf(const std::string& name);
+
+    // ICU is loaded by the first of the calls above and kept until this: a caller that has read its list of
+    // names lets it go. The next call loads it again.
+    static void release();
+    static bool isLoaded();
 };

@@ -112,6 +112,9 @@ void QCPChooseCityController::parseProjectList(const std::optional<std::string>&
         m_cityDatas.push_back(group);
     }
 
+    // The list's letters are all made: ICU is not needed again until the next list.
+    PinyinHelper::release();
+
     auto sorted = m_arraySection;
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 0; i < sorted.size(); ++i) {

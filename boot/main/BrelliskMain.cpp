@@ -158,8 +158,7 @@ void settle(ui::Window& window)
 
 int brellisk_main(int argc, char** argv)
 {
-    foundation::Memory::keepFreedMemory();
-    foundation::Memory::useLargePagesForTheHeap();
+    foundation::Memory::configureForTheApp();
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];

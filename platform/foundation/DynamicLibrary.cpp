@@ -16,6 +16,13 @@ std::optional<DynamicLibrary> DynamicLibrary::open(
     return std::nullopt;
 }
 
-void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(m_handle, name); }
+void* DynamicLibrary::symbol(const char* name) const { return m_handle ? ::dlsym(m_handle, name) : nullptr; }
+
+void DynamicLibrary::close()
+{
+    if (m_handle)
+        ::dlclose(m_handle);
+    m_handle = nullptr;
+}
 
 }

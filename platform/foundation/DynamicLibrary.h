@@ -8,10 +8,13 @@
 namespace foundation {
 
 // A shared library opened when first needed rather than linked: a library that only some runs use (the
-// window, the network, a GIF, a transliteration) then costs the others nothing at start-up. It is never
-// closed, since its functions may be called until exit.
+// window, the network, a GIF, a transliteration) then costs the others nothing at start-up. It stays open,
+// since its functions may be called until exit, unless its one user closes it when done with it.
 class DynamicLibrary {
 public:
+    // Lets the library go: its functions bound before must not be called again. Once closed, the handle is empty.
+    void close();
+
     // The first of the names that loads; nothing, with error saying why, when none does. what names the
     // library in messages.
     static std::optional<DynamicLibrary> open(

@@ -1,34 +1,41 @@
 #include "platform/foundation/Memory.h"
 
-#include <cstdint>
-#include <cstdlib>
+#include "platform/foundation/RunLoop.h"
+
+#include <chrono>
 #include <malloc.h>
-#include <sys/mman.h>
+#include <memory>
 
 namespace foundation {
 
-void Memory::keepFreedMemory()
-{
-    // Up to 256 MB freed at the top of the heap stays mapped, and blocks below 32 MB come from the heap
-    // rather than from mappings of their own (which are unmapped on every free).
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+namespace {
+
+std::size_t givenBack = 0;
+std::weak_ptr<Timer> pendingGiveBack;
+
 }
 
-void Memory::useLargePagesForTheHeap()
+void Memory::configureForTheApp()
 {
-    mallopt(M_ARENA_MAX, 1);
-    // The heap grows to the size asked (the block is freed at once and stays mapped, as above) and the whole
-    // 2 MB pages inside it are marked for large pages. Only pages touched are ever given memory.
-    constexpr uintptr_t largePage = 2u << 20;
-    void* block = std::malloc(largeHeapBytes);
-    if (!block)
-        return;
-    auto begin = (reinterpret_cast<uintptr_t>(block) + largePage - 1) & ~(largePage - 1);
-    auto end = (reinterpret_cast<uintptr_t>(block) + largeHeapBytes) & ~(largePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    std::free(block);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptAtTheTop));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(ownMappingFrom));
 }
+
+void Memory::giveBackFreed()
+{
+    malloc_trim(0);
+    ++givenBack;
+}
+
+void Memory::giveBackFreedSoon()
+{
+    using namespace std::chrono_literals;
+    if (auto pending = pendingGiveBack.lock())
+        pending->invalidate();
+    // The page left is released once its last callbacks have run; a moment later, so is what it held.
+    pendingGiveBack = RunLoop::main().scheduleTimer(500ms, false, [](Timer&) { giveBackFreed(); });
+}
+
+std::size_t Memory::givenBackCount() { return givenBack; }
 
 }

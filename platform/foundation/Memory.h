@@ -7,20 +7,23 @@ namespace foundation {
 // How the process's allocator treats freed memory.
 class Memory {
 public:
-    // Keeps freed memory mapped for the next allocation, up to a bound, instead of handing it back to the
-    // system at once. A large reply is read into many small records and freed again; with the allocator's
-    // defaults every such read faults its pages in anew, which costs more than the reading itself. Call it
-    // once at start, before any thread is started.
-    static void keepFreedMemory();
+    // The allocator as the app runs it; call once at start, before any thread is started.
+    // Freed memory is kept mapped for the next allocation up to a few megabytes at the top of the heap: a large
+    // reply is read into many small records and freed again, and with no slack at all every such read would
+    // fault its pages in anew. Blocks from a megabyte up (a full-screen surface, a large decoded picture) get
+    // mappings of their own, handed back to the system as soon as they are freed.
+    static void configureForTheApp();
+    static constexpr std::size_t keptAtTheTop { 4u << 20 };
+    static constexpr std::size_t ownMappingFrom { 1u << 20 };
 
-    // Asks the system for large (2 MB) pages for the first part of the heap, where a starting app puts its
-    // surfaces, decoded pictures and font data: each 4 kB page first touched is a fault of its own, and the
-    // thousands of them were a fifth of start-up. Every thread allocates from this heap from then on: a
-    // thread's heap of its own (a picture decoded, a reply read) would be given memory page by page again.
-    // Call it after keepFreedMemory(), which keeps that part mapped, before any thread is started; where the
-    // system gives no large pages only the sharing changes.
-    static void useLargePagesForTheHeap();
-    static constexpr std::size_t largeHeapBytes { 16u << 20 };
+    // Hands every freed page back to the system now: the heap's free blocks, wherever they lie. Cheap enough
+    // for a resident's pause, not for every frame.
+    static void giveBackFreed();
+    // The same, once, a moment after the last call: when a page has been left and what it held is gone.
+    // Main thread only.
+    static void giveBackFreedSoon();
+    // Times giveBackFreed() has run, for tests.
+    static std::size_t givenBackCount();
 };
 
 }

@@ -27,7 +27,8 @@ public:
     static constexpr size_t defaultMaxBodyBytes { 10 * 1024 * 1024 };
     static constexpr int defaultMaxConcurrent { 4 };
     static constexpr std::chrono::milliseconds defaultTimeout { std::chrono::seconds(20) };
-    static constexpr size_t defaultMemoryCacheBytes { 64 * 1024 * 1024 };
+    // The pictures kept for later, less what the painter keeps of scaled copies.
+    static constexpr size_t defaultMemoryCacheBytes { ui::Image::keptPicturesBytes - ui::Image::keptScaledCopiesBytes };
     // The disk cache's size unless the setting "image_disk_cache_mb" gives another.
     static constexpr size_t defaultDiskCacheMegabytes { 100 };
 

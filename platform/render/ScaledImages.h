@@ -23,7 +23,7 @@ public:
     // Copies larger than this many pixels (a picture filling a sixth of a 2x screen) are filtered at each paint.
     static constexpr long largestCopy { 256L * 256L };
     // The pixels of all copies kept together.
-    static constexpr long keptPixels { 1024L * 1024L };
+    static constexpr long keptPixels { static_cast<long>(ui::Image::keptScaledCopiesBytes / 4) };
     // The pixels of the pictures the entries hold, together: an entry keeps its picture alive after the
     // screens that showed it are gone, so a few large pictures must not stay in memory through it.
     static constexpr long keptPicturePixels { 2L * 1024L * 1024L };

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,11 @@ public:
     static long long maxSourcePixels();
     // Nor do pictures wider or taller than this, even when they are decoded smaller.
     static constexpr int maxSourceDimension { 32768 };
+    // What decoded pictures kept for later may hold in memory together: what three full screens show at 2x.
+    // The image loader's memory cache and the painter's scaled copies share it.
+    static constexpr size_t keptPicturesBytes { size_t { 3 } * (375 * 2) * (667 * 2) * 4 };
+    // The painter's share of it, for copies of pictures scaled to the pixels they fill.
+    static constexpr size_t keptScaledCopiesBytes { size_t { 1024 } * 1024 * 4 };
 
     // PNG or JPEG bytes; empty image when they don't decode or are too large. Safe to call from any thread.
     static Image fromData(const std::string& bytes, double scale = 1);

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBarController.h"
@@ -212,9 +213,14 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
 {
     auto oldTop = topViewController();
     auto newTop = controllers.back();
+    bool screensLeft = controllers.size() < viewControllers().size();
     replaceChildren(std::move(controllers), [&] { showTop(oldTop, newTop, animated); });
     if (isViewLoaded())
         ViewController::m_view->setNeedsDisplay();
+    // What the screens left behind held (their records, views, pictures) goes back to the system once they
+    // are gone, so a resident back at a tab's root holds no more than the root needs.
+    if (screensLeft)
+        foundation::Memory::giveBackFreedSoon();
 }
 
 void NavigationController::showTop(

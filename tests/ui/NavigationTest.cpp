@@ -1,4 +1,7 @@
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
@@ -313,6 +316,36 @@ TEST_F(NavigationTest, TouchesReachAControlInAPushedScreen)
     EXPECT_EQ(backgroundTaps, 1);
     tap(*window, { 140, 20 + 220 }); // where the button would be without the bar offset
     EXPECT_EQ(taps, 1);
+}
+
+}
+
+namespace {
+
+// Leaving screens hands what they held back to the system a moment later, once for a burst of pops; pushing
+// gives nothing back.
+TEST_F(NavigationTest, LeavingScreensGivesTheirMemoryBackOnceTheyAreGone)
+{
+    using namespace std::chrono_literals;
+    auto navigation = showStack({ "root", "a", "b" });
+    auto& loop = foundation::RunLoop::main();
+    auto before = foundation::Memory::givenBackCount();
+
+    navigation->pushViewController(screen("c"), false);
+    foundation::Clock::advance(1s);
+    loop.drain();
+    EXPECT_EQ(foundation::Memory::givenBackCount(), before) << "a push leaves nothing behind";
+
+    navigation->popViewController(false);
+    navigation->popToRootViewController(false);
+    loop.drain();
+    EXPECT_EQ(foundation::Memory::givenBackCount(), before) << "not while the screens left may still be finishing";
+    foundation::Clock::advance(1s);
+    loop.drain();
+    EXPECT_EQ(foundation::Memory::givenBackCount(), before + 1);
+    foundation::Clock::advance(1s);
+    loop.drain();
+    EXPECT_EQ(foundation::Memory::givenBackCount(), before + 1);
 }
 
 }

@@ -1,4 +1,5 @@
 #include "account/PersonalCenterSuggestViewController.h"
+#include "account/pickers/PinyinHelper.h"
 #include "account/pickers/QCPChooseCityController.h"
 #include "account/pickers/QCPCityGroupCell.h"
 #include "account/pickers/QCPSearchHintCell.h"
@@ -162,6 +163,21 @@ TEST(ProjectPickerReply, ProjectsKeepTheirCityLetterAndLatinSearchKeys)
     EXPECT_EQ(namesOf(picker->recordCityData()),
         (std::vector<std::string> {
             "望京花园", "朝阳雅苑", "阳光花园", "西湖印象", "滨江锦园", "政务新区", "浦东绿苑", "徐汇名邸" }));
+}
+
+// ICU is several megabytes that a session would otherwise hold to its end: a list read lets it go, and the
+// next list reads alike.
+TEST(ProjectPickerReply, AListReadLetsTheTransliterationGoAndTheNextReadsAlike)
+{
+    for (int list = 0; list < 2; ++list) {
+        SCOPED_TRACE(list);
+        auto picker = std::make_shared<QCPChooseCityController>();
+        picker->parseProjectList(kEstates);
+        EXPECT_FALSE(PinyinHelper::isLoaded());
+        auto& sunshine = picker->cityDatas().at(1)->arrayCitys.at(0);
+        EXPECT_EQ(sunshine->initials, "H");
+        EXPECT_EQ(sunshine->pinyin, "yangguanghuayuan");
+    }
 }
 
 TEST(ProjectPickerReply, NearbyProjectsPairTheirFieldsByPosition)
