@@ -85,7 +85,7 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
   failed_benches=()
   for bench in build/release/bench_*; do
     [ -x "$bench" ] || continue
-    [ "$(basename "$bench")" = bench_idle ] && continue
+    case "$(basename "$bench")" in bench_idle | bench_session_memory) continue ;; esac
     echo "== $(basename "$bench")"
     bench_start=$SECONDS
     bench_log="build/release/$(basename "$bench").log"
@@ -95,6 +95,20 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
     fi
     echo "== $(basename "$bench"): $((SECONDS - bench_start)) s"
   done
+  # The session's memory is taken in a real window too, after the others: it drives the app through its screens.
+  if [ -x build/release/bench_session_memory ]; then
+    echo "== bench_session_memory"
+    bench_start=$SECONDS
+    bench_log=build/release/bench_session_memory.log
+    session_status=0
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/release/bench_session_memory --benchmark_color=false \
+      >"$bench_log" 2>&1 || session_status=$?
+    cat "$bench_log"
+    if [ "$session_status" != 0 ] || grep -q "ERROR OCCURRED" "$bench_log"; then
+      failed_benches+=(bench_session_memory)
+    fi
+    echo "== bench_session_memory: $((SECONDS - bench_start)) s"
+  fi
   if [ -n "$idle_pid" ]; then
     echo "== bench_idle (ran beside the others)"
     idle_status=0

@@ -17,6 +17,9 @@ std::weak_ptr<Timer> pendingGiveBack;
 
 void Memory::configureForTheApp()
 {
+    // One heap for every thread: a thread's heap of its own (a picture decoded, a reply read) would hold its
+    // freed pages apart from the others'.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptAtTheTop));
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(ownMappingFrom));
 }

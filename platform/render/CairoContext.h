@@ -3,6 +3,7 @@
 #include "platform/render/TextLayoutCache.h"
 #include "platform/ui/GraphicsContext.h"
 
+#include <utility>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -19,6 +20,13 @@ public:
     CairoContext& operator=(const CairoContext&) = delete;
 
     cairo_t* cairo() const { return m_cairo; }
+    // Draws on another cairo context from now on (a group's, with the same matrix), keeping this one's own
+    // state; answers the context drawn on before. The caller owns both and puts the first back.
+    cairo_t* redirect(cairo_t* cairo)
+    {
+        std::swap(m_cairo, cairo);
+        return cairo;
+    }
     double scale() const { return m_scale; }
     // The current clip in user space (points, in the coordinates drawing is in now).
     ui::Rect clipExtents() const;

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <cmath>
 
@@ -30,6 +31,92 @@ namespace {
         double height = frame.height() * std::abs(transform.scaleY);
         return { frame.midX() - width / 2, frame.midY() - height / 2, width, height };
     }
+
+    // A translucent view is drawn into a group surface and then painted with its alpha. Groups drawn on a
+    // picture surface (the window's, a snapshot's) use surfaces of its size kept from frame to frame, one per
+    // depth of nesting, rather than a new surface of the clip's size at every paint; elsewhere cairo's own.
+    class GroupSurfaces {
+    public:
+        static GroupSurfaces& forThisThread()
+        {
+            thread_local GroupSurfaces surfaces;
+            return surfaces;
+        }
+        ~GroupSurfaces()
+        {
+            for (auto* surface : m_surfaces)
+                cairo_surface_destroy(surface);
+        }
+
+        // A context on a cleared group surface with outer's matrix, or none where outer's target is not a
+        // plain picture surface.
+        cairo_t* begin(cairo_t* outer)
+        {
+            cairo_surface_t* target = cairo_get_group_target(outer);
+            if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+                return nullptr;
+            double offsetX = 0;
+            double offsetY = 0;
+            cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+            double scaleX = 1;
+            double scaleY = 1;
+            cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+            if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1)
+                return nullptr;
+            int width = cairo_image_surface_get_width(target);
+            int height = cairo_image_surface_get_height(target);
+            if (m_depth == m_surfaces.size())
+                m_surfaces.push_back(nullptr);
+            auto*& surface = m_surfaces[m_depth];
+            if (!surface || cairo_image_surface_get_width(surface) != width
+                || cairo_image_surface_get_height(surface) != height) {
+                if (surface)
+                    cairo_surface_destroy(surface);
+                surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            }
+            if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+                return nullptr;
+            // Only the part the outer clip lets through is drawn and painted back, so only that is cleared.
+            double x0 = 0;
+            double y0 = 0;
+            double x1 = 0;
+            double y1 = 0;
+            cairo_clip_extents(outer, &x0, &y0, &x1, &y1);
+            cairo_user_to_device(outer, &x0, &y0);
+            cairo_user_to_device(outer, &x1, &y1);
+            cairo_t* inner = cairo_create(surface);
+            cairo_rectangle(inner, std::floor(std::min(x0, x1)), std::floor(std::min(y0, y1)),
+                std::ceil(std::abs(x1 - x0)) + 1, std::ceil(std::abs(y1 - y0)) + 1);
+            cairo_clip(inner);
+            cairo_set_operator(inner, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(inner);
+            cairo_set_operator(inner, CAIRO_OPERATOR_OVER);
+            cairo_matrix_t matrix;
+            cairo_get_matrix(outer, &matrix);
+            cairo_set_matrix(inner, &matrix);
+            ++m_depth;
+            return inner;
+        }
+
+        void end(cairo_t* outer, cairo_t* inner, double alpha)
+        {
+            --m_depth;
+            cairo_surface_t* surface = cairo_get_target(inner);
+            cairo_destroy(inner);
+            cairo_surface_flush(surface);
+            cairo_save(outer);
+            cairo_identity_matrix(outer);
+            cairo_set_source_surface(outer, surface, 0, 0);
+            cairo_paint_with_alpha(outer, alpha);
+            cairo_restore(outer);
+        }
+
+        size_t kept() const { return m_surfaces.size(); }
+
+    private:
+        std::vector<cairo_surface_t*> m_surfaces;
+        size_t m_depth { 0 };
+    };
 
     // The blur is approximated by layers that spread from the moved shape outwards, each adding a share of
     // the opacity, so that the shadow is darkest under the shape and fades over the radius.
@@ -97,7 +184,10 @@ void Painter::paintView(ui::View& view)
     // A translucent view is drawn whole into a group first, so that overlapping subviews don't show through
     // each other.
     bool group = view.alpha() < 1;
-    if (group)
+    cairo_t* groupCairo = group ? GroupSurfaces::forThisThread().begin(cairo) : nullptr;
+    if (groupCairo)
+        m_context.redirect(groupCairo);
+    else if (group)
         cairo_push_group(cairo);
 
     if (auto background = view.backgroundColor()) {
@@ -135,10 +225,15 @@ void Painter::paintView(ui::View& view)
     if (view.borderWidth() > 0)
         m_context.strokeRect(local, view.borderColor(), view.borderWidth(), radius);
 
-    if (group) {
+    if (groupCairo) {
+        m_context.redirect(cairo);
+        GroupSurfaces::forThisThread().end(cairo, groupCairo, view.alpha());
+    } else if (group) {
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, view.alpha());
     }
 }
+
+size_t Painter::groupSurfacesKept() { return GroupSurfaces::forThisThread().kept(); }
 
 }

@@ -23,6 +23,8 @@ public:
     // Views painted and subtrees skipped as outside the clip by the last paint; for tests and benchmarks.
     size_t paintedCount() const { return m_painted; }
     size_t skippedCount() const { return m_skipped; }
+    // The group surfaces kept on this thread for translucent views, one per depth of nesting reached.
+    static size_t groupSurfacesKept();
 
 private:
     void paintView(ui::View& view);

@@ -158,6 +158,45 @@ TEST_F(PainterTest, AlphaHalvesTheColourOfTheWholeSubtree)
     EXPECT_TRUE(pixels::near(pixels::atPoint(image, 80, 50), { 128, 128, 255, 255 })) << pixels::atPoint(image, 80, 50);
 }
 
+// Translucent views nested, moved and painted again frame after frame: each frame composes as the first did,
+// from group surfaces kept per depth rather than made anew, and what an earlier frame drew there never shows.
+TEST_F(PainterTest, NestedTranslucentViewsPaintAlikeFrameAfterFrameOnKeptSurfaces)
+{
+    root->setBackgroundColor(ui::Color::whiteColor());
+    auto outer = ui::make<ui::View>(ui::Rect(0, 0, 100, 100));
+    outer->setAlpha(0.5);
+    auto inner = coloured({ 0, 0, 50, 100 }, ui::Color::redColor());
+    inner->setAlpha(0.5);
+    inner->addSubview(coloured({ 0, 0, 20, 20 }, ui::Color::blueColor()));
+    outer->addSubview(inner);
+    outer->addSubview(coloured({ 60, 0, 40, 100 }, ui::Color::greenColor()));
+    root->addSubview(outer);
+    struct Frame {
+        double innerX;
+        ui::Point red;
+        ui::Point blue;
+        ui::Point white;
+    };
+    const Frame frames[] = {
+        { 0, { 30, 50 }, { 10, 10 }, { 55, 50 } },
+        { 5, { 35, 50 }, { 15, 10 }, { 2, 50 } },
+        { 0, { 30, 50 }, { 10, 10 }, { 55, 50 } },
+    };
+    for (auto& frame : frames) {
+        SCOPED_TRACE(frame.innerX);
+        inner->setFrame({ frame.innerX, 0, 50, 100 });
+        auto image = render::snapshot(*root);
+        // Red at a quarter over white, blue (over red, within the inner group) at a quarter, green at half.
+        EXPECT_TRUE(pixels::near(pixels::atPoint(image, frame.red.x, frame.red.y), { 255, 191, 191, 255 }))
+            << pixels::atPoint(image, frame.red.x, frame.red.y);
+        EXPECT_TRUE(pixels::near(pixels::atPoint(image, frame.blue.x, frame.blue.y), { 191, 191, 255, 255 }))
+            << pixels::atPoint(image, frame.blue.x, frame.blue.y);
+        EXPECT_EQ(pixels::atPoint(image, frame.white.x, frame.white.y), white);
+        EXPECT_TRUE(pixels::near(pixels::atPoint(image, 80, 50), { 128, 255, 128, 255 })) << pixels::atPoint(image, 80, 50);
+    }
+    EXPECT_EQ(render::Painter::groupSurfacesKept(), 2u);
+}
+
 TEST_F(PainterTest, InvisibleViewsAndTheirSubviewsAreNotPainted)
 {
     struct Case {
