@@ -1,3 +1,4 @@
+#include "app/CartBottomBar.h"
 #include "app/DBOperation.h"
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "server/CartService.h"
@@ -60,11 +62,16 @@ protected:
         WalletJourney::TearDown();
     }
 
-    template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
+    template<class T>
+    std::shared_ptr<T> top() const
+    {
+        return std::dynamic_pointer_cast<T>(stack->topViewController());
+    }
 
     void addFromDetail(const std::string& goodsId, const std::string& style)
     {
-        stack->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
+        stack->pushViewController(
+            Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
         settle();
         ASSERT_TRUE(top<WaresDetailViewController>());
         ASSERT_TRUE(harness.tapText(style));
@@ -92,7 +99,8 @@ protected:
     }
 
     // Taps a row of a seller section's footer.
-    void tapFooter(ConfirmOrderViewController& page, size_t section, std::shared_ptr<ui::Button> (ConfirmOrderFooterView::*button)() const)
+    void tapFooter(ConfirmOrderViewController& page, size_t section,
+        std::shared_ptr<ui::Button> (ConfirmOrderFooterView::*button)() const)
     {
         auto footer = page.footerForSection(section);
         ASSERT_TRUE(footer);
@@ -427,7 +435,8 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
     EXPECT_EQ(sent[0].param("goodsIds").value_or("").rfind("G1001:", 0), 0u);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->message(), "已先为您提交上次未完成的订单。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_EQ(
+        alerts[0]->message(), "已先为您提交上次未完成的订单。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
     EXPECT_FALSE(top<PayMethodViewController>());
     EXPECT_EQ(localCart(), (std::vector<std::string> { "G1003/标准" }));
     EXPECT_EQ(serverCart(), (std::vector<std::string> { "G1003/标准" }));
@@ -514,7 +523,8 @@ TEST_F(ConfirmOrderJourney, TheKeptSubmissionsNoticeNamesGoodsWhoseNameIsInsideA
 
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->message(), "已先为您提交上次未完成的订单。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_EQ(alerts[0]->message(),
+        "已先为您提交上次未完成的订单。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
 }
 
 TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)
@@ -556,6 +566,72 @@ TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)
     auto pay = top<PayMethodViewController>();
     ASSERT_TRUE(pay);
     EXPECT_EQ(pay->amountCents(), 12960);
+}
+
+}
+
+namespace {
+
+// The cart page the resident comes back to after paying shows the cart as it is now: the ordered lines are gone
+// (nothing of them can be settled a second time), the line left out stays as it was, unticked, and the total is
+// that of the ticks left.
+TEST_F(ConfirmOrderJourney, TheCartComingBackAfterAPaidOrderShowsOnlyTheLinesLeft)
+{
+    addFromDetail("G1001", "5kg");
+    addFromDetail("G1002", "1L");
+    addFromDetail("G1003", "标准");
+    stack->pushViewController(Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"), false);
+    settle();
+    auto cart = top<ShoppingCartViewController>();
+    ASSERT_TRUE(cart);
+    ASSERT_EQ(cart->cartGoodsArray().size(), 2u);
+    // The fresh goods' seller is ticked by its header; the cleaning set is left out.
+    for (size_t s = 0; s < cart->cartGoodsArray().size(); ++s) {
+        if (cart->cartGoodsArray()[s].front()->sellerId() == "S01")
+            cart->sectionCheckBoxClicked(static_cast<int>(s));
+    }
+    ASSERT_EQ(cart->selectedCount(), 2);
+    cart->rightBtnClickHandler();
+    settle();
+    auto page = top<ConfirmOrderViewController>();
+    ASSERT_TRUE(page);
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    payWithAlipay();
+    ASSERT_TRUE(harness.tapText("我的订单"));
+    settle();
+    ASSERT_EQ(stack->topViewController()->className(), "PersonalCenterMyOrderViewController");
+    // Back from the orders, as the resident does, until the cart shows again.
+    for (int i = 0; i < 4 && !top<ShoppingCartViewController>(); ++i) {
+        auto shown = std::dynamic_pointer_cast<BaseViewController>(stack->topViewController());
+        ASSERT_TRUE(shown && shown->goBackByKey()) << stack->topViewController()->className();
+        settle();
+    }
+    ASSERT_EQ(top<ShoppingCartViewController>(), cart);
+
+    std::vector<std::string> shown;
+    for (auto& section : cart->cartGoodsArray()) {
+        for (auto& line : section)
+            shown.push_back(line->wsId().value_or("") + "/" + (line->isSelected() ? "ticked" : "unticked"));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string> { "G1003/unticked" }));
+    EXPECT_EQ(cart->selectedCount(), 0);
+    EXPECT_FALSE(cart->allCheckBox()->isSelected());
+    EXPECT_EQ(cart->carBar()->leftLabel()->text(), "合计:￥0.00");
+    harness.snapshot("journey-cart-back-after-paying");
+
+    // Nothing ticked is left to settle; ticking everything settles the cleaning set alone.
+    cart->rightBtnClickHandler();
+    EXPECT_EQ(toastText(), "请选择商品");
+    EXPECT_EQ(top<ShoppingCartViewController>(), cart);
+    cart->allCheckBtnClickHandler();
+    cart->rightBtnClickHandler();
+    settle();
+    auto again = top<ConfirmOrderViewController>();
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->cartArray().size(), 1u);
+    EXPECT_EQ(again->cartArray().front()->wsId(), "G1003");
+    EXPECT_DOUBLE_EQ(again->totalVal(), 19.90);
 }
 
 }
