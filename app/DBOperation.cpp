@@ -53,7 +53,8 @@ const NeededColumns kNeededColumns[] = {
 constexpr uintmax_t kSmallestDatabaseFile = 512;
 
 const std::vector<const char*> kServerLineColumns { "paymentType", "isPutGoods", "storeRemainCount", "moduleType" };
-const std::vector<const char*> kLocalLineColumns { "moduleType" };
+// A line added on a goods page keeps what settling it checks, as a line of the server's cart does.
+const std::vector<const char*> kLocalLineColumns { "moduleType", "paymentType", "isPutGoods", "storeRemainCount" };
 
 // Goods id, style and project are matched with IS, so a line whose value is absent (NULL) is found again
 // by the same absent value instead of being added a second time.
@@ -600,7 +601,8 @@ bool DBOperation::insertLocalLine(
     DBStatement insert(prepare("insert into " + quotedName(table)
         + " (type,wsid,wsname,count,originalprice,currentprice,picurl,supportservice,appointmentType,servicetime,"
           "intocarttime,sellerId, sellername, deliverytype, waresstyle, projectid,moduleType,specialOfferStatus,"
-          "specialOfferBuy,specialOfferPrice) values(0,?,?,1,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?)"));
+          "specialOfferBuy,specialOfferPrice,paymentType,isPutGoods,storeRemainCount) "
+          "values(0,?,?,1,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     insert.bind(wares.goodsId)
         .bind(wares.goodsName)
         .bind(wares.goodsActualPrice)
@@ -617,7 +619,10 @@ bool DBOperation::insertLocalLine(
         .bind(wares.moduleType)
         .bind(wares.specialOfferStatus)
         .bind(wares.specialOfferBuy)
-        .bind(wares.specialOfferPrice);
+        .bind(wares.specialOfferPrice)
+        .bind(wares.paymentType)
+        .bind(wares.isPutGoods)
+        .bind(wares.storeRemainCount);
     if (insert.run())
         return true;
     foundation::Log::warning("insert data failed!");

@@ -256,9 +256,15 @@ TEST_F(ShoppingCartJourney, TheCartComingBackFromAGoodsPageShowsWhatWasAddedTher
     EXPECT_EQ(localCart(), serverCart());
     harness.snapshot("journey-cart-back-from-goods");
 
-    // Ticking everything now counts the new line and the new quantity.
+    // Everything ticked settles, the new line with the rest: it is on the shelf and in stock, as its goods page said.
     cart->allCheckBtnClickHandler();
     EXPECT_EQ(cart->selectedCount(), 5);
+    EXPECT_EQ(cart->totalValCents(), 2980 + 1990 + 3 * 3990 + 990 + 1250);
+    cart->rightBtnClickHandler();
+    settle();
+    auto confirm = std::dynamic_pointer_cast<ConfirmOrderViewController>(cart->navigationController()->topViewController());
+    ASSERT_TRUE(confirm) << toastText();
+    EXPECT_EQ(confirm->cartArray().size(), 5u);
 }
 
 // A cart reply that fails (an empty reply, an error status, no reply at all) is said, and the page shows the lines
