@@ -1,6 +1,7 @@
 #include "account/PersonalCenterMyFavoriteViewController.h"
 
 #include "account/PersonalCenterMyFavoriteTableViewCell.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
@@ -72,6 +73,13 @@ std::shared_ptr<ui::Button> PersonalCenterMyFavoriteViewController::makeTab(
     });
     m_headerView->addSubview(tab);
     return tab;
+}
+
+void PersonalCenterMyFavoriteViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_favouriteChanges.take())
+        getFavDataFromServer();
 }
 
 void PersonalCenterMyFavoriteViewController::viewWillLayoutSubviews()

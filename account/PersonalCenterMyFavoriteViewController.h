@@ -2,6 +2,7 @@
 
 #include "account/Favorite.h"
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class View;
 // Every load is tagged with the kind it asked for, and only the answer to the latest load is shown, so a
 // slow answer for a tab left behind cannot replace the list of the tab on show. The rows keep the kind
 // they were loaded for, and a tap opens the detail page of that kind, even while the next tab's list is
-// still on its way.
+// still on its way. Back on screen after a star was turned on or off elsewhere, the list is loaded again.
 class PersonalCenterMyFavoriteViewController : public BaseViewController,
                                                public ui::TableViewDataSource,
                                                public ui::TableViewDelegate {
@@ -32,6 +33,7 @@ public:
     std::string className() const override { return "PersonalCenterMyFavoriteViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
     void clickCommodityBtn();
@@ -65,6 +67,7 @@ private:
     std::vector<std::shared_ptr<Favorite>> m_favDataArray;
     std::string m_favDataType;
     uint64_t m_loadGeneration { 0 };
+    ChangeWatch m_favouriteChanges { Changes::Kind::Favourites };
 
     std::shared_ptr<ui::View> m_headerView;
     std::shared_ptr<ui::Button> m_commodityBtn;

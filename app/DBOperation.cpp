@@ -224,8 +224,8 @@ bool DBOperation::openNowLocked()
         check = quickCheck();
     }
     if (check == Check::Whole && cutTo) {
-        foundation::Log::error("cart database damaged: the file was cut short, to " + std::to_string(*cutTo)
-            + " of the " + std::to_string(kSmallestDatabaseFile) + " bytes a database holds at least");
+        foundation::Log::error("cart database damaged: the file was cut short, to " + std::to_string(*cutTo) + " of the "
+            + std::to_string(kSmallestDatabaseFile) + " bytes a database holds at least");
         check = Check::Damaged;
     } else if (check == Check::Whole && (lostTables() || foreignTables())) {
         check = Check::Damaged;
@@ -331,8 +331,7 @@ DBOperation::Check DBOperation::quickCheck()
     }
     foundation::Log::error("cart database cannot be checked: " + reason);
     // Reading a WAL file makes its shared-memory file first; a storage that takes nothing more fails there.
-    if (!m_readOnly
-        && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN
+    if (!m_readOnly && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN
             || primary == SQLITE_READONLY))
         return Check::Unwritable;
     return Check::Unreadable;
@@ -353,8 +352,8 @@ bool DBOperation::lostTables()
     auto held = tableCount();
     if (held >= given)
         return false;
-    foundation::Log::error(
-        "cart database damaged: it holds " + std::to_string(held) + " of its " + std::to_string(given) + " tables");
+    foundation::Log::error("cart database damaged: it holds " + std::to_string(held) + " of its "
+        + std::to_string(given) + " tables");
     return true;
 }
 

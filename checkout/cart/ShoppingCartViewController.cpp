@@ -449,8 +449,8 @@ void ShoppingCartViewController::getRecommendGoodsDataFromServer()
         return;
     auto page = self();
     getArrayFromServer(
-        kGoodsModule, "getGoodsBySeller", std::string("GET"),
-        { { "sellerId", first.front()->sellerId().value_or("") } }, "result",
+        kGoodsModule, "getGoodsBySeller", std::string("GET"), { { "sellerId", first.front()->sellerId().value_or("") } },
+        "result",
         [page](RecordList records) {
             if (records.empty())
                 return;

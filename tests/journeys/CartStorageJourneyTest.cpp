@@ -36,8 +36,8 @@ protected:
     {
         foundation::Clock::setNow(*foundation::DateFormat::parse("2026-12-13 10:00:00", "yyyy-MM-dd HH:mm:ss"));
         services.module<operatorstub::CartService>().setCart("1001",
-            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} },
-                Line { "7", "G1002", "1L", 1, {} }, Line { "7", "G1002", "2L", 1, {} } });
+            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} }, Line { "7", "G1002", "1L", 1, {} },
+                Line { "7", "G1002", "2L", 1, {} } });
     }
 
     void TearDown() override

@@ -62,16 +62,11 @@ protected:
         WalletJourney::TearDown();
     }
 
-    template<class T>
-    std::shared_ptr<T> top() const
-    {
-        return std::dynamic_pointer_cast<T>(stack->topViewController());
-    }
+    template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
 
     void addFromDetail(const std::string& goodsId, const std::string& style)
     {
-        stack->pushViewController(
-            Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
+        stack->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
         settle();
         ASSERT_TRUE(top<WaresDetailViewController>());
         ASSERT_TRUE(harness.tapText(style));
@@ -99,8 +94,7 @@ protected:
     }
 
     // Taps a row of a seller section's footer.
-    void tapFooter(ConfirmOrderViewController& page, size_t section,
-        std::shared_ptr<ui::Button> (ConfirmOrderFooterView::*button)() const)
+    void tapFooter(ConfirmOrderViewController& page, size_t section, std::shared_ptr<ui::Button> (ConfirmOrderFooterView::*button)() const)
     {
         auto footer = page.footerForSection(section);
         ASSERT_TRUE(footer);
@@ -435,8 +429,7 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
     EXPECT_EQ(sent[0].param("goodsIds").value_or("").rfind("G1001:", 0), 0u);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(
-        alerts[0]->message(), "已先为您提交上次未完成的订单。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_EQ(alerts[0]->message(), "已先为您提交上次未完成的订单。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
     EXPECT_FALSE(top<PayMethodViewController>());
     EXPECT_EQ(localCart(), (std::vector<std::string> { "G1003/标准" }));
     EXPECT_EQ(serverCart(), (std::vector<std::string> { "G1003/标准" }));
@@ -523,8 +516,7 @@ TEST_F(ConfirmOrderJourney, TheKeptSubmissionsNoticeNamesGoodsWhoseNameIsInsideA
 
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->message(),
-        "已先为您提交上次未完成的订单。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_EQ(alerts[0]->message(), "已先为您提交上次未完成的订单。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
 }
 
 TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)

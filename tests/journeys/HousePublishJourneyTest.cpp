@@ -301,4 +301,41 @@ TEST_F(HousePublishJourney, AnEmptyFormIsRefusedAndSaysSo)
     EXPECT_EQ(toastText(), "提交失败");
     EXPECT_FALSE(houses().house("HR1")) << "nothing was kept";
 }
+// The list the resident comes back to from the form shows what was done there: the listing just published, then
+// the price just edited, without a pull to refresh.
+TEST_F(HousePublishJourney, TheListComingBackFromTheFormShowsWhatWasPublishedOrEditedThere)
+{
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    auto before = list->curListArray().size();
+    auto form = newListing(*list);
+    ASSERT_TRUE(form);
+    typeInto(*form, 0, 1, "1500");
+    typeInto(*form, 0, 0, "临街一居室");
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(top<List>(), list);
+    auto prices = [&] {
+        std::vector<std::string> shown;
+        for (auto& house : list->curListArray())
+            shown.push_back(house.title.value_or("") + "/" + house.price.value_or(""));
+        return shown;
+    };
+    ASSERT_EQ(list->curListArray().size(), before + 1);
+    auto shown = prices();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "临街一居室/1500"), shown.end());
+
+    auto row = static_cast<int>(std::find(shown.begin(), shown.end(), "临街一居室/1500") - shown.begin());
+    list->selectRow(row);
+    settle();
+    auto edit = top<Form>();
+    ASSERT_TRUE(edit);
+    typeInto(*edit, 0, 1, "0");
+    edit->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(top<List>(), list);
+    shown = prices();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "临街一居室/15000"), shown.end());
+    EXPECT_EQ(list->curListArray().size(), before + 1);
+}
 }

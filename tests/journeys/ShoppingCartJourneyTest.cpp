@@ -27,8 +27,8 @@ protected:
     void prepareServices() override
     {
         services.module<operatorstub::CartService>().setCart("1001",
-            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} },
-                Line { "7", "G1002", "1L", 1, {} }, Line { "7", "G1002", "2L", 1, {} } });
+            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} }, Line { "7", "G1002", "1L", 1, {} },
+                Line { "7", "G1002", "2L", 1, {} } });
     }
 
     // From the personal centre's cart row.
@@ -72,8 +72,8 @@ protected:
         }
         return -1;
     }
-    std::shared_ptr<ShoppingCartTableViewCell> row(
-        ShoppingCartViewController& cart, const std::string& goodsId, const std::string& style)
+    std::shared_ptr<ShoppingCartTableViewCell> row(ShoppingCartViewController& cart, const std::string& goodsId,
+        const std::string& style)
     {
         auto& sections = cart.cartGoodsArray();
         for (size_t s = 0; s < sections.size(); ++s) {
@@ -211,8 +211,7 @@ TEST_F(ShoppingCartJourney, TickChangeDeleteAndSettleAcrossTwoSellers)
     ASSERT_TRUE(harness.tap(cart->allCheckBox()));
     ASSERT_TRUE(harness.tap(cart->carBar()->rightBtn()));
     settle();
-    auto confirm
-        = std::dynamic_pointer_cast<ConfirmOrderViewController>(cart->navigationController()->topViewController());
+    auto confirm = std::dynamic_pointer_cast<ConfirmOrderViewController>(cart->navigationController()->topViewController());
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->cartArray().size(), 1u);
     EXPECT_DOUBLE_EQ(confirm->totalVal(), 19.90);
@@ -371,11 +370,9 @@ TEST_F(ShoppingCartJourney, CouponPickerPricesEachKindAndHandsTheChoiceBack)
     // Each kind priced against 120.00 and against 10.00.
     std::vector<std::pair<int64_t, int64_t>> priced;
     for (auto& coupon : picker->couponDataArray())
-        priced.emplace_back(
-            coupon->getDiscountMoneyWithPriceCents(12000), coupon->getDiscountMoneyWithPriceCents(1000));
-    EXPECT_EQ(priced,
-        (std::vector<std::pair<int64_t, int64_t>> {
-            { 2000, 0 }, { 1800, 0 }, { 3000, 0 }, { 0, 0 }, { 500, 500 }, { 800, 800 } }));
+        priced.emplace_back(coupon->getDiscountMoneyWithPriceCents(12000), coupon->getDiscountMoneyWithPriceCents(1000));
+    EXPECT_EQ(priced, (std::vector<std::pair<int64_t, int64_t>> {
+                          { 2000, 0 }, { 1800, 0 }, { 3000, 0 }, { 0, 0 }, { 500, 500 }, { 800, 800 } }));
 
     // Tapping rows: a cash coupon, then a welfare coupon is refused together with it; welfare coupons alone go.
     auto tapRow = [&](int index) {

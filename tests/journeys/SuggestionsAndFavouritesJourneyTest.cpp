@@ -1,6 +1,7 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
 #include "account/PersonalCenterSuggestViewController.h"
+#include "app/Screens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
@@ -155,4 +156,44 @@ TEST_F(SuggestionsAndFavouritesJourney, FavouritesOpenTheDetailPagesOfTheirKind)
     EXPECT_EQ(groupon->grouponId(), "T2001");
 }
 
+// The favourites the resident comes back to from a detail page show the star turned off or on there: a goods
+// unstarred leaves the list, starred again it is back.
+TEST_F(SuggestionsAndFavouritesJourney, FavouritesComingBackShowTheStarTurnedOnTheDetailPage)
+{
+    ASSERT_TRUE(launchToTheCentre());
+    ASSERT_TRUE(harness.tapText("我的收藏夹"));
+    settle();
+    auto favourites = std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(me->topViewController());
+    ASSERT_TRUE(favourites);
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (auto& each : favourites->favDataArray())
+            shown.push_back(each->goodsName().value_or(""));
+        return shown;
+    };
+    auto before = names();
+    ASSERT_NE(std::find(before.begin(), before.end(), "有机大米"), before.end());
+
+    for (auto [toast, listed] : { std::pair { "取消收藏成功", false }, std::pair { "收藏成功", true } }) {
+        // Its row opens the goods page; once unstarred, the goods page is opened from the mall.
+        if (listed)
+            me->pushViewController(
+                Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", std::string("G1001")), false);
+        else
+            ASSERT_TRUE(harness.tapText("有机大米"));
+        settle();
+        auto goods = std::dynamic_pointer_cast<WaresDetailViewController>(me->topViewController());
+        ASSERT_TRUE(goods);
+        goods->favoriteBtnClickHandler();
+        settle();
+        EXPECT_EQ(toastText(), toast);
+        me->popViewController(false);
+        settle();
+        ASSERT_EQ(me->topViewController(), favourites);
+        auto shown = names();
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), "有机大米") != shown.end(), listed) << toast;
+        if (!listed)
+            harness.snapshot("journey-favourites-unstarred");
+    }
+}
 }

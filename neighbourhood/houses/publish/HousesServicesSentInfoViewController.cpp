@@ -1,5 +1,6 @@
 #include "neighbourhood/houses/publish/HousesServicesSentInfoViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
@@ -84,6 +85,14 @@ void HousesServicesSentInfoViewController::viewDidLoad()
 
     selectKind(m_longRentBtn);
     getCurListDataFromServer();
+}
+
+void HousesServicesSentInfoViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    // Back from the form after a listing was published or edited: the list as it is now.
+    if (m_listingChanges.take() && m_sendInfoTableView)
+        refresh();
 }
 
 void HousesServicesSentInfoViewController::viewWillLayoutSubviews()
@@ -237,6 +246,9 @@ void HousesServicesSentInfoViewController::deleted(const std::string& recordId)
         return;
     m_curListArray.erase(found);
     m_sendInfoTableView->reloadData();
+    // Told to the other pages that show listings; this one shows the change already.
+    Changes::post(Changes::Kind::Listings);
+    m_listingChanges.take();
 }
 
 int HousesServicesSentInfoViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "neighbourhood/houses/HouseListModel.h"
 #include "platform/ui/TableView.h"
 
@@ -20,7 +21,8 @@ class RefreshControl;
 // sale "2"), ten a page. The right item starts a new listing; a row still waiting for review (state "0") opens
 // the form to edit it, any other the house detail; a swipe deletes the listing on the server, and its row goes
 // when the server confirms. Only the reply to the latest request is shown, so a reply of a kind left meanwhile
-// is dropped.
+// is dropped. Back on screen after a listing was published, edited or removed elsewhere, the list starts again at
+// its first page.
 class HousesServicesSentInfoViewController : public BaseViewController,
                                              public ui::TableViewDataSource,
                                              public ui::TableViewDelegate {
@@ -31,6 +33,7 @@ public:
     std::string className() const override { return "HousesServicesSentInfoViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
     void navBarRightItemClick() override;
 
@@ -73,6 +76,7 @@ private:
     uint64_t m_requestSerial { 0 };
     // Listings whose deletion is under way: a second swipe on one sends nothing more.
     std::set<std::string> m_deleting;
+    ChangeWatch m_listingChanges { Changes::Kind::Listings };
     std::shared_ptr<ui::View> m_kindBar;
     std::shared_ptr<ui::Button> m_longRentBtn, m_shortRentBtn, m_sellBtn;
     std::shared_ptr<ui::TableView> m_sendInfoTableView;
