@@ -111,25 +111,11 @@ void ShoppingCartViewController::viewDidLoad()
     m_tableFooter->addSubview(m_recommendGoodsBtn);
 
     // Shown in place of the list when a fill failed and the page has no line at all.
-    m_failureView = ui::make<ui::View>();
-    m_failureView->setBackgroundColor(ui::Color::clear());
-    m_failureLabel = ui::make<ui::Label>();
-    m_failureLabel->setFont(ui::Font::systemFont(14));
-    m_failureLabel->setTextColor(ui::Color::rgb255(87, 87, 87));
-    m_failureLabel->setTextAlignment(ui::TextAlignment::Center);
-    m_failureLabel->setNumberOfLines(0);
-    m_reloadButton = ui::Button::make(ui::Rect(0, 0, 120, 36));
-    m_reloadButton->setTitle("重新加载");
-    m_reloadButton->setTitleColor(ui::Color::rgb255(246, 131, 29));
-    m_reloadButton->titleLabel()->setFont(ui::Font::systemFont(14));
-    Common::setRoundBorder(*m_reloadButton, 0.5, 5, ui::Color::rgb255(246, 131, 29));
-    m_reloadButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    m_failureView = LoadFailureView::make();
+    m_failureView->onReload = [weak] {
         if (auto page = weak.lock())
             page->downLoadCartInfoFromServer();
-    });
-    m_failureView->addSubview(m_failureLabel);
-    m_failureView->addSubview(m_reloadButton);
-    m_failureView->setHidden(true);
+    };
 
     for (auto& part : std::vector<std::shared_ptr<ui::View>> {
              m_tableView, m_topLine, m_allCheckBoxView, m_bottomLine, m_cartBottomView, m_bottomLine2, m_failureView })
@@ -226,8 +212,6 @@ void ShoppingCartViewController::viewDidLayoutSubviews()
     if (m_carBar && m_carBar->superview() == m_cartBottomView)
         m_carBar->setFrame(m_cartBottomView->bounds());
     m_failureView->setFrame(ui::Rect(0, 0, width, checkTop));
-    m_failureLabel->setFrame(ui::Rect(20, 120, std::max(0.0, width - 40), 60));
-    m_reloadButton->setFrame(ui::Rect((width - 120) / 2, 196, 120, 36));
 }
 
 void ShoppingCartViewController::viewWillAppear(bool animated)
@@ -269,6 +253,17 @@ void ShoppingCartViewController::downLoadCartInfoFromServer()
         getRecommendGoodsDataFromServer();
         m_tableView->reloadData();
         return;
+    }
+    if (lineCount() == 0) {
+        // While the server's cart is on its way: the lines the phone holds, or no total at all.
+        auto& database = DBOperation::Instance();
+        takeCartLines(database.getAllWaresOrServiceDataInCartByType(0), database.getAllWaresOrServiceDataInCartByType(1));
+        bool shown = lineCount() > 0;
+        m_allCheckBoxView->setHidden(!shown);
+        m_cartBottomView->setHidden(!shown);
+        m_navRightItem->setHidden(!shown);
+        updateCarBarDispInfo();
+        m_tableView->reloadData();
     }
     auto page = self();
     getOrignStringFromServer(
@@ -433,14 +428,15 @@ void ShoppingCartViewController::getRecommendGoodsDataFromServer()
         m_navRightItem->setHidden(true);
         m_tableView->setTableFooterView(nullptr);
         // A cart that could not be read is not an empty one.
-        m_failureView->setHidden(!m_loadFailure);
-        if (m_loadFailure)
-            m_failureLabel->setText("购物车未能加载：" + *m_loadFailure);
-        else
+        if (m_loadFailure) {
+            m_failureView->showFailure("购物车未能加载", *m_loadFailure);
+        } else {
+            m_failureView->hideFailure();
             Common::showBottomToast("赶紧添加商品进购物车吧!");
+        }
         return;
     }
-    m_failureView->setHidden(true);
+    m_failureView->hideFailure();
     m_allCheckBoxView->setHidden(false);
     m_cartBottomView->setHidden(false);
     m_navRightItem->setHidden(false);

@@ -1,3 +1,4 @@
+#include "app/LoadFailureView.h"
 #include "app/Screens.h"
 #include "neighbourhood/houses/publish/HousesDescriptionViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
@@ -337,5 +338,22 @@ TEST_F(HousePublishJourney, TheListComingBackFromTheFormShowsWhatWasPublishedOrE
     shown = prices();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "临街一居室/15000"), shown.end());
     EXPECT_EQ(list->curListArray().size(), before + 1);
+}
+// The listings that could not be loaded, with no row to keep, are said to have failed in place of the list, and load
+// again on a tap once the operator answers.
+TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)
+{
+    const std::string path = "kvtapp/rest/houseInfo/releasedHouseList";
+    server.handle(path, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->curListArray().empty());
+    EXPECT_FALSE(list->failureView()->isHidden());
+    EXPECT_TRUE(harness.findByText("房源未能加载：无法连接到网络，请检查网络后重试"));
+
+    server.handle(path, [this](const operatorstub::RecordedRequest& request) { return houses().releasedHouseList(request); });
+    ASSERT_TRUE(harness.tap(list->failureView()->reloadButton()));
+    settle();
+    EXPECT_TRUE(list->failureView()->isHidden());
 }
 }

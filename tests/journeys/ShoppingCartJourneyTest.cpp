@@ -278,11 +278,18 @@ TEST_F(ShoppingCartJourney, AFailedCartReplyShowsTheLinesThePhoneHoldsAndSaysSo)
     ASSERT_EQ(held.size(), 4u);
     auto me = cart->navigationController();
     ASSERT_TRUE(me);
+    // While the server's cart is asked for, the page shows the lines the phone holds, and no total without them.
     auto reopen = [&] {
         me->popViewController(false);
         settle();
         AppToast::shareInstance()->removeFromSuperview();
         EXPECT_TRUE(harness.tapText("购物车"));
+        auto asking = std::dynamic_pointer_cast<ShoppingCartViewController>(me->topViewController());
+        EXPECT_TRUE(asking);
+        if (asking) {
+            EXPECT_EQ(pageLines(*asking), localCart()) << "while asking";
+            EXPECT_EQ(asking->cartBottomView()->isHidden(), localCart().empty()) << "while asking";
+        }
         settle();
         return std::dynamic_pointer_cast<ShoppingCartViewController>(me->topViewController());
     };

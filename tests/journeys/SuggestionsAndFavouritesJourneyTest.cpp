@@ -1,6 +1,7 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
 #include "account/PersonalCenterSuggestViewController.h"
+#include "app/LoadFailureView.h"
 #include "app/Screens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
@@ -9,11 +10,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextView.h"
+#include "server/FavouritesService.h"
 #include "server/SuggestionService.h"
 #include "tests/app/PhotoFixtures.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -195,5 +199,57 @@ TEST_F(SuggestionsAndFavouritesJourney, FavouritesComingBackShowTheStarTurnedOnT
         if (!listed)
             harness.snapshot("journey-favourites-unstarred");
     }
+}
+// A favourites list that could not be loaded, with no row to keep, says so in place of the list (an empty reply, an
+// error status, no reply at all), never an empty list; loading again once the operator answers shows the rows.
+TEST_F(SuggestionsAndFavouritesJourney, AFailedFavouritesLoadIsSaidInPlaceOfTheList)
+{
+    const std::string path = "kvtapp/rest/goodsModuleInfo/getFavoritesByType";
+    ASSERT_TRUE(launchToTheCentre());
+    auto port = server.port();
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        { "an empty reply",
+            [&] {
+                server.handle(path, [](const operatorstub::RecordedRequest&) {
+                    operatorstub::Reply reply;
+                    reply.body.clear();
+                    return reply;
+                });
+            } },
+        { "a 500",
+            [&] { server.handle(path, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; }); } },
+        { "no reply", [&] { server.stop(); } },
+    };
+    std::shared_ptr<PersonalCenterMyFavoriteViewController> favourites;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (favourites) {
+            me->popViewController(false);
+            settle();
+        }
+        c.fail();
+        ASSERT_TRUE(harness.tapText("我的收藏夹"));
+        settle();
+        favourites = std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(me->topViewController());
+        ASSERT_TRUE(favourites);
+        EXPECT_TRUE(favourites->favDataArray().empty());
+        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_FALSE(favourites->failureView()->isHidden());
+        EXPECT_TRUE(harness.findByText("收藏未能加载：无法连接到网络，请检查网络后重试"));
+    }
+    harness.snapshot("journey-favourites-not-loaded");
+
+    ASSERT_TRUE(server.start(port));
+    server.handle(path, [this](const operatorstub::RecordedRequest& request) {
+        return services.module<operatorstub::FavouritesService>().getFavoritesByType(request);
+    });
+    ASSERT_TRUE(harness.tap(favourites->failureView()->reloadButton()));
+    settle();
+    EXPECT_FALSE(favourites->favDataArray().empty());
+    EXPECT_TRUE(favourites->failureView()->isHidden());
 }
 }
