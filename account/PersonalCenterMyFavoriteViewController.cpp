@@ -1,7 +1,9 @@
 #include "account/PersonalCenterMyFavoriteViewController.h"
 
 #include "account/PersonalCenterMyFavoriteTableViewCell.h"
+#include "app/Changes.h"
 #include "app/Common.h"
+#include "app/LoadFailureView.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "platform/ui/Button.h"
@@ -16,6 +18,7 @@ constexpr double kTabBoxMargin = 10;
 constexpr double kTabBoxHeight = 36;
 const ui::Color kTabSelected = ui::Color::rgb255(246, 131, 29);
 const ui::Color kTabText = ui::Color::rgb255(80, 80, 80);
+constexpr const char* kNoNetwork = "无法连接到网络，请检查网络后重试";
 
 }
 
@@ -53,6 +56,13 @@ void PersonalCenterMyFavoriteViewController::viewDidLoad()
     // Below the overlay and the keyboard bar of the base screen.
     root->insertSubview(m_table, 0);
     root->insertSubview(m_headerView, 1);
+    m_failureView = LoadFailureView::make();
+    std::weak_ptr<PersonalCenterMyFavoriteViewController> weak = self();
+    m_failureView->onReload = [weak] {
+        if (auto page = weak.lock())
+            page->getFavDataFromServer();
+    };
+    root->insertSubview(m_failureView, 2);
 
     selectTab(m_commodityBtn, GoodsType);
 }
@@ -74,6 +84,13 @@ std::shared_ptr<ui::Button> PersonalCenterMyFavoriteViewController::makeTab(
     return tab;
 }
 
+void PersonalCenterMyFavoriteViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_favouriteChanges.take())
+        getFavDataFromServer();
+}
+
 void PersonalCenterMyFavoriteViewController::viewWillLayoutSubviews()
 {
     BaseViewController::viewWillLayoutSubviews();
@@ -88,6 +105,7 @@ void PersonalCenterMyFavoriteViewController::viewWillLayoutSubviews()
     m_grouponBtn->setFrame(ui::Rect(2 * tabWidth, 0, boxWidth - 2 * tabWidth, kTabBoxHeight));
     double top = kTabBoxMargin + kTabBoxHeight;
     m_table->setFrame(ui::Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)));
+    m_failureView->setFrame(m_table->frame());
 }
 
 void PersonalCenterMyFavoriteViewController::clickCommodityBtn() { selectTab(m_commodityBtn, GoodsType); }
@@ -122,11 +140,16 @@ void PersonalCenterMyFavoriteViewController::getFavDataFromServer()
             for (auto& record : records)
                 page->m_favDataArray.push_back(BaseModel::fromDictionary<Favorite>(record));
             page->m_favDataType = type;
+            page->m_failureView->hideFailure();
             page->m_table->reloadData();
         },
         [page, generation](const RequestError&) {
-            if (generation == page->m_loadGeneration)
-                Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            if (generation != page->m_loadGeneration)
+                return;
+            Common::showBottomToast(kNoNetwork);
+            // With no rows to keep, the failure is said in place of the list: it is not an empty one.
+            if (page->m_favDataArray.empty())
+                page->m_failureView->showFailure("收藏未能加载", kNoNetwork);
         });
 }
 

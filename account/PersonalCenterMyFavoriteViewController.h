@@ -2,6 +2,7 @@
 
 #include "account/Favorite.h"
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -14,13 +15,15 @@ class Button;
 class View;
 }
 
+class LoadFailureView;
+
 // "我的收藏夹": the resident's favourites of one kind at a time, chosen with three tabs: goods ("7"),
 // limit-buy goods ("3") and group-buys ("4"). A row opens the detail page of what it shows.
 //
 // Every load is tagged with the kind it asked for, and only the answer to the latest load is shown, so a
 // slow answer for a tab left behind cannot replace the list of the tab on show. The rows keep the kind
 // they were loaded for, and a tap opens the detail page of that kind, even while the next tab's list is
-// still on its way.
+// still on its way. Back on screen after a star was turned on or off elsewhere, the list is loaded again.
 class PersonalCenterMyFavoriteViewController : public BaseViewController,
                                                public ui::TableViewDataSource,
                                                public ui::TableViewDelegate {
@@ -32,6 +35,7 @@ public:
     std::string className() const override { return "PersonalCenterMyFavoriteViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
     void clickCommodityBtn();
@@ -50,6 +54,8 @@ public:
     std::shared_ptr<ui::Button> limiteBtn() const { return m_limiteBtn; }
     std::shared_ptr<ui::Button> grouponBtn() const { return m_grouponBtn; }
     std::shared_ptr<ui::TableView> table() const { return m_table; }
+    // Shown in place of the list when a load failed with no row to keep.
+    std::shared_ptr<LoadFailureView> failureView() const { return m_failureView; }
 
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
@@ -65,6 +71,8 @@ private:
     std::vector<std::shared_ptr<Favorite>> m_favDataArray;
     std::string m_favDataType;
     uint64_t m_loadGeneration { 0 };
+    std::shared_ptr<LoadFailureView> m_failureView;
+    ChangeWatch m_favouriteChanges { Changes::Kind::Favourites };
 
     std::shared_ptr<ui::View> m_headerView;
     std::shared_ptr<ui::Button> m_commodityBtn;

@@ -20,4 +20,8 @@ struct CartWares {
     std::optional<std::string> specialOfferBuy;
     std::optional<std::string> specialOfferPrice;
     std::optional<std::string> selectedStyle;
+    // What settling the line checks and offers: on the shelf ("1"), the stock, the ways it may be paid.
+    std::optional<std::string> isPutGoods;
+    std::optional<std::string> storeRemainCount;
+    std::optional<std::string> paymentType;
 };

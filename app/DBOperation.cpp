@@ -1,5 +1,6 @@
 #include "app/DBOperation.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/DBStatement.h"
 #include "app/DBTransaction.h"
@@ -52,7 +53,8 @@ const NeededColumns kNeededColumns[] = {
 constexpr uintmax_t kSmallestDatabaseFile = 512;
 
 const std::vector<const char*> kServerLineColumns { "paymentType", "isPutGoods", "storeRemainCount", "moduleType" };
-const std::vector<const char*> kLocalLineColumns { "moduleType" };
+// A line added on a goods page keeps what settling it checks, as a line of the server's cart does.
+const std::vector<const char*> kLocalLineColumns { "moduleType", "paymentType", "isPutGoods", "storeRemainCount" };
 
 // Goods id, style and project are matched with IS, so a line whose value is absent (NULL) is found again
 // by the same absent value instead of being added a second time.
@@ -73,6 +75,15 @@ std::string quotedName(const std::string& identifier)
 const char* const kWalJournals[] = { "-wal", "-shm" };
 
 std::optional<std::string> currentProject() { return foundation::UserDefaults::standard().string("projectId"); }
+
+// Every change of the cart's lines goes through here once its lock is released, so pages showing the lines hear of
+// it whichever page made it (and may read the cart again at once).
+bool cartChanged(bool changed)
+{
+    if (changed)
+        Changes::post(Changes::Kind::CartLines);
+    return changed;
+}
 
 bool sameName(const std::string& a, const std::string& b)
 {
@@ -589,7 +600,8 @@ bool DBOperation::insertLocalLine(
     DBStatement insert(prepare("insert into " + quotedName(table)
         + " (type,wsid,wsname,count,originalprice,currentprice,picurl,supportservice,appointmentType,servicetime,"
           "intocarttime,sellerId, sellername, deliverytype, waresstyle, projectid,moduleType,specialOfferStatus,"
-          "specialOfferBuy,specialOfferPrice) values(0,?,?,1,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?)"));
+          "specialOfferBuy,specialOfferPrice,paymentType,isPutGoods,storeRemainCount) "
+          "values(0,?,?,1,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     insert.bind(wares.goodsId)
         .bind(wares.goodsName)
         .bind(wares.goodsActualPrice)
@@ -606,7 +618,10 @@ bool DBOperation::insertLocalLine(
         .bind(wares.moduleType)
         .bind(wares.specialOfferStatus)
         .bind(wares.specialOfferBuy)
-        .bind(wares.specialOfferPrice);
+        .bind(wares.specialOfferPrice)
+        .bind(wares.paymentType)
+        .bind(wares.isPutGoods)
+        .bind(wares.storeRemainCount);
     if (insert.run())
         return true;
     foundation::Log::warning("insert data failed!");
@@ -700,29 +715,32 @@ std::string DBOperation::intoCartTime()
 
 bool DBOperation::insertWaresData(const CartWares& wares)
 {
-    std::lock_guard lock(m_mutex);
-    auto table = cartTable(Use::Change);
-    if (!table)
-        return false;
-    auto project = currentProject();
-    DBTransaction transaction([this](const char* sql) { return execute(sql); });
-    if (!transaction.begun())
-        return false;
-    bool done = false;
-    if (isTableExist(*table)) {
-        auto count = getWaresCountInCart(*table, wares.goodsId, wares.selectedStyle, project);
-        if (count) {
-            // A line left at no units is counted up from nothing rather than added a second time.
-            done = updateCount(*table, wares.goodsId, wares.selectedStyle, project, std::max<int64_t>(*count, 0) + 1);
-        } else {
+    return cartChanged([&] {
+        std::lock_guard lock(m_mutex);
+        auto table = cartTable(Use::Change);
+        if (!table)
+            return false;
+        auto project = currentProject();
+        DBTransaction transaction([this](const char* sql) { return execute(sql); });
+        if (!transaction.begun())
+            return false;
+        bool done = false;
+        if (isTableExist(*table)) {
+            auto count = getWaresCountInCart(*table, wares.goodsId, wares.selectedStyle, project);
+            if (count) {
+                // A line left at no units is counted up from nothing rather than added a second time.
+                done = updateCount(
+                    *table, wares.goodsId, wares.selectedStyle, project, std::max<int64_t>(*count, 0) + 1);
+            } else {
+                addMissingColumns(*table, kLocalLineColumns);
+                done = insertLocalLine(*table, wares, project);
+            }
+        } else if (createCartDataTable(*table)) {
             addMissingColumns(*table, kLocalLineColumns);
             done = insertLocalLine(*table, wares, project);
         }
-    } else if (createCartDataTable(*table)) {
-        addMissingColumns(*table, kLocalLineColumns);
-        done = insertLocalLine(*table, wares, project);
-    }
-    return done && transaction.commit();
+        return done && transaction.commit();
+    }());
 }
 
 bool DBOperation::addWaresToCart(const CartWares& wares)
@@ -736,7 +754,7 @@ bool DBOperation::addWaresToCart(const CartWares& wares)
 bool DBOperation::insertServiceData(const CartService& service)
 {
     if (auto added = addServiceLine(service))
-        return *added;
+        return cartChanged(*added);
     // Shown once the lock is released, so whatever the alert sets off may use the cart again.
     Common::showNoticeAlertView("提示", "该服务已经在购物车中");
     return false;
@@ -764,60 +782,66 @@ std::optional<bool> DBOperation::addServiceLine(const CartService& service)
 bool DBOperation::updateWaresData(
     const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle, int64_t count)
 {
-    std::lock_guard lock(m_mutex);
-    auto table = cartTable(Use::Change);
-    if (!table || !isTableExist(*table))
-        return false;
-    return updateCount(*table, goodsId, waresStyle, currentProject(), count);
+    return cartChanged([&] {
+        std::lock_guard lock(m_mutex);
+        auto table = cartTable(Use::Change);
+        if (!table || !isTableExist(*table))
+            return false;
+        return updateCount(*table, goodsId, waresStyle, currentProject(), count);
+    }());
 }
 
 bool DBOperation::syncWaresDataFromServer(const ShopCartModel& line)
 {
-    std::lock_guard lock(m_mutex);
-    auto table = cartTable(Use::Change);
-    if (!table)
-        return false;
-    DBTransaction transaction([this](const char* sql) { return execute(sql); });
-    if (!transaction.begun())
-        return false;
-    if (!isTableExist(*table) && !createCartDataTable(*table))
-        return false;
-    addMissingColumns(*table, kServerLineColumns);
-    return insertServerLine(*table, line) && transaction.commit();
+    return cartChanged([&] {
+        std::lock_guard lock(m_mutex);
+        auto table = cartTable(Use::Change);
+        if (!table)
+            return false;
+        DBTransaction transaction([this](const char* sql) { return execute(sql); });
+        if (!transaction.begun())
+            return false;
+        if (!isTableExist(*table) && !createCartDataTable(*table))
+            return false;
+        addMissingColumns(*table, kServerLineColumns);
+        return insertServerLine(*table, line) && transaction.commit();
+    }());
 }
 
 bool DBOperation::replaceCartDataFromServer(const ShopCartModel::List& lines)
 {
-    std::lock_guard lock(m_mutex);
-    auto table = cartTable(Use::Change);
-    if (!table)
-        return false;
-    DBTransaction transaction([this](const char* sql) { return execute(sql); });
-    if (!transaction.begun())
-        return false;
-    if (!isTableExist(*table)) {
-        if (lines.empty())
-            return true;
-        if (!createCartDataTable(*table))
+    return cartChanged([&] {
+        std::lock_guard lock(m_mutex);
+        auto table = cartTable(Use::Change);
+        if (!table)
             return false;
-    }
-    addMissingColumns(*table, kServerLineColumns);
+        DBTransaction transaction([this](const char* sql) { return execute(sql); });
+        if (!transaction.begun())
+            return false;
+        if (!isTableExist(*table)) {
+            if (lines.empty())
+                return true;
+            if (!createCartDataTable(*table))
+                return false;
+        }
+        addMissingColumns(*table, kServerLineColumns);
 
-    // The server's cart holds the lines of every project the user shops in; each project it answers for is
-    // replaced whole, so lines that were already here are not added a second time.
-    std::set<std::optional<std::string>> projects { currentProject() };
-    for (const auto& line : lines) {
-        if (line)
-            projects.insert(line->projectId());
-    }
-    auto removed = std::all_of(
-        projects.begin(), projects.end(), [&](const auto& project) { return deleteProjectLines(*table, project); });
-    auto inserted = removed && std::all_of(lines.begin(), lines.end(), [&](const auto& line) {
-        return !line || insertServerLine(*table, *line);
-    });
-    if (!inserted)
-        return false;
-    return transaction.commit();
+        // The server's cart holds the lines of every project the user shops in; each project it answers for is
+        // replaced whole, so lines that were already here are not added a second time.
+        std::set<std::optional<std::string>> projects { currentProject() };
+        for (const auto& line : lines) {
+            if (line)
+                projects.insert(line->projectId());
+        }
+        auto removed = std::all_of(
+            projects.begin(), projects.end(), [&](const auto& project) { return deleteProjectLines(*table, project); });
+        auto inserted = removed && std::all_of(lines.begin(), lines.end(), [&](const auto& line) {
+            return !line || insertServerLine(*table, *line);
+        });
+        if (!inserted)
+            return false;
+        return transaction.commit();
+    }());
 }
 
 ShopCartModel::List DBOperation::getAllWaresOrServiceDataInCartByType(int64_t type)
@@ -867,20 +891,24 @@ int64_t DBOperation::getTotalWaresAndServicesCountInCart()
 bool DBOperation::deleteWaresDataFromCart(
     const std::optional<std::string>& goodsId, const std::optional<std::string>& waresStyle)
 {
-    std::lock_guard lock(m_mutex);
-    auto table = cartTable(Use::Change);
-    if (!table)
-        return false;
-    DBStatement remove(prepare("delete from " + quotedName(*table) + kLineMatch));
-    remove.bind(goodsId).bind(waresStyle).bind(currentProject());
-    return remove.run();
+    return cartChanged([&] {
+        std::lock_guard lock(m_mutex);
+        auto table = cartTable(Use::Change);
+        if (!table)
+            return false;
+        DBStatement remove(prepare("delete from " + quotedName(*table) + kLineMatch));
+        remove.bind(goodsId).bind(waresStyle).bind(currentProject());
+        return remove.run();
+    }());
 }
 
 bool DBOperation::deleteCartAllData()
 {
-    std::lock_guard lock(m_mutex);
-    auto table = cartTable(Use::Change);
-    if (!table)
-        return false;
-    return deleteProjectLines(*table, currentProject());
+    return cartChanged([&] {
+        std::lock_guard lock(m_mutex);
+        auto table = cartTable(Use::Change);
+        if (!table)
+            return false;
+        return deleteProjectLines(*table, currentProject());
+    }());
 }

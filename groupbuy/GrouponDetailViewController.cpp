@@ -1,6 +1,7 @@
 #include "groupbuy/GrouponDetailViewController.h"
 
 #include "app/AppConfig.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
@@ -409,6 +410,7 @@ void GrouponDetailViewController::favoriteBtnClickHandler()
             }
             page->m_favType = type == "1" ? "1" : "0";
             Common::showBottomToast(type == "1" ? "收藏成功" : "取消收藏成功");
+            Changes::post(Changes::Kind::Favourites);
             page->refreshFavoriteBtn();
         },
         [](const RequestError&) { Common::showBottomToast(kNoConnection); });

@@ -136,5 +136,8 @@ CartWares WaresDetail::cartWares() const
     wares.specialOfferBuy = specialOfferBuy;
     wares.specialOfferPrice = specialOfferPrice;
     wares.selectedStyle = selectedStyle;
+    wares.isPutGoods = isPutGoods;
+    wares.storeRemainCount = storeRemainCount;
+    wares.paymentType = paymentType;
     return wares;
 }

@@ -11,6 +11,7 @@
 #include "checkout/cart/ShoppingCartServiceTableViewCell.h"
 #include "checkout/cart/ShoppingCartTableViewCell.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -109,8 +110,15 @@ void ShoppingCartViewController::viewDidLoad()
     m_tableFooter->addSubview(m_collectionView);
     m_tableFooter->addSubview(m_recommendGoodsBtn);
 
-    for (auto& part : std::vector<std::shared_ptr<ui::View>> { m_tableView, m_topLine, m_allCheckBoxView, m_bottomLine,
-             m_cartBottomView, m_bottomLine2 })
+    // Shown in place of the list when a fill failed and the page has no line at all.
+    m_failureView = LoadFailureView::make();
+    m_failureView->onReload = [weak] {
+        if (auto page = weak.lock())
+            page->downLoadCartInfoFromServer();
+    };
+
+    for (auto& part : std::vector<std::shared_ptr<ui::View>> {
+             m_tableView, m_topLine, m_allCheckBoxView, m_bottomLine, m_cartBottomView, m_bottomLine2, m_failureView })
         root->addSubview(part);
 
     initBasicDataInfo();
@@ -203,6 +211,7 @@ void ShoppingCartViewController::viewDidLayoutSubviews()
     m_bottomLine2->setFrame(ui::Rect(0, bounds.height() - 0.5, width, 0.5));
     if (m_carBar && m_carBar->superview() == m_cartBottomView)
         m_carBar->setFrame(m_cartBottomView->bounds());
+    m_failureView->setFrame(ui::Rect(0, 0, width, checkTop));
 }
 
 void ShoppingCartViewController::viewWillAppear(bool animated)
@@ -232,20 +241,35 @@ void ShoppingCartViewController::viewWillDisappear(bool animated)
 
 void ShoppingCartViewController::downLoadCartInfoFromServer()
 {
-    if (!m_cartWaresArray.empty()) {
+    // Back on screen after the local cart changed elsewhere: its lines as they are now.
+    if (m_cartChanges.take() && !m_cartWaresArray.empty()) {
+        auto& database = DBOperation::Instance();
+        takeCartLines(
+            database.getAllWaresOrServiceDataInCartByType(0), database.getAllWaresOrServiceDataInCartByType(1));
+        updateCarBarDispInfo();
+    }
+    if (!m_cartWaresArray.empty() && !m_cartUnconfirmed) {
         updateCarBarDispInfo();
         getRecommendGoodsDataFromServer();
         m_tableView->reloadData();
         return;
     }
+    if (lineCount() == 0) {
+        // While the server's cart is on its way: the lines the phone holds, or no total at all.
+        auto& database = DBOperation::Instance();
+        takeCartLines(database.getAllWaresOrServiceDataInCartByType(0), database.getAllWaresOrServiceDataInCartByType(1));
+        bool shown = lineCount() > 0;
+        m_allCheckBoxView->setHidden(!shown);
+        m_cartBottomView->setHidden(!shown);
+        m_navRightItem->setHidden(!shown);
+        updateCarBarDispInfo();
+        m_tableView->reloadData();
+    }
     auto page = self();
     getOrignStringFromServer(
         kGoodsModule, "getShoppingsDetail", std::string("GET"), { { "userId", LoginConfig::Instance().userID() } },
         [page](std::optional<std::string> reply) { page->takeServerCart(reply); },
-        [](const RequestError&) {
-            Common::showBottomToast(NoNetworkMessage);
-            foundation::Log::warning("更新购物车失败");
-        });
+        [page](const RequestError&) { page->cartNotRenewed(NoNetworkMessage); });
 }
 
 void ShoppingCartViewController::takeServerCart(const std::optional<std::string>& reply)
@@ -253,18 +277,46 @@ void ShoppingCartViewController::takeServerCart(const std::optional<std::string>
     auto lines = CheckoutReplies::cartLines(reply);
     // A reply that is not a cart leaves the local lines as they are.
     if (!lines) {
-        Common::showBottomToast("购物车数据有误，请稍后重试");
-        foundation::Log::warning("更新购物车失败");
+        cartNotRenewed("购物车数据有误，请稍后重试");
         return;
     }
     auto& database = DBOperation::Instance();
     if (!database.replaceCartDataFromServer(*lines)) {
-        // The local lines stay as they were and are still shown; the resident hears why they were not renewed.
+        // The resident hears why the local lines were not renewed.
         auto problem = database.storageProblem();
-        Common::showBottomToast(problem ? *problem + "，购物车未能从服务器更新" : "购物车数据有误，请稍后重试");
-        foundation::Log::warning("更新购物车失败");
+        cartNotRenewed(problem ? *problem + "，购物车未能从服务器更新" : "购物车数据有误，请稍后重试", *lines);
+        return;
     }
-    updateCartWaresAndServiceArray();
+    m_cartUnconfirmed = false;
+    m_loadFailure.reset();
+    takeCartLines(database.getAllWaresOrServiceDataInCartByType(0), database.getAllWaresOrServiceDataInCartByType(1));
+    showCartLines();
+}
+
+void ShoppingCartViewController::cartNotRenewed(const std::string& message, const ShopCartModel::List& read)
+{
+    Common::showBottomToast(message);
+    foundation::Log::warning("更新购物车失败");
+    m_cartUnconfirmed = true;
+    auto& database = DBOperation::Instance();
+    auto wares = database.getAllWaresOrServiceDataInCartByType(0);
+    auto services = database.getAllWaresOrServiceDataInCartByType(1);
+    if (wares.empty() && services.empty()) {
+        // The local table keeps nothing: the server's lines of this project, as the table would list them (the
+        // last kept first).
+        auto project = foundation::UserDefaults::standard().string("projectId");
+        for (auto at = read.rbegin(); at != read.rend(); ++at) {
+            if (*at && (*at)->projectId() == project)
+                wares.push_back(*at);
+        }
+    }
+    takeCartLines(wares, services);
+    m_loadFailure = lineCount() == 0 ? std::optional<std::string>(message) : std::nullopt;
+    showCartLines();
+}
+
+void ShoppingCartViewController::showCartLines()
+{
     updateCarBarDispInfo();
     getRecommendGoodsDataFromServer();
     m_tableView->reloadData();
@@ -297,6 +349,58 @@ void ShoppingCartViewController::updateCartWaresAndServiceArray()
     }
 }
 
+namespace {
+
+bool sameLine(const ShopCartModel& a, const ShopCartModel& b)
+{
+    return a.type() == b.type() && a.wsId() == b.wsId() && a.waresStyle() == b.waresStyle();
+}
+
+// The fresh lines, those not shown before first (in their own order), then those shown before in the order shown,
+// each keeping its tick.
+ShopCartModel::List keepingShownOrder(const ShopCartModel::List& shown, const ShopCartModel::List& fresh)
+{
+    std::vector<bool> stayed(fresh.size(), false);
+    ShopCartModel::List kept;
+    for (auto& old : shown) {
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            if (stayed[i] || !fresh[i] || !sameLine(*old, *fresh[i]))
+                continue;
+            stayed[i] = true;
+            fresh[i]->setIsSelected(old->isSelected());
+            kept.push_back(fresh[i]);
+            break;
+        }
+    }
+    ShopCartModel::List lines;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (!stayed[i] && fresh[i])
+            lines.push_back(fresh[i]);
+    }
+    lines.insert(lines.end(), kept.begin(), kept.end());
+    return lines;
+}
+
+}
+
+void ShoppingCartViewController::takeCartLines(const ShopCartModel::List& wares, const ShopCartModel::List& services)
+{
+    m_cartWaresArray = keepingShownOrder(m_cartWaresArray, wares);
+    m_cartServiceArray = keepingShownOrder(m_cartServiceArray, services);
+    m_cartGoodsArray = sectionsBySeller(m_cartWaresArray);
+    if (!m_cartServiceArray.empty())
+        m_cartGoodsArray.push_back(m_cartServiceArray);
+    m_selectedCountInSection.clear();
+    m_selectedCount = 0;
+    for (auto& section : m_cartGoodsArray) {
+        auto ticked = std::count_if(section.begin(), section.end(), [](auto& line) { return line->isSelected(); });
+        m_selectedCountInSection.push_back(std::to_string(ticked));
+        m_selectedCount += ticked;
+    }
+    m_allCheckBox->setSelected(lineCount() > 0 && m_selectedCount == lineCount());
+    ShopCartModel::resetSpecialOfferUseRight(m_cartWaresArray);
+}
+
 void ShoppingCartViewController::updateCarBarDispInfo()
 {
     if (!m_carBar)
@@ -322,10 +426,17 @@ void ShoppingCartViewController::getRecommendGoodsDataFromServer()
         m_allCheckBoxView->setHidden(true);
         m_cartBottomView->setHidden(true);
         m_navRightItem->setHidden(true);
-        Common::showBottomToast("赶紧添加商品进购物车吧!");
         m_tableView->setTableFooterView(nullptr);
+        // A cart that could not be read is not an empty one.
+        if (m_loadFailure) {
+            m_failureView->showFailure("购物车未能加载", *m_loadFailure);
+        } else {
+            m_failureView->hideFailure();
+            Common::showBottomToast("赶紧添加商品进购物车吧!");
+        }
         return;
     }
+    m_failureView->hideFailure();
     m_allCheckBoxView->setHidden(false);
     m_cartBottomView->setHidden(false);
     m_navRightItem->setHidden(false);

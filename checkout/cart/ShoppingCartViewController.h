@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
+#include "app/LoadFailureView.h"
 #include "app/ShopCartModel.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/IndexPath.h"
@@ -8,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +26,18 @@ class Label;
 // The shopping cart ("购物车"). Opened with from-type 1 it is a pushed page (back arrow, no tab bar); with any
 // other value a tab page with the tab bar shown.
 //
-// Its lines live in the local cart table, which it fills from the server's cart while its own list is empty,
-// and are shown in one section per seller (in the order of each seller's newest line), then one section of
-// all service lines. The resident ticks lines, sections or everything, changes quantities (each change is
+// Its lines live in the local cart table, which it fills from the server's cart while its own list is empty (or
+// the last fill failed), and are shown in one section per seller (in the order of each seller's newest line), then one
+// section of all service lines. The resident ticks lines, sections or everything, changes quantities (each change is
 // written locally and sent to the server; a refused or failed change puts the row back to the line's count),
 // deletes the ticked lines, and settles: the ticked goods must be on the shelf and in stock, then the
 // confirm-order page gets the sections. Below the lines a strip recommends goods of the first seller.
+//
+// What it shows is the cart as it is now: coming back on screen after the local cart changed elsewhere (lines
+// ordered, added on a goods page, renewed from the server) it takes the lines, quantities and total from the
+// local table, keeping the ticks and the order of the lines that stayed. A fill that fails shows the lines it has
+// (the local ones, or the server's it read when the local table cannot keep them) and says why; with no line at
+// all it shows the failure and a way to load again, never an empty cart.
 class ShoppingCartViewController : public BaseViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate,
@@ -87,6 +96,13 @@ public:
     // Filling and drawing.
     void downLoadCartInfoFromServer();
     void updateCartWaresAndServiceArray();
+    // The lines given (goods, then service lines, newest first) in place of those shown: lines shown before keep
+    // their ticks and their order, lines not shown before come first, lines gone leave; sections, counts and the
+    // all-check box follow.
+    void takeCartLines(const ShopCartModel::List& wares, const ShopCartModel::List& services);
+    // Why the last fill failed, while the page has no line to show; nothing otherwise.
+    const std::optional<std::string>& loadFailure() const { return m_loadFailure; }
+    std::shared_ptr<LoadFailureView> failureView() const { return m_failureView; }
     void updateCarBarDispInfo();
     void getRecommendGoodsDataFromServer();
 
@@ -134,6 +150,10 @@ private:
     void initCartBottomView();
     void initCartView();
     void takeServerCart(const std::optional<std::string>& reply);
+    // The server's cart did not renew the local one: the lines there are shown (the server's lines read, when the
+    // local table has none) and the message said; the next appearance asks again.
+    void cartNotRenewed(const std::string& message, const ShopCartModel::List& read = {});
+    void showCartLines();
     void settle();
     void reloadSection(int section);
     void redrawRow(const ui::IndexPath& indexPath);
@@ -152,6 +172,10 @@ private:
     bool m_isEditting { false };
     double m_keyboardInset { 0 };
     std::vector<std::shared_ptr<RecommendGoods>> m_recommendGoodsArray;
+    ChangeWatch m_cartChanges { Changes::Kind::CartLines };
+    // The lines shown are not the server's cart as last read: the fill failed, or its lines could not be kept.
+    bool m_cartUnconfirmed { false };
+    std::optional<std::string> m_loadFailure;
 
     std::shared_ptr<CartBottomBar> m_carBar;
     std::shared_ptr<ui::TableView> m_tableView;
@@ -167,4 +191,5 @@ private:
     std::shared_ptr<ui::View> m_bottomLine2;
     std::shared_ptr<ui::View> m_navRightItem;
     std::shared_ptr<ui::Button> m_rightBarTitle;
+    std::shared_ptr<LoadFailureView> m_failureView;
 };

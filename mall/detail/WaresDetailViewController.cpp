@@ -1,6 +1,7 @@
 #include "mall/detail/WaresDetailViewController.h"
 
 #include "app/AppConfig.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
@@ -193,6 +194,7 @@ void WaresDetailViewController::uploadGoodsFavoriteStatusToServer(const std::str
                 return;
             }
             Common::showBottomToast(adding ? "收藏成功" : "取消收藏成功");
+            Changes::post(Changes::Kind::Favourites);
             page->m_goodsFav = adding ? "1" : "0";
             page->displayFavIcon();
         },

@@ -1,6 +1,7 @@
 #include "neighbourhood/flea/FleaMarketPublishViewController.h"
 
 #include "account/profile/PersonalCenterAreaSelectViewController.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
@@ -520,6 +521,7 @@ void FleaMarketPublishViewController::toCommitDetail()
                 Common::showBottomToast("提交失败");
                 return;
             }
+            Changes::post(Changes::Kind::Listings);
             auto alert = std::make_shared<ui::AlertView>("提交成功",
                 "提交成功，待管理员审核通过后方可在跳蚤市场显示，您也可以在我的跳蚤市场查看个人提交的物品详情。",
                 std::weak_ptr<ui::AlertViewDelegate> {}, "确定", std::vector<std::string> {});

@@ -1,6 +1,7 @@
 #include "neighbourhood/flea/MyFleaMarketViewController.h"
 
 #include "app/AppConfig.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "neighbourhood/flea/FleaMarketListTableViewCell.h"
@@ -56,6 +57,14 @@ void MyFleaMarketViewController::viewDidLoad()
     view()->insertSubview(m_tableView, 0);
 
     getWaresDataFromServer();
+}
+
+void MyFleaMarketViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    // Back on screen after an item was published or removed elsewhere: the list as it is now.
+    if (m_listingChanges.take() && m_tableView)
+        getWaresDataFromServer();
 }
 
 void MyFleaMarketViewController::viewWillLayoutSubviews()
@@ -144,6 +153,9 @@ void MyFleaMarketViewController::deleted(const std::string& stId)
     auto index = static_cast<int>(found - rows.begin());
     m_loader.paging().removeAt(static_cast<size_t>(index));
     m_tableView->deleteRowsAtIndexPaths({ ui::IndexPath { 0, index } }, ui::TableViewRowAnimation::Top);
+    // Told to the other pages that show listings; this one shows the change already.
+    Changes::post(Changes::Kind::Listings);
+    m_listingChanges.take();
 }
 
 int MyFleaMarketViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "neighbourhood/flea/FleaMarketListLoader.h"
 #include "platform/ui/TableView.h"
 
@@ -17,7 +18,8 @@ class RefreshControl;
 // "我的跳蚤市场": the items the signed-in resident published in the chosen project, whatever their review
 // state, paged by pull-to-refresh and load-more. A row opens the item's detail; a swipe deletes the item on the
 // server, and the row goes only when the server confirms. Signed out, nothing is listed: the sign-in gate asks
-// the resident to sign in.
+// the resident to sign in. Back on screen after an item was published or removed elsewhere, the list is loaded
+// again.
 class MyFleaMarketViewController : public BaseViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
@@ -25,6 +27,7 @@ public:
     std::string className() const override { return "MyFleaMarketViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
     // Asks for page 1.
@@ -57,6 +60,7 @@ private:
     FleaMarketListLoader m_loader { "您还未发布过商品" };
     // Items whose deletion is under way: a second swipe on one sends nothing more.
     std::set<std::string> m_deleting;
+    ChangeWatch m_listingChanges { Changes::Kind::Listings };
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<ui::RefreshControl> m_refreshHeader;
     std::shared_ptr<ui::LoadMoreFooter> m_loadMoreFooter;

@@ -310,11 +310,13 @@ TEST_F(CartDatabaseTest, AnOldTableGainsTheLaterColumnsAndItsRowsReadThemAsAbsen
     }
     const std::string table = "shop_cart_list_13800138000";
 
+    // A goods page's line keeps what settling it checks, as the server's lines do: both add the same columns.
     ASSERT_TRUE(cart.insertWaresData(wares("A", "red")));
     RawDatabase raw;
     auto columns = raw.columns(table);
-    ASSERT_EQ(columns.size(), 21u);
-    EXPECT_EQ(columns.back(), "moduleType");
+    ASSERT_EQ(columns.size(), 24u);
+    EXPECT_EQ(std::vector<std::string>(columns.begin() + 20, columns.end()),
+        (std::vector<std::string> { "moduleType", "paymentType", "isPutGoods", "storeRemainCount" }));
 
     ASSERT_TRUE(cart.syncWaresDataFromServer(*serverLine("7", "B", "x", "2")));
     columns = raw.columns(table);

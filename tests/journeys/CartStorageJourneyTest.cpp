@@ -10,11 +10,14 @@
 #include "tests/app/RawDatabase.h"
 #include "tests/app/StorageFaults.h"
 #include "tests/journeys/SignedInJourney.h"
+#include "tests/support/SmallDisk.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <memory>
 
 namespace {
 
@@ -261,5 +264,46 @@ TEST_F(CartStorageJourney, OnceSpaceIsFreedTheNextChangeOfTheCartSaves)
     EXPECT_EQ(localCart(), (Lines { "G1001/5kg/1", "G1004/5斤/1" }));
     EXPECT_EQ(server.requestsTo(kCartSavePath).size(), saves + 1) << "the server's cart hears of the change";
     EXPECT_FALSE(DBOperation::Instance().isReadOnly());
+}
+// A full disk under a phone that keeps no cart line yet: the server's lines it read are shown, with the reason they
+// could not be kept, never the empty cart's prompt. The disk is full as the storage shim fails SQLite's writes, and
+// (where the test may mount) as a real small file system under the documents is filled up.
+TEST_F(CartStorageJourney, OnAFullDiskWithNoLineKeptTheServersLinesAreShownAndTheReasonGiven)
+{
+    enum class Disk { Shim, SmallTmpfs };
+    for (auto kind : { Disk::Shim, Disk::SmallTmpfs }) {
+        SCOPED_TRACE(kind == Disk::Shim ? "storage shim" : "small tmpfs");
+        app.reset();
+        DBOperation::Instance().close();
+        auto documents = DBOperation::databasePath().parent_path();
+        std::filesystem::remove_all(documents);
+        std::filesystem::create_directories(documents);
+        std::unique_ptr<StorageFaults> faults;
+        std::unique_ptr<testsupport::SmallDisk> disk;
+        if (kind == Disk::Shim) {
+            faults = std::make_unique<StorageFaults>(DBOperation::databasePath(), StorageFaults::Fault::DiskFull);
+        } else {
+            std::string why;
+            disk = testsupport::SmallDisk::mount(documents, 1 << 20, why);
+            if (!disk) {
+                std::cout << "[ SKIPPED  ] the small tmpfs: " << why << std::endl;
+                continue;
+            }
+            disk->fill();
+        }
+        launch();
+        settle();
+        auto cart = openCart();
+        ASSERT_TRUE(cart);
+        EXPECT_EQ(pageLines(*cart), serverLines());
+        EXPECT_EQ(toastText(), "手机存储空间已满，购物车未能从服务器更新");
+        EXPECT_FALSE(cart->cartBottomView()->isHidden());
+        EXPECT_FALSE(cart->loadFailure());
+        if (kind == Disk::Shim)
+            harness.snapshot("journey-cart-disk-full-nothing-kept");
+        app.reset();
+        settle();
+        DBOperation::Instance().close();
+    }
 }
 }

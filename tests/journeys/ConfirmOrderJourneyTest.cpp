@@ -1,3 +1,4 @@
+#include "app/CartBottomBar.h"
 #include "app/DBOperation.h"
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "server/CartService.h"
@@ -556,6 +558,72 @@ TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)
     auto pay = top<PayMethodViewController>();
     ASSERT_TRUE(pay);
     EXPECT_EQ(pay->amountCents(), 12960);
+}
+
+}
+
+namespace {
+
+// The cart page the resident comes back to after paying shows the cart as it is now: the ordered lines are gone
+// (nothing of them can be settled a second time), the line left out stays as it was, unticked, and the total is
+// that of the ticks left.
+TEST_F(ConfirmOrderJourney, TheCartComingBackAfterAPaidOrderShowsOnlyTheLinesLeft)
+{
+    addFromDetail("G1001", "5kg");
+    addFromDetail("G1002", "1L");
+    addFromDetail("G1003", "标准");
+    stack->pushViewController(Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"), false);
+    settle();
+    auto cart = top<ShoppingCartViewController>();
+    ASSERT_TRUE(cart);
+    ASSERT_EQ(cart->cartGoodsArray().size(), 2u);
+    // The fresh goods' seller is ticked by its header; the cleaning set is left out.
+    for (size_t s = 0; s < cart->cartGoodsArray().size(); ++s) {
+        if (cart->cartGoodsArray()[s].front()->sellerId() == "S01")
+            cart->sectionCheckBoxClicked(static_cast<int>(s));
+    }
+    ASSERT_EQ(cart->selectedCount(), 2);
+    cart->rightBtnClickHandler();
+    settle();
+    auto page = top<ConfirmOrderViewController>();
+    ASSERT_TRUE(page);
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    payWithAlipay();
+    ASSERT_TRUE(harness.tapText("我的订单"));
+    settle();
+    ASSERT_EQ(stack->topViewController()->className(), "PersonalCenterMyOrderViewController");
+    // Back from the orders, as the resident does, until the cart shows again.
+    for (int i = 0; i < 4 && !top<ShoppingCartViewController>(); ++i) {
+        auto shown = std::dynamic_pointer_cast<BaseViewController>(stack->topViewController());
+        ASSERT_TRUE(shown && shown->goBackByKey()) << stack->topViewController()->className();
+        settle();
+    }
+    ASSERT_EQ(top<ShoppingCartViewController>(), cart);
+
+    std::vector<std::string> shown;
+    for (auto& section : cart->cartGoodsArray()) {
+        for (auto& line : section)
+            shown.push_back(line->wsId().value_or("") + "/" + (line->isSelected() ? "ticked" : "unticked"));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string> { "G1003/unticked" }));
+    EXPECT_EQ(cart->selectedCount(), 0);
+    EXPECT_FALSE(cart->allCheckBox()->isSelected());
+    EXPECT_EQ(cart->carBar()->leftLabel()->text(), "合计:￥0.00");
+    harness.snapshot("journey-cart-back-after-paying");
+
+    // Nothing ticked is left to settle; ticking everything settles the cleaning set alone.
+    cart->rightBtnClickHandler();
+    EXPECT_EQ(toastText(), "请选择商品");
+    EXPECT_EQ(top<ShoppingCartViewController>(), cart);
+    cart->allCheckBtnClickHandler();
+    cart->rightBtnClickHandler();
+    settle();
+    auto again = top<ConfirmOrderViewController>();
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->cartArray().size(), 1u);
+    EXPECT_EQ(again->cartArray().front()->wsId(), "G1003");
+    EXPECT_DOUBLE_EQ(again->totalVal(), 19.90);
 }
 
 }

@@ -1,3 +1,4 @@
+#include "app/LoadFailureView.h"
 #include "app/Screens.h"
 #include "neighbourhood/houses/publish/HousesDescriptionViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
@@ -300,5 +301,59 @@ TEST_F(HousePublishJourney, AnEmptyFormIsRefusedAndSaysSo)
     EXPECT_EQ(top<Form>(), form) << "the form stays for the resident to complete";
     EXPECT_EQ(toastText(), "提交失败");
     EXPECT_FALSE(houses().house("HR1")) << "nothing was kept";
+}
+// The list the resident comes back to from the form shows what was done there: the listing just published, then
+// the price just edited, without a pull to refresh.
+TEST_F(HousePublishJourney, TheListComingBackFromTheFormShowsWhatWasPublishedOrEditedThere)
+{
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    auto before = list->curListArray().size();
+    auto form = newListing(*list);
+    ASSERT_TRUE(form);
+    typeInto(*form, 0, 1, "1500");
+    typeInto(*form, 0, 0, "临街一居室");
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(top<List>(), list);
+    auto prices = [&] {
+        std::vector<std::string> shown;
+        for (auto& house : list->curListArray())
+            shown.push_back(house.title.value_or("") + "/" + house.price.value_or(""));
+        return shown;
+    };
+    ASSERT_EQ(list->curListArray().size(), before + 1);
+    auto shown = prices();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "临街一居室/1500"), shown.end());
+
+    auto row = static_cast<int>(std::find(shown.begin(), shown.end(), "临街一居室/1500") - shown.begin());
+    list->selectRow(row);
+    settle();
+    auto edit = top<Form>();
+    ASSERT_TRUE(edit);
+    typeInto(*edit, 0, 1, "0");
+    edit->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(top<List>(), list);
+    shown = prices();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "临街一居室/15000"), shown.end());
+    EXPECT_EQ(list->curListArray().size(), before + 1);
+}
+// The listings that could not be loaded, with no row to keep, are said to have failed in place of the list, and load
+// again on a tap once the operator answers.
+TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)
+{
+    const std::string path = "kvtapp/rest/houseInfo/releasedHouseList";
+    server.handle(path, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->curListArray().empty());
+    EXPECT_FALSE(list->failureView()->isHidden());
+    EXPECT_TRUE(harness.findByText("房源未能加载：无法连接到网络，请检查网络后重试"));
+
+    server.handle(path, [this](const operatorstub::RecordedRequest& request) { return houses().releasedHouseList(request); });
+    ASSERT_TRUE(harness.tap(list->failureView()->reloadButton()));
+    settle();
+    EXPECT_TRUE(list->failureView()->isHidden());
 }
 }

@@ -1,13 +1,16 @@
 #include "app/CartBottomBar.h"
 #include "app/DBOperation.h"
+#include "app/Screens.h"
 #include "checkout/cart/CartCountButton.h"
 #include "checkout/cart/ShoppingCartHeaderView.h"
 #include "checkout/cart/ShoppingCartTableViewCell.h"
 #include "checkout/cart/ShoppingCartViewController.h"
 #include "checkout/coupons/CouponSelectViewController.h"
 #include "checkout/order/ConfirmOrderViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "server/CartService.h"
 #include "tests/journeys/SignedInJourney.h"
 
@@ -85,6 +88,49 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    static std::vector<std::string> pageLines(const ShoppingCartViewController& cart)
+    {
+        std::vector<std::string> lines;
+        for (auto& section : cart.cartGoodsArray()) {
+            for (auto& line : section)
+                lines.push_back(line->wsId().value_or("") + "/" + line->waresStyle().value_or("") + "/"
+                    + std::to_string(line->count()));
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    // The page's lines in the order shown: goods id, style, count, and a tick mark.
+    static std::vector<std::string> shownLines(const ShoppingCartViewController& cart)
+    {
+        std::vector<std::string> lines;
+        for (auto& section : cart.cartGoodsArray()) {
+            for (auto& line : section)
+                lines.push_back(line->wsId().value_or("") + "/" + line->waresStyle().value_or("") + "/"
+                    + std::to_string(line->count()) + (line->isSelected() ? "/ticked" : ""));
+        }
+        return lines;
+    }
+
+    // A goods page over the cart, its style chosen and one unit added; then back to the cart.
+    void addOnGoodsPage(
+        ShoppingCartViewController& cart, std::shared_ptr<ui::ViewController> goods, const std::string& style)
+    {
+        auto stack = cart.navigationController();
+        ASSERT_TRUE(stack);
+        if (goods)
+            stack->pushViewController(goods, false);
+        settle();
+        ASSERT_TRUE(std::dynamic_pointer_cast<WaresDetailViewController>(stack->topViewController()));
+        ASSERT_TRUE(harness.tapText(style));
+        ASSERT_TRUE(harness.tapText("加入购物车"));
+        settle();
+        EXPECT_EQ(toastText(), "已添加到购物车");
+        stack->popViewController(false);
+        settle();
+        ASSERT_EQ(stack->topViewController().get(), &cart);
     }
 };
 
@@ -169,6 +215,142 @@ TEST_F(ShoppingCartJourney, TickChangeDeleteAndSettleAcrossTwoSellers)
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->cartArray().size(), 1u);
     EXPECT_DOUBLE_EQ(confirm->totalVal(), 19.90);
+}
+
+// The cart page comes back from a goods page showing what was added there: one more unit of a line it shows, and a
+// new line, newest first; the lines it showed keep their order and ticks, and the total follows the ticks.
+TEST_F(ShoppingCartJourney, TheCartComingBackFromAGoodsPageShowsWhatWasAddedThere)
+{
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    cart->sectionCheckBoxClicked(sectionOf(*cart, "S02"));
+    auto before = shownLines(*cart);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(cart->totalValCents(), 1990);
+
+    // The rice row opens its goods page: one more unit there.
+    auto rice = row(*cart, "G1001", "5kg");
+    ASSERT_TRUE(rice);
+    int section = sectionOf(*cart, "S01");
+    auto& lines = cart->cartGoodsArray()[static_cast<size_t>(section)];
+    auto at = std::find_if(lines.begin(), lines.end(), [](auto& line) { return line->wsId() == "G1001"; });
+    cart->didSelectRowAtIndexPath(*cart->tableView(), { section, static_cast<int>(at - lines.begin()) });
+    ASSERT_NO_FATAL_FAILURE(addOnGoodsPage(*cart, nullptr, "5kg"));
+    auto expected = before;
+    std::replace(expected.begin(), expected.end(), std::string("G1001/5kg/2"), std::string("G1001/5kg/3"));
+    EXPECT_EQ(shownLines(*cart), expected);
+    rice = row(*cart, "G1001", "5kg");
+    ASSERT_TRUE(rice);
+    EXPECT_EQ(rice->countBtn()->countTextField()->text(), "3");
+
+    // Apples, from another goods page: a new line, newest, unticked.
+    ASSERT_NO_FATAL_FAILURE(addOnGoodsPage(
+        *cart, Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", std::string("G1004")), "5斤"));
+    expected.insert(expected.begin(), "G1004/5斤/1");
+    EXPECT_EQ(shownLines(*cart), expected);
+    EXPECT_EQ(cart->selectedCount(), 1);
+    EXPECT_FALSE(cart->allCheckBox()->isSelected());
+    EXPECT_EQ(cart->totalValCents(), 1990);
+    EXPECT_EQ(cart->carBar()->leftLabel()->text(), "合计:￥19.90");
+    EXPECT_EQ(localCart(), serverCart());
+    harness.snapshot("journey-cart-back-from-goods");
+
+    // Everything ticked settles, the new line with the rest: it is on the shelf and in stock, as its goods page said.
+    cart->allCheckBtnClickHandler();
+    EXPECT_EQ(cart->selectedCount(), 5);
+    EXPECT_EQ(cart->totalValCents(), 2980 + 1990 + 3 * 3990 + 990 + 1250);
+    cart->rightBtnClickHandler();
+    settle();
+    auto confirm = std::dynamic_pointer_cast<ConfirmOrderViewController>(cart->navigationController()->topViewController());
+    ASSERT_TRUE(confirm) << toastText();
+    EXPECT_EQ(confirm->cartArray().size(), 5u);
+}
+
+// A cart reply that fails (an empty reply, an error status, no reply at all) is said, and the page shows the lines
+// the phone holds, never an empty cart; with no line at all it says that the cart could not be loaded, offers to
+// load it again, and never that the cart is empty.
+TEST_F(ShoppingCartJourney, AFailedCartReplyShowsTheLinesThePhoneHoldsAndSaysSo)
+{
+    const std::string detailPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    auto held = localCart();
+    ASSERT_EQ(held.size(), 4u);
+    auto me = cart->navigationController();
+    ASSERT_TRUE(me);
+    // While the server's cart is asked for, the page shows the lines the phone holds, and no total without them.
+    auto reopen = [&] {
+        me->popViewController(false);
+        settle();
+        AppToast::shareInstance()->removeFromSuperview();
+        EXPECT_TRUE(harness.tapText("购物车"));
+        auto asking = std::dynamic_pointer_cast<ShoppingCartViewController>(me->topViewController());
+        EXPECT_TRUE(asking);
+        if (asking) {
+            EXPECT_EQ(pageLines(*asking), localCart()) << "while asking";
+            EXPECT_EQ(asking->cartBottomView()->isHidden(), localCart().empty()) << "while asking";
+        }
+        settle();
+        return std::dynamic_pointer_cast<ShoppingCartViewController>(me->topViewController());
+    };
+    auto port = server.port();
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        { "an empty reply",
+            [&] {
+                server.handle(detailPath, [](const operatorstub::RecordedRequest&) {
+                    operatorstub::Reply reply;
+                    reply.body.clear();
+                    return reply;
+                });
+            } },
+        { "a 500",
+            [&] {
+                server.handle(
+                    detailPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
+            } },
+        { "no reply", [&] { server.stop(); } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        cart = reopen();
+        ASSERT_TRUE(cart);
+        EXPECT_EQ(pageLines(*cart), held);
+        EXPECT_EQ(toastText(), ShoppingCartViewController::NoNetworkMessage);
+        EXPECT_FALSE(cart->loadFailure());
+        EXPECT_TRUE(cart->failureView()->isHidden());
+        EXPECT_FALSE(cart->cartBottomView()->isHidden());
+        EXPECT_FALSE(cart->allCheckBoxView()->isHidden());
+    }
+    harness.snapshot("journey-cart-reply-failed");
+
+    // Nothing on the phone either: the failure, and a way to load again; not the empty cart's prompt.
+    ASSERT_TRUE(DBOperation::Instance().deleteCartAllData());
+    cart = reopen();
+    ASSERT_TRUE(cart);
+    EXPECT_TRUE(cart->cartGoodsArray().empty());
+    EXPECT_EQ(toastText(), ShoppingCartViewController::NoNetworkMessage);
+    EXPECT_EQ(cart->loadFailure(), std::optional<std::string>(ShoppingCartViewController::NoNetworkMessage));
+    EXPECT_FALSE(cart->failureView()->isHidden());
+    EXPECT_TRUE(harness.findByText(std::string("购物车未能加载：") + ShoppingCartViewController::NoNetworkMessage));
+    EXPECT_TRUE(cart->cartBottomView()->isHidden()) << "no total of an unknown cart";
+    harness.snapshot("journey-cart-nothing-loaded");
+
+    // The operator answers again: loading again shows its lines.
+    ASSERT_TRUE(server.start(port));
+    server.handle(detailPath, [this](const operatorstub::RecordedRequest& request) {
+        return services.module<operatorstub::CartService>().getShoppingsDetail(request);
+    });
+    ASSERT_TRUE(harness.tapText("重新加载"));
+    settle();
+    EXPECT_EQ(pageLines(*cart), held);
+    EXPECT_FALSE(cart->loadFailure());
+    EXPECT_TRUE(cart->failureView()->isHidden());
+    EXPECT_FALSE(cart->cartBottomView()->isHidden());
 }
 
 // An order page that opens the coupon picker, as the order pages do.

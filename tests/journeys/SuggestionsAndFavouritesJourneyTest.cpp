@@ -1,6 +1,8 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
 #include "account/PersonalCenterSuggestViewController.h"
+#include "app/LoadFailureView.h"
+#include "app/Screens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
@@ -8,11 +10,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextView.h"
+#include "server/FavouritesService.h"
 #include "server/SuggestionService.h"
 #include "tests/app/PhotoFixtures.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -155,4 +160,96 @@ TEST_F(SuggestionsAndFavouritesJourney, FavouritesOpenTheDetailPagesOfTheirKind)
     EXPECT_EQ(groupon->grouponId(), "T2001");
 }
 
+// The favourites the resident comes back to from a detail page show the star turned off or on there: a goods
+// unstarred leaves the list, starred again it is back.
+TEST_F(SuggestionsAndFavouritesJourney, FavouritesComingBackShowTheStarTurnedOnTheDetailPage)
+{
+    ASSERT_TRUE(launchToTheCentre());
+    ASSERT_TRUE(harness.tapText("我的收藏夹"));
+    settle();
+    auto favourites = std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(me->topViewController());
+    ASSERT_TRUE(favourites);
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (auto& each : favourites->favDataArray())
+            shown.push_back(each->goodsName().value_or(""));
+        return shown;
+    };
+    auto before = names();
+    ASSERT_NE(std::find(before.begin(), before.end(), "有机大米"), before.end());
+
+    for (auto [toast, listed] : { std::pair { "取消收藏成功", false }, std::pair { "收藏成功", true } }) {
+        // Its row opens the goods page; once unstarred, the goods page is opened from the mall.
+        if (listed)
+            me->pushViewController(
+                Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", std::string("G1001")), false);
+        else
+            ASSERT_TRUE(harness.tapText("有机大米"));
+        settle();
+        auto goods = std::dynamic_pointer_cast<WaresDetailViewController>(me->topViewController());
+        ASSERT_TRUE(goods);
+        goods->favoriteBtnClickHandler();
+        settle();
+        EXPECT_EQ(toastText(), toast);
+        me->popViewController(false);
+        settle();
+        ASSERT_EQ(me->topViewController(), favourites);
+        auto shown = names();
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), "有机大米") != shown.end(), listed) << toast;
+        if (!listed)
+            harness.snapshot("journey-favourites-unstarred");
+    }
+}
+// A favourites list that could not be loaded, with no row to keep, says so in place of the list (an empty reply, an
+// error status, no reply at all), never an empty list; loading again once the operator answers shows the rows.
+TEST_F(SuggestionsAndFavouritesJourney, AFailedFavouritesLoadIsSaidInPlaceOfTheList)
+{
+    const std::string path = "kvtapp/rest/goodsModuleInfo/getFavoritesByType";
+    ASSERT_TRUE(launchToTheCentre());
+    auto port = server.port();
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        { "an empty reply",
+            [&] {
+                server.handle(path, [](const operatorstub::RecordedRequest&) {
+                    operatorstub::Reply reply;
+                    reply.body.clear();
+                    return reply;
+                });
+            } },
+        { "a 500",
+            [&] { server.handle(path, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; }); } },
+        { "no reply", [&] { server.stop(); } },
+    };
+    std::shared_ptr<PersonalCenterMyFavoriteViewController> favourites;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (favourites) {
+            me->popViewController(false);
+            settle();
+        }
+        c.fail();
+        ASSERT_TRUE(harness.tapText("我的收藏夹"));
+        settle();
+        favourites = std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(me->topViewController());
+        ASSERT_TRUE(favourites);
+        EXPECT_TRUE(favourites->favDataArray().empty());
+        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_FALSE(favourites->failureView()->isHidden());
+        EXPECT_TRUE(harness.findByText("收藏未能加载：无法连接到网络，请检查网络后重试"));
+    }
+    harness.snapshot("journey-favourites-not-loaded");
+
+    ASSERT_TRUE(server.start(port));
+    server.handle(path, [this](const operatorstub::RecordedRequest& request) {
+        return services.module<operatorstub::FavouritesService>().getFavoritesByType(request);
+    });
+    ASSERT_TRUE(harness.tap(favourites->failureView()->reloadButton()));
+    settle();
+    EXPECT_FALSE(favourites->favDataArray().empty());
+    EXPECT_TRUE(favourites->failureView()->isHidden());
+}
 }

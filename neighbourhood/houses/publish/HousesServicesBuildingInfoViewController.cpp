@@ -1,5 +1,6 @@
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
@@ -666,6 +667,7 @@ void HousesServicesBuildingInfoViewController::clickCommit()
                 Common::showBottomToast("提交失败");
                 return;
             }
+            Changes::post(Changes::Kind::Listings);
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },

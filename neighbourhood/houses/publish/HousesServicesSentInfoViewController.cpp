@@ -1,6 +1,8 @@
 #include "neighbourhood/houses/publish/HousesServicesSentInfoViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
+#include "app/LoadFailureView.h"
 #include "app/LoginConfig.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingsTableViewCell.h"
@@ -81,9 +83,23 @@ void HousesServicesSentInfoViewController::viewDidLoad()
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_sendInfoTableView, 0);
     view()->insertSubview(m_kindBar, 1);
+    m_failureView = LoadFailureView::make();
+    m_failureView->onReload = [weak] {
+        if (auto page = weak.lock())
+            page->refresh();
+    };
+    view()->insertSubview(m_failureView, 2);
 
     selectKind(m_longRentBtn);
     getCurListDataFromServer();
+}
+
+void HousesServicesSentInfoViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    // Back from the form after a listing was published or edited: the list as it is now.
+    if (m_listingChanges.take() && m_sendInfoTableView)
+        refresh();
 }
 
 void HousesServicesSentInfoViewController::viewWillLayoutSubviews()
@@ -97,6 +113,7 @@ void HousesServicesSentInfoViewController::viewWillLayoutSubviews()
     for (auto& button : { m_longRentBtn, m_shortRentBtn, m_sellBtn })
         button->setFrame(ui::Rect(bounds.width() / 3 * index++, 0, bounds.width() / 3, kKindBarHeight));
     m_sendInfoTableView->setFrame(ui::Rect(0, kKindBarHeight, bounds.width(), bounds.height() - kKindBarHeight));
+    m_failureView->setFrame(m_sendInfoTableView->frame());
 }
 
 void HousesServicesSentInfoViewController::navBarRightItemClick()
@@ -173,6 +190,7 @@ void HousesServicesSentInfoViewController::getCurListDataFromServer()
                 page->m_curListArray.clear();
             for (auto& record : records)
                 page->m_curListArray.emplace_back(record);
+            page->m_failureView->hideFailure();
             page->endRefreshing();
             page->m_sendInfoTableView->reloadData();
         },
@@ -185,6 +203,9 @@ void HousesServicesSentInfoViewController::getCurListDataFromServer()
             page->endRefreshing();
             page->m_sendInfoTableView->reloadData();
             Common::showBottomToast(kNoConnection);
+            // With no rows to keep, the failure is said in place of the list: it is not an empty one.
+            if (page->m_curListArray.empty())
+                page->m_failureView->showFailure("房源未能加载", kNoConnection);
         });
 }
 
@@ -237,6 +258,9 @@ void HousesServicesSentInfoViewController::deleted(const std::string& recordId)
         return;
     m_curListArray.erase(found);
     m_sendInfoTableView->reloadData();
+    // Told to the other pages that show listings; this one shows the change already.
+    Changes::post(Changes::Kind::Listings);
+    m_listingChanges.take();
 }
 
 int HousesServicesSentInfoViewController::numberOfRowsInSection(ui::TableView&, int)

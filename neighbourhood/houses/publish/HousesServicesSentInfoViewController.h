@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
+#include "app/LoadFailureView.h"
 #include "neighbourhood/houses/HouseListModel.h"
 #include "platform/ui/TableView.h"
 
@@ -20,7 +22,8 @@ class RefreshControl;
 // sale "2"), ten a page. The right item starts a new listing; a row still waiting for review (state "0") opens
 // the form to edit it, any other the house detail; a swipe deletes the listing on the server, and its row goes
 // when the server confirms. Only the reply to the latest request is shown, so a reply of a kind left meanwhile
-// is dropped.
+// is dropped. Back on screen after a listing was published, edited or removed elsewhere, the list starts again at
+// its first page.
 class HousesServicesSentInfoViewController : public BaseViewController,
                                              public ui::TableViewDataSource,
                                              public ui::TableViewDelegate {
@@ -31,6 +34,7 @@ public:
     std::string className() const override { return "HousesServicesSentInfoViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
     void navBarRightItemClick() override;
 
@@ -47,6 +51,8 @@ public:
     void selectRow(int row);
 
     const std::vector<HouseListModel>& curListArray() const { return m_curListArray; }
+    // Shown in place of the list when a load failed with no row to keep.
+    std::shared_ptr<LoadFailureView> failureView() const { return m_failureView; }
     int64_t pageNum() const { return m_pageNum; }
     const std::shared_ptr<ui::Button>& longRentBtn() const { return m_longRentBtn; }
     const std::shared_ptr<ui::Button>& shortRentBtn() const { return m_shortRentBtn; }
@@ -73,6 +79,8 @@ private:
     uint64_t m_requestSerial { 0 };
     // Listings whose deletion is under way: a second swipe on one sends nothing more.
     std::set<std::string> m_deleting;
+    ChangeWatch m_listingChanges { Changes::Kind::Listings };
+    std::shared_ptr<LoadFailureView> m_failureView;
     std::shared_ptr<ui::View> m_kindBar;
     std::shared_ptr<ui::Button> m_longRentBtn, m_shortRentBtn, m_sellBtn;
     std::shared_ptr<ui::TableView> m_sendInfoTableView;

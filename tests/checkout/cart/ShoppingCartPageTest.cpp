@@ -102,7 +102,7 @@ TEST_F(ShoppingCartPageTest, ARepliedCartThatIsNotACartLeavesTheLocalLines)
         std::string body;
         size_t linesAfter;
     };
-    // Not XML: nothing changes. An empty list: the server's cart is empty. A line without a goods id is left out.
+    // Not XML: nothing changes, and the local lines are shown. An empty list: the server's cart is empty. A line without a goods id is left out.
     std::vector<Case> cases {
         { "<html><body>busy</body>", 3 },
         { "", 3 },
@@ -124,8 +124,10 @@ TEST_F(ShoppingCartPageTest, ARepliedCartThatIsNotACartLeavesTheLocalLines)
             EXPECT_TRUE(page->cartBottomView()->isHidden());
         } else {
             EXPECT_EQ(localCart(), before);
-            EXPECT_TRUE(page->cartWaresArray().empty());
+            // The lines the phone holds are shown, with the failure said; never an empty cart.
+            EXPECT_EQ(page->cartWaresArray().size(), before.size());
             EXPECT_FALSE(lastToast().empty());
+            EXPECT_NE(lastToast(), "赶紧添加商品进购物车吧!");
         }
         navigation->popViewController(false);
         settle();
