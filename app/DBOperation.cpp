@@ -481,6 +481,16 @@ std::optional<std::string> DBOperation::storageProblem()
     return std::nullopt;
 }
 
+std::string DBOperation::keepFailureMessage()
+{
+    auto problem = storageProblem();
+    if (!problem)
+        return "手机存储出错，暂时无法提交，请稍后重试";
+    if (*problem == "手机存储空间已满")
+        return *problem + "，请清理后重试";
+    return *problem + "，暂时无法提交";
+}
+
 std::string DBOperation::addFailureMessage()
 {
     if (auto problem = storageProblem())
@@ -538,6 +548,19 @@ std::optional<std::string> DBOperation::cartTable(Use use)
     }
     m_failure = {};
     return tableName(login.userAccount());
+}
+
+bool DBOperation::openForChangeLocked()
+{
+    if (!openLocked())
+        return false;
+    if (m_readOnly && m_openTrouble == Trouble::Full) {
+        closeLocked();
+        if (!openNowLocked())
+            return false;
+    }
+    m_failure = {};
+    return true;
 }
 
 bool DBOperation::isTableExist(const std::string& table)

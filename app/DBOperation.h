@@ -144,6 +144,14 @@ public:
     // Drops a payment once the operator has acknowledged it.
     bool forgetPayment(const std::string& tradeNo);
 
+    // Whether the store can keep what must be kept before anything is sent (a submission, a payment): it writes a
+    // row among the kept payments and takes it away again, committed. Nothing when it can; otherwise the
+    // resident's words for why not (keepFailureMessage).
+    std::optional<std::string> keepingProblem();
+    // What to tell the resident when a submission or a payment could not be kept, so nothing was sent: the
+    // phone's storage is full ("手机存储空间已满，请清理后重试"), the file can only be read, or the store failed.
+    std::string keepFailureMessage();
+
 private:
     DBOperation() = default;
     ~DBOperation();
@@ -155,6 +163,9 @@ private:
     // Waits for a running background open, then opens on this thread when not open yet.
     bool openLocked();
     bool openNowLocked();
+    // Open, and for a change: a file opened for reading only because its storage was full is opened again first,
+    // so that it takes changes once more when its storage does.
+    bool openForChangeLocked();
     void closeLocked();
     // The connection to the file at the path, or null; read-only when the file cannot be written.
     sqlite3* connect(const std::filesystem::path& path);

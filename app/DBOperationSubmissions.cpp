@@ -42,7 +42,7 @@ std::vector<PendingSubOrder::Line> decodeLines(const std::string& text)
 bool DBOperation::keepPendingSubOrders(const std::vector<PendingSubOrder>& subOrders)
 {
     std::lock_guard lock(m_mutex);
-    if (!openLocked())
+    if (!openForChangeLocked())
         return false;
     DBTransaction transaction([this](const char* sql) { return execute(sql); });
     if (!transaction.begun())
@@ -141,7 +141,7 @@ bool DBOperation::paymentTableReadyLocked(bool create)
 bool DBOperation::keepPayment(const KeptPayment& payment)
 {
     std::lock_guard lock(m_mutex);
-    if (payment.tradeNo.empty() || !openLocked() || !paymentTableReadyLocked(true))
+    if (payment.tradeNo.empty() || !openForChangeLocked() || !paymentTableReadyLocked(true))
         return false;
     net::Fields orderNos;
     for (auto& orderNo : payment.orderNos)
@@ -217,4 +217,22 @@ bool DBOperation::forgetPayment(const std::string& tradeNo)
     DBStatement remove(prepare("DELETE FROM KeptPaymentTable WHERE tradeNo = ?"));
     remove.bind(tradeNo);
     return remove.run();
+}
+
+std::optional<std::string> DBOperation::keepingProblem()
+{
+    bool kept = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (openForChangeLocked()) {
+            DBTransaction transaction([this](const char* sql) { return execute(sql); });
+            kept = transaction.begun() && paymentTableReadyLocked(true)
+                && execute("INSERT OR REPLACE INTO KeptPaymentTable (tradeNo, account, orderNos, amountCents) "
+                           "VALUES ('', '', '', '0')")
+                && execute("DELETE FROM KeptPaymentTable WHERE tradeNo = ''") && transaction.commit();
+        }
+    }
+    if (kept)
+        return std::nullopt;
+    return keepFailureMessage();
 }

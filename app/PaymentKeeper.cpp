@@ -191,6 +191,60 @@ std::shared_ptr<ui::ViewController> landing(const KeptPayment& payment, const An
     return found->second(payment, answer);
 }
 
+void askPayable(RequestRoad& road, KeptPayment::Road orderRoad, const std::string& orderId, PayabilityAnswer answer,
+    RequestRoad::Failure failed)
+{
+    bool groupBuy = orderRoad == KeptPayment::Road::GroupBuy;
+    if (orderId.empty() || orderRoad == KeptPayment::Road::Bill || orderRoad == KeptPayment::Road::Prepay) {
+        answer(Payability::Payable);
+        return;
+    }
+    road.getArrayFromServer(
+        "rest/goodsModuleInfo", groupBuy ? "getOrderDetailForGroupBuy" : "getOrderDetail", std::string("GET"),
+        Parameters { { "orderId", orderId } }, groupBuy ? "groupBuyOrder" : "crmOrder",
+        [answer = std::move(answer)](RecordList records) {
+            if (records.empty()) {
+                answer(Payability::Unknown);
+                return;
+            }
+            auto value = [&records](const char* key) {
+                auto found = records.front().find(key);
+                return found == records.front().end() ? std::string() : found->second;
+            };
+            auto paid = value("ifPay");
+            if (!paid.empty() && paid != "0")
+                answer(Payability::Paid);
+            else if (value("state") == "已关闭")
+                answer(Payability::Closed);
+            else
+                answer(Payability::Payable);
+        },
+        std::move(failed));
+}
+
+std::string payabilityText(Payability payability)
+{
+    switch (payability) {
+    case Payability::Payable:
+        return {};
+    case Payability::Paid:
+        return "该订单已支付，无需再次付款";
+    case Payability::Closed:
+        return "该订单已关闭，不能再付款";
+    case Payability::Unknown:
+        return "未找到该订单，不能付款";
+    }
+    return {};
+}
+
+std::string keptText(const KeptPayment& payment)
+{
+    if (payment.refused)
+        return refusalText(payment);
+    return "您已付款￥" + ShopCartModel::priceText(payment.amountCents)
+        + "，钱包已扣款，正在等待平台确认，确认后将自动跳转，请勿重复支付。交易号：" + payment.tradeNo;
+}
+
 std::string refusalText(const KeptPayment& payment)
 {
     return "您已通过钱包付款￥" + ShopCartModel::priceText(payment.amountCents)

@@ -64,6 +64,21 @@ bool acknowledges(const KeptPayment& payment, const Answer& answer);
 void report(
     RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, RequestRoad::Failure failed);
 
+// What the operator says of an order before a wallet is handed its payment: still to be paid, paid already,
+// closed (cancelled, or closed by the operator), or not known to it (nothing to pay either).
+enum class Payability { Payable, Paid, Closed, Unknown };
+using PayabilityAnswer = std::function<void(Payability)>;
+// Asks the operator for the order of this id, by the operator's own detail of the road's orders ("getOrderDetail",
+// or "getOrderDetailForGroupBuy" for a group-buy): paid when its "ifPay" says so, closed when its state is
+// "已关闭", unknown when the reply holds no order. A road without such a detail (bills and prepayments, whose
+// serial is made on the page) is payable without asking. No answer goes to `failed`.
+void askPayable(RequestRoad& road, KeptPayment::Road orderRoad, const std::string& orderId, PayabilityAnswer answer,
+    RequestRoad::Failure failed);
+// What the resident reads on the pay page of an order that cannot be paid, or of a payment kept until the
+// operator acknowledges it (the money is taken, the confirmation is on its way, with the trade number).
+std::string payabilityText(Payability);
+std::string keptText(const KeptPayment& payment);
+
 // The page a road's resident lands on once a kept payment of it is acknowledged, set at start-up by the road's
 // subsystem (the group-buy's purchase success with the tickets); null for a road without one.
 using Landing = std::function<std::shared_ptr<ui::ViewController>(const KeptPayment&, const Answer&)>;

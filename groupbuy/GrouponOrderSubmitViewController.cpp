@@ -348,6 +348,13 @@ void GrouponOrderSubmitViewController::generateTickets()
         });
 }
 
+std::optional<PayMethodViewDelegate::PayableOrder> GrouponOrderSubmitViewController::payableOrder() const
+{
+    if (!m_ticket || text(m_ticket->orderId).empty())
+        return std::nullopt;
+    return PayableOrder { KeptPayment::Road::GroupBuy, text(m_ticket->orderId) };
+}
+
 void GrouponOrderSubmitViewController::paymentFailTodo()
 {
     m_submitting = false;

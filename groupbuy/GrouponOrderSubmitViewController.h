@@ -54,6 +54,7 @@ public:
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
     void paymentFailTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
 
     // What one coupon takes off count tickets at unitCents, by this page's rules: a cash coupon needs a
     // total above its threshold, a welfare coupon has none, a buy-N-get-M coupon of this deal gives M tickets

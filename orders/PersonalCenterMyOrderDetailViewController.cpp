@@ -563,6 +563,14 @@ void PersonalCenterMyOrderDetailViewController::paymentOkTodo()
         });
 }
 
+std::optional<PayMethodViewDelegate::PayableOrder> PersonalCenterMyOrderDetailViewController::payableOrder() const
+{
+    auto order = firstGroupon();
+    if (!order || !order->orderId)
+        return std::nullopt;
+    return PayableOrder { KeptPayment::Road::GroupBuy, *order->orderId };
+}
+
 void PersonalCenterMyOrderDetailViewController::navBarRightItemClick()
 {
     if (m_orderType == 2) {

@@ -56,6 +56,7 @@ public:
     // A group-buy order paid from this page gets its tickets, which the page then shows.
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
 
     const std::vector<OrderRecord>& orderDetail() const { return m_orderDetail; }
     std::shared_ptr<ui::TableView> table() const { return m_table; }

@@ -62,6 +62,7 @@ public:
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
     void paymentFailTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
 
     // Footer actions; the button's tag is the order's section.
     void toPay(ui::Button&) override;

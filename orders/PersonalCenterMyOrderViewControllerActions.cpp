@@ -80,6 +80,17 @@ void PersonalCenterMyOrderViewController::paymentOkTodo()
         [page](const KeptPayment&) { page->m_reportingPayment = false; }, failed);
 }
 
+std::optional<PayMethodViewDelegate::PayableOrder> PersonalCenterMyOrderViewController::payableOrder() const
+{
+    if (!m_payingOrder)
+        return std::nullopt;
+    auto facts = factsOf(*m_payingOrder);
+    if (!facts.hasOrderId)
+        return std::nullopt;
+    bool goods = std::holds_alternative<std::shared_ptr<CommodityOrderListModel>>(*m_payingOrder);
+    return PayableOrder { goods ? KeptPayment::Road::Goods : KeptPayment::Road::ServiceOrder, facts.orderId };
+}
+
 void PersonalCenterMyOrderViewController::paymentFailTodo()
 {
     if (!m_payingOrder)

@@ -173,6 +173,13 @@ Reply OrderDetailService::getOrderDetail(const RecordedRequest& request) const
         fields.erase("detailMaterials");
         fields["materials"] = detailLayout(detailLines(*order));
         body += element("crmOrder", fields);
+    } else if (auto orderId = request.param("orderId").value_or(""); !orderId.empty() && !m_orders.order(orderId)) {
+        auto web = m_orders.homeServices().order(orderId);
+        if (web && !RequestChecks::namesAnotherResident(request, web->memberId)) {
+            body += element("crmOrder",
+                { { "orderId", web->orderId }, { "orderNum", web->orderNo }, { "money", web->money },
+                    { "ifPay", web->paid ? "1" : "0" }, { "state", web->paid ? "已支付" : "待付款" } });
+        }
     }
     return xmlReply(body + "</root>\n");
 }

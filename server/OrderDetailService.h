@@ -24,7 +24,9 @@ struct Reply;
 // else "<orderId>-<line number>". "getOrderDetailForGroupBuy" (GET "orderId") answers a group-buy order as
 // one "groupBuyOrder" element with its fields as stored. An unknown order, one of the other kind, or one not
 // of the resident the request names ("userId", when it names one) gives no element. A goods order submitted
-// with coupons carries the kind of its (first) coupon as "cpType".
+// with coupons carries the kind of its (first) coupon as "cpType". A home-service web order (HomeServicesService)
+// is answered too, as a "crmOrder" of its "orderId", "orderNum", "money", "ifPay" and "state" (待付款 or 已支付),
+// so that the app can ask whether it is still to be paid.
 //
 // "saveEvaluations" (POST "goodsId", "userId", "userName", "content", "orderId", "picId") keeps a comment on
 // one line of a completed order of that resident and marks the line commented; once every line is, the

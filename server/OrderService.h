@@ -108,6 +108,8 @@ public:
     // The operator's books, shared by every road that takes money.
     Books& books() { return m_books; }
     const Books& books() const { return m_books; }
+    // The home-service web orders, which this module pays through "payOrder".
+    const HomeServicesService& homeServices() const { return m_homeServices; }
 
     Reply listPage(const RecordedRequest& request, bool service) const;
     Reply cancelOrder(const RecordedRequest& request);

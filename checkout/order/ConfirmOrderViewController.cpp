@@ -348,8 +348,12 @@ void ConfirmOrderViewController::submitOrderToServer()
     }
     // Kept before anything is sent, so that a reply lost on the way, or an app that ends before it comes, finds
     // the same numbers again.
-    if (!DBOperation::Instance().keepPendingSubOrders(kept))
-        foundation::Log::warning("order submission: cannot keep the sub-orders of " + mainOrderNo);
+    // What cannot be kept is not sent.
+    if (!DBOperation::Instance().keepPendingSubOrders(kept)) {
+        foundation::Log::warning("order submission: cannot keep the sub-orders of " + mainOrderNo + "; nothing sent");
+        Common::showBottomToast(DBOperation::Instance().keepFailureMessage());
+        return;
+    }
     sendSubOrders(std::move(outgoing), false);
 }
 

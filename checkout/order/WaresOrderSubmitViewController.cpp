@@ -617,9 +617,12 @@ void WaresOrderSubmitViewController::submitOrderToServer()
         { "mOrderNo", m_mOrderNo }, { "sOrderNo", sOrderNo }, { "couponsMoney", yuan(m_discountCents) },
         { "payClient", "2" }, { "rst", rst() } };
     auto subOrder = OrderSubmission::make(m_mOrderNo, sOrderNo, std::move(parameters), {});
-    // Kept before it is sent, so that a lost reply finds the same numbers again.
-    if (!DBOperation::Instance().keepPendingSubOrders({ subOrder }))
-        foundation::Log::warning("order submission: cannot keep the sub-order of " + m_mOrderNo);
+    // Kept before it is sent, so that a lost reply finds the same numbers again; what cannot be kept is not sent.
+    if (!DBOperation::Instance().keepPendingSubOrders({ subOrder })) {
+        foundation::Log::warning("order submission: cannot keep the sub-order of " + m_mOrderNo + "; nothing sent");
+        Common::showBottomToast(DBOperation::Instance().keepFailureMessage());
+        return;
+    }
     send(subOrder);
 }
 

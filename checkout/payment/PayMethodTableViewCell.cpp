@@ -22,12 +22,16 @@ void PayMethodTableViewCell::setPayMethodName(const std::string& name, const std
     m_payMethodIcon->setImage(ui::Image::named(iconName));
 }
 
-void PayMethodTableViewCell::setPaid(bool paid)
+void PayMethodTableViewCell::setPaid(bool paid) { setMark(paid ? "（已支付）" : ""); }
+
+void PayMethodTableViewCell::setMark(const std::string& mark)
 {
-    if (paid)
-        m_payMethodName->setText(m_payMethodName->text() + "（已支付）");
-    m_payMethodName->setTextColor(paid ? ui::Color::rgb255(153, 153, 153) : ui::Color::rgb255(51, 51, 51));
-    setAccessoryType(paid ? ui::TableViewCellAccessoryType::None : ui::TableViewCellAccessoryType::DisclosureIndicator);
+    bool marked = !mark.empty();
+    if (marked)
+        m_payMethodName->setText(m_payMethodName->text() + mark);
+    m_payMethodName->setTextColor(marked ? ui::Color::rgb255(153, 153, 153) : ui::Color::rgb255(51, 51, 51));
+    setAccessoryType(
+        marked ? ui::TableViewCellAccessoryType::None : ui::TableViewCellAccessoryType::DisclosureIndicator);
 }
 
 void PayMethodTableViewCell::layoutSubviews()

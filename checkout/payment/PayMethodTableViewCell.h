@@ -23,6 +23,8 @@ public:
     void setPayMethodName(const std::string& name, const std::string& iconName);
     // Call after setPayMethodName.
     void setPaid(bool paid);
+    // A row that pays nothing, with the mark it reads after its name ("（已支付）", "（已关闭）"); empty: a live row.
+    void setMark(const std::string& mark);
     std::shared_ptr<ui::Label> payMethodName() const { return m_payMethodName; }
     std::shared_ptr<ui::ImageView> payMethodIcon() const { return m_payMethodIcon; }
 

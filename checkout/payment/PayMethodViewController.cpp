@@ -2,11 +2,14 @@
 
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/DBOperation.h"
 #include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "checkout/payment/PayMethodTableViewCell.h"
 #include "checkout/payment/PaymentProductModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -31,6 +34,7 @@ void PayMethodViewController::viewDidLoad()
     double width = ui::Window::screenSize().width;
     auto root = view();
     auto header = ui::make<ui::View>(ui::Rect(0, 0, width, 90));
+    m_header = header;
     auto caption = ui::make<ui::Label>(ui::Rect(15, 15, width - 30, 20));
     caption->setText("支付金额");
     caption->setFont(ui::Font::systemFont(14));
@@ -41,6 +45,12 @@ void PayMethodViewController::viewDidLoad()
     m_amountLabel->setTextColor(ui::Color::rgb255(245, 86, 37));
     m_amountLabel->setText("￥" + yuanText(m_amountCents));
     header->addSubview(m_amountLabel);
+    m_stateLabel = ui::make<ui::Label>(ui::Rect(15, 84, width - 30, 0));
+    m_stateLabel->setFont(ui::Font::systemFont(14));
+    m_stateLabel->setTextColor(ui::Color::rgb255(245, 86, 37));
+    m_stateLabel->setNumberOfLines(0);
+    m_stateLabel->setHidden(true);
+    header->addSubview(m_stateLabel);
 
     m_tableView = ui::make<ui::TableView>(root->bounds());
     m_tableView->setScrollEnabled(false);
@@ -71,26 +81,103 @@ void PayMethodViewController::waitForWxPayResult()
         auto delegate = self->delegate();
         if (!delegate)
             return;
-        if (succeeded)
+        if (succeeded) {
             delegate->paymentOkTodo();
-        else
+            // Kept until the operator acknowledges it: said on the page, and told again while it stays on screen.
+            self->showKept();
+            self->scheduleRetell();
+        } else {
             delegate->paymentFailTodo();
+        }
     });
 }
 
 void PayMethodViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
-    tellKeptPayment(false);
+    m_retellWait = kFirstRetell;
+    if (tellKeptPayment(false))
+        scheduleRetell();
+}
+
+void PayMethodViewController::viewDidDisappear(bool animated)
+{
+    BaseViewController::viewDidDisappear(animated);
+    stopRetelling();
+}
+
+void PayMethodViewController::scheduleRetell()
+{
+    stopRetelling();
+    auto kept = PaymentKeeper::kept(m_orderId);
+    if (!kept || kept->refused)
+        return;
+    std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
+    m_retellTimer = foundation::RunLoop::main().scheduleTimer(m_retellWait, false, [weak](foundation::Timer&) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        page->m_retellTimer.reset();
+        page->m_retellWait = std::min(page->m_retellWait * 2, std::chrono::seconds(kLongestRetell));
+        // Told again only while a payment is kept; the acknowledgement forgets it and lands on the road's page.
+        if (page->tellKeptPayment(false))
+            page->scheduleRetell();
+    });
+}
+
+void PayMethodViewController::stopRetelling()
+{
+    if (m_retellTimer)
+        m_retellTimer->invalidate();
+    m_retellTimer.reset();
 }
 
 void PayMethodViewController::markPaid()
 {
-    if (m_paid)
-        return;
-    m_paid = true;
+    if (!m_paid) {
+        m_paid = true;
+        if (m_tableView)
+            m_tableView->reloadData();
+    }
+    showKept();
+}
+
+void PayMethodViewController::markUnpayable(const std::string& rowMark, const std::string& why)
+{
+    m_rowMark = rowMark;
+    setStateText(why);
     if (m_tableView)
         m_tableView->reloadData();
+}
+
+std::string PayMethodViewController::stateText() const
+{
+    return m_stateLabel && !m_stateLabel->isHidden() ? m_stateLabel->text() : std::string();
+}
+
+bool PayMethodViewController::showKept()
+{
+    auto kept = PaymentKeeper::kept(m_orderId);
+    if (kept)
+        setStateText(PaymentKeeper::keptText(*kept));
+    else if (m_paid)
+        setStateText(PaymentKeeper::payabilityText(PaymentKeeper::Payability::Paid));
+    return kept.has_value();
+}
+
+void PayMethodViewController::setStateText(const std::string& text)
+{
+    if (!m_stateLabel || !m_header || !m_tableView)
+        return;
+    double width = m_header->frame().size.width;
+    double height = 0;
+    m_stateLabel->setText(text);
+    if (!text.empty())
+        height = m_stateLabel->sizeThatFits(ui::Size(width - 30, 1000)).height;
+    m_stateLabel->setHidden(text.empty());
+    m_stateLabel->setFrame(ui::Rect(15, 84, width - 30, height));
+    m_header->setFrame(ui::Rect(0, 0, width, text.empty() ? 90 : 84 + height + 12));
+    m_tableView->setTableHeaderView(m_header);
 }
 
 bool PayMethodViewController::tellKeptPayment(bool tapped)
@@ -111,8 +198,24 @@ bool PayMethodViewController::tellKeptPayment(bool tapped)
         delegate->paymentOkTodo();
         return true;
     }
-    // No page of its road is there to hear it: the keeper tells the operator itself.
-    PaymentKeeper::report(*this, *kept, nullptr, nullptr,
+    // No page of its road is there to hear it: the keeper tells the operator itself, and the resident lands on
+    // the road's page once it is acknowledged.
+    std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
+    PaymentKeeper::report(
+        *this, *kept,
+        [weak](const KeptPayment& payment, const PaymentKeeper::Answer& answer) {
+            auto page = weak.lock();
+            if (!page)
+                return;
+            page->showKept();
+            auto* navigation = page->navigationController();
+            if (auto landing = PaymentKeeper::landing(payment, answer); landing && navigation)
+                navigation->pushViewController(landing, true);
+        },
+        [weak](const KeptPayment&) {
+            if (auto page = weak.lock())
+                page->showKept();
+        },
         [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
     return true;
 }
@@ -170,7 +273,7 @@ std::shared_ptr<ui::TableViewCell> PayMethodViewController::cellForRowAtIndexPat
         cell = std::make_shared<PayMethodTableViewCell>();
     auto& [title, image] = m_payMethodArray.at(static_cast<size_t>(indexPath.row));
     cell->setPayMethodName(title, image);
-    cell->setPaid(m_paid);
+    cell->setMark(m_paid ? "（已支付）" : m_rowMark);
     return cell;
 }
 
@@ -190,15 +293,73 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
         Common::showBottomToast(kOrderPaid);
         return;
     }
+    if (!m_rowMark.empty()) {
+        Common::showBottomToast(stateText());
+        return;
+    }
     if (!Common::checkNetworkStatus()) {
         Common::showBottomToast("无法连接到网络，请检查网络后重试");
         return;
     }
     if (m_payment != 0 && m_payment != 1)
         return;
+    if (m_checking)
+        return;
+    // A payment the store could not keep could not be told again were its acknowledgement lost: nothing is paid.
+    if (auto problem = DBOperation::Instance().keepingProblem()) {
+        foundation::Log::warning("pay page: the store cannot keep a payment; nothing handed to the wallet");
+        Common::showBottomToast(*problem);
+        return;
+    }
+    payAfterChecks(indexPath.row);
+}
+
+void PayMethodViewController::payAfterChecks(int row)
+{
+    auto delegate = this->delegate();
+    auto order = delegate ? delegate->payableOrder() : std::nullopt;
+    if (!order) {
+        pay(row);
+        return;
+    }
+    m_checking = true;
+    std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
+    PaymentKeeper::askPayable(
+        *this, order->road, order->orderId,
+        [weak, row](PaymentKeeper::Payability payability) {
+            auto page = weak.lock();
+            if (!page)
+                return;
+            page->m_checking = false;
+            auto why = PaymentKeeper::payabilityText(payability);
+            switch (payability) {
+            case PaymentKeeper::Payability::Payable:
+                page->pay(row);
+                return;
+            case PaymentKeeper::Payability::Paid:
+                page->markPaid();
+                break;
+            case PaymentKeeper::Payability::Closed:
+                page->markUnpayable("（已关闭）", why);
+                break;
+            case PaymentKeeper::Payability::Unknown:
+                page->markUnpayable("（不可支付）", why);
+                break;
+            }
+            Common::showBottomToast(why);
+        },
+        [weak](const RequestError&) {
+            if (auto page = weak.lock())
+                page->m_checking = false;
+            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+        });
+}
+
+void PayMethodViewController::pay(int row)
+{
     // Each road shows the overlay itself once a payment is under way, and hides it with the outcome; an
     // alert instead of a payment leaves the page as it was, so another row can be tapped.
-    if (indexPath.row == 0) {
+    if (row == 0) {
         payWithAlipay();
     } else if (ui::Application::shared().canOpenURL("weixin://")) {
         payWithWeChat();

@@ -6,6 +6,7 @@
 #include "platform/kits/AlipayClient.h"
 #include "platform/ui/TableView.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,10 @@
 #include <vector>
 
 class PaymentProductModel;
+
+namespace foundation {
+class Timer;
+}
 
 namespace ui {
 class Label;
@@ -30,6 +35,13 @@ class Label;
 // kept (app/PaymentKeeper.h); for such a trade the page tells the delegate it was paid, which tells the operator
 // again, each time the page comes on screen and at each tap, and the wallet's "paid already" is a payment. A
 // kept payment the operator refused is never told again from here: the page says what happened instead.
+//
+// Before a wallet is handed anything the page makes sure of two things: that the local store can keep the payment
+// (on a full storage nothing is paid, and the resident is told), and, for a delegate that names its order, that the
+// operator still takes a payment of it (a paid or closed order is said so on the page and its rows marked). While a
+// payment is kept unacknowledged the page says so in words, with the trade number, and tells it again by itself
+// while it stays on screen, each wait twice the last, until the acknowledgement lands the resident on the road's
+// page.
 class PayMethodViewController : public BaseViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -44,6 +56,7 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void navBarLeftItemBackBtnClick() override;
 
     // The amount in yuan as callers hold it; kept as whole cents, rounded half away from zero once here.
@@ -70,6 +83,13 @@ public:
     const std::vector<std::pair<std::string, std::string>>& payMethodArray() const { return m_payMethodArray; }
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
     std::shared_ptr<ui::Label> amountLabel() const { return m_amountLabel; }
+    // What the page says of the order beyond its amount: a payment kept for the operator's acknowledgement, or an
+    // order that cannot be paid; empty when there is nothing to say.
+    std::string stateText() const;
+
+    // The first wait before a kept payment is told again by the page itself, and the longest.
+    static constexpr std::chrono::seconds kFirstRetell { 2 };
+    static constexpr std::chrono::seconds kLongestRetell { 64 };
 
     // A system alert with the one button "OK".
     void alert(const std::string& title, const std::string& message);
@@ -102,6 +122,17 @@ private:
     void showMissingAccountAlert();
     // The order was paid: the rows say so from now on.
     void markPaid();
+    // The order cannot be paid (the operator says it is paid or closed): the rows say so, and the page why.
+    void markUnpayable(const std::string& rowMark, const std::string& why);
+    // The words about a kept payment, if any, under the amount; false when none is kept.
+    bool showKept();
+    void setStateText(const std::string& text);
+    // Asks the operator whether the delegate's order is still payable, then pays with the row's wallet.
+    void payAfterChecks(int row);
+    void pay(int row);
+    // Tells a kept payment again after a wait, each wait twice the last, while the page is on screen.
+    void scheduleRetell();
+    void stopRetelling();
     // Tells the delegate again of a payment kept unacknowledged for this trade (the keeper itself, without a
     // delegate); for one the operator refused, sends nothing and tells the resident, always at a tap and once
     // as the page comes. False when none is kept.
@@ -111,6 +142,12 @@ private:
     int m_payment { 0 };
     bool m_paid { false };
     bool m_refusalShown { false };
+    bool m_checking { false };
+    std::string m_rowMark;
+    std::shared_ptr<foundation::Timer> m_retellTimer;
+    std::chrono::seconds m_retellWait { kFirstRetell };
+    std::shared_ptr<ui::View> m_header;
+    std::shared_ptr<ui::Label> m_stateLabel;
     std::optional<std::string> m_orderId;
     std::optional<std::string> m_daojiaNo;
     std::weak_ptr<PayMethodViewDelegate> m_delegate;

@@ -86,6 +86,9 @@ void PayMethodViewController::alipayResult(const kits::AlipayClient::Result& res
     if (paid) {
         delegate->paymentOkTodo();
         delegate->paymentOkTodo(text);
+        // Kept until the operator acknowledges it: said on the page, and told again while it stays on screen.
+        showKept();
+        scheduleRetell();
     } else {
         delegate->paymentFailTodo();
     }

@@ -184,6 +184,13 @@ void ServiceOrderBridge::paymentOkTodo()
     payOk();
 }
 
+std::optional<PayMethodViewDelegate::PayableOrder> ServiceOrderBridge::payableOrder() const
+{
+    if (!m_order)
+        return std::nullopt;
+    return PayableOrder { KeptPayment::Road::WebPage, m_order->orderId };
+}
+
 void ServiceOrderBridge::payOk()
 {
     if (!m_order)

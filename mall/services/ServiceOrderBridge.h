@@ -41,6 +41,7 @@ public:
     // PayMethodViewDelegate: the two "payOrder" requests.
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
     void payOk();
 
     const std::optional<OrderInfo>& order() const { return m_order; }

@@ -643,6 +643,13 @@ void ServiceOrderViewController::toPay()
 
 void ServiceOrderViewController::paymentOkTodo() { payOk(); }
 
+std::optional<PayMethodViewDelegate::PayableOrder> ServiceOrderViewController::payableOrder() const
+{
+    if (m_orderId.empty())
+        return std::nullopt;
+    return PayableOrder { KeptPayment::Road::Booking, m_orderId };
+}
+
 void ServiceOrderViewController::payOk()
 {
     if (m_orderId.empty()) {

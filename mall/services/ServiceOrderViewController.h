@@ -80,6 +80,7 @@ public:
 
     // The pay-method page's outcome: a payment registers the order as paid.
     void paymentOkTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
     using PayMethodViewDelegate::paymentOkTodo;
 
     void didFinishPickingImage(media::ImagePickerController& picker, const ui::Image& image) override;

@@ -19,6 +19,7 @@
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "tests/checkout/TestKeys.h"
+#include "tests/journeys/FullStorage.h"
 #include "tests/journeys/WalletJourney.h"
 
 #include <gtest/gtest.h>
@@ -463,4 +464,72 @@ TEST_F(BuyNowJourney, APaymentTheOperatorNeverHeardOfIsToldWhenTheAppStartsAgain
     ASSERT_TRUE(stack);
     expectPaidOnce(mainOrderNo, walletPaid);
 }
+
+// The phone's storage is full: neither the order nor its payment can be kept first, so neither is sent. The resident
+// reads that the storage is full; the operator hears of no order and the wallet is not asked. Once space is freed
+// the same taps go through.
+class BuyNowOnAFullDisk : public BuyNowJourney, public testing::WithParamInterface<journeytest::FullStorage::Disk> { };
+
+TEST_P(BuyNowOnAFullDisk, NeitherTheOrderNorItsPaymentIsSentUntilTheyCanBeKept)
+{
+    constexpr const char* kFull = "手机存储空间已满，请清理后重试";
+    auto page = buyNow("G1001");
+    ASSERT_TRUE(page);
+
+    // The order.
+    {
+        std::string why;
+        auto storage = journeytest::FullStorage::fill(GetParam(), why);
+        if (!storage)
+            GTEST_SKIP() << why;
+        server.clearRequests();
+        page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        EXPECT_EQ(toastText(), kFull);
+        EXPECT_TRUE(server.requestsTo(OrderSubmitService::kSubmitPath).empty()) << "no order sent";
+        EXPECT_EQ(top<WaresOrderSubmitViewController>(), page);
+        EXPECT_TRUE(DBOperation::Instance().pendingSubOrders("1001").empty());
+        harness.snapshot("journey-buy-now-full-disk");
+
+        storage->free();
+        harness.runUntil([] { return false; }, 600ms); // the progress overlay lets taps through again
+        page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        EXPECT_EQ(server.requestsTo(OrderSubmitService::kSubmitPath).size(), 1u) << "sent once space is freed";
+    }
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay);
+
+    // Its payment.
+    auto walletPaid = walletPayments();
+    auto walletAsked = kits::SimulatedWallet::shared().payments().size();
+    {
+        std::string why;
+        auto storage = journeytest::FullStorage::fill(GetParam(), why);
+        ASSERT_TRUE(storage) << why;
+        for (auto* row : { "支付宝支付", "微信支付" }) {
+            AppToast::shareInstance()->removeFromSuperview();
+            ASSERT_TRUE(harness.tapText(row)) << row;
+            settle();
+            EXPECT_EQ(toastText(), kFull) << row;
+        }
+        EXPECT_EQ(kits::SimulatedWallet::shared().payments().size(), walletAsked) << "no wallet was asked";
+        EXPECT_FALSE(pay->isPaid());
+        harness.snapshot("journey-pay-page-full-disk");
+
+        storage->free();
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        ASSERT_TRUE(harness.runUntil([&] { return top<CommitResultViewController>() != nullptr; }, 10s));
+        settle();
+    }
+    EXPECT_EQ(walletPayments(), walletPaid + 1);
+    EXPECT_EQ(top<CommitResultViewController>()->resultTitle(), "支付成功");
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, BuyNowOnAFullDisk,
+    testing::Values(journeytest::FullStorage::Disk::WriteFaults, journeytest::FullStorage::Disk::SmallTmpfs),
+    [](const testing::TestParamInfo<journeytest::FullStorage::Disk>& info) {
+        return info.param == journeytest::FullStorage::Disk::WriteFaults ? std::string("WriteFaults")
+                                                                         : std::string("SmallTmpfs");
+    });
 }

@@ -22,6 +22,7 @@
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "tests/checkout/TestKeys.h"
+#include "tests/journeys/FullStorage.h"
 #include "tests/journeys/WalletJourney.h"
 
 #include <algorithm>
@@ -560,6 +561,45 @@ TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)
     EXPECT_EQ(pay->amountCents(), 12960);
 }
 
+// The phone's storage is full when the cart is submitted: the sub-orders cannot be kept first, so none is sent; the
+// resident reads that the storage is full and stays on the page with the cart as it was. Once space is freed the
+// same tap submits them.
+class ConfirmOrderOnAFullDisk : public ConfirmOrderJourney,
+                                public testing::WithParamInterface<journeytest::FullStorage::Disk> { };
+
+TEST_P(ConfirmOrderOnAFullDisk, NoSubOrderIsSentUntilTheyCanBeKept)
+{
+    addFromDetail("G1001", "5kg");
+    addFromDetail("G1003", "标准");
+    auto page = settleCart();
+    ASSERT_TRUE(page);
+    std::string why;
+    auto storage = journeytest::FullStorage::fill(GetParam(), why);
+    if (!storage)
+        GTEST_SKIP() << why;
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(toastText(), "手机存储空间已满，请清理后重试");
+    EXPECT_TRUE(subOrdersSent().empty()) << "no order sent";
+    EXPECT_EQ(top<ConfirmOrderViewController>(), page);
+    EXPECT_EQ(page->submitGoodsArray().size(), 2u);
+    EXPECT_TRUE(DBOperation::Instance().pendingSubOrders("1001").empty());
+
+    storage->free();
+    harness.runUntil([] { return false; }, 600ms); // the progress overlay lets taps through again
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(subOrdersSent().size(), 2u) << "sent once space is freed";
+    EXPECT_TRUE(top<PayMethodViewController>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ConfirmOrderOnAFullDisk,
+    testing::Values(journeytest::FullStorage::Disk::WriteFaults, journeytest::FullStorage::Disk::SmallTmpfs),
+    [](const testing::TestParamInfo<journeytest::FullStorage::Disk>& info) {
+        return info.param == journeytest::FullStorage::Disk::WriteFaults ? std::string("WriteFaults")
+                                                                         : std::string("SmallTmpfs");
+    });
 }
 
 namespace {

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -258,6 +259,53 @@ protected:
         return paid;
     }
 
+    // The resident taps a wallet's row and the wallet pays; the operator stops right then, before it hears of the
+    // payment (it answered the pay page's question whether the order is still payable).
+    void payThenStopOperator(const char* row)
+    {
+        auto paidBefore = walletPaid();
+        ASSERT_TRUE(harness.tapText(row)) << row;
+        ASSERT_TRUE(harness.runUntil([&] { return walletPaid() > paidBefore; }, 10s)) << "the wallet paid";
+        stopOperator();
+    }
+
+    // A booking of the demo service "70", submitted: its pay page and the order's id.
+    std::pair<std::shared_ptr<PayMethodViewController>, std::string> submitBooking()
+    {
+        stack()->popToRootViewController(false);
+        auto detail = std::make_shared<DetailServiceViewController>();
+        detail->setServiceId("70");
+        stack()->pushViewController(detail, false);
+        settle();
+        EXPECT_TRUE(harness.tapText("立即预约"));
+        settle();
+        auto form = top<ServiceOrderViewController>();
+        EXPECT_TRUE(form);
+        if (!form)
+            return {};
+        EXPECT_TRUE(harness.tap(form->dateImm()));
+        form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto pay = top<PayMethodViewController>();
+        EXPECT_TRUE(pay);
+        return { pay, form->orderId() };
+    }
+
+    // Another home of the same resident pays a trade: its wallet pays, and its app tells the operator.
+    void payElsewhere(const std::string& tradeNo, const std::string& amount, const std::function<void()>& tell)
+    {
+        std::ofstream(ledger, std::ios::app) << "alipay " << tradeNo << " " << amount << "\n";
+        tell();
+    }
+
+    static operatorstub::RecordedRequest requestOf(operatorstub::Fields params)
+    {
+        operatorstub::RecordedRequest request;
+        request.method = "POST";
+        request.params = std::move(params);
+        return request;
+    }
+
     int m_port { 0 };
 };
 
@@ -306,11 +354,13 @@ TEST_F(KeptPaymentJourney, AGroupBuyPaidWhileTheOperatorIsUnreachableIsPaidOnceA
         ASSERT_TRUE(pay);
         auto orderNum = pay->orderId().value_or("");
         auto paidBefore = walletPaid();
-        if (c.stopped)
-            stopOperator();
-        else
+        if (c.stopped) {
+            // The operator stops once it has said that the order is still to be paid and the wallet has paid.
+            payThenStopOperator("支付宝支付");
+        } else {
             loseAnswers(kTicketsPath, realTickets());
-        ASSERT_TRUE(harness.tapText("支付宝支付"));
+            ASSERT_TRUE(harness.tapText("支付宝支付"));
+        }
         settle();
         EXPECT_EQ(walletPaid(), paidBefore + 1) << "the wallet paid";
         EXPECT_EQ(top<PayMethodViewController>(), pay);
@@ -417,8 +467,7 @@ TEST_F(KeptPaymentJourney, AServiceBookingPaidWhileTheOperatorIsStoppedIsToldAga
         ASSERT_TRUE(top<PayMethodViewController>());
         auto orderId = form->orderId();
         auto paidBefore = walletPaid();
-        stopOperator();
-        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        payThenStopOperator("支付宝支付");
         settle();
         EXPECT_EQ(walletPaid(), paidBefore + 1);
         startOperator();
@@ -579,6 +628,135 @@ TEST_F(KeptPaymentJourney, ABillPaymentWhoseRecordIsRefusedIsToldPlainlyAndNever
     pay->navBarLeftItemBackBtnClick();
     settle();
     EXPECT_TRUE(top<PersonalCenterMyOrderViewController>()) << "back lands on the orders";
+}
+
+}
+
+namespace {
+
+// A group-buy paid while the operator is stopped: the pay page says in words that the money is taken and the
+// confirmation is on its way, with the trade number; while it stays on screen it tells the payment again by itself,
+// each wait twice the last, and once the operator acknowledges it the resident lands on 购买成功 with the tickets,
+// without a tap.
+TEST_F(KeptPaymentJourney, AKeptPaymentIsSaidOnThePayPageAndToldAgainByItselfUntilItLands)
+{
+    using operatorstub::OrderService;
+    auto pay = submitGroupBuy();
+    ASSERT_TRUE(pay);
+    auto orderNum = pay->orderId().value_or("");
+    auto paidBefore = walletPaid();
+    payThenStopOperator("支付宝支付");
+    settle();
+    EXPECT_EQ(top<PayMethodViewController>(), pay);
+    auto words = "您已付款￥99.00，钱包已扣款，正在等待平台确认，确认后将自动跳转，请勿重复支付。交易号：" + orderNum;
+    EXPECT_EQ(pay->stateText(), words);
+    EXPECT_TRUE(harness.findByText(words)) << "the words are on the page";
+    EXPECT_TRUE(harness.findByText("支付宝支付（已支付）"));
+    harness.snapshot("journey-pay-page-kept-payment");
+
+    // The operator is back, but its answers are still lost on the way: each retelling waits twice the last.
+    startOperator();
+    loseAnswers(kTicketsPath, realTickets());
+    server.clearRequests();
+    auto told = [&] { return server.requestsTo(kTicketsPath).size(); };
+    struct Step {
+        std::chrono::milliseconds advance;
+        size_t toldSoFar;
+    };
+    for (auto [advance, toldSoFar] :
+        std::vector<Step> { { 1900ms, 0 }, { 200ms, 1 }, { 3800ms, 1 }, { 200ms, 2 }, { 7800ms, 2 }, { 200ms, 3 } }) {
+        foundation::Clock::advance(advance);
+        settle();
+        EXPECT_EQ(told(), toldSoFar) << "after " << advance.count() << " ms more";
+    }
+    EXPECT_EQ(top<PayMethodViewController>(), pay);
+    EXPECT_EQ(pay->stateText(), words) << "still kept";
+
+    // Its answers come through again: the next retelling lands on the purchase success page.
+    answerAgain(kTicketsPath, realTickets());
+    foundation::Clock::advance(16s);
+    settle();
+    EXPECT_EQ(walletPaid(), paidBefore + 1) << "one payment";
+    expectTicketsShown(orderNum);
+
+    // A page off screen tells nothing by itself.
+    auto asked = told();
+    foundation::Clock::advance(10min);
+    settle();
+    EXPECT_EQ(told(), asked);
+}
+
+// An order that was paid or closed since its pay page opened (in another home of the resident, say) is not paid:
+// the pay page asks the operator first, says why, marks its rows, and hands nothing to a wallet, whichever row.
+TEST_F(KeptPaymentJourney, AnOrderPaidOrClosedElsewhereIsSaidSoAndNothingIsPaid)
+{
+    using operatorstub::OrderService;
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<PayMethodViewController>()> open;
+        const char* words;
+        const char* mark;
+    };
+    auto groupBuyPaidElsewhere = [&] {
+        auto pay = submitGroupBuy();
+        if (!pay)
+            return pay;
+        auto order = orderOfNumber(pay->orderId().value_or(""));
+        EXPECT_TRUE(order);
+        payElsewhere(pay->orderId().value_or(""), "99.00", [&] {
+            services.module<operatorstub::GroupBuyService>().generateTicketsForGroupBuy(
+                requestOf({ { "orderId", order->fields.at("orderId") } }));
+        });
+        EXPECT_EQ(orderOfNumber(pay->orderId().value_or(""))->fields.at("ifPay"), "1");
+        return pay;
+    };
+    auto bookingCancelledElsewhere = [&] {
+        auto [pay, orderId] = submitBooking();
+        auto answer = services.module<OrderService>().cancelOrder(
+            requestOf({ { "orderId", orderId }, { "userId", LoginConfig::Instance().userID() } }));
+        EXPECT_NE(answer.body.find(">1<"), std::string::npos) << answer.body;
+        return pay;
+    };
+    auto bookingPaidElsewhere = [&] {
+        auto [pay, orderId] = submitBooking();
+        if (!pay)
+            return pay;
+        payElsewhere(
+            pay->orderId().value_or(""), PayMethodViewController::yuanText(pay->amountCents()), [&, orderId = orderId] {
+                services.module<OrderService>().payOrder(requestOf({ { "orderId", orderId } }));
+            });
+        EXPECT_EQ(services.module<OrderService>().order(orderId)->fields.at("ifPay"), "1");
+        return pay;
+    };
+    for (auto& c : std::vector<Case> {
+             { "a group-buy paid in another home", groupBuyPaidElsewhere, "该订单已支付，无需再次付款", "（已支付）" },
+             { "a booking cancelled in another home", bookingCancelledElsewhere, "该订单已关闭，不能再付款",
+                 "（已关闭）" },
+             { "a booking paid in another home", bookingPaidElsewhere, "该订单已支付，无需再次付款", "（已支付）" },
+         }) {
+        SCOPED_TRACE(c.name);
+        auto pay = c.open();
+        ASSERT_TRUE(pay);
+        auto paidBefore = walletPaid();
+        auto walletAsked = kits::SimulatedWallet::shared().payments().size();
+        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        settle();
+        EXPECT_EQ(toastText(), c.words);
+        EXPECT_EQ(pay->stateText(), c.words);
+        EXPECT_EQ(top<PayMethodViewController>(), pay);
+        for (auto* row : { "支付宝支付", "微信支付" }) {
+            auto marked = std::string(row) + c.mark;
+            ASSERT_TRUE(harness.tapText(marked)) << marked;
+            settle();
+        }
+        harness.snapshot(
+            std::string("journey-pay-page-unpayable-") + (c.mark == std::string("（已关闭）") ? "closed" : "paid"));
+        EXPECT_EQ(kits::SimulatedWallet::shared().payments().size(), walletAsked) << "no wallet was asked";
+        EXPECT_EQ(walletPaid(), paidBefore);
+        EXPECT_TRUE(DBOperation::Instance().keptPayments(LoginConfig::Instance().userID()).empty());
+        EXPECT_TRUE(alertTexts().empty());
+        AppToast::shareInstance()->removeFromSuperview();
+    }
 }
 
 }

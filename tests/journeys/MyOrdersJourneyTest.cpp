@@ -332,6 +332,7 @@ TEST_F(MyOrdersJourney, AWeChatAlertLeavesThePayPageUsableForAlipay)
         for (auto& [key, value] : c.settings)
             foundation::Settings::shared().set(key, value);
         ASSERT_TRUE(harness.tapText("微信支付"));
+        settle(); // the pay page asks the operator whether the order is still payable first
         auto alerts = ui::AlertView::visibleAlerts();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0]->title() + "/" + alerts[0]->message(), c.alert);

@@ -227,8 +227,8 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     EXPECT_NE(orders->webView()->text().find("已支付 ￥25.50"), std::string::npos) << orders->webView()->text();
     snapshot("service-orders-paid");
 
-    // A page shown before the payment offers it again: the wallet does not pay a trade twice, and the operator
-    // hears of no second payment.
+    // A page shown before the payment offers it again: the pay page asks the operator, which says the order is
+    // paid, so the wallet is not asked at all, and the operator hears of no second payment.
     auto notices = server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size();
     ASSERT_EQ(*orders->webView()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
     settle();
@@ -236,8 +236,9 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     ASSERT_TRUE(pay);
     auto tries = kits::AlipayClient::shared().orders().size();
     ASSERT_TRUE(harness.tapText("支付宝支付"));
-    ASSERT_TRUE(harness.runUntil([&] { return kits::AlipayClient::shared().orders().size() > tries; }, 5s));
     settle();
+    EXPECT_EQ(kits::AlipayClient::shared().orders().size(), tries);
+    EXPECT_EQ(toastText(), "该订单已支付，无需再次付款");
     EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50" });
     EXPECT_EQ(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size(), notices);
     EXPECT_FALSE(std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()));
@@ -585,4 +586,39 @@ TEST_F(PaymentJourney, TheServicePictureFillsTheDetailHeaderAtItsOwnProportions)
     EXPECT_NE(colourAt(frame.midX(), frame.maxY() + 3), blue) << "nothing of the picture below the header";
 }
 
+// A 到家 web order's pay page open in one home while another home of the resident pays the order: a tap asks the
+// operator first, says the order is paid, marks the rows and hands nothing to the wallet.
+TEST_F(PaymentJourney, AWebOrderPaidInAnotherHomeIsSaidPaidAndNotHandedToTheWallet)
+{
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(*tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(pay);
+
+    // The other home: its wallet pays S1 and its app tells the operator, twice, as the web road does.
+    std::ofstream(ledger, std::ios::app) << "alipay S1 25.50\n";
+    operatorstub::RecordedRequest notice;
+    notice.method = "POST";
+    notice.params = { { "orderId", "17" } };
+    for (int told = 0; told < operatorstub::HomeServicesService::kNoticesPerPayment; ++told)
+        services.module<operatorstub::OrderService>().payOrder(notice);
+    ASSERT_TRUE(services.module<operatorstub::HomeServicesService>().order("17")->paid);
+    auto notices = server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size();
+
+    auto tries = kits::AlipayClient::shared().orders().size();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    EXPECT_EQ(toastText(), "该订单已支付，无需再次付款");
+    EXPECT_EQ(pay->stateText(), "该订单已支付，无需再次付款");
+    EXPECT_TRUE(harness.findByText("支付宝支付（已支付）"));
+    ASSERT_TRUE(harness.tapText("支付宝支付（已支付）"));
+    settle();
+    EXPECT_EQ(kits::AlipayClient::shared().orders().size(), tries) << "nothing handed to the wallet";
+    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50" });
+    EXPECT_EQ(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size(), notices);
+    EXPECT_EQ(stack(3)->topViewController(), pay);
+    snapshot("pay-page-web-order-paid-elsewhere");
+}
 }

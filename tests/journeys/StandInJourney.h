@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -69,11 +70,18 @@ protected:
     // Waits for the replies and pictures under way and lets the screens take them in.
     void settle(std::chrono::milliseconds limit = std::chrono::seconds(5))
     {
-        harness.runUntil(
-            [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; },
-            limit);
-        for (int i = 0; i < 4; ++i)
-            foundation::RunLoop::main().drain();
+        auto idle
+            = [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; };
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        // A reply's work may send the next request (a pay page asks the operator, then the wallet pays, then the
+        // operator is told): settled once the work after the last reply sent nothing more.
+        do {
+            harness.runUntil(idle,
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::max(
+                    deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
+            for (int i = 0; i < 4; ++i)
+                foundation::RunLoop::main().drain();
+        } while (!idle() && std::chrono::steady_clock::now() < deadline);
         if (app && app->window())
             app->window()->layoutIfNeeded();
     }
