@@ -165,10 +165,21 @@ void PersonalCenterMyOrderDetailViewController::viewDidLoad()
     view()->insertSubview(m_table, 0);
 
     m_orderDetail.clear();
+    // What changed before the page was made is in its first answer already.
+    m_changes.take();
     requestOrder();
 
     if (m_orderType == 2)
         setNavBarItemRightViewForNorImg("ShareBtnNor", "ShareBtnPre");
+}
+
+void PersonalCenterMyOrderDetailViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_changes.take())
+        m_stale = true;
+    if (m_stale && m_table)
+        requestOrder();
 }
 
 void PersonalCenterMyOrderDetailViewController::buildCommodityHead()
@@ -285,6 +296,8 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
         getArrayFromServer(
             "rest/goodsModuleInfo", "getOrderDetailForGroupBuy", std::string("GET"), parameters, "groupBuyOrder",
             [page](RecordList records) {
+                page->m_stale = false;
+                page->m_orderDetail.clear();
                 for (auto& record : records)
                     page->m_orderDetail.emplace_back(BaseModel::fromDictionary<GrouponTicket>(record));
                 if (auto first = page->firstGroupon())
@@ -297,6 +310,7 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
     getArrayFromServer(
         "rest/goodsModuleInfo", "getOrderDetail", std::string("GET"), parameters, "crmOrder",
         [page](RecordList records) {
+            page->m_stale = false;
             page->m_orderDetail.clear();
             for (auto record : records) {
                 record["isDetailMaterials"] = "1";
@@ -379,6 +393,15 @@ void PersonalCenterMyOrderDetailViewController::fillGroupon(const GrouponTicket&
     label("totalPrice")->setText("¥" + paid.value_or(""));
 }
 
+std::string PersonalCenterMyOrderDetailViewController::afterSaleStateOf(const materialsModel& line) const
+{
+    // A line's own after-sale state where the reply gives one, else the order's.
+    if (line.CommodityState && !line.CommodityState->empty())
+        return *line.CommodityState;
+    auto order = firstCommodity();
+    return order ? order->payInfo.asState.value_or("") : std::string();
+}
+
 const materialsModel* PersonalCenterMyOrderDetailViewController::lineAt(int row) const
 {
     auto order = firstCommodity();
@@ -427,6 +450,7 @@ std::shared_ptr<ui::TableViewCell> PersonalCenterMyOrderDetailViewController::ce
     if (auto* line = lineAt(indexPath.row)) {
         cell->setCellText(line->CommodityPic.value_or(""), line->CommodityName.value_or(""),
             line->CommodityNum.value_or(""));
+        cell->setAfterSaleState(afterSaleStateOf(*line));
     }
     return cell;
 }
@@ -471,7 +495,8 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
     if (!order || !indexPath)
         return;
     auto* line = lineAt(indexPath->row);
-    if (!line)
+    // A line whose application the operator holds already is not asked for again.
+    if (!line || PersonalCenterMyOrderCommodityDetailCell::holdsApplication(afterSaleStateOf(*line)))
         return;
     // The refund the line proposes is the whole line after its share of the coupons, by the rule the operator
     // checks it with; the form lets the resident return fewer units.
