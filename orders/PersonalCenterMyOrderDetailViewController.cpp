@@ -297,6 +297,7 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
             "rest/goodsModuleInfo", "getOrderDetailForGroupBuy", std::string("GET"), parameters, "groupBuyOrder",
             [page](RecordList records) {
                 page->m_stale = false;
+                page->m_table->hideLoadFailure();
                 page->m_orderDetail.clear();
                 for (auto& record : records)
                     page->m_orderDetail.emplace_back(BaseModel::fromDictionary<GrouponTicket>(record));
@@ -304,13 +305,14 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
                     page->fillGroupon(*first);
                 page->m_table->reloadData();
             },
-            [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+            [page](const RequestError&) { page->orderFailed(); });
         return;
     }
     getArrayFromServer(
         "rest/goodsModuleInfo", "getOrderDetail", std::string("GET"), parameters, "crmOrder",
         [page](RecordList records) {
             page->m_stale = false;
+            page->m_table->hideLoadFailure();
             page->m_orderDetail.clear();
             for (auto record : records) {
                 record["isDetailMaterials"] = "1";
@@ -320,7 +322,20 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
                 page->fillCommodity(*first);
             page->m_table->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        [page](const RequestError&) { page->orderFailed(); });
+}
+
+void PersonalCenterMyOrderDetailViewController::orderFailed()
+{
+    Common::showBottomToast(kNetworkToast);
+    // An order that did not come is said where its lines would be, with a way to ask again.
+    if (!m_orderDetail.empty())
+        return;
+    std::weak_ptr<PersonalCenterMyOrderDetailViewController> weak = self();
+    m_table->showLoadFailure(kNetworkToast, [weak] {
+        if (auto page = weak.lock())
+            page->requestOrder();
+    });
 }
 
 std::shared_ptr<CommodityOrderDetailModel> PersonalCenterMyOrderDetailViewController::firstCommodity() const

@@ -76,6 +76,7 @@ public:
 private:
     std::shared_ptr<PersonalCenterMyOrderDetailViewController> self();
     void requestOrder();
+    void orderFailed();
     void buildCommodityHead();
     void buildCouponHead();
     void fillCommodity(const CommodityOrderDetailModel& order);
