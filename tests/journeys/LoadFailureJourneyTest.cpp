@@ -132,7 +132,8 @@ TEST_F(LoadFailureJourney, AGoodsWhoseRecordDidNotComeIsNeitherOnSaleNorOffTheSh
             EXPECT_EQ(toastText(), "商品信息未能加载，请重新加载");
         },
         [](ui::ViewController& shown) {
-            return dynamic_cast<WaresDetailViewController&>(shown).loadFailureView()->retryButton();
+            auto failure = dynamic_cast<WaresDetailViewController&>(shown).loadFailureView();
+            return failure ? failure->retryButton() : nullptr;
         },
         [](ui::ViewController& shown) {
             auto& page = dynamic_cast<WaresDetailViewController&>(shown);
@@ -161,7 +162,8 @@ TEST_F(LoadFailureJourney, AVisitorListThatDidNotComeIsNotAnEmptyOne)
             EXPECT_FALSE(failure->text().empty());
         },
         [](ui::ViewController& shown) {
-            return dynamic_cast<MyVisitorViewController&>(shown).tableView()->loadFailureView()->retryButton();
+            auto failure = dynamic_cast<MyVisitorViewController&>(shown).tableView()->loadFailureView();
+            return failure ? failure->retryButton() : nullptr;
         },
         [](ui::ViewController& shown) {
             auto& page = dynamic_cast<MyVisitorViewController&>(shown);
@@ -181,12 +183,14 @@ TEST_F(LoadFailureJourney, ANoticeListThatDidNotComeDoesNotSayThereIsNoMore)
             EXPECT_TRUE(page.dataSourceArray().empty());
             EXPECT_FALSE(page.tableView()->isHidden());
             ASSERT_TRUE(page.tableView()->showsLoadFailure());
+            ASSERT_TRUE(page.tableView()->loadFailureView());
             EXPECT_FALSE(page.tableView()->loadFailureView()->isHidden());
             EXPECT_EQ(page.tableView()->loadFailureView()->text(), kNoConnection);
             EXPECT_NE(page.loadMoreFooter()->stateText(), "没有更多数据了");
         },
         [](ui::ViewController& shown) {
-            return dynamic_cast<MessageViewController&>(shown).tableView()->loadFailureView()->retryButton();
+            auto failure = dynamic_cast<MessageViewController&>(shown).tableView()->loadFailureView();
+            return failure ? failure->retryButton() : nullptr;
         },
         [](ui::ViewController& shown) {
             auto& page = dynamic_cast<MessageViewController&>(shown);
