@@ -1,5 +1,6 @@
 #include "app/PaymentKeeper.h"
 
+#include "app/Changes.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/ShopCartModel.h"
@@ -148,6 +149,10 @@ void report(
         }
         if (!payment.tradeNo.empty())
             DBOperation::Instance().forgetPayment(payment.tradeNo);
+        // A paid order, and a group-buy's tickets, show as paid wherever they are shown.
+        Changes::post(Changes::Kind::Orders);
+        if (payment.road == KeptPayment::Road::GroupBuy)
+            Changes::post(Changes::Kind::Tickets);
         if (acknowledged)
             acknowledged(payment, answer);
     };

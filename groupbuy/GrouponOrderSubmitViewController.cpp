@@ -1,5 +1,6 @@
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PaymentKeeper.h"
@@ -287,6 +288,7 @@ void GrouponOrderSubmitViewController::submitOrder()
                 return;
             }
             page->m_ticket = BaseModel::fromDictionary<GrouponTicket>(records.front());
+            Changes::post(Changes::Kind::Orders);
             if (payCentsSent <= 0) {
                 page->m_payCentsSent = 0;
                 page->paymentOkTodo();

@@ -1,6 +1,7 @@
 #include "orders/PersonalCenterMyOrderCommodityDetailCell.h"
 
 #include "app/Common.h"
+#include "orders/OrderActionRules.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -8,6 +9,7 @@
 namespace {
 
 const ui::Color kOrange = ui::Color::rgb255(235, 114, 25);
+const ui::Color kHeldGrey = ui::Color::rgb255(160, 160, 160);
 
 }
 
@@ -60,8 +62,28 @@ void PersonalCenterMyOrderCommodityDetailCell::setCellText(
     m_icon->setImageURL(Common::setCorrectURL(picturePath), ui::Image::named("DefaultImg"));
 }
 
+bool PersonalCenterMyOrderCommodityDetailCell::holdsApplication(const std::string& asState)
+{
+    // Open, approved or refunded: the operator takes no second application for the line. A refused or
+    // withdrawn one leaves the line free to ask again.
+    return asState == "1" || asState == "3" || asState == "5";
+}
+
+void PersonalCenterMyOrderCommodityDetailCell::setAfterSaleState(const std::string& asState)
+{
+    m_offersAfterSale = !holdsApplication(asState);
+    auto caption = m_offersAfterSale ? std::string("申请售后") : OrderActionRules::refundEntry(asState, false).text;
+    auto colour = m_offersAfterSale ? kOrange : kHeldGrey;
+    m_customerServiceBtn->setTitle(caption, ui::Normal);
+    m_customerServiceBtn->setTitleColor(colour, ui::Normal);
+    m_customerServiceBtn->setBorderColor(colour);
+    m_customerServiceBtn->setEnabled(m_offersAfterSale);
+}
+
 void PersonalCenterMyOrderCommodityDetailCell::clickService()
 {
+    if (!m_offersAfterSale)
+        return;
     if (auto page = delegate.lock())
         page->toCustomerService(*this);
 }

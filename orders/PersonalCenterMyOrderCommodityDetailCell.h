@@ -33,6 +33,13 @@ public:
 
     // The picture path (relative to the file server), the name and the count ("X3").
     void setCellText(const std::string& picturePath, const std::string& name, const std::string& count);
+    // The line's after-sale state ("asState"): a line with an application open, approved or done says so on
+    // its service button, which then offers nothing; any other line offers "申请售后".
+    void setAfterSaleState(const std::string& asState);
+    // True while the service button offers the after-sale form.
+    bool offersAfterSale() const { return m_offersAfterSale; }
+    // A line whose after-sale state already holds an application.
+    static bool holdsApplication(const std::string& asState);
     void clickService();
 
     std::weak_ptr<PersonalCenterMyOrderCommodityDelegate> delegate;
@@ -50,4 +57,5 @@ private:
     std::shared_ptr<ui::Label> m_num;
     std::shared_ptr<ui::View> m_line;
     std::shared_ptr<ui::Button> m_customerServiceBtn;
+    bool m_offersAfterSale { true };
 };

@@ -165,10 +165,21 @@ void PersonalCenterMyOrderDetailViewController::viewDidLoad()
     view()->insertSubview(m_table, 0);
 
     m_orderDetail.clear();
+    // What changed before the page was made is in its first answer already.
+    m_changes.take();
     requestOrder();
 
     if (m_orderType == 2)
         setNavBarItemRightViewForNorImg("ShareBtnNor", "ShareBtnPre");
+}
+
+void PersonalCenterMyOrderDetailViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_changes.take())
+        m_stale = true;
+    if (m_stale && m_table)
+        requestOrder();
 }
 
 void PersonalCenterMyOrderDetailViewController::buildCommodityHead()
@@ -285,18 +296,23 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
         getArrayFromServer(
             "rest/goodsModuleInfo", "getOrderDetailForGroupBuy", std::string("GET"), parameters, "groupBuyOrder",
             [page](RecordList records) {
+                page->m_stale = false;
+                page->m_table->hideLoadFailure();
+                page->m_orderDetail.clear();
                 for (auto& record : records)
                     page->m_orderDetail.emplace_back(BaseModel::fromDictionary<GrouponTicket>(record));
                 if (auto first = page->firstGroupon())
                     page->fillGroupon(*first);
                 page->m_table->reloadData();
             },
-            [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+            [page](const RequestError&) { page->orderFailed(); });
         return;
     }
     getArrayFromServer(
         "rest/goodsModuleInfo", "getOrderDetail", std::string("GET"), parameters, "crmOrder",
         [page](RecordList records) {
+            page->m_stale = false;
+            page->m_table->hideLoadFailure();
             page->m_orderDetail.clear();
             for (auto record : records) {
                 record["isDetailMaterials"] = "1";
@@ -306,7 +322,20 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
                 page->fillCommodity(*first);
             page->m_table->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        [page](const RequestError&) { page->orderFailed(); });
+}
+
+void PersonalCenterMyOrderDetailViewController::orderFailed()
+{
+    Common::showBottomToast(kNetworkToast);
+    // An order that did not come is said where its lines would be, with a way to ask again.
+    if (!m_orderDetail.empty())
+        return;
+    std::weak_ptr<PersonalCenterMyOrderDetailViewController> weak = self();
+    m_table->showLoadFailure(kNetworkToast, [weak] {
+        if (auto page = weak.lock())
+            page->requestOrder();
+    });
 }
 
 std::shared_ptr<CommodityOrderDetailModel> PersonalCenterMyOrderDetailViewController::firstCommodity() const
@@ -379,6 +408,15 @@ void PersonalCenterMyOrderDetailViewController::fillGroupon(const GrouponTicket&
     label("totalPrice")->setText("¥" + paid.value_or(""));
 }
 
+std::string PersonalCenterMyOrderDetailViewController::afterSaleStateOf(const materialsModel& line) const
+{
+    // A line's own after-sale state where the reply gives one, else the order's.
+    if (line.CommodityState && !line.CommodityState->empty())
+        return *line.CommodityState;
+    auto order = firstCommodity();
+    return order ? order->payInfo.asState.value_or("") : std::string();
+}
+
 const materialsModel* PersonalCenterMyOrderDetailViewController::lineAt(int row) const
 {
     auto order = firstCommodity();
@@ -427,6 +465,7 @@ std::shared_ptr<ui::TableViewCell> PersonalCenterMyOrderDetailViewController::ce
     if (auto* line = lineAt(indexPath.row)) {
         cell->setCellText(line->CommodityPic.value_or(""), line->CommodityName.value_or(""),
             line->CommodityNum.value_or(""));
+        cell->setAfterSaleState(afterSaleStateOf(*line));
     }
     return cell;
 }
@@ -471,7 +510,8 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
     if (!order || !indexPath)
         return;
     auto* line = lineAt(indexPath->row);
-    if (!line)
+    // A line whose application the operator holds already is not asked for again.
+    if (!line || PersonalCenterMyOrderCommodityDetailCell::holdsApplication(afterSaleStateOf(*line)))
         return;
     // The refund the line proposes is the whole line after its share of the coupons, by the rule the operator
     // checks it with; the form lets the resident return fewer units.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "app/PayMethodViewDelegate.h"
 #include "orders/PersonalCenterMyOrderCommodityDetailCell.h"
 #include "orders/records/CommodityOrderDetailModel.h"
@@ -24,7 +25,10 @@ class View;
 // group-buy order's button starts a refund of the ticked tickets (state 3) or its payment (state 5); a ticket
 // opens its after-sale history. The right button shares a group-buy order and asks arbitration for the others.
 //
-// The order is loaded once, when the view loads. Ticked tickets live in the order's records while the page lives.
+// The order is loaded when the view loads, and asked again when the page comes back on screen after the
+// resident changed an order, an after-sale or tickets elsewhere (a refund asked, an after-sale sent, a payment):
+// it then shows each line's and ticket's state as it is now. Ticked tickets live in the order's records until
+// they are asked again.
 class PersonalCenterMyOrderDetailViewController : public BaseViewController,
                                                   public ui::TableViewDataSource,
                                                   public ui::TableViewDelegate,
@@ -48,6 +52,7 @@ public:
     static int64_t refundShareCents(const GrouponTicket& order, size_t selected);
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void navBarRightItemClick() override;
     void toCustomerService(PersonalCenterMyOrderCommodityDetailCell& row) override;
     void clickApplyRefund();
@@ -72,11 +77,13 @@ public:
 private:
     std::shared_ptr<PersonalCenterMyOrderDetailViewController> self();
     void requestOrder();
+    void orderFailed();
     void buildCommodityHead();
     void buildCouponHead();
     void fillCommodity(const CommodityOrderDetailModel& order);
     void fillGroupon(const GrouponTicket& order);
     const materialsModel* lineAt(int row) const;
+    std::string afterSaleStateOf(const materialsModel& line) const;
     std::shared_ptr<CommodityOrderDetailModel> firstCommodity() const;
     std::shared_ptr<GrouponTicket> firstGroupon() const;
     std::shared_ptr<ui::Label> addLabel(const std::string& name, ui::View& parent, const ui::Rect& frame,
@@ -86,6 +93,8 @@ private:
     std::string m_orderId;
     int64_t m_orderType { 0 };
     bool m_askingTickets { false }; // a paid group-buy order's tickets are on their way
+    ChangeWatch m_changes { Changes::Kind::Orders, Changes::Kind::AfterSales, Changes::Kind::Tickets };
+    bool m_stale { false }; // a change came that the page has not asked about successfully yet
     std::vector<OrderRecord> m_orderDetail;
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::View> m_tableHead;

@@ -199,6 +199,7 @@ void PersonalCenterMyOrderViewController::getDataFromServer()
             }
             if (!page->m_tableView)
                 return;
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
             page->endRefreshing();
             page->m_tableView->loadMoreFooter()->setNoMoreData(
@@ -214,6 +215,14 @@ void PersonalCenterMyOrderViewController::getDataFromServer()
             if (page->m_tableView) {
                 page->m_tableView->reloadData();
                 page->endRefreshing();
+                // The list says the failure where its orders (or the next ones) would be: never "no orders".
+                std::weak_ptr<PersonalCenterMyOrderViewController> weak = page;
+                page->m_tableView->showLoadFailure("无法连接到网络，请检查网络后重试", [weak, pageNum] {
+                    auto again = weak.lock();
+                    if (!again || again->m_pageNum != pageNum)
+                        return;
+                    again->getDataFromServer();
+                });
             }
             Common::showBottomToast("无法连接到网络，请检查网络后重试");
         });

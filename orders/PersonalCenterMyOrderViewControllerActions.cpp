@@ -1,6 +1,7 @@
 // The footer actions of the my-orders page and the payment outcome.
 #include "orders/PersonalCenterMyOrderViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/PaymentKeeper.h"
 #include "app/Screens.h"
@@ -147,6 +148,7 @@ void PersonalCenterMyOrderViewController::runOrderAction(
         "rest/goodsModuleInfo", operation, method, parameters,
         [page](std::optional<std::string>) {
             page->m_orderActionRunning = false;
+            Changes::post(Changes::Kind::Orders);
             page->initBasicDataInfo();
         },
         [page](const RequestError&) {

@@ -14,6 +14,13 @@
 
 #include <chrono>
 
+namespace {
+
+constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+constexpr const char* kListRefused = "访客列表加载失败，请稍后重试";
+
+}
+
 std::shared_ptr<MyVisitorViewController> MyVisitorViewController::self()
 {
     return std::static_pointer_cast<MyVisitorViewController>(shared_from_this());
@@ -52,6 +59,7 @@ void MyVisitorViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
     m_dataArray.clear();
+    m_tableView->hideLoadFailure();
     m_tableView->reloadData();
     visitorList();
 }
@@ -69,19 +77,31 @@ void MyVisitorViewController::visitorList()
 
 void MyVisitorViewController::didReceiveList(uint64_t fetch, const std::optional<std::string>& body)
 {
-    if (!body) {
-        foundation::Log::warning("visitor list: the request failed");
-        return;
-    }
     // Two quick appearances send two fetches: only the latest one's answer fills the list emptied last.
     if (fetch != m_fetch)
         return;
+    // A list that did not come is said, never shown as a resident without visitors.
+    std::weak_ptr<MyVisitorViewController> weak = self();
+    auto failed = [&](const char* why, const char* said) {
+        foundation::Log::warning(std::string("visitor list: ") + why);
+        m_tableView->showLoadFailure(said, [weak] {
+            if (auto page = weak.lock())
+                page->visitorList();
+        });
+    };
+    if (!body) {
+        failed("the request failed", kNoConnection);
+        return;
+    }
     auto list = VisityList::parse(*body);
     // Names and pass addresses (door credentials) stay out of the log.
     foundation::Log::debug(
         "dict: code=" + list.code.value_or("none") + " visitors=" + std::to_string(list.visitors.size()));
-    if (!list.isSuccess())
+    if (!list.isSuccess()) {
+        failed("the service refused the list", kListRefused);
         return;
+    }
+    m_tableView->hideLoadFailure();
     for (auto& visitor : list.visitors)
         m_dataArray.push_back(visitor);
     m_tableView->reloadData();

@@ -2,6 +2,7 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "account/addresses/RoadData.h"
+#include "app/Changes.h"
 #include "app/AppDelegate.h"
 #include "app/CartBottomBar.h"
 #include "app/Common.h"
@@ -495,6 +496,7 @@ std::optional<std::string> ConfirmOrderViewController::keptSubmissionNotice() co
 
 void ConfirmOrderViewController::submissionAccepted()
 {
+    Changes::post(Changes::Kind::Orders);
     if (m_submission.anyOnline) {
         Common::showBottomToast("订单提交成功");
         // Only what this submission's sub-orders cost is paid under its main number.

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
@@ -162,6 +163,7 @@ void PendingOrderSettler::land()
         push(result);
         return;
     }
+    Changes::post(Changes::Kind::Orders);
     Common::showBottomToast("订单提交成功");
     if (m_payCents < 1) {
         paymentOkTodo();

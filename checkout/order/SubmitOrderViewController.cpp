@@ -2,6 +2,7 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "account/addresses/RoadData.h"
+#include "app/Changes.h"
 #include "app/CartBottomBar.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
@@ -320,6 +321,7 @@ void SubmitOrderViewController::submitWaresDataToServer()
 void SubmitOrderViewController::orderAccepted(int resultCode)
 {
     ++m_hasSubmittedCount;
+    Changes::post(Changes::Kind::Orders);
     if (m_hasSubmittedCount != m_shouldSubmitCount)
         return;
     auto result = std::make_shared<CommitResultViewController>();

@@ -2,6 +2,7 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "app/AppDelegate.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
@@ -663,6 +664,7 @@ void WaresOrderSubmitViewController::submitted(const RecordList& reply)
         Common::showBottomToast(message == last.end() ? kSubmitFailed : message->second);
         return;
     }
+    Changes::post(Changes::Kind::Orders);
     Common::showBottomToast("订单提交成功");
     if (m_orderCents <= 0) {
         paymentOkTodo();

@@ -159,6 +159,7 @@ void MyCouponsViewController::getCouponsFromServer()
                 page->m_couponsList.clear();
             for (auto& record : records)
                 page->m_couponsList.push_back(BaseModel::fromDictionary<GrouponTicket>(record));
+            page->m_table->hideLoadFailure();
             page->m_table->reloadData();
             page->endRefreshing();
             page->m_table->loadMoreFooter()->setNoMoreData(
@@ -166,12 +167,21 @@ void MyCouponsViewController::getCouponsFromServer()
             if (page->m_couponsList.empty())
                 Common::showBottomToast("暂无数据");
         },
-        [page, number](const RequestError&) {
+        [page, number, pageNum](const RequestError&) {
             if (number != page->m_loadNumber)
                 return;
             Common::showBottomToast("无法连接到网络，请检查网络后重试");
             page->m_table->reloadData();
             page->endRefreshing();
+            // The tickets that did not come are said where they would be, never as none.
+            std::weak_ptr<MyCouponsViewController> weak = page;
+            page->m_table->showLoadFailure("无法连接到网络，请检查网络后重试", [weak, pageNum] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                again->m_pageNum = pageNum;
+                again->getCouponsFromServer();
+            });
         });
 }
 

@@ -116,12 +116,28 @@ void MessageViewController::showPage(const NoticeFetcher::Notices& fetched)
 {
     HUD().hide(true);
     if (!fetched) {
-        // An outage is not an empty list: the rows and the page they reached stay, and the resident is told.
+        // An outage is not an empty list, nor the end of one: the rows and the page they reached stay, and the
+        // list says the failure where its rows (or the next ones) would be, with a way to ask again.
+        bool firstPage = m_pageNum <= 1;
         m_pageNum = m_loadedPageNum;
-        endRefreshing(m_objsArray.size() < static_cast<size_t>(m_pageNum) * NoticeFetcher::kPageSize);
+        m_refreshControl->endRefreshing();
+        m_loadMoreFooter->endLoading();
+        m_backgroundImg->setHidden(true);
+        m_tableView->setHidden(false);
+        std::weak_ptr<MessageViewController> weak = self();
+        m_tableView->showLoadFailure(kNoConnection, [weak, firstPage] {
+            auto page = weak.lock();
+            if (!page)
+                return;
+            if (firstPage)
+                page->reloadFromStart();
+            else
+                page->loadMore();
+        });
         Common::showBottomToast(kNoConnection);
         return;
     }
+    m_tableView->hideLoadFailure();
     if (m_pageNum == 1)
         m_objsArray.clear();
     m_loadedPageNum = m_pageNum;

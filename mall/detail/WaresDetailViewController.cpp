@@ -21,6 +21,7 @@
 #include "platform/ui/Carousel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -72,6 +73,7 @@ void WaresDetailViewController::viewDidLoad()
     // Nothing shows until the detail reply has been displayed.
     m_commentLine->setHidden(true);
     m_table->setHidden(true);
+    enableRecordActions(false);
     resetCommentHeader();
     getWaresDetailFromServer();
     getGoodsFavInfoFromServer();
@@ -130,8 +132,45 @@ void WaresDetailViewController::getWaresDetailFromServer()
             page->m_supportPaymentType = GoodsPacking::paymentKindNames(detail.paymentType);
             page->m_table->setHidden(false);
             page->displayWaresDetail();
+            page->m_recordShown = true;
+            page->enableRecordActions(true);
         },
-        [page](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            // A record that did not come is not a goods off the shelf: the page says it could not load it.
+            if (!page->m_recordShown)
+                page->showRecordFailure();
+        });
+}
+
+void WaresDetailViewController::showRecordFailure()
+{
+    if (!m_loadFailure) {
+        m_loadFailure = ui::make<ui::LoadFailureView>();
+        m_loadFailure->setBackgroundColor(ui::Color::whiteColor());
+        std::weak_ptr<WaresDetailViewController> weak = self();
+        m_loadFailure->onRetry = [weak] {
+            auto page = weak.lock();
+            if (!page)
+                return;
+            page->m_loadFailure->setHidden(true);
+            page->getWaresDetailFromServer();
+            page->getGoodsFavInfoFromServer();
+            page->getGoodsCommentFromServer();
+        };
+        view()->addSubview(m_loadFailure);
+    }
+    m_loadFailure->setText(std::string(kNoConnection));
+    m_loadFailure->setFrame(m_table->frame());
+    m_loadFailure->setHidden(false);
+}
+
+void WaresDetailViewController::enableRecordActions(bool enabled)
+{
+    for (auto& button : { m_addIntoCartBtn, m_buyNowBtn, m_favoriteBtn }) {
+        button->setEnabled(enabled);
+        button->setAlpha(enabled ? 1 : 0.5);
+    }
 }
 
 void WaresDetailViewController::getGoodsFavInfoFromServer()
@@ -361,7 +400,7 @@ void WaresDetailViewController::displayFavIcon()
 
 void WaresDetailViewController::favoriteBtnClickHandler()
 {
-    if (!isGoToLogin())
+    if (!m_recordShown || !isGoToLogin())
         return;
     auto userId = LoginConfig::Instance().userID();
     if (userId.empty()) {

@@ -21,12 +21,15 @@ namespace ui {
 class Button;
 class Carousel;
 class Label;
+class LoadFailureView;
 }
 
 // The goods detail page ("商品详情"): pictures, name and prices, marks, the sale-window count-down, brand and
 // inventory, the styles with the stock of the chosen one, service tags, coupon kinds or the special-offer
 // strip, delivery methods, the first two comments and the store. Its bottom bar adds to the cart (after the
-// checks of checkData) and buys now. Everything shown comes from three requests sent as the page loads.
+// checks of checkData) and buys now. Everything shown comes from three requests sent as the page loads. Until
+// the goods' record has come, adding, buying and the star wait; a record that could not be asked says so in
+// the page's place, with a way to ask again.
 class WaresDetailViewController : public BaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -114,6 +117,11 @@ public:
     const std::shared_ptr<ui::Label>& storeGoodsCount() const { return m_storeGoodsCount; }
     const std::shared_ptr<ui::TableView>& tableView() const { return m_table; }
     const std::shared_ptr<CartBottomBar>& carBar() const { return m_carBar; }
+    // Shown while the goods' record could not be asked; null before any failure.
+    const std::shared_ptr<ui::LoadFailureView>& loadFailureView() const { return m_loadFailure; }
+    bool recordShown() const { return m_recordShown; }
+    const std::shared_ptr<ui::Button>& addIntoCartBtn() const { return m_addIntoCartBtn; }
+    const std::shared_ptr<ui::Button>& buyNowBtn() const { return m_buyNowBtn; }
 
 private:
     std::shared_ptr<WaresDetailViewController> self();
@@ -125,6 +133,8 @@ private:
     void stopTimer();
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     void handOver();
+    void showRecordFailure();
+    void enableRecordActions(bool enabled);
 
     std::string m_waresId;
     int64_t m_efromType { 0 };
@@ -139,6 +149,9 @@ private:
     std::shared_ptr<foundation::Timer> m_timer;
     // A sale time that does not read as a date: adding and buying are refused rather than guessed.
     bool m_saleTimeUnreadable { false };
+    // The goods' record has been shown: what adds, buys and stars acts on it.
+    bool m_recordShown { false };
+    std::shared_ptr<ui::LoadFailureView> m_loadFailure;
 
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::View> m_header;

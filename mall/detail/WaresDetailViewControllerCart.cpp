@@ -26,6 +26,9 @@ bool WaresDetailViewController::checkData()
     };
     if (!Common::checkNetworkStatus())
         return refuse("无法连接到网络，请检查网络后重试");
+    // Nothing is known of a goods whose record did not come: it is neither on sale nor off the shelf.
+    if (!m_recordShown)
+        return refuse("商品信息未能加载，请重新加载");
     if (m_waresDetail->isPutGoods != "1")
         return refuse("商品已下架, 不能加入购物车");
     auto countDown = m_limitBuyTimeLabel->text();

@@ -5,6 +5,7 @@
 #include "platform/ui/Carousel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -245,5 +246,7 @@ void WaresDetailViewController::viewWillLayoutSubviews()
         return;
     auto bounds = view()->bounds();
     m_table->setFrame(ui::Rect(0, 0, bounds.width(), std::max(0.0, bounds.height() - kBottomHeight)));
+    if (m_loadFailure)
+        m_loadFailure->setFrame(m_table->frame());
     m_bottomView->setFrame(ui::Rect(0, bounds.height() - kBottomHeight, bounds.width(), kBottomHeight));
 }

@@ -1,5 +1,6 @@
 #include "orders/aftersale/AfterSaleApplyViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSourceSheet.h"
@@ -570,6 +571,9 @@ void AfterSaleApplyViewController::sendApplication()
         parameters, "list",
         [page](RecordList records) {
             page->m_submitting = false;
+            // Answered either way: the pages showing the order's after-sales ask again, so a refusal because
+            // the order has one already shows that one there.
+            Changes::post(Changes::Kind::AfterSales);
             if (!records.empty() && records.front()["result"] == "1") {
                 Common::showBottomToast("提交申请成功");
                 if (auto* navigation = page->navigationController())

@@ -1,5 +1,6 @@
 #include "orders/aftersale/AfterSaleCheckViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
@@ -332,6 +333,7 @@ void AfterSaleCheckViewController::toDel()
             page->m_cancelling = false;
             if (reply != "1")
                 return;
+            Changes::post(Changes::Kind::AfterSales);
             Common::showBottomToast("撤销申请成功");
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);

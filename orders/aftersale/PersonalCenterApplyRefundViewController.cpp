@@ -1,5 +1,6 @@
 #include "orders/aftersale/PersonalCenterApplyRefundViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "orders/aftersale/MyCouponsRefundApplyViewController.h"
@@ -228,8 +229,14 @@ void PersonalCenterApplyRefundViewController::submitRefundBtnClickHandler()
         "rest/goodsModuleInfo", "saveTbgAfterSale", std::string("POST"), parameters, "list",
         [page](RecordList records) {
             page->m_submitting = false;
+            // Answered either way: the pages showing the order's tickets ask again, so a refusal because a
+            // ticket is no longer unused shows the ticket as it is there.
+            Changes::post(Changes::Kind::AfterSales);
+            Changes::post(Changes::Kind::Tickets);
             if (records.empty() || records.front()["result"] != "1") {
-                Common::showBottomToast("提交申请失败");
+                // A refusal says why when the operator gave a reason.
+                auto msg = records.empty() ? std::string() : records.front()["msg"];
+                Common::showBottomToast(msg.empty() ? "提交申请失败" : msg);
                 return;
             }
             Common::showBottomToast("提交申请成功");

@@ -1,5 +1,6 @@
 #include "orders/comments/PersonalCenterCommodityCommentViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/Clock.h"
@@ -100,6 +101,7 @@ void PersonalCenterCommodityCommentViewController::commitDetail()
                 Common::showBottomToast("评价失败");
                 return;
             }
+            Changes::post(Changes::Kind::Orders);
             Common::showBottomToast("评价成功");
             page->finishAccepted();
         },

@@ -23,6 +23,8 @@ std::string LoadMoreFooter::stateText() const
         return "正在加载...";
     case State::NoMoreData:
         return "没有更多数据了";
+    case State::Failed:
+        return m_failureText + "，点击重新加载";
     }
     return {};
 }
@@ -60,9 +62,27 @@ void LoadMoreFooter::setNoMoreData(bool noMoreData)
 {
     if (noMoreData)
         setState(State::NoMoreData);
-    else if (m_state == State::NoMoreData)
+    else if (m_state == State::NoMoreData || m_state == State::Failed)
         setState(State::Idle);
 }
+
+void LoadMoreFooter::setFailed(const std::string& failureText)
+{
+    m_failureText = failureText;
+    m_state = State::Failed;
+    setNeedsDisplay();
+}
+
+void LoadMoreFooter::retry()
+{
+    if (m_state != State::Failed || isHidden())
+        return;
+    setState(State::Loading);
+    if (auto handler = onRetry ? onRetry : onLoadMore)
+        handler();
+}
+
+void LoadMoreFooter::touchesEnded(const Touch&) { retry(); }
 
 void LoadMoreFooter::attachToScrollView(ScrollView& scrollView)
 {
@@ -96,6 +116,11 @@ void LoadMoreFooter::scrollViewDidScroll()
 void LoadMoreFooter::scrollViewDidEndDragging(Point translation)
 {
     auto scrollView = this->scrollView();
+    if (m_state == State::Failed && translation.y < 0 && scrollView
+        && scrollView->contentOffset().y + scrollView->bounds().height() >= frame().y()) {
+        retry();
+        return;
+    }
     if (m_state != State::Idle || isHidden() || !scrollView)
         return;
     Size content = scrollView->contentSize();

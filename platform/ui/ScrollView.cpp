@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Window.h"
@@ -614,8 +615,59 @@ void ScrollView::layoutAccessoryViews()
     double width = frame().width();
     if (m_refreshHeader)
         m_refreshHeader->setFrame({ 0, -RefreshControl::Height, width, RefreshControl::Height });
-    if (m_loadMoreFooter)
+    // The failure view takes the items' place while there are none; the footer then gives way to it.
+    bool failureInPlace = m_loadFailureShown && showsNoItems();
+    if (m_loadMoreFooter) {
         m_loadMoreFooter->setFrame({ 0, m_contentSize.height, width, LoadMoreFooter::Height });
+        if (m_loadFailureShown)
+            m_loadMoreFooter->setHidden(failureInPlace);
+    }
+    if (m_loadFailureView) {
+        constexpr double minimumHeight = 160;
+        double below = bounds().height() - m_contentInset.top - m_contentSize.height;
+        m_loadFailureView->setFrame({ 0, m_contentSize.height, width, std::max(minimumHeight, below) });
+        m_loadFailureView->setHidden(!failureInPlace);
+    }
+}
+
+void ScrollView::showLoadFailure(const std::string& text, std::function<void()> retry)
+{
+    if (!m_loadFailureView) {
+        m_loadFailureView = make<LoadFailureView>();
+        addSubview(m_loadFailureView);
+    }
+    m_loadFailureShown = true;
+    m_loadFailureView->setText(text);
+    std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
+    // Either way of asking again takes the failure away first; a new failure shows it again.
+    auto again = [weak, retry] {
+        if (auto view = weak.lock())
+            view->hideLoadFailure();
+        if (retry)
+            retry();
+    };
+    m_loadFailureView->onRetry = again;
+    if (m_loadMoreFooter) {
+        m_loadMoreFooter->onRetry = again;
+        m_loadMoreFooter->setFailed(text);
+    }
+    layoutAccessoryViews();
+}
+
+void ScrollView::hideLoadFailure()
+{
+    if (!m_loadFailureShown)
+        return;
+    m_loadFailureShown = false;
+    if (m_loadFailureView)
+        m_loadFailureView->setHidden(true);
+    if (m_loadMoreFooter) {
+        m_loadMoreFooter->setHidden(false);
+        m_loadMoreFooter->onRetry = nullptr;
+        if (m_loadMoreFooter->hasFailed())
+            m_loadMoreFooter->setNoMoreData(false);
+    }
+    layoutAccessoryViews();
 }
 
 void ScrollView::setFrame(const Rect& frame)

@@ -10,6 +10,7 @@ namespace ui {
 class ScrollView;
 class RefreshControl;
 class LoadMoreFooter;
+class LoadFailureView;
 class ScrollViewPanRecognizer;
 class ScrollViewPinchRecognizer;
 
@@ -114,6 +115,15 @@ public:
     std::shared_ptr<LoadMoreFooter> loadMoreFooter() const { return m_loadMoreFooter; }
     void setLoadMoreFooter(std::shared_ptr<LoadMoreFooter> footer);
 
+    // Says that loading the content failed, with the page's failure text, and what loads it again. With no
+    // items shown a failure view (the text and "重新加载") stands below the content's header; with items,
+    // the load-more footer, when there is one, says the failure and loads again when tapped. A retry, or
+    // hideLoadFailure once the content has come, takes the failure away.
+    void showLoadFailure(const std::string& text, std::function<void()> retry);
+    void hideLoadFailure();
+    bool showsLoadFailure() const { return m_loadFailureShown; }
+    std::shared_ptr<LoadFailureView> loadFailureView() const { return m_loadFailureView; }
+
     std::shared_ptr<GestureRecognizer> panGestureRecognizer() const;
     std::shared_ptr<GestureRecognizer> pinchGestureRecognizer() const;
 
@@ -140,6 +150,8 @@ protected:
     virtual void didBeginDragging() { }
     virtual void didEndDecelerating() { }
     virtual void contentSizeDidChange() { }
+    // Whether the content holds no items below its header: a failure then shows in their place.
+    virtual bool showsNoItems() const { return m_contentSize.height <= 0; }
 
 private:
     friend class ScrollViewPanRecognizer;
@@ -191,6 +203,8 @@ private:
 
     std::shared_ptr<RefreshControl> m_refreshHeader;
     std::shared_ptr<LoadMoreFooter> m_loadMoreFooter;
+    std::shared_ptr<LoadFailureView> m_loadFailureView;
+    bool m_loadFailureShown { false };
     std::shared_ptr<ScrollViewPanRecognizer> m_pan;
     std::shared_ptr<ScrollViewPinchRecognizer> m_pinch;
 };

@@ -246,6 +246,15 @@ int TableView::numberOfRowsInSection(int section) const
     return section >= 0 && section < numberOfSections() ? m_sections[section].rows() : 0;
 }
 
+bool TableView::showsNoItems() const
+{
+    for (auto& section : m_sections) {
+        if (section.rows() > 0)
+            return false;
+    }
+    return true;
+}
+
 Rect TableView::rectForSection(int section) const
 {
     if (section < 0 || section >= numberOfSections())

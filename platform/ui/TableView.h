@@ -174,6 +174,7 @@ protected:
     bool willScrollForDrag(Point translation, View* touched) override;
     void didScroll() override;
     void touchesBegan(const Touch&) override;
+    bool showsNoItems() const override;
 
 private:
     friend class TableViewCell;

@@ -1,3 +1,4 @@
+#include "app/Screens.h"
 #include "orders/aftersale/AfterSaleApplyViewController.h"
 #include "orders/aftersale/AfterSaleCheckViewController.h"
 #include "orders/aftersale/AfterSaleHistoryViewController.h"
@@ -251,9 +252,9 @@ TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
     EXPECT_NE(tickets.find("\"ticketId\":\"T1\",\"ticketNo\":\"60000001\",\"ticketStatus\":\"3\""), std::string::npos);
 }
 
-// A paid order of two lines: the apple's application refunds the count chosen. Back on the detail every line
-// still offers its application form, with its own line; the operator refuses a second application of the order
-// and the form shows its answer. No line ever shows another line's request.
+// A paid order of two lines: the apple's application refunds the count chosen. Back on the detail the apple's
+// line shows its application and offers no second form; the operator refuses a second application of the order
+// and the form shows its answer.
 TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoSecondApplication)
 {
     OrderService::Order paid;
@@ -311,20 +312,32 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoS
     EXPECT_EQ(sent->param("returnGoodsNum"), "1");
     EXPECT_EQ(sent->param("refundAmount"), "12.80");
 
-    // Back on the detail, each line offers the form, never a request: the banana's form is the banana's line.
+    // Back on the detail, the order is asked again: the apple's line shows its application and offers no form.
     ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
     settle();
-    for (int index : { 0, 1 }) {
-        ASSERT_TRUE(row(index));
-        EXPECT_EQ(row(index)->customerServiceBtn()->title(ui::Normal), "申请售后") << "line " << index;
-    }
+    ASSERT_TRUE(row(0));
+    EXPECT_EQ(row(0)->customerServiceBtn()->title(ui::Normal), "退款中");
+    EXPECT_FALSE(row(0)->customerServiceBtn()->isEnabled());
     harness.snapshot("journey-after-sale-detail-lines");
-    auto applications = afterSale().applications().size();
-    ASSERT_TRUE(harness.tap(row(1)->customerServiceBtn()));
+    ASSERT_TRUE(harness.tap(row(0)->customerServiceBtn()));
     settle();
-    EXPECT_FALSE(top<AfterSaleCheckViewController>()) << "no request is shown for the banana";
-    auto second = top<AfterSaleApplyViewController>();
+    EXPECT_FALSE(top<AfterSaleApplyViewController>()) << "no second form for the apple";
+    if (me->topViewController() != detail)
+        me->popToViewController(detail.get(), false);
+    settle();
+
+    // The banana's form, opened where the apple's application was not known yet (another home): the operator
+    // refuses a second application of the order and the form shows its answer.
+    auto applications = afterSale().applications().size();
+    auto second = std::dynamic_pointer_cast<AfterSaleApplyViewController>(Screens::make(Screens::shared().afterSaleApply,
+        "AfterSaleApplyViewController",
+        std::vector<std::pair<std::string, std::string>> { { "orderId", "O3900" }, { "goodsId", "G1005" },
+            { "afterSalesType", "2" }, { "afterSalesReason", "" }, { "returnGoodsNum", "2" },
+            { "refundAmount", "11.20" }, { "details", "" }, { "userId", LoginConfig::Instance().userID() },
+            { "sellerId", "S1" }, { "recordId", "" } }));
     ASSERT_TRUE(second);
+    me->pushViewController(second, false);
+    settle();
     EXPECT_EQ(second->asAmountLabel()->text(), "11.20") << "the banana's line";
     ASSERT_TRUE(harness.tapText("售后原因"));
     settle();
@@ -336,6 +349,67 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoS
     EXPECT_EQ(top<AfterSaleApplyViewController>(), second) << "the form stays";
     EXPECT_EQ(afterSale().applications().size(), applications);
     harness.snapshot("journey-after-sale-second-refused");
+}
+
+// 实物订单 → the order waiting to be received → 申请售后 → 提交申请成功: back on the detail the line shows its
+// application and offers no form for it; withdrawn, the line offers the form again.
+TEST_F(AfterSaleJourney, AnOrderComesBackShowingTheApplicationJustSent)
+{
+    auto& orders = list->orderArray();
+    auto at = std::find_if(orders.begin(), orders.end(), [](const auto& each) {
+        auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(&each);
+        return goods && (*goods)->orderBase.orderId == "O3011";
+    });
+    ASSERT_NE(at, orders.end());
+    list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(0, static_cast<int>(at - orders.begin())));
+    settle();
+    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->label("state")->text(), "待收货");
+    auto row = [&] {
+        return std::dynamic_pointer_cast<PersonalCenterMyOrderCommodityDetailCell>(
+            detail->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    };
+    ASSERT_TRUE(row());
+    EXPECT_EQ(row()->customerServiceBtn()->title(ui::Normal), "申请售后");
+    ASSERT_TRUE(harness.tap(row()->customerServiceBtn()));
+    settle();
+    auto form = top<AfterSaleApplyViewController>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(harness.tapText("售后原因"));
+    settle();
+    ASSERT_TRUE(harness.tapText("商品质量问题"));
+    settle();
+    ASSERT_TRUE(harness.tap(form->submitButton()));
+    finish(*form);
+    EXPECT_EQ(toastText(), "提交申请成功");
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
+    settle();
+
+    ASSERT_TRUE(row());
+    EXPECT_EQ(row()->customerServiceBtn()->title(ui::Normal), "退款中");
+    EXPECT_FALSE(row()->customerServiceBtn()->isEnabled());
+    harness.snapshot("journey-after-sale-detail-asked");
+    auto applications = afterSale().applications();
+    ASSERT_EQ(applications.size(), 1u);
+    detail->toCustomerService(*row());
+    settle();
+    EXPECT_EQ(me->topViewController(), detail) << "no form for what is asked already";
+
+    // Withdrawn from its detail page, the application leaves the line free to ask again.
+    auto check = std::make_shared<AfterSaleCheckViewController>();
+    check->setOrderId("O3011", "");
+    me->pushViewController(check, false);
+    settle();
+    ASSERT_TRUE(harness.runUntil([&] { return !check->HUD().isShowing(); }, 5s));
+    ASSERT_TRUE(harness.tap(check->delApplyBtn()));
+    settle();
+    EXPECT_EQ(toastText(), "撤销申请成功");
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
+    settle();
+    ASSERT_TRUE(row());
+    EXPECT_EQ(row()->customerServiceBtn()->title(ui::Normal), "申请售后");
+    EXPECT_TRUE(row()->customerServiceBtn()->isEnabled());
 }
 
 // 2 × 有机大米 = ¥79.80 with a ¥20 coupon, paid ¥59.80: the line's form asks what the line was paid after the

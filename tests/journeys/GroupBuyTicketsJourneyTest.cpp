@@ -1,20 +1,27 @@
 #include "app/LoginConfig.h"
 #include "groupbuy/coupons/MyCouponsViewController.h"
+#include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
+#include "orders/aftersale/MyCouponsRefundApplyViewController.h"
+#include "orders/aftersale/PersonalCenterApplyRefundViewController.h"
 #include "orders/records/GrouponTicket.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "server/AfterSaleService.h"
 #include "server/OrderService.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
 
+using namespace std::chrono_literals;
+using operatorstub::AfterSaleService;
 using operatorstub::OrderService;
 
 // The demo resident's group-buy orders whose purchase-success page was never seen: one paid with a coupon, one
@@ -76,6 +83,31 @@ protected:
         return nullptr;
     }
 
+    std::shared_ptr<PersonalCenterMyOrderCouponDetailCell> ticketRow(PersonalCenterMyOrderDetailViewController& detail, int index)
+    {
+        return std::dynamic_pointer_cast<PersonalCenterMyOrderCouponDetailCell>(
+            detail.table()->cellForRowAtIndexPath(ui::IndexPath::forRow(index, 0)));
+    }
+
+    // Ticks the ticket's row and sends its refund with the first reason; gives the page the form lands on.
+    std::shared_ptr<ui::ViewController> askRefund(PersonalCenterMyOrderDetailViewController& detail, int index)
+    {
+        auto row = ticketRow(detail, index);
+        EXPECT_TRUE(row && harness.tap(row->checkBoxBtn()));
+        EXPECT_TRUE(harness.tap(detail.operationButton()));
+        settle();
+        auto form = top<PersonalCenterApplyRefundViewController>();
+        EXPECT_TRUE(form);
+        if (!form || form->refundReasonList().empty())
+            return nullptr;
+        form->didSelectRowAtIndexPath(*form->tableView(), ui::IndexPath::forRow(0, 1));
+        EXPECT_TRUE(harness.tap(form->submitButton()));
+        settle();
+        harness.runUntil([&] { return !form->submitting() && !form->HUD().isShowing(); }, 5s);
+        settle();
+        return me->topViewController();
+    }
+
     std::shared_ptr<ui::NavigationController> me;
 };
 
@@ -131,6 +163,76 @@ TEST_F(GroupBuyTicketsJourney, AnOrdersAmountsAddUpToWhatWasPaid)
     EXPECT_TRUE(harness.findByText("¥193.00")) << "is what was paid";
     EXPECT_FALSE(harness.findByText("¥198.00"));
     harness.snapshot("journey-groupbuy-order-amounts");
+}
+
+}
+
+namespace {
+
+// 我的团购券 → the order → 团购券1 ticked → 申请退款 → 提交申请: back from the refund's status the order shows
+// the ticket being refunded, with nothing to tick, and the other ticket still offered. An order page left
+// behind another home's refund is told why the operator refuses its request.
+TEST_F(GroupBuyTicketsJourney, ATicketAskedForARefundShowsItsStateOnTheOrderWhenTheResidentComesBack)
+{
+    ASSERT_TRUE(harness.tapText("我的团购券"));
+    settle();
+    auto tickets = top<MyCouponsViewController>();
+    ASSERT_TRUE(tickets);
+    auto paid = listed(*tickets, "GT1");
+    ASSERT_TRUE(paid);
+    tickets->openOrder(paid);
+    settle();
+    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->table()->numberOfRowsInSection(0), 2);
+
+    auto landed = askRefund(*detail, 0);
+    EXPECT_EQ(toastText(), "提交申请成功");
+    auto status = std::dynamic_pointer_cast<MyCouponsRefundApplyViewController>(landed);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->orderState()->text(), "申请中");
+    me->popViewController(false);
+    settle();
+    ASSERT_EQ(top<PersonalCenterMyOrderDetailViewController>(), detail);
+
+    struct Expected {
+        const char* state;
+        bool tickable;
+    };
+    const Expected expected[] = { { "退款中", false }, { "未使用", true } };
+    for (int index = 0; index < 2; ++index) {
+        auto row = ticketRow(*detail, index);
+        ASSERT_TRUE(row) << index;
+        EXPECT_EQ(row->state()->text(), expected[index].state) << "团购券" << index + 1;
+        EXPECT_EQ(row->checkBoxBtn()->isHidden(), !expected[index].tickable) << "团购券" << index + 1;
+        EXPECT_FALSE(row->checkBoxBtn()->isSelected()) << "团购券" << index + 1;
+    }
+    harness.snapshot("journey-groupbuy-ticket-refund-back");
+    // Nothing stays ticked: the button asks for a ticket rather than opening the form for 团购券1 again.
+    auto applications = services.module<AfterSaleService>().applications().size();
+    ASSERT_TRUE(harness.tap(detail->operationButton()));
+    settle();
+    EXPECT_EQ(toastText(), "请选择购物券");
+    EXPECT_EQ(top<PersonalCenterMyOrderDetailViewController>(), detail);
+
+    // 团购券2 is refunded from another home while this page shows it unused: the refusal says why.
+    services.module<OrderService>().changeOrder("GT1", [](OrderService::Order& order) {
+        auto& text = order.fields["gbTickets"];
+        auto at = text.find("\"71000002\",\"ticketStatus\":\"0\"");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(text.find("\"0\"", at + 12), 3, "\"4\"");
+    });
+    landed = askRefund(*detail, 1);
+    EXPECT_EQ(toastText(), "购物券不能退款") << "the operator's reason";
+    EXPECT_EQ(services.module<AfterSaleService>().applications().size(), applications);
+    auto form = std::dynamic_pointer_cast<PersonalCenterApplyRefundViewController>(landed);
+    ASSERT_TRUE(form) << "the form stays";
+    me->popViewController(false);
+    settle();
+    auto row = ticketRow(*detail, 1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->state()->text(), "已退款") << "asked again after the refusal";
+    EXPECT_TRUE(row->checkBoxBtn()->isHidden());
 }
 
 }

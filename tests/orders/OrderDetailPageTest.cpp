@@ -248,6 +248,42 @@ namespace {
         EXPECT_EQ(wares->waresId(), "G1005");
     }
 
+    // A line whose application the operator holds (open, approved, refunded) says so and opens no form; a refused
+    // or withdrawn one, or none, leaves the form offered, as the operator takes a new application then.
+    TEST_F(OrderDetailPage, ALineOffersTheAfterSaleFormOnlyWhenNoApplicationHoldsIt)
+    {
+        struct Case {
+            const char* asState;
+            const char* caption;
+            bool offered;
+        };
+        const Case cases[] = {
+            { "0", "申请售后", true },
+            { "1", "退款中", false },
+            { "2", "申请售后", true },
+            { "3", "退款已通过", false },
+            { "4", "申请售后", true },
+            { "5", "退款已完成", false },
+        };
+        for (auto& each : cases) {
+            auto id = std::string("S") + each.asState;
+            orders().addOrder(goodsOrder(id, { { "asState", each.asState } }));
+            auto page = show(id, 0);
+            auto row = std::dynamic_pointer_cast<PersonalCenterMyOrderCommodityDetailCell>(
+                page->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+            ASSERT_TRUE(row) << each.asState;
+            EXPECT_EQ(row->customerServiceBtn()->title(ui::Normal), each.caption) << each.asState;
+            EXPECT_EQ(row->customerServiceBtn()->isEnabled(), each.offered) << each.asState;
+            afterSaleFields.clear();
+            page->toCustomerService(*row);
+            settle();
+            EXPECT_EQ(topClass() == "AfterSaleApplyViewController", each.offered) << each.asState;
+            EXPECT_EQ(afterSaleFields.empty(), !each.offered) << each.asState;
+            navigation->popToRootViewController(false);
+            settle();
+        }
+    }
+
     TEST_F(OrderDetailPage, AServiceOrderHasOneRowPerLineOfItsRecord)
     {
         auto order = goodsOrder("V1", { { "materials", "管道疏通" }, { "serviceName", "管道疏通" } });

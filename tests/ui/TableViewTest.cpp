@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableViewIndex.h"
@@ -534,6 +535,74 @@ TEST_F(TableViewTest, LoadMoreFiresAtTheBottomUntilThereIsNoMore)
     drag(*window, { 187, 400 }, { 187, 300 });
     View::finishAllAnimations();
     EXPECT_EQ(loads, 4);
+}
+
+}
+
+namespace {
+
+// A failed load is said where the items would be, or in the footer below the items already shown, and loads
+// again only when the resident asks; "没有更多数据了" is never what a failure shows.
+TEST_F(TableViewTest, AFailedLoadSaysSoAndLoadsAgainWhenAsked)
+{
+    auto footer = make<LoadMoreFooter>();
+    int loads = 0;
+    int retries = 0;
+    footer->onLoadMore = [&] { ++loads; };
+    table->setLoadMoreFooter(footer);
+    const std::string failure = "无法连接到网络，请检查网络后重试";
+
+    struct Case {
+        int rows;
+        bool viewShown; // the failure view stands in the items' place
+    };
+    for (auto c : { Case { 0, true }, Case { 30, false } }) {
+        SCOPED_TRACE(c.rows);
+        retries = 0;
+        rows->rowsPerSection = { c.rows };
+        table->reloadData();
+        table->showLoadFailure(failure, [&] { ++retries; });
+        window->layoutIfNeeded();
+        auto view = table->loadFailureView();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(!view->isHidden(), c.viewShown);
+        EXPECT_EQ(footer->isHidden(), c.viewShown);
+        EXPECT_EQ(view->text(), failure);
+        EXPECT_EQ(footer->stateText(), failure + "，点击重新加载");
+        EXPECT_NE(footer->stateText(), "没有更多数据了");
+
+        // Scrolling to the end does not load again by itself.
+        for (double y : { 0.0, table->maximumContentOffset().y, 0.0 })
+            table->setContentOffset({ 0, y });
+        EXPECT_EQ(loads, 0);
+        EXPECT_EQ(retries, 0);
+
+        if (c.viewShown) {
+            auto button = view->retryButton();
+            auto centre = button->convertPointToView({ button->bounds().width() / 2, button->bounds().height() / 2 }, nullptr);
+            tap(*window, centre);
+        } else {
+            table->setContentOffset({ 0, table->maximumContentOffset().y });
+            auto centre = footer->convertPointToView({ 187, 22 }, nullptr);
+            tap(*window, centre);
+        }
+        EXPECT_EQ(retries, 1);
+        EXPECT_FALSE(table->showsLoadFailure());
+        EXPECT_TRUE(view->isHidden());
+        EXPECT_FALSE(footer->isHidden());
+        EXPECT_NE(footer->stateText(), failure + "，点击重新加载");
+        footer->endLoading();
+        table->setContentOffset({ 0, 0 });
+    }
+
+    // Content that comes takes the failure away; an empty list then is only empty.
+    rows->rowsPerSection = { 0 };
+    table->reloadData();
+    table->showLoadFailure(failure, [] {});
+    table->hideLoadFailure();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(table->loadFailureView()->isHidden());
+    EXPECT_EQ(footer->stateText(), "上拉加载更多");
 }
 
 }
