@@ -3,7 +3,7 @@
 #include "account/PersonalCenterMyFavoriteTableViewCell.h"
 #include "app/Changes.h"
 #include "app/Common.h"
-#include "app/LoadFailureView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "platform/ui/Button.h"
@@ -56,9 +56,10 @@ void PersonalCenterMyFavoriteViewController::viewDidLoad()
     // Below the overlay and the keyboard bar of the base screen.
     root->insertSubview(m_table, 0);
     root->insertSubview(m_headerView, 1);
-    m_failureView = LoadFailureView::make();
+    m_failureView = ui::make<ui::LoadFailureView>();
+    m_failureView->setHidden(true);
     std::weak_ptr<PersonalCenterMyFavoriteViewController> weak = self();
-    m_failureView->onReload = [weak] {
+    m_failureView->onRetry = [weak] {
         if (auto page = weak.lock())
             page->getFavDataFromServer();
     };

@@ -12,10 +12,9 @@
 
 namespace ui {
 class Button;
+class LoadFailureView;
 class View;
 }
-
-class LoadFailureView;
 
 // "我的收藏夹": the resident's favourites of one kind at a time, chosen with three tabs: goods ("7"),
 // limit-buy goods ("3") and group-buys ("4"). A row opens the detail page of what it shows.
@@ -55,7 +54,7 @@ public:
     std::shared_ptr<ui::Button> grouponBtn() const { return m_grouponBtn; }
     std::shared_ptr<ui::TableView> table() const { return m_table; }
     // Shown in place of the list when a load failed with no row to keep.
-    std::shared_ptr<LoadFailureView> failureView() const { return m_failureView; }
+    std::shared_ptr<ui::LoadFailureView> failureView() const { return m_failureView; }
 
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
@@ -71,7 +70,7 @@ private:
     std::vector<std::shared_ptr<Favorite>> m_favDataArray;
     std::string m_favDataType;
     uint64_t m_loadGeneration { 0 };
-    std::shared_ptr<LoadFailureView> m_failureView;
+    std::shared_ptr<ui::LoadFailureView> m_failureView;
     ChangeWatch m_favouriteChanges { Changes::Kind::Favourites };
 
     std::shared_ptr<ui::View> m_headerView;

@@ -111,8 +111,9 @@ void ShoppingCartViewController::viewDidLoad()
     m_tableFooter->addSubview(m_recommendGoodsBtn);
 
     // Shown in place of the list when a fill failed and the page has no line at all.
-    m_failureView = LoadFailureView::make();
-    m_failureView->onReload = [weak] {
+    m_failureView = ui::make<ui::LoadFailureView>();
+    m_failureView->setHidden(true);
+    m_failureView->onRetry = [weak] {
         if (auto page = weak.lock())
             page->downLoadCartInfoFromServer();
     };

@@ -2,7 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/Changes.h"
-#include "app/LoadFailureView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "app/ShopCartModel.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/IndexPath.h"
@@ -102,7 +102,7 @@ public:
     void takeCartLines(const ShopCartModel::List& wares, const ShopCartModel::List& services);
     // Why the last fill failed, while the page has no line to show; nothing otherwise.
     const std::optional<std::string>& loadFailure() const { return m_loadFailure; }
-    std::shared_ptr<LoadFailureView> failureView() const { return m_failureView; }
+    std::shared_ptr<ui::LoadFailureView> failureView() const { return m_failureView; }
     void updateCarBarDispInfo();
     void getRecommendGoodsDataFromServer();
 
@@ -191,5 +191,5 @@ private:
     std::shared_ptr<ui::View> m_bottomLine2;
     std::shared_ptr<ui::View> m_navRightItem;
     std::shared_ptr<ui::Button> m_rightBarTitle;
-    std::shared_ptr<LoadFailureView> m_failureView;
+    std::shared_ptr<ui::LoadFailureView> m_failureView;
 };

@@ -52,6 +52,16 @@ void LoadFailureView::setText(const std::string& text)
     setNeedsLayout();
 }
 
+void LoadFailureView::showFailure(const std::string& what, const std::string& why)
+{
+    if (why.empty()) {
+        hideFailure();
+        return;
+    }
+    setText(what + "：" + why);
+    setHidden(false);
+}
+
 std::string LoadFailureView::text() const { return m_label->text(); }
 
 void LoadFailureView::layoutSubviews()

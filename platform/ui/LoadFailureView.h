@@ -21,6 +21,9 @@ public:
     std::function<void()> onRetry;
 
     void setText(const std::string& text);
+    // Shows "<what>：<why>" (what failed to load, and why), or hides the view when why is empty.
+    void showFailure(const std::string& what, const std::string& why);
+    void hideFailure() { setHidden(true); }
     std::string text() const;
     std::shared_ptr<Label> textLabel() const { return m_label; }
     std::shared_ptr<Button> retryButton() const { return m_retry; }

@@ -1,4 +1,4 @@
-#include "app/LoadFailureView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "app/Screens.h"
 #include "neighbourhood/houses/publish/HousesDescriptionViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
@@ -352,7 +352,7 @@ TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)
     EXPECT_TRUE(harness.findByText("房源未能加载：无法连接到网络，请检查网络后重试"));
 
     server.handle(path, [this](const operatorstub::RecordedRequest& request) { return houses().releasedHouseList(request); });
-    ASSERT_TRUE(harness.tap(list->failureView()->reloadButton()));
+    ASSERT_TRUE(harness.tap(list->failureView()->retryButton()));
     settle();
     EXPECT_TRUE(list->failureView()->isHidden());
 }

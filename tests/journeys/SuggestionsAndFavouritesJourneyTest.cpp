@@ -1,7 +1,7 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
 #include "account/PersonalCenterSuggestViewController.h"
-#include "app/LoadFailureView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "app/Screens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
@@ -247,7 +247,7 @@ TEST_F(SuggestionsAndFavouritesJourney, AFailedFavouritesLoadIsSaidInPlaceOfTheL
     server.handle(path, [this](const operatorstub::RecordedRequest& request) {
         return services.module<operatorstub::FavouritesService>().getFavoritesByType(request);
     });
-    ASSERT_TRUE(harness.tap(favourites->failureView()->reloadButton()));
+    ASSERT_TRUE(harness.tap(favourites->failureView()->retryButton()));
     settle();
     EXPECT_FALSE(favourites->favDataArray().empty());
     EXPECT_TRUE(favourites->failureView()->isHidden());

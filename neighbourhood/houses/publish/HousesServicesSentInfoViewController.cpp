@@ -2,7 +2,7 @@
 
 #include "app/Changes.h"
 #include "app/Common.h"
-#include "app/LoadFailureView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "app/LoginConfig.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingsTableViewCell.h"
@@ -83,8 +83,9 @@ void HousesServicesSentInfoViewController::viewDidLoad()
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_sendInfoTableView, 0);
     view()->insertSubview(m_kindBar, 1);
-    m_failureView = LoadFailureView::make();
-    m_failureView->onReload = [weak] {
+    m_failureView = ui::make<ui::LoadFailureView>();
+    m_failureView->setHidden(true);
+    m_failureView->onRetry = [weak] {
         if (auto page = weak.lock())
             page->refresh();
     };

@@ -2,7 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/Changes.h"
-#include "app/LoadFailureView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "neighbourhood/houses/HouseListModel.h"
 #include "platform/ui/TableView.h"
 
@@ -52,7 +52,7 @@ public:
 
     const std::vector<HouseListModel>& curListArray() const { return m_curListArray; }
     // Shown in place of the list when a load failed with no row to keep.
-    std::shared_ptr<LoadFailureView> failureView() const { return m_failureView; }
+    std::shared_ptr<ui::LoadFailureView> failureView() const { return m_failureView; }
     int64_t pageNum() const { return m_pageNum; }
     const std::shared_ptr<ui::Button>& longRentBtn() const { return m_longRentBtn; }
     const std::shared_ptr<ui::Button>& shortRentBtn() const { return m_shortRentBtn; }
@@ -80,7 +80,7 @@ private:
     // Listings whose deletion is under way: a second swipe on one sends nothing more.
     std::set<std::string> m_deleting;
     ChangeWatch m_listingChanges { Changes::Kind::Listings };
-    std::shared_ptr<LoadFailureView> m_failureView;
+    std::shared_ptr<ui::LoadFailureView> m_failureView;
     std::shared_ptr<ui::View> m_kindBar;
     std::shared_ptr<ui::Button> m_longRentBtn, m_shortRentBtn, m_sellBtn;
     std::shared_ptr<ui::TableView> m_sendInfoTableView;
