@@ -2,9 +2,9 @@
 
 #include "app/BaseViewController.h"
 #include "app/Changes.h"
-#include "platform/ui/LoadFailureView.h"
 #include "app/ShopCartModel.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableView.h"
 
