@@ -107,6 +107,8 @@ TEST_F(NewResidentJourney, ANewResidentSavesTheProfileAvatarSuggestionAndRepair)
     EXPECT_EQ(said(), "提交成功");
 
     // A repair from the home tab, with a photo.
+    me->popToRootViewController(false);
+    settle();
     auto home = openTab(0);
     ASSERT_TRUE(home);
     ASSERT_TRUE(harness.tapText("工程报修"));
