@@ -89,6 +89,15 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
     module<StoreService>().setOrders(module<OrderService>());
     m_modules.push_back(std::make_unique<FleaMarketService>(dataDir, module<SuggestionService>()));
+    // One register of residents, which sign-in adds to: every service that serves residents asks it, so that a
+    // resident registered by sign-in is served as a seeded one.
+    auto& residents = module<SignInService>();
+    module<SuggestionService>().setResidents(residents);
+    module<OwnerProfileService>().setResidents(residents);
+    module<OwnerFilesService>().setResidents(residents);
+    module<FavouritesService>().setResidents(residents);
+    module<BusinessService>().setResidents(residents);
+    module<MarketingService>().setResidents(residents);
 }
 
 OperatorServices::~OperatorServices() = default;

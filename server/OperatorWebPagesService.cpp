@@ -109,6 +109,7 @@ OperatorWebPagesService::OperatorWebPagesService(const std::filesystem::path& da
 
 void OperatorWebPagesService::install(StandInServer& server)
 {
+    m_server = &server;
     server.handle(kIndexPath, [this](const RecordedRequest& request) { return paymentIndex(request); });
     server.handle(kPayPath, [this](const RecordedRequest& request) { return payment(request); });
     server.handle(kPaidPath, [this](const RecordedRequest& request) { return paid(request); });
@@ -228,7 +229,8 @@ Reply OperatorWebPagesService::payment(const RecordedRequest& request)
     checkout.subject = "物业缴费 " + house->address;
     checkout.cents = cents;
     checkout.buyerId = resident->first;
-    checkout.notifyUrl = "http://" + request.header("Host").value_or("127.0.0.1") + "/" + Books::kAlipayNotifyPath;
+    // Never an address the request names: the notice of the resident's money goes to this server itself.
+    checkout.notifyUrl = (m_server ? m_server->baseURL() : std::string("http://127.0.0.1/")) + Books::kAlipayNotifyPath;
     checkout.returnUrl = std::string("/") + kPaidPath + "?buildingId=" + house->buildingId + "&paySerNo=" + serial;
     checkout.cancelUrl = std::string("/") + kIndexPath + "?buildingId=" + house->buildingId;
     return page("确认缴费",

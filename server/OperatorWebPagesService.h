@@ -80,6 +80,8 @@ private:
     // The operator's merchant account at the wallet's web cashier; without one bills cannot be paid here.
     std::optional<WebCashierService::Merchant> m_cashierAccount;
     Books* m_books { nullptr };
+    // The server these pages are installed on: the wallet's notices go to its own address.
+    const StandInServer* m_server { nullptr };
     mutable std::mutex m_mutex;
     unsigned m_serials { 0 };
     std::map<std::string, Due> m_dues; // by serial number

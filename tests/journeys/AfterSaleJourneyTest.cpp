@@ -253,9 +253,10 @@ TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
 }
 
 // A paid order of two lines: the apple's application refunds the count chosen. Back on the detail the apple's
-// line shows its application and offers no second form; the operator refuses a second application of the order
-// and the form shows its answer.
-TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoSecondApplication)
+// line shows its application and offers no second form. After-sales are per line: the banana's application is
+// taken beside the apple's, and a second one of the apple's line is refused, the form showing the operator's
+// answer.
+TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndEachLineTakesItsOwnApplication)
 {
     OrderService::Order paid;
     paid.owner = LoginConfig::Instance().userID();
@@ -311,6 +312,8 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoS
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->param("returnGoodsNum"), "1");
     EXPECT_EQ(sent->param("refundAmount"), "12.80");
+    EXPECT_EQ(sent->param("goodsId"), "G1004") << "the application names its line";
+    EXPECT_EQ(sent->param("sellerId"), "S1");
 
     // Back on the detail, the order is asked again: the apple's line shows its application and offers no form.
     ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
@@ -326,8 +329,7 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoS
         me->popToViewController(detail.get(), false);
     settle();
 
-    // The banana's form, opened where the apple's application was not known yet (another home): the operator
-    // refuses a second application of the order and the form shows its answer.
+    // The banana's form (opened here as another home would, where the order's lines showed no application yet).
     auto applications = afterSale().applications().size();
     auto second = std::dynamic_pointer_cast<AfterSaleApplyViewController>(Screens::make(Screens::shared().afterSaleApply,
         "AfterSaleApplyViewController",
@@ -345,10 +347,34 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoS
     settle();
     ASSERT_TRUE(harness.tap(second->submitButton()));
     finish(*second);
+    EXPECT_EQ(toastText(), "提交申请成功") << "the banana's line has no application yet";
+    ASSERT_EQ(afterSale().applications().size(), applications + 1);
+    EXPECT_EQ(afterSale().applications().back().goodsId, "G1005");
+    EXPECT_EQ(afterSale().applications().back().refundAmount, "11.20");
+
+    // The apple's line carries its open application: a second one of that line, from a form opened where the
+    // first was not known yet, is refused.
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
+    settle();
+    auto third = std::dynamic_pointer_cast<AfterSaleApplyViewController>(Screens::make(Screens::shared().afterSaleApply,
+        "AfterSaleApplyViewController",
+        std::vector<std::pair<std::string, std::string>> { { "orderId", "O3900" }, { "goodsId", "G1004" },
+            { "afterSalesType", "2" }, { "afterSalesReason", "" }, { "returnGoodsNum", "1" },
+            { "refundAmount", "12.80" }, { "details", "" }, { "userId", LoginConfig::Instance().userID() },
+            { "sellerId", "S1" }, { "recordId", "" } }));
+    ASSERT_TRUE(third);
+    me->pushViewController(third, false);
+    settle();
+    ASSERT_TRUE(harness.tapText("售后原因"));
+    settle();
+    ASSERT_TRUE(harness.tapText("商品质量问题"));
+    settle();
+    ASSERT_TRUE(harness.tap(third->submitButton()));
+    finish(*third);
     EXPECT_EQ(toastText(), "该订单已有售后申请") << "the operator's answer";
-    EXPECT_EQ(top<AfterSaleApplyViewController>(), second) << "the form stays";
-    EXPECT_EQ(afterSale().applications().size(), applications);
-    harness.snapshot("journey-after-sale-second-refused");
+    EXPECT_EQ(top<AfterSaleApplyViewController>(), third) << "the form stays";
+    EXPECT_EQ(afterSale().applications().size(), applications + 1);
+    harness.snapshot("journey-after-sale-second-of-a-line-refused");
 }
 
 // 实物订单 → the order waiting to be received → 申请售后 → 提交申请成功: back on the detail the line shows its

@@ -30,11 +30,12 @@ protected:
     AfterSaleService& afterSale() { return services.module<AfterSaleService>(); }
 
     // The refund form as the order list opens it for the paid order O3010 (24.50, waiting to be sent).
-    std::shared_ptr<AfterSaleApplyViewController> openForm(unsigned type = AfterSaleApplyModel::RefundOnly)
+    std::shared_ptr<AfterSaleApplyViewController> openForm(
+        unsigned type = AfterSaleApplyModel::RefundOnly, const std::string& amount = "24.50")
     {
         auto model = std::make_shared<AfterSaleApplyModel>();
         model->orderId = "O3010";
-        model->refundAmount = "24.50";
+        model->refundAmount = amount;
         model->afterSalesType = type;
         auto form = std::make_shared<AfterSaleApplyViewController>();
         form->setAsModel(model);
@@ -343,7 +344,8 @@ TEST_F(AfterSalePages, ApprovedApplicationsShowTheWaybillOrMessageFooter)
     for (auto c : { Case { AfterSaleApplyModel::RefundOnly, 3 }, Case { AfterSaleApplyModel::ReturnAndRefund, 2 } }) {
         SCOPED_TRACE(c.footer);
         orders().changeOrder("O3010", [](operatorstub::OrderService::Order& order) { order.fields["asState"] = "0"; });
-        auto form = openForm(c.type);
+        // Each case asks half of what was paid: an approved application keeps what it gives back.
+        auto form = openForm(c.type, "12.25");
         chooseReason(*form);
         form->expressCompanyTextField()->setText("顺丰快递");
         form->expressNoTextField()->setText("SF100");
