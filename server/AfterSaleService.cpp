@@ -333,9 +333,31 @@ void AfterSaleService::setOrderState(const Application& application)
         if (each.orderId == application.orderId && each.ticketIds.empty() && each.state == State::Open)
             asState = asStateOf(State::Open);
     }
-    m_orders.changeOrder(application.orderId, [asState](OrderService::Order& order) {
-        if (!isGroupBuy(order))
-            order.fields["asState"] = asState;
+    // Each line follows the latest application that names it, or the whole order's, an open one first: the
+    // order's detail shows every line with its own state.
+    std::vector<const Application*> ofOrder;
+    for (auto& each : m_applications) {
+        if (each.orderId == application.orderId && each.ticketIds.empty())
+            ofOrder.push_back(&each);
+    }
+    m_orders.changeOrder(application.orderId, [asState, ofOrder](OrderService::Order& order) {
+        if (isGroupBuy(order))
+            return;
+        order.fields["asState"] = asState;
+        std::string lineStates;
+        for (auto& line : OrderDetailService::detailLines(order)) {
+            auto id = field(line, "goodsId");
+            const Application* latest = nullptr;
+            for (auto* each : ofOrder) {
+                bool names = each->goodsId.empty() || each->goodsId == id;
+                if (names && (!latest || latest->state != State::Open || each->state == State::Open))
+                    latest = each;
+            }
+            if (!lineStates.empty())
+                lineStates += ",";
+            lineStates += id + ":" + (latest ? asStateOf(latest->state) : "0");
+        }
+        order.fields["lineAsStates"] = lineStates;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 
 namespace operatorstub {
 
@@ -142,12 +143,21 @@ std::vector<OrderService::Fields> OrderDetailService::detailLines(const OrderSer
     auto items = split(materials, ',');
     // The picture of each line's goods as it was ordered; orders kept without them show none.
     auto pictures = split(field(order.fields, "goodsPictures"), ',');
+    // Lines with after-sales of their own carry their own states ("<goods id>:<state>"); else the order's.
+    std::map<std::string, std::string> lineStates;
+    for (auto& entry : split(field(order.fields, "lineAsStates"), ',')) {
+        auto parts = split(entry, ':');
+        if (parts.size() == 2)
+            lineStates[parts[0]] = parts[1];
+    }
     for (size_t i = 0; i < items.size(); ++i) {
         auto parts = split(items[i], ':');
         parts.resize(std::max<size_t>(parts.size(), 3));
         auto picture = i < pictures.size() ? pictures[i] : std::string();
+        auto own = lineStates.find(idOf(i));
         lines.push_back({ { "goodsId", idOf(i) }, { "goodsName", parts[0] }, { "numbers", parts[2] },
-            { "unitPrice", parts[1] }, { "goodsUrl", picture }, { "reviews", reviews }, { "asState", asState } });
+            { "unitPrice", parts[1] }, { "goodsUrl", picture }, { "reviews", reviews },
+            { "asState", own != lineStates.end() ? own->second : asState } });
     }
     return lines;
 }
