@@ -281,18 +281,20 @@ std::vector<std::string> walkFieldsOf(const std::string& text, char separator)
     return parts;
 }
 
-// A goods line as ordered: its unit price at the catalogue price and its units.
+// A goods line as ordered: its goods, its unit price at the catalogue price and its units.
 struct WalkLine {
     int64_t unitCents { 0 };
     int64_t units { 0 };
+    std::string goodsId;
 };
 
 // The most a refund of `units` units of one line of a goods order may be, worked out from the order: what the
 // goods were paid (never more than their listed cost) is shared among the lines in proportion to their listed
 // cost, each share rounded down to the cent and the cents left over given one each to the lines with the largest
-// rest, earlier lines first; some of a line's units stand for their part of its share, rounded down. The form
-// names the units but not the line, so the bound is the most any line holding that many units allows.
-int64_t walkLineRefundBound(const std::vector<WalkLine>& lines, int64_t paid, int64_t units)
+// rest, earlier lines first; some of a line's units stand for their part of its share, rounded down. A form
+// that names the units but not the line is bound by the most any line holding that many units allows.
+int64_t walkLineRefundBound(
+    const std::vector<WalkLine>& lines, int64_t paid, int64_t units, const std::string& goodsId = {})
 {
     int64_t listed { 0 };
     for (auto& line : lines)
@@ -317,7 +319,7 @@ int64_t walkLineRefundBound(const std::vector<WalkLine>& lines, int64_t paid, in
     }
     int64_t bound { 0 };
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].units >= units)
+        if (lines[i].units >= units && (goodsId.empty() || lines[i].goodsId == goodsId))
             bound = std::max(bound, shares[i] * units / lines[i].units);
     }
     return bound;
@@ -680,7 +682,8 @@ private:
             for (auto& entry : split(made.goodsIds, ',')) {
                 auto parts = walkFieldsOf(entry, ':');
                 if (parts.size() >= 4)
-                    linesOf[orderId].push_back({ cents(parts[3]), std::strtoll(parts[1].c_str(), nullptr, 10) });
+                    linesOf[orderId].push_back(
+                        { cents(parts[3]), std::strtoll(parts[1].c_str(), nullptr, 10), parts[0] });
             }
         }
     }
@@ -1778,21 +1781,23 @@ private:
             ++applied;
     }
 
-    // An after-sale of some units of one line, as the line's 申请售后 sends it: the most the line's share of the
-    // coupons leaves, a cent more, or the line's full price, the last two refused when past that bound.
+    // An after-sale of some units of one line, as the line's 申请售后 sends it, naming the line's goods and seller:
+    // the most the line's share of the coupons leaves, a cent more, or the line's full price, the last two refused
+    // when past that bound.
     void applyForLine(const std::string& resident, const OrderService::Order& order)
     {
         auto orderId = field(order.fields, "orderId");
         auto& lines = linesOf[orderId];
         auto& line = pick(lines);
         auto units = 1 + static_cast<int64_t>(below(static_cast<size_t>(std::max<int64_t>(1, line.units))));
-        auto bound = walkLineRefundBound(lines, cents(field(order.fields, "money")), units);
+        auto bound = walkLineRefundBound(lines, cents(field(order.fields, "money")), units, line.goodsId);
         auto kind = below(10);
         auto refund = kind < 4 ? bound : kind < 7 ? bound + 1 : line.unitCents * units;
         if (refund <= 0)
             return;
         auto reply = post(*client, operatorstub::AfterSaleService::kSavePath,
-            { { "orderId", orderId }, { "goodsId", "" }, { "userid", resident }, { "sellerId", "" },
+            { { "orderId", orderId }, { "goodsId", line.goodsId }, { "userid", resident },
+                { "sellerId", field(order.fields, "sellerId") },
                 { "afterSalesType", "2" }, { "afterSalesReason", "1" }, { "refundAmount", yuan(refund) },
                 { "returnGoodsNum", std::to_string(units) }, { "details", "坏了" } });
         auto result = firstOf(reply, "list", "result");
@@ -1908,7 +1913,7 @@ private:
     // a ticket refunded or being refunded is not usable.
     void checkRefunds(const std::map<std::string, const OrderService::Order*>& byId)
     {
-        std::map<std::string, int64_t> held;
+        std::map<std::string, int64_t> held, heldOfLine; // by order; by order and goods of a line
         std::map<std::string, std::string> ticketTakenBy;
         for (auto& application : op->services.module<operatorstub::AfterSaleService>().applications()) {
             if (seeded.count(application.orderId))
@@ -1946,11 +1951,26 @@ private:
                 }
             } else if (!application.returnGoodsNum.empty() && linesOf.count(application.orderId)) {
                 auto units = std::strtoll(application.returnGoodsNum.c_str(), nullptr, 10);
-                auto bound = walkLineRefundBound(linesOf[application.orderId], paid, units);
+                auto bound = walkLineRefundBound(linesOf[application.orderId], paid, units, application.goodsId);
                 check(asked <= bound,
                     "line after-sale " + application.afterSalesId + " asks " + yuan(asked) + ", at most the line's "
                         + yuan(bound) + " after its share of the coupons");
+                if (live && !application.goodsId.empty())
+                    heldOfLine[application.orderId + " " + application.goodsId] += asked;
             }
+        }
+        // A line's open and approved refunds together ask at most its share of what the order paid.
+        for (auto& [line, total] : heldOfLine) {
+            auto orderId = line.substr(0, line.find(' '));
+            auto goodsId = line.substr(line.find(' ') + 1);
+            auto& lines = linesOf[orderId];
+            auto found = std::find_if(lines.begin(), lines.end(), [&](auto& each) { return each.goodsId == goodsId; });
+            auto share = found == lines.end()
+                ? 0
+                : walkLineRefundBound(lines, paidBy(*byId.at(orderId)), found->units, goodsId);
+            check(total <= share,
+                "the open and approved refunds of line " + goodsId + " of order " + orderId + " (" + yuan(total)
+                    + ") come to at most its share of what was paid (" + yuan(share) + ")");
         }
         for (auto& [orderId, total] : held) {
             check(total <= paidBy(*byId.at(orderId)),
@@ -2505,7 +2525,7 @@ private:
             { 9, "Alipay pays", [](W& walk, R resident) { walk.pay(resident, false); } },
             { 7, "WeChat pays", [](W& walk, R resident) { walk.pay(resident, true); } },
             { 3, "a second payment", [](W& walk, R resident) { walk.payAgain(resident); } },
-            { 10, "the app's notice", [](W& walk, R resident) { walk.notice(resident); } },
+            { 9, "the app's notice", [](W& walk, R resident) { walk.notice(resident); } },
             { 6, "cancel", [](W& walk, R resident) { walk.act(resident, OrderService::kCancelPath, "cancel"); } },
             { 1, "ship", [](W& walk, R resident) { walk.ship(resident); } },
             { 2, "confirm receipt", [](W& walk, R resident) { walk.confirmReceipt(resident); } },
@@ -2517,7 +2537,7 @@ private:
             { 2, "prepay", [](W& walk, R resident) { walk.prepay(resident); } },
             { 5, "web bill pages", [](W& walk, R resident) { walk.payBillOnTheWeb(resident); } },
             { 4, "the wallet's notice", [](W& walk, R resident) { walk.walletNotice(resident); } },
-            { 2, "order again under a paid trade", [](W& walk, R resident) { walk.orderAgainUnderAPaidTrade(resident); } },
+            { 3, "order again under a paid trade", [](W& walk, R resident) { walk.orderAgainUnderAPaidTrade(resident); } },
             { 2, "home-service web order", [](W& walk, R resident) { walk.orderHomeService(resident); } },
             { 3, "pay a home-service web order", [](W& walk, R resident) { walk.payHomeService(resident); } },
             { 1, "cart", [](W& walk, R resident) { walk.addToCart(resident); } },
@@ -2671,7 +2691,8 @@ TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
 // the clock says and however the racing requests are scheduled.
 TEST(MoneyRoadsTest, ASeedWalksTheSameStepsEveryTime)
 {
-    constexpr uint64_t seed { 7340117 };
+    uint64_t seed { 7340117 };
+    if (auto* text = std::getenv("TMP_REPLAY_SEED")) seed = std::strtoull(text, nullptr, 10);
     constexpr size_t steps { 160 };
     std::vector<std::string> taken[2];
     std::string books[2];
