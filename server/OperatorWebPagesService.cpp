@@ -183,7 +183,9 @@ Reply OperatorWebPagesService::paymentIndex(const RecordedRequest& request) cons
     if (!house)
         return page(
             "物业缴费", "<h1>物业缴费</h1><p>您还没有可缴费的房屋，请到物业服务中心登记房屋后再来缴费。</p>" + ways());
-    std::string body = "<h1>物业缴费</h1><p>" + SeedXml::escaped(house->address) + "</p>";
+    std::string body = "<h1>物业缴费</h1><p>" + SeedXml::escaped(house->address) + "</p><p>预存余额 ¥ "
+        + ChargeRecordService::yuanText(ChargeRecordService::centsOfTwoDecimals(house->prepaidAmount).value_or(0))
+        + "</p>";
     auto cents = unpaidCents(*house);
     if (cents == 0) {
         body += "<p>本房屋的账单已全部缴清。</p>";
