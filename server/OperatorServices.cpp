@@ -85,6 +85,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     module<ChargeRecordService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir, module<ChargeRecordService>()));
     module<OperatorWebPagesService>().setBooks(module<OrderService>().books());
+    module<OperatorWebPagesService>().holdTradesAt(module<WebCashierService>());
     m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
     module<StoreService>().setOrders(module<OrderService>());

@@ -34,6 +34,7 @@ protected:
         cashier.setWalletLedger(ledger);
         cashier.setNotices(false);
         cashier.install(server);
+        pages.holdTradesAt(cashier);
         server.handle(operatorstub::Books::kAlipayNotifyPath,
             [this](const operatorstub::RecordedRequest& request) { return books.alipayNotice(request); });
     }
@@ -45,16 +46,16 @@ protected:
     struct Confirmation {
         std::string result, serial, cashier;
     };
-    Confirmation confirmation()
+    Confirmation confirmation(const std::string& buildingId = "B7-3-1202", const std::string& owed = "537.00")
     {
-        auto confirm = get(std::string("/") + Pages::kPayPath + "?buildingId=B7-3-1202");
+        auto confirm = get(std::string("/") + Pages::kPayPath + "?buildingId=" + buildingId);
         std::smatch number;
         EXPECT_TRUE(std::regex_search(confirm, number, std::regex("订单号 (WEB[0-9]+)"))) << confirm;
         auto serial = number[1].str();
-        auto cashierLink = hrefOf(confirm, "确认支付 ¥ 537.00");
+        auto cashierLink = hrefOf(confirm, "确认支付 ¥ " + owed);
         EXPECT_TRUE(cashierLink.starts_with(std::string("/") + operatorstub::WebCashierService::kCashierPath))
             << confirm;
-        return { std::string("/") + Pages::kPaidPath + "?buildingId=B7-3-1202&paySerNo=" + serial, serial,
+        return { std::string("/") + Pages::kPaidPath + "?buildingId=" + buildingId + "&paySerNo=" + serial, serial,
             cashierLink };
     }
 
@@ -303,6 +304,67 @@ TEST_P(CashierPaymentTest, PaysTheBillsOnce)
         EXPECT_EQ(charges.payments().size(), before + 1);
         EXPECT_TRUE(books.owedBack().empty());
         EXPECT_NE(get(std::string("/") + Pages::kIndexPath).find("已全部缴清"), std::string::npos);
+    }
+}
+
+// The resident opens 去缴费 in two homes: two orders of the same bills. The first paid, the cashier takes nothing
+// for the second (its page says it is closed, its 确认付款 opened before pays nothing), and the second's result
+// page says the bills are paid, not that a payment did not match; whether or not the first's result page was
+// seen in between.
+TEST_F(PaymentPagesServiceTest, ASecondOrderOfBillsPaidByTheFirstTakesNothing)
+{
+    httplib::Headers agent { { "User-Agent", kAgent } };
+    struct Case {
+        bool firstResultSeen;
+        std::string buildingId, owed;
+    };
+    const Case cases[] { { false, "B7-3-1202", "537.00" }, { true, "B7-5-0303", "198.00" } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.buildingId);
+        auto house = [&] {
+            auto building = charges.building(c.buildingId);
+            return building && std::none_of(building->bills.begin(), building->bills.end(), [](auto& bill) {
+                return bill.billType != "1";
+            });
+        };
+        auto first = confirmation(c.buildingId, c.owed);
+        auto second = confirmation(c.buildingId, c.owed);
+        auto firstPay = hrefOf(get(first.cashier), "确认付款");
+        auto secondPay = hrefOf(get(second.cashier), "确认付款");
+        ASSERT_FALSE(firstPay.empty());
+        ASSERT_FALSE(secondPay.empty()) << "both orders are open while nothing is paid";
+        auto lines = ledgerLines().size();
+
+        auto paid = client->Get(firstPay, agent);
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(paid->status, 302);
+        EXPECT_EQ(ledgerLines().size(), lines + 1);
+        if (c.firstResultSeen)
+            EXPECT_NE(get(first.result).find("缴费成功"), std::string::npos);
+
+        auto again = client->Get(secondPay, agent);
+        ASSERT_TRUE(again);
+        EXPECT_NE(again->body.find("该订单已关闭"), std::string::npos) << again->body;
+        EXPECT_EQ(ledgerLines().size(), lines + 1) << "the second order's money is not taken";
+        auto reopened = get(second.cashier);
+        EXPECT_TRUE(hrefOf(reopened, "确认付款").empty()) << reopened;
+        EXPECT_NE(reopened.find("该订单已关闭"), std::string::npos) << reopened;
+
+        auto secondResult = get(second.result);
+        EXPECT_EQ(secondResult.find("与待缴金额不符"), std::string::npos) << secondResult;
+        EXPECT_EQ(secondResult.find("缴费成功"), std::string::npos) << secondResult;
+        EXPECT_NE(secondResult.find("已关闭，没有扣款"), std::string::npos) << secondResult;
+        EXPECT_TRUE(house());
+        if (!c.firstResultSeen)
+            EXPECT_NE(get(first.result).find("缴费成功"), std::string::npos);
+        EXPECT_NE(get(std::string("/") + Pages::kIndexPath + "?buildingId=" + c.buildingId).find("已全部缴清"),
+            std::string::npos);
+
+        // Were it taken all the same (the wallet's own line), its result page tells that the bills were paid.
+        walletPaid("alipay " + second.serial + " " + c.owed);
+        auto taken = get(second.result);
+        EXPECT_EQ(taken.find("与待缴金额不符"), std::string::npos) << taken;
+        EXPECT_NE(taken.find("这些账单已经缴清"), std::string::npos) << taken;
     }
 }
 
