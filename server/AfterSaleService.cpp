@@ -155,16 +155,24 @@ std::string ticketField(const Pairs& ticket, const std::string& key)
 
 bool isGroupBuy(const OrderService::Order& order) { return order.fields.contains("gbTickets"); }
 
-// The most a goods line's application for that many units may ask, by the rule the application form uses:
-// the form names the units of the line but not the line, so the line that allows the most is the bound. None
-// for a count that is not a whole number above zero or that no line of the order has.
-std::optional<int64_t> afterSaleLineBoundCents(const OrderService::Order& order, const std::string& unitsText)
+// The index of the order's line of the goods, when the order has one.
+std::optional<size_t> lineOfGoods(const OrderService::Order& order, const std::string& goodsId)
 {
-    if (unitsText.empty() || unitsText.size() > 9 || unitsText.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    auto units = std::atoll(unitsText.c_str());
-    if (units <= 0)
-        return std::nullopt;
+    auto lines = OrderDetailService::detailLines(order);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!goodsId.empty() && field(lines[i], "goodsId") == goodsId)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The most a goods line's application for that many units may ask, by the rule the application form uses.
+// An application that names its line is bound by that line; one that names only the units by the line that
+// allows the most. An empty count is the named line's whole count. None for a count that is not a whole
+// number above zero or that the line (or no line of the order) has.
+std::optional<int64_t> afterSaleLineBoundCents(
+    const OrderService::Order& order, std::string unitsText, std::optional<size_t> only = std::nullopt)
+{
     std::vector<money::OrderLine> lines;
     for (auto& line : OrderDetailService::detailLines(order)) {
         auto count = field(line, "numbers");
@@ -172,11 +180,18 @@ std::optional<int64_t> afterSaleLineBoundCents(const OrderService::Order& order,
         lines.push_back(
             { StoreService::cents(field(line, "unitPrice")).value_or(0), whole ? std::atoll(count.c_str()) : 0 });
     }
+    if (unitsText.empty() && only && *only < lines.size())
+        unitsText = std::to_string(lines[*only].units);
+    if (unitsText.empty() || unitsText.size() > 9 || unitsText.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    auto units = std::atoll(unitsText.c_str());
+    if (units <= 0)
+        return std::nullopt;
     auto paid = StoreService::cents(field(order.fields, "money")).value_or(0);
     auto delivery = StoreService::cents(field(order.fields, "sendMoney")).value_or(0);
     std::optional<int64_t> bound;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].units >= units)
+        if ((!only || i == *only) && lines[i].units >= units)
             bound = std::max(bound.value_or(0), money::lineRefundCents(lines, paid, delivery, i, units));
     }
     return bound;
@@ -312,7 +327,12 @@ bool AfterSaleService::recordIdTaken(const std::string& recordId, const std::str
 
 void AfterSaleService::setOrderState(const Application& application)
 {
+    // The order follows its latest application, or an open one while any of its lines has one.
     auto asState = asStateOf(application.state);
+    for (auto& each : m_applications) {
+        if (each.orderId == application.orderId && each.ticketIds.empty() && each.state == State::Open)
+            asState = asStateOf(State::Open);
+    }
     m_orders.changeOrder(application.orderId, [asState](OrderService::Order& order) {
         if (!isGroupBuy(order))
             order.fields["asState"] = asState;
@@ -444,14 +464,34 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
         bool closedPaidService = order->service && state == "已关闭";
         if (field(order->fields, "ifPay") != "1" || state == "待付款" || (state == "已关闭" && !closedPaidService))
             return listReply(false, "该订单不能申请售后");
-        if (asState == "1" || asState == "3" || asState == "5")
+        // After-sales are per line: an application that names its goods is that line's, one without is the
+        // whole order's. A line carries one open or approved application, an open one of the whole order
+        // stands for every line, and together they ask at most what the order was paid.
+        std::optional<size_t> line;
+        if (!received.goodsId.empty() && !(line = lineOfGoods(*order, received.goodsId)))
+            return listReply(false, "订单中没有该商品");
+        bool applied = false;
+        int64_t held = 0;
+        for (auto& earlier : m_applications) {
+            if (earlier.orderId != received.orderId || !earlier.ticketIds.empty())
+                continue;
+            applied = true;
+            if (earlier.state != State::Open && earlier.state != State::Approved)
+                continue;
+            if ((earlier.state == State::Open && earlier.goodsId.empty())
+                || (!received.goodsId.empty() && earlier.goodsId == received.goodsId))
+                return listReply(false, "该订单已有售后申请");
+            held += std::llround(amount(earlier.refundAmount).value_or(0) * 100);
+        }
+        // An order whose after-sale state came with it, with no application here, stays as it came.
+        if (asState == "5" || (!applied && (asState == "1" || asState == "3")))
             return listReply(false, "该订单已有售后申请");
         auto money = amount(field(order->fields, "money")).value_or(0);
-        if (*refund > money + 0.005)
+        if (!withinCents(*refund, std::llround(money * 100) - held))
             return listReply(false, "退款金额不正确");
         // A line's application names its units: at most that line's share of what was paid.
-        if (!received.returnGoodsNum.empty()) {
-            auto bound = afterSaleLineBoundCents(*order, received.returnGoodsNum);
+        if (!received.returnGoodsNum.empty() || line) {
+            auto bound = afterSaleLineBoundCents(*order, received.returnGoodsNum, line);
             if (!bound || !withinCents(*refund, *bound))
                 return listReply(false, "退款金额不正确");
         }
@@ -495,13 +535,25 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     if (*refund > amount(application->refundAmount).value_or(0) + 0.005 && !application->ticketIds.empty())
         return listReply(false, "退款金额不正确");
     auto order = m_orders.order(application->orderId);
-    if (!order || (!isGroupBuy(*order) && *refund > amount(field(order->fields, "money")).value_or(0) + 0.005))
+    if (!order)
         return listReply(false, "退款金额不正确");
+    if (!isGroupBuy(*order)) {
+        // What the order's other open and approved applications ask is not given again.
+        int64_t held = 0;
+        for (auto& other : m_applications) {
+            if (&other != application && other.orderId == application->orderId && other.ticketIds.empty()
+                && (other.state == State::Open || other.state == State::Approved))
+                held += std::llround(amount(other.refundAmount).value_or(0) * 100);
+        }
+        if (!withinCents(*refund, StoreService::cents(field(order->fields, "money")).value_or(0) - held))
+            return listReply(false, "退款金额不正确");
+    }
     auto units = request.param("returnGoodsNum").value_or("");
     if (units.empty())
         units = application->returnGoodsNum;
-    if (!isGroupBuy(*order) && !units.empty()) {
-        auto bound = afterSaleLineBoundCents(*order, units);
+    auto line = lineOfGoods(*order, application->goodsId);
+    if (!isGroupBuy(*order) && (!units.empty() || line)) {
+        auto bound = afterSaleLineBoundCents(*order, units, line);
         if (!bound || !withinCents(*refund, *bound))
             return listReply(false, "退款金额不正确");
     }

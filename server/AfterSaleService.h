@@ -21,10 +21,13 @@ class OrderService;
 // for a file the file server never received, an empty record id, or a file linked to another record.
 //
 // "saveTbgAfterSale" (POST) opens an application on a paid order of the resident ("userid") and answers one
-// "list" element with "result" and "msg". A goods or service order may carry one open application at a time,
-// for at most what was paid; a paid service order closed before it was handled is refunded too. A goods
-// line's application names its units ("returnGoodsNum") and asks at most what the shared rule of
-// money/LineRefund.h gives that many units of a line of the order; type "3" needs the courier and waybill. A group-buy ticket refund ("allTicketsId", "returnGoodsNum") covers
+// "list" element with "result" and "msg". After-sales are per line: an application naming a line's goods
+// ("goodsId") is that line's, one without is the whole order's. A line carries one open or approved
+// application at a time, an open one of the whole order stands for every line, and the order's open and
+// approved applications together ask at most what was paid; a paid service order closed before it was
+// handled is refunded too. A goods line's application names its units ("returnGoodsNum", else the line's
+// count when it names its line) and asks at most what the shared rule of money/LineRefund.h gives that many
+// units of its line (of a line of the order, when it names none); type "3" needs the courier and waybill. A group-buy ticket refund ("allTicketsId", "returnGoodsNum") covers
 // only unused tickets of that order, and at most the share of the amount paid that they stand for and what the
 // order's open and approved ticket refunds leave of it; its tickets go to "退款中". The order's "asState"
 // follows the application: "1" open, "2" refused, "3" approved, "4" withdrawn. The photos registered under "recordId" become the application's attachments; a record id

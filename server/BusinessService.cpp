@@ -3,6 +3,7 @@
 
 #include "server/HomeService.h"
 #include "server/SeedXml.h"
+#include "server/SignInService.h"
 #include "server/StandInServer.h"
 
 #include <charconv>
@@ -191,13 +192,18 @@ Reply BusinessService::uploadSellerReview(const RecordedRequest& request)
     bool scoreValid = score.size() == 1 && score[0] >= '0' && score[0] <= '5';
     if (userId.empty() || sellerId.empty() || desc.empty() || !scoreValid || !findSeller(sellerId))
         return result("0");
+    auto record = m_register ? m_register->residentById(userId) : std::nullopt;
     std::lock_guard lock(m_mutex);
-    auto resident = m_residents.find(userId);
-    if (resident == m_residents.end())
+    std::string name;
+    if (auto resident = m_residents.find(userId); resident != m_residents.end())
+        name = resident->second;
+    else if (record && record->contains("userName"))
+        name = record->at("userName");
+    else if (!record)
         return result("0");
     auto& reviews = m_reviews[sellerId];
     reviews.insert(reviews.begin(),
-        Review { "R" + std::to_string(m_nextReviewId++), resident->second, userId, now(), score,
+        Review { "R" + std::to_string(m_nextReviewId++), name, userId, now(), score,
             field(request, "perConsumption"), desc, "", "" });
     return result("1");
 }

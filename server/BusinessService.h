@@ -12,6 +12,7 @@
 namespace operatorstub {
 
 class HomeService;
+class SignInService;
 struct RecordedRequest;
 struct Reply;
 
@@ -25,7 +26,7 @@ struct Reply;
 // project lists, with a non-empty "desc", a "score" of 0 to 5 and a "perConsumption": "<result>1</result>";
 // anything else is refused with "<result>0</result>" and stores nothing. The sellers' picture-and-text pages
 // are served at the web-app base + their "description" path. Evaluations are seeded from
-// seed/seller-reviews.xml, residents from seed/owners.xml.
+// seed/seller-reviews.xml, residents from seed/owners.xml and the operator's register of residents.
 class BusinessService : public ServiceModule {
 public:
     struct Review {
@@ -40,6 +41,8 @@ public:
 
     void install(StandInServer& server) override;
 
+    // The operator's register of residents: a registered resident reviews under their name as signed in.
+    void setResidents(const SignInService& residents) { m_register = &residents; }
     void addResident(const std::string& userId, const std::string& name);
     // Replaces a seller's evaluations, newest first; for tests.
     void setReviews(const std::string& sellerId, std::vector<Review> reviews);
@@ -56,6 +59,7 @@ private:
     std::optional<std::map<std::string, std::string>> findSeller(const std::string& sellerId) const;
 
     HomeService& m_home;
+    const SignInService* m_register { nullptr };
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<Review>> m_reviews;
     std::map<std::string, std::string> m_residents;

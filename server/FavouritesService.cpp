@@ -1,6 +1,7 @@
 #include "server/FavouritesService.h"
 
 #include "server/SeedXml.h"
+#include "server/SignInService.h"
 #include "server/StandInServer.h"
 
 namespace operatorstub {
@@ -62,6 +63,8 @@ void FavouritesService::removeFavourite(const std::string& userId, const std::st
 
 bool FavouritesService::isKnownOwner(const std::string& userId) const
 {
+    if (m_register && m_register->isResident(userId))
+        return true;
     std::lock_guard lock(m_mutex);
     return m_owners.contains(userId);
 }

@@ -97,6 +97,7 @@ void FleaMarketService::seed(const std::filesystem::path& dataDir)
 
 void FleaMarketService::install(StandInServer& server)
 {
+    m_server = &server;
     server.handle(kCategoriesPath, [this](const RecordedRequest& request) { return getCategoryArrayList(request); });
     server.handle(kListPath, [this](const RecordedRequest& request) { return tradingList(request); });
     server.handle(kDetailPath, [this](const RecordedRequest& request) { return tradingDetail(request); });
@@ -179,11 +180,10 @@ const FleaMarketService::Category* FleaMarketService::category(const std::string
     return nullptr;
 }
 
-std::string FleaMarketService::pictureOf(const Item& item, const RecordedRequest& request) const
+std::string FleaMarketService::pictureOf(const Item& item) const
 {
-    // Addresses on the host the app reached, so that they hold whatever port the server listens on.
-    auto host = request.header("Host").value_or("127.0.0.1");
-    auto base = "http://" + host + "/files/";
+    // Addresses on the server's own address, whatever host a request names.
+    auto base = (m_server ? m_server->baseURL() : std::string("http://127.0.0.1/")) + "files/";
     std::vector<std::string> paths = item.demoPictures;
     for (auto& recordId : { item.coverId, item.recordId }) {
         if (recordId.empty())
@@ -243,7 +243,7 @@ Reply FleaMarketService::tradingList(const RecordedRequest& request) const
         body += "  <trading>\n" + element("stId", each.stId) + element("stNo", each.stNo)
             + element("title", each.title) + element("price", each.price)
             + element("positionName", each.positionName) + element("createTime", each.createTime)
-            + element("picture", pictureOf(each, request)) + element("hasNext", last < found.size() ? "1" : "0")
+            + element("picture", pictureOf(each)) + element("hasNext", last < found.size() ? "1" : "0")
             + "  </trading>\n";
     }
     Reply reply;
@@ -260,7 +260,7 @@ Reply FleaMarketService::tradingDetail(const RecordedRequest& request) const
             + element("phone", each->phone) + element("positionName", each->positionName)
             + element("cityId", each->cityId) + element("createTime", each->createTime)
             + element("description", each->description) + element("classifyName", each->classifyName)
-            + element("gcId", each->gcId) + element("picture", pictureOf(*each, request))
+            + element("gcId", each->gcId) + element("picture", pictureOf(*each))
             + element("state", each->state) + "  </trading>\n";
     }
     Reply reply;

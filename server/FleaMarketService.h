@@ -75,10 +75,11 @@ private:
 
     void seed(const std::filesystem::path& dataDir);
     std::string now() const;
-    std::string pictureOf(const Item& item, const RecordedRequest& request) const;
+    std::string pictureOf(const Item& item) const;
     const Category* category(const std::string& gcId) const;
 
     const SuggestionService& m_files;
+    const StandInServer* m_server { nullptr }; // whose address the pictures are on
     mutable std::mutex m_mutex;
     std::vector<Category> m_categories;
     std::map<std::string, std::string> m_projectNames;

@@ -110,10 +110,10 @@ Reply xmlReply(const std::string& root, const std::string& body)
     return reply;
 }
 
-// Where the file server answers for this request's host.
-std::string fileBase(const RecordedRequest& request)
+// Where the file server answers: the server's own address, never one a request names.
+std::string fileBase(const StandInServer* server)
 {
-    return "http://" + request.header("Host").value_or("127.0.0.1") + "/files/";
+    return (server ? server->baseURL() : std::string("http://127.0.0.1/")) + "files/";
 }
 
 std::vector<std::string> split(const std::string& text, char separator)
@@ -203,6 +203,7 @@ void HouseService::seed(const std::filesystem::path& dataDir)
 
 void HouseService::install(StandInServer& server)
 {
+    m_server = &server;
     auto bind = [&](const std::string& path, Reply (HouseService::*handler)(const RecordedRequest&) const) {
         server.handle(path, [this, handler](const RecordedRequest& request) { return (this->*handler)(request); });
     };
@@ -297,7 +298,7 @@ Reply HouseService::releasedHouseList(const RecordedRequest& request) const
     std::string body;
     // The resident's own rows carry complete picture addresses.
     for (auto& house : page.cut(own))
-        body += listRow(house, fileBase(request));
+        body += listRow(house, fileBase(m_server));
     return xmlReply("list", body);
 }
 
@@ -403,7 +404,7 @@ Reply HouseService::houseDetail(const RecordedRequest& request) const
         detail.erase("pictures");
         std::string picPath;
         for (auto& entry : pictures(house))
-            picPath += fileBase(request) + entry + ",";
+            picPath += fileBase(m_server) + entry + ",";
         detail["picPath"] = picPath;
         return xmlReply("list", element("house", detail));
     }
@@ -460,7 +461,7 @@ Reply HouseService::projectShowDetail(const RecordedRequest& request) const
         Item detail = project;
         std::string pictures;
         for (auto& path : split(value(project, "picPath"), ','))
-            pictures += (pictures.empty() ? "" : ",") + fileBase(request) + path;
+            pictures += (pictures.empty() ? "" : ",") + fileBase(m_server) + path;
         detail["picPath"] = pictures;
         return xmlReply("list", element("project", detail));
     }

@@ -86,6 +86,7 @@ private:
     std::vector<std::string> pictures(const Item& house) const;
     std::string listRow(const Item& house, const std::string& pictureBase = {}) const;
 
+    const StandInServer* m_server { nullptr }; // whose address the pictures are on
     mutable std::mutex m_mutex;
     // Element name and fields, in document order.
     std::vector<std::pair<std::string, Item>> m_selector;

@@ -3,6 +3,7 @@
 #include "server/CouponService.h"
 #include "server/RequestContext.h"
 #include "server/SeedXml.h"
+#include "server/SignInService.h"
 #include "server/StandInServer.h"
 
 #include <nlohmann/json.hpp>
@@ -115,7 +116,7 @@ std::optional<Reply> MarketingService::refusal(const RecordedRequest& request) c
     if (request.param("appType") != "40" || request.param("version") != "1.0")
         return answer("2", "1", "参数错误");
     auto ownerId = request.param("ownerId").value_or("");
-    if (ownerId.empty() || !m_owners.contains(ownerId))
+    if (ownerId.empty() || (!m_owners.contains(ownerId) && !(m_register && m_register->isResident(ownerId))))
         return answer("1", "1", "用户不存在");
     return std::nullopt;
 }

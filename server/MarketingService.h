@@ -12,6 +12,7 @@
 namespace operatorstub {
 
 class CouponService;
+class SignInService;
 struct RecordedRequest;
 struct Reply;
 
@@ -25,7 +26,7 @@ struct Reply;
 //   "appmarketactive/appcashcoupon/assignAppFirstLoginCashCoupon.do": "0"/"0" handed out now, "0"/"20"
 //   handed out before (one coupon per owner, however often it is asked); otherwise as the check.
 //
-// The owners are those the demo sign-in replies name; each gets one coupon per run of the service. A hand-out
+// The owners are those the demo sign-in replies name and those of the operator's register; each gets one coupon per run of the service. A hand-out
 // that answers "0"/"0" gives the owner (a resident's user id) the coupon itself: a cash coupon of 10 yuan of
 // the property's own, for any order, in the resident's coupons ("FIRST-<ownerId>", valid for a year). A
 // scripted body replaces one operation's answer until it is cleared.
@@ -40,6 +41,8 @@ public:
     // The residents' coupons, where a hand-out puts the coupon it gives.
     void setCoupons(CouponService& coupons) { m_coupons = &coupons; }
 
+    // The operator's register of residents, whom it knows besides the owners of the demo sign-in replies.
+    void setResidents(const SignInService& residents) { m_register = &residents; }
     void addOwner(const std::string& ownerId);
     bool handedOut(const std::string& ownerId) const;
     // Any text as the answer of the operation (kCheckPath or kHandOutPath), or none for the service's own.
@@ -55,6 +58,7 @@ private:
     std::optional<Reply> refusal(const RecordedRequest& request) const;
 
     CouponService* m_coupons { nullptr };
+    const SignInService* m_register { nullptr };
     mutable std::mutex m_mutex;
     std::set<std::string> m_owners;
     std::set<std::string> m_handedOut;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <charconv>
+#include <fcntl.h>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -51,8 +53,125 @@ namespace {
         Complete,
         BadLength, // a Content-Length that is not one plain number: 400
         TooLong, // 431
-        Unfinished, // the client closed, failed or ran out of time before the head ended
+        TooLarge, // a body past the payload limit: 413
+        NoLength, // a body sent without a Content-Length (chunked): 411
+        Unfinished, // the head has not ended yet
     };
+
+    // Whether the header line's value, after its name and colon, is the text in any case.
+    bool valueIs(std::string_view line, size_t nameLength, std::string_view text)
+    {
+        auto value = line.substr(nameLength);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        if (value.size() != text.size())
+            return false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(value[i])) != text[i])
+                return false;
+        }
+        return true;
+    }
+
+    // A request head as received, checked and with its "range" lines renamed for httplib.
+    struct ReceivedHead {
+        Head verdict { Head::Unfinished };
+        std::string text; // the renamed head, its blank line included
+        size_t length { 0 }; // of the head as received, its blank line included
+        size_t bodyLength { 0 };
+        bool expectsContinue { false };
+    };
+
+    // Reads the head at the start of what a connection sent, once it has ended.
+    ReceivedHead examineHead(std::string_view received, size_t payloadLimit)
+    {
+        ReceivedHead head;
+        size_t headEnd = received.find("\r\n\r\n");
+        if (headEnd == std::string_view::npos) {
+            head.verdict = received.size() > maximumHeadLength ? Head::TooLong : Head::Unfinished;
+            return head;
+        }
+        if (headEnd > maximumHeadLength) {
+            head.verdict = Head::TooLong;
+            return head;
+        }
+        std::optional<std::string_view> length;
+        size_t start = 0;
+        while (start < headEnd) {
+            size_t end = received.find("\r\n", start);
+            std::string_view line(received.data() + start, end - start);
+            bool dropped = false;
+            if (start > 0 && isHeaderLine(line, "content-length:")) {
+                auto value = line.substr(15);
+                if (!isPlainLength(value) || (length && *length != value)) {
+                    head.verdict = Head::BadLength;
+                    return head;
+                }
+                length = value;
+            } else if (start > 0 && isHeaderLine(line, "transfer-encoding:")) {
+                head.verdict = Head::NoLength;
+                return head;
+            } else if (start > 0 && isHeaderLine(line, "expect:") && valueIs(line, 7, "100-continue")) {
+                // Answered here, as the body is read here; httplib is not asked again.
+                head.expectsContinue = true;
+                dropped = true;
+            }
+            if (start > 0 && isHeaderLine(line, "range:")) {
+                head.text += OperatorHttpServer::rangeFieldAlias;
+                head.text += line.substr(5);
+                head.text += "\r\n";
+            } else if (!dropped) {
+                head.text += line;
+                head.text += "\r\n";
+            }
+            start = end + 2;
+        }
+        head.text += "\r\n";
+        head.length = headEnd + 4;
+        if (length) {
+            auto digits = *length;
+            while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
+                digits.remove_prefix(1);
+            unsigned long long value = 0;
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (value > payloadLimit) {
+                head.verdict = Head::TooLarge;
+                return head;
+            }
+            head.bodyLength = static_cast<size_t>(value);
+        }
+        head.verdict = Head::Complete;
+        return head;
+    }
+
+    // Writes a short answer to a connection without waiting for it; what does not fit is dropped.
+    void answerAndClose(socket_t sock, std::string_view text)
+    {
+        (void)::send(sock, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+    }
+
+    const char* refusalOf(Head verdict)
+    {
+        switch (verdict) {
+        case Head::BadLength:
+            return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain;charset=UTF-8\r\n"
+                   "Content-Length: 20\r\nConnection: close\r\n\r\nbad Content-Length\r\n";
+        case Head::TooLong:
+            return "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        case Head::TooLarge:
+            return "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        case Head::NoLength:
+            return "HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        case Head::Complete:
+        case Head::Unfinished:
+            break;
+        }
+        return "";
+    }
 
     // One worker per connection, made when no worker is free and kept for the next connections, up to a
     // limit; past it connections wait for a free worker. shutdown() lets the workers finish what is queued.
@@ -116,13 +235,15 @@ namespace {
         bool m_stopping { false };
     };
 
-    // Reads the request head first and renames its "range" lines; everything after the head passes unchanged.
-    class RenamingSocketStream final : public httplib::Stream {
+    // A connection whose request has been received whole: httplib reads it from memory, and writes the answer
+    // to the socket.
+    class ReceivedSocketStream final : public httplib::Stream {
     public:
-        RenamingSocketStream(socket_t socket, int readTimeoutMs, int writeTimeoutMs)
+        ReceivedSocketStream(socket_t socket, std::string request, int readTimeoutMs, int writeTimeoutMs)
             : m_socket(socket)
             , m_readTimeoutMs(readTimeoutMs)
             , m_writeTimeoutMs(writeTimeoutMs)
+            , m_pending(std::move(request))
         {
         }
 
@@ -154,60 +275,6 @@ namespace {
         void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
         void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
         socket_t socket() const override { return m_socket; }
-
-        // Reads the whole request head before anything is parsed, by the deadline however the client
-        // trickles it, checks its Content-Length and renames its "range" lines.
-        Head readHead(SteadyClock::time_point deadline)
-        {
-            char buffer[4096];
-            size_t headEnd;
-            while ((headEnd = m_pending.find("\r\n\r\n")) == std::string::npos) {
-                if (m_pending.size() > maximumHeadLength)
-                    return Head::TooLong;
-                auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-                if (left <= 0)
-                    return Head::Unfinished;
-                auto count
-                    = receive(buffer, sizeof buffer, static_cast<int>(std::min<long long>(left, m_readTimeoutMs)));
-                if (count <= 0)
-                    return Head::Unfinished;
-                m_pending.append(buffer, static_cast<size_t>(count));
-            }
-            std::string head;
-            std::optional<std::string_view> length;
-            size_t start = 0;
-            while (start < headEnd) {
-                size_t end = m_pending.find("\r\n", start);
-                std::string_view line(m_pending.data() + start, end - start);
-                if (start > 0 && isHeaderLine(line, "content-length:")) {
-                    auto value = line.substr(15);
-                    if (!isPlainLength(value) || (length && *length != value))
-                        return Head::BadLength;
-                    length = value;
-                }
-                if (start > 0 && isHeaderLine(line, "range:")) {
-                    head += OperatorHttpServer::rangeFieldAlias;
-                    head += line.substr(5);
-                } else {
-                    head += line;
-                }
-                head += "\r\n";
-                start = end + 2;
-            }
-            m_pending = head + m_pending.substr(headEnd + 2);
-            return Head::Complete;
-        }
-
-        bool writeAll(std::string_view text)
-        {
-            while (!text.empty()) {
-                auto count = write(text.data(), text.size());
-                if (count <= 0)
-                    return false;
-                text.remove_prefix(static_cast<size_t>(count));
-            }
-            return true;
-        }
 
     private:
         bool wait(short events, int timeoutMs) const
@@ -264,14 +331,203 @@ namespace {
 
 }
 
+// Reads every connection that is still sending its request, on one thread, and hands each request received
+// whole to the workers. As httplib's task queue it takes each accepted connection on the accepting thread.
+class OperatorHttpServer::Reception final : public httplib::TaskQueue {
+public:
+    explicit Reception(OperatorHttpServer& server)
+        : m_server(server)
+        , m_workers(maximumWorkers)
+    {
+        if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+            m_wake[0] = m_wake[1] = -1;
+        m_thread = std::thread([this] { receive(); });
+    }
+
+    ~Reception() override
+    {
+        shutdown();
+        for (int end : m_wake) {
+            if (end >= 0)
+                ::close(end);
+        }
+        Reception* self = this;
+        m_server.m_reception.compare_exchange_strong(self, nullptr);
+    }
+
+    // httplib's job for an accepted connection, process_and_close_socket(), only admits it: it is quick.
+    void enqueue(std::function<void()> job) override { job(); }
+
+    // Closes the connections still sending, unanswered, and lets the workers finish the requests they have.
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        wake();
+        if (m_thread.joinable())
+            m_thread.join();
+        m_workers.shutdown();
+    }
+
+    void admit(socket_t sock)
+    {
+        auto now = SteadyClock::now();
+        Receiving arrival { sock, now + m_server.m_headTimeout.load(), now + m_server.m_requestTimeout.load() };
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_stopping && m_admitted.size() + m_count < maximumReceiving) {
+                m_admitted.push_back(std::move(arrival));
+                sock = INVALID_SOCKET;
+            }
+        }
+        if (sock != INVALID_SOCKET) {
+            ::close(sock);
+            return;
+        }
+        wake();
+    }
+
+private:
+    struct Receiving {
+        socket_t sock;
+        SteadyClock::time_point headDeadline, requestDeadline;
+        std::string received;
+        std::optional<ReceivedHead> head; // once the head has ended
+    };
+
+    void wake()
+    {
+        if (m_wake[1] >= 0) {
+            char byte = 0;
+            (void)::write(m_wake[1], &byte, 1);
+        }
+    }
+
+    // Whether the connection is done with here: refused, or its request handed to a worker.
+    bool progress(Receiving& each)
+    {
+        if (!each.head) {
+            auto head = examineHead(each.received, m_server.payload_max_length_);
+            if (head.verdict == Head::Unfinished)
+                return false;
+            if (head.verdict != Head::Complete) {
+                answerAndClose(each.sock, refusalOf(head.verdict));
+                return true;
+            }
+            if (head.expectsContinue && each.received.size() - head.length < head.bodyLength)
+                (void)::send(each.sock, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL | MSG_DONTWAIT);
+            each.head = std::move(head);
+        }
+        if (each.received.size() - each.head->length < each.head->bodyLength)
+            return false;
+        auto request = each.head->text + each.received.substr(each.head->length);
+        auto sock = each.sock;
+        auto* server = &m_server;
+        m_workers.enqueue([server, sock, request = std::move(request)]() mutable { server->answer(sock, std::move(request)); });
+        return true;
+    }
+
+    void receive()
+    {
+        std::vector<Receiving> receiving;
+        std::vector<pollfd> descriptors;
+        char buffer[64 * 1024];
+        while (true) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    break;
+                for (auto& each : m_admitted)
+                    receiving.push_back(std::move(each));
+                m_admitted.clear();
+                m_count = receiving.size();
+            }
+            auto now = SteadyClock::now();
+            auto nearest = now + std::chrono::seconds(1);
+            descriptors.assign(1, pollfd { m_wake[0], POLLIN, 0 });
+            for (auto& each : receiving) {
+                descriptors.push_back(pollfd { each.sock, POLLIN, 0 });
+                nearest = std::min(nearest, deadlineOf(each));
+            }
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(nearest - now).count();
+            int ready;
+            do {
+                ready = ::poll(descriptors.data(), descriptors.size(), static_cast<int>(std::max<long long>(wait, 0)));
+            } while (ready < 0 && errno == EINTR);
+            if (descriptors[0].revents & POLLIN) {
+                while (::read(m_wake[0], buffer, sizeof buffer) > 0) { }
+            }
+            now = SteadyClock::now();
+            std::vector<Receiving> still;
+            still.reserve(receiving.size());
+            for (size_t i = 0; i < receiving.size(); ++i) {
+                auto& each = receiving[i];
+                bool done = false;
+                if (descriptors[i + 1].revents != 0) {
+                    ssize_t count;
+                    do {
+                        count = ::recv(each.sock, buffer, sizeof buffer, MSG_DONTWAIT);
+                    } while (count < 0 && errno == EINTR);
+                    if (count > 0) {
+                        each.received.append(buffer, static_cast<size_t>(count));
+                        done = progress(each);
+                    } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                        // Closed or failed before its request was whole.
+                        ::close(each.sock);
+                        done = true;
+                    }
+                }
+                if (!done && now >= deadlineOf(each)) {
+                    // Out of time, however it trickles: closed unanswered.
+                    ::shutdown(each.sock, SHUT_RDWR);
+                    ::close(each.sock);
+                    done = true;
+                }
+                if (!done)
+                    still.push_back(std::move(each));
+            }
+            receiving.swap(still);
+        }
+        std::lock_guard lock(m_mutex);
+        for (auto& each : m_admitted)
+            receiving.push_back(std::move(each));
+        m_admitted.clear();
+        for (auto& each : receiving)
+            ::close(each.sock);
+        m_count = 0;
+    }
+
+    static SteadyClock::time_point deadlineOf(const Receiving& each)
+    {
+        return each.head ? each.requestDeadline : std::min(each.headDeadline, each.requestDeadline);
+    }
+
+    OperatorHttpServer& m_server;
+    OnDemandWorkers m_workers;
+    std::thread m_thread;
+    int m_wake[2] { -1, -1 };
+    std::mutex m_mutex;
+    std::vector<Receiving> m_admitted; // accepted, not yet taken by the receiving thread
+    size_t m_count { 0 }; // connections the receiving thread reads
+    bool m_stopping { false };
+};
+
 OperatorHttpServer::OperatorHttpServer()
 {
-    new_task_queue = [] { return new OnDemandWorkers(maximumWorkers); };
+    new_task_queue = [this] {
+        auto* reception = new Reception(*this);
+        m_reception = reception;
+        return reception;
+    };
     set_socket_options([](socket_t sock) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
 }
+
+OperatorHttpServer::~OperatorHttpServer() = default;
 
 void OperatorHttpServer::lengthenAcceptQueue()
 {
@@ -281,31 +537,24 @@ void OperatorHttpServer::lengthenAcceptQueue()
 
 bool OperatorHttpServer::process_and_close_socket(socket_t sock)
 {
-    bool processed = false;
+    if (auto* reception = m_reception.load()) {
+        reception->admit(sock);
+        return true;
+    }
+    ::close(sock);
+    return false;
+}
+
+void OperatorHttpServer::answer(socket_t sock, std::string request)
+{
     {
-        RenamingSocketStream stream(sock, milliseconds(read_timeout_sec_, read_timeout_usec_),
+        ReceivedSocketStream stream(sock, std::move(request), milliseconds(read_timeout_sec_, read_timeout_usec_),
             milliseconds(write_timeout_sec_, write_timeout_usec_));
-        switch (stream.readHead(SteadyClock::now() + m_headTimeout.load())) {
-        case Head::Complete: {
-            bool connectionClosed = false;
-            processed = process_request(stream, true, connectionClosed, nullptr);
-            break;
-        }
-        case Head::BadLength:
-            stream.writeAll("HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain;charset=UTF-8\r\n"
-                            "Content-Length: 20\r\nConnection: close\r\n\r\nbad Content-Length\r\n");
-            break;
-        case Head::TooLong:
-            stream.writeAll("HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n"
-                            "Connection: close\r\n\r\n");
-            break;
-        case Head::Unfinished:
-            break;
-        }
+        bool connectionClosed = false;
+        process_request(stream, true, connectionClosed, nullptr);
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
-    return processed;
 }
 
 }

@@ -18,28 +18,42 @@ namespace operatorstub {
 // Every connection carries one request and is closed after the reply, so that stop() never waits for an
 // idle kept-alive connection. The listening socket is not shared with other processes (no SO_REUSEPORT).
 //
-// Slow clients cannot stop it: a connection has headTimeout to send its whole request head, whatever it
-// trickles meanwhile, and every connection gets a worker of its own (up to maximumWorkers, made as they are
-// needed), so that a request sent at once is answered beside many slow ones. A head whose Content-Length
-// is not one plain number within the payload limit is answered 400 and closed.
+// Slow clients cannot stop it: a connection is read by one receiving thread, beside every other connection
+// still sending, until its whole request (head and body) has come, and only then does a worker take it. A
+// connection has headTimeout to send its whole request head and requestTimeout to send the whole request,
+// whatever it trickles meanwhile; past either it is closed unanswered. Workers are made as they are needed (up
+// to maximumWorkers) and answer complete requests only, so that a request sent at once is answered beside
+// many slow ones. A head whose Content-Length is not one plain number is answered 400, a body past the payload
+// limit 413, and a body without a Content-Length (chunked) 411; each is closed.
 class OperatorHttpServer final : public httplib::Server {
 public:
     static constexpr std::string_view rangeFieldAlias = "X-Operator-Range-Field";
     static constexpr std::chrono::milliseconds defaultHeadTimeout { 10'000 };
+    static constexpr std::chrono::milliseconds defaultRequestTimeout { 60'000 };
     static constexpr size_t maximumWorkers { 256 };
+    // Connections still sending their requests; one past them is closed at once.
+    static constexpr size_t maximumReceiving { 4096 };
 
     OperatorHttpServer();
+    ~OperatorHttpServer() override;
 
-    // Applies to the connections accepted from then on.
+    // Apply to the connections accepted from then on.
     void setHeadTimeout(std::chrono::milliseconds timeout) { m_headTimeout = timeout; }
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
     // httplib listens with a queue of five connections not yet accepted; a burst of clients beyond it waits for
     // the kernel to retry their connections, seconds later. Called once bound, it lengthens the queue.
     void lengthenAcceptQueue();
 
 private:
+    class Reception;
+
     bool process_and_close_socket(socket_t sock) override;
+    // On a worker: answers the request received whole on the connection, then closes it.
+    void answer(socket_t sock, std::string request);
 
     std::atomic<std::chrono::milliseconds> m_headTimeout { defaultHeadTimeout };
+    std::atomic<std::chrono::milliseconds> m_requestTimeout { defaultRequestTimeout };
+    std::atomic<Reception*> m_reception { nullptr };
 };
 
 }

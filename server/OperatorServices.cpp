@@ -86,10 +86,20 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     module<ChargeRecordService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir, module<ChargeRecordService>()));
     module<OperatorWebPagesService>().setBooks(module<OrderService>().books());
+    module<OperatorWebPagesService>().holdTradesAt(module<WebCashierService>());
     m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
     module<StoreService>().setOrders(module<OrderService>());
     m_modules.push_back(std::make_unique<FleaMarketService>(dataDir, module<SuggestionService>()));
+    // One register of residents, which sign-in adds to: every service that serves residents asks it, so that a
+    // resident registered by sign-in is served as a seeded one.
+    auto& residents = module<SignInService>();
+    module<SuggestionService>().setResidents(residents);
+    module<OwnerProfileService>().setResidents(residents);
+    module<OwnerFilesService>().setResidents(residents);
+    module<FavouritesService>().setResidents(residents);
+    module<BusinessService>().setResidents(residents);
+    module<MarketingService>().setResidents(residents);
 }
 
 OperatorServices::~OperatorServices() = default;

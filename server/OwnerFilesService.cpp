@@ -1,5 +1,6 @@
 #include "server/OwnerFilesService.h"
 
+#include "server/SignInService.h"
 #include "server/StandInServer.h"
 
 #include <array>
@@ -109,6 +110,8 @@ void OwnerFilesService::addOwner(const std::string& ownerId)
 
 bool OwnerFilesService::isKnownOwner(const std::string& ownerId) const
 {
+    if (m_register && m_register->isResident(ownerId))
+        return true;
     std::lock_guard lock(m_mutex);
     return m_owners.contains(ownerId);
 }
@@ -151,9 +154,9 @@ Reply OwnerFilesService::uploadOwnerFiles(const StandInServer& server, const Rec
     if (registered.filePath != servedAs || registered.fileName != servedAs)
         return refused();
 
-    std::lock_guard lock(m_mutex);
-    if (!m_owners.contains(registered.ownerId))
+    if (!isKnownOwner(registered.ownerId))
         return refused();
+    std::lock_guard lock(m_mutex);
     auto existing = m_files.find(registered.fileId);
     if (existing != m_files.end()) {
         if (existing->second.ownerId != registered.ownerId)

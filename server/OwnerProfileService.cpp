@@ -1,6 +1,7 @@
 #include "server/OwnerProfileService.h"
 
 #include "server/SeedXml.h"
+#include "server/SignInService.h"
 #include "server/StandInServer.h"
 
 #include <array>
@@ -87,9 +88,30 @@ std::string OwnerProfileService::regionName(const std::string& id) const
     return found == m_regionNames.end() || found->second.empty() ? id : found->second;
 }
 
+std::optional<OwnerProfile> OwnerProfileService::registeredProfile(const std::string& userId) const
+{
+    auto record = m_register ? m_register->residentById(userId) : std::nullopt;
+    if (!record)
+        return std::nullopt;
+    auto field = [&](const char* key) {
+        auto found = record->find(key);
+        return found == record->end() ? std::string() : found->second;
+    };
+    OwnerProfile profile;
+    profile.ownerName = field("userName");
+    profile.sex = field("sex");
+    profile.ownerPhone = field("ownerPhone");
+    profile.customPropert = field("propertyName");
+    profile.area = field("area");
+    return profile;
+}
+
 Reply OwnerProfileService::getOwnerList(const RecordedRequest& request) const
 {
-    auto found = profile(request.param("infoId").value_or(""));
+    auto infoId = request.param("infoId").value_or("");
+    auto found = profile(infoId);
+    if (!found)
+        found = registeredProfile(infoId);
     std::string body = "<list>\n";
     if (found) {
         found->priviceId = regionName(found->priviceId);
@@ -106,8 +128,12 @@ Reply OwnerProfileService::getOwnerList(const RecordedRequest& request) const
 Reply OwnerProfileService::editOwnerInfo(const RecordedRequest& request)
 {
     auto userId = request.param("userId").value_or("");
+    // Asked before taking the lock: the register reads the stored profiles.
+    auto registered = profile(userId) ? std::nullopt : registeredProfile(userId);
     std::lock_guard lock { m_mutex };
     auto found = m_profiles.find(userId);
+    if (!userId.empty() && found == m_profiles.end() && registered)
+        found = m_profiles.emplace(userId, std::move(*registered)).first;
     if (userId.empty() || found == m_profiles.end())
         return xmlReply("<string>0</string>\n");
     auto& stored = found->second;

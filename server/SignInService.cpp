@@ -116,6 +116,24 @@ bool SignInService::isResident(const std::string& userId) const
     });
 }
 
+std::optional<SignInService::Record> SignInService::residentById(const std::string& userId) const
+{
+    std::optional<Record> found;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& record : m_records) {
+            auto id = record.find("userId");
+            if (!userId.empty() && id != record.end() && id->second == userId) {
+                found = record;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return current(std::move(*found));
+}
+
 const SignInService::Record* SignInService::find(const std::string& mobile) const
 {
     if (mobile.empty())

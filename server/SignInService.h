@@ -22,7 +22,8 @@ class OwnerProfileService;
 // By phone ("type" "2", "openid" the mobile number) the resident is the one whose "userAccount" is that
 // number; a mobile number (eleven digits, the first 1) no resident has registers a new resident on the spot
 // ("result" "1", the number as the account, the phone and the name), who signs in as that resident from then
-// on; the other modules do not know a resident registered so. By WeChat ("type" "1") the
+// on. The records are the operator's register of residents: the other modules ask it (isResident,
+// residentById) whether a user id is a resident, so that one registered here is served as a seeded one. By WeChat ("type" "1") the
 // resident is the first of the records: the demo's WeChat account is theirs. Any other type, or an empty
 // "openid", answers no element.
 //
@@ -55,6 +56,8 @@ public:
     std::optional<Record> resident(const std::string& mobile) const;
     // Whether a resident, seeded or registered since, has this user id.
     bool isResident(const std::string& userId) const;
+    // The record of the resident with this user id, with their current profile, if any.
+    std::optional<Record> residentById(const std::string& userId) const;
 
     Reply registerOwnerByOpenid(const RecordedRequest& request);
     Reply login(const RecordedRequest& request) const;

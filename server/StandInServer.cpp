@@ -255,6 +255,8 @@ bool StandInServer::start(int port)
         std::lock_guard lock(m_mutex);
         if (m_headTimeout)
             server->setHeadTimeout(*m_headTimeout);
+        if (m_requestTimeout)
+            server->setRequestTimeout(*m_requestTimeout);
     }
 
     auto plain = [this](const httplib::Request& request, httplib::Response& response) {
@@ -386,6 +388,12 @@ void StandInServer::setHeadTimeout(std::chrono::milliseconds timeout)
 {
     std::lock_guard lock(m_mutex);
     m_headTimeout = timeout;
+}
+
+void StandInServer::setRequestTimeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard lock(m_mutex);
+    m_requestTimeout = timeout;
 }
 
 void StandInServer::setRequestObserver(std::function<void(const RecordedRequest&)> observer)

@@ -95,6 +95,9 @@ public:
     // How long a connection may take to send its request head before it is closed unanswered; for the
     // servers started from then on.
     void setHeadTimeout(std::chrono::milliseconds timeout);
+    // How long a connection may take to send its whole request, body included, before it is closed unanswered;
+    // for the servers started from then on.
+    void setRequestTimeout(std::chrono::milliseconds timeout);
 
     // Answers the store's requests again through the handlers, each at its first instant and with its first
     // random seed, dropping the replies; from then on every request a handler answers is written through to the
@@ -141,6 +144,7 @@ private:
     bool m_recording { true };
     std::chrono::milliseconds m_replyDelay { 0 };
     std::optional<std::chrono::milliseconds> m_headTimeout;
+    std::optional<std::chrono::milliseconds> m_requestTimeout;
     bool m_stopping { false };
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;

@@ -1,6 +1,7 @@
 #include "server/SuggestionService.h"
 
 #include "server/SeedXml.h"
+#include "server/SignInService.h"
 #include "server/StandInServer.h"
 
 #include <algorithm>
@@ -72,6 +73,8 @@ void SuggestionService::addResident(const std::string& userId)
 
 bool SuggestionService::isKnownResident(const std::string& userId) const
 {
+    if (m_register && m_register->isResident(userId))
+        return true;
     std::lock_guard lock(m_mutex);
     return m_residents.contains(userId);
 }
@@ -144,12 +147,10 @@ Reply SuggestionService::feedInfo(const StandInServer& server, const RecordedReq
     // Asked without the lock: the server answers from its own folder.
     bool photosHeld = std::all_of(received.fileIds.begin(), received.fileIds.end(),
         [&server](const std::string& fileId) { return server.hasUpload(fileId); });
-    if (!photosHeld)
+    if (!photosHeld || !isKnownResident(received.userId))
         return listReply("0");
 
     std::lock_guard lock(m_mutex);
-    if (!m_residents.contains(received.userId))
-        return listReply("0");
     for (auto& kept : m_suggestions) {
         if (kept.orderId != received.orderId)
             continue;
@@ -171,12 +172,10 @@ Reply SuggestionService::arbitration(const StandInServer& server, Suggestion rec
     // Asked without the lock: the server answers from its own folder.
     bool photosHeld = std::all_of(received.fileIds.begin(), received.fileIds.end(),
         [&server](const std::string& fileId) { return server.hasUpload(fileId); });
-    if (!photosHeld)
+    if (!photosHeld || !isKnownResident(received.userId))
         return stringReply("0");
 
     std::lock_guard lock(m_mutex);
-    if (!m_residents.contains(received.userId))
-        return stringReply("0");
     // A repeat whose answer was lost is accepted once more without a second record.
     for (auto& kept : m_suggestions) {
         if (kept.suggestType == "3" && kept.orderId == received.orderId && kept.userId == received.userId

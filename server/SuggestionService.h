@@ -15,6 +15,7 @@ namespace operatorstub {
 
 struct RecordedRequest;
 struct Reply;
+class SignInService;
 
 // Residents' suggestions and the photos registered with records.
 //
@@ -25,7 +26,7 @@ struct Reply;
 //
 // "rest/goodsfeedInfo/feedInfo" takes a suggestion ("user_id", "projectId", "orderId", "content",
 // "suggestType") and answers one "list" element whose "result" is "1" when it is kept. It is refused ("0")
-// for a resident the demo sign-in replies do not name, a missing project, record id or text, a record id
+// for a resident neither the demo sign-in replies nor the operator's register name, a missing project, record id or text, a record id
 // another resident's suggestion carries, or when a photo registered under the record is not held by the
 // file server. The same suggestion sent again under its record id is answered "1" and kept once.
 //
@@ -49,6 +50,9 @@ public:
 
     void install(StandInServer& server) override;
 
+    // The operator's register of residents; without it only the residents of the demo sign-in replies (and
+    // those added) are known.
+    void setResidents(const SignInService& residents) { m_register = &residents; }
     void addResident(const std::string& userId);
     bool isKnownResident(const std::string& userId) const;
     std::vector<std::string> filesOf(const std::string& orderId) const;
@@ -65,6 +69,7 @@ private:
     void seed(const std::filesystem::path& dataDir);
     Reply registerFile(const StandInServer& server, const std::string& fileId, const std::string& recordId);
 
+    const SignInService* m_register { nullptr };
     mutable std::mutex m_mutex;
     std::set<std::string> m_residents;
     // Record id to its photos, and each photo's record.

@@ -437,10 +437,15 @@ void PostRepairEditViewController::toCommitDetail()
         "rest/crmFeedBackInfo", "uploadFeedBackOrder", std::nullopt, parameters,
         [page](std::optional<std::string> reply) {
             page->m_posting = false;
-            // Only "1" is a kept post; anything else leaves the editor as it was, to send again.
+            // Only "1" is a kept post; anything else leaves the editor as it was, to send again. A refusal is no
+            // failed network: the alert says the post failed, with the operator's reason when its answer is one
+            // (not a bare code such as "0").
             if (!reply || *reply != "1") {
                 foundation::Log::warning("uploadFeedBackOrder: the post was not accepted");
-                auto alert = std::make_shared<ui::AlertView>("提交失败", "网络开小差了，请您重新提交。",
+                bool bareCode = !reply || std::all_of(reply->begin(), reply->end(), [](char c) {
+                    return (c >= '0' && c <= '9') || c == ' ' || c == '\n' || c == '\r' || c == '\t';
+                });
+                auto alert = std::make_shared<ui::AlertView>("提交失败", bareCode ? std::string() : *reply,
                     std::weak_ptr<ui::AlertViewDelegate> {}, "确定", std::vector<std::string> {});
                 alert->setTag(RefusedAlertTag);
                 alert->show();

@@ -545,8 +545,10 @@ void AfterSaleApplyViewController::sendApplication()
         add("returnGoodsNum", model.returnGoodsNum.value_or(""));
     } else {
         add("orderId", model.orderId);
-        add("sellerId", "");
-        add("goodsId", "");
+        // A line's application names its line and seller, so that the operator keeps it apart from the order's
+        // other lines; the whole order's names none.
+        add("sellerId", model.sellerId.value_or(""));
+        add("goodsId", model.goodsId.value_or(""));
         // The count asked for a line of several units goes with the application; otherwise none is sent.
         if (m_lineUnits > 0) {
             setReturnCount(std::strtol(m_asGoodsNumTextField->text().c_str(), nullptr, 10));

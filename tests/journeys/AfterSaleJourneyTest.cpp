@@ -252,9 +252,10 @@ TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
 }
 
 // A paid order of two lines: the apple's application refunds the count chosen. Back on the detail every line
-// still offers its application form, with its own line; the operator refuses a second application of the order
-// and the form shows its answer. No line ever shows another line's request.
-TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoSecondApplication)
+// still offers its application form, with its own line; the banana's application is taken beside the apple's
+// (after-sales are per line), a second one of the apple's line is refused and the form shows the answer. No
+// line ever shows another line's request.
+TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndEachLineTakesItsOwnApplication)
 {
     OrderService::Order paid;
     paid.owner = LoginConfig::Instance().userID();
@@ -310,6 +311,8 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoS
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->param("returnGoodsNum"), "1");
     EXPECT_EQ(sent->param("refundAmount"), "12.80");
+    EXPECT_EQ(sent->param("goodsId"), "G1004") << "the application names its line";
+    EXPECT_EQ(sent->param("sellerId"), "S1");
 
     // Back on the detail, each line offers the form, never a request: the banana's form is the banana's line.
     ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
@@ -332,10 +335,29 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndTheOrderTakesNoS
     settle();
     ASSERT_TRUE(harness.tap(second->submitButton()));
     finish(*second);
+    EXPECT_EQ(toastText(), "提交申请成功") << "the banana's line has no application yet";
+    ASSERT_EQ(afterSale().applications().size(), applications + 1);
+    EXPECT_EQ(afterSale().applications().back().goodsId, "G1005");
+    EXPECT_EQ(afterSale().applications().back().refundAmount, "11.20");
+
+    // The apple's line carries its open application: a second one of that line is refused.
+    ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
+    settle();
+    ASSERT_TRUE(row(0));
+    ASSERT_TRUE(harness.tap(row(0)->customerServiceBtn()));
+    settle();
+    auto third = top<AfterSaleApplyViewController>();
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(harness.tapText("售后原因"));
+    settle();
+    ASSERT_TRUE(harness.tapText("商品质量问题"));
+    settle();
+    ASSERT_TRUE(harness.tap(third->submitButton()));
+    finish(*third);
     EXPECT_EQ(toastText(), "该订单已有售后申请") << "the operator's answer";
-    EXPECT_EQ(top<AfterSaleApplyViewController>(), second) << "the form stays";
-    EXPECT_EQ(afterSale().applications().size(), applications);
-    harness.snapshot("journey-after-sale-second-refused");
+    EXPECT_EQ(top<AfterSaleApplyViewController>(), third) << "the form stays";
+    EXPECT_EQ(afterSale().applications().size(), applications + 1);
+    harness.snapshot("journey-after-sale-second-of-a-line-refused");
 }
 
 // 2 × 有机大米 = ¥79.80 with a ¥20 coupon, paid ¥59.80: the line's form asks what the line was paid after the

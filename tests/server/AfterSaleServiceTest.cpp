@@ -346,6 +346,56 @@ TEST_F(AfterSaleServiceTest, ALinesRefundIsItsShareOfWhatWasPaid)
     EXPECT_EQ(result(change, AfterSaleService::kUpdatePath), "1");
 }
 
+// After-sales are per line: 苹果 30.00 and 香蕉 10.00 with a coupon of 4.00 and 6.00 delivery, paid 42.00. Each line
+// takes its own application within its share (27.00 and 9.00), the whole order's within what they leave, and
+// never more in all than was paid.
+TEST_F(AfterSaleServiceTest, EachLineTakesItsOwnApplicationWithinWhatTheOrderHasLeft)
+{
+    orders->addOrder({ false, "1001",
+        { { "orderId", "R3" }, { "state", "待发货" }, { "ifPay", "1" }, { "asState", "0" }, { "money", "42.00" },
+            { "couponsMoney", "4.00" }, { "sendMoney", "6.00" }, { "materials", "苹果:30.00:1,香蕉:10.00:1" },
+            { "goodsIds", "GA,GB" }, { "sellerId", "S1" } },
+        {}, "" });
+    struct Step {
+        const char* name;
+        const char* goodsId;
+        const char* amount;
+        const char* result;
+    };
+    const Step steps[] = {
+        { "the apple's line, its share", "GA", "27.00", "1" },
+        { "the apple's line again", "GA", "1.00", "0" },
+        { "a goods the order has not", "GX", "1.00", "0" },
+        { "the banana's line past its share", "GB", "9.01", "0" },
+        { "the banana's line beside the apple's", "GB", "9.00", "1" },
+        { "the whole order past what is left", "", "6.01", "0" },
+        { "the whole order, what is left", "", "6.00", "1" },
+        { "anything more", "", "0.01", "0" },
+    };
+    size_t kept = 0;
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto fields = goodsApplication(std::string("per-line-") + step.name,
+            { { "orderId", "R3" }, { "goodsId", step.goodsId }, { "sellerId", "S1" }, { "refundAmount", step.amount } });
+        EXPECT_EQ(result(fields), step.result);
+        kept += std::string(step.result) == "1";
+        ASSERT_EQ(afterSale->applications().size(), kept);
+        if (std::string(step.result) == "1")
+            EXPECT_EQ(afterSale->applications().back().goodsId, step.goodsId);
+    }
+    EXPECT_EQ(orders->order("R3")->fields["asState"], "1");
+    // Each line's detail is its own application.
+    for (auto* line : { "GA", "GB" }) {
+        auto detail = get(AfterSaleService::kDetailPath, { { "orderId", "R3" }, { "goodsId", line } }, "tbgAfterSale");
+        ASSERT_EQ(detail.size(), 1u) << line;
+        EXPECT_EQ(detail[0]["refundAmount"], std::string(line) == "GA" ? "27.00" : "9.00");
+    }
+    // Withdrawing one line's application keeps the order in after-sale while another is open.
+    auto banana = afterSale->applications()[1].afterSalesId;
+    EXPECT_EQ(text(AfterSaleService::kCancelPath, { { "afterSalesId", banana }, { "userid", "1001" } }), "1");
+    EXPECT_EQ(orders->order("R3")->fields["asState"], "1");
+}
+
 // A paid service order cancelled before it was handled is closed with the money held: its refund, at most
 // what was paid, is accepted. Closed orders that were never paid have nothing to give back.
 TEST_F(AfterSaleServiceTest, AClosedPaidServiceOrderIsRefunded)

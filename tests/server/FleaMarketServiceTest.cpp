@@ -145,7 +145,7 @@ TEST_F(FleaMarketServiceTest, ListsApprovedItemsOrAllOfOneResidentsAndPagesThem)
     EXPECT_EQ(list({ { "projectId", "7" }, { "pageNum", "3" }, { "perSize", "1" } }), Strings {});
 }
 
-TEST_F(FleaMarketServiceTest, PicturesAreAddressesOnTheHostTheRequestCameTo)
+TEST_F(FleaMarketServiceTest, PicturesAreAddressesOnTheServersOwnAddress)
 {
     upload("f1");
     upload("f2");

@@ -61,19 +61,36 @@ public:
         }
     }
 
+    // What the server sends first, within the bound; empty when nothing came.
+    std::string readSome(std::chrono::milliseconds bound = std::chrono::seconds(5))
+    {
+        pollfd descriptor { m_socket, POLLIN, 0 };
+        if (::poll(&descriptor, 1, static_cast<int>(bound.count())) <= 0)
+            return {};
+        char buffer[1024];
+        auto count = ::recv(m_socket, buffer, sizeof buffer, 0);
+        return count > 0 ? std::string(buffer, static_cast<size_t>(count)) : std::string();
+    }
+
 private:
     int m_socket;
     bool m_connected { false };
 };
 
-// Clients that begin a request head and then send one more byte of it now and then, never ending it.
+constexpr const char* kUnendedHead = "GET /kvtapp/slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+// A whole head whose body then comes a byte at a time: 100,000 bytes, far more than any test waits for.
+constexpr const char* kHeadOfALongBody = "POST /kvtapp/slow HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n";
+
+// Clients that begin a request (by default a head they never end) and then send one more byte of it now and
+// then.
 class TricklingClients {
 public:
-    TricklingClients(int port, size_t count)
+    TricklingClients(int port, size_t count, std::string_view start = kUnendedHead)
     {
         for (size_t i = 0; i < count; ++i) {
             m_connections.push_back(std::make_unique<RawConnection>(port));
-            m_connections.back()->send("GET /kvtapp/slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+            m_connections.back()->send(start);
         }
         m_thread = std::thread([this] {
             std::unique_lock lock(m_mutex);
@@ -133,6 +150,62 @@ TEST_F(OperatorTest, RequestIsAnsweredBesideSixtyFourSlowClients)
     ASSERT_TRUE(result) << "no answer while slow clients hold the server";
     EXPECT_EQ(result->body, "fast");
     EXPECT_TRUE(server.requestsTo("kvtapp/slow").empty());
+}
+
+// Three hundred clients, more than there are workers, send whole heads and then their bodies a byte at a time:
+// the receiving thread holds them, and a request sent at once is answered long before their bodies could end.
+TEST_F(OperatorTest, RequestIsAnsweredBesideThreeHundredClientsTricklingTheirBodies)
+{
+    server.script("kvtapp/fast", textReply(200, "fast"));
+    TricklingClients slow(server.port(), 300, kHeadOfALongBody);
+    ASSERT_TRUE(slow.allConnected());
+
+    client->set_connection_timeout(std::chrono::seconds(5));
+    client->set_read_timeout(std::chrono::seconds(5));
+    auto result = client->Get("/kvtapp/fast");
+    ASSERT_TRUE(result) << "no answer while slow bodies hold the server";
+    EXPECT_EQ(result->body, "fast");
+    EXPECT_TRUE(server.requestsTo("kvtapp/slow").empty());
+}
+
+TEST_F(OperatorTest, BodyNotEndedInTimeIsClosedHoweverItTrickles)
+{
+    server.stop();
+    server.setRequestTimeout(std::chrono::milliseconds(200));
+    ASSERT_TRUE(server.start());
+
+    TricklingClients slow(server.port(), 1, kHeadOfALongBody);
+    auto received = slow.first().readUntilClosed();
+    ASSERT_TRUE(received) << "the trickling connection is still open";
+    EXPECT_EQ(*received, "");
+    EXPECT_TRUE(server.requestsTo("kvtapp/slow").empty());
+}
+
+// A client that asks to be told to go on before its body is told so, and its request is answered; a body
+// without a length is refused, since it is read before the request is answered.
+TEST_F(OperatorTest, ABodyIsReadWholeBeforeTheRequestIsAnswered)
+{
+    server.script("kvtapp/form", textReply(200, "taken"));
+    RawConnection waiting(server.port());
+    ASSERT_TRUE(waiting.connected());
+    waiting.send("POST /kvtapp/form HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
+                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n");
+    auto interim = waiting.readSome();
+    EXPECT_EQ(interim, "HTTP/1.1 100 Continue\r\n\r\n");
+    waiting.send("a=b");
+    auto reply = waiting.readUntilClosed();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->substr(0, 13), "HTTP/1.1 200 ");
+    ASSERT_EQ(server.requestsTo("kvtapp/form").size(), 1u);
+    EXPECT_EQ(server.requestsTo("kvtapp/form").front().body, "a=b");
+
+    RawConnection chunked(server.port());
+    ASSERT_TRUE(chunked.connected());
+    chunked.send("POST /kvtapp/form HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\na=b\r\n0\r\n\r\n");
+    reply = chunked.readUntilClosed();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->substr(0, 13), "HTTP/1.1 411 ");
+    EXPECT_EQ(server.requestsTo("kvtapp/form").size(), 1u);
 }
 
 TEST_F(OperatorTest, HeadNotEndedInTimeIsClosedHoweverItTrickles)

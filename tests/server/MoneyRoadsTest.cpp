@@ -1152,9 +1152,12 @@ private:
         auto page = webGet(due.cashier, due.resident);
         auto pay = walkHrefOf(page, "确认付款");
         bool paidBefore = alipayPaid.count(serial) > 0;
-        check(pay.empty() == paidBefore, "the cashier offers to pay serial " + serial + " exactly while it is unpaid");
+        // An order whose house no longer owes what it asked (another serial or road paid its lines) is closed.
+        bool closed = !paidBefore && unpaidOf(due.buildingId, due.resident).first != due.owed;
+        check(pay.empty() == (paidBefore || closed),
+            "the cashier offers to pay serial " + serial + " exactly while it is unpaid and its bills owe what it asked");
         if (pay.empty()) {
-            log("web cashier " + serial + " paid before");
+            log("web cashier " + serial + (closed ? " closed" : " paid before"));
             return;
         }
         auto buyer = due.resident;

@@ -189,21 +189,36 @@ TEST_F(RepairEditor, ARefusedPostShowsTheAlertAndKeepsTheEditorForAnotherTry)
     auto editor = openEditor();
     pick(*editor, phototest::quarteredPhoto(40, 30));
     fill(*editor);
-    repairs().setPostAnswer("0");
-    submit(*editor);
+    std::string record; // made by the first submission, kept by the next
+    // A refusal is not a failed network: it says the post failed, with the operator's reason when it gives one.
+    struct Case {
+        const char* answer;
+        const char* message;
+    };
+    const Case refusals[] = {
+        { "0", "" },
+        { "该报事类型暂停受理", "该报事类型暂停受理" },
+    };
+    for (auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.answer);
+        repairs().setPostAnswer(refusal.answer);
+        submit(*editor);
 
-    auto alert = frontAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "提交失败");
-    EXPECT_EQ(alert->message(), "网络开小差了，请您重新提交。");
-    EXPECT_EQ(alert->numberOfButtons(), 1);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
-    EXPECT_EQ(topScreen(), editor) << "no result page";
-    EXPECT_EQ(editor->remarks()->text(), "厨房水管漏水");
-    EXPECT_EQ(editor->picCount(), 1);
-    auto record = editor->uuidStr();
-    ASSERT_TRUE(harness.pressAlertButton("确定"));
-    EXPECT_EQ(topScreen(), editor);
+        auto alert = frontAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "提交失败");
+        EXPECT_EQ(alert->message(), refusal.message);
+        EXPECT_EQ(alert->numberOfButtons(), 1);
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
+        EXPECT_EQ(topScreen(), editor) << "no result page";
+        EXPECT_EQ(editor->remarks()->text(), "厨房水管漏水");
+        EXPECT_EQ(editor->picCount(), 1);
+        if (record.empty())
+            record = editor->uuidStr();
+        EXPECT_EQ(editor->uuidStr(), record);
+        ASSERT_TRUE(harness.pressAlertButton("确定"));
+        EXPECT_EQ(topScreen(), editor);
+    }
 
     repairs().setPostAnswer(std::nullopt);
     submit(*editor);
