@@ -398,6 +398,7 @@ public:
                     if (bill.billType != "1")
                         billsUnpaidAtStart[std::string(id) + "|" + bill.receivableId] = cents(bill.receivable);
                 }
+                prepaidAtStart[id] = prepaidOf(*building);
             }
         }
         ready = !shelf.empty() && !deals.empty();
@@ -455,7 +456,8 @@ public:
                  "a second order of the same due under a paid trade", "a home-service order",
                  "a home-service order under another resident's number", "a home-service order paid",
                  "another resident's number paid by this resident's wallet", "who is owed a second payment back",
-                 "restart with the office at work", "restart with bill records, tickets and after-sales" })
+                 "restart with the office at work", "restart with bill records, tickets and after-sales",
+                 "confirmed records landing on their house" })
             names.emplace_back(turn);
         return names;
     }
@@ -2373,8 +2375,14 @@ private:
         }
     }
 
-    // A bill line unpaid when the walk began is paid only with money: the lines of a house paid since, but those
-    // of its web bill pages' settled serials, come to at most what its confirmed records of the walk took.
+    static int64_t prepaidOf(const operatorstub::ChargeRecordService::Building& building)
+    {
+        return building.prepaidAmount.empty() ? 0 : cents(building.prepaidAmount);
+    }
+
+    // A bill line unpaid when the walk began is paid only with money, and the money of a confirmed record lands on
+    // its house: for every house, what its confirmed records of the walk took is the lines paid since (but those of
+    // its web bill pages' settled serials) and what its prepaid balance grew by.
     void checkBillLines()
     {
         auto& charges = op->services.module<operatorstub::ChargeRecordService>();
@@ -2398,9 +2406,13 @@ private:
                 if (billsUnpaidAtStart.count(key) && bill.billType == "1" && !paidOnTheWeb.count(key))
                     paidOf[id] += billsUnpaidAtStart[key];
             }
-            check(paidOf[id] <= confirmedOf[id],
-                std::string("the bill lines of ") + id + " paid during the walk (" + yuan(paidOf[id])
-                    + ") were paid with money (" + yuan(confirmedOf[id]) + ")");
+            auto prepaid = prepaidOf(*building) - prepaidAtStart[id];
+            check(paidOf[id] + prepaid == confirmedOf[id],
+                std::string("what the confirmed records of ") + id + " took (" + yuan(confirmedOf[id])
+                    + ") is the bill lines they paid (" + yuan(paidOf[id]) + ") and what went to its prepaid balance ("
+                    + yuan(prepaid) + ")");
+            if (confirmedOf[id] > 0)
+                ++reached["confirmed records landing on their house"];
         }
     }
 
@@ -2624,6 +2636,7 @@ private:
     std::map<std::string, std::vector<std::pair<std::string, int64_t>>> walletLinesOf; // trade -> payer, cents
     std::set<std::string> recordsConfirmed; // serial numbers of records seen confirmed
     std::map<std::string, int64_t> billsUnpaidAtStart; // "building|line id" -> its receivable
+    std::map<std::string, int64_t> prepaidAtStart; // building -> its prepaid balance
     std::map<std::string, WebDue> webDues; // serial number of a web bill page -> what it asked for
     std::set<std::string> webResultsShown; // serials whose result page showed them paid
     std::set<std::string> registeredUnder; // web serials the prepay page registered a record under
@@ -2694,8 +2707,7 @@ TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
 // the clock says and however the racing requests are scheduled.
 TEST(MoneyRoadsTest, ASeedWalksTheSameStepsEveryTime)
 {
-    uint64_t seed { 7340117 };
-    if (auto* text = std::getenv("TMP_REPLAY_SEED")) seed = std::strtoull(text, nullptr, 10);
+    constexpr uint64_t seed { 7340117 };
     constexpr size_t steps { 160 };
     std::vector<std::string> taken[2];
     std::string books[2];
