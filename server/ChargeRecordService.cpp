@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace operatorstub {
 
@@ -53,6 +54,15 @@ std::string monthOf(const std::string& billDate)
     if (slash == std::string::npos)
         return {};
     return billDate.substr(slash + 1) + "-" + billDate.substr(0, slash);
+}
+
+// "MM/yyyy" of a bill line as yyyy * 100 + MM, for ordering lines by month.
+int monthKey(const std::string& billDate)
+{
+    auto slash = billDate.find('/');
+    if (slash == std::string::npos)
+        return 0;
+    return std::atoi(billDate.c_str() + slash + 1) * 100 + std::atoi(billDate.substr(0, slash).c_str());
 }
 
 std::string paymentTypeName(const std::string& code) { return code == kOnlinePayment ? "线上缴费" : "柜台缴费"; }
@@ -193,8 +203,32 @@ void ChargeRecordService::setBooks(Books& books)
 void ChargeRecordService::confirm(Payment& payment)
 {
     auto cents = centsOfTwoDecimals(payment.payMentAmount);
-    if (m_books && cents && m_books->settle(payment.paySerNo, payment.ownerId, *cents, { "bill-" + payment.paySerNo }))
-        payment.state = kConfirmed;
+    if (!m_books || !cents || !m_books->settle(payment.paySerNo, payment.ownerId, *cents, { "bill-" + payment.paySerNo }))
+        return;
+    payment.state = kConfirmed;
+    // What the record took lands on its house: the unpaid lines it covers, the oldest first and each whole, and
+    // the rest in the house's prepaid balance.
+    auto building = std::find_if(m_buildings.begin(), m_buildings.end(),
+        [&](const Building& each) { return each.buildingId == payment.buildingId; });
+    if (building == m_buildings.end())
+        return;
+    auto left = *cents;
+    std::vector<Bill*> unpaid;
+    for (auto& bill : building->bills) {
+        if (bill.billType != "1")
+            unpaid.push_back(&bill);
+    }
+    std::stable_sort(unpaid.begin(), unpaid.end(),
+        [](const Bill* a, const Bill* b) { return monthKey(a->billDate) < monthKey(b->billDate); });
+    for (auto* bill : unpaid) {
+        auto owed = centsOfTwoDecimals(bill->receivable).value_or(0);
+        if (owed > left)
+            break;
+        left -= owed;
+        bill->billType = "1";
+        bill->settlementStatus = "1";
+    }
+    building->prepaidAmount = yuanText(centsOfTwoDecimals(building->prepaidAmount).value_or(0) + left);
 }
 
 void ChargeRecordService::setUploadAnswer(std::optional<std::string> answer)

@@ -23,7 +23,10 @@ struct Reply;
 // first, only for the owner's phone. "uploadPaymentRecord" keeps a payment record and answers "1": confirmed
 // (state "2") when the operator's books settle it with the wallet's payment of its serial number, of its owner
 // and of its amount (see Books.h), else not yet confirmed (state "1") until the wallet's notice of that trade
-// arrives and settles it. It answers "0" for an unknown house, an "ownerId" that does not own it, an
+// arrives and settles it. A record is the money of its house once confirmed: it pays the house's unpaid lines
+// it covers, the oldest month first and each line whole (it stops at the first line it cannot pay in full), and
+// what is left goes to the house's prepaid balance ("prepaidAmount"); a prepayment, when nothing is owed, goes
+// there whole. A line is paid once, by this road or by the web pages' (`payUnpaid`). It answers "0" for an unknown house, an "ownerId" that does not own it, an
 // amount that is not a number with two decimals from 0.10 to 9999999999999.99 (the most the app lets
 // a resident pay), a payment type other than "409", a
 // missing date, or a pay serial number that is missing or another resident's trade. A record sent again exactly

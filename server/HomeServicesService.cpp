@@ -1,5 +1,6 @@
 #include "server/HomeServicesService.h"
 
+#include "server/Books.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
@@ -75,10 +76,21 @@ void HomeServicesService::install(StandInServer& server)
     server.handle(kOrderPagePath, [this](const RecordedRequest& request) { return orderPage(request); });
 }
 
+void HomeServicesService::setBooks(Books& books)
+{
+    std::lock_guard lock(m_mutex);
+    m_books = &books;
+    for (auto& [id, order] : m_orders)
+        books.claim(order.orderNo, order.memberId);
+}
+
 void HomeServicesService::addOrder(const Order& order)
 {
     std::lock_guard lock(m_mutex);
     m_orders[order.orderId] = order;
+    // A number another resident's trade holds stays theirs: its payment never pays this order.
+    if (m_books)
+        m_books->claim(order.orderNo, order.memberId);
 }
 
 std::optional<HomeServicesService::Order> HomeServicesService::order(const std::string& orderId) const

@@ -14,6 +14,7 @@ namespace operatorstub {
 
 struct RecordedRequest;
 struct Reply;
+class Books;
 
 // The home services of the app server, seeded from seed/home-services.xml.
 //
@@ -53,6 +54,8 @@ public:
 
     void install(StandInServer& server) override;
 
+    // An order's number is its member's trade in the operator's books, from when the shop took the order.
+    void setBooks(Books& books);
     void addOrder(const Order& order);
     std::optional<Order> order(const std::string& orderId) const;
     // A service's "goods" fields by its goods id; none for an unknown id.
@@ -86,6 +89,7 @@ private:
     std::map<std::string, std::map<std::string, std::string>> m_services; // by goods id
     std::map<std::string, std::vector<std::string>> m_kinds; // project id to goods ids, in order
     std::map<std::string, Order> m_orders;
+    Books* m_books { nullptr };
 };
 
 }

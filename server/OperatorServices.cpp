@@ -64,6 +64,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<WebCashierService>(dataDir));
     m_modules.push_back(std::make_unique<HomeServicesService>(dataDir));
     m_modules.push_back(std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));
+    module<HomeServicesService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<OrderDetailService>(module<OrderService>(), module<SuggestionService>()));
     m_modules.push_back(std::make_unique<AfterSaleService>(module<OrderService>()));
     m_modules.push_back(std::make_unique<ServiceBookingService>(dataDir, module<OrderService>(), module<HomeServicesService>()));
@@ -85,6 +86,7 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     module<ChargeRecordService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir, module<ChargeRecordService>()));
     module<OperatorWebPagesService>().setBooks(module<OrderService>().books());
+    module<OperatorWebPagesService>().holdTradesAt(module<WebCashierService>());
     m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
     module<StoreService>().setOrders(module<OrderService>());

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace operatorstub {
 
@@ -130,6 +132,39 @@ void OperatorWebPagesService::setBooks(Books& books)
     });
 }
 
+void OperatorWebPagesService::holdTradesAt(WebCashierService& cashier)
+{
+    cashier.setOpenTrades([this](const std::string& tradeNo) { return open(tradeNo); });
+}
+
+void OperatorWebPagesService::settlePaidDues(const std::string& buildingId, const std::string& except)
+{
+    std::vector<std::pair<std::string, Due>> others;
+    Books* books { nullptr };
+    {
+        std::lock_guard lock(m_mutex);
+        books = m_books;
+        for (auto& [serial, due] : m_dues) {
+            if (serial != except && due.buildingId == buildingId && !m_settled.count(serial))
+                others.emplace_back(serial, due);
+        }
+    }
+    for (auto& [serial, due] : others) {
+        if (books && books->walletPaid(serial))
+            settle(serial, due);
+    }
+}
+
+bool OperatorWebPagesService::open(const std::string& serial)
+{
+    auto due = dueOf(serial);
+    if (!due || settledHere(serial))
+        return false;
+    settlePaidDues(due->buildingId, serial);
+    auto house = m_charges.building(due->buildingId);
+    return house && house->userId == due->userId && unpaidCents(*house) == due->cents;
+}
+
 std::optional<OperatorWebPagesService::Due> OperatorWebPagesService::dueOf(const std::string& serial) const
 {
     std::lock_guard lock(m_mutex);
@@ -184,7 +219,9 @@ Reply OperatorWebPagesService::paymentIndex(const RecordedRequest& request) cons
     if (!house)
         return page(
             "物业缴费", "<h1>物业缴费</h1><p>您还没有可缴费的房屋，请到物业服务中心登记房屋后再来缴费。</p>" + ways());
-    std::string body = "<h1>物业缴费</h1><p>" + SeedXml::escaped(house->address) + "</p>";
+    std::string body = "<h1>物业缴费</h1><p>" + SeedXml::escaped(house->address) + "</p><p>预存余额 ¥ "
+        + ChargeRecordService::yuanText(ChargeRecordService::centsOfTwoDecimals(house->prepaidAmount).value_or(0))
+        + "</p>";
     auto cents = unpaidCents(*house);
     if (cents == 0) {
         body += "<p>本房屋的账单已全部缴清。</p>";
@@ -288,15 +325,23 @@ Reply OperatorWebPagesService::paid(const RecordedRequest& request)
         std::lock_guard lock(m_mutex);
         books = m_books;
     }
+    // Not paid here: either the lines were paid by another order or road (the order is closed), or they still owe
+    // what the order asked.
+    bool stillOwed = open(serial);
+    auto back = link(std::string("/") + kIndexPath + "?buildingId=" + buildingId, "返回缴费首页");
     if (books && books->walletPaid(serial))
         return page("缴费结果",
-            "<h1>缴费未完成</h1><p>" + address + "</p><p>已收到订单号 " + SeedXml::escaped(serial)
-                + " 的付款，但与待缴金额不符，账单未缴。请联系物业服务中心处理这笔付款。</p>" + ways());
+            "<h1>缴费未完成</h1><p>" + address + "</p><p>已收到订单号 " + SeedXml::escaped(serial) + " 的付款，"
+                + (stillOwed ? std::string("但与待缴金额不符，账单未缴。")
+                             : std::string("但这些账单已经缴清，这笔付款没有缴任何账单。"))
+                + "请联系物业服务中心处理这笔付款。</p>" + back + ways());
+    if (!stillOwed)
+        return page("缴费结果",
+            "<h1>尚未付款</h1><p>" + address + "</p><p>订单号 " + SeedXml::escaped(serial)
+                + " 的账单已经缴清或已有变动，本订单已关闭，没有扣款。</p>" + back + ways());
     return page("缴费结果",
         "<h1>尚未付款</h1><p>" + address + "</p><p>没有收到订单号 " + SeedXml::escaped(serial) + " 的 ¥ "
-            + ChargeRecordService::yuanText(due->cents)
-            + " 付款，账单仍未缴清，没有扣款。</p>"
-            + link(std::string("/") + kIndexPath + "?buildingId=" + buildingId, "返回缴费首页") + ways());
+            + ChargeRecordService::yuanText(due->cents) + " 付款，账单仍未缴清，没有扣款。</p>" + back + ways());
 }
 
 Reply OperatorWebPagesService::orderList(const RecordedRequest& request) const

@@ -32,7 +32,9 @@ struct Reply;
 // "kvtapp/page/tazu/propertyPayment_Payment_paidClientPage.do" pays the lines under that serial number only when
 // the books show the wallet's payment of it, by that resident, of exactly what was owed, and only once
 // (ChargeRecordService::payUnpaid); without such a payment it says that nothing was received and marks nothing
-// paid. The wallet's notice of the serial number's trade pays
+// paid. The cashier takes money only for an order still open (`open`): two orders of the same bills (the resident
+// opened 去缴费 twice, in two homes) are both open until one is paid, and then the other is closed; its result
+// page says the bills were paid, and that nothing was taken. The wallet's notice of the serial number's trade pays
 // the lines the same way; the first result page of the serial number then shows them paid, and a later one that
 // the payment was done before. The app frames these pages without a script bridge: the pages pay only through
 // the cashier's links.
@@ -52,6 +54,12 @@ public:
     void install(StandInServer& server) override;
     // The operator's books, which hold the wallet's payments; without them no bill is paid here.
     void setBooks(Books& books);
+    // Tells the cashier which of these pages' orders are still open (`open`).
+    void holdTradesAt(WebCashierService& cashier);
+    // Whether the order of a serial number is still to be paid: its lines not paid here, and its house owing
+    // exactly what the order asked, once every other order of the house that the wallet paid has paid its lines.
+    // An order whose lines another order, or another road, paid meanwhile is closed.
+    bool open(const std::string& serial);
 
     // The user and project ids that an agent carries, when it carries them.
     static std::optional<std::pair<std::string, std::string>> residentOf(const std::string& userAgent);
@@ -73,6 +81,8 @@ private:
     std::optional<ChargeRecordService::Payment> settle(const std::string& serial, const Due& due);
     // Whether these pages paid the lines under the serial number; another road's record under it is not theirs.
     bool settledHere(const std::string& serial) const;
+    // Settles every order of the house but `except` that the wallet paid and these pages did not settle yet.
+    void settlePaidDues(const std::string& buildingId, const std::string& except);
     // Whether this is the first result page that shows the serial number paid.
     bool firstResultShown(const std::string& serial);
 

@@ -402,6 +402,12 @@ void StandInServer::setRequestObserver(std::function<void(const RecordedRequest&
     m_observer = std::move(observer);
 }
 
+void StandInServer::setLiveContext(LiveContext context)
+{
+    std::lock_guard lock(m_mutex);
+    m_liveContext = std::move(context);
+}
+
 void StandInServer::setRecording(bool on)
 {
     std::lock_guard lock(m_mutex);
@@ -532,16 +538,25 @@ Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest&
             return textReply(500, std::string("handler failed: ") + error.what() + "\n");
         }
     };
+    LiveContext live;
+    {
+        std::lock_guard lock(m_mutex);
+        live = m_liveContext;
+    }
     // Requests wait while a store is replayed; without a store (the tests) handlers run side by side, as
     // they do on the real servers.
     std::unique_lock storeLock(m_storeMutex);
     if (!m_store) {
         storeLock.unlock();
+        if (!live)
+            return run();
+        auto [at, seed] = live();
+        RequestContext::Scope scope(at, seed);
         return run();
     }
+    auto [at, seed] = live ? live() : std::pair { RequestContext::now(), RequestContext::randomBits() };
     OperatorStore::Entry entry { request,
-        std::chrono::duration_cast<std::chrono::milliseconds>(RequestContext::now().time_since_epoch()).count(),
-        RequestContext::randomBits() };
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(), seed };
     // Facts come from the handlers alone, never from the client.
     auto& headers = entry.request.headers;
     headers.erase(std::remove_if(headers.begin(), headers.end(),

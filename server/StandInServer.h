@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -104,6 +105,12 @@ public:
     // ran. A request that comes in meanwhile waits for the replay. Returns how many a handler answered.
     size_t restoreFrom(OperatorStore& store);
 
+    // What a request answered live by a handler sees: its instant and the seed of its random bits (the wall
+    // clock and fresh bits by default). A test that must answer the same requests the same way on every run gives
+    // its own; it is called once per request, on the server's worker thread.
+    using LiveContext = std::function<std::pair<std::chrono::system_clock::time_point, uint64_t>()>;
+    void setLiveContext(LiveContext context);
+
     // Told of every request as it arrives, before it is answered, on the server's worker thread.
     void setRequestObserver(std::function<void(const RecordedRequest&)> observer);
     // On by default; a long-running demo turns it off so that uploaded pictures are not kept in memory.
@@ -141,6 +148,7 @@ private:
     bool m_stopping { false };
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;
+    LiveContext m_liveContext;
     std::mutex m_storeMutex;
     OperatorStore* m_store { nullptr };
 };

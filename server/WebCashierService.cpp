@@ -21,6 +21,7 @@ namespace operatorstub {
 namespace {
 
     constexpr int kCashierNoticeAttempts { 8 };
+    constexpr const char* kClosed { "该订单已关闭，不能付款。" };
 
     std::string cashierQueryText(const std::map<std::string, std::string>& fields)
     {
@@ -173,6 +174,12 @@ void WebCashierService::setNotices(std::optional<bool> on)
     m_notices = on;
 }
 
+void WebCashierService::setOpenTrades(OpenTrade open)
+{
+    std::lock_guard lock(m_mutex);
+    m_openTrade = std::move(open);
+}
+
 WebCashierService::Outcome WebCashierService::outcome() const
 {
     if (m_outcome)
@@ -220,6 +227,8 @@ std::optional<WebCashierService::Order> WebCashierService::orderOf(
     return order;
 }
 
+bool WebCashierService::tradeOpen(const std::string& tradeNo) const { return !m_openTrade || m_openTrade(tradeNo); }
+
 bool WebCashierService::ledgerShows(const std::string& tradeNo) const
 {
     std::ifstream ledger(m_walletLedger);
@@ -244,13 +253,17 @@ Reply WebCashierService::cashier(const RecordedRequest& request) const
         + SeedXml::escaped(checkout.subject) + "</p><p>订单号 " + SeedXml::escaped(checkout.tradeNo) + "</p><p>金额 ¥ "
         + order->amount + "</p>";
     bool paid { false };
+    bool open { false };
     {
         std::lock_guard lock(m_mutex);
         paid = ledgerShows(checkout.tradeNo);
+        open = paid || tradeOpen(checkout.tradeNo);
     }
     if (paid)
         return cashierPage("支付宝收银台",
             details + "<p>该订单已付款，不能再次付款。</p>" + cashierLink(checkout.returnUrl, "返回商户"));
+    if (!open)
+        return cashierPage("支付宝收银台", details + "<p>" + kClosed + "</p>" + cashierLink(checkout.returnUrl, "返回商户"));
     return cashierPage("支付宝收银台",
         details + cashierLink(std::string("/") + kPayPath + "?" + cashierQueryText(order->fields), "确认付款")
             + cashierLink(checkout.cancelUrl, "取消"));
@@ -284,6 +297,11 @@ Reply WebCashierService::pay(const RecordedRequest& request)
     if (ledgerShows(checkout.tradeNo))
         return cashierPage("支付宝收银台",
             "<p>订单号 " + SeedXml::escaped(checkout.tradeNo) + " 已付款，本次没有扣款。</p>"
+                + cashierLink(checkout.returnUrl, "返回商户"));
+    // A trade the merchant closed is paid by nobody.
+    if (!tradeOpen(checkout.tradeNo))
+        return cashierPage("支付宝收银台",
+            "<p>订单号 " + SeedXml::escaped(checkout.tradeNo) + " " + kClosed + "本次没有扣款。</p>"
                 + cashierLink(checkout.returnUrl, "返回商户"));
     {
         std::ofstream ledger(m_walletLedger, std::ios::app);

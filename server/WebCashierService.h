@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,9 @@ struct Reply;
 // order's notify_url from a thread of its own, and again later (a few times, each wait twice the last) until
 // answered "success"; BRELLISK_WALLET_NOTIFY "off" (or a test's setNotices) sends none. The cashier then
 // returns to the order's return_url; 取消, or a cancelled payment, to its cancel_url, with nothing paid.
+// The merchant says which of its trades are still open (`setOpenTrades`): a trade it closed (its bills were paid
+// meanwhile, or another order took its place) is shown as closed and paid by nobody, as the real cashier refuses
+// an order the merchant closed.
 // A replayed request pays nothing and tells nobody: the ledger and the merchant heard of it the first time.
 class WebCashierService : public ServiceModule {
 public:
@@ -71,6 +75,9 @@ public:
     void setWalletLedger(std::filesystem::path file);
     void setOutcome(std::optional<Outcome> outcome);
     void setNotices(std::optional<bool> on);
+    // The merchant's word whether a trade is still to be paid; without one every trade is.
+    using OpenTrade = std::function<bool(const std::string& tradeNo)>;
+    void setOpenTrades(OpenTrade open);
     // Waits until no notice is pending, at most the bound; whether none is.
     bool waitForNotices(std::chrono::milliseconds bound) const;
 
@@ -84,6 +91,8 @@ private:
     Outcome outcome() const;
     bool noticesOn() const;
     bool ledgerShows(const std::string& tradeNo) const;
+    // Whether the merchant still holds the trade open. Called with the lock held.
+    bool tradeOpen(const std::string& tradeNo) const;
     void sendNotices();
 
     struct Notice {
@@ -97,6 +106,7 @@ private:
     std::filesystem::path m_walletLedger;
     std::optional<Outcome> m_outcome;
     std::optional<bool> m_notices;
+    OpenTrade m_openTrade;
     std::deque<Notice> m_pending;
     int m_sending { 0 };
     bool m_stopping { false };

@@ -502,4 +502,24 @@ TEST(BooksUnitTest, APaymentAlreadyUsedDoesNotPayALaterOrderUnderTheSameNumber)
     EXPECT_FALSE(books.tradeThatPaid("C"));
 }
 
+// The number of a home-service web order is its member's trade from when the shop took it: another resident can
+// register no payment under it, before the member paid it or after a payment that paid nothing, and the member's
+// payment of it still pays the order.
+TEST_F(BooksTest, AHomeServiceOrdersNumberIsItsMembersTrade)
+{
+    EXPECT_EQ(billRecord("1100", "B2", "S1", "25.50"), "0") << "unpaid";
+    walletPaid("alipay S1 25.49");
+    EXPECT_EQ(post(kModule + "payOrder", { { "orderId", "17" } }), post(kModule + "payOrder", { { "orderId", "NONE" } }))
+        << "a cent short pays nothing";
+    EXPECT_EQ(billRecord("1100", "B2", "S1", "25.49"), "0") << "after a payment that paid nothing";
+    EXPECT_EQ(charges().payments().size(), 0u);
+
+    auto& homeServices = services->module<operatorstub::HomeServicesService>();
+    homeServices.addOrder({ "19", "S19", "60.00", "1001", "63" });
+    EXPECT_EQ(billRecord("1100", "B2", "S19", "60.00"), "0") << "an order the shop took later";
+    walletPaid("alipay S19 60.00");
+    EXPECT_NE(post(kModule + "payOrder", { { "orderId", "19" } }).find("<result>0</result>"), std::string::npos);
+    EXPECT_TRUE(homeServices.order("19")->paid);
+}
+
 }

@@ -5,11 +5,13 @@
 #include "server/CouponService.h"
 #include "server/GoodsService.h"
 #include "server/GroupBuyService.h"
+#include "server/HomeServicesService.h"
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
 #include "server/OperatorWebPagesService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
+#include "server/RequestContext.h"
 #include "server/ServiceBookingService.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
@@ -21,10 +23,13 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -91,14 +96,24 @@ std::vector<std::string> split(const std::string& text, char separator)
 // What paying a goods order announces: one cash voucher of ¥5.
 constexpr const char* kWalkVouchers = R"([{"couponsNum":1,"price":5}])";
 
-// The demo operator keeping its store in a file, as the demo runs it.
+// The sellers' office and the web shop of the home services change the operator's books by requests of their own,
+// which the walk sends to these paths so that the store keeps them and a restart replays them in their place.
+constexpr const char* kOfficeShipPath = "walk/office/ship";
+constexpr const char* kOfficeAnswerPath = "walk/office/answer";
+constexpr const char* kHomeServiceOrderPath = "walk/homeServices/order";
+
+// The demo operator keeping its store in a file, as the demo runs it. Every request it answers sees the instant
+// and the random seed the walk gives it, so that a walk answers the same way every time.
 struct Operator {
-    Operator(const fs::path& storeFile, const fs::path& uploads, const fs::path& ledger)
+    Operator(const fs::path& storeFile, const fs::path& uploads, const fs::path& ledger,
+        operatorstub::StandInServer::LiveContext live, int port)
         : services(demoSeed)
     {
         services.module<OrderService>().setWalletLedger(ledger);
         services.module<operatorstub::OrderSubmitService>().setGiftCoupons(kWalkVouchers);
-        // The web cashier writes to the same ledger and tells nobody: the walk sends the wallet's notices itself.
+        services.module<operatorstub::WeChatPayService>().setWalletLedger(ledger);
+        // The web cashier writes to the same ledger; its notices stay off while the store is replayed (a
+        // replayed payment is not told again), and the walk turns them on and off as it goes.
         auto& cashier = services.module<operatorstub::WebCashierService>();
         cashier.setWalletLedger(ledger);
         cashier.setNotices(false);
@@ -106,13 +121,41 @@ struct Operator {
         server.setDataDirectory(demoSeed);
         server.setUploadDirectory(uploads);
         server.setRecording(false);
+        server.setLiveContext(std::move(live));
         services.install(server);
-        started = server.start();
+        installOffice();
+        started = server.start(port);
         store = operatorstub::OperatorStore::open(storeFile);
         if (store)
             server.restoreFrom(*store);
     }
     ~Operator() { server.stop(); }
+
+    void installOffice()
+    {
+        auto answer = [](bool done) {
+            operatorstub::Reply reply;
+            reply.body = done ? "1" : "0";
+            return reply;
+        };
+        server.handle(kOfficeShipPath, [this, answer](const operatorstub::RecordedRequest& request) {
+            // The seller ships an order waiting to ship: it then waits for the resident to confirm receipt.
+            return answer(orders().changeOrder(request.param("orderId").value_or(""), [](OrderService::Order& order) {
+                order.fields["state"] = "待收货";
+                order.fields["stateId"] = "3";
+            }));
+        });
+        server.handle(kOfficeAnswerPath, [this, answer](const operatorstub::RecordedRequest& request) {
+            return answer(services.module<operatorstub::AfterSaleService>().decide(
+                request.param("afterSalesId").value_or(""), request.param("approve") == std::optional<std::string>("1")));
+        });
+        server.handle(kHomeServiceOrderPath, [this, answer](const operatorstub::RecordedRequest& request) {
+            auto param = [&](const char* key) { return request.param(key).value_or(""); };
+            services.module<operatorstub::HomeServicesService>().addOrder(
+                { param("orderId"), param("orderNo"), param("money"), param("memberId"), param("goodsId") });
+            return answer(true);
+        });
+    }
 
     std::unique_ptr<httplib::Client> client() const
     {
@@ -238,18 +281,20 @@ std::vector<std::string> walkFieldsOf(const std::string& text, char separator)
     return parts;
 }
 
-// A goods line as ordered: its unit price at the catalogue price and its units.
+// A goods line as ordered: its goods, its unit price at the catalogue price and its units.
 struct WalkLine {
     int64_t unitCents { 0 };
     int64_t units { 0 };
+    std::string goodsId;
 };
 
 // The most a refund of `units` units of one line of a goods order may be, worked out from the order: what the
 // goods were paid (never more than their listed cost) is shared among the lines in proportion to their listed
 // cost, each share rounded down to the cent and the cents left over given one each to the lines with the largest
-// rest, earlier lines first; some of a line's units stand for their part of its share, rounded down. The form
-// names the units but not the line, so the bound is the most any line holding that many units allows.
-int64_t walkLineRefundBound(const std::vector<WalkLine>& lines, int64_t paid, int64_t units)
+// rest, earlier lines first; some of a line's units stand for their part of its share, rounded down. A form
+// that names the units but not the line is bound by the most any line holding that many units allows.
+int64_t walkLineRefundBound(
+    const std::vector<WalkLine>& lines, int64_t paid, int64_t units, const std::string& goodsId = {})
 {
     int64_t listed { 0 };
     for (auto& line : lines)
@@ -274,7 +319,7 @@ int64_t walkLineRefundBound(const std::vector<WalkLine>& lines, int64_t paid, in
     }
     int64_t bound { 0 };
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].units >= units)
+        if (lines[i].units >= units && (goodsId.empty() || lines[i].goodsId == goodsId))
             bound = std::max(bound, shares[i] * units / lines[i].units);
     }
     return bound;
@@ -319,13 +364,14 @@ std::set<std::string> walkWebSerialsIn(const std::string& body)
 
 class BooksWalk {
 public:
-    // With the office at work the sellers ship orders and answer after-sales, and the operator never restarts.
+    // With the office at work the sellers ship orders and answer after-sales.
     BooksWalk(uint64_t walkSeed, size_t walkSteps, bool office)
         : seed(walkSeed)
         , steps(walkSteps)
         , officeAtWork(office)
     {
         random.seed(seed);
+        operatorstub::RequestContext::Scope scope(instant(), seed);
         start();
         if (!op || !op->started)
             return;
@@ -352,6 +398,7 @@ public:
                     if (bill.billType != "1")
                         billsUnpaidAtStart[std::string(id) + "|" + bill.receivableId] = cents(bill.receivable);
                 }
+                prepaidAtStart[id] = prepaidOf(*building);
             }
         }
         ready = !shelf.empty() && !deals.empty();
@@ -398,16 +445,69 @@ public:
         return accepted.size() >= steps / 20 && paid >= static_cast<long>(steps / 50) && duplicatesPaid >= steps / 300;
     }
 
+    // The roads and their turns that the walk is meant to reach, in the order the run prints them.
+    static std::vector<std::string> reachable()
+    {
+        std::vector<std::string> names;
+        for (auto& road : roads())
+            names.emplace_back(road.name);
+        for (auto* turn : { "two residents racing under one number", "WeChat Pay's notice",
+                 "the wallet's notice of its amount", "the wallet's notice of another amount", "the cashier's notice",
+                 "a second order of the same due under a paid trade", "a home-service order",
+                 "a home-service order under another resident's number", "a home-service order paid",
+                 "another resident's number paid by this resident's wallet", "who is owed a second payment back",
+                 "restart with the office at work", "restart with bill records, tickets and after-sales",
+                 "confirmed records landing on their house" })
+            names.emplace_back(turn);
+        return names;
+    }
+    // How many steps reached each road or turn.
+    size_t reachedBy(const std::string& name) const
+    {
+        auto found = reached.find(name);
+        return found == reached.end() ? 0 : found->second;
+    }
+    // The steps as the walk logged them, and what the books held at its end.
+    const std::vector<std::string>& stepsTaken() const { return walk; }
+    std::string booksAtTheEnd() { return op && op->started ? snapshot() : std::string(); }
+    // Without the checks after every step: the walk takes the same steps, faster.
+    void setChecking(bool on) { checking = on; }
+
 private:
+    // The walk's clock: a fixed morning, one second further at every step.
+    std::chrono::system_clock::time_point instant() const
+    {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(kWalkMorning + clockStep.load()));
+    }
+
+    // What each request the operator answers sees: the walk's instant, and random bits drawn from the walk's seed
+    // in the order the requests come (the store takes them one at a time).
+    std::pair<std::chrono::system_clock::time_point, uint64_t> liveContext()
+    {
+        uint64_t z = seed + 0x9E3779B97F4A7C15ULL * ++requestsAnswered;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return { instant(), z ^ (z >> 31) };
+    }
+
+    // The operator starts, or starts again on the port it had, where the notices of payments it replays go.
     void start()
     {
+        client.reset();
         op.reset();
-        op = std::make_unique<Operator>(home.path() / "operator.db", home.path() / "uploads", ledger);
+        op = std::make_unique<Operator>(
+            home.path() / "operator.db", home.path() / "uploads", ledger, [this] { return liveContext(); }, port);
         if (!op->started) {
             check(false, "the operator starts");
             return;
         }
+        port = op->server.port();
+        ++starts;
+        op->services.module<operatorstub::WeChatPayService>().setNoticeRetryWait(std::chrono::milliseconds(1));
         client = op->client();
+        // What the replay told WeChat Pay to tell again is told before the walk goes on.
+        check(op->services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)),
+            "WeChat Pay's notices told again after a restart are taken");
     }
 
     static std::string couponId(const operatorstub::CouponService::Fields& coupon)
@@ -577,18 +677,22 @@ private:
         if (result == "1") {
             auto orderId = firstOf(reply, "list", "orderId");
             accepted[orderId] = made.resident;
+            submissions[orderId] = made;
             worthOf[orderId] = made.off;
             goodsOf[orderId] = made.goodsCents;
             // Its lines at the catalogue price ("goodsId:count:style:price[:special]"), for refunds of a line.
             for (auto& entry : split(made.goodsIds, ',')) {
                 auto parts = walkFieldsOf(entry, ':');
                 if (parts.size() >= 4)
-                    linesOf[orderId].push_back({ cents(parts[3]), std::strtoll(parts[1].c_str(), nullptr, 10) });
+                    linesOf[orderId].push_back(
+                        { cents(parts[3]), std::strtoll(parts[1].c_str(), nullptr, 10), parts[0] });
             }
         }
     }
 
-    // Two residents submit at the same moment under one main number: the number becomes one resident's.
+    // Two residents submit at the same moment under one main number: the number becomes one resident's. The
+    // seed picks the order in which their sub-orders reach the operator until one of them is accepted and holds
+    // the number; the rest then go at once, each on a connection of its own, and the number alone decides them.
     void race()
     {
         auto first = below(residents.size());
@@ -598,21 +702,36 @@ private:
         std::vector<Submission> held[2];
         submit(residents[first], mainNo, &held[0]);
         submit(residents[second], mainNo, &held[1]);
-        std::vector<std::string> replies[2];
+        std::vector<std::pair<size_t, size_t>> arrivals; // side, sub-order
+        size_t next[2] { 0, 0 };
+        while (next[0] < held[0].size() || next[1] < held[1].size()) {
+            size_t side = next[0] == held[0].size() ? 1 : next[1] == held[1].size() ? 0 : below(2);
+            arrivals.emplace_back(side, next[side]++);
+        }
+        std::vector<std::string> replies[2] { std::vector<std::string>(held[0].size()),
+            std::vector<std::string>(held[1].size()) };
+        size_t sent { 0 };
+        while (sent < arrivals.size()) {
+            auto [side, i] = arrivals[sent++];
+            replies[side][i] = post(*client, operatorstub::OrderSubmitService::kSubmitPath, held[side][i].form);
+            if (firstOf(replies[side][i], "list", "result") == "1")
+                break;
+        }
+        log("  " + std::to_string(sent) + " in turn, " + std::to_string(arrivals.size() - sent) + " at once");
         std::vector<std::thread> racers;
-        for (int side = 0; side < 2; ++side) {
-            racers.emplace_back([&, side] {
+        for (auto at = sent; at < arrivals.size(); ++at) {
+            racers.emplace_back([&, at] {
+                auto [side, i] = arrivals[at];
                 auto own = op->client();
-                for (auto& made : held[side])
-                    replies[side].push_back(post(*own, operatorstub::OrderSubmitService::kSubmitPath, made.form));
+                replies[side][i] = post(*own, operatorstub::OrderSubmitService::kSubmitPath, held[side][i].form);
             });
         }
         for (auto& each : racers)
             each.join();
-        for (int side = 0; side < 2; ++side) {
-            for (size_t i = 0; i < held[side].size(); ++i)
-                submitted(held[side][i], replies[side][i]);
-        }
+        for (auto [side, i] : arrivals)
+            submitted(held[side][i], replies[side][i]);
+        if (arrivals.size() > sent)
+            ++reached["two residents racing under one number"];
     }
 
     void submitOnTheOlderPage(const std::string& resident)
@@ -860,6 +979,10 @@ private:
                     return;
                 std::ofstream(ledger, std::ios::app) << "wechat " << prepayId << "\n";
                 payers["wechat " + prepayId] = resident;
+                tradesPaidBy[resident].insert(trade);
+                walletLinesOf[trade].push_back({ resident, paid });
+                weChatTells(prepayId);
+                return;
             } else {
                 if (!alipayPaid.insert(trade).second)
                     return;
@@ -1031,9 +1154,12 @@ private:
         auto page = webGet(due.cashier, due.resident);
         auto pay = walkHrefOf(page, "确认付款");
         bool paidBefore = alipayPaid.count(serial) > 0;
-        check(pay.empty() == paidBefore, "the cashier offers to pay serial " + serial + " exactly while it is unpaid");
+        // An order whose house no longer owes what it asked (another serial or road paid its lines) is closed.
+        bool closed = !paidBefore && unpaidOf(due.buildingId, due.resident).first != due.owed;
+        check(pay.empty() == (paidBefore || closed),
+            "the cashier offers to pay serial " + serial + " exactly while it is unpaid and its bills owe what it asked");
         if (pay.empty()) {
-            log("web cashier " + serial + " paid before");
+            log("web cashier " + serial + (closed ? " closed" : " paid before"));
             return;
         }
         auto buyer = due.resident;
@@ -1066,10 +1192,17 @@ private:
         } else if (how == "cancelled") {
             cashier.setOutcome(operatorstub::WebCashierService::Outcome::Cancel);
         }
+        // The cashier tells the notify address of a payment now and then; the walk goes on once it was told.
+        bool notices = chance(80);
+        cashier.setNotices(notices);
         httplib::Headers answer;
         int status { 0 };
         webGet(pay, buyer, &answer, &status);
         cashier.setOutcome(operatorstub::WebCashierService::Outcome::Success);
+        check(cashier.waitForNotices(std::chrono::seconds(20)), "the cashier's notice of " + serial + " is taken");
+        cashier.setNotices(false);
+        if (notices && how.empty())
+            ++reached["the cashier's notice"];
         std::string location = httplib::detail::get_header_value(answer, "Location", 0, "");
         auto after = ledgerLinesOf(serial);
         log("web cashier " + serial + (how.empty() ? "" : " " + how) + " by " + buyer + " -> " + std::to_string(status)
@@ -1173,9 +1306,16 @@ private:
             return;
         std::vector<std::string> trades(tradesPaidBy[resident].begin(), tradesPaidBy[resident].end());
         auto trade = pick(trades);
-        auto reply = post(*client, operatorstub::Books::kAlipayNotifyPath,
-            { { "out_trade_no", trade }, { "trade_status", "TRADE_SUCCESS" }, { "total_fee", "0.01" } });
-        log("wallet notice " + trade + " for " + resident + " -> " + reply.substr(0, 20));
+        // Mostly the amount the wallet took; now and then another, which the books do not believe.
+        auto& lines = walletLinesOf[trade];
+        int64_t amount = lines.empty() ? 1 : lines.front().second;
+        auto kind = below(10);
+        if (kind == 7)
+            amount = 1;
+        else if (kind >= 8)
+            amount += chance(50) ? 100 : -1;
+        alipayNotice(trade, amount);
+        ++reached[kind < 7 ? "the wallet's notice of its amount" : "the wallet's notice of another amount"];
     }
 
     // The resident's wallet pays one of the resident's open trades, sometimes the wrong amount.
@@ -1215,16 +1355,17 @@ private:
         auto prepay = weChatPrepay(trade, due);
         log("wechat " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
         if (!prepay.empty() && weChatPaid.insert(prepay).second) {
-            file << "wechat " << prepay << "\n";
+            std::ofstream(ledger, std::ios::app) << "wechat " << prepay << "\n";
             payers["wechat " + prepay] = resident;
             tradesPaidBy[resident].insert(trade);
             walletLinesOf[trade].push_back({ resident, due });
+            weChatTells(prepay);
         }
     }
 
     // The resident's wallet pays a trade that paid already, by either wallet: the operator must record it as a
     // duplicate owed back that pays nothing.
-    void payAgain(const std::string& resident, bool weChat)
+    void payAgain(const std::string& resident)
     {
         std::vector<OrderService::Payment> paid;
         for (auto& payment : op->orders().payments()) {
@@ -1236,6 +1377,8 @@ private:
         auto payment = pick(paid);
         auto due = payment.cents.value_or(1);
         auto trade = payment.tradeNo;
+        // By the other wallet: each refuses to pay again a trade it paid.
+        bool weChat = payment.platform == "alipay";
         std::ofstream file(ledger, std::ios::app);
         if (!weChat) {
             if (alipayPaid.insert(trade).second) {
@@ -1251,11 +1394,12 @@ private:
         auto prepay = weChatPrepay(trade, due);
         log("wechat again " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
         if (!prepay.empty() && weChatPaid.insert(prepay).second) {
-            file << "wechat " << prepay << "\n";
+            std::ofstream(ledger, std::ios::app) << "wechat " << prepay << "\n";
             payers["wechat " + prepay] = resident;
             mustBeDuplicate.insert("wechat " + prepay);
             walletLinesOf[trade].push_back({ resident, due });
             ++duplicatesPaid;
+            weChatTells(prepay);
         }
     }
 
@@ -1264,7 +1408,8 @@ private:
     {
         std::map<std::string, std::string> fields { { "appid", kWeChatAppId }, { "mch_id", kWeChatMerchant },
             { "nonce_str", "n" + std::to_string(++serial) }, { "body", "栖邻汇" }, { "out_trade_no", trade },
-            { "total_fee", std::to_string(due) }, { "trade_type", "APP" } };
+            { "total_fee", std::to_string(due) }, { "trade_type", "APP" },
+            { "notify_url", op->server.baseURL() + operatorstub::Books::kWeChatNotifyPath } };
         fields["sign"] = operatorstub::WeChatPayService::sign(fields, kWeChatKey);
         std::string xml = "<xml>";
         for (auto& [key, value] : fields)
@@ -1279,6 +1424,175 @@ private:
             }
         }
         return prepay;
+    }
+
+    // Mostly, the simulated WeChat reports the prepay id it paid, and WeChat Pay posts its signed notice to the
+    // unified order's notify address; the walk goes on once the notice was taken.
+    void weChatTells(const std::string& prepayId)
+    {
+        if (!chance(60))
+            return;
+        auto reply = client->Post(std::string("/") + operatorstub::WeChatPayService::kWalletPaidPath,
+            "<xml><prepay_id>" + prepayId + "</prepay_id></xml>", "text/xml");
+        bool told = reply && reply->body.find("SUCCESS") != std::string::npos;
+        log("  wechat tells " + prepayId + " -> " + (told ? "notice" : "nothing"));
+        check(told, "WeChat Pay takes the report of the paid prepay id " + prepayId);
+        check(op->services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)),
+            "the merchant takes WeChat Pay's notice of " + prepayId);
+        if (told)
+            ++reached["WeChat Pay's notice"];
+    }
+
+    // A second order of the same due under a trade a payment paid already: the same goods of the same sellers,
+    // without coupons, ordered again by the trade's resident under the number the app kept, then told by the app
+    // or the wallet's notice. The payment pays once: the new orders stay unpaid.
+    void orderAgainUnderAPaidTrade(const std::string& resident)
+    {
+        std::vector<std::pair<std::string, std::vector<std::string>>> paidTrades;
+        for (auto& payment : op->orders().payments()) {
+            if (payment.duplicate || payment.paidOrderIds.empty())
+                continue;
+            bool plain = std::all_of(payment.paidOrderIds.begin(), payment.paidOrderIds.end(), [&](auto& id) {
+                auto made = submissions.find(id);
+                if (made == submissions.end() || made->second.resident != resident || made->second.off != 0)
+                    return false;
+                // A special price is sold once per resident.
+                auto entries = split(made->second.goodsIds, ',');
+                return std::none_of(entries.begin(), entries.end(),
+                    [](auto& entry) { return std::count(entry.begin(), entry.end(), ':') == 4; });
+            });
+            if (plain)
+                paidTrades.emplace_back(payment.tradeNo, payment.paidOrderIds);
+        }
+        if (paidTrades.empty())
+            return;
+        auto [trade, paidIds] = pick(paidTrades);
+        log("order again under the paid trade " + trade + " by " + resident);
+        size_t taken { 0 };
+        for (auto& id : paidIds) {
+            auto made = submissions[id];
+            made.subNo = "S" + std::to_string(++serial);
+            made.couponIds.clear();
+            for (auto& [key, value] : made.form) {
+                if (key == "mOrderNo")
+                    value = trade;
+                else if (key == "sOrderNo")
+                    value = made.subNo;
+                else if (key == "payType")
+                    value = "0";
+            }
+            auto reply = post(*client, operatorstub::OrderSubmitService::kSubmitPath, made.form);
+            submitted(made, reply);
+            taken += firstOf(reply, "list", "result") == "1" ? 1 : 0;
+        }
+        if (taken != paidIds.size())
+            return;
+        ++reached["a second order of the same due under a paid trade"];
+        if (chance(50)) {
+            auto reply = post(*client, OrderService::kPayByNumberPath, { { "orderNo", trade } });
+            log("payOrderByOrderNo " + trade + " by " + resident + " -> " + firstOf(reply, "list", "result"));
+        } else {
+            alipayNotice(trade, walletLinesOf[trade].empty() ? 1 : walletLinesOf[trade].front().second);
+        }
+    }
+
+    // The wallet's notice of a trade as it posts it to the notify address, naming an amount.
+    void alipayNotice(const std::string& trade, int64_t amount)
+    {
+        auto reply = post(*client, operatorstub::Books::kAlipayNotifyPath,
+            { { "out_trade_no", trade }, { "trade_status", "TRADE_SUCCESS" }, { "total_fee", yuan(amount) } });
+        log("wallet notice " + trade + " " + yuan(amount) + " -> " + reply.substr(0, 20));
+    }
+
+    // The home services' web shop takes an order of a service for a resident under a number of its own making;
+    // now and then a number that another resident's trade holds (a number of their orders closed unpaid, which no
+    // wallet paid), which then pays nothing of this order, whoever pays it.
+    void orderHomeService(const std::string& resident)
+    {
+        auto orderId = "H" + std::to_string(++serial);
+        HomeOrder made { resident, "HS" + std::to_string(serial), 2550 + static_cast<int64_t>(below(4)) * 1150, false };
+        if (chance(60)) {
+            std::map<std::string, bool> closedOf; // a number of another resident's orders -> all closed unpaid
+            for (auto& order : op->orders().orders()) {
+                if (order.owner == resident || seeded.count(field(order.fields, "orderId")))
+                    continue;
+                bool closed = field(order.fields, "state") == "已关闭" && field(order.fields, "ifPay") == "0";
+                for (auto& number : { order.mainOrderNum, field(order.fields, "orderNum") }) {
+                    if (number.empty())
+                        continue;
+                    auto [at, fresh] = closedOf.emplace(number, closed);
+                    if (!fresh)
+                        at->second = at->second && closed;
+                }
+            }
+            std::vector<std::string> numbers;
+            for (auto& [number, closed] : closedOf) {
+                if (closed && !walletLinesOf.count(number) && !homeNumbers.count(number))
+                    numbers.push_back(number);
+            }
+            if (!numbers.empty()) {
+                made.number = pick(numbers);
+                made.othersNumber = true;
+                // The walk orders nothing more under it.
+                std::erase(mainNumbers, made.number);
+            }
+        }
+        homeNumbers.insert(made.number);
+        auto reply = post(*client, kHomeServiceOrderPath,
+            { { "orderId", orderId }, { "orderNo", made.number }, { "money", yuan(made.money) },
+                { "memberId", resident }, { "goodsId", "70" } });
+        log("home-service order " + orderId + " " + made.number + " " + yuan(made.money) + " for " + resident
+            + (made.othersNumber ? " under another resident's number" : "") + " -> " + reply);
+        homeOrders[orderId] = made;
+        ++reached[made.othersNumber ? "a home-service order under another resident's number" : "a home-service order"];
+        // Mostly paid at once, from the order's page.
+        if (chance(60))
+            payHomeServiceOrder(orderId);
+    }
+
+    // The resident pays one of their home-service web orders from its page: the wallet pays its number (now and
+    // then a cent short), and the page tells the operator ("payOrder", twice as the page does) or the wallet's
+    // notice does.
+    void payHomeService(const std::string& resident)
+    {
+        std::vector<std::string> mine, othersNumbers;
+        for (auto& [id, made] : homeOrders) {
+            auto order = op->services.module<operatorstub::HomeServicesService>().order(id);
+            if (made.resident == resident && order && !order->paid)
+                (made.othersNumber ? othersNumbers : mine).push_back(id);
+        }
+        if (mine.empty() && othersNumbers.empty())
+            return;
+        // Half the time, when there is one, an order under another resident's number.
+        payHomeServiceOrder(
+            !othersNumbers.empty() && (mine.empty() || chance(50)) ? pick(othersNumbers) : pick(mine));
+    }
+
+    void payHomeServiceOrder(const std::string& orderId)
+    {
+        auto& made = homeOrders[orderId];
+        auto& resident = made.resident;
+        auto paid = chance(90) ? made.money : made.money - 1;
+        if (alipayPaid.insert(made.number).second) {
+            std::ofstream(ledger, std::ios::app) << "alipay " << made.number << " " << yuan(paid) << "\n";
+            payers["alipay " + made.number] = resident;
+            tradesPaidBy[resident].insert(made.number);
+            walletLinesOf[made.number].push_back({ resident, paid });
+            log("alipay " + made.number + " " + yuan(paid) + " by " + resident + " for home service " + orderId);
+        }
+        if (chance(70)) {
+            for (int i = 0; i < 2; ++i) {
+                auto reply = post(*client, OrderService::kPayPath, { { "orderId", orderId } });
+                log("payOrder " + orderId + " by " + resident + " -> " + firstOf(reply, "list", "result"));
+            }
+        } else {
+            alipayNotice(made.number, paid);
+        }
+        auto now = op->services.module<operatorstub::HomeServicesService>().order(orderId);
+        if (now && now->paid)
+            ++reached["a home-service order paid"];
+        else if (made.othersNumber && walletLinesOf[made.number].size() == 1)
+            ++reached["another resident's number paid by this resident's wallet"];
     }
 
     // The app tells the operator of a payment, by the main number or an order's own; sometimes twice at once.
@@ -1347,9 +1661,7 @@ private:
     }
 
     // The seller ships one of the resident's orders waiting to ship (paid, or cash on delivery), as the seller's
-    // own office does: it then waits for the resident to confirm receipt. The operator has no request that ships
-    // an order, so this changes its books directly, which a restart does not replay: a walk with the office at
-    // work does not restart.
+    // own office does: it then waits for the resident to confirm receipt.
     void ship(const std::string& resident)
     {
         if (!officeAtWork)
@@ -1363,11 +1675,9 @@ private:
         if (waiting.empty())
             return;
         auto orderId = pick(waiting);
-        op->orders().changeOrder(orderId, [](OrderService::Order& order) {
-            order.fields["state"] = "待收货";
-            order.fields["stateId"] = "3";
-        });
-        log("ship " + orderId + " of " + resident);
+        auto reply = post(*client, kOfficeShipPath, { { "orderId", orderId } });
+        log("ship " + orderId + " of " + resident + " -> " + reply);
+        check(reply == "1", "the office ships order " + orderId);
     }
 
     // The resident confirms receipt of one of the orders: only a delivered order can be, and it is then done.
@@ -1476,21 +1786,23 @@ private:
             ++applied;
     }
 
-    // An after-sale of some units of one line, as the line's 申请售后 sends it: the most the line's share of the
-    // coupons leaves, a cent more, or the line's full price, the last two refused when past that bound.
+    // An after-sale of some units of one line, as the line's 申请售后 sends it, naming the line's goods and seller:
+    // the most the line's share of the coupons leaves, a cent more, or the line's full price, the last two refused
+    // when past that bound.
     void applyForLine(const std::string& resident, const OrderService::Order& order)
     {
         auto orderId = field(order.fields, "orderId");
         auto& lines = linesOf[orderId];
         auto& line = pick(lines);
         auto units = 1 + static_cast<int64_t>(below(static_cast<size_t>(std::max<int64_t>(1, line.units))));
-        auto bound = walkLineRefundBound(lines, cents(field(order.fields, "money")), units);
+        auto bound = walkLineRefundBound(lines, cents(field(order.fields, "money")), units, line.goodsId);
         auto kind = below(10);
         auto refund = kind < 4 ? bound : kind < 7 ? bound + 1 : line.unitCents * units;
         if (refund <= 0)
             return;
         auto reply = post(*client, operatorstub::AfterSaleService::kSavePath,
-            { { "orderId", orderId }, { "goodsId", "" }, { "userid", resident }, { "sellerId", "" },
+            { { "orderId", orderId }, { "goodsId", line.goodsId }, { "userid", resident },
+                { "sellerId", field(order.fields, "sellerId") },
                 { "afterSalesType", "2" }, { "afterSalesReason", "1" }, { "refundAmount", yuan(refund) },
                 { "returnGoodsNum", std::to_string(units) }, { "details", "坏了" } });
         auto result = firstOf(reply, "list", "result");
@@ -1580,9 +1892,7 @@ private:
             ++ticketRefunds;
     }
 
-    // The seller answers one open after-sale application, as the seller's office does. The operator has no
-    // request for that, so this changes its books directly, which a restart does not replay: a walk with the
-    // office at work does not restart.
+    // The seller answers one open after-sale application, as the seller's office does.
     void answerAfterSale()
     {
         if (!officeAtWork)
@@ -1597,8 +1907,9 @@ private:
             return;
         auto id = pick(open);
         bool approve = chance(70);
-        check(afterSales.decide(id, approve), "an open after-sale application can be answered");
-        log(std::string(approve ? "approve " : "refuse ") + id);
+        auto reply = post(*client, kOfficeAnswerPath, { { "afterSalesId", id }, { "approve", approve ? "1" : "0" } });
+        log(std::string(approve ? "approve " : "refuse ") + id + " -> " + reply);
+        check(reply == "1", "an open after-sale application can be answered");
         ++answered;
     }
 
@@ -1607,7 +1918,7 @@ private:
     // a ticket refunded or being refunded is not usable.
     void checkRefunds(const std::map<std::string, const OrderService::Order*>& byId)
     {
-        std::map<std::string, int64_t> held;
+        std::map<std::string, int64_t> held, heldOfLine; // by order; by order and goods of a line
         std::map<std::string, std::string> ticketTakenBy;
         for (auto& application : op->services.module<operatorstub::AfterSaleService>().applications()) {
             if (seeded.count(application.orderId))
@@ -1645,11 +1956,26 @@ private:
                 }
             } else if (!application.returnGoodsNum.empty() && linesOf.count(application.orderId)) {
                 auto units = std::strtoll(application.returnGoodsNum.c_str(), nullptr, 10);
-                auto bound = walkLineRefundBound(linesOf[application.orderId], paid, units);
+                auto bound = walkLineRefundBound(linesOf[application.orderId], paid, units, application.goodsId);
                 check(asked <= bound,
                     "line after-sale " + application.afterSalesId + " asks " + yuan(asked) + ", at most the line's "
                         + yuan(bound) + " after its share of the coupons");
+                if (live && !application.goodsId.empty())
+                    heldOfLine[application.orderId + " " + application.goodsId] += asked;
             }
+        }
+        // A line's open and approved refunds together ask at most its share of what the order paid.
+        for (auto& [line, total] : heldOfLine) {
+            auto orderId = line.substr(0, line.find(' '));
+            auto goodsId = line.substr(line.find(' ') + 1);
+            auto& lines = linesOf[orderId];
+            auto found = std::find_if(lines.begin(), lines.end(), [&](auto& each) { return each.goodsId == goodsId; });
+            auto share = found == lines.end()
+                ? 0
+                : walkLineRefundBound(lines, paidBy(*byId.at(orderId)), found->units, goodsId);
+            check(total <= share,
+                "the open and approved refunds of line " + goodsId + " of order " + orderId + " (" + yuan(total)
+                    + ") come to at most its share of what was paid (" + yuan(share) + ")");
         }
         for (auto& [orderId, total] : held) {
             check(total <= paidBy(*byId.at(orderId)),
@@ -1660,13 +1986,24 @@ private:
 
     void restart()
     {
-        if (officeAtWork)
-            return;
         auto before = snapshot();
         start();
         log("restart");
+        if (!op || !op->started)
+            return;
         auto after = snapshot();
-        check(before == after, "after a restart the store reads the same");
+        if (before != after) {
+            // The first line that reads otherwise.
+            std::istringstream was(before), is(after);
+            std::string wasLine, isLine;
+            while (std::getline(was, wasLine) && std::getline(is, isLine) && wasLine == isLine) { }
+            check(false, "after a restart the store reads the same; it read \"" + wasLine + "\", now \"" + isLine + "\"");
+        }
+        if (officeAtWork)
+            ++reached["restart with the office at work"];
+        auto has = [&](const std::string& kind) { return before.find("\n" + kind + " ") != std::string::npos; };
+        if (has("record") && has("after-sale") && before.find("ticketId") != std::string::npos)
+            ++reached["restart with bill records, tickets and after-sales"];
     }
 
     // What the books hold, as text that two runs can compare.
@@ -1694,6 +2031,37 @@ private:
                 for (auto& coupon : coupons.couponsOf(resident, state))
                     text += resident + " coupon " + state + " " + couponId(coupon) + "\n";
             }
+        }
+        // The bill and prepayment records, the houses' bill lines and prepaid balance, the after-sales and their
+        // answers, and the home-service web orders.
+        auto& charges = op->services.module<operatorstub::ChargeRecordService>();
+        for (auto& record : charges.payments()) {
+            text += "record " + record.paySerNo + " " + record.buildingId + " " + record.ownerId + " "
+                + record.payMentAmount + " " + record.payMentDate + " " + record.state + "\n";
+        }
+        for (auto* id : { "B7-3-1202", "B7-5-0303" }) {
+            if (auto building = charges.building(id)) {
+                text += std::string("house ") + id + " " + building->prepaidAmount;
+                for (auto& bill : building->bills)
+                    text += " " + bill.receivableId + "=" + bill.billType;
+                text += "\n";
+            }
+        }
+        for (auto& application : op->services.module<operatorstub::AfterSaleService>().applications()) {
+            text += "after-sale " + application.afterSalesId + " " + application.orderId + " "
+                + application.refundAmount + " " + application.returnGoodsNum + " "
+                + std::to_string(static_cast<int>(application.state));
+            for (auto& ticket : application.ticketIds)
+                text += " " + ticket;
+            text += "\n";
+        }
+        auto& homeServices = op->services.module<operatorstub::HomeServicesService>();
+        for (auto& [id, made] : homeOrders) {
+            auto order = homeServices.order(id);
+            text += "home-service " + id + (order ? " " + order->orderNo + " " + order->money + " " + order->memberId
+                        + (order->paid ? " paid" : " unpaid")
+                                                  : std::string(" missing"))
+                + "\n";
         }
         return text;
     }
@@ -1798,6 +2166,22 @@ private:
                     due += webDue.owed;
                     continue;
                 }
+                if (id.starts_with("web-")) {
+                    // A home-service web order: its own number, its own resident, its own amount, and never under
+                    // a number that was another resident's trade.
+                    auto made = homeOrders.find(id.substr(4));
+                    check(made != homeOrders.end() && made->second.number == payment.tradeNo,
+                        "payment of " + payment.tradeNo + " pays the home-service order of its own number");
+                    if (made == homeOrders.end())
+                        continue;
+                    due += made->second.money;
+                    check(made->second.resident == payer,
+                        "home-service order " + id + " is paid by its own resident, not " + payer);
+                    check(!made->second.othersNumber,
+                        "home-service order " + id + " is not paid by " + payment.tradeNo
+                            + ", another resident's trade");
+                    continue;
+                }
                 if (id.starts_with("bill-")) {
                     // A bill record: its own serial number, its own resident, its own amount.
                     auto record = bills.find(id.substr(5));
@@ -1860,13 +2244,27 @@ private:
         }
         for (auto& [serial, record] : webRecords)
             dues += cents(record.payMentAmount);
+        // A home-service web order is paid exactly when one payment paid it.
+        auto& homeServices = op->services.module<operatorstub::HomeServicesService>();
+        for (auto& [id, made] : homeOrders) {
+            auto order = homeServices.order(id);
+            bool paid = order && order->paid;
+            check(paymentsOf["web-" + id] == (paid ? 1 : 0),
+                "home-service order " + id + (paid ? " paid" : " unpaid") + " has "
+                    + std::to_string(paymentsOf["web-" + id]) + " payments");
+            if (paid)
+                dues += made.money;
+        }
+        checkOwedBack(payments);
         checkWebBills(payments, webRecords);
         checkBillLines();
         check(taken == dues,
             "what the wallet took (" + yuan(taken) + ") is the dues of the paid orders (" + yuan(dues) + ")");
 
-        // Every accepted order is in its resident's list and no one else's.
-        for (auto& resident : residents) {
+        // Every accepted order is in its resident's list and no one else's. The lists change only with the orders
+        // the operator holds: they are read again when it holds more, or has started again.
+        auto listsOf = std::to_string(orders.size()) + " " + std::to_string(starts);
+        for (auto& resident : listsRead == listsOf ? std::vector<std::string>() : residents) {
             auto goods = listed(resident, false);
             auto services = listed(resident, true);
             auto groupBuys = listedGroupBuys(resident);
@@ -1878,8 +2276,31 @@ private:
             }
         }
 
+        listsRead = listsOf;
         checkCouponsAndSpecials(orders);
         checkRefunds(byId);
+    }
+
+    // Who is owed a payment back: every second payment of a trade, and nothing else, each to the resident whose
+    // wallet paid it.
+    void checkOwedBack(const std::vector<operatorstub::Books::Payment>& payments)
+    {
+        std::set<std::string> duplicates, owed;
+        for (auto& payment : payments) {
+            if (payment.duplicate)
+                duplicates.insert(payment.platform + " " + payment.reference);
+        }
+        for (auto& payment : op->orders().books().owedBack()) {
+            auto line = payment.platform + " " + payment.reference;
+            owed.insert(line);
+            check(payment.owner == payers[line],
+                "the payment " + line + " is owed back to " + payers[line] + ", who paid it, not to " + payment.owner);
+        }
+        check(owed == duplicates,
+            "the books owe back the " + std::to_string(duplicates.size()) + " second payments, not "
+                + std::to_string(owed.size()) + " payments");
+        if (!owed.empty())
+            ++reached["who is owed a second payment back"];
     }
 
     // A bill or prepayment record is confirmed only by a wallet line of its own trade, by its own resident, of its
@@ -1954,8 +2375,14 @@ private:
         }
     }
 
-    // A bill line unpaid when the walk began is paid only with money: the lines of a house paid since, but those
-    // of its web bill pages' settled serials, come to at most what its confirmed records of the walk took.
+    static int64_t prepaidOf(const operatorstub::ChargeRecordService::Building& building)
+    {
+        return building.prepaidAmount.empty() ? 0 : cents(building.prepaidAmount);
+    }
+
+    // A bill line unpaid when the walk began is paid only with money, and the money of a confirmed record lands on
+    // its house: for every house, what its confirmed records of the walk took is the lines paid since (but those of
+    // its web bill pages' settled serials) and what its prepaid balance grew by.
     void checkBillLines()
     {
         auto& charges = op->services.module<operatorstub::ChargeRecordService>();
@@ -1979,9 +2406,13 @@ private:
                 if (billsUnpaidAtStart.count(key) && bill.billType == "1" && !paidOnTheWeb.count(key))
                     paidOf[id] += billsUnpaidAtStart[key];
             }
-            check(paidOf[id] <= confirmedOf[id],
-                std::string("the bill lines of ") + id + " paid during the walk (" + yuan(paidOf[id])
-                    + ") were paid with money (" + yuan(confirmedOf[id]) + ")");
+            auto prepaid = prepaidOf(*building) - prepaidAtStart[id];
+            check(paidOf[id] + prepaid == confirmedOf[id],
+                std::string("what the confirmed records of ") + id + " took (" + yuan(confirmedOf[id])
+                    + ") is the bill lines they paid (" + yuan(paidOf[id]) + ") and what went to its prepaid balance ("
+                    + yuan(prepaid) + ")");
+            if (confirmedOf[id] > 0)
+                ++reached["confirmed records landing on their house"];
         }
     }
 
@@ -2055,8 +2486,11 @@ private:
         }
         // A special is sold once per resident.
         std::map<std::string, int> specials;
+        std::map<std::string, const OrderService::Order*> byId;
+        for (auto& order : orders)
+            byId[field(order.fields, "orderId")] = &order;
         for (auto& sub : op->services.module<operatorstub::OrderSubmitService>().allSubOrders()) {
-            auto order = op->orders().order(sub.orderId);
+            auto* order = byId[sub.orderId];
             if (!order || field(order->fields, "state") == "已关闭")
                 continue;
             for (auto& [key, value] : sub.params) {
@@ -2088,64 +2522,92 @@ private:
                       << replay;
     }
 
+    // The roads, and how many in a hundred steps take each.
+    struct Road {
+        int weight;
+        const char* name;
+        std::function<void(BooksWalk& walk, const std::string& resident)> take;
+    };
+    static const std::vector<Road>& roads()
+    {
+        using W = BooksWalk;
+        using R = const std::string&;
+        static const std::vector<Road> table {
+            { 17, "submit", [](W& walk, R resident) { walk.submit(resident); } },
+            { 3, "the older order page", [](W& walk, R resident) { walk.submitOnTheOlderPage(resident); } },
+            { 5, "group-buy", [](W& walk, R resident) { walk.buyGroupDeal(resident); } },
+            { 4, "service booking", [](W& walk, R resident) { walk.bookService(resident); } },
+            { 9, "Alipay pays", [](W& walk, R resident) { walk.pay(resident, false); } },
+            { 7, "WeChat pays", [](W& walk, R resident) { walk.pay(resident, true); } },
+            { 3, "a second payment", [](W& walk, R resident) { walk.payAgain(resident); } },
+            { 9, "the app's notice", [](W& walk, R resident) { walk.notice(resident); } },
+            { 6, "cancel", [](W& walk, R resident) { walk.act(resident, OrderService::kCancelPath, "cancel"); } },
+            { 1, "ship", [](W& walk, R resident) { walk.ship(resident); } },
+            { 2, "confirm receipt", [](W& walk, R resident) { walk.confirmReceipt(resident); } },
+            { 3, "after-sale", [](W& walk, R resident) { walk.applyForAfterSale(resident); } },
+            { 4, "ticket refund", [](W& walk, R resident) { walk.refundTickets(resident); } },
+            { 2, "the office answers", [](W& walk, R) { walk.answerAfterSale(); } },
+            { 1, "race", [](W& walk, R) { walk.race(); } },
+            { 2, "bill", [](W& walk, R resident) { walk.payBill(resident); } },
+            { 2, "prepay", [](W& walk, R resident) { walk.prepay(resident); } },
+            { 5, "web bill pages", [](W& walk, R resident) { walk.payBillOnTheWeb(resident); } },
+            { 4, "the wallet's notice", [](W& walk, R resident) { walk.walletNotice(resident); } },
+            { 3, "order again under a paid trade", [](W& walk, R resident) { walk.orderAgainUnderAPaidTrade(resident); } },
+            { 2, "home-service web order", [](W& walk, R resident) { walk.orderHomeService(resident); } },
+            { 3, "pay a home-service web order", [](W& walk, R resident) { walk.payHomeService(resident); } },
+            { 1, "cart", [](W& walk, R resident) { walk.addToCart(resident); } },
+            { 1, "coupon code", [](W& walk, R resident) { walk.redeemCode(resident); } },
+            { 1, "restart", [](W& walk, R) { walk.restart(); } },
+        };
+        return table;
+    }
+
     void walkTheRoads()
     {
         for (size_t step = 0; step < steps && !failed; ++step) {
+            clockStep = step;
+            operatorstub::RequestContext::Scope scope(instant(), seed + step);
             auto& resident = pick(residents);
             walk.push_back("step " + std::to_string(step) + ":");
-            auto road = below(100);
-            if (road < 20)
-                submit(resident);
-            else if (road < 23)
-                submitOnTheOlderPage(resident);
-            else if (road < 28)
-                buyGroupDeal(resident);
-            else if (road < 32)
-                bookService(resident);
-            else if (road < 42)
-                pay(resident, false);
-            else if (road < 49)
-                pay(resident, true);
-            else if (road < 52)
-                payAgain(resident, chance(50));
-            else if (road < 65)
-                notice(resident);
-            else if (road < 71)
-                act(resident, OrderService::kCancelPath, "cancel");
-            else if (road < 72)
-                ship(resident);
-            else if (road < 74)
-                confirmReceipt(resident);
-            else if (road < 77)
-                applyForAfterSale(resident);
-            else if (road < 81)
-                refundTickets(resident);
-            else if (road < 83)
-                answerAfterSale();
-            else if (road < 84)
-                race();
-            else if (road < 86)
-                payBill(resident);
-            else if (road < 88)
-                prepay(resident);
-            else if (road < 92)
-                payBillOnTheWeb(resident);
-            else if (road < 95)
-                walletNotice(resident);
-            else if (road < 96)
-                addToCart(resident);
-            else if (road < 97)
-                redeemCode(resident);
-            else
-                restart();
-            checkBooks();
+            auto logged = walk.size();
+            auto road = static_cast<int>(below(100));
+            for (auto& each : roads()) {
+                if ((road -= each.weight) >= 0)
+                    continue;
+                each.take(*this, resident);
+                // A road that found nothing to do says nothing.
+                if (walk.size() > logged)
+                    ++reached[each.name];
+                break;
+            }
+            if (checking)
+                checkBooks();
         }
     }
+
+    // A home-service web order the walk had the web shop take.
+    struct HomeOrder {
+        std::string resident, number;
+        int64_t money { 0 };
+        bool othersNumber { false }; // a number another resident's trade held when it was taken
+    };
+
+    static constexpr int64_t kWalkMorning { 1797325200 }; // 2026-12-15 09:00:00 UTC
 
     testsupport::TestHome home;
     fs::path ledger { home.path() / "wallet.ledger" };
     uint64_t seed;
     size_t steps;
+    bool checking { true };
+    std::atomic<size_t> clockStep { 0 };
+    std::atomic<uint64_t> requestsAnswered { 0 };
+    int port { 0 };
+    size_t starts { 0 };
+    std::string listsRead; // the orders held and the start when the residents' lists were last read
+    std::map<std::string, size_t> reached; // a road or a turn of one -> the steps that reached it
+    std::map<std::string, Submission> submissions; // accepted goods order id -> how it was submitted
+    std::map<std::string, HomeOrder> homeOrders; // by order id
+    std::set<std::string> homeNumbers; // the numbers of the walk's home-service web orders
     std::mt19937_64 random;
     std::unique_ptr<Operator> op;
     std::unique_ptr<httplib::Client> client;
@@ -2174,6 +2636,7 @@ private:
     std::map<std::string, std::vector<std::pair<std::string, int64_t>>> walletLinesOf; // trade -> payer, cents
     std::set<std::string> recordsConfirmed; // serial numbers of records seen confirmed
     std::map<std::string, int64_t> billsUnpaidAtStart; // "building|line id" -> its receivable
+    std::map<std::string, int64_t> prepaidAtStart; // building -> its prepaid balance
     std::map<std::string, WebDue> webDues; // serial number of a web bill page -> what it asked for
     std::set<std::string> webResultsShown; // serials whose result page showed them paid
     std::set<std::string> registeredUnder; // web serials the prepay page registered a record under
@@ -2182,18 +2645,22 @@ private:
     bool ready { false };
     bool officeAtWork;
     std::vector<std::string> walk;
-    int serial { 0 };
+    // Numbers start past those of the seeded orders ("S1").
+    int serial { 100 };
     bool failed { false };
 };
 
 TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
 {
-    // The first walk restarts the operator now and then; the others have the sellers' office at work, shipping
-    // orders and answering after-sales (BRELLISK_BOOKS_OFFICE=0 or 1 sets it for every walk).
+    // The first walk has the sellers' office at home; the others have it at work, shipping orders and answering
+    // after-sales (BRELLISK_BOOKS_OFFICE=0 or 1 sets it for every walk). Each restarts the operator now and then.
     std::vector<std::pair<uint64_t, bool>> seeds { { 20261214, false }, { 20261215, true }, { 7340117, true } };
+    bool ciSeeds { true };
     size_t steps { 300 };
-    if (auto* text = std::getenv("BRELLISK_BOOKS_SEED"))
+    if (auto* text = std::getenv("BRELLISK_BOOKS_SEED")) {
         seeds = { { std::strtoull(text, nullptr, 10), true } };
+        ciSeeds = false;
+    }
     if (auto* text = std::getenv("BRELLISK_BOOKS_STEPS"))
         steps = std::strtoul(text, nullptr, 10);
     if (auto* text = std::getenv("BRELLISK_BOOKS_FRESH")) {
@@ -2203,16 +2670,65 @@ TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
     }
     std::vector<std::string> failing;
     auto* office = std::getenv("BRELLISK_BOOKS_OFFICE");
+    std::map<std::string, std::vector<size_t>> reach; // road -> steps that reached it, per walk
+    std::string walked;
     for (auto [seed, atWork] : seeds) {
         bool withOffice = office ? std::string(office) == "1" : atWork;
         BooksWalk walk(seed, steps, withOffice);
         if (!walk.run())
             failing.push_back(std::to_string(seed) + (withOffice ? " (office 1)" : " (office 0)"));
+        for (auto& name : BooksWalk::reachable())
+            reach[name].push_back(walk.reachedBy(name));
+        walked += " " + std::to_string(seed);
     }
+    std::printf("steps that reached each road, by walk:%s\n", walked.c_str());
+    std::string unreached;
+    for (auto& name : BooksWalk::reachable()) {
+        std::string counts;
+        size_t total { 0 };
+        for (auto count : reach[name]) {
+            counts += " " + std::to_string(count);
+            total += count;
+        }
+        std::printf("  %-58s%s\n", name.c_str(), counts.c_str());
+        if (total == 0)
+            unreached += "\n  " + name;
+    }
+    // The fixed seeds must between them reach every road the walk claims to walk.
+    if (ciSeeds && steps >= 300)
+        EXPECT_TRUE(unreached.empty()) << "no walk reached these roads:" << unreached;
     std::string named;
     for (auto& each : failing)
         named += " " + each;
     EXPECT_TRUE(failing.empty()) << "the walks of these seeds failed (BRELLISK_BOOKS_SEED):" << named;
+}
+
+// A seed walks the same steps every time: the same choices, the same answers, the same books at the end, whatever
+// the clock says and however the racing requests are scheduled.
+TEST(MoneyRoadsTest, ASeedWalksTheSameStepsEveryTime)
+{
+    constexpr uint64_t seed { 7340117 };
+    constexpr size_t steps { 160 };
+    std::vector<std::string> taken[2];
+    std::string books[2];
+    for (int run = 0; run < 2; ++run) {
+        BooksWalk walk(seed, steps, true);
+        walk.setChecking(false);
+        walk.run();
+        taken[run] = walk.stepsTaken();
+        books[run] = walk.booksAtTheEnd();
+        // The walk takes the roads whose outcome the clock or the threads could decide.
+        for (auto* road : { "two residents racing under one number", "the app's notice", "WeChat Pay's notice",
+                 "the cashier's notice", "restart with the office at work" })
+            EXPECT_GT(walk.reachedBy(road), 0u) << road << " on the walk of seed " << seed;
+    }
+    ASSERT_FALSE(taken[0].empty());
+    auto differ = std::mismatch(taken[0].begin(), taken[0].end(), taken[1].begin(), taken[1].end());
+    EXPECT_TRUE(differ.first == taken[0].end() && differ.second == taken[1].end())
+        << "the walk of seed " << seed << " went another way at line " << (differ.first - taken[0].begin()) << ": \""
+        << (differ.first == taken[0].end() ? "(its end)" : *differ.first) << "\" then \""
+        << (differ.second == taken[1].end() ? "(its end)" : *differ.second) << "\"";
+    EXPECT_EQ(books[0], books[1]) << "the books at the end of two walks of seed " << seed;
 }
 
 }

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,7 @@ protected:
         cashier.setWalletLedger(ledger);
         cashier.setNotices(false);
         cashier.install(server);
+        pages.holdTradesAt(cashier);
         server.handle(operatorstub::Books::kAlipayNotifyPath,
             [this](const operatorstub::RecordedRequest& request) { return books.alipayNotice(request); });
     }
@@ -43,16 +46,16 @@ protected:
     struct Confirmation {
         std::string result, serial, cashier;
     };
-    Confirmation confirmation()
+    Confirmation confirmation(const std::string& buildingId = "B7-3-1202", const std::string& owed = "537.00")
     {
-        auto confirm = get(std::string("/") + Pages::kPayPath + "?buildingId=B7-3-1202");
+        auto confirm = get(std::string("/") + Pages::kPayPath + "?buildingId=" + buildingId);
         std::smatch number;
         EXPECT_TRUE(std::regex_search(confirm, number, std::regex("订单号 (WEB[0-9]+)"))) << confirm;
         auto serial = number[1].str();
-        auto cashierLink = hrefOf(confirm, "确认支付 ¥ 537.00");
+        auto cashierLink = hrefOf(confirm, "确认支付 ¥ " + owed);
         EXPECT_TRUE(cashierLink.starts_with(std::string("/") + operatorstub::WebCashierService::kCashierPath))
             << confirm;
-        return { std::string("/") + Pages::kPaidPath + "?buildingId=B7-3-1202&paySerNo=" + serial, serial,
+        return { std::string("/") + Pages::kPaidPath + "?buildingId=" + buildingId + "&paySerNo=" + serial, serial,
             cashierLink };
     }
 
@@ -304,6 +307,67 @@ TEST_P(CashierPaymentTest, PaysTheBillsOnce)
     }
 }
 
+// The resident opens 去缴费 in two homes: two orders of the same bills. The first paid, the cashier takes nothing
+// for the second (its page says it is closed, its 确认付款 opened before pays nothing), and the second's result
+// page says the bills are paid, not that a payment did not match; whether or not the first's result page was
+// seen in between.
+TEST_F(PaymentPagesServiceTest, ASecondOrderOfBillsPaidByTheFirstTakesNothing)
+{
+    httplib::Headers agent { { "User-Agent", kAgent } };
+    struct Case {
+        bool firstResultSeen;
+        std::string buildingId, owed;
+    };
+    const Case cases[] { { false, "B7-3-1202", "537.00" }, { true, "B7-5-0303", "198.00" } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.buildingId);
+        auto house = [&] {
+            auto building = charges.building(c.buildingId);
+            return building && std::none_of(building->bills.begin(), building->bills.end(), [](auto& bill) {
+                return bill.billType != "1";
+            });
+        };
+        auto first = confirmation(c.buildingId, c.owed);
+        auto second = confirmation(c.buildingId, c.owed);
+        auto firstPay = hrefOf(get(first.cashier), "确认付款");
+        auto secondPay = hrefOf(get(second.cashier), "确认付款");
+        ASSERT_FALSE(firstPay.empty());
+        ASSERT_FALSE(secondPay.empty()) << "both orders are open while nothing is paid";
+        auto lines = ledgerLines().size();
+
+        auto paid = client->Get(firstPay, agent);
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(paid->status, 302);
+        EXPECT_EQ(ledgerLines().size(), lines + 1);
+        if (c.firstResultSeen)
+            EXPECT_NE(get(first.result).find("缴费成功"), std::string::npos);
+
+        auto again = client->Get(secondPay, agent);
+        ASSERT_TRUE(again);
+        EXPECT_NE(again->body.find("该订单已关闭"), std::string::npos) << again->body;
+        EXPECT_EQ(ledgerLines().size(), lines + 1) << "the second order's money is not taken";
+        auto reopened = get(second.cashier);
+        EXPECT_TRUE(hrefOf(reopened, "确认付款").empty()) << reopened;
+        EXPECT_NE(reopened.find("该订单已关闭"), std::string::npos) << reopened;
+
+        auto secondResult = get(second.result);
+        EXPECT_EQ(secondResult.find("与待缴金额不符"), std::string::npos) << secondResult;
+        EXPECT_EQ(secondResult.find("缴费成功"), std::string::npos) << secondResult;
+        EXPECT_NE(secondResult.find("已关闭，没有扣款"), std::string::npos) << secondResult;
+        EXPECT_TRUE(house());
+        if (!c.firstResultSeen)
+            EXPECT_NE(get(first.result).find("缴费成功"), std::string::npos);
+        EXPECT_NE(get(std::string("/") + Pages::kIndexPath + "?buildingId=" + c.buildingId).find("已全部缴清"),
+            std::string::npos);
+
+        // Were it taken all the same (the wallet's own line), its result page tells that the bills were paid.
+        walletPaid("alipay " + second.serial + " " + c.owed);
+        auto taken = get(second.result);
+        EXPECT_EQ(taken.find("与待缴金额不符"), std::string::npos) << taken;
+        EXPECT_NE(taken.find("这些账单已经缴清"), std::string::npos) << taken;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Notices, CashierPaymentTest, testing::Bool(),
     [](const testing::TestParamInfo<bool>& info) { return info.param ? "NoticeOn" : "NoticeOff"; });
 
@@ -357,5 +421,111 @@ TEST_F(PaymentPagesServiceTest, TheCashierTakesNothingCancelledFailedOrNotTheOrd
     }
     EXPECT_NE(get(std::string("/") + Pages::kIndexPath).find("待缴合计 ¥ 537.00"), std::string::npos);
 }
+
+}
+
+namespace {
+
+// The native bill page's payment record, once the wallet paid it, is money of its house: it pays the unpaid lines
+// it covers, the oldest month first and each whole, and the rest goes to the prepaid balance; both the native
+// page's summary and the web pages show it, and no line is paid twice by the two roads. The demo house owes
+// 268.50 for 11/2026 and 268.50 for 12/2026, with 50.00 prepaid.
+struct RecordCase {
+    const char* name;
+    bool webPaidFirst; // the web pages paid every unpaid line before the record
+    std::string amount; // what the record registered and the wallet paid
+    std::string prepaid, unpaid; // the native page's summary afterwards
+    std::vector<std::string> unpaidMonths; // the unpaid lines afterwards
+};
+
+class BillRecordLandsTest : public PaymentPagesServiceTest, public testing::WithParamInterface<RecordCase> {
+protected:
+    std::string upload(const std::string& serial, const std::string& amount)
+    {
+        std::string form = "buildingId=B7-3-1202&paymentAmount=" + amount
+            + "&ownerId=1001&paymentDate=2026-12-15%2009:30:00&paymentType=409&paySerNo=" + serial;
+        auto reply = client->Post(std::string("/") + operatorstub::ChargeRecordService::kUploadPaymentRecordPath,
+            form, "application/x-www-form-urlencoded");
+        return reply ? reply->body : std::string();
+    }
+
+    // "prepaidAmount" and "unpaidAmount" of the native page's summary.
+    std::pair<std::string, std::string> summary()
+    {
+        auto body = get(std::string("/") + operatorstub::ChargeRecordService::kPaymentListPath + "?buildingId=B7-3-1202");
+        std::smatch prepaid, unpaid;
+        std::regex_search(body, prepaid, std::regex("<prepaidAmount>([^<]*)</prepaidAmount>"));
+        std::regex_search(body, unpaid, std::regex("<unpaidAmount>([^<]*)</unpaidAmount>"));
+        return { prepaid[1].str(), unpaid[1].str() };
+    }
+
+    std::vector<std::string> unpaidMonths()
+    {
+        auto body = get(
+            std::string("/") + operatorstub::ChargeRecordService::kBillCateLogListPath + "?buildingId=B7-3-1202&billType=0");
+        std::vector<std::string> months;
+        static const std::regex date("<billDate>([^<]*)</billDate>");
+        for (auto at = std::sregex_iterator(body.begin(), body.end(), date); at != std::sregex_iterator(); ++at)
+            months.push_back((*at)[1].str());
+        return months;
+    }
+};
+
+TEST_P(BillRecordLandsTest, AConfirmedRecordPaysTheLinesItCoversAndPrepaysTheRest)
+{
+    auto& c = GetParam();
+    charges.install(server);
+    if (c.webPaidFirst) {
+        auto [result, serial, cashierLink] = confirmation();
+        walletPaid("alipay " + serial + " 537.00");
+        ASSERT_NE(get(result).find("缴费成功"), std::string::npos);
+    }
+    auto before = summary();
+
+    // Registered, not yet paid: nothing lands.
+    const std::string serial = "G2612150930001001";
+    ASSERT_NE(upload(serial, c.amount).find(">1<"), std::string::npos);
+    EXPECT_EQ(summary(), before);
+
+    // The wallet paid; the record sent again is confirmed, and its money lands, once.
+    walletPaid("alipay " + serial + " " + c.amount);
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_NE(upload(serial, c.amount).find(">1<"), std::string::npos);
+        EXPECT_EQ(summary(), std::make_pair(c.prepaid, c.unpaid)) << "sent " << time + 1 << " times";
+        EXPECT_EQ(unpaidMonths(), c.unpaidMonths);
+    }
+
+    // The web pages show the same house: what is still owed, and the balance; paid lines are not offered again.
+    auto index = get(std::string("/") + Pages::kIndexPath);
+    EXPECT_NE(index.find("预存余额 ¥ " + c.prepaid), std::string::npos) << index;
+    if (c.unpaid == "0.00") {
+        EXPECT_NE(index.find("已全部缴清"), std::string::npos) << index;
+        EXPECT_NE(get(std::string("/") + Pages::kPayPath + "?buildingId=B7-3-1202").find("没有待缴的账单"),
+            std::string::npos);
+    } else {
+        EXPECT_NE(index.find("待缴合计 ¥ " + c.unpaid), std::string::npos) << index;
+        // What the web pages then pay is what is left, and the record's lines are not paid a second time.
+        auto confirm = get(std::string("/") + Pages::kPayPath + "?buildingId=B7-3-1202");
+        EXPECT_NE(confirm.find("应付 ¥ " + c.unpaid), std::string::npos) << confirm;
+        std::smatch number;
+        ASSERT_TRUE(std::regex_search(confirm, number, std::regex("订单号 (WEB[0-9]+)"))) << confirm;
+        auto webSerial = number[1].str();
+        auto result = std::string("/") + Pages::kPaidPath + "?buildingId=B7-3-1202&paySerNo=" + webSerial;
+        walletPaid("alipay " + webSerial + " " + c.unpaid);
+        EXPECT_NE(get(result).find("缴费成功"), std::string::npos);
+        EXPECT_EQ(summary(), std::make_pair(c.prepaid, std::string("0.00")));
+    }
+}
+
+const RecordCase kRecordCases[] {
+    { "exactlyWhatIsOwed", false, "537.00", "50.00", "0.00", {} },
+    { "theOldestLineAndTheRestPrepaid", false, "300.00", "81.50", "268.50", { "12/2026" } },
+    { "lessThanTheOldestLine", false, "100.00", "150.00", "537.00", { "11/2026", "12/2026" } },
+    { "moreThanIsOwed", false, "600.00", "113.00", "0.00", {} },
+    { "afterTheWebPagesPaidEverything", true, "537.00", "587.00", "0.00", {} },
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, BillRecordLandsTest, testing::ValuesIn(kRecordCases),
+    [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 }
