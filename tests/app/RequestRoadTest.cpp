@@ -206,8 +206,20 @@ INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
         ReplyCase { "XmlAsPlainText", { 200, "text/plain", twoGoods }, true, 2, {} },
         ReplyCase { "XmlAsHtml", { 200, "text/html", twoGoods }, true, 2, {} },
         ReplyCase { "ApplicationXml", { 200, "application/xml", twoGoods }, true, 2, {} },
-        ReplyCase { "JsonReplyGivesNoRecords", { 200, "application/json", "{\"a\":1}" }, true, 0, {} },
-        ReplyCase { "NotXmlGivesNoRecords", { 200, "text/plain", "error" }, true, 0, {} },
+        ReplyCase { "NoMatchingElementGivesNoRecords", { 200, "text/xml", "<list><other/></list>" }, true, 0, {} },
+        // Records are asked of an XML document: anything else says nothing about them and is a failure, never a
+        // list without records.
+        ReplyCase { "JsonReplyIsUnreadable", { 200, "application/json", "{\"a\":1}" }, false, 0,
+            RequestError::Kind::Unreadable },
+        ReplyCase { "NotXmlIsUnreadable", { 200, "text/plain", "error" }, false, 0, RequestError::Kind::Unreadable },
+        ReplyCase { "UnfinishedXmlIsUnreadable", { 200, "text/xml", "<list><goods><id>1</id></goods>" }, false, 0,
+            RequestError::Kind::Unreadable },
+        ReplyCase { "DocumentTypeWithEntitiesIsUnreadable",
+            { 200, "text/xml", "<!DOCTYPE list [<!ENTITY e \"x\">]>" + twoGoods }, false, 0,
+            RequestError::Kind::Unreadable },
+        ReplyCase { "ExternalDocumentTypeIsUnreadable",
+            { 200, "text/xml", "<!DOCTYPE list SYSTEM \"http://127.0.0.1:9/list.dtd\">" + twoGoods }, false, 0,
+            RequestError::Kind::Unreadable },
         // Every operation answers something: an empty reply would read as a list without records.
         ReplyCase { "EmptyBody", { 200, "text/xml", "" }, false, 0, RequestError::Kind::Unreadable },
         ReplyCase { "EmptyBodyOfAnyType", { 200, "image/png", "" }, false, 0, RequestError::Kind::Unreadable },
@@ -224,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
             { 200, "text/xml", "<list><goods><id>" + std::string(100, '[') + "</id></goods></list>" }, false, 0,
             RequestError::Kind::Unreadable },
         ReplyCase { "BracketsInJsonTextsDoNotNest",
-            { 200, "application/json", "{\"a\":\"" + std::string(100, '[') + "\"}" }, true, 0, {} },
+            { 200, "text/xml", "<list><goods><id>{\"a\":\"" + std::string(100, '[') + "\"}</id></goods></list>" },
+            true, 1, {} },
         ReplyCase { "Created", { 201, "text/xml", twoGoods }, true, 2, {} },
         ReplyCase { "ServerError", { 500, "text/xml", twoGoods }, false, 0, RequestError::Kind::BadStatus },
         ReplyCase { "NotFound", { 404, "text/html", "<html/>" }, false, 0, RequestError::Kind::BadStatus },
@@ -248,6 +261,22 @@ TEST_F(RequestRoadTest, StringFormReadsTheRootText)
     ASSERT_TRUE(outcome.text);
     EXPECT_EQ(*outcome.text, "1");
     EXPECT_EQ(server.lastRequestTo("kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder")->method, "POST");
+}
+
+// The root's text is asked of an XML document: a reply that is none is a failure, not a success without text.
+TEST_F(RequestRoadTest, StringFormOfAReplyThatIsNoDocumentIsAFailure)
+{
+    for (const char* body : { "1", "<string>1", "<!DOCTYPE string [<!ENTITY e \"1\">]><string>&e;</string>" }) {
+        SCOPED_TRACE(body);
+        server.script("kvtapp/m/op", Reply { 200, "text/xml", body });
+        outcome = {};
+        screen->getStringFromServer("m", "op", {}, onText(), onError());
+        wait();
+        EXPECT_FALSE(outcome.text);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->kind, RequestError::Kind::Unreadable);
+        EXPECT_FALSE(screen->overlay->isShowing());
+    }
 }
 
 // A reply that cannot be read is a failure in every form, never a success with nothing in it.
