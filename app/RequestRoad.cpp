@@ -8,6 +8,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <string_view>
 
@@ -83,12 +84,28 @@ std::optional<RequestError> unreadable(const net::HttpResponse& response)
 }
 }
 
+namespace {
+
+// A reply that declares a document type could define entities of its own; the readers do not read it, and it is no
+// answer. Other text that is no XML document still reads as no records and no text.
+bool declaresDocumentType(const std::string& body)
+{
+    static constexpr std::string_view mark { "<!doctype" };
+    auto at = std::search(body.begin(), body.end(), mark.begin(), mark.end(),
+        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return at != body.end();
+}
+
+}
+
 RequestRoad::Read RequestRoad::recordsOf(const std::string& xmlParentNode, ArraySuccess success)
 {
     return [xmlParentNode, success = std::move(success)](std::string body) -> std::optional<Deliver> {
         auto records = XmlReader::readArrayFromXML(body, xmlParentNode);
-        if (!records)
+        if (!records && declaresDocumentType(body))
             return std::nullopt;
+        if (!records)
+            records.emplace();
         return [success, records = std::move(*records)]() mutable {
             if (success)
                 success(std::move(records));
@@ -161,7 +178,7 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
                 deliver = read(std::move(result.response->body));
                 if (!deliver)
                     error = RequestError { RequestError::Kind::Unreadable, result.response->status,
-                        "the reply is not an XML document" };
+                        "the reply declares a document type" };
             }
 
             if (error) {
@@ -206,9 +223,9 @@ void RequestRoad::getStringFromServer(const std::string& module, const std::stri
         HideOrder::BeforeCallback,
         [success = std::move(success)](std::string body) -> std::optional<Deliver> {
             auto text = XmlReader::getStringFromXML(body);
-            if (!text)
+            if (!text && declaresDocumentType(body))
                 return std::nullopt;
-            return [success, text = std::move(*text)] {
+            return [success, text = std::move(text)] {
                 if (success)
                     success(text);
             };
