@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kFarOrUpgrading { "门禁较远或升级，请靠前或刷卡" };
 constexpr const char* kOpenFailed { "开门失败" };
+constexpr const char* kKeyRefused { "门禁未接受您的钥匙，开门失败" };
+constexpr const char* kDidNotOpen { "门禁未能开门，请重试或刷卡" };
 
 foundation::Clock::Duration seconds(double value)
 {
@@ -82,7 +84,9 @@ void DoorAttempt::openDoor()
         auto self = weak.lock();
         if (!self)
             return;
-        if (!outcome.delivered) {
+        // A reply without a code (empty, or no JSON) answers nothing, as a reply that never came does: the keys and
+        // the right of the last reply stay, and the resident is told.
+        if (!outcome.delivered || !outcome.reply.code) {
             Common::showBottomToast(DoorKeyClient::kNetworkFailure);
             return;
         }
@@ -234,10 +238,13 @@ void DoorAttempt::getBleSearchAnswer(int result, const std::string&)
         m_state.datestr = m_attemptTime;
         log("true", "开门成功");
     } else if (result == 1) {
+        // The lock refused the key: the door stayed shut, and the resident is told so.
         report(Outcome::BluetoothOff);
+        Common::showBottomToast(kKeyRefused);
         logFailure("fault", "未打开蓝牙");
     } else {
         report(Outcome::OtherAnswer);
+        Common::showBottomToast(kDidNotOpen);
     }
     m_gattManager->setFlagDefault();
 }

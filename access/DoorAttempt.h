@@ -61,9 +61,9 @@ public:
         OtherNotice,
         // The lock's answer 0: sound, toast and log.
         Opened,
-        // The lock's answer 1: log.
+        // The lock's answer 1, it refused the key (logged as "未打开蓝牙"): toast and log; the door stayed shut.
         BluetoothOff,
-        // Any other answer of the lock.
+        // Any other answer of the lock: toast; the door stayed shut.
         OtherAnswer,
         // The watchdog ran out: the search or the controller stayed silent for kWatchdogSeconds.
         Silent,

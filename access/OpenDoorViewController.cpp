@@ -187,9 +187,11 @@ void OpenDoorViewController::attemptCame(DoorAttempt::Outcome outcome)
         break;
     case Outcome::BluetoothOff:
     case Outcome::OtherAnswer:
+        // The door did not open: the failure picture, as for the other failed outcomes, and a new attempt once it
+        // goes.
         stopPasses();
         hideWaiting();
-        m_doorAttempt->setIsWillClick(true);
+        showResultPicture(Slot::Failed);
         break;
     case Outcome::Silent:
         m_doorAttempt->timeOut();

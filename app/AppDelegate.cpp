@@ -29,6 +29,7 @@
 #include "platform/location/LocationManager.h"
 #include "platform/media/Device.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -192,6 +193,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
             foundation::UserDefaults::SaveDidFailNotification, tellOfFailedSave);
     NetworkHelper::startNetMonitoring();
     net::ImageLoader::install();
+    // Every web page of the app says that it loads, and when a load fails, says so with a way to load it again.
+    web::WebView::setLoadStatusTexts({ "页面加载中…", "页面加载失败，请检查网络后重试", "重新加载" });
     removeLeftoverPaymentKey();
 
     application.setApplicationIconBadgeNumber(0);

@@ -9,6 +9,7 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/KeptFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -186,6 +187,22 @@ bool DBOperation::openNowLocked()
     auto path = databasePath();
     m_failure = {};
     m_openTrouble = Trouble::None;
+    // SQLite opens whatever stands at its paths, and waits on a pipe there: only regular files are opened. A file of
+    // the database that is none is damage and goes aside; a journal that is none held nothing and goes aside alone.
+    bool notAFile = foundation::KeptFile::stateOf(path) == foundation::KeptFile::State::NotAFile;
+    if (notAFile) {
+        foundation::Log::error("cart database damaged: " + path.string() + " is not a file");
+        if (!keepDamagedFileAside(path))
+            return false;
+    }
+    for (const char* journal : { "-wal", "-shm", "-journal" }) {
+        std::filesystem::path file = path.string() + journal;
+        if (foundation::KeptFile::stateOf(file) == foundation::KeptFile::State::NotAFile) {
+            foundation::Log::error("cart database: its journal " + file.string() + " is not a file");
+            if (!foundation::KeptFile::moveAside(file))
+                return false;
+        }
+    }
     std::error_code fileError;
     // SQLite takes an empty file for a new database, and reads a file shorter than a page as one without tables;
     // this one was made by the app and had its first page at once, so a shorter one was cut.
@@ -234,6 +251,8 @@ bool DBOperation::openNowLocked()
         closeLocked();
         return false;
     }
+    if (notAFile && check != Check::Damaged)
+        m_recovered = true;
     if (check == Check::Damaged) {
         closeLocked();
         if (!keepDamagedFileAside(path))
@@ -401,20 +420,15 @@ void DBOperation::recordTables()
 
 bool DBOperation::keepDamagedFileAside(const std::filesystem::path& path)
 {
-    auto stamp = foundation::DateFormat::format(foundation::Clock::now(), "yyyyMMdd-HHmmss");
-    auto aside = path.string() + ".damaged-" + stamp;
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(aside, error); ++n)
-        aside = path.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-    std::filesystem::rename(path, aside, error);
-    if (error) {
-        foundation::Log::error("cart database: cannot keep the damaged file aside: " + error.message());
+    auto kept = foundation::KeptFile::moveAside(path);
+    if (!kept)
         return false;
-    }
+    auto aside = kept->string();
     // The journals belong to the damaged file; a new file must not pick them up.
+    std::error_code error;
     for (const char* journal : { "-wal", "-shm", "-journal" }) {
         std::filesystem::path file = path.string() + journal;
-        if (std::filesystem::exists(file, error))
+        if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found)
             std::filesystem::rename(file, aside + journal, error);
     }
     foundation::Log::warning("cart database: the damaged file is kept as " + aside + "; a new one is made");

@@ -1,6 +1,7 @@
 #include "app/LoginConfig.h"
 
 #include "app/UserModel.h"
+#include "platform/foundation/KeptFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -64,16 +64,24 @@ std::string signInCheck(const std::string& id, const std::string& account, bool 
     return text;
 }
 
-// The ticket's text, or nothing when there is none that reads.
+// The ticket's text, or nothing when there is none that reads. Only a regular file is read, without waiting.
 std::optional<std::string> readTicket()
 {
-    std::ifstream in(ticketFile(), std::ios::binary);
-    if (!in)
+    auto read = foundation::KeptFile::read(ticketFile(), 64);
+    if (read.kind != foundation::KeptFile::Bytes::Kind::Read)
         return std::nullopt;
-    std::string text(64, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    return text;
+    return std::move(read.bytes);
+}
+
+// A ticket that is no file (a pipe, a device, a folder) is damage: it is kept aside, never read. True when there was
+// such a thing.
+bool keepDamagedTicketAside()
+{
+    if (foundation::KeptFile::stateOf(ticketFile()) != foundation::KeptFile::State::NotAFile)
+        return false;
+    foundation::Log::warning("the sign-in's ticket " + ticketFile().string() + " is not a file");
+    foundation::KeptFile::moveAside(ticketFile());
+    return true;
 }
 
 // What belongs to the resident who leaves, besides the record: the house summary (the next houses load derives it
@@ -251,6 +259,7 @@ bool LoginConfig::userLogout()
 
 bool LoginConfig::dropUnreadableSignIn()
 {
+    bool ticketDamaged = keepDamagedTicketAside();
     auto flag = store().object(kLogined);
     bool whole = true;
     if (store().holdsOtherKind(kLogined) || (flag && std::holds_alternative<std::string>(*flag))) {
@@ -266,6 +275,11 @@ bool LoginConfig::dropUnreadableSignIn()
         whole = std::find(lost.begin(), lost.end(), kLogined) == lost.end() && !store().object(kUserId);
     }
     auto check = store().object(kSignInCheck);
+    if (whole && userLogged() && check && ticketDamaged) {
+        // The sign-in's ticket came to harm: the record cannot be vouched for, and the resident is told.
+        foundation::Log::warning("the stored sign-in lost its ticket to damage");
+        whole = false;
+    }
     if (whole && userLogged()) {
         auto wanted = signInCheck(userID(), userAccount(), true);
         bool checkOfOtherKind = store().holdsOtherKind(kSignInCheck);

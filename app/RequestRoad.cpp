@@ -8,6 +8,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <string_view>
 
@@ -83,6 +84,35 @@ std::optional<RequestError> unreadable(const net::HttpResponse& response)
 }
 }
 
+namespace {
+
+// A reply that declares a document type could define entities of its own; the readers do not read it, and it is no
+// answer. Other text that is no XML document still reads as no records and no text.
+bool declaresDocumentType(const std::string& body)
+{
+    static constexpr std::string_view mark { "<!doctype" };
+    auto at = std::search(body.begin(), body.end(), mark.begin(), mark.end(),
+        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return at != body.end();
+}
+
+}
+
+RequestRoad::Read RequestRoad::recordsOf(const std::string& xmlParentNode, ArraySuccess success)
+{
+    return [xmlParentNode, success = std::move(success)](std::string body) -> std::optional<Deliver> {
+        auto records = XmlReader::readArrayFromXML(body, xmlParentNode);
+        if (!records && declaresDocumentType(body))
+            return std::nullopt;
+        if (!records)
+            records.emplace();
+        return [success, records = std::move(*records)]() mutable {
+            if (success)
+                success(std::move(records));
+        };
+    };
+}
+
 std::string RequestRoad::operationURL(const std::string& base, const std::string& module, const std::string& operation)
 {
     std::string url = base + module;
@@ -92,7 +122,7 @@ std::string RequestRoad::operationURL(const std::string& base, const std::string
 }
 
 void RequestRoad::send(const std::string& url, const Verb& method, const Parameters& parameters, OverlayStyle style,
-    HideOrder hideOrder, Done done, Failure failure)
+    HideOrder hideOrder, Read read, Failure failure)
 {
     if (!m_hudHidden) {
         switch (style) {
@@ -133,7 +163,7 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
     auto keepAlive = lifeline();
     auto operation = url.substr(url.find_last_of('/') + 1);
     net::HttpClient::send(std::move(request),
-        [hud, keepAlive, hideOrder, operation, done = std::move(done), failure = std::move(failure)](
+        [hud, keepAlive, hideOrder, operation, read = std::move(read), failure = std::move(failure)](
             net::HttpResult&& result) {
             std::optional<RequestError> error;
             if (!result.response)
@@ -143,6 +173,13 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
             // A reply that cannot be read is no answer: an empty list made of it would say there is nothing.
             if (!error)
                 error = unreadable(*result.response);
+            std::optional<Deliver> deliver;
+            if (!error) {
+                deliver = read(std::move(result.response->body));
+                if (!deliver)
+                    error = RequestError { RequestError::Kind::Unreadable, result.response->status,
+                        "the reply declares a document type" };
+            }
 
             if (error) {
                 foundation::Log::warning("request " + operation + " failed: " + error->message);
@@ -159,8 +196,8 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
             }
 
             hud->hide(true);
-            if (done)
-                done(std::move(result.response->body));
+            if (*deliver)
+                (*deliver)();
         });
 }
 
@@ -169,10 +206,7 @@ void RequestRoad::getArrayFromServer(const std::string& module, const std::strin
 {
     send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::KeepText,
         HideOrder::BeforeCallback,
-        [xmlParentNode, success = std::move(success)](std::optional<std::string> text) {
-            if (success)
-                success(XmlReader::getArrayFromXML(text, xmlParentNode));
-        },
+        recordsOf(xmlParentNode, std::move(success)),
         std::move(failure));
 }
 
@@ -187,9 +221,14 @@ void RequestRoad::getStringFromServer(const std::string& module, const std::stri
 {
     send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::LoadingToFront,
         HideOrder::BeforeCallback,
-        [success = std::move(success)](std::optional<std::string> text) {
-            if (success)
-                success(XmlReader::getStringFromXML(text));
+        [success = std::move(success)](std::string body) -> std::optional<Deliver> {
+            auto text = XmlReader::getStringFromXML(body);
+            if (!text && declaresDocumentType(body))
+                return std::nullopt;
+            return [success, text = std::move(text)] {
+                if (success)
+                    success(text);
+            };
         },
         std::move(failure));
 }
@@ -205,9 +244,11 @@ void RequestRoad::getOrignStringFromServer(const std::string& module, const std:
 {
     send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::LoadingSpinner,
         HideOrder::BeforeCallback,
-        [success = std::move(success)](std::optional<std::string> text) {
-            if (success)
-                success(std::move(text));
+        [success = std::move(success)](std::string body) -> std::optional<Deliver> {
+            return [success, body = std::move(body)]() mutable {
+                if (success)
+                    success(std::move(body));
+            };
         },
         std::move(failure));
 }
@@ -221,10 +262,7 @@ void RequestRoad::getArrayFromSMSServer(const std::optional<std::string>& module
     bool get = method && *method == "GET";
     send(url, method, parameters, OverlayStyle::LoadingSpinner,
         get ? HideOrder::AfterFailureCallback : HideOrder::BeforeCallback,
-        [xmlParentNode, success = std::move(success)](std::optional<std::string> text) {
-            if (success)
-                success(XmlReader::getArrayFromXML(text, xmlParentNode));
-        },
+        recordsOf(xmlParentNode, std::move(success)),
         std::move(failure));
 }
 

@@ -11,7 +11,8 @@
 
 // Why a request produced no result for its success callback.
 struct RequestError {
-    // Unreadable: the reply came but is not UTF-8 text, is empty, or nests past foundation::TextBounds::maxNesting.
+    // Unreadable: the reply came but is not UTF-8 text, is empty, nests past foundation::TextBounds::maxNesting,
+    // or, asked for records or the root's text, declares a document type.
     enum class Kind { CannotConnect, TimedOut, BadStatus, BadContentType, Other, Unreadable };
     Kind kind { Kind::Other };
     long status { 0 }; // the reply's status, when there was a reply
@@ -72,10 +73,14 @@ protected:
 private:
     enum class OverlayStyle { KeepText, LoadingToFront, LoadingSpinner };
     enum class HideOrder { BeforeCallback, AfterFailureCallback };
-    using Done = std::function<void(std::optional<std::string>)>;
+    // Reads an arrived reply into the call that hands its result to the screen; nothing when the reply does not
+    // read in the form the request asked for.
+    using Deliver = std::function<void()>;
+    using Read = std::function<std::optional<Deliver>(std::string body)>;
 
     void send(const std::string& url, const Verb& method, const Parameters& parameters, OverlayStyle style,
-        HideOrder hideOrder, Done done, Failure failure);
+        HideOrder hideOrder, Read read, Failure failure);
+    static Read recordsOf(const std::string& xmlParentNode, ArraySuccess success);
 
     std::shared_ptr<ProgressOverlay> m_hud { std::make_shared<ProgressOverlay>() };
     bool m_hudHidden { false };

@@ -55,5 +55,10 @@ XmlLibrary::Doc XmlLibrary::read(std::string_view text, const char* encoding, in
 {
     if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         return Doc(nullptr, DocFree { this });
-    return Doc(ReadMemory(text.data(), static_cast<int>(text.size()), nullptr, encoding, options), DocFree { this });
+    Doc doc(ReadMemory(text.data(), static_cast<int>(text.size()), nullptr, encoding, options), DocFree { this });
+    // No reply or page the app reads declares a document type, and one that does could define its own entities:
+    // such a document is not read.
+    if (doc && (doc->intSubset || doc->extSubset))
+        return Doc(nullptr, DocFree { this });
+    return doc;
 }

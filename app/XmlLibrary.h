@@ -33,7 +33,8 @@ public:
     };
     using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
-    // The document xmlReadMemory reads from the text, or nullptr.
+    // The document xmlReadMemory reads from the text, or nullptr; nullptr too for a document that declares a
+    // document type.
     Doc read(std::string_view text, const char* encoding, int options) const;
 
 #define BRELLISK_XML_MEMBER(name) decltype(&::xml##name) name { nullptr };

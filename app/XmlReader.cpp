@@ -118,16 +118,16 @@ void collect(const xmlNode* node, const std::vector<std::string>& names, RecordL
 }
 }
 
-RecordList readTree(const std::optional<std::string>& text, const std::vector<std::string>& names)
+// Nothing when the text is not an XML document the app reads.
+std::optional<RecordList> readTree(const std::optional<std::string>& text, const std::vector<std::string>& names)
 {
-    RecordList records;
     auto doc = parse(text);
     if (!doc) {
         if (text && !text->empty())
-            foundation::Log::warning(
-                "reply of " + std::to_string(text->size()) + " bytes is not XML; read as no records");
-        return records;
+            foundation::Log::warning("reply of " + std::to_string(text->size()) + " bytes is not XML");
+        return std::nullopt;
     }
+    RecordList records;
     collect(reinterpret_cast<xmlNode*>(doc.get()), names, records);
     return records;
 }
@@ -147,17 +147,20 @@ public:
     {
     }
 
-    // Nothing when the reply needs the tree; an empty list when it is not XML. `expected` is how many records
+    // Nothing when the reply needs the tree; `notXml` set when it is not XML. `expected` is how many records
     // the text can hold at most, so that a long list is not moved from one block to the next as it grows;
     // a text full of tags that make no record reserves no more than a long list would.
-    std::optional<RecordList> read(size_t expected)
+    std::optional<RecordList> read(size_t expected, bool& notXml)
     {
         m_records.reserve(std::min<size_t>(expected, 1 << 16));
         m_xml.ParseDocument(&m_ctxt);
+        notXml = false;
         if (m_fallback)
             return std::nullopt;
-        if (!m_ctxt.wellFormed)
+        if (!m_ctxt.wellFormed) {
+            notXml = true;
             return RecordList {};
+        }
         return std::move(m_records);
     }
 
@@ -339,8 +342,10 @@ size_t startTagCount(std::string_view text, std::string_view name)
     return count;
 }
 
-std::optional<RecordList> readStream(const std::string& text, const std::vector<std::string>& names)
+// Nothing when the reply needs the tree; `notXml` set (and no records) when it is not XML.
+std::optional<RecordList> readStream(const std::string& text, const std::vector<std::string>& names, bool& notXml)
 {
+    notXml = false;
     const auto* xml = XmlLibrary::load();
     // A text past the nesting bound is left to readTree, which reads it as not XML.
     if (!xml || text.size() > static_cast<size_t>(std::numeric_limits<int>::max())
@@ -360,9 +365,9 @@ std::optional<RecordList> readStream(const std::string& text, const std::vector<
     StreamReader::keepBlanksHandler(*ctxt);
     if (auto* utf8 = xml->FindCharEncodingHandler("UTF-8"))
         xml->SwitchToEncoding(ctxt.get(), utf8);
-    auto records = reader.read(startTagCount(text, names.back()));
-    if (records && !ctxt->wellFormed)
-        foundation::Log::warning("reply of " + std::to_string(text.size()) + " bytes is not XML; read as no records");
+    auto records = reader.read(startTagCount(text, names.back()), notXml);
+    if (notXml)
+        foundation::Log::warning("reply of " + std::to_string(text.size()) + " bytes is not XML");
     if (ctxt->myDoc) {
         xml->FreeDoc(ctxt->myDoc);
         ctxt->myDoc = nullptr;
@@ -372,18 +377,27 @@ std::optional<RecordList> readStream(const std::string& text, const std::vector<
 
 namespace XmlReader {
 
-RecordList getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode)
+std::optional<RecordList> readArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode)
 {
     auto names = splitPath(parentNode);
     for (auto& name : names) {
         if (name.empty())
-            return {};
+            return RecordList {};
     }
     if (text && !text->empty()) {
-        if (auto records = readStream(*text, names))
-            return std::move(*records);
+        bool notXml = false;
+        auto records = readStream(*text, names, notXml);
+        if (notXml)
+            return std::nullopt;
+        if (records)
+            return records;
     }
     return readTree(text, names);
+}
+
+RecordList getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode)
+{
+    return readArrayFromXML(text, parentNode).value_or(RecordList {});
 }
 
 RecordList getArrayFromXMLTree(const std::optional<std::string>& text, const std::string& parentNode)
@@ -393,7 +407,7 @@ RecordList getArrayFromXMLTree(const std::optional<std::string>& text, const std
         if (name.empty())
             return {};
     }
-    return readTree(text, names);
+    return readTree(text, names).value_or(RecordList {});
 }
 
 std::optional<std::string> getStringFromXML(const std::optional<std::string>& text)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         // Both forms read the same document: a reply that is not XML has no records either.
         if ((!text || tooDeep) && !records.empty())
+            std::abort();
+        // The form that tells no document from no records reads the same records, and a document exactly when
+        // the string form does (a path with an empty step reads no reply).
+        auto read = XmlReader::readArrayFromXML(reply, node);
+        if (read && *read != records)
+            std::abort();
+        if (std::string_view(node).find("//") == std::string_view::npos && read.has_value() != text.has_value())
             std::abort();
         for (auto& record : records) {
             for (auto& [name, value] : record) {

@@ -45,7 +45,8 @@ public:
     // keeps the lists already shown.
     void getLocationData();
     // Fills the lists from a "sortProjectList" reply; text that is not XML leaves them empty.
-    void parseProjectList(const std::optional<std::string>& text);
+    // Takes the projects of a reply; false, with the lists left as they were, when the reply is no XML document.
+    bool parseProjectList(const std::optional<std::string>& text);
     // A choice: stored when isSaveData, told to the delegate, the picker left, the history sent and the
     // web user agent registered again. A project without an id cannot be chosen.
     void didSelctedCity(const std::shared_ptr<QCPCity>& city);
@@ -103,6 +104,7 @@ public:
 private:
     void clearLists();
     void reloadTable();
+    void projectListFailed();
     // The nearby block's text when it lists no project.
     std::string noNearbyText() const;
     void openSuggestionPage();

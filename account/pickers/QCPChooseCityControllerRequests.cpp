@@ -62,19 +62,26 @@ void QCPChooseCityController::getLocationData()
     getOrignStringFromServer(
         "rest/projectInfo", "sortProjectList", std::string("GET"), parameters,
         [picker](std::optional<std::string> text) {
+            // A reply that is no XML document says nothing of the projects: it failed as a reply that never came.
+            if (!picker->parseProjectList(text)) {
+                picker->projectListFailed();
+                return;
+            }
             picker->m_listLoaded = true;
             picker->m_loadFailed = false;
-            picker->parseProjectList(text);
             picker->reloadTable();
         },
-        // Offline, the projects already shown stay: an empty list would say that there are none.
-        [picker](const RequestError&) {
-            Common::showBottomToast(kLoadFailedText);
-            if (!picker->m_listLoaded) {
-                picker->m_loadFailed = true;
-                picker->reloadTable();
-            }
-        });
+        [picker](const RequestError&) { picker->projectListFailed(); });
+}
+
+// Offline, the projects already shown stay: an empty list would say that there are none.
+void QCPChooseCityController::projectListFailed()
+{
+    Common::showBottomToast(kLoadFailedText);
+    if (!m_listLoaded) {
+        m_loadFailed = true;
+        reloadTable();
+    }
 }
 
 std::string QCPChooseCityController::noNearbyText() const
@@ -82,10 +89,12 @@ std::string QCPChooseCityController::noNearbyText() const
     return m_loadFailed ? kLoadFailedText : "当前城市没有找到项目";
 }
 
-void QCPChooseCityController::parseProjectList(const std::optional<std::string>& text)
+bool QCPChooseCityController::parseProjectList(const std::optional<std::string>& text)
 {
-    clearLists();
     auto reply = QCPProjectListReply::parse(text);
+    if (!reply.isDocument)
+        return false;
+    clearLists();
 
     for (auto& element : reply.groups) {
         // A city without projects would be an empty section under a letter that leads nowhere.
@@ -141,6 +150,7 @@ void QCPChooseCityController::parseProjectList(const std::optional<std::string>&
                 m_nearlyProjectId = *city->projectId;
         }
     }
+    return true;
 }
 
 void QCPChooseCityController::didSelctedCity(const std::shared_ptr<QCPCity>& city)

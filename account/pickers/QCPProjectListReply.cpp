@@ -97,6 +97,7 @@ QCPProjectListReply QCPProjectListReply::parse(const std::optional<std::string>&
             "project list of " + std::to_string(text->size()) + " bytes is not XML; read as no projects");
         return reply;
     }
+    reply.isDocument = true;
     auto* root = reinterpret_cast<const xmlNode*>(doc.get());
 
     for (auto* element : descendants(root, "groupByCityName")) {

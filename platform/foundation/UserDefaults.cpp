@@ -3,6 +3,7 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/KeptFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -47,68 +48,6 @@ namespace {
         return true;
     }
 
-    // What reading the store's file gave: its bytes, or why there are none (errno tells why for Failed).
-    struct FileBytes {
-        enum class Kind { Read, Failed, NotAFile, TooLarge };
-        Kind kind { Kind::Failed };
-        std::string bytes;
-    };
-
-    // The whole file, read no further than the bound. A device or a pipe in its place is no file: it is opened
-    // without waiting (a pipe with no writer would block) and never read. A folder cannot be read (Failed).
-    FileBytes readAll(const std::filesystem::path& file)
-    {
-        FileBytes result;
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            if (errno == ENXIO)
-                result.kind = FileBytes::Kind::NotAFile;
-            return result;
-        }
-        struct stat status { };
-        if (::fstat(fd, &status) != 0) {
-            int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return result;
-        }
-        if (S_ISDIR(status.st_mode)) {
-            ::close(fd);
-            errno = EISDIR;
-            return result;
-        }
-        if (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > TextBounds::maxSettingsFileBytes) {
-            ::close(fd);
-            result.kind = S_ISREG(status.st_mode) ? FileBytes::Kind::TooLarge : FileBytes::Kind::NotAFile;
-            return result;
-        }
-        char buffer[16384];
-        while (true) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                int saved = errno;
-                ::close(fd);
-                errno = saved;
-                result.bytes.clear();
-                return result;
-            }
-            if (n == 0)
-                break;
-            result.bytes.append(buffer, static_cast<size_t>(n));
-            // A file that grows while it is read is read no further than the bound either.
-            if (result.bytes.size() > TextBounds::maxSettingsFileBytes) {
-                ::close(fd);
-                result.bytes.clear();
-                result.kind = FileBytes::Kind::TooLarge;
-                return result;
-            }
-        }
-        ::close(fd);
-        result.kind = FileBytes::Kind::Read;
-        return result;
-    }
 }
 
 UserDefaults& UserDefaults::standard()
@@ -190,17 +129,18 @@ void UserDefaults::load()
     }
     if (!exists)
         return;
-    auto read = readAll(m_file);
-    if (read.kind == FileBytes::Kind::Failed) {
-        Log::warning("cannot read user defaults " + m_file.string() + ": " + errorText() + "; in memory only");
+    // A device or a pipe in the file's place is opened without waiting and never read. A folder cannot be read.
+    auto read = KeptFile::read(m_file, TextBounds::maxSettingsFileBytes);
+    if (read.kind == KeptFile::Bytes::Kind::Failed || read.kind == KeptFile::Bytes::Kind::Absent) {
+        Log::warning("cannot read user defaults " + m_file.string() + ": " + std::strerror(read.error) + "; in memory only");
         m_inMemoryOnly = true;
         m_problem = Problem::Unwritable;
         return;
     }
-    if (read.kind != FileBytes::Kind::Read) {
+    if (read.kind != KeptFile::Bytes::Kind::Read) {
         // Nothing of it is read: it is damage that lost every key, and it is moved aside whole.
         Log::warning("damaged user defaults " + m_file.string() + ": "
-            + (read.kind == FileBytes::Kind::TooLarge
+            + (read.kind == KeptFile::Bytes::Kind::TooLarge
                     ? "larger than " + std::to_string(TextBounds::maxSettingsFileBytes) + " bytes"
                     : std::string("not a file")));
         m_loss = UserDefaultsFile::Loss::Rest;
@@ -261,21 +201,7 @@ bool UserDefaults::moveFolderFileAside()
 
 // A file too large to read, or a device or pipe in the file's place, is renamed rather than copied: a copy would
 // have to read it all.
-bool UserDefaults::moveDamagedFileAside()
-{
-    auto stamp = DateFormat::format(Clock::now(), "yyyyMMdd-HHmmss");
-    std::string aside = m_file.string() + ".damaged-" + stamp;
-    std::error_code error;
-    for (int n = 2;
-         std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found && n < 1000; ++n)
-        aside = m_file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-    if (::rename(m_file.c_str(), aside.c_str()) != 0) {
-        Log::error("cannot move the damaged user defaults aside as " + aside + ": " + errorText() + "; in memory only");
-        return false;
-    }
-    Log::warning("the damaged user defaults are kept as " + aside);
-    return true;
-}
+bool UserDefaults::moveDamagedFileAside() { return KeptFile::moveAside(m_file).has_value(); }
 
 // Each damage gets its own copy, named by the time it was found, so a later damage never replaces an earlier one.
 bool UserDefaults::keepDamagedCopy(const std::string& bytes)

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/KeptFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -95,20 +97,19 @@ namespace {
         return name;
     }
 
+    // The cache file's bytes, or nothing. Only a regular file is read, opened without waiting; anything else in its
+    // place (a pipe, a device, a folder, a link to one) is damage, kept aside, and the picture is fetched again.
     std::optional<std::string> readCacheFile(const fs::path& file, size_t maxBytes)
     {
-        std::error_code error;
-        auto size = fs::file_size(file, error);
-        if (error || size > maxBytes)
-            return std::nullopt;
-        std::ifstream stream(file, std::ios::binary);
-        if (!stream)
-            return std::nullopt;
-        std::ostringstream bytes;
-        bytes << stream.rdbuf();
-        if (stream.bad())
-            return std::nullopt;
-        return bytes.str();
+        auto read = foundation::KeptFile::read(file, maxBytes);
+        if (read.kind == foundation::KeptFile::Bytes::Kind::Read)
+            return std::move(read.bytes);
+        if (read.kind == foundation::KeptFile::Bytes::Kind::NotAFile
+            || (read.kind == foundation::KeptFile::Bytes::Kind::Failed && read.error == EISDIR)) {
+            foundation::Log::warning("ImageLoader: a cached picture is not a file");
+            foundation::KeptFile::moveAside(file);
+        }
+        return std::nullopt;
     }
 
     // A cache file holds the body as it came when the picture was decoded at its full size, or else the

@@ -6,6 +6,7 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -188,6 +189,25 @@ namespace {
 
 }
 
+namespace {
+
+    WebView::LoadStatusTexts& statusTexts()
+    {
+        static WebView::LoadStatusTexts texts;
+        return texts;
+    }
+
+    bool isBlank(const std::string& text)
+    {
+        return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+    }
+
+}
+
+void WebView::setLoadStatusTexts(LoadStatusTexts texts) { statusTexts() = std::move(texts); }
+
+WebView::LoadStatusTexts WebView::loadStatusTexts() { return statusTexts(); }
+
 WebView::WebView(const ui::Rect& frame)
     : ui::View(frame)
     , m_userAgent(userAgent())
@@ -205,6 +225,73 @@ WebView::WebView(const ui::Rect& frame)
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->onAction = [this](ui::GestureRecognizer& recognizer) { tapPage(recognizer.locationInView(m_pageView.get())); };
     m_pageView->addGestureRecognizer(tap);
+
+    m_statusTexts = statusTexts();
+    if (m_statusTexts.failed.empty())
+        return;
+    m_loadingLabel = ui::make<ui::Label>();
+    m_loadingLabel->setText(m_statusTexts.loading);
+    m_loadingLabel->setFont(ui::Font::systemFont(13));
+    m_loadingLabel->setTextColor(ui::Color::whiteColor());
+    m_loadingLabel->setTextAlignment(ui::TextAlignment::Center);
+    m_loadingLabel->setBackgroundColor(ui::Color::white(0.2, 0.75));
+    m_loadingLabel->setCornerRadius(14);
+    m_loadingLabel->setUserInteractionEnabled(false);
+    m_loadingLabel->setHidden(true);
+    m_failureView = ui::make<ui::View>();
+    m_failureView->setBackgroundColor(ui::Color::whiteColor());
+    m_failureView->setHidden(true);
+    m_failureLabel = ui::make<ui::Label>();
+    m_failureLabel->setText(m_statusTexts.failed);
+    m_failureLabel->setFont(ui::Font::systemFont(15));
+    m_failureLabel->setTextColor(ui::Color::darkGray());
+    m_failureLabel->setTextAlignment(ui::TextAlignment::Center);
+    m_failureLabel->setNumberOfLines(0);
+    m_failureView->addSubview(m_failureLabel);
+    m_reloadButton = ui::Button::make();
+    m_reloadButton->setTitle(m_statusTexts.reload);
+    m_reloadButton->setTitleColor(ui::Color::rgb255(44, 152, 237));
+    m_reloadButton->setBorderWidth(1);
+    m_reloadButton->setBorderColor(ui::Color::rgb255(44, 152, 237));
+    m_reloadButton->setCornerRadius(4);
+    // The button lives in this view's tree, so it may call back into it.
+    m_reloadButton->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { retry(); });
+    m_failureView->addSubview(m_reloadButton);
+}
+
+bool WebView::isShowingLoading() const { return m_loadingLabel && !m_loadingLabel->isHidden(); }
+
+bool WebView::isShowingFailure() const { return m_failureView && !m_failureView->isHidden(); }
+
+void WebView::beginLoad()
+{
+    ++m_loadGeneration;
+    m_loading = true;
+    if (auto d = delegate())
+        d->webViewDidStartLoad(*this);
+    updateLoadStatus();
+}
+
+// The failure stays up while the page is loaded again, under the line that says so, until a page shows.
+void WebView::updateLoadStatus()
+{
+    if (!m_failureView)
+        return;
+    assemble();
+    m_loadingLabel->setHidden(!m_loading);
+    m_failureView->setHidden(!m_failed);
+    m_reloadButton->setEnabled(!m_loading);
+    setNeedsLayout();
+}
+
+void WebView::retry()
+{
+    if (!m_failed) {
+        reload();
+        return;
+    }
+    auto load = *m_failed;
+    navigate(load.url, NavigationType::Reload, load.historyIndex);
 }
 
 WebView::~WebView() = default;
@@ -316,10 +403,8 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
     std::string base = baseURL;
     if (!base.empty() && schemeOf(base).empty() && base[0] == '/')
         base = "file://" + base;
-    ++m_loadGeneration;
-    m_loading = true;
-    if (auto d = delegate())
-        d->webViewDidStartLoad(*this);
+    m_pending.reset();
+    beginLoad();
     finishLater([this, base, html] { show(base, html, std::nullopt, html); });
 }
 
@@ -327,6 +412,8 @@ void WebView::stopLoading()
 {
     ++m_loadGeneration;
     m_loading = false;
+    m_pending.reset();
+    updateLoadStatus();
 }
 
 void WebView::reload()
@@ -335,10 +422,8 @@ void WebView::reload()
         return;
     auto entry = m_history[m_index];
     if (entry.html) {
-        ++m_loadGeneration;
-        m_loading = true;
-        if (auto d = delegate())
-            d->webViewDidStartLoad(*this);
+        m_pending.reset();
+        beginLoad();
         int index = m_index;
         finishLater([this, entry, index] { show(entry.url, *entry.html, index, entry.html); });
         return;
@@ -353,10 +438,8 @@ void WebView::goBack()
     int target = m_index - 1;
     auto entry = m_history[target];
     if (entry.html) {
-        ++m_loadGeneration;
-        m_loading = true;
-        if (auto d = delegate())
-            d->webViewDidStartLoad(*this);
+        m_pending.reset();
+        beginLoad();
         finishLater([this, entry, target] { show(entry.url, *entry.html, target, entry.html); });
         return;
     }
@@ -370,10 +453,8 @@ void WebView::goForward()
     int target = m_index + 1;
     auto entry = m_history[target];
     if (entry.html) {
-        ++m_loadGeneration;
-        m_loading = true;
-        if (auto d = delegate())
-            d->webViewDidStartLoad(*this);
+        m_pending.reset();
+        beginLoad();
         finishLater([this, entry, target] { show(entry.url, *entry.html, target, entry.html); });
         return;
     }
@@ -396,10 +477,8 @@ void WebView::navigate(const std::string& url, NavigationType type, std::optiona
         return;
     }
 
-    ++m_loadGeneration;
-    m_loading = true;
-    if (auto d = delegate())
-        d->webViewDidStartLoad(*this);
+    m_pending = Load { url, historyIndex };
+    beginLoad();
 
     if (isWebScheme(scheme)) {
         fetch(url, historyIndex, maximumRedirects);
@@ -472,7 +551,15 @@ void WebView::didFetch(
         fail({ WebError::CannotDecodeContentData, "the page is not UTF-8 text", url });
         return;
     }
-    // Like a browser, an error status still shows the page the server sent.
+    // An error page or an empty one is not the page asked for: the load failed, whatever the server sent.
+    if (response.status >= 400) {
+        fail({ WebError::BadServerResponse, "status " + std::to_string(response.status), url });
+        return;
+    }
+    if (isBlank(response.body)) {
+        fail({ WebError::ZeroByteResource, "the page is empty", url });
+        return;
+    }
     show(url, response.body, historyIndex, std::nullopt);
 }
 
@@ -499,6 +586,9 @@ void WebView::show(const std::string& url, const std::string& html, std::optiona
         auto callback = onTitleChange;
         callback(title());
     }
+    m_pending.reset();
+    m_failed.reset();
+    updateLoadStatus();
     if (auto d = delegate())
         d->webViewDidFinishLoad(*this);
 }
@@ -507,6 +597,8 @@ void WebView::clearPage()
 {
     ++m_loadGeneration;
     m_loading = false;
+    m_pending.reset();
+    updateLoadStatus();
     m_url.clear();
     std::string previousTitle = title();
     m_document = HtmlDocument();
@@ -523,8 +615,12 @@ void WebView::clearPage()
 void WebView::fail(const WebError& error)
 {
     m_loading = false;
+    if (error.code != WebError::Cancelled)
+        m_failed = m_pending ? *m_pending : Load { error.url, std::nullopt };
+    m_pending.reset();
     if (auto d = delegate())
         d->didFailLoadWithError(*this, error);
+    updateLoadStatus();
 }
 
 void WebView::finishLater(std::function<void()> work)
@@ -554,7 +650,7 @@ std::shared_ptr<ui::ScrollView> WebView::scrollView()
 }
 
 // The scroll view joins the web view once it is owned; see ui::attachSubviewsInOrder.
-void WebView::assemble() { ui::attachSubviewsInOrder(*this, { m_scrollView }); }
+void WebView::assemble() { ui::attachSubviewsInOrder(*this, { m_scrollView, m_failureView, m_loadingLabel }); }
 
 std::shared_ptr<ui::View> WebView::hitTest(ui::Point point)
 {
@@ -569,6 +665,15 @@ void WebView::layoutSubviews()
     m_scrollView->setFrame({ 0, 0, bounds().width(), bounds().height() });
     if (m_layout.width() != bounds().width())
         layoutPage();
+    if (m_failureView) {
+        double width = bounds().width();
+        double height = bounds().height();
+        m_failureView->setFrame({ 0, 0, width, height });
+        double middle = std::min(height / 2, 200.0);
+        m_failureLabel->setFrame({ 20, middle - 50, std::max(0.0, width - 40), 40 });
+        m_reloadButton->setFrame({ (width - 120) / 2, middle + 2, 120, 36 });
+        m_loadingLabel->setFrame({ (width - 140) / 2, 12, 140, 28 });
+    }
 }
 
 // Sets the page at the view's width and makes a label for every piece of it.

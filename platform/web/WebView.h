@@ -17,6 +17,8 @@ struct HttpResult;
 }
 
 namespace ui {
+class Button;
+class Label;
 class ScrollView;
 }
 
@@ -28,9 +30,24 @@ namespace web {
 // https addresses through net::HttpClient with the app's user agent (following up to five redirects), and
 // file addresses of HTML under the resources folder; any other scheme is handed to ui::Application::openURL
 // once the delegate allows it. Finished loads form a back-forward history; a revisited address is fetched
-// again. A page that is not UTF-8 text, or longer than the client's reply cap, is a failed load.
+// again. A page that is not UTF-8 text, longer than the client's reply cap, answered with an error status (400 and
+// up) or empty is a failed load.
+//
+// With load status texts set (the app sets them at start), a web view says what its loads do: while one runs, a line
+// over the page says it is loading; when one fails (no reply, a time-out, an error status, an empty or unreadable
+// page), the failure text stands over an empty view with a button that loads the same address again. A load the
+// delegate refused or the screen stopped is no failure.
 class WebView : public ui::View {
 public:
+    struct LoadStatusTexts {
+        std::string loading;
+        std::string failed;
+        std::string reload;
+    };
+    // For the web views made from then on; empty texts show nothing.
+    static void setLoadStatusTexts(LoadStatusTexts texts);
+    static LoadStatusTexts loadStatusTexts();
+
     explicit WebView(const ui::Rect& frame = {});
     ~WebView() override;
 
@@ -66,6 +83,13 @@ public:
     size_t historyLength() const { return m_history.size(); }
 
     bool isLoading() const { return m_loading; }
+    // What the load status shows now.
+    bool isShowingLoading() const;
+    bool isShowingFailure() const;
+    std::shared_ptr<ui::Label> failureLabel() const { return m_failureLabel; }
+    std::shared_ptr<ui::Button> reloadButton() const { return m_reloadButton; }
+    // Loads the address of the load that failed last again (the reload button); reload() when none failed.
+    void retry();
     const std::string& url() const { return m_url; }
     const std::string& title() const { return m_document.title(); }
     const std::string& text() const { return m_document.text(); }
@@ -121,6 +145,9 @@ private:
     void show(const std::string& url, const std::string& html, std::optional<int> historyIndex,
         std::optional<std::string> keptHTML);
     void fail(const WebError& error);
+    // Marks a load as begun: the delegate hears of it, the load status shows it.
+    void beginLoad();
+    void updateLoadStatus();
     void finishLater(std::function<void()> work);
     void assemble();
     void layoutPage();
@@ -138,6 +165,18 @@ private:
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::View> m_pageView;
     bool m_loading { false };
+    // The address and history place of the load under way, and of the load that failed last.
+    struct Load {
+        std::string url;
+        std::optional<int> historyIndex;
+    };
+    std::optional<Load> m_pending;
+    std::optional<Load> m_failed;
+    LoadStatusTexts m_statusTexts;
+    std::shared_ptr<ui::Label> m_loadingLabel;
+    std::shared_ptr<ui::View> m_failureView;
+    std::shared_ptr<ui::Label> m_failureLabel;
+    std::shared_ptr<ui::Button> m_reloadButton;
     bool m_scalesPageToFit { false };
     unsigned m_loadGeneration { 0 };
     std::vector<std::string> m_scripts;

@@ -17,6 +17,10 @@ struct WebError {
         TimedOut = -1001,
         UnsupportedURL = -1002,
         CannotConnectToHost = -1004,
+        // An error status (400 and up).
+        BadServerResponse = -1011,
+        // A page with nothing in it.
+        ZeroByteResource = -1014,
         CannotDecodeContentData = -1016,
         TooManyRedirects = -1007,
         FileDoesNotExist = -1100,

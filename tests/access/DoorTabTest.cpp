@@ -309,6 +309,13 @@ TEST_F(DoorTabTest, LockAndLinkFailuresTellTheirOutcome)
     EXPECT_EQ(keys->openLogs().back().record.at("result"), "fault");
     EXPECT_EQ(keys->openLogs().back().record.at("resultReason"), "未打开蓝牙");
     EXPECT_FALSE(page->isWaitingShown());
+    // The door stayed shut, and the page says so with the failure picture and a toast.
+    EXPECT_EQ(lastToast(), "门禁未接受您的钥匙，开门失败");
+    ASSERT_TRUE(page->openDoorImg4());
+    EXPECT_TRUE(page->openDoorImg4()->superview());
+    EXPECT_TRUE(north->record().opens.empty());
+    wait(3.1);
+    EXPECT_FALSE(page->openDoorImg4());
     EXPECT_TRUE(page->isWillClick());
 }
 

@@ -206,8 +206,17 @@ INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
         ReplyCase { "XmlAsPlainText", { 200, "text/plain", twoGoods }, true, 2, {} },
         ReplyCase { "XmlAsHtml", { 200, "text/html", twoGoods }, true, 2, {} },
         ReplyCase { "ApplicationXml", { 200, "application/xml", twoGoods }, true, 2, {} },
+        ReplyCase { "NoMatchingElementGivesNoRecords", { 200, "text/xml", "<list><other/></list>" }, true, 0, {} },
+        // A reply declaring a document type could define entities of its own: it is no answer, never a list
+        // without records.
         ReplyCase { "JsonReplyGivesNoRecords", { 200, "application/json", "{\"a\":1}" }, true, 0, {} },
         ReplyCase { "NotXmlGivesNoRecords", { 200, "text/plain", "error" }, true, 0, {} },
+        ReplyCase { "DocumentTypeWithEntitiesIsUnreadable",
+            { 200, "text/xml", "<!DOCTYPE list [<!ENTITY e \"x\">]>" + twoGoods }, false, 0,
+            RequestError::Kind::Unreadable },
+        ReplyCase { "ExternalDocumentTypeIsUnreadable",
+            { 200, "text/xml", "<!DOCTYPE list SYSTEM \"http://127.0.0.1:9/list.dtd\">" + twoGoods }, false, 0,
+            RequestError::Kind::Unreadable },
         // Every operation answers something: an empty reply would read as a list without records.
         ReplyCase { "EmptyBody", { 200, "text/xml", "" }, false, 0, RequestError::Kind::Unreadable },
         ReplyCase { "EmptyBodyOfAnyType", { 200, "image/png", "" }, false, 0, RequestError::Kind::Unreadable },
@@ -248,6 +257,23 @@ TEST_F(RequestRoadTest, StringFormReadsTheRootText)
     ASSERT_TRUE(outcome.text);
     EXPECT_EQ(*outcome.text, "1");
     EXPECT_EQ(server.lastRequestTo("kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder")->method, "POST");
+}
+
+// A reply declaring a document type is a failure in the string form too, not a success without text.
+TEST_F(RequestRoadTest, StringFormOfAReplyDeclaringADocumentTypeIsAFailure)
+{
+    for (const char* body : { "<!DOCTYPE string [<!ENTITY e \"1\">]><string>&e;</string>",
+             "<?xml version=\"1.0\"?><!doctype string SYSTEM \"http://127.0.0.1:9/s.dtd\"><string>1</string>" }) {
+        SCOPED_TRACE(body);
+        server.script("kvtapp/m/op", Reply { 200, "text/xml", body });
+        outcome = {};
+        screen->getStringFromServer("m", "op", {}, onText(), onError());
+        wait();
+        EXPECT_FALSE(outcome.text);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->kind, RequestError::Kind::Unreadable);
+        EXPECT_FALSE(screen->overlay->isShowing());
+    }
 }
 
 // A reply that cannot be read is a failure in every form, never a success with nothing in it.

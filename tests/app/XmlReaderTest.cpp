@@ -54,18 +54,49 @@ INSTANTIATE_TEST_SUITE_P(Replies, XmlListTest,
         ListCase { "HtmlErrorPage", "<html><body><h1>500</h1></body>", "goods", {} }),
     [](auto& info) { return info.param.name; });
 
-TEST(XmlReaderTest, EntitiesOfTheReplyAreNotSubstituted)
+// A reply that declares a document type could define entities of its own: it is not read in any form, and is told
+// apart from a document without records.
+TEST(XmlReaderTest, AReplyDeclaringADocumentTypeIsNotRead)
 {
-    auto internal = XmlReader::getArrayFromXML(
-        "<!DOCTYPE r [<!ENTITY e \"boom\">]><r><item><a>&e;</a><b>&amp;</b></item></r>", "item");
-    ASSERT_EQ(internal.size(), 1u);
-    EXPECT_EQ(internal[0].at("a"), "");
-    EXPECT_EQ(internal[0].at("b"), "&");
+    for (std::string reply : {
+             "<!DOCTYPE r [<!ENTITY e \"boom\">]><r><item><a>&e;</a><b>&amp;</b></item></r>",
+             "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><r><item><a>&x;</a></item></r>",
+             "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r><item><a>1</a></item></r>",
+             "<?xml version=\"1.0\"?>\n<!DOCTYPE r><r><item><a>1</a></item></r>",
+         }) {
+        SCOPED_TRACE(reply);
+        EXPECT_EQ(XmlReader::getArrayFromXML(reply, "item"), RecordList {});
+        EXPECT_EQ(XmlReader::getArrayFromXMLTree(reply, "item"), RecordList {});
+        EXPECT_EQ(XmlReader::readArrayFromXML(reply, "item"), std::nullopt);
+        EXPECT_EQ(XmlReader::getStringFromXML(reply), std::nullopt);
+    }
+}
 
-    auto external = XmlReader::getArrayFromXML(
-        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><r><item><a>&x;</a></item></r>", "item");
-    ASSERT_EQ(external.size(), 1u);
-    EXPECT_EQ(external[0].at("a"), "");
+// The list form that tells a reply without records from one that is no document.
+TEST(XmlReaderTest, ReadArrayTellsNoRecordsFromNoDocument)
+{
+    struct Case {
+        std::optional<std::string> xml;
+        std::optional<size_t> records;
+    };
+    for (auto& c : std::vector<Case> {
+             { "<r><item><a>1</a></item><item/></r>", 2 },
+             { "<r><other/></r>", 0 },
+             { "<r/>", 0 },
+             { "<r><item><a>&amp;</a></item></r>", 1 },
+             { "<r><item><a>1</a></item>", std::nullopt },
+             { "<r><item><a>1</a></item></r><extra/>", std::nullopt },
+             { "error", std::nullopt },
+             { "{\"item\":[]}", std::nullopt },
+             { "", std::nullopt },
+             { std::nullopt, std::nullopt },
+         }) {
+        SCOPED_TRACE(c.xml ? *c.xml : "(absent)");
+        auto records = XmlReader::readArrayFromXML(c.xml, "item");
+        ASSERT_EQ(records.has_value(), c.records.has_value());
+        if (records)
+            EXPECT_EQ(records->size(), *c.records);
+    }
 }
 
 TEST(XmlReaderTest, StringIsTheRootText)

@@ -1,4 +1,5 @@
 #include "groupbuy/GrouponDetailViewController.h"
+#include "groupbuy/GrouponListViewController.h"
 #include "groupbuy/GrouponOrder.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
@@ -86,6 +87,42 @@ TEST_F(GroupBuyJourney, BannerToDetailShopsAndBuy)
     stack->popToRootViewController(false);
     settle();
     EXPECT_FALSE(detail->countDownPending()) << "leaving the page stops its count-down";
+}
+
+}
+
+namespace {
+
+// A list reply declaring a document type, whose entities could stand for anything, is no document the app reads: a
+// failed load: the page says so and keeps its rows, never "nothing more".
+TEST_F(GroupBuyJourney, AListReplyThatIsNoDocumentIsAFailedLoad)
+{
+    constexpr const char* kListPath = "kvtapp/rest/goodsModuleInfo/getGoodsModuleListForGroupBuy";
+    launch();
+    settle();
+    auto stack = homeStack();
+    ASSERT_TRUE(stack);
+    auto page = std::make_shared<GrouponListViewController>();
+    stack->pushViewController(page, false);
+    settle();
+    auto rows = page->grouponListArray().size();
+    ASSERT_GT(rows, 0u) << "the demo estate has deals";
+
+    const char* const replies[] = {
+        "<!DOCTYPE list [<!ENTITY none \"\">]><list>&none;</list>",
+        "<?xml version=\"1.0\"?><!DOCTYPE list SYSTEM \"http://127.0.0.1:9/list.dtd\"><list/>",
+    };
+    for (auto* reply : replies) {
+        SCOPED_TRACE(reply);
+        server.handle(kListPath, [reply](const operatorstub::RecordedRequest&) {
+            return operatorstub::Reply { .body = reply };
+        });
+        AppToast::shareInstance()->removeFromSuperview();
+        page->refreshList();
+        settle();
+        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_EQ(page->grouponListArray().size(), rows) << "the rows it had stay";
+    }
 }
 
 }

@@ -621,6 +621,10 @@ TEST_F(ProjectPickerTest, ARefreshThatCannotReachTheServerKeepsTheListAndAsksFor
     };
     const Case cases[] = {
         { "server answers with an error", [&] { server.script(kSortPath, { .status = 500, .body = "down" }); } },
+        // A reply that is no XML document says nothing of the projects, as one that never came.
+        { "a reply declaring a document type",
+            [&] { server.script(kSortPath, { .body = "<!DOCTYPE root [<!ENTITY none \"\">]><root>&none;</root>" }); } },
+        { "a reply that is not XML", [&] { server.script(kSortPath, { .body = "维护中" }); } },
         { "server gone", [&] { server.stop(); } },
     };
     for (auto& c : cases) {

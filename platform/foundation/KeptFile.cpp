@@ -1,0 +1,97 @@
+#include "platform/foundation/KeptFile.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace foundation::KeptFile {
+
+State stateOf(const std::filesystem::path& path)
+{
+    struct stat status { };
+    if (::stat(path.c_str(), &status) == 0)
+        return S_ISREG(status.st_mode) ? State::Regular : State::NotAFile;
+    // A link whose target is missing is still something in the file's place.
+    if (errno == ENOENT && ::lstat(path.c_str(), &status) == 0)
+        return State::NotAFile;
+    return State::Absent;
+}
+
+Bytes read(const std::filesystem::path& path, size_t maxBytes)
+{
+    Bytes result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.error = errno;
+        if (errno == ENOENT)
+            result.kind = stateOf(path) == State::NotAFile ? Bytes::Kind::NotAFile : Bytes::Kind::Absent;
+        else if (errno == ENXIO)
+            result.kind = Bytes::Kind::NotAFile;
+        return result;
+    }
+    auto fail = [&] {
+        result.error = errno;
+        ::close(fd);
+        result.bytes.clear();
+        result.kind = Bytes::Kind::Failed;
+        return result;
+    };
+    struct stat status { };
+    if (::fstat(fd, &status) != 0)
+        return fail();
+    if (S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
+        return fail();
+    }
+    if (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > maxBytes) {
+        ::close(fd);
+        result.kind = S_ISREG(status.st_mode) ? Bytes::Kind::TooLarge : Bytes::Kind::NotAFile;
+        return result;
+    }
+    char buffer[16384];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail();
+        if (n == 0)
+            break;
+        result.bytes.append(buffer, static_cast<size_t>(n));
+        // A file that grows while it is read is read no further than the bound either.
+        if (result.bytes.size() > maxBytes) {
+            ::close(fd);
+            result.bytes.clear();
+            result.kind = Bytes::Kind::TooLarge;
+            return result;
+        }
+    }
+    ::close(fd);
+    result.kind = Bytes::Kind::Read;
+    return result;
+}
+
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path)
+{
+    auto stamp = DateFormat::format(Clock::now(), "yyyyMMdd-HHmmss");
+    std::string aside = path.string() + ".damaged-" + stamp;
+    std::error_code error;
+    for (int n = 2;
+         std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found && n < 1000; ++n)
+        aside = path.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        Log::error("cannot move the damaged " + path.string() + " aside as " + aside + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    Log::warning("the damaged " + path.string() + " is kept as " + aside);
+    return aside;
+}
+
+}

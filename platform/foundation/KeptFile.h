@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace foundation {
+
+// The rules for a file the app keeps in its home (the settings, the cart database, the sign-in's ticket, cached
+// pictures): only a regular file is ever opened, and never in a way that waits. A pipe in a file's place would
+// block the open or the first read; a device (or a link to one) reads without end; a folder reads nothing. Such a
+// thing is damage: it is renamed aside under the time it was found, never read, and a new file takes its place.
+namespace KeptFile {
+
+    enum class State {
+        Absent,
+        Regular,
+        // Anything else: a folder, a pipe, a socket, a device, a link to one of these or a link that leads nowhere.
+        NotAFile,
+    };
+
+    // What stands at the path, found without opening it. A link is followed.
+    State stateOf(const std::filesystem::path& path);
+
+    struct Bytes {
+        enum class Kind { Read, Absent, Failed, NotAFile, TooLarge };
+        Kind kind { Kind::Failed };
+        std::string bytes;
+        // errno for Failed.
+        int error { 0 };
+    };
+
+    // The whole file, read no further than maxBytes. It is opened without waiting and read only when the opened
+    // thing is a regular file. A folder cannot be read: Failed (EISDIR), as the callers that keep a folder in
+    // place need; stateOf() tells it as no file.
+    Bytes read(const std::filesystem::path& path, size_t maxBytes);
+
+    // Renames the thing at the path aside as "<name>.damaged-<yyyyMMdd-HHmmss>" ("-2", "-3", … when that is taken),
+    // as it is: a rename never reads it. The new path, or nothing (logged) when it cannot be moved.
+    std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
+
+}
+
+}

@@ -1,0 +1,101 @@
+#include "access/OpenDoorViewController.h"
+#include "platform/ble/DemoDoorControllers.h"
+#include "platform/ble/SimulatedAir.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/ImageView.h"
+#include "server/DoorKeyService.h"
+#include "tests/journeys/SignedInJourney.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kDoorTab = 2;
+
+// The demo resident on the door tab, with the demo's door controllers of the setting: every outcome that leaves the
+// door shut is told on the page.
+class DoorJourney : public journeytest::SignedInJourney {
+protected:
+    void TearDown() override
+    {
+        SignedInJourney::TearDown();
+        ble::SimulatedAir::shared().reset();
+        foundation::Settings::shared().set("demo_door_controllers", "");
+    }
+
+    void installControllers(const std::string& setting)
+    {
+        ble::SimulatedAir::shared().reset();
+        foundation::Settings::shared().set("demo_door_controllers", setting);
+        ASSERT_EQ(ble::DemoDoorControllers::installFromSettings(), 1u);
+    }
+
+    std::shared_ptr<OpenDoorViewController> openDoorTab()
+    {
+        auto stack = openTab(kDoorTab);
+        return stack ? std::dynamic_pointer_cast<OpenDoorViewController>(stack->topViewController()) : nullptr;
+    }
+
+    // Runs the app, moving its clock in steps of a tenth of a second, until the condition holds or the seconds are
+    // spent.
+    bool runFor(double seconds, const std::function<bool()>& condition)
+    {
+        for (double spent = 0; spent <= seconds; spent += 0.1) {
+            settle();
+            if (condition())
+                return true;
+            harness.advanceClock(0.1);
+        }
+        return condition();
+    }
+
+    operatorstub::DoorKeyService& doorKeys() { return services.module<operatorstub::DoorKeyService>(); }
+};
+
+// A controller that does not take the resident's keys answers that the door stays shut: the page shows the failure
+// picture and says why, and lets the resident try again once the picture goes.
+TEST_F(DoorJourney, ADoorTheLockRefusesIsToldWithTheFailurePicture)
+{
+    installControllers("BRK-Gate-North:ZZZZ0001");
+    launch();
+    settle();
+    auto page = openDoorTab();
+    ASSERT_TRUE(page);
+    AppToast::shareInstance()->removeFromSuperview();
+    page->singleTap();
+    ASSERT_TRUE(runFor(10, [&] { return !toastText().empty(); })) << "the attempt ends in words";
+    EXPECT_EQ(toastText(), "门禁未接受您的钥匙，开门失败");
+    ASSERT_TRUE(page->openDoorImg4()) << "the failure picture";
+    EXPECT_TRUE(page->openDoorImg4()->superview());
+    EXPECT_FALSE(page->isWaitingShown());
+    harness.snapshot("journey-door-refused");
+    ASSERT_TRUE(runFor(4, [&] { return !page->openDoorImg4(); })) << "the picture goes after its time";
+    EXPECT_TRUE(page->isWillClick());
+}
+
+// The keys asked for when the tab comes on screen: a reply that holds no answer (empty, blank, not JSON) is a failed
+// request, told as a reply that never came; the keys of the last answer stay.
+TEST_F(DoorJourney, AnEmptyKeyReplyOnComingToTheTabIsToldAsAFailure)
+{
+    launch();
+    settle();
+    auto page = openDoorTab();
+    ASSERT_TRUE(page);
+    auto keys = page->doorState().dataArray;
+    ASSERT_FALSE(keys.empty()) << "the demo resident holds keys";
+    for (auto* reply : { "", "  \n", "<html><body>维护中</body></html>" }) {
+        SCOPED_TRACE(reply);
+        doorKeys().scriptReply(std::string(reply));
+        openTab(0);
+        AppToast::shareInstance()->removeFromSuperview();
+        auto again = openDoorTab();
+        ASSERT_EQ(again, page);
+        settle();
+        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_EQ(page->doorState().dataArray, keys);
+    }
+    doorKeys().scriptReply(std::nullopt);
+}
+
+}
