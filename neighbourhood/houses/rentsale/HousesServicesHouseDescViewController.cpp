@@ -186,8 +186,9 @@ void HousesServicesHouseDescViewController::freshPage()
     auto kind = text(detail.recordTypeName);
     m_state->setText(kind == "0" ? "租房" : kind == "1" ? "短租" : kind == "2" ? "出售" : kind);
     auto price = text(detail.price);
+    // A sale price is given in ten thousands of yuan, as the publishing form takes it.
     if (detail.recordTypeName == "2")
-        m_price->setText("￥" + price + "元");
+        m_price->setText("￥" + price + "万");
     else if (detail.recordTypeName == "1")
         m_price->setText("￥" + price + "元/天");
     else if (detail.recordTypeName == "0")
