@@ -220,8 +220,7 @@ std::vector<std::string> HousesServicesHouseDescViewController::pictureAddresses
 double HousesServicesHouseDescViewController::sizeCellHeight(const ui::IndexPath& indexPath) const
 {
     auto& value = m_array2.at(static_cast<size_t>(indexPath.row)).second;
-    return BuildingsServicesBuildingInfoTableViewCell::textHeight(value)
-        + 2 * BuildingsServicesBuildingInfoTableViewCell::textHeightOrgin();
+    return BuildingsServicesBuildingInfoTableViewCell::rowHeight(value);
 }
 
 void HousesServicesHouseDescViewController::clickMap()

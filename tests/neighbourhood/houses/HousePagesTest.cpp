@@ -220,6 +220,46 @@ TEST_F(HousePages, SalePricesShowInTenThousandsInTheListAndTheDetail)
     expectPaintedText(*detail->price(), "￥260万");
 }
 
+TEST_F(HousePages, EmptyDescriptionRowsStandApart)
+{
+    // A sale listing that says nothing of its daylight, fitting-out, school district or advantages.
+    houses().setHouses(
+        { { { "recordId", "S" }, { "recordTypeName", "2" }, { "price", "260" }, { "houseDesc", "满五唯一。" } } });
+    auto page = openHouse("S");
+    auto table = page->table();
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(4, 1), ui::TableViewScrollPosition::Bottom, false);
+    window->layoutIfNeeded();
+    std::vector<ui::Rect> titles;
+    for (int row = 0; row < 5; ++row) {
+        auto cell = std::dynamic_pointer_cast<BuildingsServicesBuildingInfoTableViewCell>(
+            table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 1)));
+        ASSERT_TRUE(cell) << row;
+        EXPECT_GE(page->sizeCellHeight(ui::IndexPath::forRow(row, 1)), 21 + 2 * 5) << row;
+        titles.push_back(cell->title()->convertRectToView(cell->title()->bounds(), nullptr));
+        if (row > 0)
+            EXPECT_GE(titles[row].minY(), titles[row - 1].maxY()) << cell->title()->text();
+    }
+    auto image = render::snapshot(*window);
+    harness.snapshot("house-detail-empty-rows");
+    // Each title is a line of ink of its own: five bands down the title column, none run together.
+    ui::Rect column(titles.front().minX(), titles.front().minY(), titles.front().width(),
+        titles.back().maxY() - titles.front().minY());
+    int bands = 0;
+    bool inBand = false;
+    int y0 = static_cast<int>(column.minY() * image.scale()), y1 = static_cast<int>(column.maxY() * image.scale());
+    int x0 = static_cast<int>(column.minX() * image.scale()), x1 = static_cast<int>(column.maxX() * image.scale());
+    for (int y = y0; y < y1; ++y) {
+        bool ink = false;
+        for (int x = x0; x < x1 && !ink; ++x) {
+            auto c = pixels::at(image, x, y);
+            ink = c.red < 200 && c.green < 200 && c.blue < 200;
+        }
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    EXPECT_EQ(bands, 5);
+}
+
 TEST_F(HousePages, ShowcaseFiltersSendOnlyChosenOptions)
 {
     auto page = std::make_shared<BuildingsServicesBuildingShowViewController>();
