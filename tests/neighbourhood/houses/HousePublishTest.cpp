@@ -251,6 +251,8 @@ TEST_F(HousePublish, KindDecidesTypesAndPropertyKeys)
 TEST_F(HousePublish, SubmitSendsTheTextBeingTypedOnceAndKeepsTheFormOnRefusal)
 {
     auto form = openForm();
+    typeInto(*form, 0, 0, "临街一居室");
+    typeInto(*form, 0, 1, "1500");
     typeInto(*form, 0, 3, "30");
     typeInto(*form, 0, 4, "12", false);
     server.handle(kUploadPath, [](const operatorstub::RecordedRequest&) {
