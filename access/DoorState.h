@@ -33,10 +33,10 @@ struct DoorState {
 
     bool mayOpen() const { return authStatus == "1"; }
 
-    // A sixth of the width in, a tenth of the height down, 80 % wide and 40 % high.
+    // 80 % wide and centred across the page, a tenth of the height down and 40 % high.
     static ui::Rect popupFrame(const ui::Rect& bounds)
     {
-        return { bounds.size.width / 6, bounds.size.height / 10, bounds.size.width * 0.8, bounds.size.height * 0.4 };
+        return { bounds.size.width * 0.1, bounds.size.height / 10, bounds.size.width * 0.8, bounds.size.height * 0.4 };
     }
 
     // The log of the attempt's outcome for the resident.

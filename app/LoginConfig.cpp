@@ -36,6 +36,12 @@ const char* const kLoginType = "User_LoginType_Key";
 const char* const kNetStatus = "NetStatus";
 // The check written with a sign-in: a digest of the resident's id, account and flag (signInCheck()).
 const char* const kSignInCheck = "User_SignInCheck_Key";
+// The check of the rest of the record, rewritten with every change of it (recordCheck()).
+const char* const kRecordCheck = "User_RecordCheck_Key";
+// The keys of the record that the record check covers: everything but the flag, the id and the account, which the
+// sign-in check covers with the ticket.
+const char* const kCheckedKeys[] = { kName, kSex, kPropertyId, kPropertyName, kArea, kOwnerPhone, kBindPhone, kAvatar,
+    kOpenfireAccount, kCurrentIntegral, kMembersLevel, kLoginType };
 
 foundation::UserDefaults& store() { return foundation::UserDefaults::standard(); }
 
@@ -45,24 +51,69 @@ foundation::UserDefaults& store() { return foundation::UserDefaults::standard();
 std::filesystem::path ticketFile() { return store().file().parent_path() / "sign-in.check"; }
 
 // 64-bit FNV-1a over each field's length and bytes: any one byte changed, put in or taken out changes it.
-std::string signInCheck(const std::string& id, const std::string& account, bool signedIn)
-{
-    uint64_t hash = 14695981039346656037ull;
-    auto add = [&hash](std::string_view bytes) {
+class Digest {
+public:
+    void add(std::string_view bytes)
+    {
         auto length = std::to_string(bytes.size()) + ":";
         for (std::string_view part : { std::string_view(length), bytes })
             for (unsigned char byte : part) {
-                hash ^= byte;
-                hash *= 1099511628211ull;
+                m_hash ^= byte;
+                m_hash *= 1099511628211ull;
             }
-    };
-    add(id);
-    add(account);
-    add(signedIn ? "1" : "0");
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    }
+
+    std::string text() const
+    {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(m_hash));
+        return text;
+    }
+
+private:
+    uint64_t m_hash { 14695981039346656037ull };
+};
+
+std::string signInCheck(const std::string& id, const std::string& account, bool signedIn)
+{
+    Digest digest;
+    digest.add(id);
+    digest.add(account);
+    digest.add(signedIn ? "1" : "0");
+    return digest.text();
 }
+
+// The same digest over the covered keys, each by its kind and value, an absent key as absent: a byte changed in any of
+// them (the bound phone, the owner phone, the estate's name), a key lost or a value of another kind changes it.
+std::string recordCheck()
+{
+    Digest digest;
+    auto add = [&digest](std::string_view bytes) { digest.add(bytes); };
+    for (auto* key : kCheckedKeys) {
+        add(key);
+        auto value = store().object(key);
+        if (!value || store().holdsOtherKind(key)) {
+            add("-");
+        } else if (auto* text = std::get_if<std::string>(&*value)) {
+            add("s");
+            add(*text);
+        } else if (auto* integer = std::get_if<int64_t>(&*value)) {
+            add("i");
+            add(std::to_string(*integer));
+        } else if (auto* real = std::get_if<double>(&*value)) {
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%.17g", *real);
+            add("d");
+            add(digits);
+        } else {
+            add(std::get<bool>(*value) ? "b1" : "b0");
+        }
+    }
+    return digest.text();
+}
+
+// Writes the record check for the record as it now stands; the caller saves.
+void sealRecord() { store().setString(kRecordCheck, recordCheck()); }
 
 // The ticket's text, or nothing when there is none that reads. Only a regular file is read, without waiting.
 std::optional<std::string> readTicket()
@@ -150,11 +201,19 @@ int64_t LoginConfig::loginType() const { return store().integer(kLoginType); }
 
 std::optional<std::string> LoginConfig::userIcon() const { return store().string(kAvatar); }
 
-void LoginConfig::setUserIcon(const std::optional<std::string>& icon) { setOrRemove(kAvatar, icon); }
+void LoginConfig::setUserIcon(const std::optional<std::string>& icon)
+{
+    setOrRemove(kAvatar, icon);
+    sealRecord();
+}
 
 std::optional<std::string> LoginConfig::getOwnerPhone() const { return store().string(kOwnerPhone); }
 
-void LoginConfig::saveBindPhone(const std::optional<std::string>& phone) { setOrRemove(kBindPhone, phone); }
+void LoginConfig::saveBindPhone(const std::optional<std::string>& phone)
+{
+    setOrRemove(kBindPhone, phone);
+    sealRecord();
+}
 
 std::optional<std::string> LoginConfig::getBindPhone() const { return store().string(kBindPhone); }
 
@@ -191,6 +250,7 @@ void LoginConfig::saveUserInfo(const Record& user, int64_t loginType)
     auto check = signInCheck(userID(), userAccount(), true);
     writeTicket(check);
     store().setString(kSignInCheck, check);
+    sealRecord();
     store().synchronize();
 }
 
@@ -223,6 +283,7 @@ void LoginConfig::saveUserBase(const UserModel& user)
     setOrRemove(kOwnerPhone, user.ownerPhone());
     setOrRemove(kPropertyId, user.propertyId());
     setOrRemove(kPropertyName, user.propertyName());
+    sealRecord();
     // The store is written only when asked; an edit must survive the app being closed right after.
     store().synchronize();
 }
@@ -240,7 +301,7 @@ void LoginConfig::clearRecord()
     store().setBool(kLogined, false);
     for (auto* key : { kName, kPassword, kRememberPassword, kUserId, kUserAccount, kSex, kPropertyId, kPropertyName,
              kOpenfireAccount, kLoginType, kCurrentIntegral, kMembersLevel, kOwnerPhone, kBindPhone, kAvatar, kArea,
-             kSignInCheck })
+             kSignInCheck, kRecordCheck })
         store().remove(key);
 }
 
@@ -300,6 +361,21 @@ bool LoginConfig::dropUnreadableSignIn()
             // A record of an app from before the check: taken as it reads this once, and given its check and ticket
             // at once, so that it is held to them from the next start on.
             store().setString(kSignInCheck, wanted);
+            store().synchronize();
+        }
+        auto sealed = store().object(kRecordCheck);
+        auto wantedRecord = recordCheck();
+        bool sealedOtherwise = store().holdsOtherKind(kRecordCheck)
+            || (sealed
+                && (!std::holds_alternative<std::string>(*sealed) || std::get<std::string>(*sealed) != wantedRecord));
+        if (whole && sealedOtherwise) {
+            // A phone, the estate's name or another key of the record is not what was kept, or was lost from a damaged
+            // file: the record is whole or none.
+            foundation::Log::warning("the stored sign-in does not match its check");
+            whole = false;
+        } else if (whole && !sealed) {
+            // Kept by an app from before this check: taken as it reads this once and held to its check from now on.
+            sealRecord();
             store().synchronize();
         }
     }

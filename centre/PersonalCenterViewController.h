@@ -69,6 +69,9 @@ public:
     // Pushes the agreement page.
     void userProtocolButton();
     bool textFieldShouldReturn(ui::TextField&) override;
+    // The phone field takes a mobile number's 11 digits at most; deleting is always allowed.
+    bool shouldChangeCharactersInRange(
+        ui::TextField&, size_t location, size_t length, const std::string& replacement) override;
     void resignCurrentResponder();
 
     void sendRandom();

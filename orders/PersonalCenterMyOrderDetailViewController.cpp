@@ -48,6 +48,9 @@ int64_t goodsCents(int64_t paid, int64_t coupon, int64_t delivery)
     return sum;
 }
 
+// "ifPay" "0": nothing has been paid for the order yet.
+bool isUnpaid(const CommodityOrderDetailModel& order) { return order.payInfo.ifPay == "0"; }
+
 // A whole number above zero, or nothing.
 std::optional<long> positiveCount(const std::optional<std::string>& text)
 {
@@ -223,7 +226,7 @@ void PersonalCenterMyOrderDetailViewController::buildCommodityHead()
     };
     amountRow("goodsMoneyLabel", "goodsMoney");
     amountRow("deliveryMoneyLabel", "commodityMaterialsPrice");
-    addLabel("", *block, ui::Rect(15, y, 120, kRowHeight), "实付款")->setTextColor(kCaption);
+    addLabel("commodityTotalLabel", *block, ui::Rect(15, y, 120, kRowHeight), "实付款")->setTextColor(kCaption);
     auto total = addLabel("commodityTotalPrice", *block, ui::Rect(width - 135, y, 120, kRowHeight), "", 15);
     total->setTextAlignment(ui::TextAlignment::Right);
     total->setTextColor(kOrange);
@@ -380,6 +383,8 @@ void PersonalCenterMyOrderDetailViewController::fillCommodity(const CommodityOrd
     auto coupon = centsOf(order.payInfo.couponsMoney);
     label("commodityMaterialsPrice")->setText("￥" + ShopCartModel::priceText(delivery));
     label("commodityTotalPrice")->setText("¥" + ShopCartModel::priceText(paid));
+    // An order not paid yet (on delivery, or online still to pay) shows what it will cost, not money paid.
+    label("commodityTotalLabel")->setText(isUnpaid(order) ? "应付款" : "实付款");
     label("goodsMoney")->setText("￥" + ShopCartModel::priceText(goodsCents(paid, coupon, delivery)));
 }
 
@@ -467,6 +472,9 @@ std::shared_ptr<ui::TableViewCell> PersonalCenterMyOrderDetailViewController::ce
             line->CommodityNum.value_or(""));
         cell->setAfterSaleState(afterSaleStateOf(*line));
     }
+    // Nothing was taken from an order not paid yet: there is no money to ask back.
+    auto order = firstCommodity();
+    cell->customerServiceBtn()->setHidden(order && isUnpaid(*order));
     return cell;
 }
 
@@ -507,7 +515,7 @@ void PersonalCenterMyOrderDetailViewController::toCustomerService(PersonalCenter
 {
     auto order = firstCommodity();
     auto indexPath = m_table ? m_table->indexPathForCell(row) : std::nullopt;
-    if (!order || !indexPath)
+    if (!order || !indexPath || isUnpaid(*order))
         return;
     auto* line = lineAt(indexPath->row);
     // A line whose application the operator holds already is not asked for again.

@@ -1,4 +1,5 @@
 #include "server/BusinessService.h"
+#include "server/RequestChecks.h"
 #include "server/RequestContext.h"
 
 #include "server/HomeService.h"
@@ -190,7 +191,9 @@ Reply BusinessService::uploadSellerReview(const RecordedRequest& request)
     auto desc = field(request, "desc");
     auto score = field(request, "score");
     bool scoreValid = score.size() == 1 && score[0] >= '0' && score[0] <= '5';
-    if (userId.empty() || sellerId.empty() || desc.empty() || !scoreValid || !findSeller(sellerId))
+    // Every resident reads the spend as "￥…": an amount, nothing else.
+    bool spendValid = RequestChecks::isAmount(field(request, "perConsumption"));
+    if (userId.empty() || sellerId.empty() || desc.empty() || !scoreValid || !spendValid || !findSeller(sellerId))
         return result("0");
     auto record = m_register ? m_register->residentById(userId) : std::nullopt;
     std::lock_guard lock(m_mutex);

@@ -1,4 +1,5 @@
 #include "server/FleaMarketService.h"
+#include "server/RequestChecks.h"
 #include "server/RequestContext.h"
 
 #include "server/SeedXml.h"
@@ -284,7 +285,8 @@ Reply FleaMarketService::uploadTrading(const RecordedRequest& request)
     received.cityId = param(request, "cityId");
     received.projectId = param(request, "projectId");
 
-    bool complete = !received.title.empty() && !received.price.empty() && !received.phone.empty()
+    // The price is an amount of at most two decimals, as the form lets a resident type it.
+    bool complete = !received.title.empty() && RequestChecks::isAmount(received.price) && !received.phone.empty()
         && !received.person.empty() && !received.projectId.empty();
     bool knownDegree = std::find(kDegrees.begin(), kDegrees.end(), received.degree) != kDegrees.end();
     if (!complete || !knownDegree || !m_files.isKnownResident(received.personId))

@@ -16,11 +16,13 @@ std::string tag(const std::string& name, const std::string& value)
     return "<" + name + ">" + SeedXml::escaped(value) + "</" + name + ">";
 }
 
-Reply flagReply(bool kept)
+Reply flagReply(bool kept, const std::string& reason = {})
 {
+    std::string result = std::string("<flag>") + (kept ? "1" : "0") + "</flag>";
+    if (!reason.empty())
+        result += "<errorMsg>" + SeedXml::escaped(reason) + "</errorMsg>";
     Reply reply;
-    reply.body = SeedXml::document(
-        std::string("<list>\n  <result><flag>") + (kept ? "1" : "0") + "</flag></result>\n</list>\n");
+    reply.body = SeedXml::document("<list>\n  <result>" + result + "</result>\n</list>\n");
     return reply;
 }
 
@@ -150,8 +152,10 @@ Reply QuestionnaireService::save(const RecordedRequest& request)
     if (answer.userId.empty() || !isAnswerContent(answer.questContent) || !isAnswerTime(answer.questDate))
         return flagReply(false);
     std::lock_guard lock(m_mutex);
-    if (!find(answer.questId) || !m_answered.emplace(answer.userId, answer.questId).second)
+    if (!find(answer.questId))
         return flagReply(false);
+    if (!m_answered.emplace(answer.userId, answer.questId).second)
+        return flagReply(false, kAnsweredReason);
     m_answers.push_back(std::move(answer));
     return flagReply(true);
 }

@@ -56,6 +56,8 @@ public:
     static constexpr const char* kListPath = "kvtapp/sync_SyncQuestionnaire_getAllQuestionnaireListTI.do";
     static constexpr const char* kDetailPath = "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do";
     static constexpr const char* kSavePath = "kvtapp/sync_SyncQuestionnaire_saveQuestionnaireAnswerTI.do";
+    // The reason ("errorMsg") the operator gives a resident answering a questionnaire a second time.
+    static constexpr const char* kAnsweredReason = "您已参与过该问卷调查，不能重复提交";
 
     explicit QuestionnaireService(const std::filesystem::path& dataDir);
 

@@ -2,6 +2,8 @@
 
 #include "server/StandInServer.h"
 
+#include <algorithm>
+
 namespace operatorstub::RequestChecks {
 
 namespace {
@@ -102,6 +104,18 @@ std::optional<std::string> boundProblem(const RecordedRequest& request, std::spa
             return std::string(bound.label) + "不能超过" + std::to_string(bound.maximumCharacters) + "字";
     }
     return std::nullopt;
+}
+
+bool isAmount(std::string_view text)
+{
+    auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    auto point = text.find('.');
+    if (point == std::string_view::npos)
+        return digits(text);
+    auto decimals = text.substr(point + 1);
+    return digits(text.substr(0, point)) && decimals.size() <= 2 && digits(decimals);
 }
 
 bool offersStyle(std::string_view styles, std::string_view style)

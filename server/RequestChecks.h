@@ -34,6 +34,10 @@ namespace RequestChecks {
     // carriage return (none of those either unless multiline); nothing for any other text.
     std::optional<size_t> characterCount(std::string_view text, bool multiline);
 
+    // Whether the text is a sum of money as a resident types it: digits, then at most one point followed by one
+    // or two decimals ("12", "12.5", "12.50"; not "", "12.", ".5", "12.345", "12a").
+    bool isAmount(std::string_view text);
+
     // Whether a goods whose style list ("standardModel", styles joined by ",") is `styles` is sold in
     // `style`; a goods without styles is sold only without one.
     bool offersStyle(std::string_view styles, std::string_view style);

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -82,6 +83,12 @@ void AddressRoadCommitedViewController::backAddressListButtonClicked()
 
 void AddressRoadCommitedViewController::backToHomeButtonClicked()
 {
-    if (auto* navigation = navigationController())
-        navigation->popToRootViewController(true);
+    auto* navigation = navigationController();
+    // "返回首页" means the home tab, whichever tab's stack this page was pushed on: that stack goes back to its
+    // root out of sight, and the home tab comes to the front.
+    auto* tabs = navigation ? navigation->tabBarController() : tabBarController();
+    if (navigation)
+        navigation->popToRootViewController(!tabs || tabs->selectedIndex() == 0);
+    if (tabs)
+        tabs->setSelectedIndex(0);
 }

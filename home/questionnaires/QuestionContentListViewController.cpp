@@ -287,14 +287,18 @@ void QuestionContentListViewController::commitClick()
         [page](RecordList records) {
             if (records.empty())
                 return;
-            auto flag = records.front().find("flag");
-            if (flag != records.front().end() && flag->second == "1") {
+            auto& result = records.front();
+            auto flag = result.find("flag");
+            if (flag != result.end() && flag->second == "1") {
                 if (auto* navigation = page->navigationController())
                     navigation->popToRootViewController(true);
                 Common::showBottomToast("问卷提交成功");
                 return;
             }
-            Common::showBottomToast("问卷提交失败");
+            // The operator's reason, when it gives one, says more than a bare failure (an answer already given).
+            auto reason = result.find("errorMsg");
+            Common::showBottomToast(
+                reason != result.end() && !reason->second.empty() ? reason->second : "问卷提交失败");
         },
         [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
 }

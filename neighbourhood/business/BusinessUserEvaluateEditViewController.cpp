@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "app/LoginConfig.h"
+#include "neighbourhood/AmountInput.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -45,6 +46,7 @@ void BusinessUserEvaluateEditViewController::viewDidLoad()
     view()->addSubview(m_spendCaption);
     m_personalConsumption = ui::make<ui::TextField>();
     m_personalConsumption->setPlaceholder("请输入人均消费");
+    m_personalConsumption->setKeyboardType(ui::KeyboardType::DecimalPad);
     m_personalConsumption->setBackgroundColor(ui::Color::whiteColor());
     m_personalConsumption->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(self, this));
     view()->addSubview(m_personalConsumption);
@@ -79,9 +81,12 @@ void BusinessUserEvaluateEditViewController::textViewDidBeginEditing(ui::TextVie
 }
 
 bool BusinessUserEvaluateEditViewController::shouldChangeCharactersInRange(
-    ui::TextField& field, size_t, size_t, const std::string& replacement)
+    ui::TextField& field, size_t location, size_t length, const std::string& replacement)
 {
-    return !(field.text().empty() && replacement.starts_with("0"));
+    if (field.text().empty() && replacement.starts_with("0"))
+        return false;
+    // The spend is an amount every resident reads as "￥…": nothing but digits, one point and two decimals.
+    return AmountInput::allowsChange(field.text(), location, length, replacement);
 }
 
 void BusinessUserEvaluateEditViewController::navBarRightItemClick() { postBusinessDetailToService(); }
@@ -91,8 +96,8 @@ void BusinessUserEvaluateEditViewController::postBusinessDetailToService()
     if (auto* window = ui::Window::keyWindow())
         window->endEditing(true);
     auto text = m_evaluationText->text();
-    auto spend = m_personalConsumption->text();
-    if (spend.empty() || text.empty() || text == kPlaceholder) {
+    auto spend = AmountInput::amount(m_personalConsumption->text());
+    if (!spend || text.empty() || text == kPlaceholder) {
         Common::showBottomToast("请填写评论和人均消费");
         return;
     }
@@ -104,16 +109,15 @@ void BusinessUserEvaluateEditViewController::postBusinessDetailToService()
     if (userId.empty())
         return;
     auto page = std::static_pointer_cast<BusinessUserEvaluateEditViewController>(shared_from_this());
-    getStringFromServer("rest/crmManageSellerInfo", "uploadSellerReview",
+    getStringFromServer(
+        "rest/crmManageSellerInfo", "uploadSellerReview",
         Parameters { { "userId", userId }, { "sellerId", m_sellerId }, { "desc", text }, { "score", m_scoreText },
-            { "perConsumption", spend } },
+            { "perConsumption", *spend } },
         [page](std::optional<std::string> reply) {
             if (reply != "1")
                 return;
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [](const RequestError&) {
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
-        });
+        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
 }

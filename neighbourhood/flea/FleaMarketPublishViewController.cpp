@@ -8,6 +8,7 @@
 #include "app/PhotoSourceSheet.h"
 #include "app/PhotoViewer.h"
 #include "mall/GoodsCatagoryViewController.h"
+#include "neighbourhood/AmountInput.h"
 #include "neighbourhood/flea/FleaMarketListViewController.h"
 #include "neighbourhood/flea/FleaMarketText.h"
 #include "platform/foundation/UserDefaults.h"
@@ -234,6 +235,15 @@ void FleaMarketPublishViewController::titleDidChange()
         m_wareTitle->setText(FleaMarketText::cutToUtf16Units(text, TitleMaxLength));
 }
 
+bool FleaMarketPublishViewController::shouldChangeCharactersInRange(
+    ui::TextField& field, size_t location, size_t length, const std::string& replacement)
+{
+    // A price is an amount: digits, one point and at most two decimals.
+    if (&field == m_warePrice.get())
+        return AmountInput::allowsChange(field.text(), location, length, replacement);
+    return true;
+}
+
 bool FleaMarketPublishViewController::textFieldShouldReturn(ui::TextField& field)
 {
     field.resignFirstResponder();
@@ -411,6 +421,10 @@ bool FleaMarketPublishViewController::toCheckCommit()
         Common::showBottomToast("请填写完整二手物品信息");
         return false;
     }
+    if (!AmountInput::amount(m_warePrice->text())) {
+        Common::showBottomToast("请填写正确的价格");
+        return false;
+    }
     if (!Common::checkPhoneNumInput(m_linkTel->text())) {
         Common::showBottomToast("请填写正确的手机号码");
         return false;
@@ -499,7 +513,7 @@ void FleaMarketPublishViewController::toCommitDetail()
         description.clear();
     Parameters parameters {
         { "title", m_wareTitle->text() },
-        { "price", m_warePrice->text() },
+        { "price", AmountInput::amount(m_warePrice->text()).value_or("") },
         { "degree", m_lossText.value_or("") },
         { "phone", m_linkTel->text() },
         { "person", m_linkName->text() },

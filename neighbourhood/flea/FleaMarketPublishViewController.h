@@ -98,6 +98,8 @@ public:
     void keyboardDidShow(const foundation::Notification& notification) override;
     void keyboardDidHide() override;
 
+    bool shouldChangeCharactersInRange(
+        ui::TextField&, size_t location, size_t length, const std::string& replacement) override;
     bool textFieldShouldReturn(ui::TextField&) override;
     void textViewDidBeginEditing(ui::TextView&) override;
 

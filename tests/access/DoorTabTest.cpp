@@ -1,5 +1,6 @@
 #include "tests/access/DoorTabFixture.h"
 
+#include "access/DoorState.h"
 #include "access/OpenDoorSettingViewController.h"
 #include "app/WMAlertView.h"
 #include "platform/kits/Statistics.h"
@@ -230,6 +231,40 @@ TEST_F(DoorTabTest, CancellingAnAuthenticationPopupTakesItsPictureAwayAndReopens
         EXPECT_TRUE(page->isWillClick());
         wait(3.1);
     }
+}
+
+TEST_F(DoorTabTest, APopupStandsInTheMiddleOfTheScreen)
+{
+    // The popups of every door page share one frame: equal margins at either side on any screen.
+    for (auto size : { ui::Size { 375, 554 }, ui::Size { 320, 455 }, ui::Size { 414, 623 } }) {
+        auto frame = DoorState::popupFrame(ui::Rect(0, 0, size.width, size.height));
+        EXPECT_DOUBLE_EQ(frame.minX(), size.width - frame.maxX()) << size.width;
+        EXPECT_DOUBLE_EQ(frame.width(), size.width * 0.8) << size.width;
+    }
+    keys->scriptReply(operatorstub::DoorKeyService::codeReply("IODB0002"));
+    setHouses({});
+    page->singleTap();
+    ASSERT_TRUE(settle([&] { return page->alertView() && page->alertView()->superview(); }, 2));
+    auto popup = page->alertView();
+    window->layoutIfNeeded();
+    harness.snapshot("door_tab_popup");
+    // What the popup changes on the screen, found in the pixels.
+    auto shown = render::snapshot(*window);
+    popup->setHidden(true);
+    auto without = render::snapshot(*window);
+    popup->setHidden(false);
+    int minX = shown.pixelWidth(), maxX = -1;
+    pixels::forEach(shown, std::nullopt, [&](int x, int y) {
+        if (pixels::at(shown, x, y) != pixels::at(without, x, y)) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+        }
+    });
+    ASSERT_GE(maxX, 0) << "the popup shows";
+    double left = minX / shown.scale(), right = window->bounds().width() - (maxX + 1) / shown.scale();
+    EXPECT_NEAR(left, right, 1) << "left margin " << left << ", right margin " << right;
+    EXPECT_GT(left, 10) << "a panel, not a band across the screen";
+    ASSERT_TRUE(harness.tap(popup->cancelButton()));
 }
 
 TEST_F(DoorTabTest, TheAttemptsOwnReplyDecidesTheDoorRight)

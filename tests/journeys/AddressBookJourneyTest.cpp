@@ -1,3 +1,4 @@
+#include "account/addresses/AddressRoadCommitedViewController.h"
 #include "account/addresses/NewNormalAddressViewController.h"
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "account/addresses/RoadData.h"
@@ -90,6 +91,25 @@ protected:
         return shown;
     }
 };
+
+TEST_F(AddressBookJourney, BackToTheHomePageAfterAHouseAuthenticationShowsTheHomeTab)
+{
+    auto tabs = shell();
+    ASSERT_TRUE(tabs);
+    auto me = meTab(tabs);
+    ASSERT_TRUE(me);
+    auto meRoot = me->topViewController();
+    auto book = std::make_shared<RoadAddressManageViewController>();
+    book->setShowType(1);
+    me->pushViewController(book, false);
+    me->pushViewController(std::make_shared<AddressRoadCommitedViewController>(), false);
+    settle();
+    ASSERT_TRUE(harness.tapText("返回首页"));
+    settle();
+    EXPECT_EQ(tabs->selectedIndex(), 0u) << "the home tab, as the button says";
+    EXPECT_EQ(me->topViewController(), meRoot) << "the personal centre's stack is back at its root";
+    harness.snapshot("journey-house-authentication-home");
+}
 
 TEST_F(AddressBookJourney, ContactAddressIsAddedMadeTheDefaultAndDeleted)
 {

@@ -111,9 +111,17 @@ TEST_F(BusinessJourney, FromTheHomePageToARatedBusiness)
     ASSERT_TRUE(harness.tap(edit->evaluationText()));
     harness.type("菜很新鲜");
     ASSERT_TRUE(harness.tap(edit->personalConsumption()));
-    harness.type("45");
+    // The spend is an amount: what is not one is not taken, and a third decimal is not either.
+    for (auto& [typed, shown] :
+        { std::pair { "abc-5", "5" }, std::pair { "1.2.3", "1.23" }, std::pair { "45.678", "45.67" } }) {
+        edit->personalConsumption()->setText("");
+        harness.type(typed);
+        EXPECT_EQ(edit->personalConsumption()->text(), shown) << typed;
+    }
     edit->navBarRightItemClick();
     settle();
+    EXPECT_EQ(
+        server.lastRequestTo("kvtapp/rest/crmManageSellerInfo/uploadSellerReview")->param("perConsumption"), "45.67");
     EXPECT_EQ(top<BusinessUserEvaluateViewController>(), reviews) << "the form closes";
     ASSERT_FALSE(reviews->reviewsData().empty());
     EXPECT_EQ(reviews->reviewsData().front().desc, "菜很新鲜");
@@ -121,6 +129,7 @@ TEST_F(BusinessJourney, FromTheHomePageToARatedBusiness)
         reviews->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->userName()->text(), "李*");
+    EXPECT_EQ(cell->priceLabel()->text(), "￥45.67");
     harness.snapshot("journey-business-reviews");
 
     // Back on the business, the number of evaluations counts the new one.

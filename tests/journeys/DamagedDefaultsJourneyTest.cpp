@@ -216,9 +216,10 @@ namespace {
             bool signedIn;
         };
         const std::vector<Case> cases {
+            // The resident's name is lost with its key: the record is not whole.
             { "a control byte inside a key",
                 [](const std::string& text) { return replaced(text, "\"User_Name_Key\"", "\"User_Na\x01me_Key\""); },
-                { std::string(kDamagedNotice) + "，另有1项设置未能读出" }, true },
+                { std::string(kDamagedNotice) + "，另有1项设置未能读出；" + kSignInNotice }, false },
             // The flag comes before the name in the file; the resident's id and account come after it.
             { "a file cut inside a value",
                 [](const std::string& text) { return text.substr(0, text.find("\"李雷\"") + 4); },
@@ -407,6 +408,89 @@ namespace {
             dismissNotices();
             app.reset();
         }
+    }
+
+    // Every key of the record is held to a check: a phone, the estate's name or the kind of sign-in that reads other
+    // than it was kept signs out with the same notice as a changed id. Edits made through the app keep it whole.
+    TEST_F(DamagedDefaultsJourney, EveryKeyOfTheRecordIsHeldToItsCheck)
+    {
+        Record resident { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" },
+            { "ownerPhone", "13900139000" }, { "ownerCall", "13700137000" }, { "propertyName", "阳光花园物业" },
+            { "sex", "1" } };
+        auto signInFully = [&] {
+            LoginConfig::Instance().saveUserInfo(resident, 2);
+            defaults().setString("is_first", "false");
+            defaults().setString("projectId", "7");
+            defaults().setString("projectName", "阳光花园");
+        };
+        struct Case {
+            const char* name;
+            const char* part;
+            const char* by;
+        };
+        const Case cases[] = {
+            { "the owner phone", "\"13900139000\"", "\"13900139001\"" },
+            { "the bound phone", "\"13700137000\"", "\"13700137600\"" },
+            { "the estate's name", "\"阳光花园物业\"", "\"阳光花园物亚\"" },
+            { "the sign-in kind", "\"User_LoginType_Key\": 2", "\"User_LoginType_Key\": 3" },
+            { "the sex's key renamed", "\"User_Sex_Key\"", "\"User_Sex_Kez\"" },
+            { "the record's check itself", "\"User_RecordCheck_Key\": \"", "\"User_RecordCheck_Key\": \"0" },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            signInFully();
+            damageFile([&c](const std::string& text) { return replaced(text, c.part, c.by); });
+            EXPECT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << "the file reads whole";
+
+            launchAndSettle();
+            EXPECT_TRUE(showsSignIn()) << "signed out";
+            EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+            EXPECT_FALSE(LoginConfig::Instance().getOwnerPhone());
+            EXPECT_FALSE(LoginConfig::Instance().getBindPhone());
+            EXPECT_EQ(LoginConfig::Instance().userID(), "");
+            EXPECT_EQ(defaults().string("projectId"), "7");
+            restart();
+            EXPECT_TRUE(notices().empty()) << "told once";
+            dismissNotices();
+            app.reset();
+        }
+
+        // The resident's own edits keep the record whole from one start to the next.
+        signInFully();
+        LoginConfig::Instance().saveBindPhone(std::string("13600136000"));
+        LoginConfig::Instance().setUserIcon(std::string("http://127.0.0.1/a.png"));
+        auto user = LoginConfig::Instance().getUserInfo();
+        user->setOwnerPhone(std::string("13500135000"));
+        user->setPropertyName(std::string("西湖印象物业"));
+        LoginConfig::Instance().saveUserBase(*user);
+        damageFile([](const std::string& text) { return text; });
+        launchAndSettle();
+        EXPECT_TRUE(shell());
+        EXPECT_TRUE(notices().empty());
+        EXPECT_EQ(LoginConfig::Instance().getBindPhone(), "13600136000");
+        EXPECT_EQ(LoginConfig::Instance().getOwnerPhone(), "13500135000");
+        dismissNotices();
+        app.reset();
+
+        // A record kept by the version before this check carries none: taken as it reads, and held to it from then on.
+        signInFully();
+        damageFile([](const std::string& text) {
+            auto at = text.find("\"User_RecordCheck_Key\"");
+            EXPECT_NE(at, std::string::npos) << text;
+            return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+        });
+        ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << readFile(defaults().file());
+        ASSERT_FALSE(defaults().object("User_RecordCheck_Key"));
+        launchAndSettle();
+        EXPECT_TRUE(shell()) << "taken as it reads";
+        EXPECT_TRUE(notices().empty());
+        EXPECT_EQ(LoginConfig::Instance().getOwnerPhone(), "13900139000");
+        dismissNotices();
+        app.reset();
+        damageFile([](const std::string& text) { return replaced(text, "\"13900139000\"", "\"13900139001\""); });
+        launchAndSettle();
+        EXPECT_TRUE(showsSignIn());
+        EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
     }
 
     // A record kept by an app from before the check carries none: it is taken as it reads once, when the resident's id

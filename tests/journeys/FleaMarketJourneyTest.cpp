@@ -87,7 +87,7 @@ protected:
     }
 
     // From the home page's area to a filled form with three photos, a condition and a category, no city.
-    std::shared_ptr<Form> fillForm()
+    std::shared_ptr<Form> fillForm(int photos = 3)
     {
         // The area's button lies over its title, as on the phone.
         auto area = harness.findByText("跳蚤市场");
@@ -108,9 +108,11 @@ protected:
         if (!form)
             return nullptr;
         // The photos first: the keyboard of the fields would cover the slots.
-        for (int width : { 120, 90, 100 })
-            pick(*form, phototest::quarteredPhoto(width, 80));
-        EXPECT_EQ(form->picCount(), 3);
+        for (int width : std::vector<int> { 120, 90, 100 }) {
+            if (form->picCount() < photos)
+                pick(*form, phototest::quarteredPhoto(width, 80));
+        }
+        EXPECT_EQ(form->picCount(), photos);
         typeInto(form->wareTitle(), "九成新自行车");
         typeInto(form->warePrice(), "260");
         typeInto(form->wareDesc(), "骑了半年");
@@ -238,6 +240,31 @@ TEST_F(FleaMarketJourney, APublishedItemReachesMyItemsAndIsDeletedOnTheServer)
     settle();
     EXPECT_TRUE(mine->waresArray().empty());
     EXPECT_FALSE(flea().item(stId)) << "gone on the server";
+}
+
+TEST_F(FleaMarketJourney, APriceTakesAnAmountOfAtMostTwoDecimals)
+{
+    auto form = fillForm(0);
+    ASSERT_TRUE(form);
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (auto& [typed, shown] : { Case { "12a.345", "12.34" }, Case { "1.2.3", "1.23" }, Case { ".5", "5" },
+             Case { "0.05", "0.05" }, Case { "abc-", "" }, Case { "12.", "12." } }) {
+        form->warePrice()->setText("");
+        typeInto(form->warePrice(), typed);
+        EXPECT_EQ(form->warePrice()->text(), shown) << typed;
+    }
+    form->warePrice()->setText("");
+    typeInto(form->warePrice(), "12a.345");
+    server.clearRequests();
+    ASSERT_TRUE(harness.tap(form->commitButton()));
+    settle();
+    auto sent = server.lastRequestTo(Flea::kUploadPath);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->param("price"), "12.34");
+    EXPECT_EQ(flea().items().back().price, "12.34");
 }
 
 TEST_F(FleaMarketJourney, AFailedUploadKeepsThePhotosAndTheRetryPublishesThreeDistinctOnes)

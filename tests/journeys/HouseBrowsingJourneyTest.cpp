@@ -103,7 +103,7 @@ TEST_F(HouseBrowsingJourney, RentListFiltersEstateAndDetail)
 
     // The badge names the listing's kind from its code.
     for (auto [recordId, badge, price] : { std::tuple { "H001", "租房", "￥1800元/月" },
-             std::tuple { "H002", "短租", "￥150元/天" }, std::tuple { "H004", "出售", "￥260元" } }) {
+             std::tuple { "H002", "短租", "￥150元/天" }, std::tuple { "H004", "出售", "￥260万" } }) {
         auto page = std::make_shared<HousesServicesHouseDescViewController>();
         page->setRecordId(recordId);
         homeStack()->pushViewController(page, false);

@@ -17,6 +17,7 @@
 #include "tests/app/PhotoFixtures.h"
 #include "tests/journeys/SignedInJourney.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -289,18 +290,38 @@ TEST_F(HousePublishJourney, SubmittingWhileTypingSendsTheTypedValue)
     EXPECT_EQ(top<List>(), list);
 }
 
-TEST_F(HousePublishJourney, AnEmptyFormIsRefusedAndSaysSo)
+TEST_F(HousePublishJourney, AnIncompleteFormNamesWhatIsMissing)
 {
     auto list = openMyListings();
     ASSERT_TRUE(list);
     auto form = newListing(*list);
     ASSERT_TRUE(form);
-    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
-    ASSERT_EQ(server.requestsTo(kUploadPath).size(), 1u);
-    EXPECT_EQ(top<Form>(), form) << "the form stays for the resident to complete";
-    EXPECT_EQ(toastText(), "提交失败");
-    EXPECT_FALSE(houses().house("HR1")) << "nothing was kept";
+    struct Step {
+        std::function<void()> fill;
+        const char* toast;
+    };
+    for (auto& [fill, toast] :
+        std::vector<Step> { { [] {}, "请填写标题" }, { [&] { typeInto(*form, 0, 0, "临街一居室"); }, "请填写租金" },
+            { [&] { form->sellBtn()->sendActions(ui::ControlEvent::TouchUpInside); }, "请填写售价" },
+            { [&] {
+                 form->clickLongRent();
+                 typeInto(*form, 0, 1, "1500");
+             },
+                nullptr } }) {
+        fill();
+        settle();
+        AppToast::shareInstance()->removeFromSuperview();
+        form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        if (!toast)
+            break;
+        EXPECT_EQ(toastText(), toast);
+        EXPECT_TRUE(server.requestsTo(kUploadPath).empty()) << toast;
+        EXPECT_EQ(top<Form>(), form) << "the form stays for the resident to complete";
+    }
+    EXPECT_EQ(sent()["title"], "临街一居室");
+    EXPECT_EQ(sent()["price"], "1500");
+    EXPECT_EQ(top<List>(), list);
 }
 // The list the resident comes back to from the form shows what was done there: the listing just published, then
 // the price just edited, without a pull to refresh.

@@ -206,4 +206,20 @@ TEST_F(OrderDetailJourney, AGroupBuyOrdersTicketsAreTickedForARefund)
     EXPECT_EQ(me->topViewController()->className(), "PersonalCenterApplyRefundViewController");
 }
 
+// The demo's cash-on-delivery order waiting to ship: nothing was paid, so its detail gives the amount due and no
+// line offers an after-sale refund.
+TEST_F(OrderDetailJourney, AnUnpaidCashOnDeliveryOrderShowsWhatItWillCost)
+{
+    ASSERT_TRUE(openTheCentre());
+    auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+    detail->setOrderId("O3009", 0);
+    me->pushViewController(detail, false);
+    settle();
+    EXPECT_EQ(detail->label("payment")->text(), "货到付款");
+    EXPECT_EQ(detail->label("commodityTotalLabel")->text(), "应付款");
+    EXPECT_FALSE(harness.findByText("实付款"));
+    ASSERT_GT(detail->table()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(harness.findByText("申请售后")) << "no refund of money not taken";
+    harness.snapshot("journey-cash-on-delivery-detail");
+}
 }

@@ -109,6 +109,16 @@ TEST_F(PhoneSignInJourney, CodeBySmsSignsInAndOpensTheTabShellWithThePersonalCen
     EXPECT_TRUE(harness.findByText("获取验证码"));
     harness.snapshot("journey-phone-sign-in");
 
+    // The phone field stops at a mobile number's 11 digits, typed or pasted; deleting still works.
+    for (auto& [typed, shown] : { std::pair { "1380013800012345", "13800138000" }, std::pair { "138", "138" } }) {
+        typeInto(page->loginUserName(), typed);
+        EXPECT_EQ(page->loginUserName()->text(), shown) << typed;
+    }
+    page->loginUserName()->setText("13800138000");
+    page->loginUserName()->insertText("12");
+    EXPECT_EQ(page->loginUserName()->text(), "13800138000") << "a paste past 11 digits is not taken";
+    harness.deleteBackward();
+    EXPECT_EQ(page->loginUserName()->text(), "1380013800");
     typeInto(page->loginUserName(), "13800138000");
     ASSERT_TRUE(harness.tapText("获取验证码"));
     settle();

@@ -116,7 +116,7 @@ TEST_F(QuestionnaireJourney, AcceptedAnswersReturnToTheHubARefusalKeepsThem)
     ASSERT_TRUE(page);
     ASSERT_TRUE(harness.tap(page->commitButton()));
     settle();
-    EXPECT_EQ(toastText(), "问卷提交失败");
+    EXPECT_EQ(toastText(), QuestionnaireService::kAnsweredReason) << "the operator's reason, not a bare failure";
     EXPECT_EQ(hub->topViewController(), page);
     EXPECT_EQ(page->questionDetailList().at(2)->content, "再提一次");
     EXPECT_TRUE(page->questionDetailList().at(0)->elements.at(1)->isSelected);

@@ -219,6 +219,45 @@ namespace {
         EXPECT_EQ(pay->amountCents(), 123456789);
     }
 
+    TEST_F(OrderDetailPage, AnOrderNotPaidYetShowsWhatItWillCostAndOffersNoRefund)
+    {
+        struct Case {
+            const char* why;
+            int type;
+            OrderService::Fields fields;
+            const char* caption;
+            bool refund;
+        };
+        const Case cases[] = {
+            { "goods on delivery, not paid", 0, { { "payment", "1" }, { "ifPay", "0" }, { "state", "待发货" } },
+                "应付款", false },
+            { "goods online, still to pay", 0, { { "ifPay", "0" }, { "state", "待付款" } }, "应付款", false },
+            { "service paid afterwards, not yet", 1, { { "payment", "1" }, { "ifPay", "0" } }, "应付款", false },
+            { "goods on delivery, paid", 0, { { "payment", "1" }, { "ifPay", "1" } }, "实付款", true },
+            { "goods paid online", 0, {}, "实付款", true },
+        };
+        int n = 0;
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.why);
+            auto id = "U" + std::to_string(++n);
+            auto order = goodsOrder(id, c.fields);
+            order.service = c.type == 1;
+            orders().addOrder(order);
+            auto page = show(id, c.type);
+            EXPECT_EQ(text(*page, "commodityTotalLabel"), c.caption);
+            EXPECT_EQ(text(*page, "commodityTotalPrice"), "¥90.00");
+            auto row = std::dynamic_pointer_cast<PersonalCenterMyOrderCommodityDetailCell>(
+                page->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+            ASSERT_TRUE(row);
+            EXPECT_EQ(!row->customerServiceBtn()->isHidden(), c.refund);
+            afterSaleFields.clear();
+            page->toCustomerService(*row);
+            settle();
+            EXPECT_EQ(!afterSaleFields.empty(), c.refund) << "the after-sale form with a refund";
+            navigation->popToRootViewController(false);
+        }
+    }
+
     TEST_F(OrderDetailPage, LinesOpenTheirPagesAndTheServiceButtonTheAfterSaleForm)
     {
         orders().addOrder(goodsOrder("D1", {}));

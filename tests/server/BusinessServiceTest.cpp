@@ -94,13 +94,18 @@ TEST_F(BusinessServiceTest, UploadKeepsAKnownResidentsEvaluationAndRefusesTheRes
         std::string form;
         std::string result;
     };
-    for (auto& [form, result] : std::vector<Case> {
-             { "userId=&sellerId=S1&desc=x&score=3&perConsumption=10", "0" },
+    for (auto& [form, result] : std::vector<Case> { { "userId=&sellerId=S1&desc=x&score=3&perConsumption=10", "0" },
              { "userId=9999&sellerId=S1&desc=x&score=3&perConsumption=10", "0" },
              { "userId=1001&sellerId=NOPE&desc=x&score=3&perConsumption=10", "0" },
              { "userId=1001&sellerId=S1&desc=&score=3&perConsumption=10", "0" },
              { "userId=1001&sellerId=S1&desc=x&score=6&perConsumption=10", "0" },
-             { "userId=1001&sellerId=S1&desc=x&score=-1&perConsumption=10", "0" } }) {
+             { "userId=1001&sellerId=S1&desc=x&score=-1&perConsumption=10", "0" },
+             // The spend per person is an amount: digits, one point, at most two decimals.
+             { "userId=1001&sellerId=S1&desc=x&score=3&perConsumption=abc-5", "0" },
+             { "userId=1001&sellerId=S1&desc=x&score=3&perConsumption=12.345", "0" },
+             { "userId=1001&sellerId=S1&desc=x&score=3&perConsumption=1.2.3", "0" },
+             { "userId=1001&sellerId=S1&desc=x&score=3&perConsumption=", "0" },
+             { "userId=1001&sellerId=S1&desc=x&score=3", "0" } }) {
         EXPECT_NE(upload(form).find("<result>" + result + "</result>"), std::string::npos) << form;
     }
     EXPECT_EQ(business->reviewsOf("S1").size(), 3u) << "refusals store nothing";
@@ -111,6 +116,9 @@ TEST_F(BusinessServiceTest, UploadKeepsAKnownResidentsEvaluationAndRefusesTheRes
     EXPECT_EQ(stored[0].submitName, "李雷");
     EXPECT_EQ(stored[0].desc, "好");
     EXPECT_EQ(stored[0].perConsumption, "12");
+    EXPECT_NE(upload("userId=1001&sellerId=S8&desc=x&score=4&perConsumption=35.50").find("<result>1</result>"),
+        std::string::npos);
+    EXPECT_EQ(business->reviewsOf("S8").front().perConsumption, "35.50");
 }
 
 TEST_F(BusinessServiceTest, SellersPagesAreServedUnderTheWebAppBase)

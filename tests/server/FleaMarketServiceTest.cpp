@@ -187,6 +187,11 @@ TEST_F(FleaMarketServiceTest, UploadTradingRefusesWhatItCannotKeep)
         { "no resident", { { "personId", "" } } },
         { "no title", { { "title", "" } } },
         { "no price", { { "price", "" } } },
+        { "a price of three decimals", { { "price", "12.345" } } },
+        { "a price with a letter", { { "price", "12a.34" } } },
+        { "a price of two points", { { "price", "1.2.3" } } },
+        { "a negative price", { { "price", "-5" } } },
+        { "a point without decimals", { { "price", "12." } } },
         { "no phone", { { "phone", "" } } },
         { "no project", { { "projectId", "" } } },
         { "condition as an index", { { "degree", "1" } } },
@@ -199,6 +204,10 @@ TEST_F(FleaMarketServiceTest, UploadTradingRefusesWhatItCannotKeep)
     for (auto& c : cases)
         EXPECT_EQ(post("uploadTrading", item(c.changes)), "0") << c.name;
     EXPECT_EQ(flea().items().size(), before);
+    for (auto* price : { "0", "12", "12.3", "12.34" }) {
+        EXPECT_EQ(post("uploadTrading", item({ { "price", price } })), "1") << price;
+        EXPECT_EQ(flea().items().back().price, price);
+    }
 }
 
 TEST_F(FleaMarketServiceTest, DelTradingDeletesOnlyTheSendersOwnItem)

@@ -41,13 +41,17 @@ protected:
         return reply ? reply->body : std::string();
     }
 
+    // The flag of the reply's one result, with its reason after a "|" when it gives one.
     std::string save(const httplib::Params& form)
     {
         auto reply = client->Post(std::string("/") + QuestionnaireService::kSavePath, form);
         EXPECT_TRUE(reply && reply->status == 200);
         auto results = RequestRoad::getArrayFromXML(reply ? reply->body : "", "result");
         EXPECT_EQ(results.size(), 1u);
-        return results.empty() ? std::string() : results.front()["flag"];
+        if (results.empty())
+            return {};
+        auto reason = results.front().find("errorMsg");
+        return results.front()["flag"] + (reason == results.front().end() ? "" : "|" + reason->second);
     }
 
     static httplib::Params answer(const std::string& content, const std::string& date,
@@ -97,6 +101,7 @@ TEST_F(QuestionnaireServiceTest, SaveKeepsOnlyWellFormedAnswers)
         const char* flag;
     };
     const std::string good { R"({"S1":"E1","S2":"多谢\"物业\"\n辛苦"})" };
+    // Only an answer given already is refused with a reason; the others are not the resident's to mend.
     const Case cases[] {
         { "content not JSON", answer("S1=E1", "2026-12-13 15:05:00"), "0" },
         { "content a list", answer(R"(["E1"])", "2026-12-13 15:05:00"), "0" },
@@ -110,7 +115,7 @@ TEST_F(QuestionnaireServiceTest, SaveKeepsOnlyWellFormedAnswers)
         { "no user", answer(good, "2026-12-13 15:05:00", ""), "0" },
         { "unknown questionnaire", answer(good, "2026-12-13 15:05:00", "1001", "Q9"), "0" },
         { "accepted", answer(good, "2026-12-13 15:05:00"), "1" },
-        { "second answer of the user", answer(good, "2026-12-13 15:06:00"), "0" },
+        { "second answer of the user", answer(good, "2026-12-13 15:06:00"), "0|您已参与过该问卷调查，不能重复提交" },
         { "another user", answer("{}", "2026-12-31 23:59:59", "1002"), "1" },
     };
     for (auto& c : cases)

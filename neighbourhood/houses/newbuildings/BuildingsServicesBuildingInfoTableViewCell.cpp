@@ -4,6 +4,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 BuildingsServicesBuildingInfoTableViewCell::BuildingsServicesBuildingInfoTableViewCell()
     : ui::TableViewCell(ui::TableViewCellStyle::Default, "BuildingsServicesBuildingInfoTableViewCell")
 {
@@ -32,6 +34,11 @@ double BuildingsServicesBuildingInfoTableViewCell::textHeight(const std::string&
     return Common::labelDemandHeightWithText(text, ui::Font::systemFont(kTextFontSize), ui::Size { textWidth(), 2000 });
 }
 
+double BuildingsServicesBuildingInfoTableViewCell::rowHeight(const std::string& text)
+{
+    return std::max(textHeight(text), kTitleHeight) + 2 * textHeightOrgin();
+}
+
 void BuildingsServicesBuildingInfoTableViewCell::loadCellData(const std::map<std::string, std::string>& row)
 {
     std::string label, text;
@@ -44,9 +51,9 @@ void BuildingsServicesBuildingInfoTableViewCell::loadCellData(const std::map<std
         text = row.begin()->second;
     }
     m_title->setText(label + ":");
-    m_title->setFrame(ui::Rect(15, textHeightOrgin(), 65, 21));
+    m_title->setFrame(ui::Rect(15, textHeightOrgin(), 65, kTitleHeight));
     auto height = textHeight(text);
     m_text->setFrame(ui::Rect(90, textHeightOrgin(), textWidth(), height));
     m_text->setText(text);
-    contentView()->setFrame(ui::Rect(0, 0, ui::Window::screenSize().width, height + 2 * textHeightOrgin()));
+    contentView()->setFrame(ui::Rect(0, 0, ui::Window::screenSize().width, rowHeight(text)));
 }

@@ -14,6 +14,7 @@ class Label;
 class BuildingsServicesBuildingInfoTableViewCell : public ui::TableViewCell {
 public:
     static constexpr double kTextFontSize { 15 };
+    static constexpr double kTitleHeight { 21 };
 
     static std::shared_ptr<BuildingsServicesBuildingInfoTableViewCell> make();
 
@@ -25,6 +26,9 @@ public:
     static double textWidth();
     // The height the text needs in the column, without the margins.
     static double textHeight(const std::string& text);
+    // The row's height: the text's with its margins, and never less than the title's, so that a row of an
+    // empty or one-line text does not run under the next one.
+    static double rowHeight(const std::string& text);
 
     // Either the keys "title" and "text", or one label key with its value.
     void loadCellData(const std::map<std::string, std::string>& row);

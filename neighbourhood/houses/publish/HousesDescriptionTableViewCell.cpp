@@ -111,7 +111,11 @@ void HousesDescriptionTableViewCell::textViewDidEndEditing(ui::TextView&)
 void HousesDescriptionTableViewCell::sizeToText()
 {
     auto height = getInputHeight(m_detail->text());
-    m_detail->setFrame(ui::Rect(textXOrgin(), textHeightOrgin(), textWidth(), height));
+    // The rows take their new heights only once the typing is over, so while it goes on the area keeps the
+    // box its row has room for and scrolls the text in it, rather than spilling over the rows below. The
+    // content view already takes the height that the row is to take.
+    auto box = m_detail->isEditing() ? m_detail->frame().height() : height;
+    m_detail->setFrame(ui::Rect(textXOrgin(), textHeightOrgin(), textWidth(), box));
     auto content = contentView();
     content->setFrame(ui::Rect(content->frame().x(), content->frame().y(), ui::Window::screenSize().width,
         HousesDescriptionTableViewCell::getCellHeight(height)));

@@ -19,8 +19,9 @@ public:
     virtual void textViewCell(HousesDescriptionTableViewCell& cell, const std::string& text) = 0;
 };
 
-// One description of a house: its label above a text area that grows with its text as it is typed. Until the resident types,
-// the area shows the example; beginning to edit clears the example, never a text the resident typed.
+// One description of a house: its label above a text area that grows with its text. While the resident types,
+// the area keeps its box and scrolls; the row grows once the typing is over. Until the resident types, the
+// area shows the example; beginning to edit clears the example, never a text the resident typed.
 class HousesDescriptionTableViewCell : public ui::TableViewCell, public ui::TextViewDelegate {
 public:
     static constexpr const char* ReuseIdentifier = "HousesDescriptionTableViewCell";

@@ -645,6 +645,17 @@ Parameters HousesServicesBuildingInfoViewController::commitParameters() const
     return parameters;
 }
 
+std::optional<std::string> HousesServicesBuildingInfoViewController::missingField() const
+{
+    // A listing without a title or a price shows nothing in a list; the operator does not keep one.
+    auto& rows = m_kind == Kind::Sell ? kSellRows : kRentRows;
+    for (size_t row : { size_t { 0 }, size_t { 1 } }) {
+        if (m_sec1Data[row].empty())
+            return rows[row].front();
+    }
+    return std::nullopt;
+}
+
 void HousesServicesBuildingInfoViewController::clickCommit()
 {
     // The text being typed goes into the form before anything is sent.
@@ -653,6 +664,10 @@ void HousesServicesBuildingInfoViewController::clickCommit()
         return;
     if (!m_loaded) {
         Common::showBottomToast(kNotLoaded);
+        return;
+    }
+    if (auto missing = missingField()) {
+        Common::showBottomToast("请填写" + *missing);
         return;
     }
     m_submitting = true;

@@ -76,6 +76,9 @@ public:
     int rowCount(int section) const;
     // The parameters of "uploadHouseInfo" as the form stands.
     Parameters commitParameters() const;
+    // The label of the first row a listing cannot do without ("标题", then the price of the kind) while it is
+    // empty; nothing when the form may be sent.
+    std::optional<std::string> missingField() const;
 
     Kind kind() const { return m_kind; }
     const std::string& projectId() const { return m_projectId; }

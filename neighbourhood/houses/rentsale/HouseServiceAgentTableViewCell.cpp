@@ -31,8 +31,9 @@ void HouseServiceAgentTableViewCell::loadCellData(const HouseListModel& house)
     m_areaLabel->setText(text(house.roomTypeName) + " " + text(house.houseSize) + "㎡");
     m_regionLabel->setText(text(house.areaName));
     auto price = "￥" + text(house.price);
+    // A sale price is given in ten thousands of yuan (the publishing form takes it so) and shows in that unit.
     if (house.recordType == "2")
-        m_amountLabel->setText(price + "元/㎡");
+        m_amountLabel->setText(price + "万");
     else if (house.priceType == "2")
         m_amountLabel->setText(price + "元/月");
     else

@@ -186,8 +186,9 @@ void HousesServicesHouseDescViewController::freshPage()
     auto kind = text(detail.recordTypeName);
     m_state->setText(kind == "0" ? "租房" : kind == "1" ? "短租" : kind == "2" ? "出售" : kind);
     auto price = text(detail.price);
+    // A sale price is given in ten thousands of yuan, as the publishing form takes it.
     if (detail.recordTypeName == "2")
-        m_price->setText("￥" + price + "元");
+        m_price->setText("￥" + price + "万");
     else if (detail.recordTypeName == "1")
         m_price->setText("￥" + price + "元/天");
     else if (detail.recordTypeName == "0")
@@ -219,8 +220,7 @@ std::vector<std::string> HousesServicesHouseDescViewController::pictureAddresses
 double HousesServicesHouseDescViewController::sizeCellHeight(const ui::IndexPath& indexPath) const
 {
     auto& value = m_array2.at(static_cast<size_t>(indexPath.row)).second;
-    return BuildingsServicesBuildingInfoTableViewCell::textHeight(value)
-        + 2 * BuildingsServicesBuildingInfoTableViewCell::textHeightOrgin();
+    return BuildingsServicesBuildingInfoTableViewCell::rowHeight(value);
 }
 
 void HousesServicesHouseDescViewController::clickMap()

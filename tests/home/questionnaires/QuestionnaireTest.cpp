@@ -275,11 +275,15 @@ namespace {
         };
         const Case cases[] {
             { "refused", "<result><flag>0</flag></result>", false, "问卷提交失败" },
-            { "refused, then a second result", "<result><flag>0</flag></result><result><flag>1</flag></result>",
-                false, "问卷提交失败" },
+            { "refused, then a second result", "<result><flag>0</flag></result><result><flag>1</flag></result>", false,
+                "问卷提交失败" },
             { "no flag", "<result></result>", false, "问卷提交失败" },
-            { "accepted, then a second result", "<result><flag>1</flag></result><result><flag>0</flag></result>",
-                true, "问卷提交成功" },
+            { "refused with the operator's reason", "<result><flag>0</flag><errorMsg>您已参与过</errorMsg></result>",
+                false, "您已参与过" },
+            { "refused with an empty reason", "<result><flag>0</flag><errorMsg></errorMsg></result>", false,
+                "问卷提交失败" },
+            { "accepted, then a second result", "<result><flag>1</flag></result><result><flag>0</flag></result>", true,
+                "问卷提交成功" },
         };
         for (auto& c : cases) {
             scriptResults(c.results);

@@ -150,7 +150,7 @@ TEST_F(HousePages, HousePriceFollowsTheKindAndUnknownOrientationsAreEmpty)
         std::string badge; // the kind codes are named, any other text shown as given
     };
     for (auto& [kind, price, badge] : std::vector<Case> { { "0", "￥99元/月", "租房" }, { "1", "￥99元/天", "短租" },
-             { "2", "￥99元", "出售" }, { "出租", "￥0元", "出租" }, { std::nullopt, "￥0元", "" } }) {
+             { "2", "￥99万", "出售" }, { "出租", "￥0元", "出租" }, { std::nullopt, "￥0元", "" } }) {
         operatorstub::HouseService::Item house { { "recordId", "X" }, { "price", "99" }, { "orientation", "NOPE" } };
         if (kind)
             house["recordTypeName"] = *kind;
@@ -180,6 +180,84 @@ TEST_F(HousePages, LongDescriptionsMakeTallerRows)
     houses().setHouses({ { { "recordId", "L" }, { "houseDesc", std::string(30, ' ') + std::string(300, 'x') } } });
     page = openHouse("L");
     EXPECT_GT(page->sizeCellHeight(ui::IndexPath::forRow(0, 1)), shortRow);
+}
+
+// The label painted as it is and a label of the same look showing the expected text give the same pixels.
+void expectPaintedText(const ui::Label& shown, const std::string& expected)
+{
+    auto reference = ui::make<ui::Label>(shown.bounds());
+    reference->setFont(shown.font());
+    reference->setTextColor(shown.textColor());
+    reference->setTextAlignment(shown.textAlignment());
+    reference->setText(expected);
+    auto painted = render::snapshot(shown);
+    auto wanted = render::snapshot(*reference);
+    ASSERT_EQ(painted.pixelWidth(), wanted.pixelWidth());
+    EXPECT_GT(pixels::inkCount(wanted), 50);
+    int differing = 0;
+    pixels::forEach(painted, std::nullopt,
+        [&](int x, int y) { differing += !pixels::near(pixels::at(painted, x, y), pixels::at(wanted, x, y), 8); });
+    EXPECT_EQ(differing, 0) << "shows \"" << shown.text() << "\", not \"" << expected << "\"";
+}
+
+TEST_F(HousePages, SalePricesShowInTenThousandsInTheListAndTheDetail)
+{
+    // The publishing form takes a sale price in 万元: 260 is 2.6 million yuan.
+    auto list = std::make_shared<HousesServicesTradeViewController>();
+    list->setRecordType("2");
+    show(list);
+    window->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<HouseServiceAgentTableViewCell>(
+        list->buyListTable()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->statusLabel()->text(), "在售");
+    harness.snapshot("house-sale-list");
+    expectPaintedText(*row->amountLabel(), "￥260万");
+
+    auto detail = openHouse("H004");
+    window->layoutIfNeeded();
+    harness.snapshot("house-sale-detail");
+    expectPaintedText(*detail->price(), "￥260万");
+}
+
+TEST_F(HousePages, EmptyDescriptionRowsStandApart)
+{
+    // A sale listing that says nothing of its daylight, fitting-out, school district or advantages.
+    houses().setHouses(
+        { { { "recordId", "S" }, { "recordTypeName", "2" }, { "price", "260" }, { "houseDesc", "满五唯一。" } } });
+    auto page = openHouse("S");
+    auto table = page->table();
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(4, 1), ui::TableViewScrollPosition::Bottom, false);
+    window->layoutIfNeeded();
+    std::vector<ui::Rect> titles;
+    for (int row = 0; row < 5; ++row) {
+        auto cell = std::dynamic_pointer_cast<BuildingsServicesBuildingInfoTableViewCell>(
+            table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 1)));
+        ASSERT_TRUE(cell) << row;
+        EXPECT_GE(page->sizeCellHeight(ui::IndexPath::forRow(row, 1)), 21 + 2 * 5) << row;
+        titles.push_back(cell->title()->convertRectToView(cell->title()->bounds(), nullptr));
+        if (row > 0)
+            EXPECT_GE(titles[row].minY(), titles[row - 1].maxY()) << cell->title()->text();
+    }
+    auto image = render::snapshot(*window);
+    harness.snapshot("house-detail-empty-rows");
+    // Each title is a line of ink of its own: five bands down the title column, none run together.
+    ui::Rect column(titles.front().minX(), titles.front().minY(), titles.front().width(),
+        titles.back().maxY() - titles.front().minY());
+    int bands = 0;
+    bool inBand = false;
+    int y0 = static_cast<int>(column.minY() * image.scale()), y1 = static_cast<int>(column.maxY() * image.scale());
+    int x0 = static_cast<int>(column.minX() * image.scale()), x1 = static_cast<int>(column.maxX() * image.scale());
+    for (int y = y0; y < y1; ++y) {
+        bool ink = false;
+        for (int x = x0; x < x1 && !ink; ++x) {
+            auto c = pixels::at(image, x, y);
+            ink = c.red < 200 && c.green < 200 && c.blue < 200;
+        }
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    EXPECT_EQ(bands, 5);
 }
 
 TEST_F(HousePages, ShowcaseFiltersSendOnlyChosenOptions)
@@ -323,11 +401,11 @@ TEST_F(HousePages, HouseRowsShowKindAndPriceFormats)
         std::string amount, status;
     };
     auto cell = HouseServiceAgentTableViewCell::make();
-    for (auto& [house, amount, status] : std::vector<Case> {
-             { { { "recordType", "2" }, { "priceType", "2" }, { "price", "260" } }, "￥260元/㎡", "在售" },
-             { { { "recordType", "0" }, { "priceType", "2" }, { "price", "1800" } }, "￥1800元/月", "租房" },
-             { { { "recordType", "1" }, { "priceType", "1" }, { "price", "150" } }, "￥150元/天", "租房" },
-             { { { "price", "150" } }, "￥150元/天", "租房" } }) {
+    for (auto& [house, amount, status] :
+        std::vector<Case> { { { { "recordType", "2" }, { "priceType", "2" }, { "price", "260" } }, "￥260万", "在售" },
+            { { { "recordType", "0" }, { "priceType", "2" }, { "price", "1800" } }, "￥1800元/月", "租房" },
+            { { { "recordType", "1" }, { "priceType", "1" }, { "price", "150" } }, "￥150元/天", "租房" },
+            { { { "price", "150" } }, "￥150元/天", "租房" } }) {
         cell->loadCellData(HouseListModel(house));
         EXPECT_EQ(cell->amountLabel()->text(), amount);
         EXPECT_EQ(cell->statusLabel()->text(), status);

@@ -1,11 +1,12 @@
-#include "neighbourhood/houses/viewingtimes/HouseLookTimeDateViewController.h"
 #include "neighbourhood/houses/publish/HousesDescriptionViewController.h"
-#include "neighbourhood/houses/viewingtimes/HousesLookTimeViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingsTableViewCell.h"
-#include "neighbourhood/houses/rentsale/HousesServicesHouseDescViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesSentInfoViewController.h"
+#include "neighbourhood/houses/rentsale/HousesServicesHouseDescViewController.h"
+#include "neighbourhood/houses/viewingtimes/HouseLookTimeDateViewController.h"
+#include "neighbourhood/houses/viewingtimes/HousesLookTimeViewController.h"
 #include "platform/media/ImagePickerController.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -15,6 +16,7 @@
 #include "server/HouseService.h"
 #include "tests/app/PhotoFixtures.h"
 #include "tests/neighbourhood/FleaMarketFixture.h"
+#include "tests/render/Pixels.h"
 
 #include <algorithm>
 #include <map>
@@ -218,6 +220,58 @@ TEST_F(HousePublish, DescriptionsKeepTypedTextsAndStartFromTheForms)
     EXPECT_EQ(handed, (Strings { "1990年", "满五唯一", "朝南", "", "", "" }));
 }
 
+TEST_F(HousePublish, ALongDescriptionStaysInItsBoxWhileTypedAndTheRowGrowsAfter)
+{
+    auto page = std::make_shared<HousesDescriptionViewController>();
+    show(page);
+    auto cellAt = [&](int row) {
+        return std::dynamic_pointer_cast<HousesDescriptionTableViewCell>(
+            page->table()->cellForRowAtIndexPath({ 0, row }));
+    };
+    auto cell = cellAt(0);
+    ASSERT_TRUE(cell && cell->detail()->becomeFirstResponder());
+    ui::View::finishAllAnimations();
+    window->layoutIfNeeded();
+    auto box = cell->detail()->frame();
+    auto next = cellAt(1);
+    ASSERT_TRUE(next);
+    // The next row, label and text area, as it is painted before the typing.
+    auto nextRow = next->convertRectToView(next->bounds(), nullptr);
+    auto before = render::snapshot(*window);
+
+    std::string text;
+    for (int line = 0; line < 8; ++line)
+        text += "南北通透，采光充足，视野开阔。";
+    ASSERT_TRUE(harness.type(text));
+    window->layoutIfNeeded();
+    auto typing = render::snapshot(*window);
+    harness.snapshot("house-descriptions-typing");
+    EXPECT_EQ(cell->detail()->frame(), box) << "the area keeps its box while typed into";
+    EXPECT_GT(cell->detail()->contentOffset().y, 0) << "and scrolls to the caret";
+    int changed = 0;
+    pixels::forEach(
+        typing, nextRow, [&](int x, int y) { changed += pixels::at(typing, x, y) != pixels::at(before, x, y); });
+    EXPECT_EQ(changed, 0) << "nothing of the typed text runs over the next row";
+    // The text shows in the box, down to its last line where the caret is.
+    auto area = cell->detail()->convertRectToView(cell->detail()->bounds(), nullptr);
+    int inBox = 0;
+    pixels::forEach(typing, area, [&](int x, int y) { inBox += pixels::at(typing, x, y) != pixels::at(before, x, y); });
+    EXPECT_GT(inBox, 200);
+
+    // Once the typing is over the row takes the text's height and the rows below move down.
+    cell->detail()->resignFirstResponder();
+    settle();
+    window->layoutIfNeeded();
+    cell = cellAt(0);
+    ASSERT_TRUE(cell);
+    EXPECT_DOUBLE_EQ(cell->detail()->frame().height(), HousesDescriptionTableViewCell::getInputHeight(text));
+    EXPECT_GT(cell->detail()->frame().height(), box.height());
+    auto below = cellAt(1);
+    ASSERT_TRUE(below);
+    EXPECT_GE(
+        below->frame().minY(), cell->frame().minY() + HousesDescriptionTableViewCell::getCellHeightByString(text));
+}
+
 TEST_F(HousePublish, KindDecidesTypesAndPropertyKeys)
 {
     auto form = openForm();
@@ -251,6 +305,8 @@ TEST_F(HousePublish, KindDecidesTypesAndPropertyKeys)
 TEST_F(HousePublish, SubmitSendsTheTextBeingTypedOnceAndKeepsTheFormOnRefusal)
 {
     auto form = openForm();
+    typeInto(*form, 0, 0, "临街一居室");
+    typeInto(*form, 0, 1, "1500");
     typeInto(*form, 0, 3, "30");
     typeInto(*form, 0, 4, "12", false);
     server.handle(kUploadPath, [](const operatorstub::RecordedRequest&) {
