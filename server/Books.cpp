@@ -161,6 +161,7 @@ bool Books::walletPaid(const std::string& tradeNo) const
 std::optional<std::string> Books::tradeThatPaid(const std::string& orderId) const
 {
     std::lock_guard lock(m_mutex);
+    readLedger();
     for (auto& payment : m_payments) {
         if (std::find(payment.paidOrderIds.begin(), payment.paidOrderIds.end(), orderId) != payment.paidOrderIds.end())
             return payment.tradeNo;
