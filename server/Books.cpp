@@ -137,10 +137,13 @@ bool Books::settle(
         return false;
     auto payment = std::find_if(m_payments.begin(), m_payments.end(),
         [&](const Payment& each) { return each.tradeNo == tradeNo && !each.duplicate; });
-    // A payment pays once, and only what it took.
-    if (payment == m_payments.end() || !payment->paidOrderIds.empty()
-        || (payment->cents && *payment->cents != dueCents))
+    // A payment pays once, and only what it took; one of another amount never pays the trade's orders.
+    if (payment == m_payments.end() || !payment->paidOrderIds.empty() || payment->refused)
         return false;
+    if (payment->cents && *payment->cents != dueCents) {
+        payment->refused = true;
+        return false;
+    }
     m_owners.emplace(tradeNo, owner);
     payment->owner = owner;
     payment->paidOrderIds = orderIds;
@@ -158,6 +161,7 @@ bool Books::walletPaid(const std::string& tradeNo) const
 std::optional<std::string> Books::tradeThatPaid(const std::string& orderId) const
 {
     std::lock_guard lock(m_mutex);
+    readLedger();
     for (auto& payment : m_payments) {
         if (std::find(payment.paidOrderIds.begin(), payment.paidOrderIds.end(), orderId) != payment.paidOrderIds.end())
             return payment.tradeNo;
@@ -174,19 +178,44 @@ std::vector<Books::Payment> Books::payments() const
 
 std::vector<Books::Payment> Books::owedBack() const
 {
-    std::lock_guard lock(m_mutex);
-    readLedger();
-    std::vector<Payment> owed;
-    for (auto& payment : m_payments) {
-        if (payment.duplicate) {
-            owed.push_back(payment);
-            // Owed to the resident whose trade it is.
+    std::vector<Payment> unused;
+    std::vector<OpenHandler> roads;
+    {
+        std::lock_guard lock(m_mutex);
+        readLedger();
+        roads = m_openHandlers;
+        for (auto& payment : m_payments) {
+            if (!payment.paidOrderIds.empty())
+                continue;
+            // Owed to the resident whose trade it is; a trade nobody claimed is nobody's yet.
             auto owner = m_owners.find(payment.tradeNo);
-            if (owner != m_owners.end())
-                owed.back().owner = owner->second;
+            if (owner == m_owners.end())
+                continue;
+            unused.push_back(payment);
+            unused.back().owner = owner->second;
         }
     }
+    std::vector<Payment> owed;
+    for (auto& payment : unused) {
+        bool waits = !payment.duplicate && !payment.refused
+            && std::any_of(roads.begin(), roads.end(), [&](const OpenHandler& road) { return road(payment.tradeNo); });
+        if (!waits)
+            owed.push_back(std::move(payment));
+    }
     return owed;
+}
+
+std::vector<Books::Payment> Books::owedBack(const std::string& tradeNo) const
+{
+    auto owed = owedBack();
+    std::erase_if(owed, [&](const Payment& each) { return each.tradeNo != tradeNo; });
+    return owed;
+}
+
+void Books::onOpen(OpenHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_openHandlers.push_back(std::move(handler));
 }
 
 void Books::onPaid(PaidHandler handler)

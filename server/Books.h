@@ -27,7 +27,14 @@ class WeChatPayService;
 // - a payment pays only orders of its own trade, of its own resident, that owe exactly what it took (a line of
 //   an older ledger without its amount takes what they owe), and only once: a payment that paid is used;
 // - a later payment of a trade paid before, by either wallet, is a duplicate: it pays nothing and is owed back
-//   to the resident (`owedBack`).
+//   to the resident (`owedBack`);
+// - a payment that took another amount than its trade's orders owe can never pay them: once a road settles the
+//   trade at its due it is refused, and owed back;
+// - a payment of a trade that no road holds open any more (an order closed, bills paid by another order, a trade
+//   its road settled already) pays nothing and is owed back to the resident who claimed the trade. Each road says
+//   which trades it still holds open (`onOpen`); a payment of a trade some road holds open waits for its road.
+// What is owed back is refunded to its payer the way it came (原路退回): the books list it, and the roads show it
+// where the resident looks (the order, the house's payment records, the web pages' orders).
 //
 // The wallets also tell the operator of each payment, as real ones do, by posting a notice of the trade to
 // the notify address its order named: Alipay's "kvtapp/page/tazu/notify_url.jsp" (a form with "out_trade_no",
@@ -48,11 +55,14 @@ public:
         std::string tradeNo;
         std::optional<int64_t> cents; // none for a line of an older ledger
         bool duplicate { false }; // its trade was paid before: it pays nothing and is owed back
+        bool refused { false }; // it took another amount than its trade's orders owed: it pays nothing
         std::string owner; // the resident it paid for, once it paid
         std::vector<std::string> paidOrderIds; // the orders it paid; empty while it has paid none
     };
     // A road's part in a notice: it settles what it holds under the trade number, if anything.
     using PaidHandler = std::function<void(const std::string& tradeNo)>;
+    // Whether a road still holds something unpaid under the trade number that a payment of it could pay.
+    using OpenHandler = std::function<bool(const std::string& tradeNo)>;
 
     static constexpr const char* kAlipayNotifyPath = "kvtapp/page/tazu/notify_url.jsp";
     static constexpr const char* kWeChatNotifyPath = "qpi/page/tazu/notify_url_wx.jsp";
@@ -76,11 +86,17 @@ public:
 
     // The ledger's payments read so far, in ledger order, with what each paid.
     std::vector<Payment> payments() const;
-    // The duplicates: payments of a trade paid before, owed back to the resident who paid them.
+    // The payments that pay nothing and never will, owed back to the resident whose trade it is (refunded the way
+    // they came): duplicates, refused payments, and payments of a claimed trade no road holds open. Asks the roads
+    // without the books' lock: a caller must hold no road's lock.
     std::vector<Payment> owedBack() const;
+    // What is owed back of one trade number.
+    std::vector<Payment> owedBack(const std::string& tradeNo) const;
 
     // Each road registers what a notice of a paid trade does for it; called without the books' lock.
     void onPaid(PaidHandler handler);
+    // Each road registers which trades it holds open; called without the books' lock.
+    void onOpen(OpenHandler handler);
     Reply alipayNotice(const RecordedRequest& request);
     Reply weChatNotice(const RecordedRequest& request);
 
@@ -98,6 +114,7 @@ private:
     mutable size_t m_ledgerLinesRead { 0 };
     std::map<std::string, std::string> m_owners; // trade number to the resident who claimed it
     std::vector<PaidHandler> m_paidHandlers;
+    std::vector<OpenHandler> m_openHandlers;
 };
 
 }

@@ -16,6 +16,7 @@ namespace {
 using Item = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kOnlinePayment = "409";
+constexpr const char* kRefundedName = "线上缴费（已原路退回）";
 constexpr long long kMinimumCents = 10;
 // The most a resident may pay in the app: 13 whole digits (9999999999999.99); the app refuses more itself.
 constexpr size_t kMaxWholeDigits = 13;
@@ -198,6 +199,19 @@ void ChargeRecordService::setBooks(Books& books)
                 confirm(payment);
         }
     });
+    // A record not confirmed yet waits for the wallet's payment of its serial number.
+    books.onOpen([this](const std::string& tradeNo) {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
+            return !tradeNo.empty() && each.paySerNo == tradeNo && each.state == kUnconfirmed;
+        });
+    });
+}
+
+void ChargeRecordService::noteOrder(const std::string& serial, const std::string& buildingId, const std::string& date)
+{
+    std::lock_guard lock(m_mutex);
+    m_notedOrders[serial] = { buildingId, date };
 }
 
 void ChargeRecordService::confirm(Payment& payment)
@@ -346,6 +360,13 @@ Reply ChargeRecordService::paymentRecordList(const RecordedRequest& request) con
     auto buildingId = request.param("buildingId").value_or("");
     auto phone = request.param("phone").value_or("");
     std::vector<Item> items;
+    Books* books { nullptr };
+    {
+        std::lock_guard lock(m_mutex);
+        books = m_books;
+    }
+    // Asked without the lock: the books ask this module which serial numbers wait for their payment.
+    auto owed = books ? books->owedBack() : std::vector<Books::Payment> {};
     std::lock_guard lock(m_mutex);
     auto* building = find(buildingId);
     if (!building || phone.empty() || building->ownerPhone != phone)
@@ -355,6 +376,24 @@ Reply ChargeRecordService::paymentRecordList(const RecordedRequest& request) con
             continue;
         items.push_back({ { "payMentAmount", payment->payMentAmount }, { "payMentDate", payment->payMentDate },
             { "paymentType", paymentTypeName(payment->paymentType) }, { "state", payment->state } });
+    }
+    // What the wallet took under a serial number of this house and paid nothing with went back the way it came.
+    for (auto& payment : owed) {
+        std::string date;
+        bool ours = false;
+        if (auto noted = m_notedOrders.find(payment.tradeNo); noted != m_notedOrders.end()) {
+            ours = noted->second.buildingId == buildingId;
+            date = noted->second.date;
+        }
+        for (auto& record : m_payments) {
+            if (!ours && record.paySerNo == payment.tradeNo && record.buildingId == buildingId) {
+                ours = true;
+                date = record.payMentDate;
+            }
+        }
+        if (ours)
+            items.push_back({ { "payMentAmount", payment.cents ? yuanText(*payment.cents) : std::string() },
+                { "payMentDate", date }, { "paymentType", kRefundedName }, { "state", kRefunded } });
     }
     return listReply(items, "paymentRecord");
 }

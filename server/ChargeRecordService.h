@@ -3,6 +3,7 @@
 #include "server/OperatorServices.h"
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ struct Reply;
 // ("payment": "prepaidAmount" and "unpaidAmount", the sum of its unpaid lines); "billCateLogList" its bill
 // lines ("billCateLog"), all for "billType" "1" and the unpaid ones for "0"; "billList" the lines of one
 // month ("bill", "date" "yyyy-MM"); "paymentRecordList" its payment records ("paymentRecord"), newest
-// first, only for the owner's phone. "uploadPaymentRecord" keeps a payment record and answers "1": confirmed
+// first, only for the owner's phone, then what the wallet took under the house's serial numbers and paid nothing
+// with (Books::owedBack), as "线上缴费（已原路退回）" in state "4". "uploadPaymentRecord" keeps a payment record and answers "1": confirmed
 // (state "2") when the operator's books settle it with the wallet's payment of its serial number, of its owner
 // and of its amount (see Books.h), else not yet confirmed (state "1") until the wallet's notice of that trade
 // arrives and settles it. A record is the money of its house once confirmed: it pays the house's unpaid lines
@@ -36,6 +38,9 @@ class ChargeRecordService : public ServiceModule {
 public:
     static constexpr const char* kUnconfirmed = "1";
     static constexpr const char* kConfirmed = "2";
+    // The state of a payment listed as refunded: the wallet took it under the house's serial number and it paid
+    // nothing.
+    static constexpr const char* kRefunded = "4";
 
     struct Bill {
         std::string receivableId, fiName, billDate, receivable, settlementStatus, billType;
@@ -75,6 +80,9 @@ public:
         const std::string& paySerNo, const std::string& date, long long dueCents);
     // The operator's books, which confirm the records the wallet paid.
     void setBooks(Books& books);
+    // Another road's bill order of a house under a serial number (the web pages'), opened at the date: what the
+    // wallet took under it and paid nothing with is listed with the house's records.
+    void noteOrder(const std::string& serial, const std::string& buildingId, const std::string& date);
     // A fixed answer to every uploadPaymentRecord (none: the module decides).
     void setUploadAnswer(std::optional<std::string> answer);
 
@@ -100,6 +108,10 @@ private:
     std::vector<Building> m_buildings;
     std::vector<Payment> m_payments;
     std::optional<std::string> m_uploadAnswer;
+    struct NotedOrder {
+        std::string buildingId, date;
+    };
+    std::map<std::string, NotedOrder> m_notedOrders; // by serial number
     Books* m_books { nullptr };
 };
 

@@ -234,7 +234,9 @@ std::string yuanText(int64_t cents)
     return text;
 }
 
-std::string localTime(std::chrono::system_clock::time_point at)
+}
+
+std::string CouponService::localTime(std::chrono::system_clock::time_point at)
 {
     auto time = std::chrono::system_clock::to_time_t(at);
     std::tm local {};
@@ -242,8 +244,6 @@ std::string localTime(std::chrono::system_clock::time_point at)
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
-}
-
 }
 
 CouponService::CouponService(const std::filesystem::path& dataDir, GoodsService& goods)

@@ -2,6 +2,7 @@
 
 #include "server/OperatorServices.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,6 +54,9 @@ public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     static constexpr const char* kCouponsPath = "kvtapp/rest/goodsModuleInfo/getCouponsInfoForGoods";
+
+    // A time as the coupons' dates write it: "yyyy-MM-dd HH:mm:ss" in local time.
+    static std::string localTime(std::chrono::system_clock::time_point at);
 
     CouponService(const std::filesystem::path& dataDir, GoodsService& goods);
     CouponService(const std::filesystem::path& dataDir, GoodsService& goods, GroupBuyService& groupBuys);

@@ -102,6 +102,14 @@ std::optional<HomeServicesService::Order> HomeServicesService::order(const std::
     return found->second;
 }
 
+bool HomeServicesService::owes(const std::string& orderNo) const
+{
+    std::lock_guard lock(m_mutex);
+    return !orderNo.empty() && std::any_of(m_orders.begin(), m_orders.end(), [&](const auto& each) {
+        return each.second.orderNo == orderNo && !each.second.paid;
+    });
+}
+
 std::optional<std::map<std::string, std::string>> HomeServicesService::service(const std::string& goodsId) const
 {
     std::lock_guard lock(m_mutex);

@@ -58,6 +58,8 @@ public:
     void setBooks(Books& books);
     void addOrder(const Order& order);
     std::optional<Order> order(const std::string& orderId) const;
+    // Whether an order of that number is still unpaid.
+    bool owes(const std::string& orderNo) const;
     // A service's "goods" fields by its goods id; none for an unknown id.
     std::optional<std::map<std::string, std::string>> service(const std::string& goodsId) const;
 

@@ -32,16 +32,6 @@ Reply answer(const char* code, const char* subCode, const char* message)
     return jsonReply(nlohmann::json { { "code", code }, { "subCode", subCode }, { "msg", message } }.dump());
 }
 
-std::string handOutTime(std::chrono::system_clock::time_point at)
-{
-    auto time = std::chrono::system_clock::to_time_t(at);
-    std::tm local {};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 // The first sign-in's cash coupon: 10 yuan off any order, the property's own, valid for a year from now.
 CouponService::Fields firstSignInCoupon(const std::string& ownerId)
 {
@@ -49,8 +39,8 @@ CouponService::Fields firstSignInCoupon(const std::string& ownerId)
     auto id = "FIRST-" + ownerId;
     return { { "cpId", id }, { "cpNo", id }, { "ticketstype", "1" }, { "preferentialPrice", "10" },
         { "conditionsPrice", "0" }, { "sellerName", "开门有礼" }, { "logo", "logos/welfare.jpg" },
-        { "property", "现金券" }, { "cpModule", "社区商城" }, { "startDate", handOutTime(now) },
-        { "endDate", handOutTime(now + std::chrono::hours(24 * 365)) }, { "state", "1" } };
+        { "property", "现金券" }, { "cpModule", "社区商城" }, { "startDate", CouponService::localTime(now) },
+        { "endDate", CouponService::localTime(now + std::chrono::hours(24 * 365)) }, { "state", "1" } };
 }
 
 void collectUserIds(const SeedXml::Element& element, std::set<std::string>& ids)

@@ -130,6 +130,8 @@ void OperatorWebPagesService::setBooks(Books& books)
         if (auto due = dueOf(tradeNo))
             settle(tradeNo, *due);
     });
+    // An order waits for its payment while its house owes what it asked.
+    books.onOpen([this](const std::string& tradeNo) { return owes(tradeNo); });
 }
 
 void OperatorWebPagesService::holdTradesAt(WebCashierService& cashier)
@@ -157,10 +159,16 @@ void OperatorWebPagesService::settlePaidDues(const std::string& buildingId, cons
 
 bool OperatorWebPagesService::open(const std::string& serial)
 {
+    if (auto due = dueOf(serial))
+        settlePaidDues(due->buildingId, serial);
+    return owes(serial);
+}
+
+bool OperatorWebPagesService::owes(const std::string& serial) const
+{
     auto due = dueOf(serial);
     if (!due || settledHere(serial))
         return false;
-    settlePaidDues(due->buildingId, serial);
     auto house = m_charges.building(due->buildingId);
     return house && house->userId == due->userId && unpaidCents(*house) == due->cents;
 }
@@ -258,6 +266,7 @@ Reply OperatorWebPagesService::payment(const RecordedRequest& request)
             return page("确认缴费", "<h1>确认缴费</h1><p>暂时无法缴费，请稍后再试。</p>" + ways());
         m_dues[serial] = { resident->first, house->buildingId, cents };
     }
+    m_charges.noteOrder(serial, house->buildingId, nowText());
     auto amount = ChargeRecordService::yuanText(cents);
     // The resident pays at the wallet's cashier, which tells the books' notice address of the payment and
     // returns to the result page of the serial number; cancelling there comes back to the index.
@@ -334,7 +343,9 @@ Reply OperatorWebPagesService::paid(const RecordedRequest& request)
             "<h1>缴费未完成</h1><p>" + address + "</p><p>已收到订单号 " + SeedXml::escaped(serial) + " 的付款，"
                 + (stillOwed ? std::string("但与待缴金额不符，账单未缴。")
                              : std::string("但这些账单已经缴清，这笔付款没有缴任何账单。"))
-                + "请联系物业服务中心处理这笔付款。</p>" + back + ways());
+                + (books->owedBack(serial).empty() ? "请联系物业服务中心处理这笔付款。"
+                                                   : "这笔付款已原路退回，请在缴费记录中查看。")
+                + "</p>" + back + ways());
     if (!stillOwed)
         return page("缴费结果",
             "<h1>尚未付款</h1><p>" + address + "</p><p>订单号 " + SeedXml::escaped(serial)
@@ -361,6 +372,22 @@ Reply OperatorWebPagesService::orderList(const RecordedRequest& request) const
             body += "<p>" + SeedXml::escaped(payment->paySerNo) + " · " + SeedXml::escaped(house.address) + " · ¥ "
                 + SeedXml::escaped(payment->payMentAmount) + " · " + stateText(payment->state) + "</p>";
         }
+    }
+    // What the wallet took under one of the resident's orders and paid nothing with went back the way it came.
+    Books* books { nullptr };
+    {
+        std::lock_guard lock(m_mutex);
+        books = m_books;
+    }
+    for (auto& payment : books ? books->owedBack() : std::vector<Books::Payment> {}) {
+        auto due = dueOf(payment.tradeNo);
+        if (!due || due->userId != resident->first)
+            continue;
+        auto house = m_charges.building(due->buildingId);
+        any = true;
+        body += "<p>" + SeedXml::escaped(payment.tradeNo) + " · " + SeedXml::escaped(house ? house->address : "")
+            + " · ¥ " + (payment.cents ? ChargeRecordService::yuanText(*payment.cents) : std::string("?"))
+            + " · 已原路退回</p>";
     }
     if (!any)
         body += "<p>还没有缴费订单。</p>";

@@ -81,6 +81,8 @@ private:
     std::optional<ChargeRecordService::Payment> settle(const std::string& serial, const Due& due);
     // Whether these pages paid the lines under the serial number; another road's record under it is not theirs.
     bool settledHere(const std::string& serial) const;
+    // Whether the order's house owes what it asked and these pages did not pay it: the order waits for its payment.
+    bool owes(const std::string& serial) const;
     // Settles every order of the house but `except` that the wallet paid and these pages did not settle yet.
     void settlePaidDues(const std::string& buildingId, const std::string& except);
     // Whether this is the first result page that shows the serial number paid.

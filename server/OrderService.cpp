@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 namespace operatorstub {
@@ -104,6 +106,14 @@ std::vector<CouponService::OrderLine> orderLines(const OrderService::Fields& fie
     return lines;
 }
 
+std::string yuanOf(int64_t cents)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
+        static_cast<long long>(cents % 100));
+    return text;
+}
+
 bool isPaid(const OrderService::Order& order) { return field(order.fields, "ifPay") != "0"; }
 
 bool isClosed(const OrderService::Order& order) { return field(order.fields, "state") == "已关闭"; }
@@ -159,6 +169,37 @@ void OrderService::install(StandInServer& server)
     server.handle(Books::kAlipayNotifyPath, [this](const RecordedRequest& request) { return m_books.alipayNotice(request); });
     server.handle(Books::kWeChatNotifyPath, [this](const RecordedRequest& request) { return m_books.weChatNotice(request); });
     m_books.onPaid([this](const std::string& tradeNo) { settleTrade(tradeNo); });
+    m_books.onOpen([this](const std::string& tradeNo) { return holdsOpen(tradeNo); });
+}
+
+bool OrderService::holdsOpen(const std::string& tradeNo) const
+{
+    if (tradeNo.empty())
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        bool open = std::any_of(m_orders.begin(), m_orders.end(), [&](const Order& each) {
+            return !isPaid(each) && !isClosed(each)
+                && (field(each.fields, "orderNum") == tradeNo || each.mainOrderNum == tradeNo);
+        });
+        if (open)
+            return true;
+    }
+    return m_homeServices.owes(tradeNo);
+}
+
+std::set<std::string> OrderService::tradesOwedBack() const
+{
+    std::set<std::string> trades;
+    for (auto& payment : m_books.owedBack())
+        trades.insert(payment.tradeNo);
+    return trades;
+}
+
+bool OrderService::owedBackOn(const Order& order, const std::set<std::string>& trades)
+{
+    auto number = field(order.fields, "orderNum");
+    return (!number.empty() && trades.count(number)) || (!order.mainOrderNum.empty() && trades.count(order.mainOrderNum));
 }
 
 void OrderService::claimNumbers(const Order& order)
@@ -221,6 +262,8 @@ OrderService::Order* OrderService::find(const std::string& orderId)
 
 Reply OrderService::listPage(const RecordedRequest& request, bool service) const
 {
+    // Asked before the store's lock: the books ask this module which trades it holds open.
+    auto owed = tradesOwedBack();
     std::lock_guard lock(m_mutex);
     auto list = request.param(service ? "orderStatu" : "orderType");
     auto pageNum = positive(request.param("pageNum"));
@@ -240,6 +283,14 @@ Reply OrderService::listPage(const RecordedRequest& request, bool service) const
             }
             if (shown++ == static_cast<size_t>(*perSize))
                 break;
+            // An unpaid order whose payment came anyway (it was closed meanwhile) shows that payment refunded.
+            auto asState = field(each.fields, "asState");
+            if (!isPaid(each) && (asState.empty() || asState == "0") && owedBackOn(each, owed)) {
+                auto shownFields = each.fields;
+                shownFields["asState"] = kRefundedAsState;
+                body += element("crmOrder", shownFields);
+                continue;
+            }
             body += element("crmOrder", each.fields);
         }
     }
@@ -285,6 +336,7 @@ Reply OrderService::confirmOrder(const RecordedRequest& request)
 
 Reply OrderService::orderTrack(const RecordedRequest& request) const
 {
+    auto owed = m_books.owedBack();
     std::lock_guard lock(m_mutex);
     std::string body = "<root>\n";
     for (auto& each : m_orders) {
@@ -294,6 +346,16 @@ Reply OrderService::orderTrack(const RecordedRequest& request) const
             break;
         for (auto& step : each.track)
             body += element("result", step);
+        // What the wallet took under the order's number and paid nothing with goes back the way it came.
+        for (auto& payment : owed) {
+            if (payment.tradeNo.empty()
+                || (payment.tradeNo != field(each.fields, "orderNum") && payment.tradeNo != each.mainOrderNum))
+                continue;
+            auto amount = payment.cents ? yuanOf(*payment.cents) : std::string("?");
+            body += element("result",
+                { { "trackDesc", "收到订单号 " + payment.tradeNo + " 的付款 ¥" + amount + "，没有用于任何订单，已原路退回" },
+                    { "submitDate", "" } });
+        }
         break;
     }
     return xmlReply(body + "</root>\n");

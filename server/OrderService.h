@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class WeChatPayService;
 // "1" also for an order already paid. The home-service web orders keep their own road, where "0" means done:
 // "payOrder" for an order this module does not hold (or that the home-services module holds) is answered by
 // that module, with the wallet's ledger as proof, which answers "1" for an order it does not know either.
+// A payment that pays nothing (a second payment, a payment of an order closed meanwhile, of another amount) is
+// owed back (Books::owedBack): an unpaid order's lists then show "asState" "5" (退款已完成), and its track a step
+// saying the payment went back the way it came.
 class OrderService : public ServiceModule {
 public:
     using Fields = std::map<std::string, std::string>;
@@ -71,6 +75,8 @@ public:
     static constexpr const char* kPayByNumberPath = "kvtapp/rest/goodsModuleInfo/payOrderByOrderNo";
     static constexpr const char* kPayPath = "kvtapp/rest/goodsModuleInfo/payOrder";
     static constexpr int kMaxPageSize { 100 };
+    // The "asState" an unpaid order's lists show when a payment of its number came anyway and is owed back.
+    static constexpr const char* kRefundedAsState { "5" };
 
     OrderService(const std::filesystem::path& dataDir, const WeChatPayService& weChatPay, HomeServicesService& homeServices);
 
@@ -120,6 +126,11 @@ public:
 
 private:
     Order* find(const std::string& orderId);
+    // Whether an unpaid, open order (or home-service web order) of this module holds the trade number.
+    bool holdsOpen(const std::string& tradeNo) const;
+    // The trade numbers with a payment owed back; asked without the store's lock.
+    std::set<std::string> tradesOwedBack() const;
+    static bool owedBackOn(const Order& order, const std::set<std::string>& trades);
     bool numbersFree(const std::string& owner, const std::vector<std::string>& numbers) const;
     // Claims the order's numbers for its resident in the books.
     void claimNumbers(const Order& order);

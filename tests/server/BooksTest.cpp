@@ -523,3 +523,59 @@ TEST_F(BooksTest, AHomeServiceOrdersNumberIsItsMembersTrade)
 }
 
 }
+
+namespace {
+
+// Every payment that pays nothing is owed back to the resident whose trade it is, however it came to pay nothing;
+// a payment still waiting for its order's acknowledgement is not, and a paid trade that nobody claimed is nobody's.
+TEST_F(BooksTest, EveryPaymentThatPaysNothingIsOwedBackAndOneWaitingForItsOrderIsNot)
+{
+    struct Case {
+        const char* why;
+        std::vector<std::string> amounts; // the wallet's lines of the trade, in order
+        bool acknowledged; // the app reported the payment
+        std::vector<int64_t> owed; // the cents owed back
+    };
+    const Case cases[] {
+        { "a payment waiting for the app's report", { "198.00" }, false, {} },
+        { "a payment that paid", { "198.00" }, true, {} },
+        { "a payment of another amount", { "0.01" }, true, { 1 } },
+        { "a second payment of a paid trade", { "198.00", "198.00" }, true, { 19800 } },
+        { "a payment of another amount, then the due", { "0.01", "198.00" }, true, { 1, 19800 } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto [orderId, number] = groupBuy();
+        for (auto& amount : c.amounts)
+            walletPaid("alipay " + number + " " + amount);
+        if (c.acknowledged)
+            tickets(orderId);
+        std::vector<int64_t> owed;
+        for (auto& payment : orders().books().owedBack(number)) {
+            EXPECT_EQ(payment.owner, "1001");
+            owed.push_back(payment.cents.value_or(-1));
+        }
+        EXPECT_EQ(owed, c.owed);
+    }
+
+    // A bill payment of another amount than its record is owed back, and listed with the house's records.
+    EXPECT_EQ(billRecord("1001", "B1", "BILL9", "12.50"), "1");
+    walletPaid("alipay BILL9 1.00");
+    EXPECT_EQ(billRecord("1001", "B1", "BILL9", "12.50"), "1");
+    EXPECT_EQ(recordState("BILL9"), ChargeRecordService::kUnconfirmed);
+    ASSERT_EQ(orders().books().owedBack("BILL9").size(), 1u);
+    auto records = RequestRoad::getArrayFromXML(
+        client->Get("/" + std::string(ChargeRecordService::kPaymentRecordListPath) + "?buildingId=B1&phone=13800138000")
+            ->body,
+        "paymentRecord");
+    auto refunded = std::find_if(records.begin(), records.end(),
+        [](auto& record) { return record["state"] == ChargeRecordService::kRefunded; });
+    ASSERT_NE(refunded, records.end());
+    EXPECT_EQ((*refunded)["payMentAmount"], "1.00");
+    EXPECT_EQ((*refunded)["paymentType"], "线上缴费（已原路退回）");
+
+    walletPaid("alipay LOOSE 1.00");
+    EXPECT_TRUE(orders().books().owedBack("LOOSE").empty()) << "nobody claimed the trade";
+}
+
+}

@@ -1275,6 +1275,17 @@ private:
     {
         auto page = webGet(std::string("/") + operatorstub::OperatorWebPagesService::kOrderListPath, resident);
         auto listed = walkWebSerialsIn(page);
+        // A serial whose payment paid nothing is listed as refunded: the books owe it back to the resident.
+        static const std::regex refundedRow("(WEB[0-9]+) · [^<]* · 已原路退回");
+        auto& books = op->services.module<operatorstub::OrderService>().books();
+        for (auto at = std::sregex_iterator(page.begin(), page.end(), refundedRow); at != std::sregex_iterator(); ++at) {
+            auto serial = (*at)[1].str();
+            auto owed = books.owedBack(serial);
+            check(!owed.empty() && owed.front().owner == resident,
+                "the payment orders of " + resident + " list " + serial + " refunded only when it is owed back to them");
+            if (!recordOf(serial) || registeredUnder.count(serial))
+                listed.erase(serial);
+        }
         std::set<std::string> settled;
         for (auto& [serial, due] : webDues) {
             // A record the prepay page registered under a serial is that page's.

@@ -168,7 +168,12 @@ TEST_F(PaymentPagesServiceTest, ConfirmingPaysTheLinesOnlyWithTheWalletsPaymentO
     EXPECT_EQ(again.find("缴费成功"), std::string::npos);
     EXPECT_NE(again.find("已经完成"), std::string::npos) << again;
     EXPECT_EQ(charges.payments().size(), before + 1);
-    EXPECT_EQ(books.owedBack().size(), 1u);
+    // Owed back: the second payment of the number, and the short payment of the other page's number, which can
+    // never pay its lines.
+    auto owed = books.owedBack();
+    ASSERT_EQ(owed.size(), 2u);
+    EXPECT_EQ(owed[0].tradeNo, shortSerial);
+    EXPECT_EQ(owed[1].tradeNo, serial);
     EXPECT_EQ(get(shortPay).find("缴费成功"), std::string::npos);
     EXPECT_EQ(charges.payments().size(), before + 1);
     EXPECT_NE(get(std::string("/") + Pages::kIndexPath).find("已全部缴清"), std::string::npos);
@@ -313,6 +318,7 @@ TEST_P(CashierPaymentTest, PaysTheBillsOnce)
 // seen in between.
 TEST_F(PaymentPagesServiceTest, ASecondOrderOfBillsPaidByTheFirstTakesNothing)
 {
+    charges.install(server);
     httplib::Headers agent { { "User-Agent", kAgent } };
     struct Case {
         bool firstResultSeen;
@@ -360,11 +366,24 @@ TEST_F(PaymentPagesServiceTest, ASecondOrderOfBillsPaidByTheFirstTakesNothing)
         EXPECT_NE(get(std::string("/") + Pages::kIndexPath + "?buildingId=" + c.buildingId).find("已全部缴清"),
             std::string::npos);
 
-        // Were it taken all the same (the wallet's own line), its result page tells that the bills were paid.
+        // Were it taken all the same (the wallet's own line), its result page tells that the bills were paid, and
+        // the money is owed back: listed on the payment orders and with the house's payment records.
         walletPaid("alipay " + second.serial + " " + c.owed);
         auto taken = get(second.result);
         EXPECT_EQ(taken.find("与待缴金额不符"), std::string::npos) << taken;
         EXPECT_NE(taken.find("这些账单已经缴清"), std::string::npos) << taken;
+        EXPECT_NE(taken.find("已原路退回"), std::string::npos) << taken;
+        auto owed = books.owedBack(second.serial);
+        ASSERT_EQ(owed.size(), 1u);
+        EXPECT_EQ(owed[0].owner, "1001");
+        EXPECT_TRUE(books.owedBack(first.serial).empty());
+        auto orders = get(std::string("/") + Pages::kOrderListPath);
+        EXPECT_NE(orders.find(second.serial + " · "), std::string::npos) << orders;
+        EXPECT_NE(orders.find("¥ " + c.owed + " · 已原路退回"), std::string::npos) << orders;
+        auto records = get(std::string("/") + operatorstub::ChargeRecordService::kPaymentRecordListPath
+            + "?buildingId=" + c.buildingId + "&phone=13800138000");
+        EXPECT_NE(records.find("<payMentAmount>" + c.owed + "</payMentAmount>"), std::string::npos) << records;
+        EXPECT_NE(records.find("线上缴费（已原路退回）"), std::string::npos) << records;
     }
 }
 

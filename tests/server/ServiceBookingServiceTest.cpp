@@ -353,3 +353,60 @@ TEST_F(ServiceBookingCouponsTest, ATotalTheCouponsDoNotExplainIsRefusedAndSpends
     EXPECT_TRUE(orders->orders().empty());
 }
 }
+
+namespace {
+
+// A booking cancelled in one home while its pay page is open in another, then paid there: the payment pays
+// nothing, the booking stays closed with its coupon given back, and the money is owed back to the resident, shown on
+// the order, whoever tells the operator of the payment.
+TEST_F(ServiceBookingCouponsTest, AClosedBookingPaidAnywayIsOwedBackAndItsCouponStaysGivenBack)
+{
+    const char* tellings[] { "the app's report", "the wallet's notice", "nobody" };
+    int resident { 3000 };
+    for (auto* telling : tellings) {
+        SCOPED_TRACE(telling);
+        auto userId = std::to_string(++resident);
+        auto answer = post(ServiceBookingService::kSubmitPath,
+            booking({ { "userId", userId }, { "couponsId", "W10" }, { "totalMoney", "20.00" } }));
+        ASSERT_NE(answer.find('#'), std::string::npos) << answer;
+        auto orderId = answer.substr(0, answer.find('#'));
+        auto orderNo = answer.substr(answer.find('#') + 1);
+        ASSERT_EQ(post(OrderService::kCancelPath, { { "orderId", orderId }, { "userId", userId } }), "1");
+        EXPECT_TRUE(orders->books().owedBack(orderNo).empty()) << "nothing paid yet";
+
+        std::ofstream(ledger, std::ios::app) << "alipay " << orderNo << " 20.00\n";
+        if (std::string(telling) == "the app's report") {
+            EXPECT_EQ(post(OrderService::kPayPath, { { "orderId", orderId } }), "0");
+        } else if (std::string(telling) == "the wallet's notice") {
+            auto notice = client->Post("/" + std::string(operatorstub::Books::kAlipayNotifyPath),
+                httplib::Params { { "out_trade_no", orderNo }, { "trade_status", "TRADE_SUCCESS" },
+                    { "total_fee", "20.00" } });
+            ASSERT_TRUE(notice);
+        }
+
+        auto order = orders->order(orderId);
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->fields.at("state"), "已关闭");
+        EXPECT_EQ(order->fields.at("ifPay"), "0");
+        EXPECT_EQ(listed(userId, "2"), std::vector<std::string> {}) << "the coupon stays given back";
+        auto usable = listed(userId, "1");
+        EXPECT_NE(std::find(usable.begin(), usable.end(), "W10"), usable.end());
+        auto owed = orders->books().owedBack(orderNo);
+        ASSERT_EQ(owed.size(), 1u) << "the payment is owed back";
+        EXPECT_EQ(owed[0].owner, userId);
+        EXPECT_EQ(owed[0].cents, 2000);
+
+        // The resident's service orders show it refunded, and its track says where the money went.
+        auto list = client->Get("/" + std::string(OrderService::kServiceListPath) + "?userId=" + userId
+            + "&moduleType=6&orderStatu=0&pageNum=1&perSize=10");
+        ASSERT_TRUE(list);
+        auto shown = RequestRoad::getArrayFromXML(list->body, "crmOrder");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]["asState"], OrderService::kRefundedAsState);
+        auto track = client->Get("/" + std::string(OrderService::kTrackPath) + "?orderId=" + orderId);
+        ASSERT_TRUE(track);
+        EXPECT_NE(track->body.find("¥20.00，没有用于任何订单，已原路退回"), std::string::npos) << track->body;
+    }
+}
+
+}
