@@ -2292,24 +2292,27 @@ private:
         checkRefunds(byId);
     }
 
-    // Who is owed a payment back: every second payment of a trade, and nothing else, each to the resident whose
-    // wallet paid it.
+    // Who is owed a payment back: every second payment of a trade, each to the resident whose wallet paid it, and
+    // every payment refused for its amount; besides them only payments that paid nothing (their trade's order
+    // closed or settled by another payment).
     void checkOwedBack(const std::vector<operatorstub::Books::Payment>& payments)
     {
-        std::set<std::string> duplicates, owed;
+        std::set<std::string> mustOwe, owed;
         for (auto& payment : payments) {
-            if (payment.duplicate)
-                duplicates.insert(payment.platform + " " + payment.reference);
+            if (payment.duplicate || payment.refused)
+                mustOwe.insert(payment.platform + " " + payment.reference);
         }
         for (auto& payment : op->orders().books().owedBack()) {
             auto line = payment.platform + " " + payment.reference;
             owed.insert(line);
-            check(payment.owner == payers[line],
-                "the payment " + line + " is owed back to " + payers[line] + ", who paid it, not to " + payment.owner);
+            check(payment.paidOrderIds.empty(), "the payment " + line + " owed back paid no order");
+            if (payment.duplicate) {
+                check(payment.owner == payers[line], "the payment " + line + " is owed back to " + payers[line]
+                        + ", who paid it, not to " + payment.owner);
+            }
         }
-        check(owed == duplicates,
-            "the books owe back the " + std::to_string(duplicates.size()) + " second payments, not "
-                + std::to_string(owed.size()) + " payments");
+        for (auto& line : mustOwe)
+            check(owed.count(line) > 0, "the books owe back the payment " + line + ", which can pay nothing");
         if (!owed.empty())
             ++reached["who is owed a second payment back"];
     }
