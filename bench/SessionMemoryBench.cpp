@@ -7,6 +7,7 @@
 //
 // It needs a display; scripts/test.sh runs it under xvfb-run.
 
+#include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Screens.h"
 #include "bench/BenchSupport.h"
@@ -116,7 +117,7 @@ void settle(render::HostWindow& host)
         auto now = std::chrono::steady_clock::now();
         if (busy)
             quietSince = now;
-        else if (now - quietSince > 300ms)
+        else if (now - quietSince > 150ms)
             break;
     }
     ui::View::finishAllAnimations();
@@ -254,7 +255,7 @@ public:
     {
         RecordingReporter::ReportRuns(runs);
         for (auto& run : runs) {
-            if (run.skipped || run.error_occurred)
+            if (run.error_occurred)
                 continue;
             auto root = run.counters.find("root_MB");
             auto growth = run.counters.find("growth_MB");

@@ -169,7 +169,7 @@ TEST_F(PainterTest, NestedTranslucentViewsPaintAlikeFrameAfterFrameOnKeptSurface
     inner->setAlpha(0.5);
     inner->addSubview(coloured({ 0, 0, 20, 20 }, ui::Color::blueColor()));
     outer->addSubview(inner);
-    outer->addSubview(coloured({ 60, 0, 40, 100 }, ui::Color::greenColor()));
+    outer->addSubview(coloured({ 60, 0, 40, 100 }, ui::Color::rgb255(0, 255, 0)));
     root->addSubview(outer);
     struct Frame {
         double innerX;
