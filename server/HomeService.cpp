@@ -197,8 +197,8 @@ Reply HomeService::noticeDetail(const RecordedRequest& request)
     };
     Reply reply;
     reply.contentType = "text/html;charset=UTF-8";
+    // An unknown or withdrawn notice is a page of its own that says so.
     if (!found) {
-        reply.status = 404;
         reply.body = "<html><head><title>消息详情</title></head><body><p>这条通知不存在或已撤回。</p></body></html>";
         return reply;
     }

@@ -424,7 +424,7 @@ TEST_F(AfterSaleJourney, AnOrderComesBackShowingTheApplicationJustSent)
 
     // Withdrawn from its detail page, the application leaves the line free to ask again.
     auto check = std::make_shared<AfterSaleCheckViewController>();
-    check->setOrderId("O3011", "");
+    check->setOrderId("O3011", applications[0].goodsId);
     me->pushViewController(check, false);
     settle();
     ASSERT_TRUE(harness.runUntil([&] { return !check->HUD().isShowing(); }, 5s));

@@ -106,6 +106,10 @@ TEST_F(HomeServicesTab, APageOfAnotherHostGetsNoBridge)
 {
     operatorstub::StandInServer foreign;
     foreign.setDataDirectory(BRELLISK_DEMO_DATA);
+    operatorstub::Reply page;
+    page.contentType = "text/html;charset=UTF-8";
+    page.body = "<html><body><p>另一个网站</p></body></html>";
+    foreign.script("wechat/serviceIndex/index.do", page);
     ASSERT_TRUE(foreign.start());
     auto tab = showTab();
     ASSERT_TRUE(tab->webVC()->scriptBridge().hasFunction(ServiceOrderBridge::FunctionName));
