@@ -321,6 +321,9 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndEachLineTakesIts
     ASSERT_TRUE(row(0));
     EXPECT_EQ(row(0)->customerServiceBtn()->title(ui::Normal), "退款中");
     EXPECT_FALSE(row(0)->customerServiceBtn()->isEnabled());
+    ASSERT_TRUE(row(1));
+    EXPECT_EQ(row(1)->customerServiceBtn()->title(ui::Normal), "申请售后") << "the banana's line keeps its own state";
+    EXPECT_TRUE(row(1)->customerServiceBtn()->isEnabled());
     harness.snapshot("journey-after-sale-detail-lines");
     ASSERT_TRUE(harness.tap(row(0)->customerServiceBtn()));
     settle();
@@ -331,15 +334,22 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndEachLineTakesIts
 
     // The banana's form (opened here as another home would, where the order's lines showed no application yet).
     auto applications = afterSale().applications().size();
-    auto second = std::dynamic_pointer_cast<AfterSaleApplyViewController>(Screens::make(Screens::shared().afterSaleApply,
-        "AfterSaleApplyViewController",
-        std::vector<std::pair<std::string, std::string>> { { "orderId", "O3900" }, { "goodsId", "G1005" },
-            { "afterSalesType", "2" }, { "afterSalesReason", "" }, { "returnGoodsNum", "2" },
-            { "refundAmount", "11.20" }, { "details", "" }, { "userId", LoginConfig::Instance().userID() },
-            { "sellerId", "S1" }, { "recordId", "" } }));
+    // A line's form as another home opens it.
+    auto formOf = [&](const std::string& goodsId, const std::string& count, const std::string& amount) {
+        auto form = std::dynamic_pointer_cast<AfterSaleApplyViewController>(Screens::make(Screens::shared().afterSaleApply,
+            "AfterSaleApplyViewController",
+            std::vector<std::pair<std::string, std::string>> { { "orderId", "O3900" }, { "goodsId", goodsId },
+                { "afterSalesType", "2" }, { "afterSalesReason", "" }, { "returnGoodsNum", count },
+                { "refundAmount", amount }, { "details", "" }, { "userId", LoginConfig::Instance().userID() },
+                { "sellerId", "S1" }, { "recordId", "" } }));
+        if (form) {
+            me->pushViewController(form, false);
+            settle();
+        }
+        return form;
+    };
+    auto second = formOf("G1005", "2", "11.20");
     ASSERT_TRUE(second);
-    me->pushViewController(second, false);
-    settle();
     EXPECT_EQ(second->asAmountLabel()->text(), "11.20") << "the banana's line";
     ASSERT_TRUE(harness.tapText("售后原因"));
     settle();
@@ -356,15 +366,8 @@ TEST_F(AfterSaleJourney, ALineOfTwoIsRefundedByTheCountChosenAndEachLineTakesIts
     // first was not known yet, is refused.
     ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == detail; }, 5s));
     settle();
-    auto third = std::dynamic_pointer_cast<AfterSaleApplyViewController>(Screens::make(Screens::shared().afterSaleApply,
-        "AfterSaleApplyViewController",
-        std::vector<std::pair<std::string, std::string>> { { "orderId", "O3900" }, { "goodsId", "G1004" },
-            { "afterSalesType", "2" }, { "afterSalesReason", "" }, { "returnGoodsNum", "1" },
-            { "refundAmount", "12.80" }, { "details", "" }, { "userId", LoginConfig::Instance().userID() },
-            { "sellerId", "S1" }, { "recordId", "" } }));
+    auto third = formOf("G1004", "1", "12.80");
     ASSERT_TRUE(third);
-    me->pushViewController(third, false);
-    settle();
     ASSERT_TRUE(harness.tapText("售后原因"));
     settle();
     ASSERT_TRUE(harness.tapText("商品质量问题"));
