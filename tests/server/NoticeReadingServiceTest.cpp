@@ -64,7 +64,9 @@ TEST_F(NoticeReadingServiceTest, OpeningANoticeReadsItForThatResidentOnly)
 
     auto missing = get("/kvtapp/property_GbSlideInfo_showDetailsClientPage.do?userId=u1&newsId=M2%26userId%3Du2");
     ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->status, 404) << "an escaped id names no notice";
+    EXPECT_EQ(missing->status, 200) << "a page of its own";
+    EXPECT_NE(missing->body.find("这条通知不存在或已撤回"), std::string::npos) << "an escaped id names no notice";
+    EXPECT_EQ(unread("u2"), 3u);
 }
 
 TEST_F(NoticeReadingServiceTest, MarkAllReadCoversTheProjectForTheResident)
