@@ -5,6 +5,8 @@
 #include <chrono>
 #include <malloc.h>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace foundation {
 
@@ -12,6 +14,8 @@ namespace {
 
 std::size_t givenBack = 0;
 std::weak_ptr<Timer> pendingGiveBack;
+std::mutex lettingGoMutex;
+std::vector<std::function<void()>> lettingGo;
 
 }
 
@@ -36,7 +40,22 @@ void Memory::giveBackFreedSoon()
     if (auto pending = pendingGiveBack.lock())
         pending->invalidate();
     // The page left is released once its last callbacks have run; a moment later, so is what it held.
-    pendingGiveBack = RunLoop::main().scheduleTimer(500ms, false, [](Timer&) { giveBackFreed(); });
+    pendingGiveBack = RunLoop::main().scheduleTimer(500ms, false, [](Timer&) {
+        std::vector<std::function<void()>> letGo;
+        {
+            std::lock_guard lock(lettingGoMutex);
+            letGo = lettingGo;
+        }
+        for (auto& let : letGo)
+            let();
+        giveBackFreed();
+    });
+}
+
+void Memory::onGivingBack(std::function<void()> letGo)
+{
+    std::lock_guard lock(lettingGoMutex);
+    lettingGo.push_back(std::move(letGo));
 }
 
 std::size_t Memory::givenBackCount() { return givenBack; }

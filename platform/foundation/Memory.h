@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace foundation {
 
@@ -22,6 +23,9 @@ public:
     // The same, once, a moment after the last call: when a page has been left and what it held is gone.
     // Main thread only.
     static void giveBackFreedSoon();
+    // Something to let go of just before giveBackFreedSoon() hands freed memory back: a cache of what the
+    // screen no longer shows. Runs on the main thread; may be added from any thread.
+    static void onGivingBack(std::function<void()> letGo);
     // Times giveBackFreed() has run, for tests.
     static std::size_t givenBackCount();
 };

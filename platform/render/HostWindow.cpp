@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/render/CairoContext.h"
@@ -221,6 +222,12 @@ bool HostWindow::open()
         return true;
     if (!loadSdl(m_error))
         return false;
+    // What the painter keeps for the next frame and the last frame did not use goes when a page is left.
+    static const bool lettingGo = [] {
+        foundation::Memory::onGivingBack([] { Painter::letGoOfWhatTheLastFrameDidNotUse(); });
+        return true;
+    }();
+    (void)lettingGo;
     // A desktop app, not a game: leave the compositor on and show the input method's own candidate window.
     sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     sdl().SetHint(SDL_HINT_IME_SHOW_UI, "1");
@@ -779,6 +786,7 @@ void HostWindow::repaint()
         CairoContext context(cairo, m_pixelScale);
         // The desktop shows no transparency: what no view covers is white.
         context.fillRect(m_window->bounds(), ui::Color::whiteColor());
+        Painter::frameBegins();
         Painter(context).paint(*m_window);
         paintKeyboard(context);
     }

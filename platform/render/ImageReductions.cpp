@@ -45,6 +45,13 @@ ImageReductions& ImageReductions::forThisThread()
     return reductions;
 }
 
+void ImageReductions::letGoOfUnused()
+{
+    auto frame = ui::Image::currentFrame();
+    while (!m_entries.empty() && m_entries.back().frame != frame)
+        m_entries.pop_back();
+}
+
 ui::Image ImageReductions::forScale(const ui::Image& image, double scale)
 {
     if (!(scale < 0.75) || scale <= 0 || std::max(image.pixelWidth(), image.pixelHeight()) < smallestReduced)
@@ -57,6 +64,7 @@ ui::Image ImageReductions::forScale(const ui::Image& image, double scale)
     } else if (entry != m_entries.begin()) {
         m_entries.splice(m_entries.begin(), m_entries, entry);
     }
+    m_entries.front().frame = ui::Image::currentFrame();
     auto& halves = m_entries.front().halves;
     ui::Image chosen = image;
     for (size_t level = 0; scale < 0.75 && std::min(chosen.pixelWidth(), chosen.pixelHeight()) > 1; ++level) {

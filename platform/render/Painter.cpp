@@ -1,5 +1,7 @@
 #include "platform/render/Painter.h"
 
+#include "platform/render/ImageReductions.h"
+#include "platform/render/ScaledImages.h"
 #include "platform/ui/View.h"
 
 #include <cairo.h>
@@ -95,6 +97,7 @@ namespace {
             cairo_get_matrix(outer, &matrix);
             cairo_set_matrix(inner, &matrix);
             ++m_depth;
+            m_deepestInFrame = std::max(m_deepestInFrame, m_depth);
             return inner;
         }
 
@@ -113,9 +116,21 @@ namespace {
 
         size_t kept() const { return m_surfaces.size(); }
 
+        // Surfaces deeper than the last frame went are let go.
+        void letGoOfUnused()
+        {
+            while (m_surfaces.size() > m_deepestInFrame) {
+                if (m_surfaces.back())
+                    cairo_surface_destroy(m_surfaces.back());
+                m_surfaces.pop_back();
+            }
+        }
+        void frameBegins() { m_deepestInFrame = 0; }
+
     private:
         std::vector<cairo_surface_t*> m_surfaces;
         size_t m_depth { 0 };
+        size_t m_deepestInFrame { 0 };
     };
 
     // The blur is approximated by layers that spread from the moved shape outwards, each adding a share of
@@ -232,6 +247,19 @@ void Painter::paintView(ui::View& view)
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, view.alpha());
     }
+}
+
+void Painter::frameBegins()
+{
+    ui::Image::frameBegins();
+    GroupSurfaces::forThisThread().frameBegins();
+}
+
+void Painter::letGoOfWhatTheLastFrameDidNotUse()
+{
+    GroupSurfaces::forThisThread().letGoOfUnused();
+    ScaledImages::forThisThread().letGoOfUnused();
+    ImageReductions::forThisThread().letGoOfUnused();
 }
 
 size_t Painter::groupSurfacesKept() { return GroupSurfaces::forThisThread().kept(); }

@@ -25,6 +25,10 @@ public:
     size_t skippedCount() const { return m_skipped; }
     // The group surfaces kept on this thread for translucent views, one per depth of nesting reached.
     static size_t groupSurfacesKept();
+    // A window's frame: begins before it is painted. What this thread's painting keeps for the next frame
+    // (group surfaces, scaled and halved copies of pictures) that the last frame did not use can be let go.
+    static void frameBegins();
+    static void letGoOfWhatTheLastFrameDidNotUse();
 
 private:
     void paintView(ui::View& view);

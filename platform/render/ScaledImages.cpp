@@ -61,12 +61,13 @@ ui::Image ScaledImages::forSize(const ui::Image& image, int width, int height)
         while (!m_entries.empty()
             && (m_entries.size() >= kept || m_picturePixels + picturePixels > keptPicturePixels))
             dropLeastRecent();
-        m_entries.push_front({ image, width, height, {} });
+        m_entries.push_front({ image, width, height, {}, ui::Image::currentFrame() });
         m_picturePixels += picturePixels;
         return image;
     }
     if (entry != m_entries.begin())
         m_entries.splice(m_entries.begin(), m_entries, entry);
+    m_entries.front().frame = ui::Image::currentFrame();
     if (m_entries.front().scaled.isEmpty()) {
         long pixels = static_cast<long>(width) * height;
         while (m_copiedPixels + pixels > keptPixels && m_entries.size() > 1)
@@ -75,6 +76,14 @@ ui::Image ScaledImages::forSize(const ui::Image& image, int width, int height)
         m_copiedPixels += pixels;
     }
     return m_entries.front().scaled;
+}
+
+void ScaledImages::letGoOfUnused()
+{
+    auto frame = ui::Image::currentFrame();
+    // Entries are in the order last used: the ones the last frame used come first.
+    while (!m_entries.empty() && m_entries.back().frame != frame)
+        dropLeastRecent();
 }
 
 void ScaledImages::dropLeastRecent()

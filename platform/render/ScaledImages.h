@@ -3,6 +3,7 @@
 #include "platform/ui/Image.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 
 namespace render {
@@ -18,6 +19,8 @@ public:
 
     // The picture scaled to width x height pixels, or the picture itself when no copy is (yet) kept.
     ui::Image forSize(const ui::Image& image, int width, int height);
+    // Drops the copies (and the pictures they hold) that the last frame did not draw.
+    void letGoOfUnused();
 
     static constexpr size_t kept { 64 };
     // Copies larger than this many pixels (a picture filling a sixth of a 2x screen) are filtered at each paint.
@@ -34,6 +37,7 @@ private:
         int width { 0 };
         int height { 0 };
         ui::Image scaled;
+        uint64_t frame { 0 };
     };
     void dropLeastRecent();
 

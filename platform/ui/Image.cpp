@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/ProgramFolder.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/WorkerPool.h"
@@ -36,6 +37,8 @@ namespace {
     // Nothing is kept alive here; a picture no view holds any more is decoded afresh when next asked for.
     std::mutex s_namedMutex;
     std::map<std::filesystem::path, std::weak_ptr<const void>> s_named;
+
+    std::atomic<uint64_t> s_frame { 0 };
 
     // Native-endian 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
     constexpr int nativePixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
@@ -621,6 +624,11 @@ Image Image::named(const std::string& name)
 {
     if (name.empty())
         return {};
+    static const bool lettingGo = [] {
+        foundation::Memory::onGivingBack([] { letGoOfPicturesNotShown(); });
+        return true;
+    }();
+    (void)lettingGo;
     auto directory = resourceDirectory();
     std::vector<std::filesystem::path> candidates;
     // "bg" finds "bg@2x.png" or "bg.png"; "bg.png" prefers "bg@2x.png"; anything else is a file name ("123.jpg").
@@ -699,6 +707,11 @@ void Image::decode(const Data& data)
     int height = 0;
     std::vector<uint32_t> pixels;
     bool opaque = false;
+    // Pixels let go of are decoded again from the file.
+    if (pending.bytes.empty()) {
+        if (auto bytes = readFile(pending.file))
+            pending.bytes = std::move(*bytes);
+    }
     if (!decodeBytes(pending.bytes, width, height, pixels, opaque) || width != data.width || height != data.height) {
         foundation::Log::warning("image file does not decode: " + pending.file.string());
         pixels.assign(static_cast<size_t>(data.width) * data.height, 0);
@@ -716,9 +729,48 @@ void Image::decode(const Data& data)
 
 const Image::Data* Image::decoded() const
 {
-    if (m_data && m_data->pending && m_data->pending->state.load(std::memory_order_acquire) != Pending::Finished)
+    if (!m_data)
+        return nullptr;
+    m_data->drawnInFrame.store(s_frame.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    if (m_data->pending && m_data->pending->state.load(std::memory_order_acquire) != Pending::Finished)
         decode(*m_data);
     return m_data.get();
+}
+
+void Image::frameBegins() { s_frame.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t Image::currentFrame() { return s_frame.load(std::memory_order_relaxed); }
+
+bool Image::drawnInTheLastFrame() const
+{
+    return m_data && m_data->drawnInFrame.load(std::memory_order_relaxed) == s_frame.load(std::memory_order_relaxed);
+}
+
+size_t Image::letGoOfPicturesNotShown()
+{
+    std::vector<std::shared_ptr<const Data>> notShown;
+    {
+        std::lock_guard lock(s_namedMutex);
+        std::erase_if(s_named, [](const auto& entry) { return entry.second.expired(); });
+        auto frame = s_frame.load(std::memory_order_relaxed);
+        for (auto& [file, held] : s_named) {
+            auto data = std::static_pointer_cast<const Data>(held.lock());
+            if (data && data->pending && data->drawnInFrame.load(std::memory_order_relaxed) != frame)
+                notShown.push_back(std::move(data));
+        }
+    }
+    size_t bytes = 0;
+    for (auto& data : notShown) {
+        auto& pending = *data->pending;
+        std::lock_guard lock(pending.mutex);
+        if (pending.state.load(std::memory_order_acquire) != Pending::Finished || data->pixels.empty())
+            continue;
+        auto& letGo = const_cast<Data&>(*data);
+        bytes += letGo.pixels.size() * sizeof(uint32_t);
+        pending.state.store(Pending::Queued, std::memory_order_release);
+        std::vector<uint32_t>().swap(letGo.pixels);
+    }
+    return bytes;
 }
 
 bool Image::isOpaque() const

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Geometry.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +60,15 @@ public:
     static std::optional<std::pair<int, int>> pixelSizeInHeader(const std::string& bytes);
     static Image fromPixels(int width, int height, std::vector<uint32_t> argb, double scale = 1);
 
+    // The window counts the frames it paints, and a picture remembers the last frame that read its pixels.
+    static void frameBegins();
+    static uint64_t currentFrame();
+    bool drawnInTheLastFrame() const;
+    // Lets go of the pixels of the named pictures that the last frame did not draw (a hidden tab's, a page
+    // left's that something still holds): they are decoded again from their files when next drawn. Gives the
+    // bytes let go. Main thread, between frames: named pictures' pixels are read on the main thread only.
+    static size_t letGoOfPicturesNotShown();
+
     // Where named() looks; the app sets it at start from the "resources_dir" setting or the executable's place.
     static void setResourceDirectory(const std::filesystem::path& dir);
     static std::filesystem::path resourceDirectory();
@@ -89,6 +99,7 @@ private:
         double scale { 1 };
         bool opaque { false };
         std::vector<uint32_t> pixels;
+        mutable std::atomic<uint64_t> drawnInFrame { 0 };
         // Set while the pixels (and opaque) are still to be decoded; see decoded().
         std::unique_ptr<Pending> pending;
     };

@@ -82,3 +82,22 @@ TEST(ImageReductions, AShrunkPictureFillsItsFrameWithItsOwnColours)
 }
 
 }
+
+TEST(ImageReductions, TheCopiesTheLastFrameDidNotDrawAreLetGo)
+{
+    render::ImageReductions reductions;
+    auto shown = halves(1600, 1200);
+    auto left = halves(1200, 1600);
+    ui::Image::frameBegins();
+    auto shownCopy = reductions.forScale(shown, 0.4);
+    auto leftCopy = reductions.forScale(left, 0.4);
+    ASSERT_EQ(leftCopy.pixelWidth(), 600);
+
+    ui::Image::frameBegins();
+    EXPECT_TRUE(reductions.forScale(shown, 0.4) == shownCopy);
+    reductions.letGoOfUnused();
+    EXPECT_TRUE(reductions.forScale(shown, 0.4) == shownCopy) << "the copy the last frame drew stays";
+    auto again = reductions.forScale(left, 0.4);
+    EXPECT_FALSE(again == leftCopy) << "the other is halved anew";
+    EXPECT_EQ(again.pixels(), leftCopy.pixels());
+}

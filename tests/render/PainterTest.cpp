@@ -197,6 +197,40 @@ TEST_F(PainterTest, NestedTranslucentViewsPaintAlikeFrameAfterFrameOnKeptSurface
     EXPECT_EQ(render::Painter::groupSurfacesKept(), 2u);
 }
 
+// A translucent view's group surface is kept only while frames still use it: after a frame without one it
+// goes when memory is given back, and the next frame that needs it paints as the first did.
+TEST_F(PainterTest, GroupSurfacesTheLastFrameDidNotUseAreLetGo)
+{
+    root->setBackgroundColor(ui::Color::whiteColor());
+    auto translucent = coloured({ 0, 0, 50, 100 }, ui::Color::redColor());
+    root->addSubview(translucent);
+    auto paintFrame = [&](double alpha) {
+        translucent->setAlpha(alpha);
+        auto subview = coloured({ 0, 0, 20, 20 }, ui::Color::blueColor());
+        translucent->addSubview(subview);
+        render::Painter::frameBegins();
+        auto image = render::snapshot(*root);
+        subview->removeFromSuperview();
+        return image;
+    };
+    // What earlier paints on this thread kept goes first.
+    render::Painter::frameBegins();
+    render::Painter::letGoOfWhatTheLastFrameDidNotUse();
+    ASSERT_EQ(render::Painter::groupSurfacesKept(), 0u);
+    auto first = paintFrame(0.5);
+    EXPECT_EQ(render::Painter::groupSurfacesKept(), 1u);
+    render::Painter::letGoOfWhatTheLastFrameDidNotUse();
+    EXPECT_EQ(render::Painter::groupSurfacesKept(), 1u) << "the last frame used it";
+
+    paintFrame(1);
+    render::Painter::letGoOfWhatTheLastFrameDidNotUse();
+    EXPECT_EQ(render::Painter::groupSurfacesKept(), 0u);
+
+    auto again = paintFrame(0.5);
+    EXPECT_EQ(pixels::atPoint(again, 10, 10), pixels::atPoint(first, 10, 10));
+    EXPECT_EQ(pixels::atPoint(again, 30, 50), pixels::atPoint(first, 30, 50));
+}
+
 TEST_F(PainterTest, InvisibleViewsAndTheirSubviewsAreNotPainted)
 {
     struct Case {

@@ -114,3 +114,27 @@ TEST(ScaledImages, APictureDrawnFromItsCopyLooksAsWhenFilteredDirectly)
 }
 
 }
+
+// What a page left drew stays in memory only while a frame still draws it: the copies the last frame did not
+// use go when memory is given back, and the ones it used stay as they are.
+TEST(ScaledImages, TheCopiesTheLastFrameDidNotDrawAreLetGo)
+{
+    render::ScaledImages images;
+    auto shown = ramp(200, 16);
+    auto left = ramp(200, 8);
+    ui::Image::frameBegins();
+    for (auto* picture : { &shown, &left })
+        images.forSize(*picture, 80, 80);
+    auto shownCopy = images.forSize(shown, 80, 80);
+    auto leftCopy = images.forSize(left, 80, 80);
+    ASSERT_FALSE(leftCopy == left);
+
+    ui::Image::frameBegins();
+    EXPECT_TRUE(images.forSize(shown, 80, 80) == shownCopy);
+    images.letGoOfUnused();
+    EXPECT_TRUE(images.forSize(shown, 80, 80) == shownCopy) << "the copy the last frame drew stays";
+    EXPECT_TRUE(images.forSize(left, 80, 80) == left) << "the other is asked anew, as the first time";
+    auto again = images.forSize(left, 80, 80);
+    EXPECT_FALSE(again == leftCopy);
+    EXPECT_EQ(again.pixels(), leftCopy.pixels());
+}

@@ -106,6 +106,41 @@ TEST_F(ImageFiles, NamedPicturesDecodeToTheSamePixelsWhoeverAsksFirst)
     }
 }
 
+// A named picture the last frame did not draw (a hidden tab's, a page left's that something still holds) lets
+// go of its pixels when memory is given back, and decodes to the same pixels from its file when drawn again.
+TEST_F(ImageFiles, NamedPicturesTheLastFrameDidNotDrawLetGoOfTheirPixelsUntilDrawnAgain)
+{
+    // What other pictures alive in this program hold is let go first, so that only these count below.
+    Image::frameBegins();
+    Image::letGoOfPicturesNotShown();
+    write(m_resources / "shown@2x.png", solid(40, 20, 0xFF112233).pngData());
+    write(m_resources / "hidden@2x.png", solid(30, 10, 0xFF445566).pngData());
+    write(m_resources / "gone@2x.png", solid(8, 4, 0xFF778899).pngData());
+    Image shown = Image::named("shown");
+    Image hidden = Image::named("hidden");
+    Image gone = Image::named("gone");
+    Image made = solid(16, 16, 0xFF000000);
+    const auto hiddenPixels = hidden.pixels();
+    gone.pixels();
+
+    Image::frameBegins();
+    const auto* shownPixels = shown.pixels().data();
+    made.pixels();
+    EXPECT_TRUE(shown.drawnInTheLastFrame());
+    EXPECT_FALSE(hidden.drawnInTheLastFrame());
+    std::filesystem::remove(m_resources / "gone@2x.png");
+    EXPECT_EQ(Image::letGoOfPicturesNotShown(), (30u * 10u + 8u * 4u) * 4u);
+    EXPECT_EQ(shown.pixels().data(), shownPixels) << "what the last frame drew keeps its pixels";
+    EXPECT_EQ(made.pixels().size(), 256u) << "a picture made in memory has no file to decode again";
+
+    Image::frameBegins();
+    EXPECT_EQ(hidden.pixels(), hiddenPixels);
+    EXPECT_EQ(hidden.size(), Size(15, 5));
+    EXPECT_EQ(gone.pixels(), std::vector<uint32_t>(8 * 4, 0)) << "a file gone since: transparent, of its size";
+    shown.pixels();
+    EXPECT_EQ(Image::letGoOfPicturesNotShown(), 0u) << "everything was drawn in the last frame";
+}
+
 TEST_F(ImageFiles, NamedFileWhosePixelsDoNotDecodeIsTransparentOfItsSize)
 {
     std::vector<std::pair<foundation::Log::Level, std::string>> lines;

@@ -330,6 +330,14 @@ TEST_F(NavigationTest, LeavingScreensGivesTheirMemoryBackOnceTheyAreGone)
     auto navigation = showStack({ "root", "a", "b" });
     auto& loop = foundation::RunLoop::main();
     auto before = foundation::Memory::givenBackCount();
+    // Caches of what is no longer shown let go just before the freed memory is handed back.
+    static std::vector<std::size_t> lettingGo;
+    lettingGo.clear();
+    static bool added = [] {
+        foundation::Memory::onGivingBack([] { lettingGo.push_back(foundation::Memory::givenBackCount()); });
+        return true;
+    }();
+    (void)added;
 
     navigation->pushViewController(screen("c"), false);
     foundation::Clock::advance(1s);
@@ -343,9 +351,11 @@ TEST_F(NavigationTest, LeavingScreensGivesTheirMemoryBackOnceTheyAreGone)
     foundation::Clock::advance(1s);
     loop.drain();
     EXPECT_EQ(foundation::Memory::givenBackCount(), before + 1);
+    EXPECT_EQ(lettingGo, std::vector<std::size_t> { before });
     foundation::Clock::advance(1s);
     loop.drain();
     EXPECT_EQ(foundation::Memory::givenBackCount(), before + 1);
+    EXPECT_EQ(lettingGo.size(), 1u);
 }
 
 }
