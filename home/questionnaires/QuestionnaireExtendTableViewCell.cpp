@@ -41,7 +41,8 @@ std::shared_ptr<QuestionnaireExtendTableViewCell> QuestionnaireExtendTableViewCe
         if (auto self = weak.lock())
             self->joinBtnClickHandler();
     });
-    for (auto& view : std::initializer_list<std::shared_ptr<ui::View>> { cell->m_title, cell->m_desc, cell->m_answered, cell->m_joinBtn })
+    for (auto& view : std::initializer_list<std::shared_ptr<ui::View>> {
+             cell->m_title, cell->m_desc, cell->m_answered, cell->m_joinBtn })
         cell->m_bgView->addSubview(view);
     cell->contentView()->addSubview(cell->m_bgView);
     return cell;

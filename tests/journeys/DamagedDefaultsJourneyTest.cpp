@@ -495,8 +495,8 @@ namespace {
     }
 
     // The chosen estate is held to a check of its own, written with each choice: a byte changed in its name (or its id)
-    // signs out with the same notice, and the choice goes with it, so that it is chosen again rather than shown wrong. A
-    // choice kept without its check (by an app from before it) is taken as it reads once and held to it from then on.
+    // signs out with the same notice, and the choice goes with it, so that it is chosen again rather than shown wrong.
+    // A choice kept without its check (by an app from before it) is taken as it reads once and held to it from then on.
     TEST_F(DamagedDefaultsJourney, TheChosenEstateIsHeldToItsCheck)
     {
         auto signInAndChoose = [&] {
