@@ -9,6 +9,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -145,4 +146,13 @@ double AccountForm::timeIntervalSinceReferenceDate()
 int64_t AccountForm::secondsSinceReferenceDate()
 {
     return static_cast<int64_t>(std::floor(timeIntervalSinceReferenceDate()));
+}
+
+bool AccountForm::phoneFieldTakes(const ui::TextField& field, size_t length, const std::string& replacement)
+{
+    if (replacement.empty())
+        return true;
+    // The phone pad types single-byte keys only, so bytes count the characters.
+    auto kept = field.text().size() - std::min(length, field.text().size());
+    return kept + replacement.size() <= PhoneDigits;
 }

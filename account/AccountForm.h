@@ -3,6 +3,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ public:
 
     static constexpr double RowHeight = 50;
     static ui::Color orange() { return ui::Color::rgb255(245, 164, 37); }
+    // The digits of a mobile number.
+    static constexpr size_t PhoneDigits = 11;
 
     // A white band of rows across the screen, with hairlines between the rows.
     static std::shared_ptr<ui::View> makeGroup(double y, int rows);
@@ -36,6 +39,10 @@ public:
     static std::shared_ptr<ui::Button> makeCheckBox(
         const ui::Rect& frame, const std::string& normalImage, const std::string& selectedImage);
     static std::shared_ptr<ui::Label> makeNote(const ui::Rect& frame, const std::string& text);
+
+    // The rule of every phone field, for its delegate's shouldChangeCharactersInRange(): a change is taken when the
+    // field then holds a mobile number's 11 digits at most, typed or pasted; deleting is always taken.
+    static bool phoneFieldTakes(const ui::TextField&, size_t length, const std::string& replacement);
 
     // A tap anywhere on the view ends editing in the key window, without keeping the touch from the view.
     static void addEndEditingTap(ui::View& view);

@@ -42,6 +42,11 @@ const char* const kRecordCheck = "User_RecordCheck_Key";
 // sign-in check covers with the ticket.
 const char* const kCheckedKeys[] = { kName, kSex, kPropertyId, kPropertyName, kArea, kOwnerPhone, kBindPhone, kAvatar,
     kOpenfireAccount, kCurrentIntegral, kMembersLevel, kLoginType };
+// The check of the chosen estate, written with each choice of it (choiceCheck()); a check of its own, so that a record
+// check kept before it still reads.
+const char* const kChoiceCheck = "User_ProjectCheck_Key";
+// The chosen estate's keys, which the estate pickers write and a sign-out keeps.
+const char* const kChoiceKeys[] = { "projectId", "projectName", "qrCode" };
 
 foundation::UserDefaults& store() { return foundation::UserDefaults::standard(); }
 
@@ -83,13 +88,14 @@ std::string signInCheck(const std::string& id, const std::string& account, bool 
     return digest.text();
 }
 
-// The same digest over the covered keys, each by its kind and value, an absent key as absent: a byte changed in any of
+// The same digest over the given keys, each by its kind and value, an absent key as absent: a byte changed in any of
 // them (the bound phone, the owner phone, the estate's name), a key lost or a value of another kind changes it.
-std::string recordCheck()
+template<size_t Count>
+std::string checkOf(const char* const (&keys)[Count])
 {
     Digest digest;
     auto add = [&digest](std::string_view bytes) { digest.add(bytes); };
-    for (auto* key : kCheckedKeys) {
+    for (auto* key : keys) {
         add(key);
         auto value = store().object(key);
         if (!value || store().holdsOtherKind(key)) {
@@ -112,8 +118,26 @@ std::string recordCheck()
     return digest.text();
 }
 
+std::string recordCheck() { return checkOf(kCheckedKeys); }
+std::string choiceCheck() { return checkOf(kChoiceKeys); }
+
 // Writes the record check for the record as it now stands; the caller saves.
 void sealRecord() { store().setString(kRecordCheck, recordCheck()); }
+
+enum class Seal { Matches, Differs, Absent };
+
+// How the check kept under the key stands to the one wanted: a check of another kind, or one lost from a damaged file,
+// differs.
+Seal sealOf(const char* key, const std::string& wanted)
+{
+    auto sealed = store().object(key);
+    if (store().holdsOtherKind(key))
+        return Seal::Differs;
+    if (!sealed)
+        return Seal::Absent;
+    auto* text = std::get_if<std::string>(&*sealed);
+    return text && *text == wanted ? Seal::Matches : Seal::Differs;
+}
 
 // The ticket's text, or nothing when there is none that reads. Only a regular file is read, without waiting.
 std::optional<std::string> readTicket()
@@ -363,19 +387,29 @@ bool LoginConfig::dropUnreadableSignIn()
             store().setString(kSignInCheck, wanted);
             store().synchronize();
         }
-        auto sealed = store().object(kRecordCheck);
-        auto wantedRecord = recordCheck();
-        bool sealedOtherwise = store().holdsOtherKind(kRecordCheck)
-            || (sealed
-                && (!std::holds_alternative<std::string>(*sealed) || std::get<std::string>(*sealed) != wantedRecord));
-        if (whole && sealedOtherwise) {
+        auto record = sealOf(kRecordCheck, recordCheck());
+        if (whole && record == Seal::Differs) {
             // A phone, the estate's name or another key of the record is not what was kept, or was lost from a damaged
             // file: the record is whole or none.
             foundation::Log::warning("the stored sign-in does not match its check");
             whole = false;
-        } else if (whole && !sealed) {
+        } else if (whole && record == Seal::Absent) {
             // Kept by an app from before this check: taken as it reads this once and held to its check from now on.
             sealRecord();
+            store().synchronize();
+        }
+        auto choice = sealOf(kChoiceCheck, choiceCheck());
+        if (whole && choice == Seal::Differs) {
+            // The chosen estate's name (or id, or code) is not what was chosen: signed out as for the record, and the
+            // choice goes with it, so that the estate is chosen again rather than shown under a name it does not have.
+            foundation::Log::warning("the stored estate does not match its check");
+            for (auto* key : kChoiceKeys)
+                store().remove(key);
+            store().remove(kChoiceCheck);
+            whole = false;
+        } else if (whole && choice == Seal::Absent) {
+            // A choice kept before this check, or written by hand: taken as it reads this once.
+            sealProjectChoice();
             store().synchronize();
         }
     }
@@ -389,6 +423,8 @@ bool LoginConfig::dropUnreadableSignIn()
     clearUserInfo();
     return true;
 }
+
+void LoginConfig::sealProjectChoice() { store().setString(kChoiceCheck, choiceCheck()); }
 
 void LoginConfig::changeNetStatus(int64_t status) { store().setInteger(kNetStatus, status); }
 

@@ -67,6 +67,12 @@ public:
     // record without a check (kept by an app from before the check) is taken as it reads and given its check.
     bool dropUnreadableSignIn();
 
+    // Writes the check of the chosen estate ("projectId", "projectName", "qrCode") as the store now holds it; the
+    // caller saves. The estate pickers call it with every choice. At the start a signed-in record whose chosen estate
+    // does not match its check is cleared as one that does not match its own (the choice with it); a choice without a
+    // check is taken as it reads and given one.
+    static void sealProjectChoice();
+
     void changeNetStatus(int64_t status);
     std::optional<int64_t> getNetStatus() const;
 

@@ -2,6 +2,7 @@
 
 #include "account/addresses/PersonalCenterAuthenticationViewController.h"
 #include "account/addresses/RoadData.h"
+#include "account/signin/PersonalCenterCommonLoginViewController.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/RequestRoad.h"
@@ -146,6 +147,7 @@ namespace {
         { "serverOrder", &plain<ServerOrderViewController> },
         { "submitOrder", &submitOrder },
         { "useCoupons", &plain<UseCouponsViewController> },
+        { "accountSignIn", &plain<PersonalCenterCommonLoginViewController> },
     };
 
     Opener openerNamed(std::string_view name)

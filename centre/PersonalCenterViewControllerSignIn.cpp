@@ -16,14 +16,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr const char* kCrmModule = "rest/crmServiceInfo";
 constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kMargin = 15;
-constexpr size_t kPhoneDigits = 11;
+
 }
 
 void PersonalCenterViewController::buildLoginView()
@@ -96,11 +94,7 @@ bool PersonalCenterViewController::textFieldShouldReturn(ui::TextField& field)
 bool PersonalCenterViewController::shouldChangeCharactersInRange(
     ui::TextField& field, size_t, size_t length, const std::string& replacement)
 {
-    if (&field != m_loginUserName.get() || replacement.empty())
-        return true;
-    // The phone pad types single-byte keys only, so bytes count the characters.
-    auto kept = field.text().size() - std::min(length, field.text().size());
-    return kept + replacement.size() <= kPhoneDigits;
+    return &field != m_loginUserName.get() || AccountForm::phoneFieldTakes(field, length, replacement);
 }
 
 void PersonalCenterViewController::resignCurrentResponder() { AccountForm::endEditing(); }

@@ -114,6 +114,10 @@ Reply QuestionnaireService::list(const RecordedRequest& request) const
             body += "  <questionnaire>";
             for (auto& [key, value] : questionnaire.fields)
                 body += tag(key, value);
+            // A questionnaire the user has answered says so, with the reason a second answer is refused.
+            auto id = questionnaire.fields.find("mpqid");
+            if (id != questionnaire.fields.end() && m_answered.contains({ user, id->second }))
+                body += tag("answered", "1") + tag("errorMsg", kAnsweredReason);
             body += "</questionnaire>\n";
         }
     }

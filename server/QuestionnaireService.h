@@ -18,8 +18,9 @@ struct Reply;
 // The estates' questionnaires, at the web-app root.
 //
 // "sync_SyncQuestionnaire_getAllQuestionnaireListTI.do" answers the questionnaires of a project
-// ("projectId") as "questionnaire" elements (mpqid, title, description, starttime, endtime); a request
-// without a user id gets none. "sync_SyncQuestionnaire_getQuestionnaireDetailTI.do" answers the questions of
+// ("projectId") as "questionnaire" elements (mpqid, title, description, starttime, endtime), one the user
+// has answered with "answered" "1" and the reason a second answer is refused ("errorMsg"); a request without a user id
+// gets none. "sync_SyncQuestionnaire_getQuestionnaireDetailTI.do" answers the questions of
 // one ("mpqid"): "subject" elements, each with its "subjectId" first, then "title", "type" and its options
 // as "element" elements (elementId, title). "sync_SyncQuestionnaire_saveQuestionnaireAnswerTI.do" answers
 // one "result" element whose "flag" is "1" when it keeps the answers, else "0": it refuses a missing user

@@ -41,6 +41,8 @@ bool ProjectChoice::store(const std::optional<std::string>& projectId, const std
         earlier.emplace_back(key, defaults.object(key));
         setOrRemove(defaults, key, value);
     }
+    // The sign-in record holds the choice to its check from now on.
+    LoginConfig::sealProjectChoice();
     // The choice's own toast tells this failure, so the store does not post it as well.
     if (defaults.synchronize(foundation::UserDefaults::FailureNotice::ByCaller))
         return true;
@@ -50,6 +52,7 @@ bool ProjectChoice::store(const std::optional<std::string>& projectId, const std
         else
             defaults.remove(key);
     }
+    LoginConfig::sealProjectChoice();
     bool full = foundation::UserDefaults::lacksSpace(defaults.saveError());
     Common::showBottomToast(full ? "手机存储空间已满，所选小区未能保存" : "所选小区未能保存，请稍后重试");
     return false;

@@ -130,3 +130,9 @@ bool SmsCodeFormViewController::textFieldShouldReturn(ui::TextField& field)
     moveForm(false);
     return true;
 }
+
+bool SmsCodeFormViewController::shouldChangeCharactersInRange(
+    ui::TextField& field, size_t, size_t length, const std::string& replacement)
+{
+    return &field != m_userAccount.get() || AccountForm::phoneFieldTakes(field, length, replacement);
+}

@@ -35,6 +35,9 @@ public:
     void textFieldDidBeginEditing(ui::TextField&) override;
     void textFieldDidEndEditing(ui::TextField&) override;
     bool textFieldShouldReturn(ui::TextField&) override;
+    // The phone field takes a mobile number's 11 digits at most (AccountForm::phoneFieldTakes()).
+    bool shouldChangeCharactersInRange(
+        ui::TextField&, size_t location, size_t length, const std::string& replacement) override;
 
     std::shared_ptr<ui::TextField> userAccount() const { return m_userAccount; }
     std::shared_ptr<ui::TextField> password() const { return m_password; }

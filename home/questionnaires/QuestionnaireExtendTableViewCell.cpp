@@ -32,12 +32,17 @@ std::shared_ptr<QuestionnaireExtendTableViewCell> QuestionnaireExtendTableViewCe
     cell->m_joinBtn->titleLabel()->setFont(ui::Font::systemFont(14));
     cell->m_joinBtn->setBackgroundColor(ui::Color::rgb255(246, 131, 29));
     cell->m_joinBtn->setCornerRadius(3);
+    cell->m_answered = ui::make<ui::Label>();
+    cell->m_answered->setFont(ui::Font::systemFont(12));
+    cell->m_answered->setTextColor(ui::Color::rgb255(246, 131, 29));
+    cell->m_answered->setHidden(true);
     std::weak_ptr<QuestionnaireExtendTableViewCell> weak = cell;
     cell->m_joinBtn->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto self = weak.lock())
             self->joinBtnClickHandler();
     });
-    for (auto& view : std::initializer_list<std::shared_ptr<ui::View>> { cell->m_title, cell->m_desc, cell->m_joinBtn })
+    for (auto& view : std::initializer_list<std::shared_ptr<ui::View>> {
+             cell->m_title, cell->m_desc, cell->m_answered, cell->m_joinBtn })
         cell->m_bgView->addSubview(view);
     cell->contentView()->addSubview(cell->m_bgView);
     return cell;
@@ -47,6 +52,13 @@ void QuestionnaireExtendTableViewCell::loadCellData(const QuestionnaireSurvey& s
 {
     m_title->setText(survey.title.value_or(""));
     m_desc->setText(survey.questionDescription.value_or(""));
+    // A questionnaire answered already is not offered again: the row says so and its button is spent.
+    bool answered = survey.isAnswered();
+    m_answered->setHidden(!answered);
+    m_answered->setText(answered ? survey.answeredText() : "");
+    m_joinBtn->setTitle(answered ? "已参与" : "参与调查", ui::Normal);
+    m_joinBtn->setBackgroundColor(answered ? ui::Color::rgb255(200, 200, 200) : ui::Color::rgb255(246, 131, 29));
+    m_joinBtn->setEnabled(!answered);
 }
 
 void QuestionnaireExtendTableViewCell::joinBtnClickHandler()
@@ -66,4 +78,5 @@ void QuestionnaireExtendTableViewCell::layoutSubviews()
     m_title->setFrame(ui::Rect(10, 8, inner, 22));
     m_desc->setFrame(ui::Rect(10, 34, inner, 48));
     m_joinBtn->setFrame(ui::Rect(width - 10 - 90, height - 8 - 30, 90, 30));
+    m_answered->setFrame(ui::Rect(10, height - 8 - 30, std::max(0.0, width - 10 - 90 - 10 - 10), 30));
 }

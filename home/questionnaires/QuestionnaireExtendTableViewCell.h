@@ -33,6 +33,8 @@ public:
     std::shared_ptr<ui::Label> title() const { return m_title; }
     std::shared_ptr<ui::Label> desc() const { return m_desc; }
     std::shared_ptr<ui::Button> joinBtn() const { return m_joinBtn; }
+    // Says why a questionnaire answered already is not offered again; hidden otherwise.
+    std::shared_ptr<ui::Label> answeredLabel() const { return m_answered; }
 
     void layoutSubviews() override;
 
@@ -42,4 +44,5 @@ private:
     std::shared_ptr<ui::Label> m_title;
     std::shared_ptr<ui::Label> m_desc;
     std::shared_ptr<ui::Button> m_joinBtn;
+    std::shared_ptr<ui::Label> m_answered;
 };

@@ -18,4 +18,12 @@ public:
     std::optional<std::string> questionDescription;
     std::optional<std::string> starttime;
     std::optional<std::string> endtime;
+    // "answered" "1": the resident has answered it already; "errorMsg" is the operator's reason a second answer is
+    // refused.
+    std::optional<std::string> answered;
+    std::optional<std::string> errorMsg;
+
+    bool isAnswered() const { return answered == "1"; }
+    // What the list says of a questionnaire answered already: the operator's reason, or a plain word of it.
+    std::string answeredText() const;
 };

@@ -91,6 +91,11 @@ void QuestionnaireSurveyViewController::getDataFromServer()
 
 void QuestionnaireSurveyViewController::join(const QuestionnaireSurvey& survey)
 {
+    // The operator refuses a second answer: its reason is said before anything is filled in.
+    if (survey.isAnswered()) {
+        Common::showBottomToast(survey.answeredText());
+        return;
+    }
     auto answering = std::make_shared<QuestionContentListViewController>();
     answering->setQid(survey.mpqid.value_or(""));
     if (auto user = signedInUser()) {

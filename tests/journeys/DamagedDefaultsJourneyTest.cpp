@@ -1,3 +1,4 @@
+#include "account/pickers/ProjectChoice.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
@@ -488,6 +489,73 @@ namespace {
         dismissNotices();
         app.reset();
         damageFile([](const std::string& text) { return replaced(text, "\"13900139000\"", "\"13900139001\""); });
+        launchAndSettle();
+        EXPECT_TRUE(showsSignIn());
+        EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+    }
+
+    // The chosen estate is held to a check of its own, written with each choice: a byte changed in its name (or its id)
+    // signs out with the same notice, and the choice goes with it, so that it is chosen again rather than shown wrong.
+    // A choice kept without its check (by an app from before it) is taken as it reads once and held to it from then on.
+    TEST_F(DamagedDefaultsJourney, TheChosenEstateIsHeldToItsCheck)
+    {
+        auto signInAndChoose = [&] {
+            LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
+            defaults().setString("is_first", "false");
+            ASSERT_TRUE(ProjectChoice::store(std::string("7"), std::string("阳光花园"), std::string("QR-7")));
+        };
+        struct Case {
+            const char* name;
+            const char* part;
+            const char* by;
+        };
+        const Case cases[] = {
+            { "the estate's name", "\"阳光花园\"", "\"阳光花囥\"" },
+            { "the estate's id", "\"projectId\": \"7\"", "\"projectId\": \"8\"" },
+            { "the check itself", "\"User_ProjectCheck_Key\": \"", "\"User_ProjectCheck_Key\": \"0" },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            signInAndChoose();
+            damageFile([&c](const std::string& text) { return replaced(text, c.part, c.by); });
+            ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << "the file reads whole";
+
+            launchAndSettle();
+            EXPECT_TRUE(showsSignIn()) << "signed out";
+            EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+            EXPECT_EQ(LoginConfig::Instance().userID(), "");
+            EXPECT_FALSE(defaults().object("projectName")) << "no estate shown under a name it does not have";
+            EXPECT_FALSE(defaults().object("projectId"));
+            restart();
+            EXPECT_TRUE(notices().empty()) << "told once";
+            dismissNotices();
+            app.reset();
+        }
+
+        // A choice made through the picker reads whole from one start to the next.
+        signInAndChoose();
+        damageFile([](const std::string& text) { return text; });
+        launchAndSettle();
+        EXPECT_TRUE(shell());
+        EXPECT_TRUE(notices().empty());
+        EXPECT_EQ(defaults().string("projectName"), "阳光花园");
+        dismissNotices();
+        app.reset();
+
+        // A choice without its check: taken as it reads, and held to it from then on.
+        damageFile([](const std::string& text) {
+            auto at = text.find("\"User_ProjectCheck_Key\"");
+            EXPECT_NE(at, std::string::npos) << text;
+            return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+        });
+        ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << readFile(defaults().file());
+        ASSERT_FALSE(defaults().object("User_ProjectCheck_Key"));
+        launchAndSettle();
+        EXPECT_TRUE(shell()) << "taken as it reads";
+        EXPECT_TRUE(notices().empty());
+        dismissNotices();
+        app.reset();
+        damageFile([](const std::string& text) { return replaced(text, "\"阳光花园\"", "\"阳光花囥\""); });
         launchAndSettle();
         EXPECT_TRUE(showsSignIn());
         EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });

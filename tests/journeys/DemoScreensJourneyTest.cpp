@@ -35,6 +35,7 @@ namespace {
             { "serverOrder", "ServerOrderViewController" },
             { "submitOrder", "SubmitOrderViewController" },
             { "useCoupons", "UseCouponsViewController" },
+            { "accountSignIn", "PersonalCenterCommonLoginViewController" },
         };
         EXPECT_EQ(DemoScreens::names().size(), expected.size());
         EXPECT_FALSE(DemoScreens::exists("settings"));

@@ -216,8 +216,11 @@ TEST_F(OrderDetailJourney, AnUnpaidCashOnDeliveryOrderShowsWhatItWillCost)
     me->pushViewController(detail, false);
     settle();
     EXPECT_EQ(detail->label("payment")->text(), "货到付款");
-    EXPECT_EQ(detail->label("commodityTotalLabel")->text(), "应付款");
+    EXPECT_TRUE(harness.findByText("应付款"));
     EXPECT_FALSE(harness.findByText("实付款"));
+    auto caption = detail->label("commodityTotalLabel");
+    ASSERT_TRUE(caption) << "the total's caption is a named label";
+    EXPECT_EQ(caption->text(), "应付款");
     ASSERT_GT(detail->table()->numberOfRowsInSection(0), 0);
     EXPECT_FALSE(harness.findByText("申请售后")) << "no refund of money not taken";
     harness.snapshot("journey-cash-on-delivery-detail");

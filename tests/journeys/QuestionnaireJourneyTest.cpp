@@ -6,6 +6,7 @@
 #include "boot/RegisterScreens.h"
 #include "home/questionnaires/QuestionContentListCell.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/questionnaires/QuestionSurveyJoinViewController.h"
 #include "home/questionnaires/QuestionnaireSurveyViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -51,17 +52,32 @@ protected:
         return openTab(1);
     }
 
+    // Hub → "问卷调查".
+    std::shared_ptr<QuestionnaireSurveyViewController> openTheList(ui::NavigationController& hub)
+    {
+        EXPECT_TRUE(harness.tapText("问卷调查"));
+        settle();
+        auto list = std::dynamic_pointer_cast<QuestionnaireSurveyViewController>(hub.topViewController());
+        EXPECT_TRUE(list);
+        return list;
+    }
+
     // Hub → "问卷调查" → the first questionnaire's join button → one answer of each kind.
     std::shared_ptr<QuestionContentListViewController> answerFromTheHub(
         ui::NavigationController& hub, const std::string& text, bool snapshots = false)
     {
-        EXPECT_TRUE(harness.tapText("问卷调查"));
-        settle();
-        EXPECT_TRUE(std::dynamic_pointer_cast<QuestionnaireSurveyViewController>(hub.topViewController()));
+        openTheList(hub);
         if (snapshots)
             harness.snapshot("questionnaire-list");
         EXPECT_TRUE(harness.tapText("参与调查"));
         settle();
+        return answer(hub, text, snapshots);
+    }
+
+    // One answer of each kind on the answering page at the top of the hub.
+    std::shared_ptr<QuestionContentListViewController> answer(
+        ui::NavigationController& hub, const std::string& text, bool snapshots = false)
+    {
         auto page = std::dynamic_pointer_cast<QuestionContentListViewController>(hub.topViewController());
         if (!page)
             return nullptr;
@@ -110,9 +126,29 @@ TEST_F(QuestionnaireJourney, AcceptedAnswersReturnToTheHubARefusalKeepsThem)
     EXPECT_EQ(answers[0].userName, "李雷");
     EXPECT_EQ(answers[0].phone, "13800138000");
 
-    // The operator takes one answer per resident: the second is refused and the page keeps its answers.
+    // The operator takes one answer per resident: the list says so of the questionnaire answered, with the operator's
+    // reason, and offers nothing to fill in; the estate's other questionnaires are still offered.
     AppToast::shareInstance()->removeFromSuperview();
-    page = answerFromTheHub(*hub, "再提一次");
+    auto list = openTheList(*hub);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(harness.findByText("参与调查")) << "the questionnaire answered is not offered again";
+    EXPECT_TRUE(harness.findByText(QuestionnaireService::kAnsweredReason));
+    auto spent = std::dynamic_pointer_cast<ui::Button>(harness.findByText("已参与"));
+    ASSERT_TRUE(spent);
+    EXPECT_FALSE(spent->isEnabled());
+    harness.snapshot("questionnaire-list-answered");
+    ASSERT_TRUE(harness.tapText("小区停车位规划意见征集"));
+    EXPECT_TRUE(harness.findByText("参与调查")) << "another questionnaire";
+    EXPECT_FALSE(harness.findByText(QuestionnaireService::kAnsweredReason));
+
+    // An answering page reached another way (the join page) is refused at submission, keeping its answers.
+    auto join = std::make_shared<QuestionSurveyJoinViewController>();
+    join->setQid("Q701");
+    hub->pushViewController(join, false);
+    settle();
+    ASSERT_TRUE(harness.tapText("开始调查"));
+    settle();
+    page = answer(*hub, "再提一次");
     ASSERT_TRUE(page);
     ASSERT_TRUE(harness.tap(page->commitButton()));
     settle();

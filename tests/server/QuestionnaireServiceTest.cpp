@@ -78,6 +78,27 @@ TEST_F(QuestionnaireServiceTest, ListsTheProjectsQuestionnairesForASignedInUser)
     EXPECT_TRUE(RequestRoad::getArrayFromXML(get(QuestionnaireService::kListPath, "projectId=7"), "questionnaire").empty());
 }
 
+// A questionnaire the user has answered is marked in that user's list with the reason a second answer is refused;
+// the user's other questionnaires and another user's list are not.
+TEST_F(QuestionnaireServiceTest, ListMarksWhatTheUserHasAnswered)
+{
+    auto listOf = [&](const std::string& user) {
+        return RequestRoad::getArrayFromXML(
+            get(QuestionnaireService::kListPath, "userId=" + user + "&projectId=7"), "questionnaire");
+    };
+    for (auto& each : listOf("1001"))
+        EXPECT_EQ(each.count("answered") + each.count("errorMsg"), 0u) << each["mpqid"];
+    ASSERT_EQ(save(answer(R"({"S1":"E1","S2":""})", "2026-12-13 15:05:00")), "1");
+    auto mine = listOf("1001");
+    ASSERT_EQ(mine.size(), 2u);
+    EXPECT_EQ(mine[0]["mpqid"], "Q1");
+    EXPECT_EQ(mine[0]["answered"], "1");
+    EXPECT_EQ(mine[0]["errorMsg"], QuestionnaireService::kAnsweredReason);
+    EXPECT_EQ(mine[1].count("answered"), 0u) << "another questionnaire of the project";
+    for (auto& each : listOf("1002"))
+        EXPECT_EQ(each.count("answered"), 0u) << "another user";
+}
+
 TEST_F(QuestionnaireServiceTest, DetailPutsEachQuestionsIdBeforeItsOptions)
 {
     auto body = get(QuestionnaireService::kDetailPath, "userId=1001&mpqid=Q1");

@@ -363,6 +363,35 @@ TEST_F(AccountPasswordTest, BadNumberSendsNoCode)
     EXPECT_TRUE(server.requestsTo(kGatewayPath).empty());
 }
 
+// The phone field of the registration and of the reset stops at a mobile number's 11 digits, typed or pasted, as the
+// phone sign-in's does; deleting still works, and the other fields are not held to it.
+TEST_F(AccountPasswordTest, ThePhoneFieldTakesElevenDigitsAtMost)
+{
+    const std::pair<const char*, std::function<std::shared_ptr<SmsCodeFormViewController>()>> pages[] = {
+        { "registration", [&] { return push<PersonalCenterRegisterViewController>(); } },
+        { "reset", [&] { return push<PersonalCenterFindPwdViewController>(); } },
+    };
+    for (auto& [name, open] : pages) {
+        SCOPED_TRACE(name);
+        auto page = open();
+        auto phone = page->userAccount();
+        ASSERT_TRUE(harness.tap(phone));
+        ASSERT_TRUE(harness.type("1380013800012345"));
+        EXPECT_EQ(phone->text(), "13800138000");
+        phone->insertText("12");
+        EXPECT_EQ(phone->text(), "13800138000") << "a paste past 11 digits is not taken";
+        ASSERT_TRUE(harness.deleteBackward());
+        EXPECT_EQ(phone->text(), "1380013800");
+        ASSERT_TRUE(harness.type("99"));
+        EXPECT_EQ(phone->text(), "13800138009");
+        ASSERT_TRUE(harness.tap(page->password()));
+        ASSERT_TRUE(harness.type("password-of-sixteen"));
+        EXPECT_EQ(page->password()->text(), "password-of-sixteen");
+        navigation->popToViewController(signIn.get(), false);
+        window->layoutIfNeeded();
+    }
+}
+
 TEST_F(AccountPasswordTest, LeavingThePageStopsTheCountDown)
 {
     auto page = push<PersonalCenterRegisterViewController>();
