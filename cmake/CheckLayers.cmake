@@ -13,7 +13,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 # What each folder may include besides itself.
-set(allowed_platform "platform")
+set(allowed_platform "platform;money")
 set(allowed_app "platform;money")
 set(allowed_account "platform;app;money")
 set(allowed_access "platform;app;account;money")

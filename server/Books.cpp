@@ -1,15 +1,15 @@
 #include "server/Books.h"
 
+#include "money/WalletLedger.h"
 #include "server/RequestContext.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
+#include "server/WalletLedgerFile.h"
 #include "server/WeChatPayService.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace operatorstub {
 
@@ -37,9 +37,8 @@ Reply weChatAnswer(bool done, const std::string& message)
 
 Books::Books(const WeChatPayService& weChatPay)
     : m_weChatPay(weChatPay)
+    , m_walletLedger(walletLedgerFile())
 {
-    if (auto* ledger = std::getenv("BRELLISK_WALLET_LEDGER"))
-        m_walletLedger = ledger;
 }
 
 void Books::setWalletLedger(std::filesystem::path file)
@@ -61,27 +60,20 @@ void Books::readLedger() const
         if (auto fact = RequestContext::fact(kBooksLedgerFact))
             known = std::strtoull(fact->c_str(), nullptr, 10);
     }
-    std::ifstream ledger(m_walletLedger);
-    std::string line;
-    size_t number { 0 };
-    // Only whole lines: the wallet may be writing the last one.
-    while ((!known || m_ledgerLinesRead < *known) && std::getline(ledger, line) && !ledger.eof()) {
-        if (number++ < m_ledgerLinesRead)
+    auto lines = money::WalletLedger::read(
+        m_walletLedger, m_ledgerLinesRead, known ? *known - std::min(*known, m_ledgerLinesRead) : SIZE_MAX);
+    m_ledgerLinesRead += lines.size();
+    for (auto& line : lines) {
+        if (!line || line->kind != money::LedgerLine::Kind::Payment)
             continue;
-        ++m_ledgerLinesRead;
-        std::istringstream words(line);
         Payment payment;
-        std::string amount;
-        if (!(words >> payment.platform >> payment.reference))
-            continue;
+        payment.platform = line->platform;
+        payment.reference = line->reference;
         if (payment.platform == "alipay") {
             payment.tradeNo = payment.reference;
-            if (words >> amount) {
-                // An amount that does not read pays nothing.
-                payment.cents = StoreService::cents(amount).value_or(-1);
-            }
-        } else if (payment.platform != "wechat") {
-            continue;
+            // An amount that does not read pays nothing.
+            if (line->amount)
+                payment.cents = StoreService::cents(*line->amount).value_or(-1);
         }
         m_payments.push_back(std::move(payment));
     }
