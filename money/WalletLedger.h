@@ -7,16 +7,17 @@
 //
 //   alipay <trade number> [<amount in yuan>] [payer=<account>]
 //   wechat <prepay id> [payer=<account>]
-//   refund alipay|wechat <trade number or prepay id> [payer=<account>]
+//   refund alipay|wechat <trade number or prepay id> line=<the payment's line number, from 1> [payer=<account>]
 //
 // A WeChat payment's trade and fee are those of the unified order of its prepay id. The payer is the wallet
 // account that paid (the resident's user id); a line of an older ledger names none, and names no amount. A
-// refund line gives back one payment of that platform and reference.
+// refund line gives back the payment on the line it names.
 //
 // A line is read only once it has ended: the wallet may be writing the last one, and a line without its end is
 // no payment (nor refund) yet, whoever reads it.
 
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -34,6 +35,7 @@ struct LedgerLine {
     std::string reference; // the trade number (Alipay) or the prepay id (WeChat)
     std::optional<std::string> amount; // the yuan an Alipay payment took, as written
     std::string payer; // the account that paid; empty on an older line
+    size_t refundedLine { 0 }; // of a refund: the line number (from 1) of the payment it gives back
 
     bool isPayment(std::string_view platformName, std::string_view ref) const
     {
@@ -47,6 +49,8 @@ struct LedgerLine {
         line += platform + " " + reference;
         if (amount && kind == Kind::Payment)
             line += " " + *amount;
+        if (kind == Kind::Refund)
+            line += " line=" + std::to_string(refundedLine);
         if (!payer.empty())
             line += " payer=" + payer;
         return line;
@@ -73,6 +77,8 @@ struct LedgerLine {
         while (words >> word) {
             if (word.starts_with("payer="))
                 line.payer = word.substr(6);
+            else if (word.starts_with("line=") && line.kind == Kind::Refund)
+                line.refundedLine = static_cast<size_t>(std::strtoull(word.c_str() + 5, nullptr, 10));
             else if (line.platform == "alipay" && line.kind == Kind::Payment && !line.amount)
                 line.amount = word;
         }

@@ -62,13 +62,27 @@ void Books::readLedger() const
     }
     auto lines = money::WalletLedger::read(
         m_walletLedger, m_ledgerLinesRead, known ? *known - std::min(*known, m_ledgerLinesRead) : SIZE_MAX);
+    auto number = m_ledgerLinesRead;
     m_ledgerLinesRead += lines.size();
     for (auto& line : lines) {
-        if (!line || line->kind != money::LedgerLine::Kind::Payment)
+        ++number;
+        if (!line)
             continue;
+        if (line->kind == money::LedgerLine::Kind::Refund) {
+            // A refund gives back the payment of the line it names, when that is of its platform and reference.
+            auto refunded = std::find_if(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
+                return each.ledgerLine == line->refundedLine && each.platform == line->platform
+                    && each.reference == line->reference;
+            });
+            if (refunded != m_payments.end())
+                refunded->refunded = true;
+            continue;
+        }
         Payment payment;
+        payment.ledgerLine = number;
         payment.platform = line->platform;
         payment.reference = line->reference;
+        payment.payer = line->payer;
         if (payment.platform == "alipay") {
             payment.tradeNo = payment.reference;
             // An amount that does not read pays nothing.
@@ -170,31 +184,63 @@ std::vector<Books::Payment> Books::payments() const
 
 std::vector<Books::Payment> Books::owedBack() const
 {
-    std::vector<Payment> unused;
+    std::vector<std::pair<size_t, Payment>> unused;
     std::vector<OpenHandler> roads;
     {
         std::lock_guard lock(m_mutex);
         readLedger();
         roads = m_openHandlers;
-        for (auto& payment : m_payments) {
+        for (size_t i = 0; i < m_payments.size(); ++i) {
+            auto& payment = m_payments[i];
             if (!payment.paidOrderIds.empty())
                 continue;
-            // Owed to the resident whose trade it is; a trade nobody claimed is nobody's yet.
+            // Owed to its payer; on a line that names none, to the resident whose trade it is. A trade nobody
+            // claimed, paid by nobody named, is nobody's yet.
             auto owner = m_owners.find(payment.tradeNo);
-            if (owner == m_owners.end())
+            if (payment.payer.empty() && owner == m_owners.end())
                 continue;
-            unused.push_back(payment);
-            unused.back().owner = owner->second;
+            unused.emplace_back(i, payment);
+            unused.back().second.owner = payment.payer.empty() ? owner->second : payment.payer;
         }
     }
     std::vector<Payment> owed;
-    for (auto& payment : unused) {
+    std::vector<size_t> lines;
+    for (auto& [line, payment] : unused) {
+        auto& tradeNo = payment.tradeNo;
         bool waits = !payment.duplicate && !payment.refused
-            && std::any_of(roads.begin(), roads.end(), [&](const OpenHandler& road) { return road(payment.tradeNo); });
-        if (!waits)
+            && std::any_of(roads.begin(), roads.end(), [&](const OpenHandler& road) { return road(tradeNo); });
+        if (!waits) {
+            lines.push_back(line);
             owed.push_back(std::move(payment));
+        }
     }
+    std::lock_guard lock(m_mutex);
+    refund(lines);
+    for (size_t i = 0; i < owed.size(); ++i)
+        owed[i].refunded = m_payments[lines[i]].refunded;
     return owed;
+}
+
+void Books::refund(const std::vector<size_t>& owed) const
+{
+    // The ledger and the platforms heard of a replayed request's refunds the first time.
+    if (RequestContext::replaying() || m_walletLedger.empty())
+        return;
+    // Refunded already, by this request or another since these were found owed: read back from the ledger.
+    readLedger();
+    bool wrote = false;
+    for (auto index : owed) {
+        auto& payment = m_payments[index];
+        if (payment.refunded)
+            continue;
+        money::LedgerLine line { money::LedgerLine::Kind::Refund, payment.platform, payment.reference, std::nullopt,
+            payment.payer, payment.ledgerLine };
+        if (!money::WalletLedger::append(m_walletLedger, line))
+            break;
+        wrote = true;
+    }
+    if (wrote)
+        readLedger();
 }
 
 std::vector<Books::Payment> Books::owedBack(const std::string& tradeNo) const

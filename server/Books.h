@@ -33,8 +33,11 @@ class WeChatPayService;
 // - a payment of a trade that no road holds open any more (an order closed, bills paid by another order, a trade
 //   its road settled already) pays nothing and is owed back to the resident who claimed the trade. Each road says
 //   which trades it still holds open (`onOpen`); a payment of a trade some road holds open waits for its road.
-// What is owed back is refunded to its payer the way it came (原路退回): the books list it, and the roads show it
-// where the resident looks (the order, the house's payment records, the web pages' orders).
+// What is owed back is owed to its payer, the wallet account its ledger line names (a line of an older ledger
+// names none: then to the resident who claimed the trade), and refunded the way it came (原路退回): once the books
+// find a payment owed back, their refund road appends a refund line of it to the ledger (money/WalletLedger.h),
+// once, and the roads show it where the resident looks (the order, the house's payment records, the web pages'
+// orders). A replayed request refunds nothing: the ledger holds the refund of its first time.
 //
 // The wallets also tell the operator of each payment, as real ones do, by posting a notice of the trade to
 // the notify address its order named: Alipay's "kvtapp/page/tazu/notify_url.jsp" (a form with "out_trade_no",
@@ -56,8 +59,11 @@ public:
         std::optional<int64_t> cents; // none for a line of an older ledger
         bool duplicate { false }; // its trade was paid before: it pays nothing and is owed back
         bool refused { false }; // it took another amount than its trade's orders owed: it pays nothing
-        std::string owner; // the resident it paid for, once it paid
+        std::string payer; // the wallet account that paid; empty on a line of an older ledger
+        std::string owner; // the resident it paid for, once it paid; of a payment owed back, the one it is owed to
         std::vector<std::string> paidOrderIds; // the orders it paid; empty while it has paid none
+        bool refunded { false }; // the refund road gave it back (a refund line of the ledger)
+        size_t ledgerLine { 0 }; // the number of its line in the ledger, from 1
     };
     // A road's part in a notice: it settles what it holds under the trade number, if anything.
     using PaidHandler = std::function<void(const std::string& tradeNo)>;
@@ -86,9 +92,10 @@ public:
 
     // The ledger's payments read so far, in ledger order, with what each paid.
     std::vector<Payment> payments() const;
-    // The payments that pay nothing and never will, owed back to the resident whose trade it is (refunded the way
-    // they came): duplicates, refused payments, and payments of a claimed trade no road holds open. Asks the roads
-    // without the books' lock: a caller must hold no road's lock.
+    // The payments that pay nothing and never will, owed back to their payer (refunded the way they came, each
+    // refunded as it is first found): duplicates, refused payments, and payments of a trade no road holds open
+    // (of a claimed trade, or naming their payer). Asks the roads without the books' lock: a caller must hold no
+    // road's lock.
     std::vector<Payment> owedBack() const;
     // What is owed back of one trade number.
     std::vector<Payment> owedBack(const std::string& tradeNo) const;
@@ -102,6 +109,9 @@ public:
 
 private:
     void readLedger() const;
+    // Appends a refund line for each of the payments (indexes of m_payments) not refunded yet. Called with the
+    // lock held.
+    void refund(const std::vector<size_t>& owed) const;
     // Handles a notice of a trade: whether the ledger shows it paid, after every road had its say.
     bool notice(const std::string& tradeNo);
     // Every road settles what it holds under the trade number; called without the books' lock.
