@@ -106,12 +106,15 @@ void Books::readLedger() const
             payment.cents = error == std::errc() && end == text.data() + text.size() ? fee : -1;
         }
     }
-    // A trade is paid once: a later payment of the same trade, by either wallet, is a duplicate.
+    // A payment whose payer is not the resident whose trade it is pays nothing of it. A trade is paid once: a later
+    // payment of the same trade, by either wallet, is a duplicate, unless the first ones strayed.
     for (size_t i = 0; i < m_payments.size(); ++i) {
         auto& payment = m_payments[i];
-        payment.duplicate = !payment.tradeNo.empty()
+        auto owner = m_owners.find(payment.tradeNo);
+        payment.stray = !payment.payer.empty() && owner != m_owners.end() && owner->second != payment.payer;
+        payment.duplicate = !payment.tradeNo.empty() && !payment.stray
             && std::any_of(m_payments.begin(), m_payments.begin() + static_cast<std::ptrdiff_t>(i),
-                [&](const Payment& earlier) { return earlier.tradeNo == payment.tradeNo; });
+                [&](const Payment& earlier) { return earlier.tradeNo == payment.tradeNo && !earlier.stray; });
     }
 }
 
@@ -141,8 +144,10 @@ bool Books::settle(
     auto claimed = m_owners.find(tradeNo);
     if (claimed != m_owners.end() && claimed->second != owner)
         return false;
-    auto payment = std::find_if(m_payments.begin(), m_payments.end(),
-        [&](const Payment& each) { return each.tradeNo == tradeNo && !each.duplicate; });
+    // The trade's payment by its own resident (or by a wallet that names nobody).
+    auto payment = std::find_if(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
+        return each.tradeNo == tradeNo && !each.duplicate && !each.stray && (each.payer.empty() || each.payer == owner);
+    });
     // A payment pays once, and only what it took; one of another amount never pays the trade's orders.
     if (payment == m_payments.end() || !payment->paidOrderIds.empty() || payment->refused)
         return false;
@@ -207,7 +212,7 @@ std::vector<Books::Payment> Books::owedBack() const
     std::vector<size_t> lines;
     for (auto& [line, payment] : unused) {
         auto& tradeNo = payment.tradeNo;
-        bool waits = !payment.duplicate && !payment.refused
+        bool waits = !payment.duplicate && !payment.refused && !payment.stray
             && std::any_of(roads.begin(), roads.end(), [&](const OpenHandler& road) { return road(tradeNo); });
         if (!waits) {
             lines.push_back(line);

@@ -17,21 +17,23 @@ class WeChatPayService;
 
 // The operator's one set of books over every road that takes money (goods orders, group-buys, service orders
 // and bookings, home-service web orders, property bills and prepayments). The simulated wallet writes each
-// payment it made to its ledger file (the setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER):
-// "alipay <trade number> <amount>" or "wechat <prepay id>", whose trade number and fee the WeChat Pay module
-// knows. The books read it and keep, for each payment, which orders it paid.
+// payment it made to its ledger file (the setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER;
+// money/WalletLedger.h): "alipay <trade number> <amount>" or "wechat <prepay id>", whose trade number and fee the
+// WeChat Pay module knows, each naming its payer (a line of an older ledger names none). The books read it and keep, for each payment, which orders it paid.
 //
 // The rules every road keeps by settling through `settle`:
 // - a trade number belongs to the resident who first claimed it (an order's owner, a bill record's owner);
 //   another resident's claim is refused and another resident's settling pays nothing;
+// - a payment whose ledger line names its payer pays only that resident's orders: one of another resident's trade
+//   (`stray`) pays nothing, is owed back to its payer at once, and is no first payment of the trade;
 // - a payment pays only orders of its own trade, of its own resident, that owe exactly what it took (a line of
 //   an older ledger without its amount takes what they owe), and only once: a payment that paid is used;
 // - a later payment of a trade paid before, by either wallet, is a duplicate: it pays nothing and is owed back
-//   to the resident (`owedBack`);
+//   (`owedBack`);
 // - a payment that took another amount than its trade's orders owe can never pay them: once a road settles the
 //   trade at its due it is refused, and owed back;
 // - a payment of a trade that no road holds open any more (an order closed, bills paid by another order, a trade
-//   its road settled already) pays nothing and is owed back to the resident who claimed the trade. Each road says
+//   its road settled already) pays nothing and is owed back. Each road says
 //   which trades it still holds open (`onOpen`); a payment of a trade some road holds open waits for its road.
 // What is owed back is owed to its payer, the wallet account its ledger line names (a line of an older ledger
 // names none: then to the resident who claimed the trade), and refunded the way it came (原路退回): once the books
@@ -59,6 +61,7 @@ public:
         std::optional<int64_t> cents; // none for a line of an older ledger
         bool duplicate { false }; // its trade was paid before: it pays nothing and is owed back
         bool refused { false }; // it took another amount than its trade's orders owed: it pays nothing
+        bool stray { false }; // its payer is not the resident whose trade it is: it pays nothing and is owed back
         std::string payer; // the wallet account that paid; empty on a line of an older ledger
         std::string owner; // the resident it paid for, once it paid; of a payment owed back, the one it is owed to
         std::vector<std::string> paidOrderIds; // the orders it paid; empty while it has paid none
