@@ -628,6 +628,24 @@ TEST_F(BooksTest, APaymentOfAnotherResidentsTradeIsOwedBackToItsPayerAndRefunded
     ASSERT_EQ(owedAgain.size(), 2u);
     EXPECT_TRUE(owedAgain[0].refunded && owedAgain[1].refunded);
     EXPECT_EQ(linesOf(ledger, "refund ").size(), 2u) << "refunded once";
+
+    // 1100's payment of 1001's open service order, told by the wallet's notice: the order stays unpaid and shows
+    // no refund of money that was never its resident's.
+    walletPaid("alipay SV1 80.00 payer=1100");
+    EXPECT_EQ(alipayNotice("SV1", "80.00"), "success");
+    ASSERT_EQ(orders().books().owedBack("SV1").size(), 1u);
+    EXPECT_EQ(orders().books().owedBack("SV1")[0].owner, "1100");
+    auto list = RequestRoad::getArrayFromXML(
+        client->Get("/" + std::string(OrderService::kServiceListPath)
+            + "?userId=1001&moduleType=6&orderStatu=0&pageNum=1&perSize=10")
+            ->body,
+        "crmOrder");
+    auto v1 = std::find_if(list.begin(), list.end(), [](auto& order) { return order["orderId"] == "V1"; });
+    ASSERT_NE(v1, list.end());
+    EXPECT_EQ((*v1)["ifPay"], "0");
+    EXPECT_NE((*v1)["asState"], OrderService::kRefundedAsState) << "1001 was refunded nothing";
+    auto track = client->Get("/" + std::string(OrderService::kTrackPath) + "?orderId=V1")->body;
+    EXPECT_EQ(track.find("已原路退回"), std::string::npos) << track;
 }
 
 }
