@@ -22,6 +22,7 @@
 #include "platform/kits/AppSwitch.h"
 #include "platform/kits/CrashReporter.h"
 #include "platform/kits/PushClient.h"
+#include "platform/kits/SimulatedWallet.h"
 #include "platform/kits/SocialKit.h"
 #include "platform/kits/Statistics.h"
 #include "platform/kits/WeChatClient.h"
@@ -223,6 +224,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     }
 
     kits::Statistics::shared().start(appKey, true, 1, shortVersionString());
+
+    // The phone's wallet pays as the signed-in resident.
+    kits::SimulatedWallet::shared().setAccount([] { return LoginConfig::Instance().userID(); });
 
     if (kits::WeChatClient::shared().registerApp(AppConfig::weChatAppId()))
         foundation::Log::info("注册微信成功");

@@ -2,9 +2,10 @@
 #   cmake -DSOURCE_DIR=<repository root> -P cmake/CheckLayers.cmake
 # The layers, lowest first: the stand-in platform, the app foundation, the account library, the feature
 # subsystems (which may lean on those they build on, listed below), and on top the personal-centre tab and
-# boot, which may reach everything. Tests, benchmarks, fuzz targets and tools stand outside the rule. Beside
-# them, money/ holds header-only money rules that the app and the stand-in operator share; it includes nothing
-# of ours, and every folder but the platform may include it.
+# boot, which may reach everything. Tests, benchmarks, fuzz targets and tools stand outside the rule. Beneath
+# them all, money/ holds header-only money code that the app, the platform's simulated wallet and the stand-in
+# operator share (the refund rule, the wallet's ledger, the notices of payments); it includes nothing of ours,
+# and every folder may include it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -13,7 +14,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 # What each folder may include besides itself.
-set(allowed_platform "platform")
+set(allowed_platform "platform;money")
 set(allowed_app "platform;money")
 set(allowed_account "platform;app;money")
 set(allowed_access "platform;app;account;money")

@@ -1,15 +1,15 @@
 #include "server/Books.h"
 
+#include "money/WalletLedger.h"
 #include "server/RequestContext.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
+#include "server/WalletLedgerFile.h"
 #include "server/WeChatPayService.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace operatorstub {
 
@@ -37,9 +37,8 @@ Reply weChatAnswer(bool done, const std::string& message)
 
 Books::Books(const WeChatPayService& weChatPay)
     : m_weChatPay(weChatPay)
+    , m_walletLedger(walletLedgerFile())
 {
-    if (auto* ledger = std::getenv("BRELLISK_WALLET_LEDGER"))
-        m_walletLedger = ledger;
 }
 
 void Books::setWalletLedger(std::filesystem::path file)
@@ -61,27 +60,34 @@ void Books::readLedger() const
         if (auto fact = RequestContext::fact(kBooksLedgerFact))
             known = std::strtoull(fact->c_str(), nullptr, 10);
     }
-    std::ifstream ledger(m_walletLedger);
-    std::string line;
-    size_t number { 0 };
-    // Only whole lines: the wallet may be writing the last one.
-    while ((!known || m_ledgerLinesRead < *known) && std::getline(ledger, line) && !ledger.eof()) {
-        if (number++ < m_ledgerLinesRead)
+    auto lines = money::WalletLedger::read(
+        m_walletLedger, m_ledgerLinesRead, known ? *known - std::min(*known, m_ledgerLinesRead) : SIZE_MAX);
+    auto number = m_ledgerLinesRead;
+    m_ledgerLinesRead += lines.size();
+    for (auto& line : lines) {
+        ++number;
+        if (!line)
             continue;
-        ++m_ledgerLinesRead;
-        std::istringstream words(line);
+        if (line->kind == money::LedgerLine::Kind::Refund) {
+            // A refund gives back the payment of the line it names, when that is of its platform and reference.
+            auto refunded = std::find_if(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
+                return each.ledgerLine == line->refundedLine && each.platform == line->platform
+                    && each.reference == line->reference;
+            });
+            if (refunded != m_payments.end())
+                refunded->refunded = true;
+            continue;
+        }
         Payment payment;
-        std::string amount;
-        if (!(words >> payment.platform >> payment.reference))
-            continue;
+        payment.ledgerLine = number;
+        payment.platform = line->platform;
+        payment.reference = line->reference;
+        payment.payer = line->payer;
         if (payment.platform == "alipay") {
             payment.tradeNo = payment.reference;
-            if (words >> amount) {
-                // An amount that does not read pays nothing.
-                payment.cents = StoreService::cents(amount).value_or(-1);
-            }
-        } else if (payment.platform != "wechat") {
-            continue;
+            // An amount that does not read pays nothing.
+            if (line->amount)
+                payment.cents = StoreService::cents(*line->amount).value_or(-1);
         }
         m_payments.push_back(std::move(payment));
     }
@@ -100,12 +106,15 @@ void Books::readLedger() const
             payment.cents = error == std::errc() && end == text.data() + text.size() ? fee : -1;
         }
     }
-    // A trade is paid once: a later payment of the same trade, by either wallet, is a duplicate.
+    // A payment whose payer is not the resident whose trade it is pays nothing of it. A trade is paid once: a later
+    // payment of the same trade, by either wallet, is a duplicate, unless the first ones strayed.
     for (size_t i = 0; i < m_payments.size(); ++i) {
         auto& payment = m_payments[i];
-        payment.duplicate = !payment.tradeNo.empty()
+        auto owner = m_owners.find(payment.tradeNo);
+        payment.stray = !payment.payer.empty() && owner != m_owners.end() && owner->second != payment.payer;
+        payment.duplicate = !payment.tradeNo.empty() && !payment.stray
             && std::any_of(m_payments.begin(), m_payments.begin() + static_cast<std::ptrdiff_t>(i),
-                [&](const Payment& earlier) { return earlier.tradeNo == payment.tradeNo; });
+                [&](const Payment& earlier) { return earlier.tradeNo == payment.tradeNo && !earlier.stray; });
     }
 }
 
@@ -135,8 +144,10 @@ bool Books::settle(
     auto claimed = m_owners.find(tradeNo);
     if (claimed != m_owners.end() && claimed->second != owner)
         return false;
-    auto payment = std::find_if(m_payments.begin(), m_payments.end(),
-        [&](const Payment& each) { return each.tradeNo == tradeNo && !each.duplicate; });
+    // The trade's payment by its own resident (or by a wallet that names nobody).
+    auto payment = std::find_if(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
+        return each.tradeNo == tradeNo && !each.duplicate && !each.stray && (each.payer.empty() || each.payer == owner);
+    });
     // A payment pays once, and only what it took; one of another amount never pays the trade's orders.
     if (payment == m_payments.end() || !payment->paidOrderIds.empty() || payment->refused)
         return false;
@@ -178,31 +189,63 @@ std::vector<Books::Payment> Books::payments() const
 
 std::vector<Books::Payment> Books::owedBack() const
 {
-    std::vector<Payment> unused;
+    std::vector<std::pair<size_t, Payment>> unused;
     std::vector<OpenHandler> roads;
     {
         std::lock_guard lock(m_mutex);
         readLedger();
         roads = m_openHandlers;
-        for (auto& payment : m_payments) {
+        for (size_t i = 0; i < m_payments.size(); ++i) {
+            auto& payment = m_payments[i];
             if (!payment.paidOrderIds.empty())
                 continue;
-            // Owed to the resident whose trade it is; a trade nobody claimed is nobody's yet.
+            // Owed to its payer; on a line that names none, to the resident whose trade it is. A trade nobody
+            // claimed, paid by nobody named, is nobody's yet.
             auto owner = m_owners.find(payment.tradeNo);
-            if (owner == m_owners.end())
+            if (payment.payer.empty() && owner == m_owners.end())
                 continue;
-            unused.push_back(payment);
-            unused.back().owner = owner->second;
+            unused.emplace_back(i, payment);
+            unused.back().second.owner = payment.payer.empty() ? owner->second : payment.payer;
         }
     }
     std::vector<Payment> owed;
-    for (auto& payment : unused) {
-        bool waits = !payment.duplicate && !payment.refused
-            && std::any_of(roads.begin(), roads.end(), [&](const OpenHandler& road) { return road(payment.tradeNo); });
-        if (!waits)
+    std::vector<size_t> lines;
+    for (auto& [line, payment] : unused) {
+        auto& tradeNo = payment.tradeNo;
+        bool waits = !payment.duplicate && !payment.refused && !payment.stray
+            && std::any_of(roads.begin(), roads.end(), [&](const OpenHandler& road) { return road(tradeNo); });
+        if (!waits) {
+            lines.push_back(line);
             owed.push_back(std::move(payment));
+        }
     }
+    std::lock_guard lock(m_mutex);
+    refund(lines);
+    for (size_t i = 0; i < owed.size(); ++i)
+        owed[i].refunded = m_payments[lines[i]].refunded;
     return owed;
+}
+
+void Books::refund(const std::vector<size_t>& owed) const
+{
+    // The ledger and the platforms heard of a replayed request's refunds the first time.
+    if (RequestContext::replaying() || m_walletLedger.empty())
+        return;
+    // Refunded already, by this request or another since these were found owed: read back from the ledger.
+    readLedger();
+    bool wrote = false;
+    for (auto index : owed) {
+        auto& payment = m_payments[index];
+        if (payment.refunded)
+            continue;
+        money::LedgerLine line { money::LedgerLine::Kind::Refund, payment.platform, payment.reference, std::nullopt,
+            payment.payer, payment.ledgerLine };
+        if (!money::WalletLedger::append(m_walletLedger, line))
+            break;
+        wrote = true;
+    }
+    if (wrote)
+        readLedger();
 }
 
 std::vector<Books::Payment> Books::owedBack(const std::string& tradeNo) const

@@ -17,24 +17,29 @@ class WeChatPayService;
 
 // The operator's one set of books over every road that takes money (goods orders, group-buys, service orders
 // and bookings, home-service web orders, property bills and prepayments). The simulated wallet writes each
-// payment it made to its ledger file (the setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER):
-// "alipay <trade number> <amount>" or "wechat <prepay id>", whose trade number and fee the WeChat Pay module
-// knows. The books read it and keep, for each payment, which orders it paid.
+// payment it made to its ledger file (the setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER;
+// money/WalletLedger.h): "alipay <trade number> <amount>" or "wechat <prepay id>", whose trade number and fee the
+// WeChat Pay module knows, each naming its payer (a line of an older ledger names none). The books read it and keep, for each payment, which orders it paid.
 //
 // The rules every road keeps by settling through `settle`:
 // - a trade number belongs to the resident who first claimed it (an order's owner, a bill record's owner);
 //   another resident's claim is refused and another resident's settling pays nothing;
+// - a payment whose ledger line names its payer pays only that resident's orders: one of another resident's trade
+//   (`stray`) pays nothing, is owed back to its payer at once, and is no first payment of the trade;
 // - a payment pays only orders of its own trade, of its own resident, that owe exactly what it took (a line of
 //   an older ledger without its amount takes what they owe), and only once: a payment that paid is used;
 // - a later payment of a trade paid before, by either wallet, is a duplicate: it pays nothing and is owed back
-//   to the resident (`owedBack`);
+//   (`owedBack`);
 // - a payment that took another amount than its trade's orders owe can never pay them: once a road settles the
 //   trade at its due it is refused, and owed back;
 // - a payment of a trade that no road holds open any more (an order closed, bills paid by another order, a trade
-//   its road settled already) pays nothing and is owed back to the resident who claimed the trade. Each road says
+//   its road settled already) pays nothing and is owed back. Each road says
 //   which trades it still holds open (`onOpen`); a payment of a trade some road holds open waits for its road.
-// What is owed back is refunded to its payer the way it came (原路退回): the books list it, and the roads show it
-// where the resident looks (the order, the house's payment records, the web pages' orders).
+// What is owed back is owed to its payer, the wallet account its ledger line names (a line of an older ledger
+// names none: then to the resident who claimed the trade), and refunded the way it came (原路退回): once the books
+// find a payment owed back, their refund road appends a refund line of it to the ledger (money/WalletLedger.h),
+// once, and the roads show it where the resident looks (the order, the house's payment records, the web pages'
+// orders). A replayed request refunds nothing: the ledger holds the refund of its first time.
 //
 // The wallets also tell the operator of each payment, as real ones do, by posting a notice of the trade to
 // the notify address its order named: Alipay's "kvtapp/page/tazu/notify_url.jsp" (a form with "out_trade_no",
@@ -56,8 +61,12 @@ public:
         std::optional<int64_t> cents; // none for a line of an older ledger
         bool duplicate { false }; // its trade was paid before: it pays nothing and is owed back
         bool refused { false }; // it took another amount than its trade's orders owed: it pays nothing
-        std::string owner; // the resident it paid for, once it paid
+        bool stray { false }; // its payer is not the resident whose trade it is: it pays nothing and is owed back
+        std::string payer; // the wallet account that paid; empty on a line of an older ledger
+        std::string owner; // the resident it paid for, once it paid; of a payment owed back, the one it is owed to
         std::vector<std::string> paidOrderIds; // the orders it paid; empty while it has paid none
+        bool refunded { false }; // the refund road gave it back (a refund line of the ledger)
+        size_t ledgerLine { 0 }; // the number of its line in the ledger, from 1
     };
     // A road's part in a notice: it settles what it holds under the trade number, if anything.
     using PaidHandler = std::function<void(const std::string& tradeNo)>;
@@ -86,9 +95,10 @@ public:
 
     // The ledger's payments read so far, in ledger order, with what each paid.
     std::vector<Payment> payments() const;
-    // The payments that pay nothing and never will, owed back to the resident whose trade it is (refunded the way
-    // they came): duplicates, refused payments, and payments of a claimed trade no road holds open. Asks the roads
-    // without the books' lock: a caller must hold no road's lock.
+    // The payments that pay nothing and never will, owed back to their payer (refunded the way they came, each
+    // refunded as it is first found): duplicates, refused payments, and payments of a trade no road holds open
+    // (of a claimed trade, or naming their payer). Asks the roads without the books' lock: a caller must hold no
+    // road's lock.
     std::vector<Payment> owedBack() const;
     // What is owed back of one trade number.
     std::vector<Payment> owedBack(const std::string& tradeNo) const;
@@ -102,6 +112,9 @@ public:
 
 private:
     void readLedger() const;
+    // Appends a refund line for each of the payments (indexes of m_payments) not refunded yet. Called with the
+    // lock held.
+    void refund(const std::vector<size_t>& owed) const;
     // Handles a notice of a trade: whether the ledger shows it paid, after every road had its say.
     bool notice(const std::string& tradeNo);
     // Every road settles what it holds under the trade number; called without the books' lock.

@@ -379,6 +379,9 @@ Reply ChargeRecordService::paymentRecordList(const RecordedRequest& request) con
     }
     // What the wallet took under a serial number of this house and paid nothing with went back the way it came.
     for (auto& payment : owed) {
+        // Another resident's payment of the house's serial number is theirs.
+        if (payment.stray)
+            continue;
         std::string date;
         bool ours = false;
         if (auto noted = m_notedOrders.find(payment.tradeNo); noted != m_notedOrders.end()) {

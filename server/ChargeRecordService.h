@@ -22,7 +22,7 @@ struct Reply;
 // lines ("billCateLog"), all for "billType" "1" and the unpaid ones for "0"; "billList" the lines of one
 // month ("bill", "date" "yyyy-MM"); "paymentRecordList" its payment records ("paymentRecord"), newest
 // first, only for the owner's phone, then what the wallet took under the house's serial numbers and paid nothing
-// with (Books::owedBack), as "线上缴费（已原路退回）" in state "4". "uploadPaymentRecord" keeps a payment record and answers "1": confirmed
+// with (Books::owedBack; not another resident's payment), as "线上缴费（已原路退回）" in state "4". "uploadPaymentRecord" keeps a payment record and answers "1": confirmed
 // (state "2") when the operator's books settle it with the wallet's payment of its serial number, of its owner
 // and of its amount (see Books.h), else not yet confirmed (state "1") until the wallet's notice of that trade
 // arrives and settles it. A record is the money of its house once confirmed: it pays the house's unpaid lines

@@ -55,7 +55,8 @@ public:
 
     static constexpr const char* kCouponsPath = "kvtapp/rest/goodsModuleInfo/getCouponsInfoForGoods";
 
-    // A time as the coupons' dates write it: "yyyy-MM-dd HH:mm:ss" in local time.
+    // A time as the operator's records write it (the coupons' dates, the marketing hand-out's, a group-buy
+    // order's): "yyyy-MM-dd HH:mm:ss" in local time.
     static std::string localTime(std::chrono::system_clock::time_point at);
 
     CouponService(const std::filesystem::path& dataDir, GoodsService& goods);

@@ -333,16 +333,6 @@ std::vector<std::string> couponIds(const std::string& text)
     return ids;
 }
 
-std::string localTime(GroupBuyService::Clock::time_point at)
-{
-    auto seconds = GroupBuyService::Clock::to_time_t(at);
-    std::tm parts {};
-    localtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 Reply rootReply(const std::string& body)
 {
     Reply reply;
@@ -421,7 +411,7 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
              { "goodsId", goodsId }, { "gbTickets", "[]" }, { "gbTitle", found->field("goodsName") },
              { "totalMoney", yuan(*total) }, { "couponsMoney", yuan(*discount) }, { "payMoney", yuan(*pay) },
              { "needAppointment", found->field("needAppointment") }, { "expDate", expiry }, { "isRefund", "0" },
-             { "quantity", std::to_string(*count) }, { "createDate", localTime(now) }, { "orderStatus", "5" },
+             { "quantity", std::to_string(*count) }, { "createDate", CouponService::localTime(now) }, { "orderStatus", "5" },
              { "supportBackAtAll",
                  found->field("supportBack") == "1" || found->field("supportBack") == "3" ? "1" : "0" },
              { "supportBackAtPast",

@@ -1,9 +1,10 @@
 #include "server/OperatorHttpServer.h"
 
+#include "server/RequestHead.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
 #include <condition_variable>
 #include <deque>
@@ -21,130 +22,7 @@ namespace operatorstub {
 
 namespace {
 
-    constexpr size_t maximumHeadLength = 64 * 1024;
-
     using SteadyClock = std::chrono::steady_clock;
-
-    // Whether the header line starts with the name, which is given in lower case with its colon.
-    bool isHeaderLine(std::string_view line, std::string_view name)
-    {
-        if (line.size() < name.size())
-            return false;
-        for (size_t i = 0; i < name.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(line[i])) != name[i])
-                return false;
-        }
-        return true;
-    }
-
-    // A Content-Length value is one plain decimal number that fits 64 bits, with blanks around it at most.
-    bool isPlainLength(std::string_view value)
-    {
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-            value.remove_suffix(1);
-        if (value.empty() || value.size() > 19)
-            return false;
-        return std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-    }
-
-    enum class Head {
-        Complete,
-        BadLength, // a Content-Length that is not one plain number: 400
-        TooLong, // 431
-        TooLarge, // a body past the payload limit: 413
-        NoLength, // a body sent without a Content-Length (chunked): 411
-        Unfinished, // the head has not ended yet
-    };
-
-    // Whether the header line's value, after its name and colon, is the text in any case.
-    bool valueIs(std::string_view line, size_t nameLength, std::string_view text)
-    {
-        auto value = line.substr(nameLength);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-            value.remove_suffix(1);
-        if (value.size() != text.size())
-            return false;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(value[i])) != text[i])
-                return false;
-        }
-        return true;
-    }
-
-    // A request head as received, checked and with its "range" lines renamed for httplib.
-    struct ReceivedHead {
-        Head verdict { Head::Unfinished };
-        std::string text; // the renamed head, its blank line included
-        size_t length { 0 }; // of the head as received, its blank line included
-        size_t bodyLength { 0 };
-        bool expectsContinue { false };
-    };
-
-    // Reads the head at the start of what a connection sent, once it has ended.
-    ReceivedHead examineHead(std::string_view received, size_t payloadLimit)
-    {
-        ReceivedHead head;
-        size_t headEnd = received.find("\r\n\r\n");
-        if (headEnd == std::string_view::npos) {
-            head.verdict = received.size() > maximumHeadLength ? Head::TooLong : Head::Unfinished;
-            return head;
-        }
-        if (headEnd > maximumHeadLength) {
-            head.verdict = Head::TooLong;
-            return head;
-        }
-        std::optional<std::string_view> length;
-        size_t start = 0;
-        while (start < headEnd) {
-            size_t end = received.find("\r\n", start);
-            std::string_view line(received.data() + start, end - start);
-            bool dropped = false;
-            if (start > 0 && isHeaderLine(line, "content-length:")) {
-                auto value = line.substr(15);
-                if (!isPlainLength(value) || (length && *length != value)) {
-                    head.verdict = Head::BadLength;
-                    return head;
-                }
-                length = value;
-            } else if (start > 0 && isHeaderLine(line, "transfer-encoding:")) {
-                head.verdict = Head::NoLength;
-                return head;
-            } else if (start > 0 && isHeaderLine(line, "expect:") && valueIs(line, 7, "100-continue")) {
-                // Answered here, as the body is read here; httplib is not asked again.
-                head.expectsContinue = true;
-                dropped = true;
-            }
-            if (start > 0 && isHeaderLine(line, "range:")) {
-                head.text += OperatorHttpServer::rangeFieldAlias;
-                head.text += line.substr(5);
-                head.text += "\r\n";
-            } else if (!dropped) {
-                head.text += line;
-                head.text += "\r\n";
-            }
-            start = end + 2;
-        }
-        head.text += "\r\n";
-        head.length = headEnd + 4;
-        if (length) {
-            auto digits = *length;
-            while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
-                digits.remove_prefix(1);
-            unsigned long long value = 0;
-            std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            if (value > payloadLimit) {
-                head.verdict = Head::TooLarge;
-                return head;
-            }
-            head.bodyLength = static_cast<size_t>(value);
-        }
-        head.verdict = Head::Complete;
-        return head;
-    }
 
     // Writes a short answer to a connection without waiting for it; what does not fit is dropped.
     void answerAndClose(socket_t sock, std::string_view text)

@@ -373,7 +373,8 @@ Reply OperatorWebPagesService::orderList(const RecordedRequest& request) const
                 + SeedXml::escaped(payment->payMentAmount) + " · " + stateText(payment->state) + "</p>";
         }
     }
-    // What the wallet took under one of the resident's orders and paid nothing with went back the way it came.
+    // What the wallet took under one of the web pages' orders and paid nothing with went back the way it came, to
+    // the resident who paid it.
     Books* books { nullptr };
     {
         std::lock_guard lock(m_mutex);
@@ -381,7 +382,7 @@ Reply OperatorWebPagesService::orderList(const RecordedRequest& request) const
     }
     for (auto& payment : books ? books->owedBack() : std::vector<Books::Payment> {}) {
         auto due = dueOf(payment.tradeNo);
-        if (!due || due->userId != resident->first)
+        if (!due || payment.owner != resident->first)
             continue;
         auto house = m_charges.building(due->buildingId);
         any = true;

@@ -191,8 +191,11 @@ bool OrderService::holdsOpen(const std::string& tradeNo) const
 std::set<std::string> OrderService::tradesOwedBack() const
 {
     std::set<std::string> trades;
-    for (auto& payment : m_books.owedBack())
-        trades.insert(payment.tradeNo);
+    // Not another resident's payment of the trade: that is owed back to them, and listed where they look.
+    for (auto& payment : m_books.owedBack()) {
+        if (!payment.stray)
+            trades.insert(payment.tradeNo);
+    }
     return trades;
 }
 
@@ -348,7 +351,7 @@ Reply OrderService::orderTrack(const RecordedRequest& request) const
             body += element("result", step);
         // What the wallet took under the order's number and paid nothing with goes back the way it came.
         for (auto& payment : owed) {
-            if (payment.tradeNo.empty()
+            if (payment.tradeNo.empty() || payment.stray
                 || (payment.tradeNo != field(each.fields, "orderNum") && payment.tradeNo != each.mainOrderNum))
                 continue;
             auto amount = payment.cents ? yuanOf(*payment.cents) : std::string("?");

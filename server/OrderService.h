@@ -53,7 +53,8 @@ class WeChatPayService;
 // that module, with the wallet's ledger as proof, which answers "1" for an order it does not know either.
 // A payment that pays nothing (a second payment, a payment of an order closed meanwhile, of another amount) is
 // owed back (Books::owedBack): an unpaid order's lists then show "asState" "5" (退款已完成), and its track a step
-// saying the payment went back the way it came.
+// saying the payment went back the way it came. Another resident's payment of its number is owed back to them and
+// shows on none of the order's pages.
 class OrderService : public ServiceModule {
 public:
     using Fields = std::map<std::string, std::string>;

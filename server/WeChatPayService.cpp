@@ -1,8 +1,10 @@
 #include "server/WeChatPayService.h"
-#include "server/RequestContext.h"
 
+#include "money/WalletLedger.h"
+#include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/WalletLedgerFile.h"
 
 #include <httplib.h>
 #include <libxml/parser.h>
@@ -14,17 +16,14 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 namespace operatorstub {
 
 namespace {
 
 constexpr const char* kPath = "pay/unifiedorder";
-constexpr int kNoticeAttempts { 8 };
 
 std::string hex(const unsigned char* bytes, size_t count, bool upper)
 {
@@ -140,9 +139,16 @@ bool deliverWeChatNotice(const std::string& url, const std::string& body)
 }
 
 WeChatPayService::WeChatPayService(const std::filesystem::path& dataDir)
+    : m_walletLedger(walletLedgerFile())
+    , m_notices([](const money::NoticeSender::Notice& notice,
+                    money::NoticeSender::Done done) { done(deliverWeChatNotice(notice.url, notice.body)); },
+          [](const money::NoticeSender::Notice& notice, money::NoticeSender::Outcome outcome) {
+              std::cerr << "brellisk-operator: WeChat Pay notice of " << notice.key << " to " << notice.url
+                        << (outcome == money::NoticeSender::Outcome::Taken ? ": taken" : ": not taken") << std::endl;
+              if (outcome == money::NoticeSender::Outcome::GivenUp)
+                  std::cerr << "brellisk-operator: the merchant never took the notice of " << notice.key << std::endl;
+          })
 {
-    if (auto* ledger = std::getenv("BRELLISK_WALLET_LEDGER"))
-        m_walletLedger = ledger;
     auto root = SeedXml::read(dataDir / "seed" / "wechat-pay.xml");
     if (!root)
         return;
@@ -150,16 +156,7 @@ WeChatPayService::WeChatPayService(const std::filesystem::path& dataDir)
         addMerchant(merchant->field("appid"), merchant->field("mch_id"), merchant->field("key"));
 }
 
-WeChatPayService::~WeChatPayService()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_noticesChanged.notify_all();
-    if (m_sender.joinable())
-        m_sender.join();
-}
+WeChatPayService::~WeChatPayService() = default;
 
 void WeChatPayService::install(StandInServer& server)
 {
@@ -181,32 +178,16 @@ void WeChatPayService::setWalletLedger(std::filesystem::path file)
 
 bool WeChatPayService::ledgerShows(const std::string& prepayId) const
 {
-    if (m_walletLedger.empty() || prepayId.empty())
-        return false;
-    std::ifstream ledger(m_walletLedger);
-    std::string line;
-    while (std::getline(ledger, line)) {
-        std::istringstream words(line);
-        std::string platform, reference;
-        if (words >> platform >> reference && platform == "wechat" && reference == prepayId)
-            return true;
-    }
-    return false;
+    return !prepayId.empty() && money::WalletLedger::shows(m_walletLedger, "wechat", prepayId);
 }
 
 bool WeChatPayService::paidByWallet(const std::string& mchId, const std::string& outTradeNo) const
 {
-    if (m_walletLedger.empty())
-        return false;
-    std::ifstream ledger(m_walletLedger);
-    std::string line;
-    while (std::getline(ledger, line)) {
-        std::istringstream words(line);
-        std::string platform, prepayId;
-        if (!(words >> platform >> prepayId) || platform != "wechat")
+    for (auto& line : money::WalletLedger::read(m_walletLedger)) {
+        if (!line || line->kind != money::LedgerLine::Kind::Payment || line->platform != "wechat")
             continue;
         bool ours = std::any_of(m_orders.begin(), m_orders.end(), [&](const Order& order) {
-            return order.prepayId == prepayId && order.mchId == mchId && order.outTradeNo == outTradeNo;
+            return order.prepayId == line->reference && order.mchId == mchId && order.outTradeNo == outTradeNo;
         });
         if (ours)
             return true;
@@ -331,12 +312,8 @@ Reply WeChatPayService::walletPaid(const RecordedRequest& request)
         return weChatReply(false, "商户不存在");
     if (order->transactionId.empty())
         order->transactionId = "42" + requestHex(13);
-    // A notice of this payment still waiting is not queued twice.
-    bool queued = std::any_of(
-        m_notices.begin(), m_notices.end(), [&](const Notice& each) { return each.prepayId == prepayId; });
-    // The notice goes only to a plain web address.
-    bool reachable = order->notifyUrl.rfind("http://", 0) == 0;
-    if (!queued && reachable && !m_stopping) {
+    // The notice goes only to a plain web address; one of this payment still waiting is not queued twice.
+    if (order->notifyUrl.rfind("http://", 0) == 0) {
         std::map<std::string, std::string> notice {
             { "return_code", "SUCCESS" },
             { "result_code", "SUCCESS" },
@@ -352,49 +329,9 @@ Reply WeChatPayService::walletPaid(const RecordedRequest& request)
             { "time_end", payTime(RequestContext::now()) },
         };
         notice["sign"] = sign(notice, merchant->second.apiKey);
-        m_notices.push_back({ prepayId, order->notifyUrl, xmlReply(notice), 0, std::chrono::steady_clock::now() });
-        if (!m_sender.joinable())
-            m_sender = std::thread([this] { sendNotices(); });
-        m_noticesChanged.notify_all();
+        m_notices.send({ prepayId, order->notifyUrl, xmlReply(notice) });
     }
     return weChatReply(true, "OK");
-}
-
-void WeChatPayService::sendNotices()
-{
-    std::unique_lock lock(m_mutex);
-    while (!m_stopping) {
-        auto soonest = std::min_element(m_notices.begin(), m_notices.end(),
-            [](const Notice& a, const Notice& b) { return a.due < b.due; });
-        if (soonest == m_notices.end()) {
-            m_noticesChanged.wait(lock);
-            continue;
-        }
-        if (soonest->due > std::chrono::steady_clock::now()) {
-            m_noticesChanged.wait_until(lock, soonest->due);
-            continue;
-        }
-        auto notice = std::move(*soonest);
-        m_notices.erase(soonest);
-        ++m_sending;
-        lock.unlock();
-        bool taken = deliverWeChatNotice(notice.url, notice.body);
-        std::cerr << "brellisk-operator: WeChat Pay notice of " << notice.prepayId << " to " << notice.url
-                  << (taken ? ": taken" : ": not taken") << std::endl;
-        lock.lock();
-        --m_sending;
-        if (!taken && !m_stopping) {
-            if (notice.attempt + 1 < kNoticeAttempts) {
-                notice.due = std::chrono::steady_clock::now() + m_retryWait * (1LL << notice.attempt);
-                ++notice.attempt;
-                m_notices.push_back(std::move(notice));
-            } else {
-                std::cerr << "brellisk-operator: the merchant never took the notice of " << notice.prepayId
-                          << std::endl;
-            }
-        }
-        m_noticesChanged.notify_all();
-    }
 }
 
 std::optional<WeChatPayService::Order> WeChatPayService::orderForTransaction(const std::string& transactionId) const
@@ -420,23 +357,10 @@ bool WeChatPayService::signedByMerchant(const std::map<std::string, std::string>
     return sign(fields, merchant->second.apiKey) == field("sign");
 }
 
-int WeChatPayService::pendingNotices() const
-{
-    std::lock_guard lock(m_mutex);
-    return static_cast<int>(m_notices.size()) + m_sending;
-}
+int WeChatPayService::pendingNotices() const { return m_notices.pending(); }
 
-bool WeChatPayService::waitForNotices(std::chrono::milliseconds bound) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_noticesChanged.wait_for(lock, bound, [this] { return m_notices.empty() && m_sending == 0; });
-}
+bool WeChatPayService::waitForNotices(std::chrono::milliseconds bound) const { return m_notices.waitUntilDone(bound); }
 
-void WeChatPayService::setNoticeRetryWait(std::chrono::milliseconds wait)
-{
-    std::lock_guard lock(m_mutex);
-    m_retryWait = wait;
-    m_noticesChanged.notify_all();
-}
+void WeChatPayService::setNoticeRetryWait(std::chrono::milliseconds wait) { m_notices.setFirstWait(wait); }
 
 }

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "money/NoticeSender.h"
 #include "server/OperatorServices.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace operatorstub {
@@ -88,13 +86,6 @@ private:
     bool paidByWallet(const std::string& mchId, const std::string& outTradeNo) const;
     bool ledgerShows(const std::string& prepayId) const;
 
-    struct Notice {
-        std::string prepayId, url, body;
-        int attempt { 0 };
-        std::chrono::steady_clock::time_point due;
-    };
-    void sendNotices();
-
     struct Merchant {
         std::string appId, apiKey;
     };
@@ -106,12 +97,7 @@ private:
     std::chrono::milliseconds m_delay { 0 };
     std::filesystem::path m_walletLedger;
 
-    std::deque<Notice> m_notices; // waiting to be sent, soonest first
-    int m_sending { 0 };
-    std::chrono::milliseconds m_retryWait { std::chrono::seconds(1) };
-    bool m_stopping { false };
-    mutable std::condition_variable m_noticesChanged;
-    std::thread m_sender; // started with the first notice
+    money::NoticeSender m_notices; // declared last: it stops first
 };
 
 }

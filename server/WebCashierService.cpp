@@ -1,10 +1,12 @@
 #include "server/WebCashierService.h"
 
+#include "money/WalletLedger.h"
 #include "server/ChargeRecordService.h"
 #include "server/OperatorWebPagesService.h"
 #include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/WalletLedgerFile.h"
 #include "server/WeChatPayService.h"
 
 #include <httplib.h>
@@ -12,15 +14,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace operatorstub {
 
 namespace {
 
-    constexpr int kCashierNoticeAttempts { 8 };
     constexpr const char* kClosed { "该订单已关闭，不能付款。" };
 
     std::string cashierQueryText(const std::map<std::string, std::string>& fields)
@@ -118,21 +117,19 @@ std::optional<WebCashierService::Merchant> WebCashierService::merchantOf(const s
 
 WebCashierService::WebCashierService(const std::filesystem::path& dataDir)
     : m_merchant(merchantOf(dataDir))
+    , m_walletLedger(walletLedgerFile())
+    , m_sender([](const money::NoticeSender::Notice& notice,
+                    money::NoticeSender::Done done) { done(deliverCashierNotice(notice.url, notice.body)); },
+          [](const money::NoticeSender::Notice& notice, money::NoticeSender::Outcome outcome) {
+              std::cerr << "brellisk-operator: web cashier notice of " << notice.key << " to " << notice.url
+                        << (outcome == money::NoticeSender::Outcome::Taken ? ": taken" : ": not taken") << std::endl;
+              if (outcome == money::NoticeSender::Outcome::GivenUp)
+                  std::cerr << "brellisk-operator: the merchant never took the notice of " << notice.key << std::endl;
+          })
 {
-    if (auto* ledger = std::getenv("BRELLISK_WALLET_LEDGER"))
-        m_walletLedger = ledger;
 }
 
-WebCashierService::~WebCashierService()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_noticesChanged.notify_all();
-    if (m_sender.joinable())
-        m_sender.join();
-}
+WebCashierService::~WebCashierService() = default;
 
 void WebCashierService::install(StandInServer& server)
 {
@@ -231,15 +228,7 @@ bool WebCashierService::tradeOpen(const std::string& tradeNo) const { return !m_
 
 bool WebCashierService::ledgerShows(const std::string& tradeNo) const
 {
-    std::ifstream ledger(m_walletLedger);
-    std::string line;
-    while (std::getline(ledger, line)) {
-        std::istringstream words(line);
-        std::string platform, reference;
-        if (words >> platform >> reference && platform == "alipay" && reference == tradeNo)
-            return true;
-    }
-    return false;
+    return money::WalletLedger::shows(m_walletLedger, "alipay", tradeNo);
 }
 
 Reply WebCashierService::cashier(const RecordedRequest& request) const
@@ -303,64 +292,19 @@ Reply WebCashierService::pay(const RecordedRequest& request)
         return cashierPage("支付宝收银台",
             "<p>订单号 " + SeedXml::escaped(checkout.tradeNo) + " " + kClosed + "本次没有扣款。</p>"
                 + cashierLink(checkout.returnUrl, "返回商户"));
-    {
-        std::ofstream ledger(m_walletLedger, std::ios::app);
-        ledger << "alipay " << checkout.tradeNo << " " << order->amount << "\n";
-        if (!ledger)
-            return cashierPage(
-                "付款失败", "<p>收银台暂时无法付款，没有扣款。</p>" + cashierLink(checkout.cancelUrl, "返回商户"));
-    }
-    if (noticesOn() && checkout.notifyUrl.starts_with("http://") && !m_stopping) {
+    // The buyer's wallet account pays.
+    if (!money::WalletLedger::append(m_walletLedger,
+            { money::LedgerLine::Kind::Payment, "alipay", checkout.tradeNo, order->amount, checkout.buyerId }))
+        return cashierPage(
+            "付款失败", "<p>收银台暂时无法付款，没有扣款。</p>" + cashierLink(checkout.cancelUrl, "返回商户"));
+    if (noticesOn() && checkout.notifyUrl.starts_with("http://")) {
         auto body = cashierQueryText({ { "notify_type", "trade_status_sync" }, { "out_trade_no", checkout.tradeNo },
             { "trade_status", "TRADE_SUCCESS" }, { "total_fee", order->amount } });
-        m_pending.push_back({ checkout.tradeNo, checkout.notifyUrl, body, 0, std::chrono::steady_clock::now() });
-        if (!m_sender.joinable())
-            m_sender = std::thread([this] { sendNotices(); });
-        m_noticesChanged.notify_all();
+        m_sender.send({ checkout.tradeNo, checkout.notifyUrl, body });
     }
     return cashierRedirect(checkout.returnUrl);
 }
 
-void WebCashierService::sendNotices()
-{
-    std::unique_lock lock(m_mutex);
-    while (!m_stopping) {
-        auto soonest = std::min_element(
-            m_pending.begin(), m_pending.end(), [](const Notice& a, const Notice& b) { return a.due < b.due; });
-        if (soonest == m_pending.end()) {
-            m_noticesChanged.wait(lock);
-            continue;
-        }
-        if (soonest->due > std::chrono::steady_clock::now()) {
-            m_noticesChanged.wait_until(lock, soonest->due);
-            continue;
-        }
-        auto notice = std::move(*soonest);
-        m_pending.erase(soonest);
-        ++m_sending;
-        lock.unlock();
-        bool taken = deliverCashierNotice(notice.url, notice.body);
-        std::cerr << "brellisk-operator: web cashier notice of " << notice.tradeNo << " to " << notice.url
-                  << (taken ? ": taken" : ": not taken") << std::endl;
-        lock.lock();
-        --m_sending;
-        if (!taken && !m_stopping) {
-            if (notice.attempt + 1 < kCashierNoticeAttempts) {
-                notice.due = std::chrono::steady_clock::now() + std::chrono::seconds(1) * (1LL << notice.attempt);
-                ++notice.attempt;
-                m_pending.push_back(std::move(notice));
-            } else {
-                std::cerr << "brellisk-operator: the merchant never took the notice of " << notice.tradeNo << std::endl;
-            }
-        }
-        m_noticesChanged.notify_all();
-    }
-}
-
-bool WebCashierService::waitForNotices(std::chrono::milliseconds bound) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_noticesChanged.wait_for(lock, bound, [this] { return m_pending.empty() && m_sending == 0; });
-}
+bool WebCashierService::waitForNotices(std::chrono::milliseconds bound) const { return m_sender.waitUntilDone(bound); }
 
 }

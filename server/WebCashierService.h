@@ -1,17 +1,15 @@
 #pragma once
 
+#include "money/NoticeSender.h"
 #include "server/OperatorServices.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace operatorstub {
 
@@ -93,13 +91,6 @@ private:
     bool ledgerShows(const std::string& tradeNo) const;
     // Whether the merchant still holds the trade open. Called with the lock held.
     bool tradeOpen(const std::string& tradeNo) const;
-    void sendNotices();
-
-    struct Notice {
-        std::string tradeNo, url, body;
-        int attempt { 0 };
-        std::chrono::steady_clock::time_point due;
-    };
 
     const std::optional<Merchant> m_merchant;
     mutable std::mutex m_mutex;
@@ -107,11 +98,7 @@ private:
     std::optional<Outcome> m_outcome;
     std::optional<bool> m_notices;
     OpenTrade m_openTrade;
-    std::deque<Notice> m_pending;
-    int m_sending { 0 };
-    bool m_stopping { false };
-    mutable std::condition_variable m_noticesChanged;
-    std::thread m_sender; // started with the first notice
+    money::NoticeSender m_sender; // declared last: it stops first
 };
 
 }

@@ -1,5 +1,6 @@
 #include "platform/kits/SimulatedWallet.h"
 
+#include "money/WalletLedger.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -9,9 +10,6 @@
 #include <cctype>
 #include <chrono>
 
-#include <fstream>
-#include <sstream>
-
 namespace kits {
 
 SimulatedWallet& SimulatedWallet::shared()
@@ -19,6 +17,11 @@ SimulatedWallet& SimulatedWallet::shared()
     static SimulatedWallet wallet;
     return wallet;
 }
+
+// The notices' transfers end on the main loop, which must outlive the wallet: it is made first.
+SimulatedWallet::SimulatedWallet() { foundation::RunLoop::main(); }
+
+SimulatedWallet::~SimulatedWallet() = default;
 
 Outcome SimulatedWallet::outcome() const
 {
@@ -45,7 +48,7 @@ Outcome SimulatedWallet::pay(Platform platform, const std::string& order)
         writeToLedger(platform, order);
         if (noticesOn()) {
             if (auto notice = noticeFor(platform, order))
-                sendNotice(std::move(*notice), 0);
+                sendNotice(std::move(*notice));
         }
     }
     return answer;
@@ -53,8 +56,8 @@ Outcome SimulatedWallet::pay(Platform platform, const std::string& order)
 
 bool SimulatedWallet::noticesOn() const
 {
-    if (m_notices)
-        return *m_notices;
+    if (m_noticesSetting)
+        return *m_noticesSetting;
     auto text = foundation::Settings::shared().get("wallet_notify", "on");
     return text != "off" && text != "false" && text != "0";
 }
@@ -119,39 +122,36 @@ namespace {
 
 }
 
-void SimulatedWallet::sendNotice(Notice notice, int attempt)
+void SimulatedWallet::sendNotice(Notice notice)
 {
-    constexpr int kAttempts { 8 };
-    ++m_pendingNotices;
-    net::HttpRequest request;
-    request.method = "POST";
-    request.url = notice.url;
-    request.headers = { { "Content-Type",
-        notice.platform == Platform::Alipay ? "application/x-www-form-urlencoded" : "text/xml;charset=UTF-8" } };
-    request.body = notice.body;
-    request.timeout = std::chrono::seconds(10);
-    // The transfer runs on a transfer thread; its end comes back to the main loop.
-    net::HttpClient::send(std::move(request),
-        [this, notice = std::move(notice), attempt, generation = m_generation](net::HttpResult&& result) mutable {
-            if (generation != m_generation)
-                return;
-            --m_pendingNotices;
-            if (result.response && result.response->status == 200 && noticeWasTaken(notice.platform, result.response->body))
-                return;
-            if (attempt + 1 >= kAttempts) {
-                foundation::Log::warning("SimulatedWallet: the merchant never took the notice of a paid trade");
-                return;
-            }
-            ++m_pendingNotices;
-            auto wait = std::chrono::seconds(1LL << attempt);
-            foundation::RunLoop::main().scheduleTimer(wait, false,
-                [this, notice = std::move(notice), attempt, generation](foundation::Timer&) mutable {
-                    if (generation != m_generation)
-                        return;
-                    --m_pendingNotices;
-                    sendNotice(std::move(notice), attempt + 1);
+    if (!m_notices) {
+        // Each attempt is a transfer of the main loop's, whose end comes back to the main loop.
+        m_notices = std::make_unique<money::NoticeSender>(
+            [](const money::NoticeSender::Notice& each, money::NoticeSender::Done done) {
+                // The key names the platform first.
+                auto platform = each.key.starts_with("alipay:") ? Platform::Alipay : Platform::WeChatPay;
+                net::HttpRequest request;
+                request.method = "POST";
+                request.url = each.url;
+                request.headers = { { "Content-Type",
+                    platform == Platform::Alipay ? "application/x-www-form-urlencoded" : "text/xml;charset=UTF-8" } };
+                request.body = each.body;
+                request.timeout = std::chrono::seconds(10);
+                foundation::RunLoop::main().post([request = std::move(request), done = std::move(done), platform]() mutable {
+                    net::HttpClient::send(std::move(request), [done = std::move(done), platform](net::HttpResult&& result) {
+                        done(result.response && result.response->status == 200
+                            && noticeWasTaken(platform, result.response->body));
+                    });
                 });
-        });
+            },
+            [](const money::NoticeSender::Notice&, money::NoticeSender::Outcome outcome) {
+                if (outcome == money::NoticeSender::Outcome::GivenUp)
+                    foundation::Log::warning("SimulatedWallet: the merchant never took the notice of a paid trade");
+            });
+    }
+    // One notice of a trade waits at a time.
+    auto key = std::string(notice.platform == Platform::Alipay ? "alipay:" : "wechat:") + notice.url + " " + notice.body;
+    m_notices->send({ std::move(key), std::move(notice.url), std::move(notice.body) });
 }
 
 std::optional<std::string> SimulatedWallet::ledgerReference(Platform platform, const std::string& order)
@@ -173,18 +173,7 @@ bool SimulatedWallet::alreadyPaid(Platform platform, const std::string& order) c
             return true;
     }
     auto file = foundation::Settings::shared().get("wallet_ledger");
-    if (!file || file->empty())
-        return false;
-    const std::string name = platform == Platform::Alipay ? "alipay" : "wechat";
-    std::ifstream ledger(*file);
-    std::string line;
-    while (std::getline(ledger, line)) {
-        std::istringstream words(line);
-        std::string linePlatform, lineReference;
-        if (words >> linePlatform >> lineReference && linePlatform == name && lineReference == *reference)
-            return true;
-    }
-    return false;
+    return file && money::WalletLedger::shows(*file, platform == Platform::Alipay ? "alipay" : "wechat", *reference);
 }
 
 void SimulatedWallet::writeToLedger(Platform platform, const std::string& order)
@@ -195,25 +184,25 @@ void SimulatedWallet::writeToLedger(Platform platform, const std::string& order)
     auto reference = ledgerReference(platform, order);
     if (!reference)
         return;
-    std::string line = (platform == Platform::Alipay ? "alipay " : "wechat ") + *reference;
+    money::LedgerLine line { money::LedgerLine::Kind::Payment, platform == Platform::Alipay ? "alipay" : "wechat",
+        *reference, std::nullopt, m_account ? m_account() : std::string() };
     // Alipay tells the merchant what it took; a WeChat payment's fee is the unified order's.
-    if (platform == Platform::Alipay) {
-        if (auto amount = orderField(order, "total_fee"))
-            line += " " + *amount;
-    }
-    std::ofstream ledger(*file, std::ios::app);
-    ledger << line << "\n";
-    if (!ledger)
+    if (platform == Platform::Alipay)
+        line.amount = orderField(order, "total_fee");
+    // An account is one word of the ledger.
+    if (line.payer.find_first_of(" \t\r\n") != std::string::npos)
+        line.payer.clear();
+    if (!money::WalletLedger::append(*file, line))
         foundation::Log::warning("SimulatedWallet: cannot write the ledger " + *file);
 }
 
 void SimulatedWallet::reset()
 {
     m_outcome.reset();
-    m_notices.reset();
+    m_noticesSetting.reset();
     m_payments.clear();
-    m_pendingNotices = 0;
-    ++m_generation;
+    if (m_notices)
+        m_notices->forget();
 }
 
 }

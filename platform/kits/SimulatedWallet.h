@@ -1,7 +1,10 @@
 #pragma once
 
+#include "money/NoticeSender.h"
 #include "platform/kits/Outcome.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +14,9 @@ namespace kits {
 // The person at the other end of a payment: the simulated Alipay and WeChat apps ask it how each payment
 // ends. The outcome is what a test or the demo set, else the setting "wallet_outcome" ("success",
 // "cancel" or "failure"), else success. Each successful payment is also appended to the ledger file named by
-// the setting "wallet_ledger", when set, as "alipay <trade number> <total_fee>" or "wechat <prepay id>": that is
-// how the stand-in operator learns what the wallet paid and how much, as the real platforms tell the merchant's
+// the setting "wallet_ledger", when set (money/WalletLedger.h), as "alipay <trade number> <total_fee>" or
+// "wechat <prepay id>", with "payer=<account>" when the wallet knows its account (`setAccount`): that is how the
+// stand-in operator learns what the wallet paid, how much and for whom, as the real platforms tell the merchant's
 // server.
 // A trade is paid once: a payment of a trade number (or prepay id) that this wallet already paid, in this run or
 // as its ledger says, fails whatever the outcome set.
@@ -22,8 +26,9 @@ namespace kits {
 // notify address only the unified order knows, so the simulated WeChat reports the paid prepay id to WeChat
 // Pay's servers (the setting "wechat_pay_api_base" + "pay/walletpaid", XML with "prepay_id"), and WeChat Pay
 // sends the merchant the notice of the trade. Each goes on a transfer thread and again later (a few times, each
-// wait twice the last) until answered "success" (Alipay's merchant) or return_code SUCCESS (WeChat Pay). The
-// setting "wallet_notify" ("off" to send none; on when unset) or a test's `setNotices` turns them off.
+// wait twice the last: money/NoticeSender.h) until answered "success" (Alipay's merchant) or return_code SUCCESS
+// (WeChat Pay). The setting "wallet_notify" ("off" to send none; on when unset) or a test's `setNotices` turns
+// them off.
 class SimulatedWallet {
 public:
     enum class Platform { Alipay, WeChatPay };
@@ -51,9 +56,13 @@ public:
     static std::optional<Notice> noticeFor(Platform platform, const std::string& order);
     // Whether paid trades are told to the merchant's server: what a test set, else the setting.
     bool noticesOn() const;
-    void setNotices(std::optional<bool> on) { m_notices = on; }
+    void setNotices(std::optional<bool> on) { m_noticesSetting = on; }
     // The notices sent and not yet answered as taken or given up.
-    int pendingNotices() const { return m_pendingNotices; }
+    int pendingNotices() const { return m_notices ? m_notices->pending() : 0; }
+
+    // The wallet account the phone pays with, asked at each payment (the app's signed-in resident); none when
+    // unset or empty. A reset keeps it.
+    void setAccount(std::function<std::string()> account) { m_account = std::move(account); }
 
     // Decides how a payment asked now ends, and records it.
     Outcome pay(Platform platform, const std::string& order);
@@ -66,16 +75,17 @@ public:
     void reset();
 
 private:
-    SimulatedWallet() = default;
+    SimulatedWallet();
+    ~SimulatedWallet();
     void writeToLedger(Platform platform, const std::string& order);
     bool alreadyPaid(Platform platform, const std::string& order) const;
-    void sendNotice(Notice notice, int attempt);
+    void sendNotice(Notice notice);
 
     std::optional<Outcome> m_outcome;
-    std::optional<bool> m_notices;
-    int m_pendingNotices { 0 };
-    unsigned m_generation { 0 }; // a reset forgets the notices under way
+    std::optional<bool> m_noticesSetting;
+    std::function<std::string()> m_account;
     std::vector<Payment> m_payments;
+    std::unique_ptr<money::NoticeSender> m_notices; // made with the first notice
 };
 
 }

@@ -227,7 +227,7 @@ TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrder
     EXPECT_EQ(paid.paySerNo, serial);
     std::ifstream lines(ledger);
     std::string all((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(all, "alipay " + serial + " 537.00\n");
+    EXPECT_EQ(all, "alipay " + serial + " 537.00 payer=1001\n") << "paid by the resident's wallet account";
     ASSERT_TRUE(followLink(*web, "返回缴费首页"));
     ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "物业缴费"; }));
     EXPECT_NE(web->text().find("已全部缴清"), std::string::npos) << web->text();

@@ -207,7 +207,8 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     ASSERT_TRUE(harness.runUntil(
         [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; }, 10s));
     settle();
-    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50" });
+    // The wallet names the signed-in resident as its payer.
+    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50 payer=1001" });
 
     // Back on the tab the page is made again: S1 is paid, with no pay button; S2 can still be paid.
     stack(3)->popToRootViewController(false);
@@ -239,7 +240,7 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     settle();
     EXPECT_EQ(kits::AlipayClient::shared().orders().size(), tries);
     EXPECT_EQ(toastText(), "该订单已支付，无需再次付款");
-    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50" });
+    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50 payer=1001" });
     EXPECT_EQ(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size(), notices);
     EXPECT_FALSE(std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()));
 }

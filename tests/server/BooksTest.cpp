@@ -131,7 +131,7 @@ protected:
     std::vector<std::string> paidBy(const std::string& trade)
     {
         for (auto& payment : orders().books().payments()) {
-            if (payment.tradeNo == trade && !payment.duplicate)
+            if (payment.tradeNo == trade && !payment.duplicate && !payment.stray)
                 return payment.paidOrderIds;
         }
         return {};
@@ -576,6 +576,76 @@ TEST_F(BooksTest, EveryPaymentThatPaysNothingIsOwedBackAndOneWaitingForItsOrderI
 
     walletPaid("alipay LOOSE 1.00");
     EXPECT_TRUE(orders().books().owedBack("LOOSE").empty()) << "nobody claimed the trade";
+}
+
+}
+
+namespace {
+
+std::vector<std::string> linesOf(const std::filesystem::path& file, const std::string& start)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(start))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The wallet names who paid: a payment of another resident's trade pays nothing of it, is owed back to its payer
+// (not to the trade's resident) and does not stand in the way of that resident's own payment; what is owed back
+// leaves by the refund road once, however often the books are asked, and across a restart.
+TEST_F(BooksTest, APaymentOfAnotherResidentsTradeIsOwedBackToItsPayerAndRefundedOnce)
+{
+    auto [orderId, number] = groupBuy("1001");
+    walletPaid("alipay " + number + " 198.00 payer=1100");
+    EXPECT_FALSE(hasTickets(tickets(orderId))) << "1100's money pays nothing of 1001's order";
+    auto owed = orders().books().owedBack(number);
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(owed[0].owner, "1100") << "owed back to its payer";
+    EXPECT_TRUE(owed[0].refunded);
+
+    walletPaid("alipay " + number + " 198.00 payer=1001");
+    EXPECT_TRUE(hasTickets(tickets(orderId))) << "the resident's own payment is no duplicate of another's";
+    EXPECT_EQ(paidBy(number), std::vector<std::string> { orderId });
+
+    // A second payment of the paid trade by its own resident: owed back, to them.
+    walletPaid("alipay " + number + " 198.00 payer=1001");
+    for (int i = 0; i < 3; ++i)
+        orders().books().owedBack();
+    EXPECT_EQ(linesOf(ledger, "refund "),
+        (std::vector<std::string> { "refund alipay " + number + " line=1 payer=1100",
+            "refund alipay " + number + " line=4 payer=1001" }));
+
+    // The books of a restarted operator read the refunds back and give nothing back again (its road, not yet
+    // told, holds the trade open for the payment that paid).
+    Books again(weChatPay());
+    again.setWalletLedger(ledger);
+    again.onOpen([trade = number](const std::string& each) { return each == trade; });
+    ASSERT_TRUE(again.claim(number, "1001"));
+    auto owedAgain = again.owedBack();
+    ASSERT_EQ(owedAgain.size(), 2u);
+    EXPECT_TRUE(owedAgain[0].refunded && owedAgain[1].refunded);
+    EXPECT_EQ(linesOf(ledger, "refund ").size(), 2u) << "refunded once";
+
+    // 1100's payment of 1001's open service order, told by the wallet's notice: the order stays unpaid and shows
+    // no refund of money that was never its resident's.
+    walletPaid("alipay SV1 80.00 payer=1100");
+    EXPECT_EQ(alipayNotice("SV1", "80.00"), "success");
+    ASSERT_EQ(orders().books().owedBack("SV1").size(), 1u);
+    EXPECT_EQ(orders().books().owedBack("SV1")[0].owner, "1100");
+    auto list = RequestRoad::getArrayFromXML(
+        client->Get("/" + std::string(OrderService::kServiceListPath)
+            + "?userId=1001&moduleType=6&orderStatu=0&pageNum=1&perSize=10")
+            ->body,
+        "crmOrder");
+    auto v1 = std::find_if(list.begin(), list.end(), [](auto& order) { return order["orderId"] == "V1"; });
+    ASSERT_NE(v1, list.end());
+    EXPECT_EQ((*v1)["ifPay"], "0");
+    EXPECT_NE((*v1)["asState"], OrderService::kRefundedAsState) << "1001 was refunded nothing";
+    auto track = client->Get("/" + std::string(OrderService::kTrackPath) + "?orderId=V1")->body;
+    EXPECT_EQ(track.find("已原路退回"), std::string::npos) << track;
 }
 
 }

@@ -455,7 +455,8 @@ public:
                  "the wallet's notice of its amount", "the wallet's notice of another amount", "the cashier's notice",
                  "a second order of the same due under a paid trade", "a home-service order",
                  "a home-service order under another resident's number", "a home-service order paid",
-                 "another resident's number paid by this resident's wallet", "who is owed a second payment back",
+                 "another resident's number paid by this resident's wallet",
+                 "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
                  "restart with the office at work", "restart with bill records, tickets and after-sales",
                  "confirmed records landing on their house" })
             names.emplace_back(turn);
@@ -920,9 +921,7 @@ private:
         billTrades.insert(trade);
         auto kind = below(10);
         auto walletPays = [&] {
-            std::ofstream file(ledger, std::ios::app);
-            file << "alipay " << trade << " " << yuan(kind == 7 ? amount + 1 : amount) << "\n";
-            payers["alipay " + trade] = resident;
+            walletLine("alipay", trade, yuan(kind == 7 ? amount + 1 : amount), resident);
             tradesPaidBy[resident].insert(trade);
             alipayPaid.insert(trade);
             walletLinesOf[trade].push_back({ resident, kind == 7 ? amount + 1 : amount });
@@ -963,7 +962,9 @@ private:
         } else if (kind == 9) {
             // A trade another resident's wallet paid.
             for (auto& [paid, lines] : walletLinesOf) {
-                if (!lines.empty() && lines.front().first != resident && !billTrades.count(paid)) {
+                // (Its first line may be a stray payment of a trade that is this resident's own.)
+                if (!lines.empty() && lines.front().first != resident && !billTrades.count(paid)
+                    && op->orders().books().ownerOf(paid) != resident) {
                     trade = paid;
                     mustRefuse = "a prepayment under another resident's trade";
                     break;
@@ -977,8 +978,7 @@ private:
                 auto prepayId = weChatPrepay(trade, paid);
                 if (prepayId.empty() || !weChatPaid.insert(prepayId).second)
                     return;
-                std::ofstream(ledger, std::ios::app) << "wechat " << prepayId << "\n";
-                payers["wechat " + prepayId] = resident;
+                walletLine("wechat", prepayId, "", resident);
                 tradesPaidBy[resident].insert(trade);
                 walletLinesOf[trade].push_back({ resident, paid });
                 weChatTells(prepayId);
@@ -986,8 +986,7 @@ private:
             } else {
                 if (!alipayPaid.insert(trade).second)
                     return;
-                std::ofstream(ledger, std::ios::app) << "alipay " << trade << " " << yuan(paid) << "\n";
-                payers["alipay " + trade] = resident;
+                walletLine("alipay", trade, yuan(paid), resident);
             }
             tradesPaidBy[resident].insert(trade);
             walletLinesOf[trade].push_back({ resident, paid });
@@ -1227,9 +1226,8 @@ private:
     {
         auto& due = webDues[serial];
         auto paid = alipayPaid.count(serial) && chance(50) ? due.owed : due.owed + (chance(50) ? 1 : -1);
-        std::ofstream(ledger, std::ios::app) << "alipay " << serial << " " << yuan(paid) << "\n";
+        walletLine("alipay", serial, yuan(paid), due.resident);
         alipayPaid.insert(serial);
-        payers["alipay " + serial] = due.resident;
         tradesPaidBy[due.resident].insert(serial);
         walletLinesOf[serial].push_back({ due.resident, paid });
         log("web wallet line " + serial + " " + yuan(paid) + " of " + yuan(due.owed));
@@ -1352,11 +1350,9 @@ private:
             due += 1;
         if (due <= 0)
             return;
-        std::ofstream file(ledger, std::ios::app);
         if (!weChat) {
             if (alipayPaid.insert(trade).second) {
-                file << "alipay " << trade << " " << yuan(due) << "\n";
-                payers["alipay " + trade] = resident;
+                walletLine("alipay", trade, yuan(due), resident);
                 tradesPaidBy[resident].insert(trade);
                 walletLinesOf[trade].push_back({ resident, due });
             }
@@ -1366,8 +1362,7 @@ private:
         auto prepay = weChatPrepay(trade, due);
         log("wechat " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
         if (!prepay.empty() && weChatPaid.insert(prepay).second) {
-            std::ofstream(ledger, std::ios::app) << "wechat " << prepay << "\n";
-            payers["wechat " + prepay] = resident;
+            walletLine("wechat", prepay, "", resident);
             tradesPaidBy[resident].insert(trade);
             walletLinesOf[trade].push_back({ resident, due });
             weChatTells(prepay);
@@ -1390,11 +1385,9 @@ private:
         auto trade = payment.tradeNo;
         // By the other wallet: each refuses to pay again a trade it paid.
         bool weChat = payment.platform == "alipay";
-        std::ofstream file(ledger, std::ios::app);
         if (!weChat) {
             if (alipayPaid.insert(trade).second) {
-                file << "alipay " << trade << " " << yuan(due) << "\n";
-                payers["alipay " + trade] = resident;
+                walletLine("alipay", trade, yuan(due), resident);
                 mustBeDuplicate.insert("alipay " + trade);
                 walletLinesOf[trade].push_back({ resident, due });
                 ++duplicatesPaid;
@@ -1405,8 +1398,7 @@ private:
         auto prepay = weChatPrepay(trade, due);
         log("wechat again " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
         if (!prepay.empty() && weChatPaid.insert(prepay).second) {
-            std::ofstream(ledger, std::ios::app) << "wechat " << prepay << "\n";
-            payers["wechat " + prepay] = resident;
+            walletLine("wechat", prepay, "", resident);
             mustBeDuplicate.insert("wechat " + prepay);
             walletLinesOf[trade].push_back({ resident, due });
             ++duplicatesPaid;
@@ -1518,11 +1510,11 @@ private:
     // The home services' web shop takes an order of a service for a resident under a number of its own making;
     // now and then a number that another resident's trade holds (a number of their orders closed unpaid, which no
     // wallet paid), which then pays nothing of this order, whoever pays it.
-    void orderHomeService(const std::string& resident)
+    void orderHomeService(const std::string& resident, bool othersNumber = false)
     {
         auto orderId = "H" + std::to_string(++serial);
         HomeOrder made { resident, "HS" + std::to_string(serial), 2550 + static_cast<int64_t>(below(4)) * 1150, false };
-        if (chance(60)) {
+        if (othersNumber || chance(60)) {
             std::map<std::string, bool> closedOf; // a number of another resident's orders -> all closed unpaid
             for (auto& order : op->orders().orders()) {
                 if (order.owner == resident || seeded.count(field(order.fields, "orderId")))
@@ -1557,8 +1549,58 @@ private:
         homeOrders[orderId] = made;
         ++reached[made.othersNumber ? "a home-service order under another resident's number" : "a home-service order"];
         // Mostly paid at once, from the order's page.
-        if (chance(60))
+        if (othersNumber || chance(60))
             payHomeServiceOrder(orderId);
+    }
+
+    // A resident's wallet pays another resident's trade: the number of one of their open orders, paying exactly its
+    // due, told by the wallet's notice; or, half the time, a home-service order the web shop takes from this
+    // resident under a number another resident's trade holds, paid at once. Neither pays anything of the other's
+    // orders nor of this one, and what it took is owed back to the resident who paid.
+    void payAnothersTrade(const std::string& resident)
+    {
+        std::vector<std::pair<std::string, int64_t>> open; // another resident's unpaid trade and what it owes
+        for (auto& other : residents) {
+            if (other == resident)
+                continue;
+            auto orders = openOrdersOf(other);
+            for (auto& order : orders) {
+                auto trade = field(order.fields, "orderNum");
+                if (trade.empty() || walletLinesOf.count(trade) || alipayPaid.count(trade) || homeNumbers.count(trade))
+                    continue;
+                int64_t due { 0 };
+                for (auto& each : orders) {
+                    if (!each.service && (field(each.fields, "orderNum") == trade || each.mainOrderNum == trade))
+                        due += cents(field(each.fields, "money"));
+                }
+                if (order.service)
+                    due = cents(field(order.fields, "money"));
+                if (due > 0)
+                    open.emplace_back(trade, due);
+            }
+        }
+        if (open.empty() || chance(50)) {
+            orderHomeService(resident, true);
+            return;
+        }
+        auto [trade, due] = pick(open);
+        alipayPaid.insert(trade);
+        walletLine("alipay", trade, yuan(due), resident);
+        walletLinesOf[trade].push_back({ resident, due });
+        log("alipay " + trade + " " + yuan(due) + " by " + resident + ", another resident's trade");
+        alipayNotice(trade, due);
+        ++reached["a resident's wallet paying another resident's open trade"];
+    }
+
+    // The wallet's line of a payment by the resident, naming them, or nobody as an older wallet wrote it.
+    void walletLine(const std::string& platform, const std::string& reference, const std::string& amount,
+        const std::string& resident, bool named = true)
+    {
+        std::ofstream(ledger, std::ios::app) << platform << " " << reference << (amount.empty() ? "" : " " + amount)
+                                             << (named ? " payer=" + resident : std::string()) << "\n";
+        payers[platform + " " + reference] = resident;
+        if (!named)
+            namelessLines.insert(platform + " " + reference);
     }
 
     // The resident pays one of their home-service web orders from its page: the wallet pays its number (now and
@@ -1585,8 +1627,9 @@ private:
         auto& resident = made.resident;
         auto paid = chance(90) ? made.money : made.money - 1;
         if (alipayPaid.insert(made.number).second) {
-            std::ofstream(ledger, std::ios::app) << "alipay " << made.number << " " << yuan(paid) << "\n";
-            payers["alipay " + made.number] = resident;
+            // Under another resident's number, now and then as an older wallet wrote it, naming nobody: then the
+            // books alone must refuse it.
+            walletLine("alipay", made.number, yuan(paid), resident, !made.othersNumber || chance(50));
             tradesPaidBy[resident].insert(made.number);
             walletLinesOf[made.number].push_back({ resident, paid });
             log("alipay " + made.number + " " + yuan(paid) + " by " + resident + " for home service " + orderId);
@@ -2151,9 +2194,10 @@ private:
         std::set<std::string> tradesTaken;
         for (auto& payment : payments) {
             auto line = payment.platform + " " + payment.reference;
-            // Every wallet line pays its own orders, is a duplicate owed back, or waits unused; one per trade
-            // is more than a duplicate, and a second payment of a paid trade is a duplicate.
-            if (!payment.tradeNo.empty() && !payment.duplicate)
+            // Every wallet line pays its own orders, is a duplicate or another resident's payment owed back, or
+            // waits unused (checkOwedBack); one per trade is more than a duplicate or a stray, and a second
+            // payment of a paid trade is a duplicate.
+            if (!payment.tradeNo.empty() && !payment.duplicate && !payment.stray)
                 check(tradesTaken.insert(payment.tradeNo).second,
                     "trade " + payment.tradeNo + " has one payment that is not a duplicate");
             check(!mustBeDuplicate.count(line) || payment.duplicate,
@@ -2292,27 +2336,53 @@ private:
         checkRefunds(byId);
     }
 
-    // Who is owed a payment back: every second payment of a trade, each to the resident whose wallet paid it, and
-    // every payment refused for its amount; besides them only payments that paid nothing (their trade's order
-    // closed or settled by another payment).
+    // Every wallet line pays its own orders (checked with the orders), waits for its own trade's road, or is owed
+    // back to its payer (a line naming nobody, to the resident whose trade it is): every second payment of a trade,
+    // every payment refused for its amount, every payment of another resident's trade; besides them only payments
+    // that paid nothing (their trade's order closed or settled by another payment). What is owed back left by the
+    // refund road, once: one refund line of it in the ledger, and none of anything else.
     void checkOwedBack(const std::vector<operatorstub::Books::Payment>& payments)
     {
+        auto& books = op->orders().books();
         std::set<std::string> mustOwe, owed;
+        std::set<size_t> owedLines;
         for (auto& payment : payments) {
-            if (payment.duplicate || payment.refused)
+            if (payment.duplicate || payment.refused || payment.stray)
                 mustOwe.insert(payment.platform + " " + payment.reference);
         }
-        for (auto& payment : op->orders().books().owedBack()) {
+        for (auto& payment : books.owedBack()) {
             auto line = payment.platform + " " + payment.reference;
             owed.insert(line);
+            owedLines.insert(payment.ledgerLine);
             check(payment.paidOrderIds.empty(), "the payment " + line + " owed back paid no order");
-            if (payment.duplicate) {
-                check(payment.owner == payers[line], "the payment " + line + " is owed back to " + payers[line]
-                        + ", who paid it, not to " + payment.owner);
-            }
+            auto owedTo = namelessLines.count(line) ? books.ownerOf(payment.tradeNo) : payers[line];
+            check(payment.owner == owedTo,
+                "the payment " + line + " is owed back to " + owedTo + ", who paid it, not to " + payment.owner);
+            check(payment.refunded, "the payment " + line + " owed back is refunded");
         }
         for (auto& line : mustOwe)
             check(owed.count(line) > 0, "the books owe back the payment " + line + ", which can pay nothing");
+        for (auto& payment : payments) {
+            auto line = payment.platform + " " + payment.reference;
+            if (!payment.paidOrderIds.empty() || owed.count(line))
+                continue;
+            auto owner = books.ownerOf(payment.tradeNo);
+            check(namelessLines.count(line) || owner.empty() || owner == payers[line],
+                "the payment " + line + " of " + payers[line] + " waits for nothing: its trade is " + owner + "'s");
+        }
+        std::map<size_t, int> refunds;
+        std::ifstream file(ledger);
+        for (std::string text; std::getline(file, text);) {
+            auto at = text.find(" line=");
+            if (text.starts_with("refund ") && at != std::string::npos)
+                ++refunds[std::strtoull(text.c_str() + at + 6, nullptr, 10)];
+        }
+        for (auto& [number, count] : refunds) {
+            check(count == 1, "the payment on ledger line " + std::to_string(number) + " is refunded once, not "
+                    + std::to_string(count) + " times");
+            check(owedLines.count(number) > 0,
+                "the payment on ledger line " + std::to_string(number) + " is refunded only as it is owed back");
+        }
         if (!owed.empty())
             ++reached["who is owed a second payment back"];
     }
@@ -2547,7 +2617,7 @@ private:
         using W = BooksWalk;
         using R = const std::string&;
         static const std::vector<Road> table {
-            { 17, "submit", [](W& walk, R resident) { walk.submit(resident); } },
+            { 15, "submit", [](W& walk, R resident) { walk.submit(resident); } },
             { 3, "the older order page", [](W& walk, R resident) { walk.submitOnTheOlderPage(resident); } },
             { 5, "group-buy", [](W& walk, R resident) { walk.buyGroupDeal(resident); } },
             { 4, "service booking", [](W& walk, R resident) { walk.bookService(resident); } },
@@ -2569,6 +2639,7 @@ private:
             { 3, "order again under a paid trade", [](W& walk, R resident) { walk.orderAgainUnderAPaidTrade(resident); } },
             { 2, "home-service web order", [](W& walk, R resident) { walk.orderHomeService(resident); } },
             { 3, "pay a home-service web order", [](W& walk, R resident) { walk.payHomeService(resident); } },
+            { 2, "another resident's trade", [](W& walk, R resident) { walk.payAnothersTrade(resident); } },
             { 1, "cart", [](W& walk, R resident) { walk.addToCart(resident); } },
             { 1, "coupon code", [](W& walk, R resident) { walk.redeemCode(resident); } },
             { 1, "restart", [](W& walk, R) { walk.restart(); } },
@@ -2631,6 +2702,7 @@ private:
     std::vector<std::string> mainNumbers;
     std::map<std::string, std::string> accepted; // order id -> its resident
     std::map<std::string, std::string> payers; // ledger line -> the resident whose wallet paid it
+    std::set<std::string> namelessLines; // ledger lines that name no payer, as an older wallet wrote them
     std::set<std::string> alipayPaid, weChatPaid;
     std::vector<operatorstub::GroupBuyService::Deal> deals;
     std::map<std::string, std::string> ticketsOf; // group-buy order id -> its tickets
@@ -2721,7 +2793,8 @@ TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
 // the clock says and however the racing requests are scheduled.
 TEST(MoneyRoadsTest, ASeedWalksTheSameStepsEveryTime)
 {
-    constexpr uint64_t seed { 7340117 };
+    // A seed whose first steps reach every such road.
+    constexpr uint64_t seed { 20261215 };
     constexpr size_t steps { 160 };
     std::vector<std::string> taken[2];
     std::string books[2];

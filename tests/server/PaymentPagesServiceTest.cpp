@@ -286,7 +286,8 @@ TEST_P(CashierPaymentTest, PaysTheBillsOnce)
         ASSERT_TRUE(paid);
         ASSERT_EQ(paid->status, 302) << paid->body;
         EXPECT_EQ(paid->get_header_value("Location"), result);
-        EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay " + serial + " 537.00" });
+        // The buyer's wallet account paid.
+        EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay " + serial + " 537.00 payer=1001" });
         if (notices) {
             ASSERT_TRUE(cashier.waitForNotices(std::chrono::seconds(30)));
             EXPECT_TRUE(housePaid()) << "the notice paid the bills before the resident came back";
