@@ -26,6 +26,7 @@
 #include <cctype>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,8 @@ struct ListPage {
     const char* element { nullptr };
     int pageSize { 0 };
 };
+
+void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
 
 const ListPage kListPages[] = {
     { "group-buy list", "kvtapp/rest/goodsModuleInfo/getGoodsModuleListForGroupBuy",
