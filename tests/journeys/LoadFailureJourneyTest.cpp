@@ -459,5 +459,4 @@ std::vector<ListPage> pagedLists()
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListLoadFailureJourney, testing::ValuesIn(kListPages), testName);
 INSTANTIATE_TEST_SUITE_P(Lists, PagedListLoadFailureJourney, testing::ValuesIn(pagedLists()), testName);
-
 }

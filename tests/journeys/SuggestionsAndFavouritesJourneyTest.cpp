@@ -50,8 +50,8 @@ protected:
                 } },
             { "a 500",
                 [this] {
-                    server.handle(
-                        kFavouritesPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
+                    server.handle(kFavouritesPath,
+                        [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
                 } },
             { "no reply", [this] { server.stop(); }, true },
         };
