@@ -2,8 +2,12 @@
 #include "account/addresses/SearchAddressViewController.h"
 #include "app/Screens.h"
 #include "groupbuy/GrouponListViewController.h"
+#include "groupbuy/GrouponShopListViewController.h"
+#include "home/bills/BillHistoryViewController.h"
 #include "home/butler/MessageViewController.h"
+#include "home/butler/UserfulTelNoListViewController.h"
 #include "home/parcels/MyExpressViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
 #include "mall/detail/GoodsCommentListViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/stores/NearShopViewController.h"
@@ -322,15 +326,48 @@ const ListPage kListPages[] = {
             return dynamic_cast<SearchAddressViewController&>(page).searchResultArray().size();
         },
         "houseInfo", 10 },
+    { "group-buy shops", "kvtapp/rest/goodsModuleInfo/getGbShops",
+        [] {
+            auto page = std::make_shared<GrouponShopListViewController>();
+            page->setGoodsId("T2001");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<GrouponShopListViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<GrouponShopListViewController&>(page).shopDataArray().size();
+        } },
+    { "bill payments", "kvtapp/rest/chargeRecordInfo/paymentRecordList",
+        [] {
+            auto page = std::make_shared<BillHistoryViewController>();
+            page->setBuildingId("B7-3-1202");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<BillHistoryViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<BillHistoryViewController&>(page).billHistoryArray().size();
+        } },
+    { "phone book", "kvtapp/rest/crmManagePhoneInfo/managePhoneList",
+        [] { return std::make_shared<UserfulTelNoListViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<UserfulTelNoListViewController&>(page).table(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<UserfulTelNoListViewController&>(page).telDataArray().size();
+        } },
+    { "my repair posts", "kvtapp/rest/crmFeedBackInfo/feedBackOrderList",
+        [] { return std::make_shared<MyPostRepairViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<MyPostRepairViewController&>(page).myPostWorkTable(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<MyPostRepairViewController&>(page).myPostRepairArrayData().size();
+        } },
 };
 
-// The parcels are the resident's with a bound phone.
+// The parcels are the resident's with a bound phone, the bill payments those of the owner's phone.
 class ListLoadFailureJourney : public LoadFailureJourney, public testing::WithParamInterface<ListPage> {
 protected:
     Record signedInUser() const override
     {
         auto user = LoadFailureJourney::signedInUser();
         user["ownerCall"] = "13800138000";
+        user["ownerPhone"] = "13800138000";
         return user;
     }
 
