@@ -144,10 +144,17 @@ void PersonalCenterMyFavoriteViewController::getFavDataFromServer()
             page->m_failureView->hideFailure();
             page->m_table->reloadData();
         },
-        [page, generation](const RequestError&) {
+        [page, type, generation](const RequestError&) {
             if (generation != page->m_loadGeneration)
                 return;
             Common::showBottomToast(kNoNetwork);
+            // The rows of another tab are not this tab's favourites: they go, and the failure stands in place of
+            // the list. Only a tab's own rows stay when asking for them again failed.
+            if (page->m_favDataType != type) {
+                page->m_favDataArray.clear();
+                page->m_favDataType = type;
+                page->m_table->reloadData();
+            }
             // With no rows to keep, the failure is said in place of the list: it is not an empty one.
             if (page->m_favDataArray.empty())
                 page->m_failureView->showFailure("收藏未能加载", kNoNetwork);

@@ -8,7 +8,6 @@
 #include "platform/net/HttpClient.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <string_view>
 
@@ -84,28 +83,15 @@ std::optional<RequestError> unreadable(const net::HttpResponse& response)
 }
 }
 
-namespace {
-
-// A reply that declares a document type could define entities of its own; the readers do not read it, and it is no
-// answer. Other text that is no XML document still reads as no records and no text.
-bool declaresDocumentType(const std::string& body)
-{
-    static constexpr std::string_view mark { "<!doctype" };
-    auto at = std::search(body.begin(), body.end(), mark.begin(), mark.end(),
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-    return at != body.end();
-}
-
-}
-
 RequestRoad::Read RequestRoad::recordsOf(const std::string& xmlParentNode, ArraySuccess success)
 {
+    // Records are asked of an XML document: other text (plain text, an unfinished document, one declaring a
+    // document type, whose entities could stand for anything) says nothing about them and is no answer, never
+    // a list without records.
     return [xmlParentNode, success = std::move(success)](std::string body) -> std::optional<Deliver> {
         auto records = XmlReader::readArrayFromXML(body, xmlParentNode);
-        if (!records && declaresDocumentType(body))
-            return std::nullopt;
         if (!records)
-            records.emplace();
+            return std::nullopt;
         return [success, records = std::move(*records)]() mutable {
             if (success)
                 success(std::move(records));
@@ -178,7 +164,7 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
                 deliver = read(std::move(result.response->body));
                 if (!deliver)
                     error = RequestError { RequestError::Kind::Unreadable, result.response->status,
-                        "the reply declares a document type" };
+                        "the reply is not an XML document" };
             }
 
             if (error) {
@@ -222,8 +208,9 @@ void RequestRoad::getStringFromServer(const std::string& module, const std::stri
     send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::LoadingToFront,
         HideOrder::BeforeCallback,
         [success = std::move(success)](std::string body) -> std::optional<Deliver> {
+            // The root's text is asked of an XML document: a reply that is none is no answer, not one without text.
             auto text = XmlReader::getStringFromXML(body);
-            if (!text && declaresDocumentType(body))
+            if (!text)
                 return std::nullopt;
             return [success, text = std::move(text)] {
                 if (success)

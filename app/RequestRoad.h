@@ -12,7 +12,8 @@
 // Why a request produced no result for its success callback.
 struct RequestError {
     // Unreadable: the reply came but is not UTF-8 text, is empty, nests past foundation::TextBounds::maxNesting,
-    // or, asked for records or the root's text, declares a document type.
+    // or, asked for records or the root's text, is not an XML document the readers read (not XML, unfinished, or
+    // declaring a document type).
     enum class Kind { CannotConnect, TimedOut, BadStatus, BadContentType, Other, Unreadable };
     Kind kind { Kind::Other };
     long status { 0 }; // the reply's status, when there was a reply

@@ -123,17 +123,33 @@ void GrouponListViewController::getGrouponListFromServer()
             for (auto& record : records)
                 page->m_grouponListArray.push_back(BaseModel::fromDictionary<GrouponList>(record));
             page->endRefreshing();
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->loadMoreFooter()->setNoMoreData(
                 static_cast<int64_t>(page->m_grouponListArray.size()) < pageNum * PageSize);
             if (page->m_grouponListArray.empty())
                 Common::showBottomToast("暂无团购商品");
             page->m_tableView->reloadData();
         },
-        [page, number](const RequestError&) {
+        [page, number, pageNum](const RequestError&) {
             if (number != page->m_loadNumber)
                 return;
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            // A page that did not come is neither an empty list nor its end: the rows held stay, the page
+            // number goes back to the last page shown, and the list says the failure with a way to ask again.
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
             page->endRefreshing();
+            if (pageNum > 1)
+                page->m_pageNum = pageNum - 1;
+            std::weak_ptr<GrouponListViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak, pageNum] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (pageNum > 1)
+                    again->loadMore();
+                else
+                    again->refreshList();
+            });
             page->m_tableView->reloadData();
         });
 }

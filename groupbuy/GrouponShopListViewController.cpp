@@ -43,9 +43,19 @@ void GrouponShopListViewController::getShopListFromServer()
             page->m_shopDataArray.clear();
             for (auto& record : records)
                 page->m_shopDataArray.push_back(BaseModel::fromDictionary<GrouponShop>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // Shops that did not come are not a deal without shops: the list says the failure.
+            std::weak_ptr<GrouponShopListViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->getShopListFromServer();
+            });
+        });
 }
 
 void GrouponShopListViewController::dialToShop(const std::string& telNo)

@@ -158,15 +158,33 @@ void SearchAddressViewController::search(std::string pageOnFailure)
                 Common::showBottomToast("已加载全部数据");
             for (auto& record : records)
                 page->m_searchResultArray.push_back(std::move(record));
+            page->m_table->hideLoadFailure();
             page->m_table->loadMoreFooter()->endLoading();
             page->m_table->reloadData();
         },
-        [page, number, pageOnFailure = std::move(pageOnFailure)](const RequestError&) {
+        [page, number, asked, pageOnFailure = std::move(pageOnFailure)](const RequestError&) {
             if (number != page->m_searchNumber)
                 return;
             // The page that failed was not loaded: the next scroll asks for it again.
             page->m_pageIndex = pageOnFailure;
             page->m_table->loadMoreFooter()->endLoading();
+            // A search that did not come is not one that found nothing, and the houses of the search before
+            // are not its answer: the list says the failure, with a way to search again.
+            bool firstPage = asked == "1";
+            if (firstPage) {
+                page->m_searchResultArray.clear();
+                page->m_table->reloadData();
+            }
+            std::weak_ptr<SearchAddressViewController> weak = page;
+            page->m_table->showLoadFailure("无法连接到网络，请检查网络后重试", [weak, firstPage] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (firstPage)
+                    again->searchButtonClicked();
+                else
+                    again->loadNextPage();
+            });
         });
 }
 

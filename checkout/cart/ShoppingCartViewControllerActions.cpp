@@ -285,8 +285,12 @@ void ShoppingCartViewController::cartCountChanged(const ui::IndexPath& indexPath
     // The sync sends the newest local line: when this line is not in the table, another line would go.
     auto& database = DBOperation::Instance();
     if (!database.updateWaresData(line->wsId(), line->waresStyle(), count)) {
+        // A line of the server's cart shown because the store could not keep it is not in the store: whether the
+        // store can keep anything at all tells a full storage from a line that is not the store's.
         auto problem = database.storageProblem();
-        Common::showBottomToast(problem ? *problem + "，数量未能更改" : "商品信息不正确, 无法加入购物车");
+        auto keeping = problem ? std::nullopt : database.keepingProblem();
+        Common::showBottomToast(
+            problem ? *problem + "，数量未能更改" : keeping.value_or("商品信息不正确, 无法加入购物车"));
         redrawRow(indexPath);
         return;
     }

@@ -46,9 +46,19 @@ void BillHistoryViewController::getBillHistoryListInfoFromServerForBuildingId(co
             page->m_billHistoryArray.clear();
             for (auto& record : records)
                 page->m_billHistoryArray.push_back(BaseModel::fromDictionary<PaymentHistoryModel>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page, buildingId](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // Records that did not come are not a house without payments: the list says the failure.
+            std::weak_ptr<BillHistoryViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak, buildingId] {
+                if (auto again = weak.lock())
+                    again->getBillHistoryListInfoFromServerForBuildingId(buildingId);
+            });
+        });
 }
 
 int BillHistoryViewController::numberOfRowsInSection(ui::TableView&, int)

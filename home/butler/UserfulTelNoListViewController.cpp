@@ -70,6 +70,7 @@ void UserfulTelNoListViewController::getDataFromServer()
             for (auto& record : records)
                 page->m_telDataArray.push_back(BaseModel::fromDictionary<ConnectMode>(record));
             page->stopRefreshing();
+            page->m_table->hideLoadFailure();
             page->m_table->reloadData();
             if (page->m_telDataArray.empty()) {
                 auto alert = std::make_shared<ui::AlertView>("提示", "亲，该社区暂时没有办事电话哦~",
@@ -80,6 +81,12 @@ void UserfulTelNoListViewController::getDataFromServer()
         [page](const RequestError&) {
             Common::showBottomToast(kNoConnection);
             page->stopRefreshing();
+            // Numbers that did not come are not an estate without numbers: the list says the failure.
+            std::weak_ptr<UserfulTelNoListViewController> weak = page;
+            page->m_table->showLoadFailure(kNoConnection, [weak] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer();
+            });
         });
 }
 

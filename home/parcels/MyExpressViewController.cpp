@@ -161,12 +161,14 @@ void MyExpressViewController::getExpressOrderDataFromServer()
         Parameters { { "userId", LoginConfig::Instance().userID() }, { "type", m_type },
             { "pageNum", std::to_string(pageNum) }, { "perSize", std::to_string(PageSize) } },
         "express",
-        [page, number, pageNum](RecordList records) {
+        [page, number, pageNum, type = m_type](RecordList records) {
             // An answer to a load that a newer one replaced changes nothing.
             if (number != page->m_loadNumber)
                 return;
             if (pageNum == 1)
                 page->m_expressOrderList.clear();
+            page->m_listType = type;
+            page->m_tableView->hideLoadFailure();
             for (auto& record : records)
                 page->m_expressOrderList.push_back(BaseModel::fromDictionary<ExpressOrderModel>(record));
             if (page->m_expressOrderList.empty())
@@ -178,11 +180,30 @@ void MyExpressViewController::getExpressOrderDataFromServer()
             else
                 page->m_tableView->loadMoreFooter()->setNoMoreData(false);
         },
-        [page, number](const RequestError&) {
+        [page, number, pageNum, type = m_type](const RequestError&) {
             if (number != page->m_loadNumber)
                 return;
             page->endRefreshing();
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // The rows of the other button's list are not this one's: a list that did not come shows none.
+            if (pageNum == 1 && page->m_listType != type) {
+                page->m_expressOrderList.clear();
+                page->m_listType.reset();
+            }
+            if (pageNum > 1)
+                page->m_pageNum = pageNum - 1;
+            page->m_tableView->reloadData();
+            std::weak_ptr<MyExpressViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak, pageNum] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (pageNum > 1)
+                    again->loadMore();
+                else
+                    again->refreshList();
+            });
         });
 }
 

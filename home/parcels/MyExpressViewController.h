@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ private:
     void push(std::shared_ptr<ui::ViewController> page);
 
     std::vector<std::shared_ptr<ExpressOrderModel>> m_expressOrderList;
+    // The list (m_type) the rows held belong to; none before any came.
+    std::optional<std::string> m_listType;
     std::string m_type { "0" };
     int64_t m_pageNum { 1 };
     uint64_t m_loadNumber { 0 };

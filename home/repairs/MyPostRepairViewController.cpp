@@ -113,18 +113,32 @@ void MyPostRepairViewController::getDataFromServer(const std::string& orderType)
     auto generation = ++m_loadGeneration;
     getArrayFromServer(
         "rest/crmFeedBackInfo", "feedBackOrderList", std::string("GET"), parameters, "crmOrder",
-        [page, generation](RecordList records) {
+        [page, generation, orderType](RecordList records) {
             // An answer for a tab that a later tap replaced is dropped.
             if (generation != page->m_loadGeneration)
                 return;
             page->m_posts.clear();
             for (auto& record : records)
                 page->m_posts.push_back(BaseModel::fromDictionary<MyPostRepair>(record));
+            page->m_postsType = orderType;
+            page->m_table->hideLoadFailure();
             page->m_table->reloadData();
         },
-        [page, generation](const RequestError&) {
-            if (generation == page->m_loadGeneration)
-                Common::showBottomToast(kNoConnection);
+        [page, generation, orderType](const RequestError&) {
+            if (generation != page->m_loadGeneration)
+                return;
+            Common::showBottomToast(kNoConnection);
+            // The other tab's posts are not this tab's: they go, and the list says the failure with a way to ask again.
+            if (page->m_postsType != orderType) {
+                page->m_posts.clear();
+                page->m_postsType = orderType;
+                page->m_table->reloadData();
+            }
+            std::weak_ptr<MyPostRepairViewController> weak = page;
+            page->m_table->showLoadFailure(kNoConnection, [weak, orderType] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer(orderType);
+            });
         });
 }
 

@@ -68,6 +68,8 @@ private:
 
     int m_leftOp { 0 };
     std::vector<std::shared_ptr<MyPostRepair>> m_posts;
+    // The tab ("1" or "2") the posts held belong to; empty before any came.
+    std::string m_postsType;
     int64_t m_complateFlag { 1 };
     std::string m_orderId;
     // A cancel request is under way.

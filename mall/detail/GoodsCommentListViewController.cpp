@@ -84,6 +84,7 @@ void GoodsCommentListViewController::getDataFromServer()
                 comment.initWithDictionary(record);
                 page->m_goodsCommentArray.push_back(std::move(comment));
             }
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
             endRefreshing();
             auto footer = page->m_tableView->loadMoreFooter();
@@ -96,7 +97,19 @@ void GoodsCommentListViewController::getDataFromServer()
                 page->m_pageNum = asked - 1;
             page->m_tableView->reloadData();
             endRefreshing();
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // Not an empty list nor its end: the list says the failure where its rows (or the next ones) would be.
+            std::weak_ptr<GoodsCommentListViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak, asked] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (asked > 1)
+                    again->loadMore();
+                else
+                    again->refresh();
+            });
         });
 }
 

@@ -159,7 +159,7 @@ void NearShopViewController::getEverydayDiscountData()
                 page->m_everydayDiscountArray.push_back(std::move(goods));
             }
             page->endRefreshing();
-            page->showNoMoreDataWhenShort();
+            page->setLoadOutcome(Tab::EverydayDiscount, 0);
             page->m_tableView->reloadData();
         },
         [page, asked](const RequestError&) {
@@ -168,6 +168,7 @@ void NearShopViewController::getEverydayDiscountData()
                 page->m_pageNum = asked - 1;
             Common::showBottomToast(kNoConnection);
             page->endRefreshing();
+            page->setLoadOutcome(Tab::EverydayDiscount, asked);
             page->m_tableView->reloadData();
         });
 }
@@ -185,12 +186,13 @@ void NearShopViewController::getLifeSupermarketData()
             for (auto& record : records)
                 page->m_lifeSupermarketArray.emplace_back(record);
             page->endRefreshing();
-            page->showNoMoreDataWhenShort();
+            page->setLoadOutcome(Tab::LifeSupermarket, 0);
             page->m_tableView->reloadData();
         },
         [page](const RequestError&) {
             Common::showBottomToast(kNoConnection);
             page->endRefreshing();
+            page->setLoadOutcome(Tab::LifeSupermarket, 1);
             page->m_tableView->reloadData();
         });
 }
@@ -205,16 +207,62 @@ void NearShopViewController::getNearbyChoiceData()
             page->m_surroundChoiceArray.clear();
             for (auto& record : records)
                 page->m_surroundChoiceArray.emplace_back(record);
+            page->setLoadOutcome(Tab::NearbyChoice, 0);
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            page->setLoadOutcome(Tab::NearbyChoice, 1);
+            page->m_tableView->reloadData();
+        });
 }
 
 void NearShopViewController::selectTab(const std::shared_ptr<ui::Button>& tab)
 {
     for (auto& each : { m_everydayDisCount, m_lifeSupermarket, m_nearbyChoice })
         each->setSelected(each == tab);
+    showLoadOutcome();
     m_tableView->reloadData();
+}
+
+void NearShopViewController::setLoadOutcome(Tab tab, int64_t failedPage)
+{
+    m_failedPage[static_cast<size_t>(tab)] = failedPage;
+    showLoadOutcome();
+}
+
+void NearShopViewController::showLoadOutcome()
+{
+    auto tab = selectedTab();
+    auto failedPage = tab ? m_failedPage[static_cast<size_t>(*tab)] : 0;
+    if (!failedPage) {
+        m_tableView->hideLoadFailure();
+        if (auto footer = m_tableView->loadMoreFooter(); footer && !footer->isLoading())
+            showNoMoreDataWhenShort();
+        return;
+    }
+    // A tab whose list did not come says so where its rows (or the next ones) would be, never an empty list or
+    // the end of one; asking again loads that tab's list, the failed page of the discounts.
+    std::weak_ptr<NearShopViewController> weak = self();
+    m_tableView->showLoadFailure(kNoConnection, [weak, shown = *tab, failedPage] {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        switch (shown) {
+        case Tab::EverydayDiscount:
+            if (failedPage > 1)
+                page->loadMore();
+            else
+                page->refresh();
+            break;
+        case Tab::LifeSupermarket:
+            page->getLifeSupermarketData();
+            break;
+        case Tab::NearbyChoice:
+            page->getNearbyChoiceData();
+            break;
+        }
+    });
 }
 
 void NearShopViewController::clickEverydayDiscount() { selectTab(m_everydayDisCount); }

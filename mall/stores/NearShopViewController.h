@@ -6,6 +6,7 @@
 #include "mall/stores/MarketCellDelegate.h"
 #include "platform/ui/TableView.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,9 @@ private:
     void selectTab(const std::shared_ptr<ui::Button>& tab);
     void endRefreshing();
     void showNoMoreDataWhenShort();
+    // Marks how the tab's last load ended (failedPage 0: it came) and shows the failure of the tab shown.
+    void setLoadOutcome(Tab tab, int64_t failedPage);
+    void showLoadOutcome();
     void dial(const SurroundBusinessModel& business);
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     std::string readProjectId();
@@ -83,4 +87,7 @@ private:
     int64_t m_pageNum { 1 };
     std::vector<WaresList> m_everydayDiscountArray;
     std::vector<SurroundBusinessModel> m_surroundChoiceArray;
+    // Per tab, the page of its list whose load failed last (0 when its last load came); the table says the
+    // failure of the tab shown.
+    std::array<int64_t, 3> m_failedPage {};
 };

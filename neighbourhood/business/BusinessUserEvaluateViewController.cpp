@@ -90,6 +90,7 @@ void BusinessUserEvaluateViewController::getReviewsFromService()
                 page->m_reviewsData.clear();
             for (auto& record : records)
                 page->m_reviewsData.emplace_back(record);
+            page->m_table->hideLoadFailure();
             page->m_table->reloadData();
             endRefreshing();
             if (auto footer = page->m_table->loadMoreFooter())
@@ -103,7 +104,19 @@ void BusinessUserEvaluateViewController::getReviewsFromService()
                 page->m_pageNum = asked - 1;
             page->m_table->reloadData();
             endRefreshing();
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // Not a business without evaluations nor the end of them: the list says the failure.
+            std::weak_ptr<BusinessUserEvaluateViewController> weak = page;
+            page->m_table->showLoadFailure(failure, [weak, asked] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (asked > 1)
+                    again->loadMore();
+                else
+                    again->refresh();
+            });
         });
 }
 

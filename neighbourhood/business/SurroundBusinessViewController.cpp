@@ -52,11 +52,19 @@ void SurroundBusinessViewController::getDataFromServer()
             for (auto& record : records)
                 page->m_businessArray.emplace_back(record);
             endRefreshing();
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [endRefreshing](const RequestError&) {
+        [page, endRefreshing](const RequestError&) {
             endRefreshing();
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // A list that did not come is not an estate without businesses: the failure stands in its place.
+            std::weak_ptr<SurroundBusinessViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer();
+            });
         });
 }
 

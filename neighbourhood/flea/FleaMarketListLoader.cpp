@@ -55,8 +55,10 @@ void FleaMarketListLoader::request(RequestRoad& road, const FleaMarketPaging::Ti
                 return;
             if (m_paging.rows().empty())
                 Common::showBottomToast(m_emptyMessage);
-            if (m_tableView)
+            if (m_tableView) {
+                m_tableView->hideLoadFailure();
                 m_tableView->reloadData();
+            }
             endRefreshing();
         },
         [this, ticket](const RequestError&) {
@@ -69,6 +71,13 @@ void FleaMarketListLoader::request(RequestRoad& road, const FleaMarketPaging::Ti
             if (m_loadMoreFooter)
                 m_loadMoreFooter->endLoading();
             Common::showBottomToast(kNoConnection);
+            // Neither no items nor the end of them: the list says the failure and asks for the same page again.
+            if (m_tableView) {
+                m_tableView->showLoadFailure(kNoConnection, [askAgain = askAgain, ticket] {
+                    if (askAgain)
+                        askAgain(ticket);
+                });
+            }
         });
 }
 

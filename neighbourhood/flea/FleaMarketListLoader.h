@@ -3,6 +3,7 @@
 #include "app/Record.h"
 #include "neighbourhood/flea/FleaMarketPaging.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ public:
 
     void setViews(std::shared_ptr<ui::TableView> table, std::shared_ptr<ui::RefreshControl> header,
         std::shared_ptr<ui::LoadMoreFooter> footer);
+    // How the screen asks for a page again, from the failure the list shows when it did not come.
+    std::function<void(const FleaMarketPaging::Ticket&)> askAgain;
 
     FleaMarketPaging& paging() { return m_paging; }
     const FleaMarketPaging& paging() const { return m_paging; }

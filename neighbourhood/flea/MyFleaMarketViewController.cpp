@@ -53,6 +53,10 @@ void MyFleaMarketViewController::viewDidLoad()
     };
     m_tableView->setLoadMoreFooter(m_loadMoreFooter);
     m_loader.setViews(m_tableView, m_refreshHeader, m_loadMoreFooter);
+    m_loader.askAgain = [weak](const FleaMarketPaging::Ticket& ticket) {
+        if (auto page = weak.lock())
+            page->request(ticket);
+    };
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_tableView, 0);
 

@@ -5,6 +5,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "server/FavouritesService.h"
 #include "tests/account/PickerTestSupport.h"
 
@@ -173,7 +174,9 @@ TEST_F(FavoritesTest, StaleAnswersAreDroppedAndRowsKeepTheirKind)
     EXPECT_EQ(detail->id, "T4");
 }
 
-TEST_F(FavoritesTest, RefusedOrFailedLoadsKeepTheRowsAndSaySo)
+// A refused load says so. Asking a tab's own rows again keeps them; another tab's rows are not the failed tab's
+// favourites, and the failure stands in place of the list instead.
+TEST_F(FavoritesTest, RefusedOrFailedLoadsSaySoAndKeepOnlyTheTabsOwnRows)
 {
     auto page = open();
     waitForLoad(*page, 1);
@@ -181,19 +184,29 @@ TEST_F(FavoritesTest, RefusedOrFailedLoadsKeepTheRowsAndSaySo)
 
     // The operator does not know this resident.
     LoginConfig::Instance().saveUserInfo({ { "userId", "9999" } }, 2);
-    ASSERT_TRUE(harness.tapText("团购"));
+    ASSERT_TRUE(harness.tapText("商品"));
     waitForLoad(*page, 2);
     EXPECT_EQ(server.lastRequestTo(kFavouritesPath)->param("userId"), "9999");
     EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
     EXPECT_EQ(names(*page), (std::vector<std::string> { "有机大米", "鲜牛奶" }));
+    EXPECT_TRUE(page->failureView()->isHidden());
+
+    AppToast::shareInstance()->removeFromSuperview();
+    ASSERT_TRUE(harness.tapText("团购"));
+    waitForLoad(*page, 3);
+    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_TRUE(names(*page).empty()) << "the goods tab's rows under the group-buy tab";
+    EXPECT_EQ(page->table()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(page->failureView()->isHidden());
 
     // A known resident without favourites: an empty table.
     AppToast::shareInstance()->removeFromSuperview();
     LoginConfig::Instance().saveUserInfo({ { "userId", "1002" } }, 2);
     ASSERT_TRUE(harness.tapText("团购"));
-    waitForLoad(*page, 3);
+    waitForLoad(*page, 4);
     EXPECT_EQ(toastText(), "");
     EXPECT_EQ(page->table()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(page->failureView()->isHidden());
 }
 
 TEST_F(FavoritesTest, WithoutADetailMakerARowOpensNothing)

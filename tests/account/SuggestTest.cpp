@@ -300,7 +300,8 @@ TEST_F(SuggestTest, AnythingButAcceptanceKeepsThePageAndItsForm)
         { "refused by the operator", std::nullopt, "提交失败" },
         // An empty reply is no answer at all: the exchange failed.
         { "an empty reply", Reply { .body = "" }, kNetworkToast },
-        { "not XML", Reply { .contentType = "text/plain", .body = "internal trouble" }, "提交失败" },
+        // Nor is a reply that is no XML document: it carries no refusal in the operator's words.
+        { "not XML", Reply { .contentType = "text/plain", .body = "internal trouble" }, kNetworkToast },
         { "no list element", Reply { .body = "<?xml version=\"1.0\"?><string>1</string>" }, "提交失败" },
         { "a failed exchange", Reply { .status = 502, .body = "<error/>" }, kNetworkToast },
     };

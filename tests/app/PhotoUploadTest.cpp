@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, UploadRegistrationTest,
         RegistrationCase { "zero", Reply { 200, "text/xml", "<string>0</string>" }, RequestError::Kind::Other },
         RegistrationCase { "two", Reply { 200, "text/xml", "<string>2</string>" }, RequestError::Kind::Other },
         RegistrationCase { "empty", Reply { 200, "text/xml", "<string></string>" }, RequestError::Kind::Other },
-        RegistrationCase { "not_xml", Reply { 200, "text/plain", "1 done" }, RequestError::Kind::Other },
+        RegistrationCase { "not_xml", Reply { 200, "text/plain", "1 done" }, RequestError::Kind::Unreadable },
         RegistrationCase {
             "server_error", Reply { 500, "text/xml", "<string>1</string>" }, RequestError::Kind::BadStatus }),
     [](const auto& info) { return std::string(info.param.name); });

@@ -207,10 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
         ReplyCase { "XmlAsHtml", { 200, "text/html", twoGoods }, true, 2, {} },
         ReplyCase { "ApplicationXml", { 200, "application/xml", twoGoods }, true, 2, {} },
         ReplyCase { "NoMatchingElementGivesNoRecords", { 200, "text/xml", "<list><other/></list>" }, true, 0, {} },
-        // A reply declaring a document type could define entities of its own: it is no answer, never a list
-        // without records.
-        ReplyCase { "JsonReplyGivesNoRecords", { 200, "application/json", "{\"a\":1}" }, true, 0, {} },
-        ReplyCase { "NotXmlGivesNoRecords", { 200, "text/plain", "error" }, true, 0, {} },
+        // Records are asked of an XML document: other text says nothing about them and is no answer, never a list
+        // without records; so is a document declaring a document type, which could define entities of its own.
+        ReplyCase { "JsonReplyIsUnreadable", { 200, "application/json", "{\"a\":1}" }, false, 0,
+            RequestError::Kind::Unreadable },
+        ReplyCase { "NotXmlIsUnreadable", { 200, "text/plain", "error" }, false, 0, RequestError::Kind::Unreadable },
+        ReplyCase { "UnfinishedXmlIsUnreadable", { 200, "text/xml", "<list><goods><id>1</id></goods>" }, false, 0,
+            RequestError::Kind::Unreadable },
         ReplyCase { "DocumentTypeWithEntitiesIsUnreadable",
             { 200, "text/xml", "<!DOCTYPE list [<!ENTITY e \"x\">]>" + twoGoods }, false, 0,
             RequestError::Kind::Unreadable },
@@ -233,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
             { 200, "text/xml", "<list><goods><id>" + std::string(100, '[') + "</id></goods></list>" }, false, 0,
             RequestError::Kind::Unreadable },
         ReplyCase { "BracketsInJsonTextsDoNotNest",
-            { 200, "application/json", "{\"a\":\"" + std::string(100, '[') + "\"}" }, true, 0, {} },
+            { 200, "text/xml", "<list><goods><id>{\"a\":\"" + std::string(100, '[') + "\"}</id></goods></list>" },
+            true, 1, {} },
         ReplyCase { "Created", { 201, "text/xml", twoGoods }, true, 2, {} },
         ReplyCase { "ServerError", { 500, "text/xml", twoGoods }, false, 0, RequestError::Kind::BadStatus },
         ReplyCase { "NotFound", { 404, "text/html", "<html/>" }, false, 0, RequestError::Kind::BadStatus },
@@ -259,10 +263,11 @@ TEST_F(RequestRoadTest, StringFormReadsTheRootText)
     EXPECT_EQ(server.lastRequestTo("kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder")->method, "POST");
 }
 
-// A reply declaring a document type is a failure in the string form too, not a success without text.
-TEST_F(RequestRoadTest, StringFormOfAReplyDeclaringADocumentTypeIsAFailure)
+// The root's text is asked of an XML document: a reply that is none (plain text, unfinished, or declaring a
+// document type) is a failure, not a success without text.
+TEST_F(RequestRoadTest, StringFormOfAReplyThatIsNoDocumentIsAFailure)
 {
-    for (const char* body : { "<!DOCTYPE string [<!ENTITY e \"1\">]><string>&e;</string>",
+    for (const char* body : { "1", "<string>1", "<!DOCTYPE string [<!ENTITY e \"1\">]><string>&e;</string>",
              "<?xml version=\"1.0\"?><!doctype string SYSTEM \"http://127.0.0.1:9/s.dtd\"><string>1</string>" }) {
         SCOPED_TRACE(body);
         server.script("kvtapp/m/op", Reply { 200, "text/xml", body });

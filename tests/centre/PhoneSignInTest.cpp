@@ -158,7 +158,8 @@ TEST_F(PhoneSignInTest, RefusedOrFailedSendLeavesTheButtonEnabled)
     };
     const Case cases[] = {
         { "refused", xmlString("0"), "验证码发送失败" },
-        { "not XML", { .body = "busy" }, "验证码发送失败" },
+        // A reply that is no XML document is no answer, not a refusal: the exchange failed.
+        { "not XML", { .body = "busy" }, "无法连接到网络，请检查网络后重试" },
         { "server error", { .status = 500, .body = "oops" }, "无法连接到网络，请检查网络后重试" },
     };
     for (auto& c : cases) {

@@ -1,11 +1,14 @@
 #include "app/CartBottomBar.h"
 #include "app/DBOperation.h"
 #include "app/Screens.h"
+#include "checkout/cart/CartCountButton.h"
+#include "checkout/cart/ShoppingCartTableViewCell.h"
 #include "checkout/cart/ShoppingCartViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/TextField.h"
 #include "server/CartService.h"
 #include "tests/app/RawDatabase.h"
 #include "tests/app/StorageFaults.h"
@@ -301,6 +304,57 @@ TEST_F(CartStorageJourney, OnAFullDiskWithNoLineKeptTheServersLinesAreShownAndTh
         EXPECT_FALSE(cart->loadFailure());
         if (kind == Disk::Shim)
             harness.snapshot("journey-cart-disk-full-nothing-kept");
+        app.reset();
+        settle();
+        DBOperation::Instance().close();
+    }
+}
+
+// On a full disk a quantity change can be kept neither for a line the phone kept nor for one of the server's lines
+// shown because nothing could be kept: either way the resident hears that the storage is full, the line keeps its
+// quantity and the server's cart hears nothing of it.
+TEST_F(CartStorageJourney, OnAFullDiskAQuantityChangeSaysTheStorageIsFull)
+{
+    struct Case {
+        const char* name;
+        bool lineKept;
+        Lines shown;
+        const char* toast;
+    };
+    const Case cases[] = {
+        { "a line the phone kept", true, { "G1001/5kg/1" }, "手机存储空间已满，数量未能更改" },
+        { "a line of the server's cart", false, serverLines(), "手机存储空间已满，请清理后重试" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        DBOperation::Instance().close();
+        auto documents = DBOperation::databasePath().parent_path();
+        std::filesystem::remove_all(documents);
+        std::filesystem::create_directories(documents);
+        if (c.lineKept)
+            ASSERT_NO_FATAL_FAILURE(leaveLocalCart());
+        StorageFaults faults(DBOperation::databasePath(), StorageFaults::Fault::DiskFull);
+        launch();
+        settle();
+        auto cart = openCart();
+        ASSERT_TRUE(cart);
+        ASSERT_EQ(pageLines(*cart), c.shown);
+        auto row
+            = std::dynamic_pointer_cast<ShoppingCartTableViewCell>(cart->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+        ASSERT_TRUE(row);
+        auto count = std::to_string(cart->cartGoodsArray().at(0).at(0)->count());
+        EXPECT_EQ(row->countBtn()->countTextField()->text(), count);
+        auto saves = server.requestsTo(kCartSavePath).size();
+        AppToast::shareInstance()->removeFromSuperview();
+        ASSERT_TRUE(harness.tap(row->countBtn()->plusBtn()));
+        settle();
+        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(pageLines(*cart), c.shown);
+        EXPECT_EQ(row->countBtn()->countTextField()->text(), count) << "the line keeps its quantity";
+        EXPECT_EQ(server.requestsTo(kCartSavePath).size(), saves);
+        if (!c.lineKept)
+            harness.snapshot("journey-cart-disk-full-quantity");
         app.reset();
         settle();
         DBOperation::Instance().close();

@@ -8,6 +8,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/ScrollView.h"
 #include "server/GroupBuyService.h"
 #include "tests/journeys/SignedInJourney.h"
@@ -93,8 +94,9 @@ TEST_F(GroupBuyJourney, BannerToDetailShopsAndBuy)
 
 namespace {
 
-// A list reply declaring a document type, whose entities could stand for anything, is no document the app reads: a
-// failed load: the page says so and keeps its rows, never "nothing more".
+// A list reply that is no document the app reads (one declaring a document type, whose entities could stand for
+// anything; an unfinished one; plain text) is a failed load: the page says so and keeps its rows, never "nothing
+// more".
 TEST_F(GroupBuyJourney, AListReplyThatIsNoDocumentIsAFailedLoad)
 {
     constexpr const char* kListPath = "kvtapp/rest/goodsModuleInfo/getGoodsModuleListForGroupBuy";
@@ -111,6 +113,8 @@ TEST_F(GroupBuyJourney, AListReplyThatIsNoDocumentIsAFailedLoad)
     const char* const replies[] = {
         "<!DOCTYPE list [<!ENTITY none \"\">]><list>&none;</list>",
         "<?xml version=\"1.0\"?><!DOCTYPE list SYSTEM \"http://127.0.0.1:9/list.dtd\"><list/>",
+        "<list><goods><goodsId>T2001</goodsId>",
+        "no deals today",
     };
     for (auto* reply : replies) {
         SCOPED_TRACE(reply);
@@ -122,6 +126,10 @@ TEST_F(GroupBuyJourney, AListReplyThatIsNoDocumentIsAFailedLoad)
         settle();
         EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
         EXPECT_EQ(page->grouponListArray().size(), rows) << "the rows it had stay";
+        auto footer = page->tableView()->loadMoreFooter();
+        EXPECT_TRUE(footer->hasFailed());
+        EXPECT_NE(footer->stateText().find("无法连接到网络，请检查网络后重试"), std::string::npos)
+            << footer->stateText();
     }
 }
 

@@ -1,7 +1,23 @@
 #include "access/visitors/MyVisitorViewController.h"
+#include "account/addresses/SearchAddressViewController.h"
 #include "app/Screens.h"
+#include "groupbuy/GrouponListViewController.h"
+#include "groupbuy/GrouponShopListViewController.h"
+#include "home/bills/BillHistoryViewController.h"
 #include "home/butler/MessageViewController.h"
+#include "home/butler/UserfulTelNoListViewController.h"
+#include "home/parcels/MyExpressViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
+#include "mall/detail/GoodsCommentListViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
+#include "mall/stores/NearShopViewController.h"
+#include "neighbourhood/business/BusinessUserEvaluateViewController.h"
+#include "neighbourhood/business/SurroundBusinessViewController.h"
+#include "neighbourhood/flea/FleaMarketListViewController.h"
+#include "neighbourhood/flea/MyFleaMarketViewController.h"
+#include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowViewController.h"
+#include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -10,8 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -200,4 +221,279 @@ TEST_F(LoadFailureJourney, ANoticeListThatDidNotComeDoesNotSayThereIsNoMore)
         "journey-notice-list-failed");
 }
 
+// A list page: where its rows come from, how it is opened, and its table and rows. A paged list also names
+// the reply element of one row and its page size, so a full first page can be served and the next one fail.
+struct ListPage {
+    const char* name;
+    const char* path;
+    std::function<std::shared_ptr<ui::ViewController>()> open;
+    std::function<std::shared_ptr<ui::TableView>(ui::ViewController&)> table;
+    std::function<size_t(ui::ViewController&)> rows;
+    const char* element { nullptr };
+    int pageSize { 0 };
+};
+
+void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
+
+const ListPage kListPages[] = {
+    { "group-buy list", "kvtapp/rest/goodsModuleInfo/getGoodsModuleListForGroupBuy",
+        [] { return std::make_shared<GrouponListViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<GrouponListViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<GrouponListViewController&>(page).grouponListArray().size();
+        },
+        "goods", GrouponListViewController::PageSize },
+    { "goods comments", "kvtapp/rest/goodsModuleInfo/getEvaluations",
+        [] {
+            auto page = std::make_shared<GoodsCommentListViewController>();
+            page->setWaresId("G1001");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<GoodsCommentListViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<GoodsCommentListViewController&>(page).goodsCommentArray().size();
+        },
+        "result", static_cast<int>(GoodsCommentListViewController::kPerSize) },
+    { "nearby businesses", "kvtapp/rest/crmManageSellerInfo/manageSellerList",
+        [] { return std::make_shared<SurroundBusinessViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<SurroundBusinessViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<SurroundBusinessViewController&>(page).businessArray().size();
+        } },
+    { "business evaluations", "kvtapp/rest/crmManageSellerInfo/getSellerReviews",
+        [] {
+            auto page = std::make_shared<BusinessUserEvaluateViewController>();
+            page->setSellerId("S01");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<BusinessUserEvaluateViewController&>(page).table(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<BusinessUserEvaluateViewController&>(page).reviewsData().size();
+        },
+        "crmReview", static_cast<int>(BusinessUserEvaluateViewController::kPerSize) },
+    { "neighbourhood shop discounts", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
+        [] { return std::make_shared<NearShopViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<NearShopViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<NearShopViewController&>(page).everydayDiscountArray().size();
+        },
+        "goods", static_cast<int>(NearShopViewController::kPerSize) },
+    { "flea market", "kvtapp/rest/secondhandTradingInfo/tradingList",
+        [] { return std::make_shared<FleaMarketListViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).tableView(); },
+        [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).waresArray().size(); },
+        "trading", FleaMarketPaging::PerSize },
+    { "my flea market", "kvtapp/rest/secondhandTradingInfo/tradingList",
+        [] { return std::make_shared<MyFleaMarketViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<MyFleaMarketViewController&>(page).tableView(); },
+        [](ui::ViewController& page) { return dynamic_cast<MyFleaMarketViewController&>(page).waresArray().size(); },
+        "trading", FleaMarketPaging::PerSize },
+    { "house listings", "kvtapp/rest/houseInfo/houseList",
+        [] {
+            auto page = std::make_shared<HousesServicesTradeViewController>();
+            page->setRecordType("1");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<HousesServicesTradeViewController&>(page).buyListTable(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<HousesServicesTradeViewController&>(page).buyListArray().size();
+        },
+        "house", static_cast<int>(HousesServicesTradeViewController::kPageSize) },
+    { "new buildings", "kvtapp/rest/projectInfo/projectShowList",
+        [] { return std::make_shared<BuildingsServicesBuildingShowViewController>(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<BuildingsServicesBuildingShowViewController&>(page).buildingShowTableView();
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<BuildingsServicesBuildingShowViewController&>(page).buildingShowListArray().size();
+        },
+        "project", static_cast<int>(BuildingsServicesBuildingShowViewController::kPageSize) },
+    { "parcels", "kvtapp/rest/expressManageInfo/getExpressOrderListByOwnerId",
+        [] { return std::make_shared<MyExpressViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<MyExpressViewController&>(page).tableView(); },
+        [](ui::ViewController& page) { return dynamic_cast<MyExpressViewController&>(page).expressOrderList().size(); },
+        "express", static_cast<int>(MyExpressViewController::PageSize) },
+    { "house search", "kvtapp/rest/crmServiceInfo/getHouserInfoByParam",
+        [] {
+            auto page = std::make_shared<SearchAddressViewController>();
+            page->setProjectId(foundation::UserDefaults::standard().string("projectId"));
+            page->view();
+            page->searchButtonClicked();
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<SearchAddressViewController&>(page).table(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<SearchAddressViewController&>(page).searchResultArray().size();
+        },
+        "houseInfo", 10 },
+    { "group-buy shops", "kvtapp/rest/goodsModuleInfo/getGbShops",
+        [] {
+            auto page = std::make_shared<GrouponShopListViewController>();
+            page->setGoodsId("T2001");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<GrouponShopListViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<GrouponShopListViewController&>(page).shopDataArray().size();
+        } },
+    { "bill payments", "kvtapp/rest/chargeRecordInfo/paymentRecordList",
+        [] {
+            auto page = std::make_shared<BillHistoryViewController>();
+            page->setBuildingId("B7-3-1202");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<BillHistoryViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<BillHistoryViewController&>(page).billHistoryArray().size();
+        } },
+    { "phone book", "kvtapp/rest/crmManagePhoneInfo/managePhoneList",
+        [] { return std::make_shared<UserfulTelNoListViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<UserfulTelNoListViewController&>(page).table(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<UserfulTelNoListViewController&>(page).telDataArray().size();
+        } },
+    { "my repair posts", "kvtapp/rest/crmFeedBackInfo/feedBackOrderList",
+        [] { return std::make_shared<MyPostRepairViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<MyPostRepairViewController&>(page).myPostWorkTable(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<MyPostRepairViewController&>(page).myPostRepairArrayData().size();
+        } },
+};
+
+// The parcels are the resident's with a bound phone, the bill payments those of the owner's phone.
+class ListLoadFailureJourney : public LoadFailureJourney, public testing::WithParamInterface<ListPage> {
+protected:
+    Record signedInUser() const override
+    {
+        auto user = LoadFailureJourney::signedInUser();
+        user["ownerCall"] = "13800138000";
+        user["ownerPhone"] = "13800138000";
+        return user;
+    }
+
+    // A full first page of rows that name nothing but an id; later pages are empty.
+    void serveFullFirstPage(const ListPage& list)
+    {
+        std::string rows;
+        for (int i = 0; i < list.pageSize; ++i)
+            rows += "<" + std::string(list.element) + "><id>" + std::to_string(i + 1) + "</id></" + list.element + ">";
+        server.handle(list.path, [rows](const operatorstub::RecordedRequest& request) {
+            bool first = request.param("pageNum").value_or("1") == "1";
+            return Reply { .body = "<list>" + (first ? rows : std::string()) + "</list>" };
+        });
+    }
+};
+
+std::string snapshotName(const ListPage& list)
+{
+    std::string name = "journey-list-failed-";
+    for (char c : std::string(list.name))
+        name += c == ' ' ? '-' : c;
+    return name;
+}
+
+// A list whose first page did not come says so in the list's place, with its failure text and 重新加载: never an
+// empty list, "没有更多数据了" or the rows of another list. Asked again with the operator back, its rows come.
+TEST_P(ListLoadFailureJourney, AFirstPageThatDidNotComeIsAFailureNotAnEmptyList)
+{
+    const ListPage& list = GetParam();
+    walk(
+        list.path, list.open,
+        [&](ui::ViewController& page) {
+            EXPECT_EQ(list.rows(page), 0u);
+            auto table = list.table(page);
+            ASSERT_TRUE(table);
+            EXPECT_FALSE(table->isHidden());
+            ASSERT_TRUE(table->showsLoadFailure());
+            auto failure = table->loadFailureView();
+            ASSERT_TRUE(failure);
+            EXPECT_FALSE(failure->isHidden());
+            EXPECT_EQ(failure->text(), kNoConnection);
+            if (auto footer = table->loadMoreFooter()) {
+                EXPECT_TRUE(footer->isHidden()) << "the failure stands in the list's place";
+                EXPECT_FALSE(footer->hasNoMoreData());
+            }
+        },
+        [&](ui::ViewController& page) {
+            // A paged list asked again gets a full page; the others what the demo holds.
+            if (list.pageSize)
+                serveFullFirstPage(list);
+            auto failure = list.table(page)->loadFailureView();
+            return failure ? failure->retryButton() : nullptr;
+        },
+        [&](ui::ViewController& page) {
+            EXPECT_GT(list.rows(page), 0u);
+            if (list.pageSize)
+                EXPECT_EQ(list.rows(page), static_cast<size_t>(list.pageSize));
+            EXPECT_FALSE(list.table(page)->showsLoadFailure());
+            EXPECT_TRUE(list.table(page)->loadFailureView()->isHidden());
+        },
+        snapshotName(list));
+}
+
+// A later page that did not come keeps the rows shown and says the failure in the footer, never the end of the
+// list; a tap on the footer asks for that page again.
+class PagedListLoadFailureJourney : public ListLoadFailureJourney { };
+
+TEST_P(PagedListLoadFailureJourney, ALaterPageThatDidNotComeKeepsTheRowsAndSaysTheFailure)
+{
+    const ListPage& list = GetParam();
+    for (auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        serveFullFirstPage(list);
+        auto page = list.open();
+        me->pushViewController(page, false);
+        settle();
+        auto table = list.table(*page);
+        ASSERT_TRUE(table);
+        ASSERT_EQ(list.rows(*page), static_cast<size_t>(list.pageSize));
+        auto footer = table->loadMoreFooter();
+        ASSERT_TRUE(footer);
+
+        breakOperator(mode.outage, list.path);
+        // A finger scrolls past the last row, which brings the footer into view.
+        ASSERT_TRUE(harness.scroll(table, 3000));
+        settle();
+        EXPECT_EQ(server.lastRequestTo(list.path) ? server.lastRequestTo(list.path)->param("pageNum") : std::nullopt,
+            mode.outage == Outage::NoReply ? std::optional<std::string>("1") : std::optional<std::string>("2"));
+        EXPECT_EQ(list.rows(*page), static_cast<size_t>(list.pageSize)) << "the rows shown stay";
+        EXPECT_TRUE(footer->hasFailed());
+        EXPECT_FALSE(footer->isHidden());
+        EXPECT_EQ(footer->stateText().find("没有更多数据了"), std::string::npos);
+        EXPECT_NE(footer->stateText().find(kNoConnection), std::string::npos) << footer->stateText();
+        EXPECT_TRUE(!table->loadFailureView() || table->loadFailureView()->isHidden()) << "the rows stay in view";
+
+        ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+        serveFullFirstPage(list);
+        auto asked = server.requestsTo(list.path).size();
+        ASSERT_TRUE(harness.tap(footer));
+        settle();
+        ASSERT_EQ(server.requestsTo(list.path).size(), asked + 1);
+        EXPECT_EQ(server.lastRequestTo(list.path)->param("pageNum"), "2") << "the page that failed, asked again";
+        EXPECT_FALSE(footer->hasFailed());
+        EXPECT_FALSE(table->showsLoadFailure());
+        EXPECT_EQ(list.rows(*page), static_cast<size_t>(list.pageSize));
+        me->popToRootViewController(false);
+        settle();
+    }
+}
+
+std::string testName(const testing::TestParamInfo<ListPage>& info)
+{
+    std::string name;
+    for (char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+std::vector<ListPage> pagedLists()
+{
+    std::vector<ListPage> paged;
+    std::copy_if(std::begin(kListPages), std::end(kListPages), std::back_inserter(paged),
+        [](const ListPage& list) { return list.pageSize > 0; });
+    return paged;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListLoadFailureJourney, testing::ValuesIn(kListPages), testName);
+INSTANTIATE_TEST_SUITE_P(Lists, PagedListLoadFailureJourney, testing::ValuesIn(pagedLists()), testName);
 }

@@ -29,6 +29,44 @@ constexpr const char* kFeedPath = "kvtapp/rest/goodsfeedInfo/feedInfo";
 // favourites, against the stand-in operator with its service modules and demo data.
 class SuggestionsAndFavouritesJourney : public journeytest::SignedInJourney {
 protected:
+    static constexpr const char* kFavouritesPath = "kvtapp/rest/goodsModuleInfo/getFavoritesByType";
+
+    // How the operator fails the favourites: an empty reply, an error status, no reply at all.
+    struct Outage {
+        const char* name;
+        std::function<void()> fail;
+        bool stopsTheOperator { false };
+    };
+    std::vector<Outage> outages()
+    {
+        return {
+            { "an empty reply",
+                [this] {
+                    server.handle(kFavouritesPath, [](const operatorstub::RecordedRequest&) {
+                        operatorstub::Reply reply;
+                        reply.body.clear();
+                        return reply;
+                    });
+                } },
+            { "a 500",
+                [this] {
+                    server.handle(kFavouritesPath,
+                        [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
+                } },
+            { "no reply", [this] { server.stop(); }, true },
+        };
+    }
+
+    // The operator answers the favourites again.
+    void mendFavourites(const Outage& outage, int port)
+    {
+        if (outage.stopsTheOperator)
+            ASSERT_TRUE(server.start(port));
+        server.handle(kFavouritesPath, [this](const operatorstub::RecordedRequest& request) {
+            return services.module<operatorstub::FavouritesService>().getFavoritesByType(request);
+        });
+    }
+
     // Launches the app and opens tab "我".
     bool launchToTheCentre()
     {
@@ -204,28 +242,11 @@ TEST_F(SuggestionsAndFavouritesJourney, FavouritesComingBackShowTheStarTurnedOnT
 // error status, no reply at all), never an empty list; loading again once the operator answers shows the rows.
 TEST_F(SuggestionsAndFavouritesJourney, AFailedFavouritesLoadIsSaidInPlaceOfTheList)
 {
-    const std::string path = "kvtapp/rest/goodsModuleInfo/getFavoritesByType";
+    const std::string path = kFavouritesPath;
     ASSERT_TRUE(launchToTheCentre());
     auto port = server.port();
-    struct Case {
-        const char* name;
-        std::function<void()> fail;
-    };
-    const Case cases[] = {
-        { "an empty reply",
-            [&] {
-                server.handle(path, [](const operatorstub::RecordedRequest&) {
-                    operatorstub::Reply reply;
-                    reply.body.clear();
-                    return reply;
-                });
-            } },
-        { "a 500",
-            [&] { server.handle(path, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; }); } },
-        { "no reply", [&] { server.stop(); } },
-    };
     std::shared_ptr<PersonalCenterMyFavoriteViewController> favourites;
-    for (auto& c : cases) {
+    for (auto& c : outages()) {
         SCOPED_TRACE(c.name);
         if (favourites) {
             me->popViewController(false);
@@ -251,5 +272,43 @@ TEST_F(SuggestionsAndFavouritesJourney, AFailedFavouritesLoadIsSaidInPlaceOfTheL
     settle();
     EXPECT_FALSE(favourites->favDataArray().empty());
     EXPECT_TRUE(favourites->failureView()->isHidden());
+}
+
+// A tab whose favourites did not come says so in place of the list, never with the rows of the tab shown before:
+// those are not its favourites. Loading again once the operator answers shows the tab's own rows.
+TEST_F(SuggestionsAndFavouritesJourney, AFailedTabLoadShowsTheFailureNotTheOtherTabsRows)
+{
+    ASSERT_TRUE(launchToTheCentre());
+    auto port = server.port();
+    ASSERT_TRUE(harness.tapText("我的收藏夹"));
+    settle();
+    auto favourites = std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(me->topViewController());
+    ASSERT_TRUE(favourites);
+    for (auto& outage : outages()) {
+        SCOPED_TRACE(outage.name);
+        ASSERT_TRUE(harness.tapText("商品"));
+        settle();
+        ASSERT_FALSE(favourites->favDataArray().empty());
+        ASSERT_TRUE(harness.findByText("有机大米"));
+
+        outage.fail();
+        ASSERT_TRUE(harness.tapText("团购"));
+        settle();
+        EXPECT_TRUE(favourites->grouponBtn()->isSelected());
+        EXPECT_TRUE(favourites->favDataArray().empty());
+        EXPECT_EQ(favourites->table()->numberOfRowsInSection(0), 0);
+        EXPECT_FALSE(harness.findByText("有机大米")) << "a goods row under the group-buy tab";
+        EXPECT_FALSE(favourites->failureView()->isHidden());
+        EXPECT_TRUE(harness.findByText("收藏未能加载：无法连接到网络，请检查网络后重试"));
+        if (outage.name == std::string("a 500"))
+            harness.snapshot("journey-favourites-tab-not-loaded");
+
+        ASSERT_NO_FATAL_FAILURE(mendFavourites(outage, port));
+        ASSERT_TRUE(harness.tap(favourites->failureView()->retryButton()));
+        settle();
+        EXPECT_TRUE(favourites->failureView()->isHidden());
+        EXPECT_EQ(favourites->favDataType(), "4");
+        EXPECT_TRUE(harness.findByText("家庭保洁三次团购"));
+    }
 }
 }

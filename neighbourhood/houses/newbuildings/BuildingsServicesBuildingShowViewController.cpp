@@ -195,6 +195,7 @@ void BuildingsServicesBuildingShowViewController::getBuildingListDataFromServer(
             if (auto footer = page->m_buildingShowTableView->loadMoreFooter();
                 footer && static_cast<int64_t>(page->m_buildingShowListArray.size()) < asked * kPageSize)
                 footer->setNoMoreData(true);
+            page->m_buildingShowTableView->hideLoadFailure();
             page->m_buildingShowTableView->reloadData();
         },
         [page, asked, serial](const RequestError&) {
@@ -207,7 +208,19 @@ void BuildingsServicesBuildingShowViewController::getBuildingListDataFromServer(
             if (auto footer = page->m_buildingShowTableView->loadMoreFooter())
                 footer->endLoading();
             page->m_buildingShowTableView->reloadData();
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // Neither no listings nor the end of them: the list says the failure and asks for the same page again.
+            std::weak_ptr<BuildingsServicesBuildingShowViewController> weak = page;
+            page->m_buildingShowTableView->showLoadFailure(failure, [weak, asked] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (asked > 1)
+                    again->loadMore();
+                else
+                    again->refresh();
+            });
         });
 }
 

@@ -188,6 +188,7 @@ void HousesServicesTradeViewController::getBuyListDataFromServer()
                 footer->endLoading();
                 footer->setNoMoreData(static_cast<int64_t>(page->m_buyListArray.size()) < asked * kPageSize);
             }
+            page->m_buyListTable->hideLoadFailure();
             page->m_buyListTable->reloadData();
         },
         [page, asked, serial](const RequestError&) {
@@ -200,7 +201,19 @@ void HousesServicesTradeViewController::getBuyListDataFromServer()
             if (auto footer = page->m_buyListTable->loadMoreFooter())
                 footer->endLoading();
             page->m_buyListTable->reloadData();
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // Neither no listings nor the end of them: the list says the failure and asks for the same page again.
+            std::weak_ptr<HousesServicesTradeViewController> weak = page;
+            page->m_buyListTable->showLoadFailure(failure, [weak, asked] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (asked > 1)
+                    again->loadMore();
+                else
+                    again->refresh();
+            });
         });
 }
 

@@ -165,7 +165,8 @@ TEST_F(ContactAddressEditorTest, AnyAnswerButDoneIsAFailedAddition)
         { "refused", { .body = "<string>0</string>" }, "提交失败" },
         { "another text", { .body = "<string>2</string>" }, "提交失败" },
         { "no text", { .body = "<string></string>" }, "提交失败" },
-        { "not XML", { .body = "oops" }, "提交失败" },
+        // A reply that is no XML document is no answer, not a refusal: the exchange failed.
+        { "not XML", { .body = "oops" }, kNoConnection.c_str() },
         { "no connection", { .status = 500, .body = "down" }, kNoConnection.c_str() },
     };
     auto page = openEditor();

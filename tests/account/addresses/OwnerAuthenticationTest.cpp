@@ -198,7 +198,13 @@ TEST_F(SearchAddressTest, AFailedLoadMoreAsksForTheSamePageAgain)
     EXPECT_EQ(listed(), before) << "the list stays";
     EXPECT_FALSE(page->table()->loadMoreFooter()->isLoading());
     EXPECT_EQ(toastText(), "");
-    loadMore();
+    // The footer says the failure, never the end of the list, and loads again when asked to.
+    auto footer = page->table()->loadMoreFooter();
+    EXPECT_TRUE(footer->hasFailed());
+    EXPECT_FALSE(footer->hasNoMoreData());
+    auto sent = requestCount("getHouserInfoByParam");
+    footer->retry();
+    waitFor("getHouserInfoByParam", sent + 1, *page);
     EXPECT_EQ(askedPage(), "2");
 }
 

@@ -176,7 +176,8 @@ TEST_F(AreaSelectTest, EmptyAndFailedListsLeaveOnlyTheWayBack)
     };
     const std::vector<Case> cases {
         { "no cities", { 200, "text/xml;charset=UTF-8", "<?xml version=\"1.0\"?><list></list>" }, "", "选择市" },
-        { "not XML", { 200, "text/plain", "oops" }, "", "选择市" },
+        // A reply that is no XML document is no list at all: the load failed.
+        { "not XML", { 200, "text/plain", "oops" }, kNoConnection, "选择省份" },
         { "server error", { 503, "text/plain", "down" }, kNoConnection, "选择省份" },
     };
     for (auto& c : cases) {

@@ -277,8 +277,9 @@ TEST_F(ProfileEditTest, OnlyTheReplyOneCountsAsSaved)
     const std::vector<Case> cases {
         { "refused", { 200, "text/xml;charset=UTF-8", "<?xml version=\"1.0\"?><string>0</string>" }, "修改失败" },
         { "empty text", { 200, "text/xml;charset=UTF-8", "<?xml version=\"1.0\"?><string></string>" }, "修改失败" },
-        { "plain one, not XML", { 200, "text/plain", "1" }, "修改失败" },
-        { "an HTML page", { 200, "text/html", "<html><body>1</body>" }, "修改失败" },
+        // A reply that is no XML document (plain text, an unfinished page) is no answer: the exchange failed.
+        { "plain one, not XML", { 200, "text/plain", "1" }, kNoConnection },
+        { "an HTML page", { 200, "text/html", "<html><body>1</body>" }, kNoConnection },
         { "server error", { 500, "text/plain", "down" }, kNoConnection },
     };
     signIn(demoUser());

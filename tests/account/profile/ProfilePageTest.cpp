@@ -447,8 +447,10 @@ TEST_F(ProfilePageTest, RegistrationRepliesDecideWhatIsStored)
         { "no item", list(""), kNotUpdated, "old.jpg" },
         // An empty reply is no answer at all: the exchange failed.
         { "an empty body", { 200, "text/xml;charset=UTF-8", "" }, "无法连接到网络，请检查网络后重试", "old.jpg" },
-        { "not XML", { 200, "text/html;charset=UTF-8", "<html><body>Service Unavailable" }, kNotUpdated,
-            "old.jpg" },
+        // Nor is a reply that is no XML document, such as a proxy's unfinished page: no refusal in the operator's
+        // words.
+        { "not XML", { 200, "text/html;charset=UTF-8", "<html><body>Service Unavailable" },
+            "无法连接到网络，请检查网络后重试", "old.jpg" },
         { "a server error", { 500, "text/plain", "boom" }, "无法连接到网络，请检查网络后重试", "old.jpg" },
     };
     signIn();

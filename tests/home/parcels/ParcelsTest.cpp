@@ -139,7 +139,9 @@ namespace {
         EXPECT_EQ(lastToast(), "没有订单信息");
     }
 
-    TEST_F(ParcelsTest, FailedLoadKeepsTheListAndLoadMoreWaitsForAPullDown)
+    // A page that did not come was not loaded: the rows stay, the footer says the failure (never the end of the
+    // list), and asking again asks for that page.
+    TEST_F(ParcelsTest, AFailedLoadMoreKeepsTheListAndAsksForThatPageAgain)
     {
         showList();
         server.handle(ParcelService::kListPath, [](const operatorstub::RecordedRequest&) {
@@ -151,11 +153,13 @@ namespace {
         settle();
         EXPECT_EQ(lastToast(), kNetworkToast);
         EXPECT_EQ(page->expressOrderList().size(), 10u);
-        EXPECT_EQ(page->pageNum(), 2);
+        EXPECT_EQ(page->pageNum(), 1);
+        EXPECT_TRUE(footer()->hasFailed());
+        EXPECT_FALSE(footer()->hasNoMoreData());
         server.clearRequests();
         page->loadMore();
         settle();
-        EXPECT_TRUE(listRequests().empty());
+        EXPECT_EQ(listRequests(), std::vector<std::string> { "type=0 pageNum=2 perSize=10" });
     }
 
     TEST_F(ParcelsTest, NothingIsRequestedWithoutASignedInUserOrABoundPhone)

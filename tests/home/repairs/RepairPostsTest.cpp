@@ -200,7 +200,8 @@ TEST_F(RepairPosts, TheBackArrowFollowsLeftOp)
     }
 }
 
-TEST_F(RepairPosts, ListsLoadNothingWithoutAUserAndKeepTheirRowsOnFailure)
+// A failed load says so in place of the list: the posts of the tab shown before are not the failed tab's posts.
+TEST_F(RepairPosts, ListsLoadNothingWithoutAUserAndAFailedTabShowsNoOtherTabsRows)
 {
     signOut();
     auto page = show(std::make_shared<MyPostRepairViewController>());
@@ -215,7 +216,8 @@ TEST_F(RepairPosts, ListsLoadNothingWithoutAUserAndKeepTheirRowsOnFailure)
     page->selectButtonClick();
     settle();
     EXPECT_EQ(lastToast(), kNetworkToast);
-    EXPECT_EQ(page->myPostRepairArrayData().size(), 1u) << "the list keeps what it showed";
+    EXPECT_TRUE(page->myPostRepairArrayData().empty()) << "an unfinished post under the finished tab";
+    EXPECT_TRUE(page->myPostWorkTable()->showsLoadFailure());
     page->toCancel(5);
     page->toDetail(-1);
     EXPECT_FALSE(frontAlert()) << "a row that does not exist does nothing";
