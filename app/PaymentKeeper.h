@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KeptPayment.h"
+#include "app/PayMethodViewDelegate.h"
 #include "app/Record.h"
 #include "app/RequestRoad.h"
 
@@ -68,11 +69,16 @@ void report(
 // closed (cancelled, or closed by the operator), or not known to it (nothing to pay either).
 enum class Payability { Payable, Paid, Closed, Unknown };
 using PayabilityAnswer = std::function<void(Payability)>;
-// Asks the operator for the order of this id, by the operator's own detail of the road's orders ("getOrderDetail",
-// or "getOrderDetailForGroupBuy" for a group-buy): paid when its "ifPay" says so, closed when its state is
-// "已关闭", unknown when the reply holds no order. A road without such a detail (bills and prepayments, whose
-// serial is made on the page) is payable without asking. No answer goes to `failed`.
-void askPayable(RequestRoad& road, KeptPayment::Road orderRoad, const std::string& orderId, PayabilityAnswer answer,
+// Asks the operator whether the order can still be paid. An order of the shop, the services or the group-buys is
+// asked by the operator's own detail of the road's orders ("getOrderDetail", or "getOrderDetailForGroupBuy" for a
+// group-buy): paid when its "ifPay" says so, closed when its state is "已关闭", unknown when the reply holds no
+// order; several sub-orders paid together are payable only when each is (closed or unknown when one is, paid when
+// one is). A bill or a prepayment is asked by its house's payment records ("paymentRecordList"): paid once the
+// record of its pay serial number is confirmed, unknown when the records name their serial numbers and not this
+// one; a bill's payment is paid too when the house owes less than when it was made ("paymentList"), the bill
+// having been paid another way. No order id, or for a record no house, is payable without asking. No answer goes
+// to `failed`.
+void askPayable(RequestRoad& road, const PayMethodViewDelegate::PayableOrder& order, PayabilityAnswer answer,
     RequestRoad::Failure failed);
 // What the resident reads on the pay page of an order that cannot be paid, or of a payment kept until the
 // operator acknowledges it (the money is taken, the confirmation is on its way, with the trade number).

@@ -3,12 +3,14 @@
 #include "app/AppDelegate.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
+#include "app/NetworkHelper.h"
 #include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "checkout/payment/PayMethodTableViewCell.h"
 #include "checkout/payment/PaymentProductModel.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -92,9 +94,12 @@ void PayMethodViewController::waitForWxPayResult()
     });
 }
 
+PayMethodViewController::~PayMethodViewController() { listenForNetwork(false); }
+
 void PayMethodViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
+    listenForNetwork(true);
     m_retellWait = kFirstRetell;
     if (tellKeptPayment(false))
         scheduleRetell();
@@ -103,7 +108,31 @@ void PayMethodViewController::viewDidAppear(bool animated)
 void PayMethodViewController::viewDidDisappear(bool animated)
 {
     BaseViewController::viewDidDisappear(animated);
+    listenForNetwork(false);
     stopRetelling();
+}
+
+void PayMethodViewController::listenForNetwork(bool listen)
+{
+    auto& centre = foundation::NotificationCenter::defaultCenter();
+    if (!listen) {
+        if (m_networkToken)
+            centre.removeObserver(m_networkToken);
+        m_networkToken = 0;
+        return;
+    }
+    if (m_networkToken)
+        return;
+    std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
+    m_networkToken = centre.addObserver(NetworkHelper::ReachableAgainNotification, [weak](const foundation::Notification&) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        // The acknowledgement most likely failed for want of a network: told now, and the waits start again.
+        page->m_retellWait = kFirstRetell;
+        if (page->tellKeptPayment(false))
+            page->scheduleRetell();
+    });
 }
 
 void PayMethodViewController::scheduleRetell()
@@ -325,7 +354,7 @@ void PayMethodViewController::payAfterChecks(int row)
     m_checking = true;
     std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
     PaymentKeeper::askPayable(
-        *this, order->road, order->orderId,
+        *this, *order,
         [weak, row](PaymentKeeper::Payability payability) {
             auto page = weak.lock();
             if (!page)

@@ -40,8 +40,8 @@ class Label;
 // (on a full storage nothing is paid, and the resident is told), and, for a delegate that names its order, that the
 // operator still takes a payment of it (a paid or closed order is said so on the page and its rows marked). While a
 // payment is kept unacknowledged the page says so in words, with the trade number, and tells it again by itself
-// while it stays on screen, each wait twice the last, until the acknowledgement lands the resident on the road's
-// page.
+// while it stays on screen, each wait twice the last, and at once when the network comes back (the waits then
+// start again from the first), until the acknowledgement lands the resident on the road's page.
 class PayMethodViewController : public BaseViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -49,6 +49,8 @@ public:
     // The Alipay result's own signature names this app as the return scheme.
     static constexpr const char* AlipayScheme = "Brellisk";
     static constexpr const char* ProductName = "栖邻汇";
+
+    ~PayMethodViewController() override;
 
     std::string className() const override { return "PayMethodViewController"; }
 
@@ -133,6 +135,8 @@ private:
     // Tells a kept payment again after a wait, each wait twice the last, while the page is on screen.
     void scheduleRetell();
     void stopRetelling();
+    // Tells a kept payment again when the network comes back, while the page is on screen.
+    void listenForNetwork(bool listen);
     // Tells the delegate again of a payment kept unacknowledged for this trade (the keeper itself, without a
     // delegate); for one the operator refused, sends nothing and tells the resident, always at a tap and once
     // as the page comes. False when none is kept.
@@ -145,6 +149,7 @@ private:
     bool m_checking { false };
     std::string m_rowMark;
     std::shared_ptr<foundation::Timer> m_retellTimer;
+    uint64_t m_networkToken { 0 };
     std::chrono::seconds m_retellWait { kFirstRetell };
     std::shared_ptr<ui::View> m_header;
     std::shared_ptr<ui::Label> m_stateLabel;
