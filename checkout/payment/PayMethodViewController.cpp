@@ -1,6 +1,7 @@
 #include "checkout/payment/PayMethodViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/NetworkHelper.h"
@@ -66,6 +67,13 @@ void PayMethodViewController::viewDidLoad()
     root->insertSubview(m_tableView, 0);
     m_tableView->reloadData();
 
+    std::weak_ptr<PayMethodViewController> weak = self;
+    m_orderChanges = std::make_unique<ChangeWatch>(std::initializer_list<Changes::Kind> { Changes::Kind::Orders });
+    m_orderChanges->onChange = [weak](Changes::Kind) {
+        if (auto page = weak.lock(); page && page->m_paid)
+            page->showKept();
+    };
+
     waitForWxPayResult();
 }
 
@@ -93,6 +101,8 @@ void PayMethodViewController::waitForWxPayResult()
         }
     });
 }
+
+PayMethodViewController::PayMethodViewController() = default;
 
 PayMethodViewController::~PayMethodViewController() { listenForNetwork(false); }
 

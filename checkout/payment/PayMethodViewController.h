@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class ChangeWatch;
 class PaymentProductModel;
 
 namespace foundation {
@@ -50,6 +51,7 @@ public:
     static constexpr const char* AlipayScheme = "Brellisk";
     static constexpr const char* ProductName = "栖邻汇";
 
+    PayMethodViewController();
     ~PayMethodViewController() override;
 
     std::string className() const override { return "PayMethodViewController"; }
@@ -150,6 +152,8 @@ private:
     std::string m_rowMark;
     std::shared_ptr<foundation::Timer> m_retellTimer;
     uint64_t m_networkToken { 0 };
+    // A payment acknowledged through the road's page changes the words at once (the road may stay on this page).
+    std::unique_ptr<ChangeWatch> m_orderChanges;
     std::chrono::seconds m_retellWait { kFirstRetell };
     std::shared_ptr<ui::View> m_header;
     std::shared_ptr<ui::Label> m_stateLabel;

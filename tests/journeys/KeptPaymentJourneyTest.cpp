@@ -655,6 +655,9 @@ TEST_F(KeptPaymentJourney, AFreshBillPagePaysANewBillUnderItsOwnSerial)
         ASSERT_TRUE(harness.tapText("支付宝支付"));
         settle();
         EXPECT_EQ(toastText(), "缴费成功");
+        // The operator took it: the pay page, still on screen, no longer says that it waits for the confirmation.
+        EXPECT_EQ(top<PayMethodViewController>(), pay);
+        EXPECT_EQ(pay->stateText(), "该订单已支付，无需再次付款");
         AppToast::shareInstance()->removeFromSuperview();
     }
     EXPECT_EQ(walletPaid(), paidBefore + 3);
