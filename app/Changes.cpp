@@ -17,6 +17,8 @@ const char* notificationName(Kind kind)
         return "BrelliskChangedListings";
     case Kind::Favourites:
         return "BrelliskChangedFavourites";
+    case Kind::Bills:
+        return "BrelliskChangedBills";
     }
     return "BrelliskChanged";
 }

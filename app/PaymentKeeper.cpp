@@ -153,6 +153,8 @@ void report(
         Changes::post(Changes::Kind::Orders);
         if (payment.road == KeptPayment::Road::GroupBuy)
             Changes::post(Changes::Kind::Tickets);
+        if (payment.road == KeptPayment::Road::Bill || payment.road == KeptPayment::Road::Prepay)
+            Changes::post(Changes::Kind::Bills);
         if (acknowledged)
             acknowledged(payment, answer);
     };
