@@ -219,7 +219,8 @@ namespace {
         return Payability::Payable;
     }
 
-    // Orders paid by one payment: paid when all are; else closed, unknown or paid when one is; else payable.
+    // Orders paid by one payment: paid when all are; else closed or unknown when one is; else partly paid when
+    // one is; else payable.
     Payability together(const std::vector<Payability>& each)
     {
         auto all = [&each](Payability payability) {
@@ -230,11 +231,11 @@ namespace {
         };
         if (all(Payability::Paid))
             return Payability::Paid;
-        for (auto payability : { Payability::Closed, Payability::Unknown, Payability::Paid }) {
+        for (auto payability : { Payability::Closed, Payability::Unknown }) {
             if (any(payability))
                 return payability;
         }
-        return Payability::Payable;
+        return any(Payability::Paid) ? Payability::PartlyPaid : Payability::Payable;
     }
 
     void askOrdersPayable(RequestRoad& road, const PayMethodViewDelegate::PayableOrder& order, PayabilityAnswer answer,
@@ -248,7 +249,7 @@ namespace {
         if (!order.orderId.empty() && std::find(orderIds.begin(), orderIds.end(), order.orderId) == orderIds.end())
             orderIds.insert(orderIds.begin(), order.orderId);
         if (orderIds.empty()) {
-            answer(Payability::Payable);
+            answer(Payability::Payable, payabilityText(Payability::Payable));
             return;
         }
         // Every order's answer is awaited; the first failure is the outcome, and later answers are dropped.
@@ -256,6 +257,7 @@ namespace {
             size_t left { 0 };
             bool over { false };
             std::vector<Payability> answers;
+            std::vector<std::string> paidNumbers, openNumbers;
             PayabilityAnswer answer;
             RequestRoad::Failure failed;
         };
@@ -268,13 +270,24 @@ namespace {
             road.getArrayFromServer(
                 "rest/goodsModuleInfo", groupBuy ? "getOrderDetailForGroupBuy" : "getOrderDetail", std::string("GET"),
                 Parameters { { "orderId", orderId } }, groupBuy ? "groupBuyOrder" : "crmOrder",
-                [asking](RecordList records) {
+                [asking, orderId](RecordList records) {
                     if (asking->over)
                         return;
-                    asking->answers.push_back(orderPayability(records));
+                    auto payability = orderPayability(records);
+                    asking->answers.push_back(payability);
+                    // The resident knows a sub-order by its number, as its order list shows it.
+                    auto number = records.empty() ? std::string() : valueOf(records.front(), "orderNum");
+                    if (payability == Payability::Paid)
+                        asking->paidNumbers.push_back(number.empty() ? orderId : number);
+                    else if (payability == Payability::Payable)
+                        asking->openNumbers.push_back(number.empty() ? orderId : number);
                     if (--asking->left == 0) {
                         asking->over = true;
-                        asking->answer(together(asking->answers));
+                        auto outcome = together(asking->answers);
+                        asking->answer(outcome,
+                            outcome == Payability::PartlyPaid
+                                ? partlyPaidText(asking->paidNumbers, asking->openNumbers)
+                                : payabilityText(outcome));
                     }
                 },
                 [asking](const RequestError& error) {
@@ -292,7 +305,7 @@ namespace {
         RequestRoad::Failure failed)
     {
         if (order.road != KeptPayment::Road::Bill || order.owedCents <= 0) {
-            answer(Payability::Payable);
+            answer(Payability::Payable, payabilityText(Payability::Payable));
             return;
         }
         road.getArrayFromServer(
@@ -300,11 +313,12 @@ namespace {
             "payment",
             [answer, owed = order.owedCents](RecordList records) {
                 if (records.empty()) {
-                    answer(Payability::Payable);
+                    answer(Payability::Payable, payabilityText(Payability::Payable));
                     return;
                 }
                 auto unpaid = ShopCartModel::priceCents(valueOf(records.front(), "unpaidAmount"));
-                answer(unpaid < owed ? Payability::Paid : Payability::Payable);
+                auto payability = unpaid < owed ? Payability::Paid : Payability::Payable;
+                answer(payability, payabilityText(payability));
             },
             std::move(failed));
     }
@@ -313,7 +327,7 @@ namespace {
         RequestRoad::Failure failed)
     {
         if (order.orderId.empty() || order.buildingId.empty()) {
-            answer(Payability::Payable);
+            answer(Payability::Payable, payabilityText(Payability::Payable));
             return;
         }
         if (order.ownerPhone.empty()) {
@@ -336,13 +350,13 @@ namespace {
                 // An operator that does not name the records' serial numbers cannot say: the payment goes on.
                 if (!ours) {
                     if (serialsNamed)
-                        answer(Payability::Unknown);
+                        answer(Payability::Unknown, payabilityText(Payability::Unknown));
                     else
                         askBillOwed(*through, order, answer, failed);
                     return;
                 }
                 if (valueOf(*ours, "state") == "2") {
-                    answer(Payability::Paid);
+                    answer(Payability::Paid, payabilityText(Payability::Paid));
                     return;
                 }
                 // The road's page is kept alive while its callbacks run: it asks on.
@@ -373,8 +387,23 @@ std::string payabilityText(Payability payability)
         return "该订单已关闭，不能再付款";
     case Payability::Unknown:
         return "未找到该订单，不能付款";
+    case Payability::PartlyPaid:
+        return partlyPaidText({}, {});
     }
     return {};
+}
+
+std::string partlyPaidText(const std::vector<std::string>& paid, const std::vector<std::string>& open)
+{
+    auto joined = [](const std::vector<std::string>& numbers) {
+        std::string text;
+        for (auto& number : numbers)
+            text += (text.empty() ? "" : "、") + number;
+        return text;
+    };
+    if (paid.empty() || open.empty())
+        return "该订单已部分支付，其余订单请到实物订单中支付";
+    return "该订单已部分支付：订单" + joined(paid) + "已支付，订单" + joined(open) + "尚未支付，请到实物订单中支付";
 }
 
 std::string keptText(const KeptPayment& payment)

@@ -332,6 +332,10 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
         Common::showBottomToast(kOrderPaid);
         return;
     }
+    if (m_rowMark == kPartlyPaidMark) {
+        offerTheGoodsOrders(stateText());
+        return;
+    }
     if (!m_rowMark.empty()) {
         Common::showBottomToast(stateText());
         return;
@@ -365,12 +369,11 @@ void PayMethodViewController::payAfterChecks(int row)
     std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
     PaymentKeeper::askPayable(
         *this, *order,
-        [weak, row](PaymentKeeper::Payability payability) {
+        [weak, row](PaymentKeeper::Payability payability, const std::string& why) {
             auto page = weak.lock();
             if (!page)
                 return;
             page->m_checking = false;
-            auto why = PaymentKeeper::payabilityText(payability);
             switch (payability) {
             case PaymentKeeper::Payability::Payable:
                 page->pay(row);
@@ -384,6 +387,12 @@ void PayMethodViewController::payAfterChecks(int row)
             case PaymentKeeper::Payability::Unknown:
                 page->markUnpayable("（不可支付）", why);
                 break;
+            case PaymentKeeper::Payability::PartlyPaid:
+                // One payment pays the sub-orders together: the ones still open are paid each on its own, from
+                // the resident's goods orders, so that the paid one is never paid again.
+                page->markUnpayable(kPartlyPaidMark, why);
+                page->offerTheGoodsOrders(why);
+                return;
             }
             Common::showBottomToast(why);
         },
@@ -407,6 +416,26 @@ void PayMethodViewController::pay(int row)
             std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
         view->show();
     }
+}
+
+void PayMethodViewController::offerTheGoodsOrders(const std::string& why)
+{
+    auto view = std::make_shared<ui::AlertView>("提示", why,
+        std::static_pointer_cast<ui::AlertViewDelegate>(
+            std::static_pointer_cast<PayMethodViewController>(shared_from_this())),
+        "取消", std::vector<std::string> { kToGoodsOrders });
+    view->setTag(GoodsOrdersAlertTag);
+    view->show();
+}
+
+void PayMethodViewController::clickedButtonAtIndex(ui::AlertView& alert, int index)
+{
+    if (alert.tag() != GoodsOrdersAlertTag) {
+        BaseViewController::clickedButtonAtIndex(alert, index);
+        return;
+    }
+    if (index != alert.cancelButtonIndex())
+        navBarLeftItemBackBtnClick();
 }
 
 void PayMethodViewController::navBarLeftItemBackBtnClick()

@@ -19,6 +19,7 @@
 #include "mall/services/DetailServiceViewController.h"
 #include "mall/services/ServiceOrderViewController.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
+#include "orders/PersonalCenterMyOrderFooterView.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
 #include "orders/records/GrouponTicket.h"
 #include "platform/foundation/Clock.h"
@@ -944,6 +945,84 @@ TEST_F(KeptPaymentJourney, AnOrderPaidOrClosedElsewhereIsSaidSoAndNothingIsPaid)
         EXPECT_TRUE(alertTexts().empty());
         AppToast::shareInstance()->removeFromSuperview();
     }
+}
+
+
+// A cart order of two sellers, one of whose sub-orders another home paid: the pay page says which is paid and which
+// is not, hands nothing to a wallet, and offers the goods orders (实物订单), where the open one is paid on its own;
+// the wallet is never asked for the paid one again.
+TEST_F(KeptPaymentJourney, ACartOrderPartlyPaidElsewhereSaysWhichAndPaysTheRestFromTheGoodsOrders)
+{
+    using operatorstub::OrderService;
+    auto& orders = services.module<OrderService>();
+    auto submitted = submitCartOrder();
+    auto pay = submitted.first;
+    auto orderIds = submitted.second;
+    ASSERT_TRUE(pay);
+    ASSERT_EQ(orderIds.size(), 2u);
+    auto mainNo = pay->orderId().value_or("");
+    auto paidOne = *orders.order(orderIds.front());
+    auto openOne = *orders.order(orderIds.back());
+    auto numberOf = [](const OrderService::Order& order) { return order.fields.at("orderNum"); };
+    payElsewhere(numberOf(paidOne), paidOne.fields.at("money"),
+        [&] { orders.payOrderByOrderNo(requestOf({ { "orderNo", numberOf(paidOne) } })); });
+    ASSERT_EQ(orders.order(orderIds.front())->fields.at("ifPay"), "1");
+    auto paidBefore = walletPaid();
+    auto walletAsked = kits::SimulatedWallet::shared().payments().size();
+
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    auto words = "该订单已部分支付：订单" + numberOf(paidOne) + "已支付，订单" + numberOf(openOne)
+        + "尚未支付，请到实物订单中支付";
+    EXPECT_EQ(pay->stateText(), words);
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示/" + words });
+    harness.snapshot("journey-pay-page-partly-paid");
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    ASSERT_TRUE(harness.tapText("微信支付（部分已支付）")) << "the rows say so";
+    settle();
+    EXPECT_EQ(kits::SimulatedWallet::shared().payments().size(), walletAsked) << "no wallet was asked";
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << "a tap offers the goods orders again";
+
+    // 去实物订单: the goods orders, where the open sub-order is paid on its own.
+    ASSERT_TRUE(harness.tapText("去实物订单"));
+    settle();
+    auto list = top<PersonalCenterMyOrderViewController>();
+    ASSERT_TRUE(list);
+    auto& shown = list->orderArray();
+    int section = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(&shown[i]);
+        if (goods && (*goods)->orderBase.orderId == orderIds.back())
+            section = static_cast<int>(i);
+    }
+    ASSERT_GE(section, 0) << "the open sub-order is listed";
+    list->tableView()->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, section), ui::TableViewScrollPosition::Top, false);
+    app->window()->layoutIfNeeded();
+    auto footer = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(list->tableView()->footerViewForSection(section));
+    ASSERT_TRUE(footer);
+    std::shared_ptr<ui::Button> toPay;
+    for (auto& button : footer->buttons()) {
+        if (!button->isHidden() && button->title(ui::Normal) == "去支付")
+            toPay = button;
+    }
+    ASSERT_TRUE(toPay);
+    ASSERT_TRUE(harness.tap(toPay));
+    settle();
+    auto rest = top<PayMethodViewController>();
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->orderId(), numberOf(openOne));
+    EXPECT_EQ(PayMethodViewController::yuanText(rest->amountCents()), openOne.fields.at("money"));
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil([&] { return top<CommitResultViewController>() != nullptr; }, 10s));
+    settle();
+    EXPECT_EQ(walletPaid(), paidBefore + 1) << "the open sub-order alone was paid";
+    EXPECT_EQ(orders.order(orderIds.back())->fields.at("ifPay"), "1");
+    auto trades = orders.payments();
+    EXPECT_EQ(std::count_if(trades.begin(), trades.end(),
+                  [&](auto& each) { return each.tradeNo == numberOf(paidOne) || each.tradeNo == mainNo; }),
+        1)
+        << "the paid sub-order was paid once, by the other home";
 }
 
 }
