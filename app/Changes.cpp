@@ -19,6 +19,8 @@ const char* notificationName(Kind kind)
         return "BrelliskChangedFavourites";
     case Kind::Bills:
         return "BrelliskChangedBills";
+    case Kind::Repairs:
+        return "BrelliskChangedRepairs";
     }
     return "BrelliskChanged";
 }
