@@ -17,6 +17,10 @@ const char* notificationName(Kind kind)
         return "BrelliskChangedListings";
     case Kind::Favourites:
         return "BrelliskChangedFavourites";
+    case Kind::Bills:
+        return "BrelliskChangedBills";
+    case Kind::Repairs:
+        return "BrelliskChangedRepairs";
     }
     return "BrelliskChanged";
 }

@@ -16,6 +16,8 @@ enum class Kind {
     Tickets, // group-buy tickets made, refunded or used
     Listings, // a house, flea or shop listing published, edited or removed
     Favourites, // a goods or shop starred or unstarred
+    Bills, // a property bill paid or a prepayment made: a house's bill lines, balance and amount owed
+    Repairs, // a repair or complaint posted
 };
 
 // The notification name a change is posted under.

@@ -1,12 +1,23 @@
 #include "app/NetworkHelper.h"
 
 #include "app/LoginConfig.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
+
+#include <memory>
 
 void NetworkHelper::startNetMonitoring()
 {
     auto& reachability = net::Reachability::shared();
-    reachability.setChangeHandler([](int status) { LoginConfig::Instance().changeNetStatus(status); });
+    // The monitor calls a copy of its handler: the last status is shared by the copies.
+    auto last = std::make_shared<int>(net::Reachability::Unknown);
+    reachability.setChangeHandler([last](int status) {
+        LoginConfig::Instance().changeNetStatus(status);
+        bool back = *last == net::Reachability::NotReachable && status > net::Reachability::NotReachable;
+        *last = status;
+        if (back)
+            foundation::NotificationCenter::defaultCenter().post(ReachableAgainNotification);
+    });
     reachability.startMonitoring();
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/KeptPayment.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the pay-method page tells the page that opened it. All are optional. A delegate that implements
 // only one form of paymentOkTodo brings the other in with `using PayMethodViewDelegate::paymentOkTodo;`.
@@ -19,9 +21,17 @@ public:
 
     // The order the page pays, as the operator knows it (its road and order id): the pay page asks the operator
     // whether it is still payable before it hands anything to a wallet. None: the page asks nothing.
+    // A goods order submitted in several sub-orders names each of them, all paid by one payment: it is payable only
+    // while every one is. A bill or a prepayment names its payment record by the pay serial number, found among its
+    // house's payment records (listed by the owner's phone); a bill's payment also says what the house owed when it
+    // was made, as owing less since means that the bill was paid another way.
     struct PayableOrder {
         KeptPayment::Road road { KeptPayment::Road::Goods };
         std::string orderId;
+        std::vector<std::string> moreOrderIds {};
+        std::string buildingId {};
+        std::string ownerPhone {};
+        int64_t owedCents { 0 };
     };
     virtual std::optional<PayableOrder> payableOrder() const { return std::nullopt; }
 };

@@ -153,6 +153,8 @@ void report(
         Changes::post(Changes::Kind::Orders);
         if (payment.road == KeptPayment::Road::GroupBuy)
             Changes::post(Changes::Kind::Tickets);
+        if (payment.road == KeptPayment::Road::Bill || payment.road == KeptPayment::Road::Prepay)
+            Changes::post(Changes::Kind::Bills);
         if (acknowledged)
             acknowledged(payment, answer);
     };
@@ -196,35 +198,182 @@ std::shared_ptr<ui::ViewController> landing(const KeptPayment& payment, const An
     return found->second(payment, answer);
 }
 
-void askPayable(RequestRoad& road, KeptPayment::Road orderRoad, const std::string& orderId, PayabilityAnswer answer,
+namespace {
+
+    std::string valueOf(const Record& record, const char* key)
+    {
+        auto found = record.find(key);
+        return found == record.end() ? std::string() : found->second;
+    }
+
+    // What the operator's detail of an order says of it.
+    Payability orderPayability(const RecordList& records)
+    {
+        if (records.empty())
+            return Payability::Unknown;
+        auto paid = valueOf(records.front(), "ifPay");
+        if (!paid.empty() && paid != "0")
+            return Payability::Paid;
+        if (valueOf(records.front(), "state") == "已关闭")
+            return Payability::Closed;
+        return Payability::Payable;
+    }
+
+    // Orders paid by one payment: paid when all are; else closed or unknown when one is; else partly paid when
+    // one is; else payable.
+    Payability together(const std::vector<Payability>& each)
+    {
+        auto all = [&each](Payability payability) {
+            return std::all_of(each.begin(), each.end(), [payability](Payability one) { return one == payability; });
+        };
+        auto any = [&each](Payability payability) {
+            return std::find(each.begin(), each.end(), payability) != each.end();
+        };
+        if (all(Payability::Paid))
+            return Payability::Paid;
+        for (auto payability : { Payability::Closed, Payability::Unknown }) {
+            if (any(payability))
+                return payability;
+        }
+        return any(Payability::Paid) ? Payability::PartlyPaid : Payability::Payable;
+    }
+
+    void askOrdersPayable(RequestRoad& road, const PayMethodViewDelegate::PayableOrder& order, PayabilityAnswer answer,
+        RequestRoad::Failure failed)
+    {
+        std::vector<std::string> orderIds;
+        for (auto& id : order.moreOrderIds) {
+            if (!id.empty() && std::find(orderIds.begin(), orderIds.end(), id) == orderIds.end())
+                orderIds.push_back(id);
+        }
+        if (!order.orderId.empty() && std::find(orderIds.begin(), orderIds.end(), order.orderId) == orderIds.end())
+            orderIds.insert(orderIds.begin(), order.orderId);
+        if (orderIds.empty()) {
+            answer(Payability::Payable, payabilityText(Payability::Payable));
+            return;
+        }
+        // Every order's answer is awaited; the first failure is the outcome, and later answers are dropped.
+        struct Asking {
+            size_t left { 0 };
+            bool over { false };
+            std::vector<Payability> answers;
+            std::vector<std::string> paidNumbers, openNumbers;
+            PayabilityAnswer answer;
+            RequestRoad::Failure failed;
+        };
+        auto asking = std::make_shared<Asking>();
+        asking->left = orderIds.size();
+        asking->answer = std::move(answer);
+        asking->failed = std::move(failed);
+        bool groupBuy = order.road == KeptPayment::Road::GroupBuy;
+        for (auto& orderId : orderIds) {
+            road.getArrayFromServer(
+                "rest/goodsModuleInfo", groupBuy ? "getOrderDetailForGroupBuy" : "getOrderDetail", std::string("GET"),
+                Parameters { { "orderId", orderId } }, groupBuy ? "groupBuyOrder" : "crmOrder",
+                [asking, orderId](RecordList records) {
+                    if (asking->over)
+                        return;
+                    auto payability = orderPayability(records);
+                    asking->answers.push_back(payability);
+                    // The resident knows a sub-order by its number, as its order list shows it.
+                    auto number = records.empty() ? std::string() : valueOf(records.front(), "orderNum");
+                    if (payability == Payability::Paid)
+                        asking->paidNumbers.push_back(number.empty() ? orderId : number);
+                    else if (payability == Payability::Payable)
+                        asking->openNumbers.push_back(number.empty() ? orderId : number);
+                    if (--asking->left == 0) {
+                        asking->over = true;
+                        auto outcome = together(asking->answers);
+                        asking->answer(outcome,
+                            outcome == Payability::PartlyPaid
+                                ? partlyPaidText(asking->paidNumbers, asking->openNumbers)
+                                : payabilityText(outcome));
+                    }
+                },
+                [asking](const RequestError& error) {
+                    if (asking->over)
+                        return;
+                    asking->over = true;
+                    if (asking->failed)
+                        asking->failed(error);
+                });
+        }
+    }
+
+    // A bill's payment whose record waits for its payment: paid when the house owes less than when it was made.
+    void askBillOwed(RequestRoad& road, const PayMethodViewDelegate::PayableOrder& order, PayabilityAnswer answer,
+        RequestRoad::Failure failed)
+    {
+        if (order.road != KeptPayment::Road::Bill || order.owedCents <= 0) {
+            answer(Payability::Payable, payabilityText(Payability::Payable));
+            return;
+        }
+        road.getArrayFromServer(
+            "rest/chargeRecordInfo", "paymentList", std::string("GET"), Parameters { { "buildingId", order.buildingId } },
+            "payment",
+            [answer, owed = order.owedCents](RecordList records) {
+                if (records.empty()) {
+                    answer(Payability::Payable, payabilityText(Payability::Payable));
+                    return;
+                }
+                auto unpaid = ShopCartModel::priceCents(valueOf(records.front(), "unpaidAmount"));
+                auto payability = unpaid < owed ? Payability::Paid : Payability::Payable;
+                answer(payability, payabilityText(payability));
+            },
+            std::move(failed));
+    }
+
+    void askRecordPayable(RequestRoad& road, const PayMethodViewDelegate::PayableOrder& order, PayabilityAnswer answer,
+        RequestRoad::Failure failed)
+    {
+        if (order.orderId.empty() || order.buildingId.empty()) {
+            answer(Payability::Payable, payabilityText(Payability::Payable));
+            return;
+        }
+        if (order.ownerPhone.empty()) {
+            askBillOwed(road, order, std::move(answer), std::move(failed));
+            return;
+        }
+        auto* through = &road;
+        road.getArrayFromServer(
+            "rest/chargeRecordInfo", "paymentRecordList", std::string("GET"),
+            Parameters { { "buildingId", order.buildingId }, { "phone", order.ownerPhone } }, "paymentRecord",
+            [through, order, answer, failed](RecordList records) {
+                bool serialsNamed = false;
+                const Record* ours = nullptr;
+                for (auto& record : records) {
+                    auto serial = valueOf(record, "paySerNo");
+                    serialsNamed = serialsNamed || !serial.empty();
+                    if (!ours && serial == order.orderId)
+                        ours = &record;
+                }
+                // An operator that does not name the records' serial numbers cannot say: the payment goes on.
+                if (!ours) {
+                    if (serialsNamed)
+                        answer(Payability::Unknown, payabilityText(Payability::Unknown));
+                    else
+                        askBillOwed(*through, order, answer, failed);
+                    return;
+                }
+                if (valueOf(*ours, "state") == "2") {
+                    answer(Payability::Paid, payabilityText(Payability::Paid));
+                    return;
+                }
+                // The road's page is kept alive while its callbacks run: it asks on.
+                askBillOwed(*through, order, answer, failed);
+            },
+            failed);
+    }
+
+}
+
+void askPayable(RequestRoad& road, const PayMethodViewDelegate::PayableOrder& order, PayabilityAnswer answer,
     RequestRoad::Failure failed)
 {
-    bool groupBuy = orderRoad == KeptPayment::Road::GroupBuy;
-    if (orderId.empty() || orderRoad == KeptPayment::Road::Bill || orderRoad == KeptPayment::Road::Prepay) {
-        answer(Payability::Payable);
-        return;
-    }
-    road.getArrayFromServer(
-        "rest/goodsModuleInfo", groupBuy ? "getOrderDetailForGroupBuy" : "getOrderDetail", std::string("GET"),
-        Parameters { { "orderId", orderId } }, groupBuy ? "groupBuyOrder" : "crmOrder",
-        [answer = std::move(answer)](RecordList records) {
-            if (records.empty()) {
-                answer(Payability::Unknown);
-                return;
-            }
-            auto value = [&records](const char* key) {
-                auto found = records.front().find(key);
-                return found == records.front().end() ? std::string() : found->second;
-            };
-            auto paid = value("ifPay");
-            if (!paid.empty() && paid != "0")
-                answer(Payability::Paid);
-            else if (value("state") == "已关闭")
-                answer(Payability::Closed);
-            else
-                answer(Payability::Payable);
-        },
-        std::move(failed));
+    if (order.road == KeptPayment::Road::Bill || order.road == KeptPayment::Road::Prepay)
+        askRecordPayable(road, order, std::move(answer), std::move(failed));
+    else
+        askOrdersPayable(road, order, std::move(answer), std::move(failed));
 }
 
 std::string payabilityText(Payability payability)
@@ -238,8 +387,23 @@ std::string payabilityText(Payability payability)
         return "该订单已关闭，不能再付款";
     case Payability::Unknown:
         return "未找到该订单，不能付款";
+    case Payability::PartlyPaid:
+        return partlyPaidText({}, {});
     }
     return {};
+}
+
+std::string partlyPaidText(const std::vector<std::string>& paid, const std::vector<std::string>& open)
+{
+    auto joined = [](const std::vector<std::string>& numbers) {
+        std::string text;
+        for (auto& number : numbers)
+            text += (text.empty() ? "" : "、") + number;
+        return text;
+    };
+    if (paid.empty() || open.empty())
+        return "该订单已部分支付，其余订单请到实物订单中支付";
+    return "该订单已部分支付：订单" + joined(paid) + "已支付，订单" + joined(open) + "尚未支付，请到实物订单中支付";
 }
 
 std::string keptText(const KeptPayment& payment)

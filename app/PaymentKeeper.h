@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KeptPayment.h"
+#include "app/PayMethodViewDelegate.h"
 #include "app/Record.h"
 #include "app/RequestRoad.h"
 
@@ -65,18 +66,28 @@ void report(
     RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, RequestRoad::Failure failed);
 
 // What the operator says of an order before a wallet is handed its payment: still to be paid, paid already,
-// closed (cancelled, or closed by the operator), or not known to it (nothing to pay either).
-enum class Payability { Payable, Paid, Closed, Unknown };
-using PayabilityAnswer = std::function<void(Payability)>;
-// Asks the operator for the order of this id, by the operator's own detail of the road's orders ("getOrderDetail",
-// or "getOrderDetailForGroupBuy" for a group-buy): paid when its "ifPay" says so, closed when its state is
-// "已关闭", unknown when the reply holds no order. A road without such a detail (bills and prepayments, whose
-// serial is made on the page) is payable without asking. No answer goes to `failed`.
-void askPayable(RequestRoad& road, KeptPayment::Road orderRoad, const std::string& orderId, PayabilityAnswer answer,
+// closed (cancelled, or closed by the operator), not known to it (nothing to pay either), or, for sub-orders paid
+// by one payment, some paid already and the others still to be paid (each is then paid on its own).
+enum class Payability { Payable, Paid, Closed, Unknown, PartlyPaid };
+// The answer, with what the resident reads of it (payabilityText, or for sub-orders partly paid the numbers of
+// those paid and those still to be paid).
+using PayabilityAnswer = std::function<void(Payability, const std::string& why)>;
+// Asks the operator whether the order can still be paid. An order of the shop, the services or the group-buys is
+// asked by the operator's own detail of the road's orders ("getOrderDetail", or "getOrderDetailForGroupBuy" for a
+// group-buy): paid when its "ifPay" says so, closed when its state is "已关闭", unknown when the reply holds no
+// order; several sub-orders paid together are payable only when each is (closed or unknown when one is, paid when
+// all are, partly paid when some are and the others are payable). A bill or a prepayment is asked by its house's
+// payment records ("paymentRecordList"): paid once the record of its pay serial number is confirmed, unknown when
+// the records name their serial numbers and not this one; a bill's payment is paid too when the house owes less
+// than when it was made ("paymentList"), the bill having been paid another way. No order id, or for a record no
+// house, is payable without asking. No answer goes to `failed`.
+void askPayable(RequestRoad& road, const PayMethodViewDelegate::PayableOrder& order, PayabilityAnswer answer,
     RequestRoad::Failure failed);
 // What the resident reads on the pay page of an order that cannot be paid, or of a payment kept until the
 // operator acknowledges it (the money is taken, the confirmation is on its way, with the trade number).
 std::string payabilityText(Payability);
+// The words of sub-orders partly paid: which are paid, which are still to be paid, and where to pay them.
+std::string partlyPaidText(const std::vector<std::string>& paid, const std::vector<std::string>& open);
 std::string keptText(const KeptPayment& payment);
 
 // The page a road's resident lands on once a kept payment of it is acknowledged, set at start-up by the road's

@@ -375,7 +375,8 @@ Reply ChargeRecordService::paymentRecordList(const RecordedRequest& request) con
         if (payment->buildingId != buildingId)
             continue;
         items.push_back({ { "payMentAmount", payment->payMentAmount }, { "payMentDate", payment->payMentDate },
-            { "paymentType", paymentTypeName(payment->paymentType) }, { "state", payment->state } });
+            { "paymentType", paymentTypeName(payment->paymentType) }, { "state", payment->state },
+            { "paySerNo", payment->paySerNo } });
     }
     // What the wallet took under a serial number of this house and paid nothing with went back the way it came.
     for (auto& payment : owed) {

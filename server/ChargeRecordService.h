@@ -20,7 +20,8 @@ struct Reply;
 // "buildingList" gives the houses of an owner's account name ("building"); "paymentList" a house's summary
 // ("payment": "prepaidAmount" and "unpaidAmount", the sum of its unpaid lines); "billCateLogList" its bill
 // lines ("billCateLog"), all for "billType" "1" and the unpaid ones for "0"; "billList" the lines of one
-// month ("bill", "date" "yyyy-MM"); "paymentRecordList" its payment records ("paymentRecord"), newest
+// month ("bill", "date" "yyyy-MM"); "paymentRecordList" its payment records ("paymentRecord", each with the pay
+// serial number it was registered under as "paySerNo", so that a payment can find its own record), newest
 // first, only for the owner's phone, then what the wallet took under the house's serial numbers and paid nothing
 // with (Books::owedBack; not another resident's payment), as "线上缴费（已原路退回）" in state "4". "uploadPaymentRecord" keeps a payment record and answers "1": confirmed
 // (state "2") when the operator's books settle it with the wallet's payment of its serial number, of its owner

@@ -409,6 +409,7 @@ void ConfirmOrderViewController::sendSubOrders(std::vector<Outgoing> outgoing, b
                     if (OrderSubmission::paysOnline(each.subOrder)) {
                         page->m_submission.anyOnline = true;
                         page->m_submission.payCents += OrderSubmission::payCents(each.subOrder);
+                        page->m_submission.payOrderIds.push_back(OrderSubmission::orderIdOf(records));
                     }
                     page->subOrderAccepted(each.extras);
                     page->judgeIsHasSubmitSuccess();
@@ -556,6 +557,15 @@ void ConfirmOrderViewController::paymentOkTodo()
             page->m_reporting = false;
             Common::showBottomToast(kNoConnection);
         });
+}
+
+std::optional<PayMethodViewDelegate::PayableOrder> ConfirmOrderViewController::payableOrder() const
+{
+    // Every sub-order the payment pays, as the operator answered it.
+    auto& ids = m_submission.payOrderIds;
+    if (ids.empty())
+        return std::nullopt;
+    return PayableOrder { KeptPayment::Road::Goods, ids.front(), { ids.begin() + 1, ids.end() } };
 }
 
 void ConfirmOrderViewController::paymentFailTodo()

@@ -94,6 +94,7 @@ public:
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
     void paymentFailTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
 
     void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
     void clickedButtonAtIndex(ui::AlertView& alert, int index) override
@@ -126,6 +127,7 @@ private:
         int64_t payCents { 0 }; // accepted sub-orders paid online
         bool anyOnline { false };
         std::vector<std::string> subOrderNos; // the accepted ones
+        std::vector<std::string> payOrderIds; // the operator's ids of the accepted ones paid online
         bool kept { false }; // kept sub-orders of an earlier submission, sent again
         std::vector<PendingSubOrder::Line> lines; // the cart lines it orders
     };

@@ -35,6 +35,14 @@ bool accepted(const RecordList& reply, std::string& message)
     return false;
 }
 
+std::string orderIdOf(const RecordList& reply)
+{
+    if (reply.empty())
+        return {};
+    auto found = reply.back().find("orderId");
+    return found == reply.back().end() ? std::string() : found->second;
+}
+
 void settled(const PendingSubOrder& subOrder, bool accepted, BaseViewController& road)
 {
     auto& store = DBOperation::Instance();

@@ -26,6 +26,9 @@ PendingSubOrder make(const std::string& mainOrderNo, const std::string& subOrder
 // reason to show, the element's "errorMsg" or "订单提交失败".
 bool accepted(const RecordList& reply, std::string& message);
 
+// The operator's id of the order an accepted reply made (its last element's "orderId"); empty when it names none.
+std::string orderIdOf(const RecordList& reply);
+
 // The sub-order's outcome is known: it is forgotten, and when it was accepted the lines it ordered leave the
 // local cart and, through the screen's request road, the server's cart, and the cart badge is counted again.
 void settled(const PendingSubOrder& subOrder, bool accepted, BaseViewController& road);

@@ -121,6 +121,7 @@ void PendingOrderSettler::send()
                     if (OrderSubmission::paysOnline(subOrder)) {
                         self->m_anyOnline = true;
                         self->m_payCents += OrderSubmission::payCents(subOrder);
+                        self->m_payOrderIds.push_back(OrderSubmission::orderIdOf(reply));
                     }
                 } else {
                     Common::showBottomToast(message);
@@ -174,6 +175,13 @@ void PendingOrderSettler::land()
     pay->setAmount(static_cast<double>(m_payCents) / 100);
     pay->setDelegate(std::static_pointer_cast<PayMethodViewDelegate>(shared_from_this()));
     push(pay);
+}
+
+std::optional<PayMethodViewDelegate::PayableOrder> PendingOrderSettler::payableOrder() const
+{
+    if (m_payOrderIds.empty())
+        return std::nullopt;
+    return PayableOrder { KeptPayment::Road::Goods, m_payOrderIds.front(), { m_payOrderIds.begin() + 1, m_payOrderIds.end() } };
 }
 
 void PendingOrderSettler::paymentOkTodo()

@@ -39,6 +39,7 @@ public:
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
     void paymentFailTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
 
 private:
     static void tellKeptPayments();
@@ -54,6 +55,7 @@ private:
     std::shared_ptr<BaseViewController> m_road;
     std::vector<PendingSubOrder> m_subOrders;
     std::vector<std::string> m_acceptedNos;
+    std::vector<std::string> m_payOrderIds; // the operator's ids of the accepted ones paid online
     std::string m_mainOrderNo;
     std::string m_notice;
     size_t m_answers { 0 };

@@ -645,6 +645,7 @@ void WaresOrderSubmitViewController::send(const PendingSubOrder& subOrder)
             page->m_submitting = false;
             page->m_orderCents = OrderSubmission::payCents(subOrder);
             page->m_sOrderNo = subOrder.subOrderNo;
+            page->m_orderId = accepted ? OrderSubmission::orderIdOf(reply) : std::string();
             page->submitted(reply);
         },
         // No answer: the sub-order stays kept, and the next tap sends it again under its numbers.
@@ -704,6 +705,13 @@ void WaresOrderSubmitViewController::paymentOkTodo()
             done();
             Common::showBottomToast(kNoConnection);
         });
+}
+
+std::optional<PayMethodViewDelegate::PayableOrder> WaresOrderSubmitViewController::payableOrder() const
+{
+    if (m_orderId.empty())
+        return std::nullopt;
+    return PayableOrder { KeptPayment::Road::Goods, m_orderId };
 }
 
 void WaresOrderSubmitViewController::paymentFailTodo()

@@ -71,6 +71,7 @@ public:
     void paymentOkTodo() override;
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentFailTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
 
     // The coupon picker's choice and the delivery picker's choice, as their blocks hand them back.
     void takeCoupons(const Coupon::List& coupons);
@@ -151,6 +152,7 @@ private:
     std::string m_payMethod;
     std::string m_mOrderNo;
     std::string m_sOrderNo; // the sub-order last answered
+    std::string m_orderId; // the operator's id of the order it made
     bool m_submitting { false };
     bool m_reporting { false };
 

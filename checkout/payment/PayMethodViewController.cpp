@@ -1,14 +1,17 @@
 #include "checkout/payment/PayMethodViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
+#include "app/NetworkHelper.h"
 #include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "checkout/payment/PayMethodTableViewCell.h"
 #include "checkout/payment/PaymentProductModel.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -64,6 +67,13 @@ void PayMethodViewController::viewDidLoad()
     root->insertSubview(m_tableView, 0);
     m_tableView->reloadData();
 
+    std::weak_ptr<PayMethodViewController> weak = self;
+    m_orderChanges = std::make_unique<ChangeWatch>(std::initializer_list<Changes::Kind> { Changes::Kind::Orders });
+    m_orderChanges->onChange = [weak](Changes::Kind) {
+        if (auto page = weak.lock(); page && page->m_paid)
+            page->showKept();
+    };
+
     waitForWxPayResult();
 }
 
@@ -92,9 +102,14 @@ void PayMethodViewController::waitForWxPayResult()
     });
 }
 
+PayMethodViewController::PayMethodViewController() = default;
+
+PayMethodViewController::~PayMethodViewController() { listenForNetwork(false); }
+
 void PayMethodViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
+    listenForNetwork(true);
     m_retellWait = kFirstRetell;
     if (tellKeptPayment(false))
         scheduleRetell();
@@ -103,7 +118,31 @@ void PayMethodViewController::viewDidAppear(bool animated)
 void PayMethodViewController::viewDidDisappear(bool animated)
 {
     BaseViewController::viewDidDisappear(animated);
+    listenForNetwork(false);
     stopRetelling();
+}
+
+void PayMethodViewController::listenForNetwork(bool listen)
+{
+    auto& centre = foundation::NotificationCenter::defaultCenter();
+    if (!listen) {
+        if (m_networkToken)
+            centre.removeObserver(m_networkToken);
+        m_networkToken = 0;
+        return;
+    }
+    if (m_networkToken)
+        return;
+    std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
+    m_networkToken = centre.addObserver(NetworkHelper::ReachableAgainNotification, [weak](const foundation::Notification&) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        // The acknowledgement most likely failed for want of a network: told now, and the waits start again.
+        page->m_retellWait = kFirstRetell;
+        if (page->tellKeptPayment(false))
+            page->scheduleRetell();
+    });
 }
 
 void PayMethodViewController::scheduleRetell()
@@ -293,6 +332,10 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
         Common::showBottomToast(kOrderPaid);
         return;
     }
+    if (m_rowMark == kPartlyPaidMark) {
+        offerTheGoodsOrders(stateText());
+        return;
+    }
     if (!m_rowMark.empty()) {
         Common::showBottomToast(stateText());
         return;
@@ -325,13 +368,12 @@ void PayMethodViewController::payAfterChecks(int row)
     m_checking = true;
     std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
     PaymentKeeper::askPayable(
-        *this, order->road, order->orderId,
-        [weak, row](PaymentKeeper::Payability payability) {
+        *this, *order,
+        [weak, row](PaymentKeeper::Payability payability, const std::string& why) {
             auto page = weak.lock();
             if (!page)
                 return;
             page->m_checking = false;
-            auto why = PaymentKeeper::payabilityText(payability);
             switch (payability) {
             case PaymentKeeper::Payability::Payable:
                 page->pay(row);
@@ -345,6 +387,12 @@ void PayMethodViewController::payAfterChecks(int row)
             case PaymentKeeper::Payability::Unknown:
                 page->markUnpayable("（不可支付）", why);
                 break;
+            case PaymentKeeper::Payability::PartlyPaid:
+                // One payment pays the sub-orders together: the ones still open are paid each on its own, from
+                // the resident's goods orders, so that the paid one is never paid again.
+                page->markUnpayable(kPartlyPaidMark, why);
+                page->offerTheGoodsOrders(why);
+                return;
             }
             Common::showBottomToast(why);
         },
@@ -368,6 +416,26 @@ void PayMethodViewController::pay(int row)
             std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
         view->show();
     }
+}
+
+void PayMethodViewController::offerTheGoodsOrders(const std::string& why)
+{
+    auto view = std::make_shared<ui::AlertView>("提示", why,
+        std::static_pointer_cast<ui::AlertViewDelegate>(
+            std::static_pointer_cast<PayMethodViewController>(shared_from_this())),
+        "取消", std::vector<std::string> { kToGoodsOrders });
+    view->setTag(GoodsOrdersAlertTag);
+    view->show();
+}
+
+void PayMethodViewController::clickedButtonAtIndex(ui::AlertView& alert, int index)
+{
+    if (alert.tag() != GoodsOrdersAlertTag) {
+        BaseViewController::clickedButtonAtIndex(alert, index);
+        return;
+    }
+    if (index != alert.cancelButtonIndex())
+        navBarLeftItemBackBtnClick();
 }
 
 void PayMethodViewController::navBarLeftItemBackBtnClick()

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class ChangeWatch;
 class PaymentProductModel;
 
 namespace foundation {
@@ -38,10 +39,12 @@ class Label;
 //
 // Before a wallet is handed anything the page makes sure of two things: that the local store can keep the payment
 // (on a full storage nothing is paid, and the resident is told), and, for a delegate that names its order, that the
-// operator still takes a payment of it (a paid or closed order is said so on the page and its rows marked). While a
+// operator still takes a payment of it (a paid or closed order is said so on the page and its rows marked; for
+// sub-orders of which some are paid, the page says which, and offers the goods orders, where each of the others is
+// paid on its own). While a
 // payment is kept unacknowledged the page says so in words, with the trade number, and tells it again by itself
-// while it stays on screen, each wait twice the last, until the acknowledgement lands the resident on the road's
-// page.
+// while it stays on screen, each wait twice the last, and at once when the network comes back (the waits then
+// start again from the first), until the acknowledgement lands the resident on the road's page.
 class PayMethodViewController : public BaseViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -50,14 +53,22 @@ public:
     static constexpr const char* AlipayScheme = "Brellisk";
     static constexpr const char* ProductName = "栖邻汇";
 
+    PayMethodViewController();
+    ~PayMethodViewController() override;
+
     std::string className() const override { return "PayMethodViewController"; }
 
     static constexpr const char* kOrderPaid = "该订单已支付";
+    // Sub-orders partly paid: the alert that says which are paid offers the goods orders, where the others are paid.
+    static constexpr const char* kToGoodsOrders = "去实物订单";
+    static constexpr int GoodsOrdersAlertTag = 7301;
+    static constexpr const char* kPartlyPaidMark = "（部分已支付）";
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void navBarLeftItemBackBtnClick() override;
+    void clickedButtonAtIndex(ui::AlertView& alert, int index) override;
 
     // The amount in yuan as callers hold it; kept as whole cents, rounded half away from zero once here.
     void setAmount(double yuan);
@@ -124,6 +135,8 @@ private:
     void markPaid();
     // The order cannot be paid (the operator says it is paid or closed): the rows say so, and the page why.
     void markUnpayable(const std::string& rowMark, const std::string& why);
+    // Says which sub-orders are paid, and offers the goods orders (实物订单) to pay the others there.
+    void offerTheGoodsOrders(const std::string& why);
     // The words about a kept payment, if any, under the amount; false when none is kept.
     bool showKept();
     void setStateText(const std::string& text);
@@ -133,6 +146,8 @@ private:
     // Tells a kept payment again after a wait, each wait twice the last, while the page is on screen.
     void scheduleRetell();
     void stopRetelling();
+    // Tells a kept payment again when the network comes back, while the page is on screen.
+    void listenForNetwork(bool listen);
     // Tells the delegate again of a payment kept unacknowledged for this trade (the keeper itself, without a
     // delegate); for one the operator refused, sends nothing and tells the resident, always at a tap and once
     // as the page comes. False when none is kept.
@@ -145,6 +160,9 @@ private:
     bool m_checking { false };
     std::string m_rowMark;
     std::shared_ptr<foundation::Timer> m_retellTimer;
+    uint64_t m_networkToken { 0 };
+    // A payment acknowledged through the road's page changes the words at once (the road may stay on this page).
+    std::unique_ptr<ChangeWatch> m_orderChanges;
     std::chrono::seconds m_retellWait { kFirstRetell };
     std::shared_ptr<ui::View> m_header;
     std::shared_ptr<ui::Label> m_stateLabel;

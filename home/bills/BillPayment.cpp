@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/Common.h"
+#include "app/LoginConfig.h"
 #include "app/PaymentKeeper.h"
 #include "app/Screens.h"
 #include "platform/foundation/Clock.h"
@@ -43,6 +44,21 @@ void BillPayment::registerThenPay(const std::shared_ptr<BaseViewController>& pag
                 settled();
             Common::showBottomToast(kBillNoNetwork);
         });
+}
+
+std::optional<PayMethodViewDelegate::PayableOrder> BillPayment::payableOrder(int64_t owedCents) const
+{
+    if (!m_registered)
+        return std::nullopt;
+    PayMethodViewDelegate::PayableOrder order { m_road, m_registered->tradeNo };
+    for (auto& [key, value] : m_registered->parameters) {
+        if (key == "buildingId")
+            order.buildingId = value;
+    }
+    auto user = LoginConfig::Instance().getUserInfo();
+    order.ownerPhone = user ? Common::vaildString(user->ownerPhone()) : std::string();
+    order.owedCents = m_road == KeptPayment::Road::Bill ? owedCents : 0;
+    return order;
 }
 
 void BillPayment::paid(const std::shared_ptr<BaseViewController>& page)

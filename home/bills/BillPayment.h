@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KeptPayment.h"
+#include "app/PayMethodViewDelegate.h"
 #include "home/bills/BillAmount.h"
 
 #include <functional>
@@ -9,7 +10,6 @@
 #include <string>
 
 class BaseViewController;
-class PayMethodViewDelegate;
 
 // The payment of a property bill or of a prepayment, as the bill page and the prepay page make it. The payment
 // record is registered with the operator ("rest/chargeRecordInfo" "uploadPaymentRecord") under a new pay serial
@@ -38,6 +38,11 @@ public:
     void paid(const std::shared_ptr<BaseViewController>& page);
     // The wallet did not pay.
     void failed();
+
+    // What the pay page asks the operator before it pays the trade last registered: its record among the house's
+    // payment records and, for a bill, whether the house still owes `owedCents` (what it owed as the payment was
+    // made; 0 asks nothing of it). None before a record was registered.
+    std::optional<PayMethodViewDelegate::PayableOrder> payableOrder(int64_t owedCents = 0) const;
 
     // The payment last registered, with its acknowledgement, until another is.
     const std::optional<KeptPayment>& registered() const { return m_registered; }

@@ -189,3 +189,9 @@ void PayBillViewController::postBillToServerForBuildingId(
 void PayBillViewController::paymentOkTodo() { m_billPayment->paid(self()); }
 
 void PayBillViewController::paymentFailTodo() { m_billPayment->failed(); }
+
+std::optional<PayMethodViewDelegate::PayableOrder> PayBillViewController::payableOrder() const
+{
+    // What the page showed the house owed when the resident paid towards it.
+    return m_billPayment->payableOrder(BillAmount::readOrZero(m_unpayMoney).cents());
+}

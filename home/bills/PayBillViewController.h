@@ -41,6 +41,7 @@ public:
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
     void paymentFailTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
 
     const std::string& prepayMoney() const { return m_prepayMoney; }
     const std::string& unpayMoney() const { return m_unpayMoney; }

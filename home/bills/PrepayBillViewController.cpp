@@ -122,3 +122,8 @@ void PrepayBillViewController::registerPrepayment(const BillAmount& amount, cons
 void PrepayBillViewController::paymentOkTodo() { m_billPayment->paid(self()); }
 
 void PrepayBillViewController::paymentFailTodo() { m_billPayment->failed(); }
+
+std::optional<PayMethodViewDelegate::PayableOrder> PrepayBillViewController::payableOrder() const
+{
+    return m_billPayment->payableOrder();
+}

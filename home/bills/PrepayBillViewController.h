@@ -38,6 +38,7 @@ public:
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
     void paymentFailTodo() override;
+    std::optional<PayableOrder> payableOrder() const override;
     const BillPayment& billPayment() const { return *m_billPayment; }
 
     std::shared_ptr<ui::TextField> prepayValue() const { return m_prepayValue; }

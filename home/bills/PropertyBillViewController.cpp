@@ -143,6 +143,8 @@ void PropertyBillViewController::viewWillAppear(bool animated)
     m_allBillBtn->setSelected(true);
     m_unpayBillBtn->setSelected(false);
     postAllBillRequest();
+    if (m_billChanges.take())
+        getBillPreview();
     setUIBtnClickState();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "home/bills/BillListModel.h"
 #include "home/bills/BuildingListModel.h"
 #include "platform/ui/TableView.h"
@@ -22,6 +23,9 @@ class View;
 // picks another from the address book), shows the prepaid balance and the unpaid amount, and offers pay
 // and prepay; below, the house's bill lines as a month timeline, all bills or only the unpaid ones. The
 // history button of the navigation bar opens the house's payment records.
+//
+// The page comes back on screen with the lines fetched again, and the summary too once a bill was paid or a
+// prepayment made meanwhile.
 //
 // The house is the resident's default house when the server names an authenticated one; without a
 // default house the page falls back on the charge system's houses, which only the prepay button uses.
@@ -93,6 +97,8 @@ private:
     std::string chosenBuildingId() const;
 
     std::shared_ptr<RoadData> m_roadData;
+    // A bill paid or a prepayment made while the page was away changes the summary as well as the lines.
+    ChangeWatch m_billChanges { Changes::Kind::Bills };
     std::vector<std::shared_ptr<BuildingListModel>> m_buildingListArray;
     std::vector<std::shared_ptr<BillListModel>> m_billListArray;
     size_t m_selBuildingIndex { 0 };

@@ -50,6 +50,13 @@ void MyPostRepairViewController::viewDidLoad()
     unselectButtonClick();
 }
 
+void MyPostRepairViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_repairChanges.take() && m_table)
+        getDataFromServer(m_complateFlag == 2 ? "2" : "1");
+}
+
 std::shared_ptr<ui::Button> MyPostRepairViewController::makeTab(
     const std::string& title, void (MyPostRepairViewController::*action)())
 {

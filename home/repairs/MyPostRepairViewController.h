@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "home/repairs/MyPostRepair.h"
 #include "platform/ui/TableView.h"
 
@@ -14,7 +15,8 @@ class Button;
 }
 
 // "我的报事": the resident's repair and complaint posts in two tabs, unfinished and finished. A post opens its
-// detail; its follow-up button its handling steps; an unfinished one can be cancelled.
+// detail; its follow-up button its handling steps; an unfinished one can be cancelled. The page loads a tab when
+// it opens, on a tab tap and after a cancel, and again when it comes back on screen after a post was sent.
 class MyPostRepairViewController : public BaseViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
@@ -25,6 +27,7 @@ public:
     std::string className() const override { return "MyPostRepairViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
     // What the back arrow does, set before the push: 0 goes back one page, 1 back to the root of the stack,
@@ -75,6 +78,8 @@ private:
     // A cancel request is under way.
     bool m_cancelling { false };
     uint64_t m_loadGeneration { 0 };
+    // A post sent while the page was away (from the home tab, say): the shown tab is loaded again on return.
+    ChangeWatch m_repairChanges { Changes::Kind::Repairs };
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::Button> m_unComplateButton;
     std::shared_ptr<ui::Button> m_complateButton;

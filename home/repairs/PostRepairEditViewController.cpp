@@ -1,5 +1,6 @@
 #include "home/repairs/PostRepairEditViewController.h"
 
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
@@ -463,6 +464,8 @@ void PostRepairEditViewController::showResult()
 {
     auto result = Screens::make(Screens::shared().commitResult, "CommitResultViewController", 0, std::string("提交成功"),
         std::string("您已报事成功，我们将会尽快予以处理。"));
+    // A list of the resident's posts left open on another page shows this one when it comes back.
+    Changes::post(Changes::Kind::Repairs);
     if (!result)
         return;
     emptyForm();

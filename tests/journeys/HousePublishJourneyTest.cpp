@@ -360,6 +360,59 @@ TEST_F(HousePublishJourney, TheListComingBackFromTheFormShowsWhatWasPublishedOrE
     EXPECT_NE(std::find(shown.begin(), shown.end(), "临街一居室/15000"), shown.end());
     EXPECT_EQ(list->curListArray().size(), before + 1);
 }
+// A listing's detail left open on one tab shows the listing as edited on another once the resident comes back to it.
+TEST_F(HousePublishJourney, AListingsDetailComingBackAfterAnEditElsewhereShowsTheEdit)
+{
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    auto form = newListing(*list);
+    ASSERT_TRUE(form);
+    typeInto(*form, 0, 1, "1500");
+    typeInto(*form, 0, 0, "临街一居室");
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto rowOf = [](List& shown) {
+        auto& houses = shown.curListArray();
+        for (size_t i = 0; i < houses.size(); ++i) {
+            if (houses[i].title.value_or("") == "临街一居室")
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    auto row = rowOf(*list);
+    ASSERT_GE(row, 0);
+    auto detail = std::make_shared<HousesServicesHouseDescViewController>();
+    detail->setRecordId(list->curListArray()[static_cast<size_t>(row)].recordId.value_or(""));
+    homeStack()->pushViewController(detail, false);
+    settle();
+    auto before = detail->price()->text();
+    ASSERT_NE(before.find("1500"), std::string::npos) << before;
+
+    // On the 我 tab, the same listing gets a new price.
+    auto tabs = shell();
+    auto homeIndex = tabs->selectedIndex();
+    tabs->setSelectedIndex(tabs->viewControllers().size() - 1);
+    settle();
+    auto mine = std::make_shared<List>();
+    homeStack()->pushViewController(mine, false);
+    settle();
+    row = rowOf(*mine);
+    ASSERT_GE(row, 0);
+    mine->selectRow(row);
+    settle();
+    auto edit = top<Form>();
+    ASSERT_TRUE(edit);
+    typeInto(*edit, 0, 1, "0");
+    edit->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(top<List>(), mine);
+
+    tabs->setSelectedIndex(homeIndex);
+    settle();
+    ASSERT_EQ(top<HousesServicesHouseDescViewController>(), detail);
+    EXPECT_NE(detail->price()->text().find("15000"), std::string::npos) << detail->price()->text();
+}
+
 // The listings that could not be loaded, with no row to keep, are said to have failed in place of the list, and load
 // again on a tap once the operator answers.
 TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)

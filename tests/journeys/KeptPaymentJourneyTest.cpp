@@ -2,7 +2,12 @@
 #include "app/DBOperation.h"
 #include "app/KeptPayment.h"
 #include "app/LoginConfig.h"
+#include "app/NetworkHelper.h"
+#include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
+#include "checkout/cart/ShoppingCartViewController.h"
+#include "checkout/order/ConfirmOrderViewController.h"
+#include "checkout/order/WaresOrderSubmitViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
@@ -10,22 +15,28 @@
 #include "home/bills/PayBillViewController.h"
 #include "home/bills/PrepayBillViewController.h"
 #include "home/tab/HomeViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "mall/services/DetailServiceViewController.h"
 #include "mall/services/ServiceOrderViewController.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
+#include "orders/PersonalCenterMyOrderFooterView.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
 #include "orders/records/GrouponTicket.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/SimulatedWallet.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "server/Books.h"
+#include "server/CartService.h"
 #include "server/ChargeRecordService.h"
 #include "server/GroupBuyService.h"
 #include "server/OrderService.h"
+#include "server/OrderSubmitService.h"
 #include "server/WeChatPayService.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/WalletJourney.h"
@@ -47,6 +58,17 @@ constexpr const char* kTicketsPath = "kvtapp/rest/goodsModuleInfo/generateTicket
 // whose ledger the operator reads) while the operator cannot be reached, refuses, or comes back.
 class KeptPaymentJourney : public journeytest::WalletJourney {
 protected:
+    // The demo resident's cart starts empty: the cart orders are of the goods the journey puts in it.
+    void prepareServices() override { services.module<operatorstub::CartService>().setCart("1001", {}); }
+
+    // The owner's phone comes with the sign-in: the house's payment records are listed by it.
+    Record signedInUser() const override
+    {
+        auto user = WalletJourney::signedInUser();
+        user["ownerPhone"] = "13800138000";
+        return user;
+    }
+
     void SetUp() override
     {
         foundation::Clock::setNow(*foundation::DateFormat::parse("2027-01-18 21:00:00", "yyyy-MM-dd HH:mm:ss"));
@@ -291,6 +313,83 @@ protected:
         return { pay, form->orderId() };
     }
 
+    // A goods of the demo mall put in the cart from its detail page, in a style.
+    void addToCart(const std::string& goodsId, const std::string& style)
+    {
+        stack()->pushViewController(
+            Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
+        settle();
+        ASSERT_TRUE(top<WaresDetailViewController>());
+        ASSERT_TRUE(harness.tapText(style));
+        ASSERT_TRUE(harness.tapText("加入购物车"));
+        settle();
+        stack()->popViewController(false);
+        settle();
+    }
+
+    // Goods of two sellers ordered from the cart (提交订单): the pay page opened straight after, and the ids of
+    // the sub-orders it pays.
+    std::pair<std::shared_ptr<PayMethodViewController>, std::vector<std::string>> submitCartOrder()
+    {
+        stack()->popToRootViewController(false);
+        settle();
+        addToCart("G1001", "5kg");
+        addToCart("G1003", "标准");
+        stack()->pushViewController(Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"), false);
+        settle();
+        auto cart = top<ShoppingCartViewController>();
+        EXPECT_TRUE(cart);
+        if (!cart)
+            return {};
+        cart->allCheckBtnClickHandler();
+        cart->rightBtnClickHandler();
+        settle();
+        auto confirm = top<ConfirmOrderViewController>();
+        EXPECT_TRUE(confirm);
+        if (!confirm)
+            return {};
+        confirm->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto pay = top<PayMethodViewController>();
+        EXPECT_TRUE(pay);
+        std::vector<std::string> orderIds;
+        for (auto& each : services.module<operatorstub::OrderSubmitService>().subOrders(pay ? pay->orderId().value_or("") : ""))
+            orderIds.push_back(each.orderId);
+        EXPECT_EQ(orderIds.size(), 2u);
+        return { pay, orderIds };
+    }
+
+    // The goods G1001 bought at once (立即购买, 提交订单): the pay page opened straight after, for its main number.
+    std::shared_ptr<PayMethodViewController> buyNow()
+    {
+        stack()->popToRootViewController(false);
+        stack()->pushViewController(
+            Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", std::string("G1001")), false);
+        settle();
+        EXPECT_TRUE(harness.tapText("立即购买"));
+        settle();
+        auto page = top<WaresOrderSubmitViewController>();
+        EXPECT_TRUE(page);
+        if (!page)
+            return nullptr;
+        page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto pay = top<PayMethodViewController>();
+        EXPECT_TRUE(pay);
+        return pay;
+    }
+
+    // What the house owes now, as the operator holds its lines.
+    static std::string owedBy(const operatorstub::ChargeRecordService::Building& house)
+    {
+        long long cents = 0;
+        for (auto& bill : house.bills) {
+            if (bill.billType != "1")
+                cents += operatorstub::ChargeRecordService::centsOfTwoDecimals(bill.receivable).value_or(0);
+        }
+        return operatorstub::ChargeRecordService::yuanText(cents);
+    }
+
     // Another home of the same resident pays a trade: its wallet pays, and its app tells the operator.
     void payElsewhere(const std::string& tradeNo, const std::string& amount, const std::function<void()>& tell)
     {
@@ -515,8 +614,8 @@ TEST_F(KeptPaymentJourney, ABillPaidWhileTheOperatorIsStoppedIsToldAgainAndConfi
         auto serial = pay->orderId().value_or("");
         ASSERT_EQ(records(serial).size(), 1u);
         auto paidBefore = walletPaid();
-        stopOperator();
-        ASSERT_TRUE(harness.tapText("支付宝支付"));
+        // The pay page asks the operator about the record before the wallet: it stops once the wallet paid.
+        payThenStopOperator("支付宝支付");
         settle();
         EXPECT_EQ(walletPaid(), paidBefore + 1) << "the wallet paid";
         EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试") << "no success before the operator took it";
@@ -557,6 +656,9 @@ TEST_F(KeptPaymentJourney, AFreshBillPagePaysANewBillUnderItsOwnSerial)
         ASSERT_TRUE(harness.tapText("支付宝支付"));
         settle();
         EXPECT_EQ(toastText(), "缴费成功");
+        // The operator took it: the pay page, still on screen, no longer says that it waits for the confirmation.
+        EXPECT_EQ(top<PayMethodViewController>(), pay);
+        EXPECT_EQ(pay->stateText(), "该订单已支付，无需再次付款");
         AppToast::shareInstance()->removeFromSuperview();
     }
     EXPECT_EQ(walletPaid(), paidBefore + 3);
@@ -580,8 +682,8 @@ TEST_F(KeptPaymentJourney, ABillPaymentWhoseRecordIsRefusedIsToldPlainlyAndNever
     ASSERT_TRUE(pay);
     auto serial = pay->orderId().value_or("");
     auto paidBefore = walletPaid();
-    stopOperator();
-    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    // The pay page asks the operator about the record before the wallet: it stops once the wallet paid.
+    payThenStopOperator("支付宝支付");
     settle();
     EXPECT_EQ(walletPaid(), paidBefore + 1);
     auto kept = DBOperation::Instance().keptPayments(LoginConfig::Instance().userID());
@@ -686,6 +788,30 @@ TEST_F(KeptPaymentJourney, AKeptPaymentIsSaidOnThePayPageAndToldAgainByItselfUnt
     EXPECT_EQ(told(), asked);
 }
 
+// A group-buy paid while the network was lost: the pay page tells the payment again as soon as the network is back,
+// without waiting for its next turn, and lands on 购买成功 with the tickets.
+TEST_F(KeptPaymentJourney, AKeptPaymentIsToldAgainAtOnceWhenTheNetworkComesBack)
+{
+    auto pay = submitGroupBuy();
+    ASSERT_TRUE(pay);
+    auto orderNum = pay->orderId().value_or("");
+    payThenStopOperator("支付宝支付");
+    settle();
+    auto& network = net::Reachability::shared();
+    network.setStatus(net::Reachability::NotReachable);
+    settle();
+    startOperator();
+    server.clearRequests();
+    EXPECT_EQ(top<PayMethodViewController>(), pay);
+    EXPECT_TRUE(server.requestsTo(kTicketsPath).empty()) << "nothing told while the network is away";
+
+    // Well before the page's own next turn (two seconds after the payment): the clock does not move.
+    network.setStatus(net::Reachability::ViaWiFi);
+    settle();
+    EXPECT_EQ(server.requestsTo(kTicketsPath).size(), 1u);
+    expectTicketsShown(orderNum);
+}
+
 // An order that was paid or closed since its pay page opened (in another home of the resident, say) is not paid:
 // the pay page asks the operator first, says why, marks its rows, and hands nothing to a wallet, whichever row.
 TEST_F(KeptPaymentJourney, AnOrderPaidOrClosedElsewhereIsSaidSoAndNothingIsPaid)
@@ -728,7 +854,69 @@ TEST_F(KeptPaymentJourney, AnOrderPaidOrClosedElsewhereIsSaidSoAndNothingIsPaid)
         EXPECT_EQ(services.module<OrderService>().order(orderId)->fields.at("ifPay"), "1");
         return pay;
     };
+    auto userId = LoginConfig::Instance().userID();
+    // A fresh order's pay page, opened straight after 提交订单: one of its two sub-orders is cancelled elsewhere.
+    auto cartOrderCancelledElsewhere = [&] {
+        auto [pay, orderIds] = submitCartOrder();
+        if (!pay || orderIds.size() != 2)
+            return std::shared_ptr<PayMethodViewController>();
+        auto answer = services.module<OrderService>().cancelOrder(
+            requestOf({ { "orderId", orderIds.back() }, { "userId", userId } }));
+        EXPECT_NE(answer.body.find(">1<"), std::string::npos) << answer.body;
+        return pay;
+    };
+    auto boughtAtOncePaidElsewhere = [&] {
+        auto pay = buyNow();
+        if (!pay)
+            return pay;
+        auto mainNo = pay->orderId().value_or("");
+        payElsewhere(mainNo, PayMethodViewController::yuanText(pay->amountCents()), [&] {
+            services.module<OrderService>().payOrderByOrderNo(requestOf({ { "orderNo", mainNo } }));
+        });
+        for (auto& each : services.module<operatorstub::OrderSubmitService>().subOrders(mainNo))
+            EXPECT_EQ(services.module<OrderService>().order(each.orderId)->fields.at("ifPay"), "1");
+        return pay;
+    };
+    // A bill's payment record is registered; another home pays what the house owes under a record of its own.
+    auto billPaidElsewhere = [&] {
+        auto pay = registerBill(BillRoad::Bill, "537");
+        auto& charges = services.module<operatorstub::ChargeRecordService>();
+        auto house = charges.building(kHouse);
+        if (!pay || !house)
+            return std::shared_ptr<PayMethodViewController>();
+        auto owed = owedBy(*house);
+        EXPECT_EQ(owed, "537.00");
+        payElsewhere("P-ELSEWHERE-1", owed, [&] {
+            auto answer = charges.uploadPaymentRecord(requestOf({ { "buildingId", kHouse }, { "paymentAmount", owed },
+                { "ownerId", userId }, { "paymentDate", "2027-01-18 21:00:00" }, { "paymentType", "409" },
+                { "paySerNo", "P-ELSEWHERE-1" } }));
+            EXPECT_NE(answer.body.find(">1<"), std::string::npos) << answer.body;
+        });
+        EXPECT_EQ(owedBy(*charges.building(kHouse)), "0.00");
+        return pay;
+    };
+    // A prepayment's record is confirmed by the wallet's notice of its serial number before the resident taps.
+    auto prepaymentConfirmedElsewhere = [&] {
+        auto pay = registerBill(BillRoad::Prepay, "20");
+        if (!pay)
+            return pay;
+        auto serial = pay->orderId().value_or("");
+        payElsewhere(serial, "20.00", [&] {
+            services.module<OrderService>().books().alipayNotice(requestOf(
+                { { "out_trade_no", serial }, { "trade_status", "TRADE_SUCCESS" }, { "total_fee", "20.00" } }));
+        });
+        auto held = records(serial);
+        EXPECT_TRUE(held.size() == 1 && held.front().state == operatorstub::ChargeRecordService::kConfirmed);
+        return pay;
+    };
     for (auto& c : std::vector<Case> {
+             { "a cart order cancelled in another home", cartOrderCancelledElsewhere, "该订单已关闭，不能再付款",
+                 "（已关闭）" },
+             { "a goods bought at once paid in another home", boughtAtOncePaidElsewhere, "该订单已支付，无需再次付款",
+                 "（已支付）" },
+             { "a bill paid in another home", billPaidElsewhere, "该订单已支付，无需再次付款", "（已支付）" },
+             { "a prepayment confirmed elsewhere", prepaymentConfirmedElsewhere, "该订单已支付，无需再次付款",
+                 "（已支付）" },
              { "a group-buy paid in another home", groupBuyPaidElsewhere, "该订单已支付，无需再次付款", "（已支付）" },
              { "a booking cancelled in another home", bookingCancelledElsewhere, "该订单已关闭，不能再付款",
                  "（已关闭）" },
@@ -757,6 +945,84 @@ TEST_F(KeptPaymentJourney, AnOrderPaidOrClosedElsewhereIsSaidSoAndNothingIsPaid)
         EXPECT_TRUE(alertTexts().empty());
         AppToast::shareInstance()->removeFromSuperview();
     }
+}
+
+
+// A cart order of two sellers, one of whose sub-orders another home paid: the pay page says which is paid and which
+// is not, hands nothing to a wallet, and offers the goods orders (实物订单), where the open one is paid on its own;
+// the wallet is never asked for the paid one again.
+TEST_F(KeptPaymentJourney, ACartOrderPartlyPaidElsewhereSaysWhichAndPaysTheRestFromTheGoodsOrders)
+{
+    using operatorstub::OrderService;
+    auto& orders = services.module<OrderService>();
+    auto submitted = submitCartOrder();
+    auto pay = submitted.first;
+    auto orderIds = submitted.second;
+    ASSERT_TRUE(pay);
+    ASSERT_EQ(orderIds.size(), 2u);
+    auto mainNo = pay->orderId().value_or("");
+    auto paidOne = *orders.order(orderIds.front());
+    auto openOne = *orders.order(orderIds.back());
+    auto numberOf = [](const OrderService::Order& order) { return order.fields.at("orderNum"); };
+    payElsewhere(numberOf(paidOne), paidOne.fields.at("money"),
+        [&] { orders.payOrderByOrderNo(requestOf({ { "orderNo", numberOf(paidOne) } })); });
+    ASSERT_EQ(orders.order(orderIds.front())->fields.at("ifPay"), "1");
+    auto paidBefore = walletPaid();
+    auto walletAsked = kits::SimulatedWallet::shared().payments().size();
+
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    auto words = "该订单已部分支付：订单" + numberOf(paidOne) + "已支付，订单" + numberOf(openOne)
+        + "尚未支付，请到实物订单中支付";
+    EXPECT_EQ(pay->stateText(), words);
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "提示/" + words });
+    harness.snapshot("journey-pay-page-partly-paid");
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    ASSERT_TRUE(harness.tapText("微信支付（部分已支付）")) << "the rows say so";
+    settle();
+    EXPECT_EQ(kits::SimulatedWallet::shared().payments().size(), walletAsked) << "no wallet was asked";
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << "a tap offers the goods orders again";
+
+    // 去实物订单: the goods orders, where the open sub-order is paid on its own.
+    ASSERT_TRUE(harness.tapText("去实物订单"));
+    settle();
+    auto list = top<PersonalCenterMyOrderViewController>();
+    ASSERT_TRUE(list);
+    auto& shown = list->orderArray();
+    int section = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(&shown[i]);
+        if (goods && (*goods)->orderBase.orderId == orderIds.back())
+            section = static_cast<int>(i);
+    }
+    ASSERT_GE(section, 0) << "the open sub-order is listed";
+    list->tableView()->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, section), ui::TableViewScrollPosition::Top, false);
+    app->window()->layoutIfNeeded();
+    auto footer = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(list->tableView()->footerViewForSection(section));
+    ASSERT_TRUE(footer);
+    std::shared_ptr<ui::Button> toPay;
+    for (auto& button : footer->buttons()) {
+        if (!button->isHidden() && button->title(ui::Normal) == "去支付")
+            toPay = button;
+    }
+    ASSERT_TRUE(toPay);
+    ASSERT_TRUE(harness.tap(toPay));
+    settle();
+    auto rest = top<PayMethodViewController>();
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->orderId(), numberOf(openOne));
+    EXPECT_EQ(PayMethodViewController::yuanText(rest->amountCents()), openOne.fields.at("money"));
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil([&] { return top<CommitResultViewController>() != nullptr; }, 10s));
+    settle();
+    EXPECT_EQ(walletPaid(), paidBefore + 1) << "the open sub-order alone was paid";
+    EXPECT_EQ(orders.order(orderIds.back())->fields.at("ifPay"), "1");
+    auto trades = orders.payments();
+    EXPECT_EQ(std::count_if(trades.begin(), trades.end(),
+                  [&](auto& each) { return each.tradeNo == numberOf(paidOne) || each.tradeNo == mainNo; }),
+        1)
+        << "the paid sub-order was paid once, by the other home";
 }
 
 }

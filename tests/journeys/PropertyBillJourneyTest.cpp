@@ -323,4 +323,51 @@ TEST_F(PropertyBillJourney, APrepaymentOfTheDefaultHouseIsRegisteredAgainstItAnd
     harness.snapshot("journey-prepay-default-house");
 }
 
+// The bill page comes back from a payment with its summary as the operator now has it, not only its lines: in
+// turn, a prepayment raises the balance, a payment of more than a month's bill pays that month and keeps the rest
+// in the balance, and a payment of what is left owes nothing.
+TEST_F(PropertyBillJourney, TheSummaryShowsWhatWasPaidWhenThePageComesBack)
+{
+    struct Case {
+        const char* name;
+        bool prepay;
+        std::string amount, prepaid, unpaid;
+    };
+    // The operator reads the wallet's ledger, so a payment's record is confirmed when the page tells it.
+    journeytest::useStandInAlipay();
+    auto ledger = home.path() / "wallet.ledger";
+    foundation::Settings::shared().set("wallet_ledger", ledger.string());
+    services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+    auto page = openBillsOfTheDefaultHouse();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->prepayMoneyLabel()->text(), "￥50.00");
+    EXPECT_EQ(page->unpayMoneyLabel()->text(), "￥537.00");
+    for (auto& c : { Case { "a prepayment", true, "20", "￥70.00", "￥537.00" },
+             Case { "one month paid, the rest kept", false, "300.0", "￥101.50", "￥268.50" },
+             Case { "the last month paid", false, "268.5", "￥101.50", "￥0.00" } }) {
+        SCOPED_TRACE(c.name);
+        kits::SimulatedWallet::shared().setOutcome(kits::Outcome::Success);
+        AppToast::shareInstance()->removeFromSuperview();
+        if (c.prepay) {
+            ASSERT_TRUE(harness.tapText("预交"));
+            settle();
+            auto prepay = std::dynamic_pointer_cast<PrepayBillViewController>(homeStack()->topViewController());
+            ASSERT_TRUE(prepay);
+            enter(prepay->prepayValue(), c.amount, "确认预交");
+            ASSERT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(homeStack()->topViewController()));
+            EXPECT_TRUE(harness.tapText("支付宝支付"));
+            EXPECT_TRUE(harness.runUntil([] { return !toastText().empty(); }, 10s));
+            settle();
+        } else {
+            pay(*page, c.amount, kits::Outcome::Success, "支付宝支付");
+        }
+        EXPECT_EQ(toastText(), "缴费成功");
+        homeStack()->popToViewController(page.get(), false);
+        settle();
+        EXPECT_EQ(page->prepayMoneyLabel()->text(), c.prepaid);
+        EXPECT_EQ(page->unpayMoneyLabel()->text(), c.unpaid);
+    }
+    foundation::Settings::shared().set("wallet_ledger", "");
+}
+
 }

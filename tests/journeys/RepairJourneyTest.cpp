@@ -264,4 +264,46 @@ TEST_F(RepairJourney, ThePhoneBookListsTheEstatesNumbersAndDials)
     EXPECT_EQ(alerts.back()->message(), "亲，该社区暂时没有办事电话哦~");
 }
 
+
+// 我的报事 left open on the 我 tab shows a post sent from the home tab meanwhile once the resident comes back to it.
+TEST_F(RepairJourney, MyPostsOpenOnAnotherTabShowAPostSentMeanwhile)
+{
+    auto tabs = shell();
+    ASSERT_TRUE(tabs);
+    auto meIndex = tabs->viewControllers().size() - 1;
+    auto me = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().back());
+    ASSERT_TRUE(me);
+    auto posts = std::make_shared<MyPostRepairViewController>();
+    me->pushViewController(posts, false);
+    tabs->setSelectedIndex(meIndex);
+    settle();
+    auto before = posts->myPostRepairArrayData().size();
+
+    tabs->setSelectedIndex(0);
+    settle();
+    ASSERT_TRUE(harness.tapText("工程报修"));
+    settle();
+    ASSERT_TRUE(harness.tapText("水电维修"));
+    settle();
+    auto editor = top<PostRepairEditViewController>();
+    ASSERT_TRUE(editor);
+    typeInto(editor->remarks(), "阳台灯不亮");
+    typeInto(editor->nameTextField(), "李雷");
+    typeInto(editor->telTextfield(), "13800138000");
+    typeInto(editor->adressTextField(), "3栋1单元1202");
+    editor->view()->endEditing(true);
+    settle();
+    ASSERT_TRUE(harness.tap(editor->submitBtn()));
+    settle();
+    ASSERT_TRUE(top<CommitResultViewController>());
+    auto orderId = server.lastRequestTo(Repairs::kPostPath)->param("orderId").value_or("");
+
+    tabs->setSelectedIndex(meIndex);
+    settle();
+    ASSERT_EQ(me->topViewController(), posts);
+    ASSERT_EQ(posts->myPostRepairArrayData().size(), before + 1) << "the post sent meanwhile is listed";
+    EXPECT_EQ(posts->myPostRepairArrayData().front()->orderId, orderId);
+    harness.snapshot("journey-repair-my-posts-after-a-post-elsewhere");
+}
+
 }

@@ -154,6 +154,8 @@ TEST_F(ChargeRecordServiceTest, PaymentRecordsNewestFirstForTheOwnersPhoneOnly)
     EXPECT_EQ(column(records, "payMentAmount"), (std::vector<std::string> { "12.50", "100.50" }));
     EXPECT_EQ(column(records, "state"), (std::vector<std::string> { "1", "2" }));
     EXPECT_EQ(column(records, "paymentType"), (std::vector<std::string> { "线上缴费", "线上缴费" }));
+    // Each names the serial number it was registered under, so that a payment finds its own record's state.
+    EXPECT_EQ(column(records, "paySerNo"), (std::vector<std::string> { "G100", "G1" }));
     for (auto query : { "buildingId=B1&phone=13700000000", "buildingId=B1&phone=", "buildingId=B1" }) {
         SCOPED_TRACE(query);
         EXPECT_TRUE(list(ChargeRecordService::kPaymentRecordListPath, query, "paymentRecord").empty());

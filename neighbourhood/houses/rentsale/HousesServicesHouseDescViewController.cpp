@@ -75,6 +75,13 @@ void HousesServicesHouseDescViewController::viewDidLoad()
     getOrientationFromServer();
 }
 
+void HousesServicesHouseDescViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    if (m_listingChanges.take() && m_houseDetail)
+        getHouseDesFromServer();
+}
+
 void HousesServicesHouseDescViewController::buildHeader()
 {
     auto width = ui::Window::screenSize().width;

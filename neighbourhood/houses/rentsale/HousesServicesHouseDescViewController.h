@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "neighbourhood/houses/HouseDetailModel.h"
 #include "neighbourhood/houses/HouseSelectorModel.h"
 #include "platform/ui/CollectionView.h"
@@ -20,7 +21,8 @@ class Label;
 
 // One house listing in full ("房屋租售", then its title): estate, kind, price, publication and viewing times,
 // pictures, the facts and the descriptions, and a control that opens the map page. It loads the orientations
-// and then the detail, once.
+// and then the detail, once, and the detail again when it comes back on screen after a listing of the resident's
+// was edited or removed.
 class HousesServicesHouseDescViewController : public BaseViewController,
                                               public ui::TableViewDataSource,
                                               public ui::TableViewDelegate,
@@ -35,6 +37,7 @@ public:
     std::string className() const override { return "HousesServicesHouseDescViewController"; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
     const std::string& recordId() const { return m_recordId; }
@@ -82,6 +85,8 @@ private:
 
     std::string m_recordId;
     std::optional<HouseDetailModel> m_houseDetail;
+    // A listing edited or removed while the page was away (the resident's own, from 发布房源): asked again on return.
+    ChangeWatch m_listingChanges { Changes::Kind::Listings };
     std::vector<HouseSelectorModel> m_orientationTypeArray;
     std::vector<std::vector<Pair>> m_array1;
     std::vector<Pair> m_array2;
