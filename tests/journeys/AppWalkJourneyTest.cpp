@@ -7,7 +7,9 @@
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/CollectionView.h"
 #include "tests/journeys/WalletJourney.h"
 
 #include <gtest/gtest.h>
@@ -250,9 +252,27 @@ namespace {
                           << replay;
         }
 
+        // What the front page says of its lists being empty or at their end: the prompts it shows and the
+        // load-more footers that say there is no more (a footer draws its text, no label holds it).
+        std::set<std::string> endClaims() const
+        {
+            std::set<std::string> claims;
+            auto page = front();
+            if (!page || !page->isViewLoaded())
+                return claims;
+            testsupport::UiHarness scope(page->view());
+            for (auto& text : scope.visibleTexts())
+                if (saysEmptyOrEnd(text))
+                    claims.insert(text);
+            for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
+                if (footer->hasNoMoreData())
+                    claims.insert(footer->stateText() + " @" + std::to_string(reinterpret_cast<uintptr_t>(footer.get())));
+            return claims;
+        }
+
         // What holds after every step.
         void check(const std::string& road, size_t requestsBefore, size_t ledgerBefore, const std::string& tapped,
-            bool pageChanged)
+            bool pageChanged, const std::set<std::string>& claimsBefore)
         {
             if (!shell()) {
                 broke("the tab shell is gone");
@@ -288,11 +308,23 @@ namespace {
             }
             // A page that came on screen, or loaded, while its road failed says the failure, never that its list
             // is empty or at its end.
-            bool failedHere = brokenAsked || (m_outage == Outage::NoReply && pageChanged);
+            bool failedHere = brokenAsked || (m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0);
+            // Nor does it show an empty list in place of one that did not come.
             if (failedHere && pageChanged && !saysFailure(*page)) {
-                for (auto& text : texts) {
-                    if (saysEmptyOrEnd(text)) {
-                        broke(std::string(page->className()) + " says \"" + text + "\" for a list that did not come ("
+                for (auto& list : scope.findAll<ui::ScrollView>()) {
+                    if (!dynamic_cast<ui::TableView*>(list.get()) && !dynamic_cast<ui::CollectionView*>(list.get()))
+                        continue;
+                    testsupport::UiHarness inside(list);
+                    if (inFront(*app->window(), list) && inside.visibleTexts().empty()
+                        && inside.findAll<ui::TableViewCell>().empty() && inside.findAll<ui::CollectionViewCell>().empty())
+                        broke(std::string(page->className()) + " shows an empty list for one that did not come ("
+                            + outageName(m_outage) + ")");
+                }
+            }
+            if (failedHere && !saysFailure(*page)) {
+                for (auto& claim : endClaims()) {
+                    if (pageChanged || !claimsBefore.count(claim)) {
+                        broke(std::string(page->className()) + " says \"" + claim + "\" for a list that did not come ("
                             + outageName(m_outage) + ")");
                         break;
                     }
@@ -484,6 +516,7 @@ namespace {
                 auto requestsBefore = server.requests().size();
                 auto ledgerBefore = std::filesystem::exists(ledger) ? std::filesystem::file_size(ledger) : 0;
                 auto before = front();
+                auto claimsBefore = endClaims();
                 std::string tapped;
                 std::string reachedName = road;
                 bool took = true;
@@ -513,7 +546,7 @@ namespace {
                 ++reached[reachedName];
                 if (road != reachedName)
                     ++reached[road];
-                check(road, requestsBefore, ledgerBefore, tapped, front() != before);
+                check(road, requestsBefore, ledgerBefore, tapped, front() != before, claimsBefore);
             }
             mendOperator();
             std::printf("walk of seed %llu, %zu steps: steps that reached each road\n",
