@@ -72,9 +72,19 @@ void PersonalCenterMyOrderTrackViewController::getDataFromServer()
         [page](RecordList records) {
             for (auto& record : records)
                 page->m_orderTracks.push_back(BaseModel::fromDictionary<OrderTrackModel>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // A track that did not come is not an order without steps: the list says the failure.
+            std::weak_ptr<PersonalCenterMyOrderTrackViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer();
+            });
+        });
 }
 
 double PersonalCenterMyOrderTrackViewController::rowHeightForText(const std::string& trackDesc)

@@ -246,6 +246,7 @@ void CouponViewController::getCouponsFromServer()
                 page->m_couponDataArray.clear();
             for (auto& record : records)
                 page->m_couponDataArray.push_back(BaseModel::fromDictionary<Coupon>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
             if (page->m_couponDataArray.empty())
                 Common::showBottomToast("暂无数据");
@@ -253,11 +254,25 @@ void CouponViewController::getCouponsFromServer()
             page->m_tableView->loadMoreFooter()->setNoMoreData(
                 static_cast<int64_t>(page->m_couponDataArray.size()) < pageNum * PageSize);
         },
-        [page, number](const RequestError&) {
+        [page, number, pageNum](const RequestError&) {
             if (number != page->m_loadNumber)
                 return;
+            // A page that did not come is neither an empty list nor its end: the coupons held stay, the page
+            // number goes back to the last page shown, and the list says the failure with a way to ask again.
             Common::showBottomToast(kNoConnection);
             page->endRefreshing();
+            if (pageNum > 1)
+                page->m_pageNum = pageNum - 1;
+            std::weak_ptr<CouponViewController> weak = page;
+            page->m_tableView->showLoadFailure(kNoConnection, [weak, pageNum] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (pageNum > 1)
+                    again->loadMore();
+                else
+                    again->refreshList();
+            });
         });
 }
 

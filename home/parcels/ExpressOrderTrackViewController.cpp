@@ -78,9 +78,19 @@ void ExpressOrderTrackViewController::getExpressOrderTrackDataFromServer()
             page->m_orderTrackList.clear();
             for (auto& record : records)
                 page->m_orderTrackList.push_back(BaseModel::fromDictionary<OrderTrackModel>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // A track that did not come is not a parcel without steps: the list says the failure.
+            std::weak_ptr<ExpressOrderTrackViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->getExpressOrderTrackDataFromServer();
+            });
+        });
 }
 
 double ExpressOrderTrackViewController::rowHeightForDescription(const std::string& trackDesc)

@@ -96,10 +96,27 @@ void QuestionContentListViewController::getDataFromServer()
         "", "sync_SyncQuestionnaire_getQuestionnaireDetailTI.do", std::string("GET"),
         Parameters { { "userId", user->userId().value_or("") }, { "mpqid", m_qid } },
         [page](std::optional<std::string> reply) {
-            page->m_questionDetailList = QuestionnaireDetailReply::read(reply.value_or(""));
+            // A blank reply is no questionnaire: it is said as a failure, not shown as one without questions.
+            if (!reply || reply->empty()) {
+                page->showLoadFailure();
+                return;
+            }
+            page->m_questionDetailList = QuestionnaireDetailReply::read(*reply);
+            page->m_questioncontentTableView->hideLoadFailure();
             page->m_questioncontentTableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) { page->showLoadFailure(); });
+}
+
+void QuestionContentListViewController::showLoadFailure()
+{
+    constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+    Common::showBottomToast(failure);
+    std::weak_ptr<QuestionContentListViewController> weak = self();
+    m_questioncontentTableView->showLoadFailure(failure, [weak] {
+        if (auto again = weak.lock())
+            again->getDataFromServer();
+    });
 }
 
 std::shared_ptr<QuestionnaireSurveySubjectModel> QuestionContentListViewController::question(int section) const

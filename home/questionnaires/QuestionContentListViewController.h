@@ -66,6 +66,8 @@ public:
     void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
 
 private:
+    // Says a questionnaire that did not come, in the list's place, with 重新加载.
+    void showLoadFailure();
     std::shared_ptr<QuestionContentListViewController> self();
     void initBasicDataInfo();
     std::shared_ptr<QuestionnaireSurveySubjectModel> question(int section) const;

@@ -82,10 +82,21 @@ void GoodsForSaleViewController::getGoodsForSaleDataFromServer()
                 goods.initWithDictionary(record);
                 page->m_goodsForSaleArray.push_back(std::move(goods));
             }
+            page->m_collectionView->hideLoadFailure();
             page->m_tableView->reloadData();
             page->m_collectionView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // Goods that did not come are not a store without goods: with none shown the grid says the
+            // failure; goods already shown stay.
+            std::weak_ptr<GoodsForSaleViewController> weak = page;
+            page->m_collectionView->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->getGoodsForSaleDataFromServer();
+            });
+        });
 }
 
 void GoodsForSaleViewController::addGoodsToCart(const WaresList& goods)

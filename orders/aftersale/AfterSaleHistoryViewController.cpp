@@ -26,6 +26,11 @@ void AfterSaleHistoryViewController::viewDidLoad()
 void AfterSaleHistoryViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
+    loadDealRecords();
+}
+
+void AfterSaleHistoryViewController::loadDealRecords()
+{
     std::string operation;
     Parameters parameters;
     if (!m_afterSalesId.empty()) {
@@ -44,11 +49,19 @@ void AfterSaleHistoryViewController::viewWillAppear(bool animated)
             page->m_dealRecordDetailArray.clear();
             for (auto& record : records)
                 page->m_dealRecordDetailArray.push_back(BaseModel::fromDictionary<AfterSaleDealRecordDetail>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
         [page](const RequestError&) {
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
             page->m_tableView->reloadData();
+            // Records that did not come are not a case without steps: the list says the failure.
+            std::weak_ptr<AfterSaleHistoryViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->loadDealRecords();
+            });
         });
 }
 

@@ -23,6 +23,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Asks for the case's records; a failure says so in the list's place, with 重新加载.
+    void loadDealRecords();
     void viewWillLayoutSubviews() override;
 
     const std::vector<std::shared_ptr<AfterSaleDealRecordDetail>>& dealRecordDetailArray() const

@@ -2,14 +2,18 @@
 #include "account/addresses/SearchAddressViewController.h"
 #include "app/Screens.h"
 #include "groupbuy/GrouponListViewController.h"
+#include "groupbuy/coupons/CouponViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
 #include "home/bills/BillHistoryViewController.h"
 #include "home/butler/MessageViewController.h"
 #include "home/butler/UserfulTelNoListViewController.h"
+#include "home/parcels/ExpressOrderTrackViewController.h"
 #include "home/parcels/MyExpressViewController.h"
+#include "home/questionnaires/QuestionContentListViewController.h"
 #include "home/repairs/MyPostRepairViewController.h"
 #include "mall/detail/GoodsCommentListViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
+#include "mall/stores/GoodsForSaleViewController.h"
 #include "mall/stores/NearShopViewController.h"
 #include "neighbourhood/business/BusinessUserEvaluateViewController.h"
 #include "neighbourhood/business/SurroundBusinessViewController.h"
@@ -17,6 +21,8 @@
 #include "neighbourhood/flea/MyFleaMarketViewController.h"
 #include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowViewController.h"
 #include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
+#include "orders/PersonalCenterMyOrderTrackViewController.h"
+#include "orders/aftersale/AfterSaleHistoryViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadFailureView.h"
@@ -221,16 +227,18 @@ TEST_F(LoadFailureJourney, ANoticeListThatDidNotComeDoesNotSayThereIsNoMore)
         "journey-notice-list-failed");
 }
 
-// A list page: where its rows come from, how it is opened, and its table and rows. A paged list also names
-// the reply element of one row and its page size, so a full first page can be served and the next one fail.
+// A list page: where its rows come from, how it is opened, and its list (a table or a grid) and rows. A paged
+// list also names the reply element of one row and its page size, so a full first page can be served and the
+// next one fail. A list the demo holds nothing for names them too, with paged false: its rows are served.
 struct ListPage {
     const char* name;
     const char* path;
     std::function<std::shared_ptr<ui::ViewController>()> open;
-    std::function<std::shared_ptr<ui::TableView>(ui::ViewController&)> table;
+    std::function<std::shared_ptr<ui::ScrollView>(ui::ViewController&)> table;
     std::function<size_t(ui::ViewController&)> rows;
     const char* element { nullptr };
     int pageSize { 0 };
+    bool paged { true };
 };
 
 void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
@@ -357,6 +365,68 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<MyPostRepairViewController&>(page).myPostWorkTable(); },
         [](ui::ViewController& page) {
             return dynamic_cast<MyPostRepairViewController&>(page).myPostRepairArrayData().size();
+        } },
+    { "after-sale history", "kvtapp/rest/goodsModuleInfo/getTbgAfterSaleDealRecordDetail",
+        [] {
+            auto page = std::make_shared<AfterSaleHistoryViewController>();
+            page->setAfterSalesId("AS1");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<AfterSaleHistoryViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<AfterSaleHistoryViewController&>(page).dealRecordDetailArray().size();
+        },
+        "tbgAfterSaleDealRecord", 2, false },
+    { "parcel track", "kvtapp/rest/expressManageInfo/getExpressOrderTrackInfoByExpressId",
+        [] {
+            auto parcel = std::make_shared<ExpressOrderModel>();
+            parcel->expressId = "E2001";
+            auto page = std::make_shared<ExpressOrderTrackViewController>();
+            page->setExpressOrderModel(parcel);
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<ExpressOrderTrackViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<ExpressOrderTrackViewController&>(page).orderTrackList().size();
+        } },
+    { "order track", "kvtapp/rest/goodsModuleInfo/getOrderTrack",
+        [] {
+            auto page = std::make_shared<PersonalCenterMyOrderTrackViewController>();
+            page->initData("O3011", "20261212183001002", "待收货", 0);
+            return page;
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PersonalCenterMyOrderTrackViewController&>(page).tableView();
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PersonalCenterMyOrderTrackViewController&>(page).orderTracks().size();
+        } },
+    { "store goods", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryAndSort",
+        [] {
+            auto page = std::make_shared<GoodsForSaleViewController>();
+            page->setSellerName("安心家政");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<GoodsForSaleViewController&>(page).collectionView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<GoodsForSaleViewController&>(page).goodsForSaleArray().size();
+        } },
+    { "coupons", "kvtapp/rest/goodsModuleInfo/checkCouponsListForUser",
+        [] { return std::make_shared<CouponViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<CouponViewController&>(page).tableView(); },
+        [](ui::ViewController& page) { return dynamic_cast<CouponViewController&>(page).couponDataArray().size(); },
+        "result", CouponViewController::PageSize },
+    { "questionnaire", "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do",
+        [] {
+            auto page = std::make_shared<QuestionContentListViewController>();
+            page->setQid("Q701");
+            return page;
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<QuestionContentListViewController&>(page).questioncontentTableView();
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<QuestionContentListViewController&>(page).questionDetailList().size();
         } },
 };
 
@@ -490,7 +560,7 @@ std::vector<ListPage> pagedLists()
 {
     std::vector<ListPage> paged;
     std::copy_if(std::begin(kListPages), std::end(kListPages), std::back_inserter(paged),
-        [](const ListPage& list) { return list.pageSize > 0; });
+        [](const ListPage& list) { return list.pageSize > 0 && list.paged; });
     return paged;
 }
 
