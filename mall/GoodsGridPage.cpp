@@ -285,6 +285,7 @@ void GoodsGridPage::getGoodsDataFromServer()
                 page->m_goodsArray.push_back(std::move(goods));
             }
             page->endRefreshing();
+            page->m_goodsCollectionView->hideLoadFailure();
             auto full = static_cast<int64_t>(page->m_goodsArray.size()) >= asked * kPerSize;
             page->m_loadMoreFooter->setNoMoreData(!full);
             page->m_goodsCollectionView->reloadData();
@@ -295,6 +296,18 @@ void GoodsGridPage::getGoodsDataFromServer()
             if (asked > 1 && page->m_pageNum == asked)
                 page->m_pageNum = asked - 1;
             page->endRefreshing();
+            // Nor is it an empty grid or its end: the grid says the failure with a way to ask again (in the
+            // goods' place with none, else in the footer).
+            std::weak_ptr<GoodsGridPage> weak = page;
+            page->m_goodsCollectionView->showLoadFailure(kNoConnection, [weak, asked] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (asked > 1)
+                    again->loadMore();
+                else
+                    again->refresh();
+            });
         });
 }
 

@@ -159,6 +159,7 @@ void WaresListViewController::getWaresDataFromService()
                 page->m_waresArray.push_back(std::move(goods));
             }
             page->endRefreshing();
+            page->m_collectionView->hideLoadFailure();
             if (auto footer = page->m_collectionView->loadMoreFooter())
                 footer->setNoMoreData(static_cast<int64_t>(page->m_waresArray.size()) < asked * kPerSize);
             page->m_collectionView->reloadData();
@@ -167,8 +168,21 @@ void WaresListViewController::getWaresDataFromService()
             // The page that failed was not loaded: the next load-more asks for it again.
             if (asked > 1 && page->m_pageNum == asked)
                 page->m_pageNum = asked - 1;
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            // Nor is it an empty grid or its end: the goods held stay, and the grid says the failure with a
+            // way to ask again (in the goods' place with none, else in the footer).
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
             page->endRefreshing();
+            std::weak_ptr<WaresListViewController> weak = page;
+            page->m_collectionView->showLoadFailure(failure, [weak, asked] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                if (asked > 1)
+                    again->loadMore();
+                else
+                    again->refresh();
+            });
             page->m_collectionView->reloadData();
         });
 }

@@ -12,9 +12,11 @@
 #include "home/questionnaires/QuestionContentListViewController.h"
 #include "home/repairs/MyPostRepairViewController.h"
 #include "mall/detail/GoodsCommentListViewController.h"
+#include "mall/NormalGoodsListViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/stores/GoodsForSaleViewController.h"
 #include "mall/stores/NearShopViewController.h"
+#include "mall/stores/WaresListViewController.h"
 #include "neighbourhood/business/BusinessUserEvaluateViewController.h"
 #include "neighbourhood/business/SurroundBusinessViewController.h"
 #include "neighbourhood/flea/FleaMarketListViewController.h"
@@ -416,6 +418,22 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<CouponViewController&>(page).tableView(); },
         [](ui::ViewController& page) { return dynamic_cast<CouponViewController&>(page).couponDataArray().size(); },
         "result", CouponViewController::PageSize },
+    { "goods search", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryAndSort",
+        [] {
+            auto page = std::make_shared<NormalGoodsListViewController>();
+            page->setESearchGoodsType(0);
+            return page;
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<NormalGoodsListViewController&>(page).goodsCollectionView();
+        },
+        [](ui::ViewController& page) { return dynamic_cast<NormalGoodsListViewController&>(page).goodsArray().size(); },
+        "goods", static_cast<int>(GoodsGridPage::kPerSize) },
+    { "store grid", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
+        [] { return std::make_shared<WaresListViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).collectionView(); },
+        [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).waresArray().size(); },
+        "goods", static_cast<int>(WaresListViewController::kPerSize) },
     { "questionnaire", "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do",
         [] {
             auto page = std::make_shared<QuestionContentListViewController>();

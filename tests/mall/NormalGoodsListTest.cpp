@@ -149,9 +149,12 @@ TEST_F(NormalGoodsList, FailedLoadMoreKeepsTheListAndAsksForTheSamePageAgain)
     EXPECT_EQ(page->pageNum(), 1) << "the page that failed is not counted as loaded";
     EXPECT_FALSE(page->loadMoreFooter()->isLoading());
     EXPECT_FALSE(page->loadMoreFooter()->hasNoMoreData());
+    EXPECT_TRUE(page->loadMoreFooter()->hasFailed()) << "the footer says the failure";
 
+    // Asked again from the footer (a tap), with the operator back.
     restoreLists();
-    loadMore();
+    page->loadMoreFooter()->retry();
+    settle();
     EXPECT_EQ(lastList().param("pageNum"), "2");
     EXPECT_EQ(page->goodsArray().size(), 20u);
 
