@@ -246,6 +246,7 @@ void CouponViewController::getCouponsFromServer()
                 page->m_couponDataArray.clear();
             for (auto& record : records)
                 page->m_couponDataArray.push_back(BaseModel::fromDictionary<Coupon>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
             if (page->m_couponDataArray.empty())
                 Common::showBottomToast("暂无数据");
@@ -253,11 +254,20 @@ void CouponViewController::getCouponsFromServer()
             page->m_tableView->loadMoreFooter()->setNoMoreData(
                 static_cast<int64_t>(page->m_couponDataArray.size()) < pageNum * PageSize);
         },
-        [page, number](const RequestError&) {
+        [page, number, pageNum](const RequestError&) {
             if (number != page->m_loadNumber)
                 return;
             Common::showBottomToast(kNoConnection);
             page->endRefreshing();
+            // The coupons that did not come are said where they would be, never as none.
+            std::weak_ptr<CouponViewController> weak = page;
+            page->m_tableView->showLoadFailure(kNoConnection, [weak, pageNum] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                again->m_pageNum = pageNum;
+                again->getCouponsFromServer();
+            });
         });
 }
 

@@ -3,6 +3,7 @@
 #include "app/Screens.h"
 #include "groupbuy/GrouponListViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
+#include "groupbuy/coupons/CouponViewController.h"
 #include "home/bills/BillHistoryViewController.h"
 #include "home/butler/MessageViewController.h"
 #include "home/butler/UserfulTelNoListViewController.h"
@@ -352,6 +353,11 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<UserfulTelNoListViewController&>(page).telDataArray().size();
         } },
+    { "my coupons", "kvtapp/rest/goodsModuleInfo/checkCouponsListForUser",
+        [] { return std::make_shared<CouponViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<CouponViewController&>(page).tableView(); },
+        [](ui::ViewController& page) { return dynamic_cast<CouponViewController&>(page).couponDataArray().size(); },
+        "result", CouponViewController::PageSize },
     { "my repair posts", "kvtapp/rest/crmFeedBackInfo/feedBackOrderList",
         [] { return std::make_shared<MyPostRepairViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<MyPostRepairViewController&>(page).myPostWorkTable(); },
