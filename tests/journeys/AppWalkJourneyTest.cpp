@@ -30,8 +30,9 @@
 // step draws one road (open a screen, tap what the front page offers, scroll, go back, switch tab, make the
 // operator fail a road or mend it, come back to a page after a change elsewhere, open a screen whose own roads
 // fail, fail the front page's own roads and pull it down or tap 重新加载), and after every step the walk checks
-// what must always hold. A screen's roads are learnt from what it asked as it came on screen before. A failing walk prints its seed and its steps; BRELLISK_WALK_SEED walks
-// one seed instead of the fixed ones, BRELLISK_WALK_STEPS makes a walk longer.
+// what must always hold. A screen's roads are learnt from what it asked as it came on screen before. A failing
+// walk prints its seed and its steps; BRELLISK_WALK_SEED walks one seed instead of the fixed ones,
+// BRELLISK_WALK_STEPS makes a walk longer.
 namespace journeytest {
 namespace {
 

@@ -373,7 +373,6 @@ TEST_F(PropertyBillJourney, TheSummaryShowsWhatWasPaidWhenThePageComesBack)
     foundation::Settings::shared().set("wallet_ledger", "");
 }
 
-
 // The web payment page whose first load failed stays where it is when another page covers it: only the native
 // page that replaces an intercepted address takes its place.
 TEST_F(PropertyBillJourney, AFailedPaymentIndexStaysUnderAPageOpenedOverIt)
