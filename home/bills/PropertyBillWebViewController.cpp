@@ -48,7 +48,11 @@ void PropertyBillWebViewController::viewWillAppear(bool animated)
 void PropertyBillWebViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
-    if (m_isHasContent || !navigationController())
+    bool madeWay = m_makingWay;
+    m_makingWay = false;
+    // Only the native page that replaced the first load takes this page's place; any other page over it (or a
+    // first load that failed) leaves it where it is, to come back to.
+    if (!madeWay || m_isHasContent || !navigationController())
         return;
     // Nothing was ever shown here: the native page that replaced the first load goes back past this one.
     // The stack is changed once the transition under way has finished.
@@ -83,8 +87,10 @@ bool PropertyBillWebViewController::shouldStartLoadWithRequest(
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     foundation::RunLoop::main().post([weak, replacement] {
         auto page = weak.lock();
-        if (page && page->navigationController())
+        if (page && page->navigationController()) {
+            std::static_pointer_cast<PropertyBillWebViewController>(page)->m_makingWay = true;
             page->navigationController()->pushViewController(replacement, false);
+        }
     });
     return false;
 }

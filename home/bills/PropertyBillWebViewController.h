@@ -42,4 +42,6 @@ private:
     std::string m_url;
     std::shared_ptr<web::WebView> m_webView;
     bool m_isHasContent { false };
+    // Set while the native replacement of an intercepted page is being pushed over this one.
+    bool m_makingWay { false };
 };

@@ -28,9 +28,11 @@
 
 // A seeded walk of random steps through the app of the demo resident, against the stand-in operator: each
 // step draws one road (open a screen, tap what the front page offers, scroll, go back, switch tab, make the
-// operator fail a road or mend it, come back to a page after a change elsewhere), and after every step the
-// walk checks what must always hold. A failing walk prints its seed and its steps; BRELLISK_WALK_SEED walks
-// one seed instead of the fixed ones, BRELLISK_WALK_STEPS makes a walk longer.
+// operator fail a road or mend it, come back to a page after a change elsewhere, open a screen whose own roads
+// fail, fail the front page's own roads and pull it down or tap 重新加载), and after every step the walk checks
+// what must always hold. A screen's roads are learnt from what it asked as it came on screen before. A failing
+// walk prints its seed and its steps; BRELLISK_WALK_SEED walks one seed instead of the fixed ones,
+// BRELLISK_WALK_STEPS makes a walk longer.
 namespace journeytest {
 namespace {
 
@@ -193,24 +195,36 @@ namespace {
             }
             if (m_askedPaths.empty())
                 return;
-            m_brokenPath = pick(std::vector<std::string>(m_askedPaths.begin(), m_askedPaths.end()));
-            if (outage == Outage::EmptyReply)
-                server.handle(m_brokenPath, [](const RecordedRequest&) { return Reply { 200, "text/xml", "" }; });
-            else
-                server.handle(m_brokenPath,
-                    [](const RecordedRequest&) { return Reply { 500, "text/plain", "Internal Server Error" }; });
+            failRoads(outage, { pick(std::vector<std::string>(m_askedPaths.begin(), m_askedPaths.end())) });
+        }
+
+        void failRoads(Outage outage, const std::set<std::string>& paths)
+        {
+            std::string named;
+            for (auto& path : paths) {
+                if (outage == Outage::EmptyReply)
+                    server.handle(path, [](const RecordedRequest&) { return Reply { 200, "text/xml", "" }; });
+                else
+                    server.handle(path,
+                        [](const RecordedRequest&) { return Reply { 500, "text/plain", "Internal Server Error" }; });
+                named += (named.empty() ? "" : ", ") + path;
+            }
+            m_brokenPaths = paths;
             m_outage = outage;
-            note(std::string("the operator gives ") + outageName(outage) + " on " + m_brokenPath);
+            note(std::string("the operator gives ") + outageName(outage) + " on " + named);
         }
 
         void mendOperator()
         {
             if (m_outage == Outage::NoReply)
                 server.start(m_port);
-            else if (m_outage != Outage::None)
+            else if (m_outage != Outage::None) {
+                // A failed road the demo data answers has no handler of its own to put back.
+                server.clearScripts();
                 services.install(server);
+            }
             m_outage = Outage::None;
-            m_brokenPath.clear();
+            m_brokenPaths.clear();
         }
 
         // A page's own failure text: its failure view, a failed footer, a toast or an alert.
@@ -222,7 +236,7 @@ namespace {
                 return false;
             testsupport::UiHarness scope(page.view());
             for (auto& failure : scope.findAll<ui::LoadFailureView>())
-                if (!failure->text().empty())
+                if (!failure->text().empty() && testsupport::UiHarness::isVisible(*failure))
                     return true;
             for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
                 if (footer->hasFailed())
@@ -293,10 +307,13 @@ namespace {
             std::vector<RecordedRequest> step(requests.begin() + std::min(requestsBefore, requests.size()), requests.end());
             bool brokenAsked = false;
             std::map<std::string, int> forms;
+            std::set<std::string> ownRoads;
             for (auto& request : step) {
-                if (request.path.rfind("kvtapp/", 0) == 0)
+                if (request.path.rfind("kvtapp/", 0) == 0) {
                     m_askedPaths.insert(request.path);
-                if (!m_brokenPath.empty() && request.path == m_brokenPath)
+                    ownRoads.insert(request.path);
+                }
+                if (m_brokenPaths.count(request.path))
                     brokenAsked = true;
                 if (request.method == "POST" && road == "tap") {
                     std::string key = request.path + "?" + request.body;
@@ -306,11 +323,20 @@ namespace {
                         broke("one tap sent the form to " + request.path + " twice");
                 }
             }
+            // The roads a page asks as it comes on screen are its own: a later step fails them.
+            if (pageChanged && !ownRoads.empty()) {
+                m_pageRoads[page->className()].insert(ownRoads.begin(), ownRoads.end());
+                if (road == "open" && !m_lastOpened.empty())
+                    m_openRoads[m_lastOpened].insert(ownRoads.begin(), ownRoads.end());
+            }
             // A page that came on screen, or loaded, while its road failed says the failure, never that its list
             // is empty or at its end.
             bool failedHere = brokenAsked || (m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0);
+            // When every road the page asked as it came failed, a toast or an alert is no excuse either: the list
+            // itself did not come, so it cannot be empty or at its end.
+            bool allOwnFailed = failedHere && (road == "open failing" || road == "reload failing");
             // Nor does it show an empty list in place of one that did not come.
-            if (failedHere && pageChanged && !saysFailure(*page)) {
+            if (failedHere && pageChanged && (allOwnFailed || !saysFailure(*page))) {
                 for (auto& list : scope.findAll<ui::ScrollView>()) {
                     if (!dynamic_cast<ui::TableView*>(list.get()) && !dynamic_cast<ui::CollectionView*>(list.get()))
                         continue;
@@ -321,7 +347,7 @@ namespace {
                             + outageName(m_outage) + ")");
                 }
             }
-            if (failedHere && !saysFailure(*page)) {
+            if (failedHere && (allOwnFailed || !saysFailure(*page))) {
                 for (auto& claim : endClaims()) {
                     if (pageChanged || !claimsBefore.count(claim)) {
                         broke(std::string(page->className()) + " says \"" + claim + "\" for a list that did not come ("
@@ -334,7 +360,8 @@ namespace {
                 std::string shown;
                 for (auto& text : texts)
                     shown += " \"" + text + "\"";
-                std::printf("silent: %s after %s failed:%s\n", page->className().c_str(), m_brokenPath.c_str(), shown.c_str());
+                std::printf("silent: %s after %s failed:%s\n", page->className().c_str(),
+                    m_brokenPaths.empty() ? "" : m_brokenPaths.begin()->c_str(), shown.c_str());
             }
             // Money moves only on a tap that pays.
             auto ledgerNow = std::filesystem::exists(ledger) ? std::filesystem::file_size(ledger) : 0;
@@ -347,7 +374,68 @@ namespace {
         std::string stepOpen(const std::vector<ScreenRoad>& screens)
         {
             auto road = pick(screens);
+            m_lastOpened = road.name;
             note("open " + road.name + " over " + front()->className());
+            return open(road);
+        }
+
+        // Opens a screen with the roads it asked as it opened before failing (nothing answering when it never
+        // opened yet); the operator is mended after the step's check.
+        std::string stepOpenFailing(const std::vector<ScreenRoad>& screens, Outage outage)
+        {
+            auto road = pick(screens);
+            m_lastOpened.clear();
+            mendOperator();
+            auto known = m_openRoads.find(road.name);
+            if (known == m_openRoads.end()) {
+                server.stop();
+                m_outage = Outage::NoReply;
+                note("the operator answers nothing");
+            } else {
+                failRoads(outage, known->second);
+            }
+            note("open " + road.name + " over " + front()->className() + " with its roads failing");
+            return open(road);
+        }
+
+        // Fails the roads the front page asked as it came on screen, then asks it again as a person would: its
+        // 重新加载, else a pull down on its list. The operator is mended after the step's check.
+        bool stepReloadFailing(Outage outage)
+        {
+            auto page = front();
+            if (!page || !page->isViewLoaded() || !ui::AlertView::visibleAlerts().empty())
+                return false;
+            auto known = m_pageRoads.find(page->className());
+            if (known == m_pageRoads.end())
+                return false;
+            testsupport::UiHarness scope(page->view());
+            std::shared_ptr<ui::View> retry;
+            for (auto& failure : scope.findAll<ui::LoadFailureView>())
+                if (failure->retryButton() && inFront(*app->window(), failure->retryButton()))
+                    retry = failure->retryButton();
+            std::vector<std::shared_ptr<ui::ScrollView>> pullable;
+            for (auto& view : scope.findAll<ui::ScrollView>())
+                if (view->refreshHeader() && inFront(*app->window(), view))
+                    pullable.push_back(view);
+            if (!retry && pullable.empty())
+                return false;
+            mendOperator();
+            failRoads(outage, known->second);
+            if (retry) {
+                note("tap 重新加载 on " + page->className());
+                harness.tap(retry);
+            } else {
+                auto view = pick(pullable);
+                note(std::string("pull down ") + view->className() + " on " + page->className());
+                view->setContentOffset({ view->contentOffset().x, -view->contentInset().top }, false);
+                harness.scroll(view, -150);
+            }
+            settle();
+            return true;
+        }
+
+        std::string open(const ScreenRoad& road)
+        {
             std::optional<std::shared_ptr<ui::ViewController>> made;
             road.open([&](std::shared_ptr<ui::ViewController> screen) { made = std::move(screen); });
             harness.runUntil([&] { return made.has_value(); });
@@ -469,11 +557,6 @@ namespace {
             }
             Changes::post(kind);
             settle();
-            // A page that never showed anything may leave the stack when covered (the property bill's web page
-            // makes way for its native replacement): nothing to come back to then.
-            auto& kept = stack->viewControllers();
-            if (std::find(kept.begin(), kept.end(), page) == kept.end())
-                return true;
             if (stack->topViewController() != page)
                 stack->popToViewController(page.get(), false);
             settle();
@@ -498,7 +581,7 @@ namespace {
             const std::vector<std::pair<int, std::string>> roads {
                 { 14, "open" }, { 30, "tap" }, { 10, "scroll" }, { 16, "back" }, { 12, "tab" },
                 { 3, "fail: an empty reply" }, { 3, "fail: a 500" }, { 2, "fail: no reply" }, { 5, "mend" },
-                { 5, "change elsewhere" },
+                { 5, "change elsewhere" }, { 6, "open failing" }, { 6, "reload failing" },
             };
             int total = 0;
             for (auto& [weight, name] : roads)
@@ -539,7 +622,11 @@ namespace {
                 else if (road == "mend") {
                     note("the operator mended");
                     mendOperator();
-                } else
+                } else if (road == "open failing")
+                    reachedName = stepOpenFailing(screens, random() % 2 ? Outage::EmptyReply : Outage::ServerError);
+                else if (road == "reload failing")
+                    took = stepReloadFailing(random() % 2 ? Outage::EmptyReply : Outage::ServerError);
+                else
                     took = stepChangeElsewhere(screens);
                 if (!took)
                     continue;
@@ -547,6 +634,10 @@ namespace {
                 if (road != reachedName)
                     ++reached[road];
                 check(road, requestsBefore, ledgerBefore, tapped, front() != before, claimsBefore);
+                if (road == "open failing" || road == "reload failing") {
+                    note("the operator mended");
+                    mendOperator();
+                }
             }
             mendOperator();
             std::printf("walk of seed %llu, %zu steps: steps that reached each road\n",
@@ -571,7 +662,11 @@ namespace {
         std::vector<std::string> m_steps;
         std::set<std::string> m_askedPaths;
         std::vector<std::string> m_payTaps;
-        std::string m_brokenPath;
+        std::set<std::string> m_brokenPaths;
+        // The roads each page (by class) and each opened screen (by name) asked as it came on screen.
+        std::map<std::string, std::set<std::string>> m_pageRoads;
+        std::map<std::string, std::set<std::string>> m_openRoads;
+        std::string m_lastOpened;
         Outage m_outage { Outage::None };
         int m_port { 0 };
         bool m_failed { false };

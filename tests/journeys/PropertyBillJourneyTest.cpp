@@ -5,16 +5,19 @@
 #include "home/bills/PayBillViewController.h"
 #include "home/bills/PrepayBillViewController.h"
 #include "home/bills/PropertyBillViewController.h"
+#include "home/bills/PropertyBillWebViewController.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 #include "server/ChargeRecordService.h"
+#include "server/OperatorWebPagesService.h"
 #include "server/WeChatPayService.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/SignedInJourney.h"
 #include "tests/journeys/WalletJourney.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -368,6 +371,30 @@ TEST_F(PropertyBillJourney, TheSummaryShowsWhatWasPaidWhenThePageComesBack)
         EXPECT_EQ(page->unpayMoneyLabel()->text(), c.unpaid);
     }
     foundation::Settings::shared().set("wallet_ledger", "");
+}
+
+// The web payment page whose first load failed stays where it is when another page covers it: only the native
+// page that replaces an intercepted address takes its place.
+TEST_F(PropertyBillJourney, AFailedPaymentIndexStaysUnderAPageOpenedOverIt)
+{
+    server.handle(operatorstub::OperatorWebPagesService::kIndexPath, [](const operatorstub::RecordedRequest&) {
+        return operatorstub::Reply { .status = 500, .contentType = "text/plain", .body = "Internal Server Error" };
+    });
+    auto payment = std::make_shared<PropertyBillWebViewController>();
+    homeStack()->pushViewController(payment, false);
+    settle();
+    ASSERT_EQ(homeStack()->topViewController(), payment);
+    ASSERT_FALSE(payment->isHasContent());
+
+    auto over = Screens::make(Screens::shared().propertyBill, "PropertyBillViewController");
+    ASSERT_TRUE(over);
+    homeStack()->pushViewController(over, false);
+    settle();
+    auto& kept = homeStack()->viewControllers();
+    EXPECT_NE(std::find(kept.begin(), kept.end(), payment), kept.end()) << "the covered payment page is kept";
+    homeStack()->popViewController(false);
+    settle();
+    EXPECT_EQ(homeStack()->topViewController(), payment) << "back returns to the payment page";
 }
 
 }
