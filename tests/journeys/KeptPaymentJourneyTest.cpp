@@ -283,12 +283,26 @@ protected:
 
     // The resident taps a wallet's row and the wallet pays; the operator stops right then, before it hears of the
     // payment (it answered the pay page's question whether the order is still payable).
+    // The stop comes in the wallet's own step (it asks whose account pays as it writes the payment down), so the app
+    // cannot tell the operator before it stops, however quickly the machine runs the app's next steps.
     void payThenStopOperator(const char* row)
     {
         auto paidBefore = walletPaid();
+        auto& wallet = kits::SimulatedWallet::shared();
+        auto stopped = std::make_shared<bool>(false);
+        wallet.setAccount([this, stopped] {
+            if (!*stopped) {
+                *stopped = true;
+                stopOperator();
+            }
+            return LoginConfig::Instance().userID();
+        });
+        struct Restore {
+            ~Restore() { kits::SimulatedWallet::shared().setAccount([] { return LoginConfig::Instance().userID(); }); }
+        } restore;
         ASSERT_TRUE(harness.tapText(row)) << row;
         ASSERT_TRUE(harness.runUntil([&] { return walletPaid() > paidBefore; }, 10s)) << "the wallet paid";
-        stopOperator();
+        EXPECT_TRUE(*stopped) << "stopped as the wallet paid";
     }
 
     // A booking of the demo service "70", submitted: its pay page and the order's id.
