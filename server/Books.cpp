@@ -144,9 +144,10 @@ bool Books::settle(
     auto claimed = m_owners.find(tradeNo);
     if (claimed != m_owners.end() && claimed->second != owner)
         return false;
-    // The trade's payment by its own resident (or by a wallet that names nobody).
+    // The trade's payment by its own resident (or by a wallet that names nobody); money given back pays nothing.
     auto payment = std::find_if(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
-        return each.tradeNo == tradeNo && !each.duplicate && !each.stray && (each.payer.empty() || each.payer == owner);
+        return each.tradeNo == tradeNo && !each.duplicate && !each.stray && !each.refunded
+            && (each.payer.empty() || each.payer == owner);
     });
     // A payment pays once, and only what it took; one of another amount never pays the trade's orders.
     if (payment == m_payments.end() || !payment->paidOrderIds.empty() || payment->refused)
@@ -212,7 +213,8 @@ std::vector<Books::Payment> Books::owedBack() const
     std::vector<size_t> lines;
     for (auto& [line, payment] : unused) {
         auto& tradeNo = payment.tradeNo;
-        bool waits = !payment.duplicate && !payment.refused && !payment.stray
+        // A payment given back waits for nothing, whatever its trade holds open since.
+        bool waits = !payment.duplicate && !payment.refused && !payment.stray && !payment.refunded
             && std::any_of(roads.begin(), roads.end(), [&](const OpenHandler& road) { return road(tradeNo); });
         if (!waits) {
             lines.push_back(line);

@@ -97,7 +97,8 @@ public:
     std::vector<Payment> payments() const;
     // The payments that pay nothing and never will, owed back to their payer (refunded the way they came, each
     // refunded as it is first found): duplicates, refused payments, and payments of a trade no road holds open
-    // (of a claimed trade, or naming their payer). Asks the roads without the books' lock: a caller must hold no
+    // (of a claimed trade, or naming their payer); a payment once given back stays owed back and pays nothing later.
+    // Asks the roads without the books' lock: a caller must hold no
     // road's lock.
     std::vector<Payment> owedBack() const;
     // What is owed back of one trade number.

@@ -502,6 +502,35 @@ TEST(BooksUnitTest, APaymentAlreadyUsedDoesNotPayALaterOrderUnderTheSameNumber)
     EXPECT_FALSE(books.tradeThatPaid("C"));
 }
 
+// Money given back is given back for good: a later order under the same number, even of the same amount, is not
+// paid by it, and the payment stays owed back (and refunded once) though its trade has an open order again.
+TEST(BooksUnitTest, APaymentGivenBackPaysNoLaterOrderAndStaysOwedBack)
+{
+    testsupport::TestHome home;
+    operatorstub::WeChatPayService weChatPay(home.path());
+    Books books(weChatPay);
+    auto ledger = home.path() / "wallet.ledger";
+    std::ofstream(ledger) << "alipay T2 10.00 payer=1001\n";
+    books.setWalletLedger(ledger);
+    bool open = false; // the trade's first order was closed before the payment came
+    books.onOpen([&open](const std::string& trade) { return trade == "T2" && open; });
+    ASSERT_TRUE(books.claim("T2", "1001"));
+    auto owed = books.owedBack("T2");
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_TRUE(owed[0].refunded);
+
+    open = true; // a new order of 10.00 under the same number
+    EXPECT_FALSE(books.settle("T2", "1001", 1000, { "N" })) << "the money went back";
+    owed = books.owedBack("T2");
+    ASSERT_EQ(owed.size(), 1u) << "still owed back, as it was refunded";
+    EXPECT_TRUE(owed[0].refunded);
+    size_t refunds = 0;
+    std::ifstream in(ledger);
+    for (std::string line; std::getline(in, line);)
+        refunds += line.starts_with("refund ");
+    EXPECT_EQ(refunds, 1u);
+}
+
 // The number of a home-service web order is its member's trade from when the shop took it: another resident can
 // register no payment under it, before the member paid it or after a payment that paid nothing, and the member's
 // payment of it still pays the order.
