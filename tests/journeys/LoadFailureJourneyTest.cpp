@@ -12,6 +12,7 @@
 #include "home/questionnaires/QuestionContentListViewController.h"
 #include "home/repairs/MyPostRepairViewController.h"
 #include "mall/detail/GoodsCommentListViewController.h"
+#include "mall/GoodsListViewController.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/stores/GoodsForSaleViewController.h"
@@ -227,6 +228,76 @@ TEST_F(LoadFailureJourney, ANoticeListThatDidNotComeDoesNotSayThereIsNoMore)
             EXPECT_FALSE(page.tableView()->showsLoadFailure());
         },
         "journey-notice-list-failed");
+}
+
+// The mall front holds its grids back until floors come: floors that did not come show the grid with the failure
+// below the banner (the toast stays), never a page blank under the search box; 重新加载 with the operator back
+// brings the floors, their strip and, when it did not come either, the banner.
+TEST_F(LoadFailureJourney, AMallFrontWhoseFloorsDidNotComeSaysSoInTheirPlace)
+{
+    walk(
+        "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
+        [] { return Screens::make(Screens::shared().goodsList, "GoodsListViewController"); },
+        [](ui::ViewController& shown) {
+            auto& page = dynamic_cast<GoodsListViewController&>(shown);
+            EXPECT_TRUE(page.goodsArray().empty());
+            EXPECT_EQ(toastText(), kNoConnection);
+            auto grid = page.goodsCollectionView();
+            EXPECT_FALSE(grid->isHidden());
+            EXPECT_GT(grid->frame().height(), 0);
+            ASSERT_TRUE(grid->showsLoadFailure());
+            auto failure = grid->loadFailureView();
+            ASSERT_TRUE(failure);
+            EXPECT_FALSE(failure->isHidden());
+            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_LT(failure->frame().y() - grid->contentOffset().y, grid->bounds().height()) << "in view";
+        },
+        [](ui::ViewController& shown) {
+            auto failure = dynamic_cast<GoodsListViewController&>(shown).goodsCollectionView()->loadFailureView();
+            return failure ? failure->retryButton() : nullptr;
+        },
+        [](ui::ViewController& shown) {
+            auto& page = dynamic_cast<GoodsListViewController&>(shown);
+            ASSERT_FALSE(page.goodsArray().empty());
+            EXPECT_FALSE(page.goodsCollectionView()->showsLoadFailure());
+            EXPECT_TRUE(page.goodsCollectionView()->loadFailureView()->isHidden());
+            EXPECT_GT(page.goodsCollectionView()->numberOfItemsInSection(1), 0);
+            EXPECT_FALSE(page.catagoryCollectionView()->isHidden());
+            EXPECT_EQ(page.categoryCollectionViewHeight(), GoodsListViewController::kStripHeight);
+            EXPECT_FALSE(page.slideInfoArray().empty()) << "the banner came";
+        },
+        "journey-mall-front-failed");
+}
+
+// A pull-down on the mall front that did not come keeps the floors shown and says so by its toast.
+TEST_F(LoadFailureJourney, AMallFrontRefreshThatDidNotComeKeepsTheFloors)
+{
+    const std::string path = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec";
+    for (auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        auto page = std::dynamic_pointer_cast<GoodsListViewController>(
+            Screens::make(Screens::shared().goodsList, "GoodsListViewController"));
+        ASSERT_TRUE(page);
+        me->pushViewController(page, false);
+        settle();
+        auto floors = page->goodsArray().size();
+        ASSERT_GT(floors, 0u);
+        auto grid = page->goodsCollectionView();
+
+        breakOperator(mode.outage, path);
+        AppToast::shareInstance()->removeFromSuperview();
+        ASSERT_TRUE(harness.scroll(grid, -150));
+        settle();
+        EXPECT_EQ(toastText(), kNoConnection);
+        EXPECT_EQ(page->goodsArray().size(), floors);
+        EXPECT_FALSE(grid->isHidden());
+        EXPECT_GT(grid->numberOfItemsInSection(1), 0) << "the floors' goods stay";
+        EXPECT_TRUE(!grid->loadFailureView() || grid->loadFailureView()->isHidden()) << "the floors stay in view";
+
+        ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+        me->popToRootViewController(false);
+        settle();
+    }
 }
 
 // A list page: where its rows come from, how it is opened, and its list (a table or a grid) and rows. A paged
