@@ -10,7 +10,9 @@
 #include "home/parcels/ExpressOrderTrackViewController.h"
 #include "home/parcels/MyExpressViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/questionnaires/QuestionnaireSurveyViewController.h"
 #include "home/repairs/MyPostRepairViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "mall/detail/GoodsCommentListViewController.h"
 #include "mall/GoodsListViewController.h"
 #include "mall/NormalGoodsListViewController.h"
@@ -300,6 +302,53 @@ TEST_F(LoadFailureJourney, AMallFrontRefreshThatDidNotComeKeepsTheFloors)
     }
 }
 
+// The sellers' section of the home page, scrolled into view: the failure its footer shows, if any.
+std::shared_ptr<ui::LoadFailureView> sellersFailure(HomeViewController& page)
+{
+    auto grid = page.collectionView();
+    grid->setContentOffset(grid->maximumContentOffset());
+    grid->layoutIfNeeded();
+    auto footer = grid->supplementaryViewForElementKind(ui::CollectionView::ElementKindSectionFooter, 4);
+    if (!footer)
+        return nullptr;
+    for (auto& view : footer->subviews()) {
+        if (auto failure = std::dynamic_pointer_cast<ui::LoadFailureView>(view))
+            return failure;
+    }
+    return nullptr;
+}
+
+// Nearby sellers that did not come keep their section on the home page, saying the failure with 重新加载 (the
+// toast stays), never a page that ends as if the estate had none; asked again with the operator back, they come.
+TEST_F(LoadFailureJourney, HomeSellersThatDidNotComeSaySoInTheirSection)
+{
+    walk(
+        "kvtapp/rest/crmManageSellerInfo/manageSellerList",
+        [] { return Screens::make(Screens::shared().home, "HomeViewController"); },
+        [](ui::ViewController& shown) {
+            auto& page = dynamic_cast<HomeViewController&>(shown);
+            EXPECT_TRUE(page.easyLiveDataArray().empty());
+            EXPECT_EQ(toastText(), kNoConnection);
+            ASSERT_EQ(page.collectionView()->numberOfSections(), 5) << "the sellers' section stays";
+            auto failure = sellersFailure(page);
+            ASSERT_TRUE(failure);
+            EXPECT_FALSE(failure->isHidden());
+            EXPECT_EQ(failure->text(), kNoConnection);
+        },
+        [](ui::ViewController& shown) {
+            auto failure = sellersFailure(dynamic_cast<HomeViewController&>(shown));
+            return failure ? failure->retryButton() : nullptr;
+        },
+        [](ui::ViewController& shown) {
+            auto& page = dynamic_cast<HomeViewController&>(shown);
+            EXPECT_FALSE(page.easyLiveDataArray().empty());
+            EXPECT_FALSE(page.sellersFailed());
+            EXPECT_GT(page.collectionView()->numberOfItemsInSection(4), 0);
+            EXPECT_FALSE(sellersFailure(page));
+        },
+        "journey-home-sellers-failed");
+}
+
 // A list page: where its rows come from, how it is opened, and its list (a table or a grid) and rows. A paged
 // list also names the reply element of one row and its page size, so a full first page can be served and the
 // next one fail. A list the demo holds nothing for names them too, with paged false: its rows are served.
@@ -505,6 +554,12 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).collectionView(); },
         [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).waresArray().size(); },
         "goods", static_cast<int>(WaresListViewController::kPerSize) },
+    { "questionnaire list", "kvtapp/sync_SyncQuestionnaire_getAllQuestionnaireListTI.do",
+        [] { return std::make_shared<QuestionnaireSurveyViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<QuestionnaireSurveyViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<QuestionnaireSurveyViewController&>(page).questionnairData().size();
+        } },
     { "questionnaire", "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do",
         [] {
             auto page = std::make_shared<QuestionContentListViewController>();
