@@ -1,5 +1,6 @@
 #include "access/visitors/MyVisitorViewController.h"
 #include "account/addresses/SearchAddressViewController.h"
+#include "account/signin/PersonalCenterCommonLoginViewController.h"
 #include "app/Screens.h"
 #include "groupbuy/GrouponListViewController.h"
 #include "groupbuy/coupons/CouponViewController.h"
@@ -29,6 +30,7 @@
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/aftersale/AfterSaleHistoryViewController.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -347,6 +349,37 @@ TEST_F(LoadFailureJourney, HomeSellersThatDidNotComeSaySoInTheirSection)
             EXPECT_FALSE(sellersFailure(page));
         },
         "journey-home-sellers-failed");
+}
+
+// An account sign-in that did not come, or was refused, leaves the resident signed in as before: the pages that
+// ask for the signed-in resident (the questionnaire list) still load, never a blank page.
+TEST_F(LoadFailureJourney, AnAccountSignInThatDidNotComeLeavesTheResidentSignedIn)
+{
+    const std::string login = "kvtapp/rest/crmServiceInfo/login";
+    const Reply refused { .body = "<reply><list><result>0</result></list></reply>" };
+    for (auto& reply : { Reply { 500, "text/plain", "Internal Server Error" }, refused }) {
+        SCOPED_TRACE(reply.status);
+        server.handle(login, [reply](const operatorstub::RecordedRequest&) { return reply; });
+        auto signIn = std::make_shared<PersonalCenterCommonLoginViewController>();
+        me->pushViewController(signIn, false);
+        settle();
+        signIn->UserName()->setText("13800138000");
+        signIn->UserPassword()->setText("wrong");
+        signIn->toLogin();
+        settle();
+        ASSERT_TRUE(server.lastRequestTo(login));
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        me->popToRootViewController(false);
+        settle();
+
+        auto list = std::make_shared<QuestionnaireSurveyViewController>();
+        me->pushViewController(list, false);
+        settle();
+        EXPECT_FALSE(list->questionnairData().empty()) << "asked for the resident still signed in";
+        me->popToRootViewController(false);
+        settle();
+    }
 }
 
 // A list page: where its rows come from, how it is opened, and its list (a table or a grid) and rows. A paged
