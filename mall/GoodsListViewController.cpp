@@ -147,6 +147,7 @@ void GoodsListViewController::getMallSlideList()
         "rest/goodsSlideInfo", "getSlideListByType", std::string("GET"), Parameters { { "projectId", storedProjectId() } },
         "slide",
         [page](RecordList records) {
+            page->m_slideListFailed = false;
             page->m_adImgArray.clear();
             for (auto& record : records) {
                 AdImgSlideInfo slide(record);
@@ -157,6 +158,7 @@ void GoodsListViewController::getMallSlideList()
             page->m_goodsCollectionView->reloadData();
         },
         [page](const RequestError&) {
+            page->m_slideListFailed = true;
             Common::showBottomToast(kNoConnection);
             page->endRefreshing();
             page->m_goodsCollectionView->reloadData();
@@ -187,6 +189,7 @@ void GoodsListViewController::getGoodsDataFromService()
             if (page->m_curSelectedCatagoryNo >= page->m_goodsArray.size())
                 page->m_curSelectedCatagoryNo = 0;
             page->endRefreshing();
+            page->m_goodsCollectionView->hideLoadFailure();
             page->view()->setNeedsLayout();
             page->m_goodsCollectionView->reloadData();
             page->m_catagoryCollectionView->reloadData();
@@ -194,9 +197,25 @@ void GoodsListViewController::getGoodsDataFromService()
         [page](const RequestError&) {
             Common::showBottomToast(kNoConnection);
             page->endRefreshing();
+            // Nor is it a page blank under the search box: with no floors yet the grid comes out to say the
+            // failure below the banner, with a way to ask again; floors held stay in view.
+            std::weak_ptr<GoodsListViewController> weak = page;
+            page->m_goodsCollectionView->setHidden(false);
+            page->m_goodsCollectionView->showLoadFailure(kNoConnection, [weak] {
+                if (auto again = weak.lock())
+                    again->loadAgain();
+            });
             page->m_goodsCollectionView->reloadData();
             page->m_catagoryCollectionView->reloadData();
         });
+}
+
+void GoodsListViewController::loadAgain()
+{
+    getGoodsDataFromService();
+    // The banner is asked for once in the page's life, unless that once did not come.
+    if (m_slideListFailed)
+        getMallSlideList();
 }
 
 void GoodsListViewController::updateGoodsCountInCart()

@@ -38,6 +38,8 @@ public:
     void initBasicDataInfo();
     void getMallSlideList();
     void getGoodsDataFromService();
+    // 重新加载 after a failed load: the floors, and the banner when it did not come either.
+    void loadAgain();
     void updateGoodsCountInCart();
     void autoMoveFloorByGoodsCategory(const ui::IndexPath& indexPath);
     bool isUpdateCurrentSelectedCategory(size_t floor, const ui::Rect& firstTile, double offset);
@@ -108,6 +110,7 @@ private:
     std::vector<std::string> m_adImgArray;
     size_t m_curSelectedCatagoryNo { 0 };
     int m_searchType { 0 };
+    bool m_slideListFailed { false };
     double m_categoryCollectionViewHeight { 0 };
 
     std::shared_ptr<ui::CollectionView> m_catagoryCollectionView;

@@ -14,6 +14,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
+#include <utility>
+
 void PersonalCenterCommonLoginViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
@@ -79,8 +81,6 @@ void PersonalCenterCommonLoginViewController::findPwdBtnClick()
 
 void PersonalCenterCommonLoginViewController::toLoginFromServer()
 {
-    if (auto* app = Common::appDelegate())
-        app->userArray().clear();
     Parameters parameters { { "userAccount", m_UserName->text() }, { "passWord", m_UserPassword->text() } };
     if (auto project = foundation::UserDefaults::standard().string("projectId"))
         parameters.emplace_back("projectId", *project);
@@ -93,6 +93,9 @@ void PersonalCenterCommonLoginViewController::toLoginFromServer()
 
 void PersonalCenterCommonLoginViewController::didReceiveLoginReply(const RecordList& list)
 {
+    // The resident signed in before stays in the list until a sign-in comes: a refused, empty or failed one
+    // leaves them signed in, as the stored sign-in says, rather than half signed out.
+    bool replaced = false;
     for (auto& item : list) {
         auto result = item.find("result");
         if (result == item.end() || result->second != "1") {
@@ -101,8 +104,11 @@ void PersonalCenterCommonLoginViewController::didReceiveLoginReply(const RecordL
         }
         auto user = BaseModel::fromDictionary<UserModel>(item);
         user->setLoginType(0);
-        if (auto* app = Common::appDelegate())
+        if (auto* app = Common::appDelegate()) {
+            if (!std::exchange(replaced, true))
+                app->userArray().clear();
             app->userArray().push_back(user);
+        }
         LoginConfig::Instance().saveUserInfo(item, 0);
         if (auto* navigation = navigationController())
             navigation->popToRootViewController(true);

@@ -323,6 +323,7 @@ void HomeViewController::getEasyLiveDataFromServer()
     getArrayFromServer(
         "rest/crmManageSellerInfo", "manageSellerList", std::string("GET"), parameters, "crmManageSeller",
         [page](RecordList records) {
+            page->m_sellersFailed = false;
             page->m_easyLiveDataArray.clear();
             for (auto& record : records)
                 page->m_easyLiveDataArray.emplace_back(record);
@@ -332,6 +333,10 @@ void HomeViewController::getEasyLiveDataFromServer()
         [page](const RequestError&) {
             page->endRefreshing();
             page->toastNoNetwork();
+            // Sellers held stay as they were; with none, their section comes to say the failure.
+            page->m_sellersFailed = true;
+            if (page->m_easyLiveDataArray.empty())
+                page->reloadCollectionView();
         });
 }
 

@@ -46,6 +46,8 @@ public:
     static constexpr double kTickerInterval { 5.0 };
     static constexpr int kTickerScrollTag { 100 };
     static constexpr int kTickerRows { 3 };
+    // What the sellers' section says when they did not come.
+    static constexpr const char* kSellersFailure { "无法连接到网络，请检查网络后重试" };
 
     HomeViewController();
     ~HomeViewController() override;
@@ -123,6 +125,8 @@ public:
     const std::vector<ServiceItem>& communityServiceItemArray() const { return m_communityServiceItemArray; }
     const std::optional<AdImgSlideInfo>& limitBuyReplaceContent() const { return m_limitBuyReplaceContent; }
     const std::vector<SurroundBusinessModel>& easyLiveDataArray() const { return m_easyLiveDataArray; }
+    // Whether the last ask for the nearby sellers failed: with none held, their section says so.
+    bool sellersFailed() const { return m_sellersFailed; }
     std::shared_ptr<CartBottomBar> carBar() const { return m_carBar; }
     std::shared_ptr<CommunityMessageCollectionViewCell> cell() const { return m_cell.lock(); }
     const std::shared_ptr<foundation::Timer>& timer() const { return m_timer; }
@@ -176,6 +180,7 @@ private:
     std::vector<ServiceItem> m_communityServiceItemArray;
     std::optional<AdImgSlideInfo> m_limitBuyReplaceContent;
     std::vector<SurroundBusinessModel> m_easyLiveDataArray;
+    bool m_sellersFailed { false };
     std::shared_ptr<CartBottomBar> m_carBar;
     std::weak_ptr<CommunityMessageCollectionViewCell> m_cell;
     std::shared_ptr<foundation::Timer> m_timer;

@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
@@ -24,7 +25,33 @@ enum Section { BannerSection = 0, TickerSection = 1, ServiceSection = 2, Benefit
 constexpr double kTickerTrailing { 117 };
 const ui::Color kTickerGrey { ui::Color::white(83.0 / 225) };
 
+constexpr double kSellersFailureHeight { 160 };
+
 double screenWidth() { return ui::Window::screenSize().width; }
+
+// The sellers' section footer when they did not come and none are held: the failure and 重新加载.
+class SellersFailureFooter : public ui::CollectionReusableView {
+public:
+    SellersFailureFooter()
+        : m_failure(ui::make<ui::LoadFailureView>())
+    {
+    }
+    const char* className() const override { return "SellersFailureFooter"; }
+    const std::shared_ptr<ui::LoadFailureView>& failure()
+    {
+        if (!m_failure->superview())
+            addSubview(m_failure);
+        return m_failure;
+    }
+    void layoutSubviews() override
+    {
+        ui::CollectionReusableView::layoutSubviews();
+        m_failure->setFrame(bounds());
+    }
+
+private:
+    std::shared_ptr<ui::LoadFailureView> m_failure;
+};
 
 // One ticker row: the type box and the title, or the empty notice.
 std::shared_ptr<ui::View> tickerRow(double y, double width, const std::string& type, const std::string& title,
@@ -62,11 +89,12 @@ void HomeViewController::registNibForCollectionVew()
     view.registerSupplementaryView(header, "CommonHeaderView", [] { return CommonHeaderView::make(); });
     view.registerSupplementaryView(footer, "FirstFooterView", [] { return FirstFooterView::make(); });
     view.registerSupplementaryView(footer, "CommonFooterView", [] { return CommonFooterView::make(); });
+    view.registerSupplementaryView(footer, "SellersFailureFooter", [] { return ui::make<SellersFailureFooter>(); });
 }
 
 int HomeViewController::numberOfSectionsInCollectionView(ui::CollectionView&)
 {
-    return m_easyLiveDataArray.empty() ? 4 : 5;
+    return m_easyLiveDataArray.empty() && !m_sellersFailed ? 4 : 5;
 }
 
 int HomeViewController::numberOfItemsInSection(ui::CollectionView&, int section)
@@ -127,8 +155,20 @@ std::shared_ptr<ui::CollectionReusableView> HomeViewController::viewForSupplemen
     ui::CollectionView& view, const std::string& kind, const ui::IndexPath& indexPath)
 {
     std::weak_ptr<HomeViewController> weak = weakSelf();
-    if (kind == ui::CollectionView::ElementKindSectionFooter)
-        return view.dequeueReusableSupplementaryView(kind, "CommonFooterView", indexPath);
+    if (kind == ui::CollectionView::ElementKindSectionFooter) {
+        if (indexPath.section != SellerSection || !m_easyLiveDataArray.empty())
+            return view.dequeueReusableSupplementaryView(kind, "CommonFooterView", indexPath);
+        auto footer = std::static_pointer_cast<SellersFailureFooter>(
+            view.dequeueReusableSupplementaryView(kind, "SellersFailureFooter", indexPath));
+        auto& failure = footer->failure();
+        failure->setText(kSellersFailure);
+        failure->setHidden(false);
+        failure->onRetry = [weak] {
+            if (auto self = weak.lock())
+                self->getEasyLiveDataFromServer();
+        };
+        return footer;
+    }
     if (indexPath.section == BannerSection) {
         auto header = std::static_pointer_cast<FirstHeaderView>(
             view.dequeueReusableSupplementaryView(kind, "FirstHeaderView", indexPath));
@@ -205,7 +245,7 @@ ui::Size HomeViewController::referenceSizeForFooterInSection(
     if (section == BenefitSection)
         return { width, 2 };
     if (section == SellerSection)
-        return { width, 5 };
+        return { width, m_easyLiveDataArray.empty() ? kSellersFailureHeight : 5 };
     return { width, 1 };
 }
 

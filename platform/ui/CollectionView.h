@@ -155,6 +155,15 @@ public:
 
 protected:
     void didScroll() override;
+    // Headers alone (a banner over sections still to come) are no items: a failure shows below them.
+    bool showsNoItems() const override
+    {
+        for (int section = 0; section < numberOfSections(); ++section) {
+            if (numberOfItemsInSection(section) > 0)
+                return false;
+        }
+        return true;
+    }
 
 private:
     friend class CollectionViewCell;

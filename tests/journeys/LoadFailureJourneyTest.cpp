@@ -1,5 +1,6 @@
 #include "access/visitors/MyVisitorViewController.h"
 #include "account/addresses/SearchAddressViewController.h"
+#include "account/signin/PersonalCenterCommonLoginViewController.h"
 #include "app/Screens.h"
 #include "groupbuy/GrouponListViewController.h"
 #include "groupbuy/coupons/CouponViewController.h"
@@ -10,8 +11,11 @@
 #include "home/parcels/ExpressOrderTrackViewController.h"
 #include "home/parcels/MyExpressViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/questionnaires/QuestionnaireSurveyViewController.h"
 #include "home/repairs/MyPostRepairViewController.h"
+#include "home/tab/HomeViewController.h"
 #include "mall/detail/GoodsCommentListViewController.h"
+#include "mall/GoodsListViewController.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/stores/GoodsForSaleViewController.h"
@@ -26,6 +30,7 @@
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/aftersale/AfterSaleHistoryViewController.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -227,6 +232,154 @@ TEST_F(LoadFailureJourney, ANoticeListThatDidNotComeDoesNotSayThereIsNoMore)
             EXPECT_FALSE(page.tableView()->showsLoadFailure());
         },
         "journey-notice-list-failed");
+}
+
+// The mall front holds its grids back until floors come: floors that did not come show the grid with the failure
+// below the banner (the toast stays), never a page blank under the search box; 重新加载 with the operator back
+// brings the floors, their strip and, when it did not come either, the banner.
+TEST_F(LoadFailureJourney, AMallFrontWhoseFloorsDidNotComeSaysSoInTheirPlace)
+{
+    walk(
+        "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
+        [] { return Screens::make(Screens::shared().goodsList, "GoodsListViewController"); },
+        [](ui::ViewController& shown) {
+            auto& page = dynamic_cast<GoodsListViewController&>(shown);
+            EXPECT_TRUE(page.goodsArray().empty());
+            EXPECT_EQ(toastText(), kNoConnection);
+            auto grid = page.goodsCollectionView();
+            EXPECT_FALSE(grid->isHidden());
+            EXPECT_GT(grid->frame().height(), 0);
+            ASSERT_TRUE(grid->showsLoadFailure());
+            auto failure = grid->loadFailureView();
+            ASSERT_TRUE(failure);
+            EXPECT_FALSE(failure->isHidden());
+            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_LT(failure->frame().y() - grid->contentOffset().y, grid->bounds().height()) << "in view";
+        },
+        [](ui::ViewController& shown) {
+            auto failure = dynamic_cast<GoodsListViewController&>(shown).goodsCollectionView()->loadFailureView();
+            return failure ? failure->retryButton() : nullptr;
+        },
+        [](ui::ViewController& shown) {
+            auto& page = dynamic_cast<GoodsListViewController&>(shown);
+            ASSERT_FALSE(page.goodsArray().empty());
+            EXPECT_FALSE(page.goodsCollectionView()->showsLoadFailure());
+            EXPECT_TRUE(page.goodsCollectionView()->loadFailureView()->isHidden());
+            EXPECT_GT(page.goodsCollectionView()->numberOfItemsInSection(1), 0);
+            EXPECT_FALSE(page.catagoryCollectionView()->isHidden());
+            EXPECT_EQ(page.categoryCollectionViewHeight(), GoodsListViewController::kStripHeight);
+            EXPECT_FALSE(page.slideInfoArray().empty()) << "the banner came";
+        },
+        "journey-mall-front-failed");
+}
+
+// A pull-down on the mall front that did not come keeps the floors shown and says so by its toast.
+TEST_F(LoadFailureJourney, AMallFrontRefreshThatDidNotComeKeepsTheFloors)
+{
+    const std::string path = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec";
+    for (auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        auto page = std::dynamic_pointer_cast<GoodsListViewController>(
+            Screens::make(Screens::shared().goodsList, "GoodsListViewController"));
+        ASSERT_TRUE(page);
+        me->pushViewController(page, false);
+        settle();
+        auto floors = page->goodsArray().size();
+        ASSERT_GT(floors, 0u);
+        auto grid = page->goodsCollectionView();
+
+        breakOperator(mode.outage, path);
+        AppToast::shareInstance()->removeFromSuperview();
+        ASSERT_TRUE(harness.scroll(grid, -150));
+        settle();
+        EXPECT_EQ(toastText(), kNoConnection);
+        EXPECT_EQ(page->goodsArray().size(), floors);
+        EXPECT_FALSE(grid->isHidden());
+        EXPECT_GT(grid->numberOfItemsInSection(1), 0) << "the floors' goods stay";
+        EXPECT_TRUE(!grid->loadFailureView() || grid->loadFailureView()->isHidden()) << "the floors stay in view";
+
+        ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+        me->popToRootViewController(false);
+        settle();
+    }
+}
+
+// The sellers' section of the home page, scrolled into view: the failure its footer shows, if any.
+std::shared_ptr<ui::LoadFailureView> sellersFailure(HomeViewController& page)
+{
+    auto grid = page.collectionView();
+    grid->setContentOffset(grid->maximumContentOffset());
+    grid->layoutIfNeeded();
+    auto footer = grid->supplementaryViewForElementKind(ui::CollectionView::ElementKindSectionFooter, 4);
+    if (!footer)
+        return nullptr;
+    for (auto& view : footer->subviews()) {
+        if (auto failure = std::dynamic_pointer_cast<ui::LoadFailureView>(view))
+            return failure;
+    }
+    return nullptr;
+}
+
+// Nearby sellers that did not come keep their section on the home page, saying the failure with 重新加载 (the
+// toast stays), never a page that ends as if the estate had none; asked again with the operator back, they come.
+TEST_F(LoadFailureJourney, HomeSellersThatDidNotComeSaySoInTheirSection)
+{
+    walk(
+        "kvtapp/rest/crmManageSellerInfo/manageSellerList",
+        [] { return Screens::make(Screens::shared().home, "HomeViewController"); },
+        [](ui::ViewController& shown) {
+            auto& page = dynamic_cast<HomeViewController&>(shown);
+            EXPECT_TRUE(page.easyLiveDataArray().empty());
+            EXPECT_EQ(toastText(), kNoConnection);
+            ASSERT_EQ(page.collectionView()->numberOfSections(), 5) << "the sellers' section stays";
+            auto failure = sellersFailure(page);
+            ASSERT_TRUE(failure);
+            EXPECT_FALSE(failure->isHidden());
+            EXPECT_EQ(failure->text(), kNoConnection);
+        },
+        [](ui::ViewController& shown) {
+            auto failure = sellersFailure(dynamic_cast<HomeViewController&>(shown));
+            return failure ? failure->retryButton() : nullptr;
+        },
+        [](ui::ViewController& shown) {
+            auto& page = dynamic_cast<HomeViewController&>(shown);
+            EXPECT_FALSE(page.easyLiveDataArray().empty());
+            EXPECT_FALSE(page.sellersFailed());
+            EXPECT_GT(page.collectionView()->numberOfItemsInSection(4), 0);
+            EXPECT_FALSE(sellersFailure(page));
+        },
+        "journey-home-sellers-failed");
+}
+
+// An account sign-in that did not come, or was refused, leaves the resident signed in as before: the pages that
+// ask for the signed-in resident (the questionnaire list) still load, never a blank page.
+TEST_F(LoadFailureJourney, AnAccountSignInThatDidNotComeLeavesTheResidentSignedIn)
+{
+    const std::string login = "kvtapp/rest/crmServiceInfo/login";
+    const Reply refused { .body = "<reply><list><result>0</result></list></reply>" };
+    for (auto& reply : { Reply { 500, "text/plain", "Internal Server Error" }, refused }) {
+        SCOPED_TRACE(reply.status);
+        server.handle(login, [reply](const operatorstub::RecordedRequest&) { return reply; });
+        auto signIn = std::make_shared<PersonalCenterCommonLoginViewController>();
+        me->pushViewController(signIn, false);
+        settle();
+        signIn->UserName()->setText("13800138000");
+        signIn->UserPassword()->setText("wrong");
+        signIn->toLogin();
+        settle();
+        ASSERT_TRUE(server.lastRequestTo(login));
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        me->popToRootViewController(false);
+        settle();
+
+        auto list = std::make_shared<QuestionnaireSurveyViewController>();
+        me->pushViewController(list, false);
+        settle();
+        EXPECT_FALSE(list->questionnairData().empty()) << "asked for the resident still signed in";
+        me->popToRootViewController(false);
+        settle();
+    }
 }
 
 // A list page: where its rows come from, how it is opened, and its list (a table or a grid) and rows. A paged
@@ -434,6 +587,12 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).collectionView(); },
         [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).waresArray().size(); },
         "goods", static_cast<int>(WaresListViewController::kPerSize) },
+    { "questionnaire list", "kvtapp/sync_SyncQuestionnaire_getAllQuestionnaireListTI.do",
+        [] { return std::make_shared<QuestionnaireSurveyViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<QuestionnaireSurveyViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<QuestionnaireSurveyViewController&>(page).questionnairData().size();
+        } },
     { "questionnaire", "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do",
         [] {
             auto page = std::make_shared<QuestionContentListViewController>();

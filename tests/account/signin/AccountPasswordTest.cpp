@@ -254,7 +254,9 @@ TEST_F(AccountPasswordTest, SignInReplyDecidesWhoIsSignedIn)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoginConfig::Instance().clearUserInfo();
-        app->userArray().assign(1, std::make_shared<UserModel>()); // emptied before the request
+        // Whoever was in the list before is replaced by a sign-in, and only by one.
+        auto before = std::make_shared<UserModel>();
+        app->userArray().assign(1, before);
         if (navigation->topViewController() != signIn)
             navigation->pushViewController(signIn, false);
         server.script(kLoginPath, *c.reply);
@@ -266,7 +268,8 @@ TEST_F(AccountPasswordTest, SignInReplyDecidesWhoIsSignedIn)
         EXPECT_EQ(alerts(), c.alerts);
         EXPECT_EQ(toastText(), c.toast);
         EXPECT_EQ(LoginConfig::Instance().userLogged(), c.signedIn);
-        EXPECT_EQ(app->userArray().size(), c.signedIn ? 1u : 0u);
+        ASSERT_EQ(app->userArray().size(), 1u);
+        EXPECT_EQ(app->userArray()[0] == before, !c.signedIn);
         if (c.signedIn) {
             EXPECT_EQ(app->userArray()[0]->loginType(), 0);
             EXPECT_EQ(LoginConfig::Instance().loginType(), 0);
