@@ -2,6 +2,7 @@
 
 #include "app/BarCodeScanViewController.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "checkout/coupons/CouponTableViewCell.h"
 #include "groupbuy/coupons/CouponSupportInfo.h"
@@ -259,20 +260,9 @@ void CouponViewController::getCouponsFromServer()
                 return;
             // A page that did not come is neither an empty list nor its end: the coupons held stay, the page
             // number goes back to the last page shown, and the list says the failure with a way to ask again.
-            Common::showBottomToast(kNoConnection);
             page->endRefreshing();
-            if (pageNum > 1)
-                page->m_pageNum = pageNum - 1;
-            std::weak_ptr<CouponViewController> weak = page;
-            page->m_tableView->showLoadFailure(kNoConnection, [weak, pageNum] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (pageNum > 1)
-                    again->loadMore();
-                else
-                    again->refreshList();
-            });
+            showPageLoadFailure(*page->m_tableView, kNoConnection, page, pageNum, page->m_pageNum,
+                &CouponViewController::refreshList, &CouponViewController::loadMore);
         });
 }
 
