@@ -750,34 +750,41 @@ std::string DBOperation::intoCartTime()
     return foundation::DateFormat::format(now, "yyyyMMddHHmmss") + std::string(6 - micros.size(), '0') + micros;
 }
 
+template <class Change>
+auto DBOperation::changeCartTable(Change&& change)
+{
+    using Answer = decltype(change(std::declval<const std::string&>(), std::declval<DBTransaction&>()));
+    std::lock_guard lock(m_mutex);
+    auto table = cartTable(Use::Change);
+    if (!table)
+        return Answer(false);
+    DBTransaction transaction([this](const char* sql) { return execute(sql); });
+    if (!transaction.begun())
+        return Answer(false);
+    return change(*table, transaction);
+}
+
 bool DBOperation::insertWaresData(const CartWares& wares)
 {
-    return cartChanged([&] {
-        std::lock_guard lock(m_mutex);
-        auto table = cartTable(Use::Change);
-        if (!table)
-            return false;
+    return cartChanged(changeCartTable([&](const std::string& table, DBTransaction& transaction) {
         auto project = currentProject();
-        DBTransaction transaction([this](const char* sql) { return execute(sql); });
-        if (!transaction.begun())
-            return false;
         bool done = false;
-        if (isTableExist(*table)) {
-            auto count = getWaresCountInCart(*table, wares.goodsId, wares.selectedStyle, project);
+        if (isTableExist(table)) {
+            auto count = getWaresCountInCart(table, wares.goodsId, wares.selectedStyle, project);
             if (count) {
                 // A line left at no units is counted up from nothing rather than added a second time.
                 done = updateCount(
-                    *table, wares.goodsId, wares.selectedStyle, project, std::max<int64_t>(*count, 0) + 1);
+                    table, wares.goodsId, wares.selectedStyle, project, std::max<int64_t>(*count, 0) + 1);
             } else {
-                addMissingColumns(*table, kLocalLineColumns);
-                done = insertLocalLine(*table, wares, project);
+                addMissingColumns(table, kLocalLineColumns);
+                done = insertLocalLine(table, wares, project);
             }
-        } else if (createCartDataTable(*table)) {
-            addMissingColumns(*table, kLocalLineColumns);
-            done = insertLocalLine(*table, wares, project);
+        } else if (createCartDataTable(table)) {
+            addMissingColumns(table, kLocalLineColumns);
+            done = insertLocalLine(table, wares, project);
         }
         return done && transaction.commit();
-    }());
+    }));
 }
 
 bool DBOperation::addWaresToCart(const CartWares& wares)
@@ -799,21 +806,16 @@ bool DBOperation::insertServiceData(const CartService& service)
 
 std::optional<bool> DBOperation::addServiceLine(const CartService& service)
 {
-    std::lock_guard lock(m_mutex);
-    auto table = cartTable(Use::Change);
-    if (!table)
-        return false;
-    auto project = currentProject();
-    DBTransaction transaction([this](const char* sql) { return execute(sql); });
-    if (!transaction.begun())
-        return false;
-    if (isTableExist(*table)) {
-        if (isServiceInCart(*table, service.serviceId, project))
-            return std::nullopt;
-    } else if (!createCartDataTable(*table)) {
-        return false;
-    }
-    return insertServiceLine(*table, service, project) && transaction.commit();
+    return changeCartTable([&](const std::string& table, DBTransaction& transaction) -> std::optional<bool> {
+        auto project = currentProject();
+        if (isTableExist(table)) {
+            if (isServiceInCart(table, service.serviceId, project))
+                return std::nullopt;
+        } else if (!createCartDataTable(table)) {
+            return false;
+        }
+        return insertServiceLine(table, service, project) && transaction.commit();
+    });
 }
 
 bool DBOperation::updateWaresData(
@@ -830,38 +832,24 @@ bool DBOperation::updateWaresData(
 
 bool DBOperation::syncWaresDataFromServer(const ShopCartModel& line)
 {
-    return cartChanged([&] {
-        std::lock_guard lock(m_mutex);
-        auto table = cartTable(Use::Change);
-        if (!table)
+    return cartChanged(changeCartTable([&](const std::string& table, DBTransaction& transaction) {
+        if (!isTableExist(table) && !createCartDataTable(table))
             return false;
-        DBTransaction transaction([this](const char* sql) { return execute(sql); });
-        if (!transaction.begun())
-            return false;
-        if (!isTableExist(*table) && !createCartDataTable(*table))
-            return false;
-        addMissingColumns(*table, kServerLineColumns);
-        return insertServerLine(*table, line) && transaction.commit();
-    }());
+        addMissingColumns(table, kServerLineColumns);
+        return insertServerLine(table, line) && transaction.commit();
+    }));
 }
 
 bool DBOperation::replaceCartDataFromServer(const ShopCartModel::List& lines)
 {
-    return cartChanged([&] {
-        std::lock_guard lock(m_mutex);
-        auto table = cartTable(Use::Change);
-        if (!table)
-            return false;
-        DBTransaction transaction([this](const char* sql) { return execute(sql); });
-        if (!transaction.begun())
-            return false;
-        if (!isTableExist(*table)) {
+    return cartChanged(changeCartTable([&](const std::string& table, DBTransaction& transaction) {
+        if (!isTableExist(table)) {
             if (lines.empty())
                 return true;
-            if (!createCartDataTable(*table))
+            if (!createCartDataTable(table))
                 return false;
         }
-        addMissingColumns(*table, kServerLineColumns);
+        addMissingColumns(table, kServerLineColumns);
 
         // The server's cart holds the lines of every project the user shops in; each project it answers for is
         // replaced whole, so lines that were already here are not added a second time.
@@ -871,14 +859,14 @@ bool DBOperation::replaceCartDataFromServer(const ShopCartModel::List& lines)
                 projects.insert(line->projectId());
         }
         auto removed = std::all_of(
-            projects.begin(), projects.end(), [&](const auto& project) { return deleteProjectLines(*table, project); });
+            projects.begin(), projects.end(), [&](const auto& project) { return deleteProjectLines(table, project); });
         auto inserted = removed && std::all_of(lines.begin(), lines.end(), [&](const auto& line) {
-            return !line || insertServerLine(*table, *line);
+            return !line || insertServerLine(table, *line);
         });
         if (!inserted)
             return false;
         return transaction.commit();
-    }());
+    }));
 }
 
 ShopCartModel::List DBOperation::getAllWaresOrServiceDataInCartByType(int64_t type)

@@ -160,6 +160,11 @@ private:
     // change, a file opened for reading only because its storage was full is opened again first.
     enum class Use { Read, Change };
     std::optional<std::string> cartTable(Use = Use::Read);
+    // Runs change(table, transaction) on the cart table, opened for a change, within one transaction under the
+    // lock; without such a table, or when the transaction does not begin, the answer is false. The change
+    // commits the transaction when all it did succeeded; otherwise it is rolled back.
+    template <class Change>
+    auto changeCartTable(Change&& change);
     // Waits for a running background open, then opens on this thread when not open yet.
     bool openLocked();
     bool openNowLocked();

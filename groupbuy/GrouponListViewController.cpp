@@ -1,6 +1,7 @@
 #include "groupbuy/GrouponListViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "groupbuy/GrouponList.h"
 #include "groupbuy/GrouponListTableViewCell.h"
@@ -135,21 +136,9 @@ void GrouponListViewController::getGrouponListFromServer()
                 return;
             // A page that did not come is neither an empty list nor its end: the rows held stay, the page
             // number goes back to the last page shown, and the list says the failure with a way to ask again.
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             page->endRefreshing();
-            if (pageNum > 1)
-                page->m_pageNum = pageNum - 1;
-            std::weak_ptr<GrouponListViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak, pageNum] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (pageNum > 1)
-                    again->loadMore();
-                else
-                    again->refreshList();
-            });
+            showPageLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page, pageNum, page->m_pageNum,
+                &GrouponListViewController::refreshList, &GrouponListViewController::loadMore);
             page->m_tableView->reloadData();
         });
 }

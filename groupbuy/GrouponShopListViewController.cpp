@@ -1,6 +1,7 @@
 #include "groupbuy/GrouponShopListViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "groupbuy/GrouponShop.h"
 #include "groupbuy/GrouponShopListTableViewCell.h"
 #include "mall/detail/WaresDetailViewController.h"
@@ -47,14 +48,9 @@ void GrouponShopListViewController::getShopListFromServer()
             page->m_tableView->reloadData();
         },
         [page](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // Shops that did not come are not a deal without shops: the list says the failure.
-            std::weak_ptr<GrouponShopListViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getShopListFromServer();
-            });
+            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+                &GrouponShopListViewController::getShopListFromServer);
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "app/DBOperation.h"
+#include "app/ListLoadFailure.h"
 #include "app/Screens.h"
 #include "mall/WaresDetail.h"
 #include "platform/foundation/UserDefaults.h"
@@ -291,23 +292,11 @@ void GoodsGridPage::getGoodsDataFromServer()
             page->m_goodsCollectionView->reloadData();
         },
         [page, asked](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
-            // The page that failed was not loaded: the next load-more asks for it again instead of stopping.
-            if (asked > 1 && page->m_pageNum == asked)
-                page->m_pageNum = asked - 1;
             page->endRefreshing();
-            // Nor is it an empty grid or its end: the grid says the failure with a way to ask again (in the
-            // goods' place with none, else in the footer).
-            std::weak_ptr<GoodsGridPage> weak = page;
-            page->m_goodsCollectionView->showLoadFailure(kNoConnection, [weak, asked] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (asked > 1)
-                    again->loadMore();
-                else
-                    again->refresh();
-            });
+            // Not an empty grid or its end: the grid says the failure with a way to ask again (in the goods'
+            // place with none, else in the footer).
+            showPageLoadFailure(*page->m_goodsCollectionView, kNoConnection, page, asked, page->m_pageNum,
+                &GoodsGridPage::refresh, &GoodsGridPage::loadMore);
         });
 }
 

@@ -1,6 +1,7 @@
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
 #include "app/PaymentKeeper.h"
@@ -330,15 +331,12 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
 
 void PersonalCenterMyOrderDetailViewController::orderFailed()
 {
-    Common::showBottomToast(kNetworkToast);
     // An order that did not come is said where its lines would be, with a way to ask again.
-    if (!m_orderDetail.empty())
+    if (!m_orderDetail.empty()) {
+        Common::showBottomToast(kNetworkToast);
         return;
-    std::weak_ptr<PersonalCenterMyOrderDetailViewController> weak = self();
-    m_table->showLoadFailure(kNetworkToast, [weak] {
-        if (auto page = weak.lock())
-            page->requestOrder();
-    });
+    }
+    showListLoadFailure(*m_table, kNetworkToast, self(), &PersonalCenterMyOrderDetailViewController::requestOrder);
 }
 
 std::shared_ptr<CommodityOrderDetailModel> PersonalCenterMyOrderDetailViewController::firstCommodity() const

@@ -1,6 +1,7 @@
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "orders/PersonalCenterMyOrderTrackCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -76,14 +77,9 @@ void PersonalCenterMyOrderTrackViewController::getDataFromServer()
             page->m_tableView->reloadData();
         },
         [page](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // A track that did not come is not an order without steps: the list says the failure.
-            std::weak_ptr<PersonalCenterMyOrderTrackViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getDataFromServer();
-            });
+            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+                &PersonalCenterMyOrderTrackViewController::getDataFromServer);
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
 #include "orders/PersonalCenterMyOrderCell.h"
@@ -212,19 +213,21 @@ void PersonalCenterMyOrderViewController::getDataFromServer()
                 return;
             if (pageNum == 1)
                 page->m_orderArray.clear();
-            if (page->m_tableView) {
-                page->m_tableView->reloadData();
-                page->endRefreshing();
-                // The list says the failure where its orders (or the next ones) would be: never "no orders".
-                std::weak_ptr<PersonalCenterMyOrderViewController> weak = page;
-                page->m_tableView->showLoadFailure("无法连接到网络，请检查网络后重试", [weak, pageNum] {
-                    auto again = weak.lock();
-                    if (!again || again->m_pageNum != pageNum)
-                        return;
-                    again->getDataFromServer();
-                });
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            if (!page->m_tableView) {
+                Common::showBottomToast(failure);
+                return;
             }
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+            page->m_tableView->reloadData();
+            page->endRefreshing();
+            // The list says the failure where its orders (or the next ones) would be: never "no orders".
+            std::weak_ptr<PersonalCenterMyOrderViewController> weak = page;
+            showListLoadFailure(*page->m_tableView, failure, [weak, pageNum] {
+                auto again = weak.lock();
+                if (!again || again->m_pageNum != pageNum)
+                    return;
+                again->getDataFromServer();
+            });
         });
 }
 

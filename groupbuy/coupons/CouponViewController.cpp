@@ -2,6 +2,7 @@
 
 #include "app/BarCodeScanViewController.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "checkout/coupons/CouponTableViewCell.h"
 #include "groupbuy/coupons/CouponSupportInfo.h"
@@ -238,12 +239,13 @@ void CouponViewController::getCouponsFromServer()
         Parameters { { "type", m_couponUseState }, { "userId", userId }, { "pageNum", std::to_string(pageNum) },
             { "perSize", std::to_string(PageSize) } },
         "result",
-        [page, number, pageNum](RecordList records) {
+        [page, number, pageNum, state = m_couponUseState](RecordList records) {
             // The answer to a load that a newer one replaced (another tab, another page 1) is dropped.
             if (number != page->m_loadNumber)
                 return;
             if (pageNum == 1)
                 page->m_couponDataArray.clear();
+            page->m_couponsState = state;
             for (auto& record : records)
                 page->m_couponDataArray.push_back(BaseModel::fromDictionary<Coupon>(record));
             page->m_tableView->hideLoadFailure();
@@ -254,25 +256,20 @@ void CouponViewController::getCouponsFromServer()
             page->m_tableView->loadMoreFooter()->setNoMoreData(
                 static_cast<int64_t>(page->m_couponDataArray.size()) < pageNum * PageSize);
         },
-        [page, number, pageNum](const RequestError&) {
+        [page, number, pageNum, state = m_couponUseState](const RequestError&) {
             if (number != page->m_loadNumber)
                 return;
-            // A page that did not come is neither an empty list nor its end: the coupons held stay, the page
-            // number goes back to the last page shown, and the list says the failure with a way to ask again.
-            Common::showBottomToast(kNoConnection);
+            // A page that did not come is neither an empty list nor its end: the coupons of its tab stay, the
+            // page number goes back to the last page shown, and the list says the failure with a way to ask
+            // again. Another tab's coupons are not this tab's: they go, and the failure stands alone.
+            if (pageNum == 1 && page->m_couponsState != state) {
+                page->m_couponDataArray.clear();
+                page->m_couponsState.reset();
+                page->m_tableView->reloadData();
+            }
             page->endRefreshing();
-            if (pageNum > 1)
-                page->m_pageNum = pageNum - 1;
-            std::weak_ptr<CouponViewController> weak = page;
-            page->m_tableView->showLoadFailure(kNoConnection, [weak, pageNum] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (pageNum > 1)
-                    again->loadMore();
-                else
-                    again->refreshList();
-            });
+            showPageLoadFailure(*page->m_tableView, kNoConnection, page, pageNum, page->m_pageNum,
+                &CouponViewController::refreshList, &CouponViewController::loadMore);
         });
 }
 

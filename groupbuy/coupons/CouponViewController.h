@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ private:
     bool m_leftBtnBackToRoot { false };
     std::function<void(const std::shared_ptr<Coupon>&)> m_selectCoupon;
     Coupon::List m_couponDataArray;
+    // The tab (couponUseState) the coupons held belong to; none before any came.
+    std::optional<std::string> m_couponsState;
     std::string m_couponUseState { "1" };
     int64_t m_pageNum { 1 };
     uint64_t m_loadNumber { 0 };

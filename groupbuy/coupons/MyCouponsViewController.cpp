@@ -1,6 +1,7 @@
 #include "groupbuy/coupons/MyCouponsViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "groupbuy/coupons/MyCouponsHeaderView.h"
 #include "groupbuy/coupons/MyCouponsTableViewCell.h"
@@ -170,12 +171,11 @@ void MyCouponsViewController::getCouponsFromServer()
         [page, number, pageNum](const RequestError&) {
             if (number != page->m_loadNumber)
                 return;
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
             page->m_table->reloadData();
             page->endRefreshing();
             // The tickets that did not come are said where they would be, never as none.
             std::weak_ptr<MyCouponsViewController> weak = page;
-            page->m_table->showLoadFailure("无法连接到网络，请检查网络后重试", [weak, pageNum] {
+            showListLoadFailure(*page->m_table, "无法连接到网络，请检查网络后重试", [weak, pageNum] {
                 auto again = weak.lock();
                 if (!again)
                     return;

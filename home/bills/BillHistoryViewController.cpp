@@ -1,6 +1,7 @@
 #include "home/bills/BillHistoryViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
 #include "home/bills/BillHistoryTableViewCell.h"
@@ -50,14 +51,9 @@ void BillHistoryViewController::getBillHistoryListInfoFromServerForBuildingId(co
             page->m_tableView->reloadData();
         },
         [page, buildingId](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // Records that did not come are not a house without payments: the list says the failure.
-            std::weak_ptr<BillHistoryViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak, buildingId] {
-                if (auto again = weak.lock())
-                    again->getBillHistoryListInfoFromServerForBuildingId(buildingId);
-            });
+            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+                &BillHistoryViewController::getBillHistoryListInfoFromServerForBuildingId, buildingId);
         });
 }
 

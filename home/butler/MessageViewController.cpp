@@ -2,6 +2,7 @@
 
 #include "app/AppConfig.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "home/butler/MessageDetailViewController.h"
 #include "home/butler/MessageViewCellTableViewCell.h"
@@ -124,17 +125,8 @@ void MessageViewController::showPage(const NoticeFetcher::Notices& fetched)
         m_loadMoreFooter->endLoading();
         m_backgroundImg->setHidden(true);
         m_tableView->setHidden(false);
-        std::weak_ptr<MessageViewController> weak = self();
-        m_tableView->showLoadFailure(kNoConnection, [weak, firstPage] {
-            auto page = weak.lock();
-            if (!page)
-                return;
-            if (firstPage)
-                page->reloadFromStart();
-            else
-                page->loadMore();
-        });
-        Common::showBottomToast(kNoConnection);
+        showListLoadFailure(*m_tableView, kNoConnection, self(),
+            firstPage ? &MessageViewController::reloadFromStart : &MessageViewController::loadMore);
         return;
     }
     m_tableView->hideLoadFailure();

@@ -1,6 +1,7 @@
 #include "home/butler/UserfulTelNoListViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "home/butler/UserfulTelNoCellTableViewCell.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -79,14 +80,9 @@ void UserfulTelNoListViewController::getDataFromServer()
             }
         },
         [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
             page->stopRefreshing();
             // Numbers that did not come are not an estate without numbers: the list says the failure.
-            std::weak_ptr<UserfulTelNoListViewController> weak = page;
-            page->m_table->showLoadFailure(kNoConnection, [weak] {
-                if (auto again = weak.lock())
-                    again->getDataFromServer();
-            });
+            showListLoadFailure(*page->m_table, kNoConnection, page, &UserfulTelNoListViewController::getDataFromServer);
         });
 }
 

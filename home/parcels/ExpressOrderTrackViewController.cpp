@@ -1,6 +1,7 @@
 #include "home/parcels/ExpressOrderTrackViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "home/parcels/ExpressOrderTrackTableViewCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -82,14 +83,9 @@ void ExpressOrderTrackViewController::getExpressOrderTrackDataFromServer()
             page->m_tableView->reloadData();
         },
         [page](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // A track that did not come is not a parcel without steps: the list says the failure.
-            std::weak_ptr<ExpressOrderTrackViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getExpressOrderTrackDataFromServer();
-            });
+            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+                &ExpressOrderTrackViewController::getExpressOrderTrackDataFromServer);
         });
 }
 

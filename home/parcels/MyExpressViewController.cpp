@@ -2,6 +2,7 @@
 
 #include "app/AppConfig.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/WebViewController.h"
 #include "home/parcels/DispBarcodeViewController.h"
@@ -184,26 +185,14 @@ void MyExpressViewController::getExpressOrderDataFromServer()
             if (number != page->m_loadNumber)
                 return;
             page->endRefreshing();
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // The rows of the other button's list are not this one's: a list that did not come shows none.
             if (pageNum == 1 && page->m_listType != type) {
                 page->m_expressOrderList.clear();
                 page->m_listType.reset();
             }
-            if (pageNum > 1)
-                page->m_pageNum = pageNum - 1;
             page->m_tableView->reloadData();
-            std::weak_ptr<MyExpressViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak, pageNum] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (pageNum > 1)
-                    again->loadMore();
-                else
-                    again->refreshList();
-            });
+            showPageLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page, pageNum, page->m_pageNum,
+                &MyExpressViewController::refreshList, &MyExpressViewController::loadMore);
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/UserModel.h"
 #include "home/questionnaires/QuestionContentListCell.h"
 #include "home/questionnaires/QuestionContentListHeadView.h"
@@ -110,13 +111,8 @@ void QuestionContentListViewController::getDataFromServer()
 
 void QuestionContentListViewController::showLoadFailure()
 {
-    constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-    Common::showBottomToast(failure);
-    std::weak_ptr<QuestionContentListViewController> weak = self();
-    m_questioncontentTableView->showLoadFailure(failure, [weak] {
-        if (auto again = weak.lock())
-            again->getDataFromServer();
-    });
+    showListLoadFailure(*m_questioncontentTableView, "无法连接到网络，请检查网络后重试", self(),
+        &QuestionContentListViewController::getDataFromServer);
 }
 
 std::shared_ptr<QuestionnaireSurveySubjectModel> QuestionContentListViewController::question(int section) const

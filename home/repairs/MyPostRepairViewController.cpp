@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/UserModel.h"
 #include "home/repairs/MyPostRepairCellTableViewCell.h"
 #include "home/repairs/MyPostRepairFollowViewController.h"
@@ -134,18 +135,14 @@ void MyPostRepairViewController::getDataFromServer(const std::string& orderType)
         [page, generation, orderType](const RequestError&) {
             if (generation != page->m_loadGeneration)
                 return;
-            Common::showBottomToast(kNoConnection);
             // The other tab's posts are not this tab's: they go, and the list says the failure with a way to ask again.
             if (page->m_postsType != orderType) {
                 page->m_posts.clear();
                 page->m_postsType = orderType;
                 page->m_table->reloadData();
             }
-            std::weak_ptr<MyPostRepairViewController> weak = page;
-            page->m_table->showLoadFailure(kNoConnection, [weak, orderType] {
-                if (auto again = weak.lock())
-                    again->getDataFromServer(orderType);
-            });
+            showListLoadFailure(*page->m_table, kNoConnection, page, &MyPostRepairViewController::getDataFromServer,
+                orderType);
         });
 }
 

@@ -1,6 +1,7 @@
 #include "mall/detail/GoodsCommentListViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/PXImagePickerViewController.h"
 #include "mall/detail/GoodsCommentTableViewCell.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -92,24 +93,11 @@ void GoodsCommentListViewController::getDataFromServer()
                 footer->setNoMoreData(true);
         },
         [page, asked, endRefreshing](const RequestError&) {
-            // The page that failed was not loaded: the next load-more asks for it again instead of skipping it.
-            if (asked > 1 && page->m_pageNum == asked)
-                page->m_pageNum = asked - 1;
             page->m_tableView->reloadData();
             endRefreshing();
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // Not an empty list nor its end: the list says the failure where its rows (or the next ones) would be.
-            std::weak_ptr<GoodsCommentListViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak, asked] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (asked > 1)
-                    again->loadMore();
-                else
-                    again->refresh();
-            });
+            showPageLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page, asked, page->m_pageNum,
+                &GoodsCommentListViewController::refresh, &GoodsCommentListViewController::loadMore);
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "app/DBOperation.h"
+#include "app/ListLoadFailure.h"
 #include "mall/GoodsCollectionViewCell.h"
 #include "mall/WaresDetail.h"
 #include "mall/detail/WaresDetailViewController.h"
@@ -87,15 +88,10 @@ void GoodsForSaleViewController::getGoodsForSaleDataFromServer()
             page->m_collectionView->reloadData();
         },
         [page](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // Goods that did not come are not a store without goods: with none shown the grid says the
             // failure; goods already shown stay.
-            std::weak_ptr<GoodsForSaleViewController> weak = page;
-            page->m_collectionView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getGoodsForSaleDataFromServer();
-            });
+            showListLoadFailure(*page->m_collectionView, "无法连接到网络，请检查网络后重试", page,
+                &GoodsForSaleViewController::getGoodsForSaleDataFromServer);
         });
 }
 

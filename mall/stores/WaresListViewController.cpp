@@ -1,6 +1,7 @@
 #include "mall/stores/WaresListViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/Screens.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/stores/FilterViewController.h"
@@ -165,24 +166,11 @@ void WaresListViewController::getWaresDataFromService()
             page->m_collectionView->reloadData();
         },
         [page, asked](const RequestError&) {
-            // The page that failed was not loaded: the next load-more asks for it again.
-            if (asked > 1 && page->m_pageNum == asked)
-                page->m_pageNum = asked - 1;
-            // Nor is it an empty grid or its end: the goods held stay, and the grid says the failure with a
-            // way to ask again (in the goods' place with none, else in the footer).
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             page->endRefreshing();
-            std::weak_ptr<WaresListViewController> weak = page;
-            page->m_collectionView->showLoadFailure(failure, [weak, asked] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (asked > 1)
-                    again->loadMore();
-                else
-                    again->refresh();
-            });
+            // Not an empty grid or its end: the goods held stay, and the grid says the failure with a way to ask
+            // again (in the goods' place with none, else in the footer).
+            showPageLoadFailure(*page->m_collectionView, "无法连接到网络，请检查网络后重试", page, asked,
+                page->m_pageNum, &WaresListViewController::refresh, &WaresListViewController::loadMore);
             page->m_collectionView->reloadData();
         });
 }

@@ -1,6 +1,7 @@
 #include "neighbourhood/business/BusinessUserEvaluateViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "neighbourhood/business/BusinessUserEvaluateEditViewController.h"
 #include "neighbourhood/business/BusinessUserEvaluateTableViewCell.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -99,24 +100,11 @@ void BusinessUserEvaluateViewController::getReviewsFromService()
         [page, asked, serial, endRefreshing](const RequestError&) {
             if (serial < page->m_latestFirstPageSerial)
                 return;
-            // The page that failed was not loaded: the next load-more asks for it again instead of skipping it.
-            if (asked > 1 && page->m_pageNum == asked)
-                page->m_pageNum = asked - 1;
             page->m_table->reloadData();
             endRefreshing();
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // Not a business without evaluations nor the end of them: the list says the failure.
-            std::weak_ptr<BusinessUserEvaluateViewController> weak = page;
-            page->m_table->showLoadFailure(failure, [weak, asked] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (asked > 1)
-                    again->loadMore();
-                else
-                    again->refresh();
-            });
+            showPageLoadFailure(*page->m_table, "无法连接到网络，请检查网络后重试", page, asked, page->m_pageNum,
+                &BusinessUserEvaluateViewController::refresh, &BusinessUserEvaluateViewController::loadMore);
         });
 }
 

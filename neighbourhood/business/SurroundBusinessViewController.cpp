@@ -1,6 +1,7 @@
 #include "neighbourhood/business/SurroundBusinessViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "neighbourhood/business/BusinessDetailViewController.h"
 #include "neighbourhood/business/SurroundBusinessTableViewCell.h"
 #include "platform/foundation/UserDefaults.h"
@@ -57,14 +58,9 @@ void SurroundBusinessViewController::getDataFromServer()
         },
         [page, endRefreshing](const RequestError&) {
             endRefreshing();
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // A list that did not come is not an estate without businesses: the failure stands in its place.
-            std::weak_ptr<SurroundBusinessViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getDataFromServer();
-            });
+            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+                &SurroundBusinessViewController::getDataFromServer);
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/BaseModel.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/RequestRoad.h"
 #include "neighbourhood/flea/FleaMarketDetailViewController.h"
 #include "neighbourhood/flea/FleaMarketListTableViewCell.h"
@@ -70,14 +71,15 @@ void FleaMarketListLoader::request(RequestRoad& road, const FleaMarketPaging::Ti
                 m_refreshHeader->endRefreshing();
             if (m_loadMoreFooter)
                 m_loadMoreFooter->endLoading();
-            Common::showBottomToast(kNoConnection);
             // Neither no items nor the end of them: the list says the failure and asks for the same page again.
-            if (m_tableView) {
-                m_tableView->showLoadFailure(kNoConnection, [askAgain = askAgain, ticket] {
-                    if (askAgain)
-                        askAgain(ticket);
-                });
+            if (!m_tableView) {
+                Common::showBottomToast(kNoConnection);
+                return;
             }
+            showListLoadFailure(*m_tableView, kNoConnection, [askAgain = askAgain, ticket] {
+                if (askAgain)
+                    askAgain(ticket);
+            });
         });
 }
 

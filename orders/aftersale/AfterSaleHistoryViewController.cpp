@@ -1,6 +1,7 @@
 #include "orders/aftersale/AfterSaleHistoryViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "orders/aftersale/AfterSaleHistoryTableViewCell.h"
 
 std::shared_ptr<AfterSaleHistoryViewController> AfterSaleHistoryViewController::self()
@@ -53,15 +54,10 @@ void AfterSaleHistoryViewController::loadDealRecords()
             page->m_tableView->reloadData();
         },
         [page](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             page->m_tableView->reloadData();
             // Records that did not come are not a case without steps: the list says the failure.
-            std::weak_ptr<AfterSaleHistoryViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->loadDealRecords();
-            });
+            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+                &AfterSaleHistoryViewController::loadDealRecords);
         });
 }
 

@@ -196,6 +196,23 @@ protected:
         });
     }
 
+    // The rice (G1001, 5kg) settled and submitted while the replies are lost, so the app keeps the submission;
+    // then the replies come through again, and the resident is back on the tab's first page.
+    void keepASubmissionOfTheRice()
+    {
+        addFromDetail("G1001", "5kg");
+        auto earlier = settleCart();
+        ASSERT_TRUE(earlier);
+        loseSubmissionReplies();
+        earlier->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        ASSERT_EQ(DBOperation::Instance().pendingSubOrders("1001").size(), 1u);
+        deliverSubmissionReplies();
+        earlier.reset();
+        stack->popToRootViewController(false);
+        settle();
+    }
+
     // The resident's goods orders on the stand-in.
     std::vector<OrderService::Order> ordersOfResident()
     {
@@ -400,20 +417,10 @@ TEST_F(ConfirmOrderJourney, ASubmissionWhoseReplyWasLostIsSentAgainUnderItsNumbe
 
 TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndWhichStayInTheCart)
 {
-    addFromDetail("G1001", "5kg");
-    auto earlier = settleCart();
-    ASSERT_TRUE(earlier);
-    loseSubmissionReplies();
-    earlier->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
-    ASSERT_EQ(DBOperation::Instance().pendingSubOrders("1001").size(), 1u);
-    deliverSubmissionReplies();
+    ASSERT_NO_FATAL_FAILURE(keepASubmissionOfTheRice());
 
     // Back in the cart, the resident adds another seller's goods and settles. The operator took the rice out of
     // its cart when it accepted the order, so the cart page, which fills from it, shows the new goods only.
-    earlier.reset();
-    stack->popToRootViewController(false);
-    settle();
     addFromDetail("G1003", "标准");
     auto page = settleCart();
     ASSERT_TRUE(page);
@@ -493,18 +500,7 @@ TEST_F(ConfirmOrderJourney, OrderedGoodsDoNotComeBackIntoTheCartFromTheOperator)
 // Goods whose name holds an earlier one's ("洗衣液" in "婴儿洗衣液") are named too: each goods is named once, whole.
 TEST_F(ConfirmOrderJourney, TheKeptSubmissionsNoticeNamesGoodsWhoseNameIsInsideAnothers)
 {
-    addFromDetail("G1001", "5kg");
-    auto earlier = settleCart();
-    ASSERT_TRUE(earlier);
-    loseSubmissionReplies();
-    earlier->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
-    ASSERT_EQ(DBOperation::Instance().pendingSubOrders("1001").size(), 1u);
-    deliverSubmissionReplies();
-
-    earlier.reset();
-    stack->popToRootViewController(false);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(keepASubmissionOfTheRice());
     // The page lists the goods added last first: "婴儿洗衣液" comes before "洗衣液".
     addFromDetail("G1023", "2kg");
     addFromDetail("G1032", "1L");

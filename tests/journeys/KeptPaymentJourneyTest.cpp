@@ -56,7 +56,7 @@ constexpr const char* kTicketsPath = "kvtapp/rest/goodsModuleInfo/generateTicket
 
 // The demo resident pays group-buys and service bookings with either wallet (the simulated Alipay and WeChat,
 // whose ledger the operator reads) while the operator cannot be reached, refuses, or comes back.
-class KeptPaymentJourney : public journeytest::WalletJourney {
+class KeptPaymentJourney : public journeytest::GroupBuyWalletJourney {
 protected:
     // The demo resident's cart starts empty: the cart orders are of the goods the journey puts in it.
     void prepareServices() override { services.module<operatorstub::CartService>().setCart("1001", {}); }
@@ -64,48 +64,15 @@ protected:
     // The owner's phone comes with the sign-in: the house's payment records are listed by it.
     Record signedInUser() const override
     {
-        auto user = WalletJourney::signedInUser();
+        auto user = GroupBuyWalletJourney::signedInUser();
         user["ownerPhone"] = "13800138000";
         return user;
     }
-
-    void SetUp() override
-    {
-        foundation::Clock::setNow(*foundation::DateFormat::parse("2027-01-18 21:00:00", "yyyy-MM-dd HH:mm:ss"));
-        WalletJourney::SetUp();
-        if (HasFatalFailure())
-            return;
-        services.module<operatorstub::GroupBuyService>().setNow([] { return foundation::Clock::now(); });
-        auto& weChat = services.module<operatorstub::WeChatPayService>();
-        weChat.addMerchant(AppConfig::weChatAppId(), "1900000109", paytest::kWeChatPayApiKey);
-        weChat.setWalletLedger(ledger);
-        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
-                 { "wechat_pay_mch_id", "1900000109" },
-                 { "wechat_pay_api_key", paytest::kWeChatPayApiKey },
-                 { "wechat_pay_api_base", server.baseURL() },
-                 { "wechat_pay_body", "阳光物业" },
-                 { "can_open_schemes", "weixin" },
-                 { "wechat_installed", "true" },
-             })
-            foundation::Settings::shared().set(key, value);
-        launch();
-        settle();
-    }
-
-    // The payment stand-ins may take longer than a page's replies.
-    void settle(std::chrono::milliseconds limit = 10s) { WalletJourney::settle(limit); }
 
     std::shared_ptr<ui::NavigationController> stack() const
     {
         auto tabs = shell();
         return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
-    }
-
-    template<class Page>
-    std::shared_ptr<Page> top() const
-    {
-        auto shown = stack();
-        return shown ? std::dynamic_pointer_cast<Page>(shown->topViewController()) : nullptr;
     }
 
     // The operator stops (its port answers nothing), then starts again on the same port with what it holds.
@@ -166,49 +133,14 @@ protected:
         return texts;
     }
 
-    // The group-buy deal of the home page's banner, one ticket submitted: its pay page.
+    // From the home tab's first page: the group-buy deal of its banner, one ticket submitted: its pay page.
     std::shared_ptr<PayMethodViewController> submitGroupBuy()
     {
-        auto shown = stack();
-        shown->popToRootViewController(false);
+        stack()->popToRootViewController(false);
         settle();
-        auto home = top<HomeViewController>();
-        EXPECT_TRUE(home);
-        if (!home)
-            return nullptr;
-        for (size_t banner = 0; banner < home->slideInfoArray().size(); ++banner) {
-            if (home->slideInfoArray()[banner].relatetype == "4") {
-                home->adImgClick(static_cast<long>(banner));
-                break;
-            }
-        }
-        settle();
-        auto detail = top<GrouponDetailViewController>();
-        EXPECT_TRUE(detail);
-        if (!detail)
-            return nullptr;
-        detail->clickBuy();
-        settle();
-        auto submit = top<GrouponOrderSubmitViewController>();
-        EXPECT_TRUE(submit);
-        if (!submit)
-            return nullptr;
-        submit->commitBtn()->sendActions(ui::ControlEvent::TouchUpInside);
-        settle();
-        auto pay = top<PayMethodViewController>();
+        auto pay = GroupBuyWalletJourney::submitGroupBuy();
         EXPECT_TRUE(pay);
         return pay;
-    }
-
-    // The order of the trade number, as the operator holds it.
-    std::optional<operatorstub::OrderService::Order> orderOfNumber(const std::string& orderNum)
-    {
-        for (auto& order : services.module<operatorstub::OrderService>().orders()) {
-            auto found = order.fields.find("orderNum");
-            if (found != order.fields.end() && found->second == orderNum)
-                return order;
-        }
-        return std::nullopt;
     }
 
     // The resident lands on the purchase success page with the order's one ticket.

@@ -382,6 +382,63 @@ TEST_F(LoadFailureJourney, AnAccountSignInThatDidNotComeLeavesTheResidentSignedI
     }
 }
 
+// The coupons of each tab: ten usable (a full page), three used; a tab's first page of them, later pages none.
+void serveCouponTabs(operatorstub::StandInServer& server, const std::string& path)
+{
+    server.handle(path, [](const operatorstub::RecordedRequest& request) {
+        int count = request.param("pageNum").value_or("1") != "1" ? 0 : request.param("type") == "1" ? 10 : 3;
+        std::string rows;
+        for (int i = 0; i < count; ++i)
+            rows += "<result><cpNo>" + request.param("type").value_or("") + "-" + std::to_string(i + 1) + "</cpNo></result>";
+        return Reply { .body = "<list>" + rows + "</list>" };
+    });
+}
+
+// A tab whose first page did not come says the failure alone, never over the coupons of the tab shown before;
+// 重新加载 asks for that tab's first page again and shows its coupons.
+TEST_F(LoadFailureJourney, ACouponTabThatDidNotComeShowsNoneOfTheTabBefore)
+{
+    const std::string path = "kvtapp/rest/goodsModuleInfo/checkCouponsListForUser";
+    for (auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        serveCouponTabs(server, path);
+        auto page = std::make_shared<CouponViewController>();
+        me->pushViewController(page, false);
+        settle();
+        auto table = page->tableView();
+        ASSERT_EQ(page->couponDataArray().size(), 10u);
+
+        breakOperator(mode.outage, path);
+        ASSERT_TRUE(harness.tap(page->tabButton("2")));
+        settle();
+        EXPECT_EQ(page->couponUseState(), "2");
+        EXPECT_TRUE(page->couponDataArray().empty()) << "the usable coupons are not the used ones";
+        EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+        ASSERT_TRUE(table->showsLoadFailure());
+        auto failure = table->loadFailureView();
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->isHidden());
+        EXPECT_EQ(failure->text(), kNoConnection);
+        EXPECT_TRUE(table->loadMoreFooter()->isHidden()) << "the failure stands in the coupons' place";
+        if (mode.outage == Outage::ServerError)
+            harness.snapshot("journey-coupon-tab-failed");
+
+        ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+        serveCouponTabs(server, path);
+        ASSERT_TRUE(harness.tap(failure->retryButton()));
+        settle();
+        auto asked = server.lastRequestTo(path);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->param("type"), "2");
+        EXPECT_EQ(asked->param("pageNum"), "1");
+        ASSERT_EQ(page->couponDataArray().size(), 3u);
+        EXPECT_EQ(page->couponDataArray().front()->cpNo(), "2-1");
+        EXPECT_FALSE(table->showsLoadFailure());
+        me->popToRootViewController(false);
+        settle();
+    }
+}
+
 // A list page: where its rows come from, how it is opened, and its list (a table or a grid) and rows. A paged
 // list also names the reply element of one row and its page size, so a full first page can be served and the
 // next one fail. A list the demo holds nothing for names them too, with paged false: its rows are served.

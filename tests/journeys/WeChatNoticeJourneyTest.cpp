@@ -28,81 +28,9 @@ constexpr const char* kGroupBuyTicketsPath = "kvtapp/rest/goodsModuleInfo/genera
 
 // The demo resident pays a group-buy with the simulated WeChat, whose payments WeChat Pay (the stand-in's
 // merchant API) tells the operator of, while the app's own report of the payment never gets through.
-class WeChatNoticeJourney : public journeytest::WalletJourney {
+class WeChatNoticeJourney : public journeytest::GroupBuyWalletJourney {
 protected:
-    void SetUp() override
-    {
-        foundation::Clock::setNow(*foundation::DateFormat::parse("2027-01-18 21:00:00", "yyyy-MM-dd HH:mm:ss"));
-        WalletJourney::SetUp();
-        if (HasFatalFailure())
-            return;
-        services.module<operatorstub::GroupBuyService>().setNow([] { return foundation::Clock::now(); });
-        weChatPay().addMerchant(AppConfig::weChatAppId(), "1900000109", paytest::kWeChatPayApiKey);
-        weChatPay().setWalletLedger(ledger);
-        for (auto& [key, value] : std::vector<std::pair<std::string, std::string>> {
-                 { "wechat_pay_mch_id", "1900000109" },
-                 { "wechat_pay_api_key", paytest::kWeChatPayApiKey },
-                 { "wechat_pay_api_base", server.baseURL() },
-                 { "wechat_pay_body", "阳光物业" },
-                 { "can_open_schemes", "weixin" },
-                 { "wechat_installed", "true" },
-             })
-            foundation::Settings::shared().set(key, value);
-        launch();
-        settle();
-    }
-
-    void settle(std::chrono::milliseconds limit = 10s) { WalletJourney::settle(limit); }
-
     operatorstub::WeChatPayService& weChatPay() { return services.module<operatorstub::WeChatPayService>(); }
-
-    template<class Page>
-    std::shared_ptr<Page> top() const
-    {
-        auto tabs = shell();
-        auto stack = tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController())
-                          : nullptr;
-        return stack ? std::dynamic_pointer_cast<Page>(stack->topViewController()) : nullptr;
-    }
-
-    // The group-buy deal of the home page's banner, one ticket submitted: its pay page.
-    std::shared_ptr<PayMethodViewController> submitGroupBuy()
-    {
-        auto home = top<HomeViewController>();
-        EXPECT_TRUE(home);
-        if (!home)
-            return nullptr;
-        for (size_t banner = 0; banner < home->slideInfoArray().size(); ++banner) {
-            if (home->slideInfoArray()[banner].relatetype == "4") {
-                home->adImgClick(static_cast<long>(banner));
-                break;
-            }
-        }
-        settle();
-        auto detail = top<GrouponDetailViewController>();
-        EXPECT_TRUE(detail);
-        if (!detail)
-            return nullptr;
-        detail->clickBuy();
-        settle();
-        auto submit = top<GrouponOrderSubmitViewController>();
-        EXPECT_TRUE(submit);
-        if (!submit)
-            return nullptr;
-        submit->commitBtn()->sendActions(ui::ControlEvent::TouchUpInside);
-        settle();
-        return top<PayMethodViewController>();
-    }
-
-    std::optional<operatorstub::OrderService::Order> orderOfNumber(const std::string& orderNum)
-    {
-        for (auto& order : services.module<operatorstub::OrderService>().orders()) {
-            auto found = order.fields.find("orderNum");
-            if (found != order.fields.end() && found->second == orderNum)
-                return order;
-        }
-        return std::nullopt;
-    }
 };
 
 // The operator refuses the app's report of the payment (its tickets request) that one time: with the notices

@@ -1,6 +1,7 @@
 #include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoViewController.h"
 #include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowTableViewCell.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -201,26 +202,15 @@ void BuildingsServicesBuildingShowViewController::getBuildingListDataFromServer(
         [page, asked, serial](const RequestError&) {
             if (serial < page->m_latestFirstPageSerial)
                 return;
-            if (asked > 1 && page->m_pageNum == asked)
-                page->m_pageNum = asked - 1;
             if (auto header = page->m_buildingShowTableView->refreshHeader())
                 header->endRefreshing();
             if (auto footer = page->m_buildingShowTableView->loadMoreFooter())
                 footer->endLoading();
             page->m_buildingShowTableView->reloadData();
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // Neither no listings nor the end of them: the list says the failure and asks for the same page again.
-            std::weak_ptr<BuildingsServicesBuildingShowViewController> weak = page;
-            page->m_buildingShowTableView->showLoadFailure(failure, [weak, asked] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (asked > 1)
-                    again->loadMore();
-                else
-                    again->refresh();
-            });
+            showPageLoadFailure(*page->m_buildingShowTableView, "无法连接到网络，请检查网络后重试", page, asked,
+                page->m_pageNum, &BuildingsServicesBuildingShowViewController::refresh,
+                &BuildingsServicesBuildingShowViewController::loadMore);
         });
 }
 

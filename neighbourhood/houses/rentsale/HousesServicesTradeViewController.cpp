@@ -1,6 +1,7 @@
 #include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "neighbourhood/houses/rentsale/HouseServiceAgentTableViewCell.h"
 #include "neighbourhood/houses/rentsale/HousesServicesHouseDescViewController.h"
 #include "platform/foundation/UserDefaults.h"
@@ -194,26 +195,14 @@ void HousesServicesTradeViewController::getBuyListDataFromServer()
         [page, asked, serial](const RequestError&) {
             if (serial < page->m_latestFirstPageSerial)
                 return;
-            if (asked > 1 && page->m_pageNum == asked)
-                page->m_pageNum = asked - 1;
             if (auto header = page->m_buyListTable->refreshHeader())
                 header->endRefreshing();
             if (auto footer = page->m_buyListTable->loadMoreFooter())
                 footer->endLoading();
             page->m_buyListTable->reloadData();
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // Neither no listings nor the end of them: the list says the failure and asks for the same page again.
-            std::weak_ptr<HousesServicesTradeViewController> weak = page;
-            page->m_buyListTable->showLoadFailure(failure, [weak, asked] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                if (asked > 1)
-                    again->loadMore();
-                else
-                    again->refresh();
-            });
+            showPageLoadFailure(*page->m_buyListTable, "无法连接到网络，请检查网络后重试", page, asked, page->m_pageNum,
+                &HousesServicesTradeViewController::refresh, &HousesServicesTradeViewController::loadMore);
         });
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui {
+class ScrollView;
+}
+
+// What a list page says when its rows did not come: the failure text as a toast, and the failure in the list
+// (in the rows' place while none are shown, else in its load-more footer) with a way to ask again. The rows
+// held stay; the list is neither emptied nor marked at its end.
+void showListLoadFailure(ui::ScrollView& list, const std::string& failure, std::function<void()> askAgain);
+
+// The same, where asking again calls one of the page's own loads with the arguments given; the page is kept
+// weakly, so a page closed meanwhile asks nothing.
+template <class Page, class... Params, class... Args>
+void showListLoadFailure(ui::ScrollView& list, const std::string& failure, const std::shared_ptr<Page>& page,
+    void (Page::*askAgain)(Params...), Args... args)
+{
+    std::weak_ptr<Page> weak = page;
+    showListLoadFailure(list, failure, [weak, askAgain, args...] {
+        if (auto again = weak.lock())
+            ((*again).*askAgain)(args...);
+    });
+}
+
+// A page of a paged list that did not come. The page counter, while it still stands on the page asked, goes
+// back to the last page shown, so that the next load-more asks for the failed page again instead of skipping
+// it; the list says the failure, and asking again asks for the first page anew (askFirst) or, for a later
+// page, loads more (askNext).
+template <class Page>
+void showPageLoadFailure(ui::ScrollView& list, const std::string& failure, const std::shared_ptr<Page>& page,
+    int64_t asked, int64_t& pageNum, void (Page::*askFirst)(), void (Page::*askNext)())
+{
+    if (asked > 1 && pageNum == asked)
+        pageNum = asked - 1;
+    showListLoadFailure(list, failure, page, asked > 1 ? askNext : askFirst);
+}
