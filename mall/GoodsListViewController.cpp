@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "app/DBOperation.h"
+#include "app/ListLoadFailure.h"
 #include "app/Screens.h"
 #include "home/FirstHeaderView.h"
 #include "home/butler/MessageViewController.h"
@@ -195,16 +196,11 @@ void GoodsListViewController::getGoodsDataFromService()
             page->m_catagoryCollectionView->reloadData();
         },
         [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
             page->endRefreshing();
             // Nor is it a page blank under the search box: with no floors yet the grid comes out to say the
             // failure below the banner, with a way to ask again; floors held stay in view.
-            std::weak_ptr<GoodsListViewController> weak = page;
             page->m_goodsCollectionView->setHidden(false);
-            page->m_goodsCollectionView->showLoadFailure(kNoConnection, [weak] {
-                if (auto again = weak.lock())
-                    again->loadAgain();
-            });
+            showListLoadFailure(*page->m_goodsCollectionView, kNoConnection, page, &GoodsListViewController::loadAgain);
             page->m_goodsCollectionView->reloadData();
             page->m_catagoryCollectionView->reloadData();
         });

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/UserModel.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
 #include "home/questionnaires/QuestionnaireExtendTableViewCell.h"
@@ -89,13 +90,8 @@ void QuestionnaireSurveyViewController::getDataFromServer()
         },
         [page](const RequestError&) {
             // Nor is it an estate without questionnaires: the list says the failure with a way to ask again.
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
-            std::weak_ptr<QuestionnaireSurveyViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getDataFromServer();
-            });
+            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+                &QuestionnaireSurveyViewController::getDataFromServer);
         });
 }
 
