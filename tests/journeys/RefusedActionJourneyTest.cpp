@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +98,22 @@ protected:
                 return static_cast<int>(i);
         }
         return -1;
+    }
+
+    // My orders, open, after the resident's other phone sent the operation for the order; with the footer
+    // button of the order's row.
+    std::pair<std::shared_ptr<PersonalCenterMyOrderViewController>, std::shared_ptr<ui::Button>> orderActedOnElsewhere(
+        const std::string& orderId, const std::string& operationPath)
+    {
+        auto page = std::make_shared<PersonalCenterMyOrderViewController>();
+        page->setOrderType(0);
+        open(page);
+        int row = orderRow(*page, orderId);
+        EXPECT_GE(row, 0);
+        fromAnotherPhone(operationPath, { { "orderId", orderId } });
+        auto button = ui::Button::make();
+        button->setTag(row);
+        return { page, button };
     }
 
     std::shared_ptr<ui::NavigationController> me;
@@ -195,28 +212,14 @@ TEST_F(RefusedActionJourney, EveryRefusedActionIsSaidAndChangesNothing)
             } },
         { "cancelling an order cancelled on another phone", "取消订单失败，请稍后重试",
             [this]() -> std::function<void()> {
-                auto page = std::make_shared<PersonalCenterMyOrderViewController>();
-                page->setOrderType(0);
-                open(page);
-                int row = orderRow(*page, "O3012");
-                EXPECT_GE(row, 0);
-                fromAnotherPhone(OrderService::kCancelPath, { { "orderId", "O3012" } });
-                auto button = ui::Button::make();
-                button->setTag(row);
+                auto [page, button] = orderActedOnElsewhere("O3012", OrderService::kCancelPath);
                 page->toCancel(*button);
                 EXPECT_TRUE(harness.pressAlertButton("确定"));
                 return [] {};
             } },
         { "confirming the receipt of an order confirmed on another phone", "确认收货失败，请稍后重试",
             [this]() -> std::function<void()> {
-                auto page = std::make_shared<PersonalCenterMyOrderViewController>();
-                page->setOrderType(0);
-                open(page);
-                int row = orderRow(*page, "O3011");
-                EXPECT_GE(row, 0);
-                fromAnotherPhone(OrderService::kConfirmPath, { { "orderId", "O3011" } });
-                auto button = ui::Button::make();
-                button->setTag(row);
+                auto [page, button] = orderActedOnElsewhere("O3011", OrderService::kConfirmPath);
                 page->toAccepted(*button);
                 return [] {};
             } },
