@@ -100,6 +100,18 @@ protected:
         return -1;
     }
 
+    // The address book, open, after the resident's other phone deleted its first contact address; with that row.
+    std::pair<std::shared_ptr<RoadAddressManageViewController>, int> contactDeletedElsewhere()
+    {
+        auto book = open(std::make_shared<RoadAddressManageViewController>());
+        int row = contactRow(*book);
+        EXPECT_GE(row, 0);
+        if (row >= 0)
+            fromAnotherPhone(std::string(kAddressModule) + "deleteCrmLocation",
+                { { "relateId", book->roadDataArray()[static_cast<size_t>(row)]->relateId() } });
+        return { book, row };
+    }
+
     // My orders, open, after the resident's other phone sent the operation for the order; with the footer
     // button of the order's row.
     std::pair<std::shared_ptr<PersonalCenterMyOrderViewController>, std::shared_ptr<ui::Button>> orderActedOnElsewhere(
@@ -131,11 +143,8 @@ TEST_F(RefusedActionJourney, EveryRefusedActionIsSaidAndChangesNothing)
     const Case cases[] = {
         { "deleting a contact address deleted on another phone", "删除失败，请稍后重试",
             [this]() -> std::function<void()> {
-                auto book = open(std::make_shared<RoadAddressManageViewController>());
-                int row = contactRow(*book);
-                EXPECT_GE(row, 0);
-                fromAnotherPhone(std::string(kAddressModule) + "deleteCrmLocation",
-                    { { "relateId", book->roadDataArray()[static_cast<size_t>(row)]->relateId() } });
+                auto [opened, row] = contactDeletedElsewhere();
+                auto book = opened;
                 auto before = addresses(*book);
                 auto table = book->roadAddressTable();
                 table->scrollToRowAtIndexPath({ 0, row }, ui::TableViewScrollPosition::Bottom, false);
@@ -148,11 +157,8 @@ TEST_F(RefusedActionJourney, EveryRefusedActionIsSaidAndChangesNothing)
             [this]() -> std::function<void()> {
                 services.module<operatorstub::AddressBookService>().addContact(
                     "1001", { "", "西湖路 9号", "", "7", "", "", "", "", "13900139000", "韩梅梅" });
-                auto book = open(std::make_shared<RoadAddressManageViewController>());
-                int row = contactRow(*book);
-                EXPECT_GE(row, 0);
-                fromAnotherPhone(std::string(kAddressModule) + "deleteCrmLocation",
-                    { { "relateId", book->roadDataArray()[static_cast<size_t>(row)]->relateId() } });
+                auto [opened, row] = contactDeletedElsewhere();
+                auto book = opened;
                 auto before = addresses(*book);
                 book->myButtonClicked(row);
                 return [book, before] { EXPECT_EQ(addresses(*book), before); };
