@@ -36,6 +36,25 @@ std::string orderNumber(
 
 }
 
+std::optional<std::string> Common::refusalReason(const std::optional<std::string>& reply)
+{
+    // About forty Chinese characters: what the bottom toast shows on two lines.
+    constexpr size_t kLongestReason = 120;
+    if (!reply)
+        return std::nullopt;
+    auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto first = std::find_if_not(reply->begin(), reply->end(), isSpace);
+    auto last = std::find_if_not(reply->rbegin(), reply->rend(), isSpace).base();
+    if (first >= last)
+        return std::nullopt;
+    std::string text(first, last);
+    bool bareCode
+        = std::all_of(text.begin(), text.end(), [&](unsigned char c) { return std::isdigit(c) != 0 || isSpace(c); });
+    if (bareCode || text.size() > kLongestReason || text.find('<') != std::string::npos)
+        return std::nullopt;
+    return text;
+}
+
 bool Common::checkNetworkStatus()
 {
     auto status = LoginConfig::Instance().getNetStatus().value_or(0);

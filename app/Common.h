@@ -52,6 +52,10 @@ public:
     // and also when its top level is a bare scalar ("1", "\"x\"", "null"), which callers cannot use.
     static std::optional<nlohmann::json> getArrayFromJson(const std::string&);
 
+    // Refusals: the operator's reason in a reply other than the success answer, trimmed, when the reply is
+    // words; absent for a missing or blank reply, a bare code ("0", "2"), markup, or a text too long for a toast.
+    static std::optional<std::string> refusalReason(const std::optional<std::string>& reply);
+
     // Order numbers: letter, local "yyMMddHHmmss", the signed-in user's id (nothing when signed out), tail.
     // Main orders end in a random 0 to 9999, sub-orders in the sub number, property bills in "1".
     static std::string createMainOrderNo();
@@ -76,6 +80,9 @@ public:
     // alert with the one button "确定" that only closes it.
     static void showBottomToast(const std::string& text);
     static void showCenterToast(const std::string& text);
+    // A refused action is said in one way: the bottom toast with the operator's reason (refusalReason), else
+    // with the action's own text, such as "删除失败，请稍后重试". The page itself changes nothing.
+    static void showRefusedToast(const std::optional<std::string>& reply, const std::string& actionFailed);
     // Titled "温馨提示".
     static void showNoticeAlertView(const std::string& message);
     static void showNoticeAlertView(const std::string& title, const std::string& message);

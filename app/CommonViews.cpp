@@ -81,6 +81,11 @@ void resampleLine(const uint32_t* source, size_t sourceCount, size_t sourceStrid
 
 void Common::showBottomToast(const std::string& text) { AppToast::shareInstance()->showToastWith(text, 1); }
 
+void Common::showRefusedToast(const std::optional<std::string>& reply, const std::string& actionFailed)
+{
+    showBottomToast(refusalReason(reply).value_or(actionFailed));
+}
+
 void Common::showCenterToast(const std::string& text) { AppToast::shareInstance()->showToastWith(text, 0); }
 
 void Common::showNoticeAlertView(const std::string& message) { showNoticeAlertView("温馨提示", message); }

@@ -146,8 +146,12 @@ void PersonalCenterMyOrderViewController::runOrderAction(
     auto page = self();
     getStringFromServer(
         "rest/goodsModuleInfo", operation, method, parameters,
-        [page](std::optional<std::string>) {
+        [page, operation](std::optional<std::string> reply) {
             page->m_orderActionRunning = false;
+            // The list shows what the server holds now either way; a refusal is said as well.
+            if (reply != "1")
+                Common::showRefusedToast(
+                    reply, operation == "confirmOrder" ? "确认收货失败，请稍后重试" : "取消订单失败，请稍后重试");
             Changes::post(Changes::Kind::Orders);
             page->initBasicDataInfo();
         },

@@ -234,8 +234,11 @@ void RoadAddressManageViewController::commitEditingStyle(
     getStringFromServer(
         kModule, "deleteCrmLocation", std::string("post"), Parameters { { "relateId", record->relateId() } },
         [page](const std::optional<std::string>& reply) {
+            // A refused delete keeps the row, and says so: a swipe that seems to do nothing is asked again.
             if (reply == "1")
                 page->loadRoadData();
+            else
+                Common::showRefusedToast(reply, "删除失败，请稍后重试");
         },
         [](const RequestError&) { Common::showBottomToast(kNoConnection); });
 }
@@ -285,6 +288,8 @@ void RoadAddressManageViewController::myButtonClicked(int tag)
         [page](const std::optional<std::string>& reply) {
             if (reply == "1")
                 page->loadRoadData();
+            else
+                Common::showRefusedToast(reply, "设为默认失败，请稍后重试");
         },
         [](const RequestError&) { Common::showBottomToast(kNoConnection); });
 }

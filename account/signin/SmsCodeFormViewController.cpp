@@ -7,6 +7,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 
+namespace {
+
+constexpr const char* kCodeNotSent = "验证码发送失败";
+
+}
+
 std::shared_ptr<SmsCodeFormViewController> SmsCodeFormViewController::self()
 {
     return std::static_pointer_cast<SmsCodeFormViewController>(shared_from_this());
@@ -71,22 +77,27 @@ void SmsCodeFormViewController::startTiming()
     getArrayFromSMSServer(
         std::string("sms/interface"), "sendmess.htm", std::string("post"), parameters, "sendresult",
         [page](const RecordList& list) { page->didReceiveGatewayReply(list); },
-        [](const RequestError&) { foundation::Log::debug("发送消息失败"); });
+        [](const RequestError&) {
+            foundation::Log::debug("发送消息失败");
+            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+        });
 }
 
 void SmsCodeFormViewController::didReceiveGatewayReply(const RecordList& list)
 {
     // A reply without a "sendresult" element says nothing about the message: no count-down.
+    // A refusal is said: the gateway's own message when it gives one, else that no code was sent.
     if (list.empty()) {
         foundation::Log::debug("发送消息失败");
+        Common::showBottomToast(kCodeNotSent);
         return;
     }
     auto& result = list.front();
     auto errorcode = result.find("errorcode");
     if (errorcode == result.end() || errorcode->second != "1") {
         auto message = result.find("message");
-        if (message != result.end() && !message->second.empty())
-            Common::showBottomToast(message->second);
+        Common::showRefusedToast(
+            message != result.end() ? std::optional<std::string>(message->second) : std::nullopt, kCodeNotSent);
         return;
     }
     foundation::Log::debug("发送消息成功");

@@ -30,8 +30,11 @@ void BillPayment::registerThenPay(const std::shared_ptr<BaseViewController>& pag
         [self, page, payer, amount, tradeNo, record, settled](const std::optional<std::string>& reply) {
             if (settled)
                 settled();
-            if (!reply || *reply != "1")
+            // A refused record hands nothing to a wallet; the page stays as it was and says so.
+            if (!reply || *reply != "1") {
+                Common::showRefusedToast(reply, "缴费失败，请稍后重试");
                 return;
+            }
             // What the wallet pays from here is acknowledged by this record, as it was registered.
             self->m_registered = PaymentKeeper::billPayment(self->m_road, tradeNo, amount.cents(), record);
             auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController", amount.yuan(),

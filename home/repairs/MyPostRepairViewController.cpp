@@ -261,9 +261,11 @@ void MyPostRepairViewController::sendCancel()
     auto page = self();
     getStringFromServer(
         "rest/crmServiceInfo", "cancelOrder", std::string("POST"), Parameters { { "orderId", m_orderId } },
-        // The answer is not read: the list shows what the server holds now.
-        [page](std::optional<std::string>) {
+        // The list shows what the server holds now either way; a refusal is said as well.
+        [page](std::optional<std::string> reply) {
             page->m_cancelling = false;
+            if (reply != "1")
+                Common::showRefusedToast(reply, "取消失败，请稍后重试");
             page->unselectButtonClick();
         },
         [page](const RequestError&) {

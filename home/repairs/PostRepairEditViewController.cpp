@@ -443,10 +443,7 @@ void PostRepairEditViewController::toCommitDetail()
             // (not a bare code such as "0").
             if (!reply || *reply != "1") {
                 foundation::Log::warning("uploadFeedBackOrder: the post was not accepted");
-                bool bareCode = !reply || std::all_of(reply->begin(), reply->end(), [](char c) {
-                    return (c >= '0' && c <= '9') || c == ' ' || c == '\n' || c == '\r' || c == '\t';
-                });
-                auto alert = std::make_shared<ui::AlertView>("提交失败", bareCode ? std::string() : *reply,
+                auto alert = std::make_shared<ui::AlertView>("提交失败", Common::refusalReason(reply).value_or(""),
                     std::weak_ptr<ui::AlertViewDelegate> {}, "确定", std::vector<std::string> {});
                 alert->setTag(RefusedAlertTag);
                 alert->show();

@@ -611,10 +611,11 @@ void ServiceOrderViewController::toCommitImg()
                 return;
             page->m_submitting = false;
             page->m_resumable = true;
+            // A registration the operator refused is said too: the order waits for its photos, to be sent again.
             if (step == PhotoSending::Step::Upload)
                 Common::showBottomToast("文件服务器连接失败,请检查后重试");
-            else if (error.kind != RequestError::Kind::Other)
-                Common::showBottomToast(kNoConnection);
+            else
+                Common::showBottomToast(error.kind == RequestError::Kind::Other ? "图片上传失败" : kNoConnection);
         });
 }
 

@@ -108,16 +108,26 @@ void BusinessUserEvaluateEditViewController::postBusinessDetailToService()
     auto userId = LoginConfig::Instance().userID();
     if (userId.empty())
         return;
+    if (m_sending)
+        return;
+    m_sending = true;
     auto page = std::static_pointer_cast<BusinessUserEvaluateEditViewController>(shared_from_this());
     getStringFromServer(
         "rest/crmManageSellerInfo", "uploadSellerReview",
         Parameters { { "userId", userId }, { "sellerId", m_sellerId }, { "desc", text }, { "score", m_scoreText },
             { "perConsumption", *spend } },
         [page](std::optional<std::string> reply) {
-            if (reply != "1")
+            page->m_sending = false;
+            // A refused review keeps the form filled, to be sent again.
+            if (reply != "1") {
+                Common::showRefusedToast(reply, "提交失败，请稍后重试");
                 return;
+            }
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            page->m_sending = false;
+            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+        });
 }

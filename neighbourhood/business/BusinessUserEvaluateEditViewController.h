@@ -55,4 +55,6 @@ private:
     std::shared_ptr<ui::Label> m_scoreCaption;
     std::shared_ptr<ui::Label> m_spendCaption;
     std::string m_scoreText { "0" };
+    // A review under way: a second tap meanwhile sends nothing, so one tap is one review.
+    bool m_sending { false };
 };

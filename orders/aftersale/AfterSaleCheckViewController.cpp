@@ -331,8 +331,11 @@ void AfterSaleCheckViewController::toDel()
             { "userid", LoginConfig::Instance().userID() } },
         [page](std::optional<std::string> reply) {
             page->m_cancelling = false;
-            if (reply != "1")
+            // A refused cancellation leaves the application open, and says so.
+            if (reply != "1") {
+                Common::showRefusedToast(reply, "撤销申请失败");
                 return;
+            }
             Changes::post(Changes::Kind::AfterSales);
             Common::showBottomToast("撤销申请成功");
             if (auto* navigation = page->navigationController())

@@ -51,6 +51,26 @@ TEST(CommonTest, ValidateNumberAcceptsOnlyAsciiDigits)
         EXPECT_EQ(Common::validateNumber(text), valid) << '"' << text << '"';
 }
 
+// What a refused action's toast may quote of the operator's reply: words, never a bare code or a page.
+TEST(CommonTest, RefusalReasonIsTheOperatorsWordsNotACodeOrMarkup)
+{
+    const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+        { std::nullopt, std::nullopt },
+        { "", std::nullopt },
+        { " \n", std::nullopt },
+        { "0", std::nullopt },
+        { " 2 \r\n", std::nullopt },
+        { "余额不足", "余额不足" },
+        { "  该地址已认证，不能删除\n", "该地址已认证，不能删除" },
+        { "error", "error" },
+        { "<html><body>502 Bad Gateway</body></html>", std::nullopt },
+        { std::string(40, 'x'), std::string(40, 'x') },
+        { std::string(121, 'x'), std::nullopt },
+    };
+    for (auto& [reply, reason] : cases)
+        EXPECT_EQ(Common::refusalReason(reply), reason) << '"' << reply.value_or("(none)") << '"';
+}
+
 TEST(CommonTest, VaildStringTurnsAbsentIntoEmpty)
 {
     EXPECT_EQ(Common::vaildString(std::nullopt), "");

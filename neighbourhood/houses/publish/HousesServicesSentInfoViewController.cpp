@@ -240,6 +240,7 @@ void HousesServicesSentInfoViewController::deleteRow(int row)
             page->m_deleting.erase(recordId);
             if (reply != "1") {
                 foundation::Log::warning("deleteRecord: the listing was not deleted");
+                Common::showRefusedToast(reply, "删除失败，请稍后重试");
                 return;
             }
             page->deleted(recordId);

@@ -270,7 +270,7 @@ TEST_F(AddressBookTest, DefaultButtonMakesTheRecordTheDefaultAndPutsItFirst)
     EXPECT_TRUE(server.requests().empty()) << "a tag outside the list sends nothing";
 }
 
-TEST_F(AddressBookTest, RefusedDefaultOrDeleteChangesNothingAndShowsNothing)
+TEST_F(AddressBookTest, RefusedDefaultOrDeleteChangesNothingButSaysSo)
 {
     seed("1001", { house("h1", "1"), contact("a") });
     auto page = openBook(0);
@@ -281,10 +281,13 @@ TEST_F(AddressBookTest, RefusedDefaultOrDeleteChangesNothingAndShowsNothing)
     server.clearRequests();
     hideToast();
     page->myButtonClicked(1);
+    settle();
+    EXPECT_EQ(toastText(), "设为默认失败，请稍后重试");
+    hideToast();
     page->commitEditingStyle(*page->roadAddressTable(), ui::TableViewCellEditingStyle::Delete, { 0, 1 });
     settle();
+    EXPECT_EQ(toastText(), "删除失败，请稍后重试");
     EXPECT_EQ(server.requests().size(), 2u) << "no reload after a refusal";
-    EXPECT_EQ(toastText(), "");
     EXPECT_EQ(page->roadDataArray().size(), 2u);
 }
 

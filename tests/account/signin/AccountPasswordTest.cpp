@@ -332,8 +332,9 @@ TEST_F(AccountPasswordTest, GatewayRefusalShowsItsMessageAndNoCountDownStarts)
     };
     const Case cases[] = {
         { "refused", gatewayReply("-2", "余额不足"), "余额不足", nullptr },
-        { "no sendresult", xml("<other>1</other>"), "", "发送消息失败" },
-        { "failed", { 500, "text/plain", "down" }, "", "发送消息失败" },
+        { "refused without a message", gatewayReply("-2", ""), "验证码发送失败", nullptr },
+        { "no sendresult", xml("<other>1</other>"), "验证码发送失败", "发送消息失败" },
+        { "failed", { 500, "text/plain", "down" }, "无法连接到网络，请检查网络后重试", "发送消息失败" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -370,14 +370,14 @@ TEST_F(PropertyBillTest, PayPageSummaryRefusalsAndOutcomes)
     auto empty = openPay("B7-5-0303");
     EXPECT_EQ(empty->prepayMoneyLabel()->text(), "￥0.0") << "an empty amount shows as 0.0";
 
-    // A record the server refuses: no payment and no message.
+    // A record the server refuses: no payment, and the refusal is said.
     charges().setUploadAnswer("0");
     AppToast::shareInstance()->removeFromSuperview();
     empty->payValue()->setText("10");
     empty->confirmBtnClickHandler();
     settle();
     EXPECT_TRUE(payCalls.empty());
-    EXPECT_EQ(lastToast(), "");
+    EXPECT_EQ(lastToast(), "缴费失败，请稍后重试");
     EXPECT_EQ(topScreen(), empty);
 
     // The check box only flips.

@@ -433,6 +433,7 @@ TEST_F(ServiceBooking, ANewTapAfterAPhotoFailureResumesThatOrder)
     });
     openFilled();
     form->setPhotos({ photo(0xff0000ffu), photo(0xff00ff00u), photo(0xffff0000u) });
+    AppToast::shareInstance()->removeFromSuperview();
     form->clickCommit();
     form->clickCommit();
     settle();
@@ -441,6 +442,7 @@ TEST_F(ServiceBooking, ANewTapAfterAPhotoFailureResumesThatOrder)
     EXPECT_EQ(filesOf(orderId).size(), 1u);
     EXPECT_EQ(form->unsentPhotos().size(), 2u);
     EXPECT_EQ(top(), form) << "no payment after a stopped photo chain";
+    EXPECT_EQ(toast(), "图片上传失败") << "the refused registration is said";
 
     form->clickCommit();
     settle();

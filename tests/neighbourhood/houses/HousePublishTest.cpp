@@ -449,7 +449,7 @@ TEST_F(HousePublish, DeletingRemovesTheListingByIdAndAForeignOneStays)
     EXPECT_EQ(server.lastRequestTo(kDeletePath)->param("userId"), "1001");
     EXPECT_EQ(ids(*list), (Strings { "R0-0", "R0-1" }));
 
-    // Somebody else's listing: the stand-in refuses and the row stays, silently.
+    // Somebody else's listing: the stand-in refuses, the row stays and the refusal is said.
     houses().setHouses({ { { "recordId", "X1" }, { "releaseUserId", "1001" }, { "recordType", "0" } } });
     list->refresh();
     settle();
@@ -459,7 +459,7 @@ TEST_F(HousePublish, DeletingRemovesTheListingByIdAndAForeignOneStays)
     list->deleteRow(5);
     settle();
     EXPECT_EQ(ids(*list), Strings { "X1" });
-    EXPECT_EQ(lastToast(), "");
+    EXPECT_EQ(lastToast(), "删除失败，请稍后重试");
 }
 
 TEST_F(HousePublish, ARowOpensTheFormWhileWaitingAndTheDetailOtherwise)

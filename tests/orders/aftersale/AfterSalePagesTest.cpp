@@ -335,6 +335,23 @@ TEST_F(AfterSalePages, TheDetailShowsTheFooterOfItsStateAndWithdraws)
     EXPECT_EQ(orders().order("O3010")->fields["asState"], "4");
 }
 
+TEST_F(AfterSalePages, ACancellationRefusedAfterTheSellerAnsweredIsSaidAndTheDetailStays)
+{
+    auto afterSalesId = applyOnServer();
+    auto detail = std::make_shared<AfterSaleCheckViewController>();
+    detail->setOrderId("O3010", "");
+    push(detail);
+    EXPECT_EQ(detail->stateLebel()->text(), "申请中");
+    // The seller answers while the page is open: the operator no longer lets the application be withdrawn.
+    ASSERT_TRUE(afterSale().decide(afterSalesId, true));
+    AppToast::shareInstance()->removeFromSuperview();
+    detail->toDel();
+    settle();
+    EXPECT_EQ(lastToast(), "撤销申请失败");
+    EXPECT_EQ(topScreen(), detail);
+    EXPECT_EQ(afterSale().application(afterSalesId)->state, AfterSaleService::State::Approved);
+}
+
 TEST_F(AfterSalePages, ApprovedApplicationsShowTheWaybillOrMessageFooter)
 {
     struct Case {
