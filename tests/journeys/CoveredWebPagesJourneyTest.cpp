@@ -145,7 +145,7 @@ TEST_F(CoveredWebPagesJourney, ANoticeOpenedOverOneBeforeItShowsAnythingLeavesIt
             EXPECT_EQ(notice->className(), "MessageDetailViewController");
             ASSERT_TRUE(harness.tap(notice->viewNavBarLeftItem()));
             settle();
-            EXPECT_EQ(homeStack()->topViewController(), opened) << "back returns to the page";
+            EXPECT_EQ(homeStack()->topViewController().get(), opened.get()) << "back returns to the page";
             EXPECT_EQ(web->isShowingFailure(), state.fault != nullptr) << web->text();
             if (!state.fault)
                 EXPECT_NE(web->text().find(page.name), std::string::npos) << web->text();
