@@ -57,8 +57,9 @@ protected:
         const char* name;
         // The address of its first load below the operator's base.
         std::string path;
-        // Opens it from the home tab, without waiting for its first load.
-        std::function<void(CoveredWebPagesJourney&)> open;
+        // Opens it from the home page, without waiting for its first load.
+        std::function<void(HomeViewController&)> open;
+        // Its web view; the page is of the page's class.
         std::function<std::shared_ptr<web::WebView>(ui::ViewController&)> webView;
     };
 
@@ -66,25 +67,11 @@ protected:
     {
         return {
             { "the banner's survey", operatorstub::OperatorWebPagesService::kSurveyPath,
-                [](CoveredWebPagesJourney& journey) {
-                    auto home = std::dynamic_pointer_cast<HomeViewController>(journey.homeStack()->viewControllers().front());
-                    ASSERT_TRUE(home);
-                    home->adImgClick(0);
-                },
-                [](ui::ViewController& page) {
-                    auto survey = dynamic_cast<SurveyAndVoteViewController*>(&page);
-                    return survey ? survey->webVC() : nullptr;
-                } },
+                [](HomeViewController& home) { home.adImgClick(0); },
+                [](ui::ViewController& page) { return dynamic_cast<SurveyAndVoteViewController&>(page).webVC(); } },
             { "物业缴费", operatorstub::OperatorWebPagesService::kIndexPath,
-                [](CoveredWebPagesJourney& journey) {
-                    auto home = std::dynamic_pointer_cast<HomeViewController>(journey.homeStack()->viewControllers().front());
-                    ASSERT_TRUE(home);
-                    home->communityServiceItemClickHandler(2);
-                },
-                [](ui::ViewController& page) {
-                    auto payment = dynamic_cast<PropertyBillWebViewController*>(&page);
-                    return payment ? payment->webView() : nullptr;
-                } },
+                [](HomeViewController& home) { home.communityServiceItemClickHandler(2); },
+                [](ui::ViewController& page) { return dynamic_cast<PropertyBillWebViewController&>(page).webView(); } },
         };
     }
 
@@ -95,7 +82,11 @@ protected:
         shell()->setSelectedIndex(0);
         stack->popToRootViewController(false);
         settle();
-        page.open(*this);
+        auto home = std::dynamic_pointer_cast<HomeViewController>(stack->viewControllers().front());
+        EXPECT_TRUE(home);
+        if (!home)
+            return nullptr;
+        page.open(*home);
         app->window()->layoutIfNeeded();
         auto opened = stack->topViewController();
         EXPECT_NE(opened, stack->viewControllers().front()) << page.name << " is opened";
