@@ -182,6 +182,19 @@ void BaseViewController::viewWillAppear(bool animated)
         });
 }
 
+void BaseViewController::giveWayTo(std::shared_ptr<ui::ViewController> page, bool animated)
+{
+    auto* navigation = navigationController();
+    if (!navigation || !page)
+        return;
+    // One change of the stack: this page goes as the other comes, with the appearance calls of a push.
+    auto keep = shared_from_this();
+    auto stack = navigation->viewControllers();
+    std::erase(stack, keep);
+    stack.push_back(std::move(page));
+    navigation->setViewControllers(std::move(stack), animated);
+}
+
 bool BaseViewController::isAboveStackRoot() const
 {
     auto* navigation = navigationController();

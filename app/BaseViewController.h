@@ -54,6 +54,11 @@ public:
     // them to the window.
     bool goBackByKey() override;
 
+    // Puts the page on top of this one's navigation stack in this one's place: going back from it returns past
+    // this page. The one way a page leaves its stack for another; a page merely covered (by a page pushed over
+    // it, another tab, a presented page) stays where it is, to come back to.
+    void giveWayTo(std::shared_ptr<ui::ViewController> page, bool animated);
+
     // Tap hooks.
     virtual void navBarLeftItemBackBtnClick();
     virtual void navBarLeftItemClick();

@@ -45,27 +45,6 @@ void PropertyBillWebViewController::viewWillAppear(bool animated)
     BaseViewController::viewWillAppear(animated);
 }
 
-void PropertyBillWebViewController::viewWillDisappear(bool animated)
-{
-    BaseViewController::viewWillDisappear(animated);
-    bool madeWay = m_makingWay;
-    m_makingWay = false;
-    // Only the native page that replaced the first load takes this page's place; any other page over it (or a
-    // first load that failed) leaves it where it is, to come back to.
-    if (!madeWay || m_isHasContent || !navigationController())
-        return;
-    // Nothing was ever shown here: the native page that replaced the first load goes back past this one.
-    // The stack is changed once the transition under way has finished.
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    std::weak_ptr<ui::ViewController> weakNavigation = navigationController()->shared_from_this();
-    foundation::RunLoop::main().post([weak, weakNavigation] {
-        auto page = weak.lock();
-        auto navigation = std::static_pointer_cast<ui::NavigationController>(weakNavigation.lock());
-        if (page && navigation)
-            navigation->removeViewController(page.get());
-    });
-}
-
 void PropertyBillWebViewController::navBarLeftItemBackBtnClick()
 {
     if (auto* navigation = navigationController())
@@ -84,13 +63,18 @@ bool PropertyBillWebViewController::shouldStartLoadWithRequest(
     if (!replacement)
         return true;
     // Pushed once the web view's own call is over: the first decision comes while this page is being pushed.
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    // When nothing was ever shown here, the native page takes this one's place: back from it returns past this
+    // page.
+    std::weak_ptr<PropertyBillWebViewController> weak
+        = std::static_pointer_cast<PropertyBillWebViewController>(shared_from_this());
     foundation::RunLoop::main().post([weak, replacement] {
         auto page = weak.lock();
-        if (page && page->navigationController()) {
-            std::static_pointer_cast<PropertyBillWebViewController>(page)->m_makingWay = true;
+        if (!page || !page->navigationController())
+            return;
+        if (page->m_isHasContent)
             page->navigationController()->pushViewController(replacement, false);
-        }
+        else
+            page->giveWayTo(replacement, false);
     });
     return false;
 }

@@ -25,7 +25,6 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void navBarLeftItemBackBtnClick() override;
 
     bool shouldStartLoadWithRequest(web::WebView&, const std::string& url, web::NavigationType) override;
@@ -42,6 +41,4 @@ private:
     std::string m_url;
     std::shared_ptr<web::WebView> m_webView;
     bool m_isHasContent { false };
-    // Set while the native replacement of an intercepted page is being pushed over this one.
-    bool m_makingWay { false };
 };

@@ -51,22 +51,6 @@ void SurveyAndVoteViewController::viewWillAppear(bool animated)
     BaseViewController::viewWillAppear(animated);
 }
 
-void SurveyAndVoteViewController::viewWillDisappear(bool animated)
-{
-    BaseViewController::viewWillDisappear(animated);
-    if (m_isHasContent || !navigationController())
-        return;
-    // The banner's address was itself a goods page: going back from the goods page returns past this one.
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    std::weak_ptr<ui::ViewController> weakNavigation = navigationController()->shared_from_this();
-    foundation::RunLoop::main().post([weak, weakNavigation] {
-        auto page = weak.lock();
-        auto navigation = std::static_pointer_cast<ui::NavigationController>(weakNavigation.lock());
-        if (page && navigation)
-            navigation->removeViewController(page.get());
-    });
-}
-
 void SurveyAndVoteViewController::navBarLeftItemBackBtnClick()
 {
     if (m_webVC && m_webVC->canGoBack()) {
@@ -90,11 +74,18 @@ bool SurveyAndVoteViewController::shouldStartLoadWithRequest(web::WebView&, cons
     auto page = Screens::make(Screens::shared().waresDetail, "WaresDetailViewController",
         goods == params.end() ? std::string() : goods->second);
     // Pushed once the web view's own call is over: the first decision comes while this page is being pushed.
-    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    // A banner whose address was itself a goods page has shown nothing here: back from the goods page returns
+    // past this one.
+    std::weak_ptr<SurveyAndVoteViewController> weak
+        = std::static_pointer_cast<SurveyAndVoteViewController>(shared_from_this());
     foundation::RunLoop::main().post([weak, page] {
         auto self = weak.lock();
-        if (self && page && self->navigationController())
+        if (!self || !page || !self->navigationController())
+            return;
+        if (self->m_isHasContent)
             self->navigationController()->pushViewController(page, true);
+        else
+            self->giveWayTo(page, true);
     });
     return false;
 }

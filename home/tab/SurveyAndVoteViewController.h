@@ -11,8 +11,8 @@ class WebView;
 }
 
 // A banner's web page (surveys, votes, offers) under the banner's title. The web application's two goods
-// detail pages open as the native goods page instead; a page whose first address is one of them leaves the
-// stack once the goods page covers it. The back arrow walks the web history first. No script function is
+// detail pages open as the native goods page instead; a page whose first address is one of them gives its place
+// on the stack to the goods page (any other page over it leaves it where it is). The back arrow walks the web history first. No script function is
 // installed: the page knows the resident through the web views' user agent.
 class SurveyAndVoteViewController : public BaseViewController, public web::WebViewDelegate {
 public:
@@ -23,7 +23,6 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void navBarLeftItemBackBtnClick() override;
 
     bool shouldStartLoadWithRequest(web::WebView&, const std::string& url, web::NavigationType) override;
