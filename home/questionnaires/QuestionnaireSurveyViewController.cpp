@@ -78,6 +78,7 @@ void QuestionnaireSurveyViewController::getDataFromServer()
         [page](RecordList records) {
             for (auto& record : records)
                 page->m_questionnairData.push_back(BaseModel::fromDictionary<QuestionnaireSurvey>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
             if (page->m_questionnairData.empty()) {
                 auto alert = std::make_shared<ui::AlertView>(
@@ -86,7 +87,17 @@ void QuestionnaireSurveyViewController::getDataFromServer()
                 alert->show();
             }
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(kNoConnection);
+            // The questionnaires that did not come are said in the list's place, never as no questionnaires.
+            std::weak_ptr<QuestionnaireSurveyViewController> weak = page;
+            page->m_tableView->reloadData();
+            page->m_tableView->showLoadFailure(kNoConnection, [weak] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer();
+            });
+        });
 }
 
 void QuestionnaireSurveyViewController::join(const QuestionnaireSurvey& survey)
