@@ -76,6 +76,7 @@ void GrouponDetailViewController::viewDidLoad()
     setNavBarItemRightViewForNorImg("ShareBtnNor", "ShareBtnPre");
     buildViews();
     m_contentView->setHidden(true);
+    m_record.holdActions({ m_buyBtn, m_favoriteBtn });
     getGrouponFavoriteFromServer();
     getGrouponDetailFromServer();
 }
@@ -291,8 +292,13 @@ void GrouponDetailViewController::getGrouponDetailFromServer()
                 page->fillDetail();
             page->m_contentView->setHidden(false);
             page->view()->setNeedsLayout();
+            page->m_record.loaded();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            page->m_record.failed(
+                page->m_scrollView, kNoConnection, page, &GrouponDetailViewController::getGrouponDetailFromServer);
+        });
 }
 
 void GrouponDetailViewController::fillDetail()

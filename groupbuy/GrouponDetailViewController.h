@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "platform/ui/RecordLoad.h"
 
 #include <memory>
 #include <optional>
@@ -90,6 +91,7 @@ public:
     std::shared_ptr<ui::Label> shopTelLabel() const { return m_shopTelLabel; }
     std::shared_ptr<ui::Button> shopTelBtn() const { return m_shopTelBtn; }
     std::shared_ptr<ui::Button> grouponShopBtn() const { return m_grouponShopBtn; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
 private:
     std::shared_ptr<GrouponDetailViewController> self();
@@ -132,4 +134,6 @@ private:
     std::shared_ptr<ui::Button> m_shopTelBtn;
     std::shared_ptr<ui::Button> m_grouponShopBtn;
     std::vector<std::shared_ptr<ui::View>> m_hairlines;
+    // The deal's record: buying waits for it, and a record that did not come is said in the page.
+    ui::RecordLoad m_record;
 };

@@ -1,7 +1,6 @@
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 
 #include "app/Common.h"
-#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/PXImagePickerViewController.h"
 #include "app/PaymentKeeper.h"
@@ -301,7 +300,7 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
             "rest/goodsModuleInfo", "getOrderDetailForGroupBuy", std::string("GET"), parameters, "groupBuyOrder",
             [page](RecordList records) {
                 page->m_stale = false;
-                page->m_table->hideLoadFailure();
+                page->m_record.loaded();
                 page->m_orderDetail.clear();
                 for (auto& record : records)
                     page->m_orderDetail.emplace_back(BaseModel::fromDictionary<GrouponTicket>(record));
@@ -316,7 +315,7 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
         "rest/goodsModuleInfo", "getOrderDetail", std::string("GET"), parameters, "crmOrder",
         [page](RecordList records) {
             page->m_stale = false;
-            page->m_table->hideLoadFailure();
+            page->m_record.loaded();
             page->m_orderDetail.clear();
             for (auto record : records) {
                 record["isDetailMaterials"] = "1";
@@ -331,12 +330,10 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
 
 void PersonalCenterMyOrderDetailViewController::orderFailed()
 {
-    // An order that did not come is said where its lines would be, with a way to ask again.
-    if (!m_orderDetail.empty()) {
-        Common::showBottomToast(kNetworkToast);
-        return;
-    }
-    showListLoadFailure(*m_table, kNetworkToast, self(), &PersonalCenterMyOrderDetailViewController::requestOrder);
+    Common::showBottomToast(kNetworkToast);
+    // An order that did not come is said in the page's place (its captions, amounts and payment way are no
+    // facts of an order yet), with a way to ask again; an order once shown stays.
+    m_record.failed(m_table, kNetworkToast, self(), &PersonalCenterMyOrderDetailViewController::requestOrder);
 }
 
 std::shared_ptr<CommodityOrderDetailModel> PersonalCenterMyOrderDetailViewController::firstCommodity() const
@@ -619,6 +616,10 @@ std::optional<PayMethodViewDelegate::PayableOrder> PersonalCenterMyOrderDetailVi
 
 void PersonalCenterMyOrderDetailViewController::navBarRightItemClick()
 {
+    if (!m_record.hasLoaded()) {
+        Common::showBottomToast("订单信息未能加载，请重新加载");
+        return;
+    }
     if (m_orderType == 2) {
         auto order = firstGroupon();
         if (!order) {

@@ -6,6 +6,7 @@
 #include "orders/PersonalCenterMyOrderCommodityDetailCell.h"
 #include "orders/records/CommodityOrderDetailModel.h"
 #include "orders/records/GrouponTicket.h"
+#include "platform/ui/RecordLoad.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -68,6 +69,7 @@ public:
     // The labels the page writes, by their layout names ("No", "state", "goodsMoney", "labelValue1", ...).
     std::shared_ptr<ui::Label> label(const std::string& name) const;
     std::shared_ptr<ui::Button> operationButton() const { return m_operationButton; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
@@ -95,6 +97,8 @@ private:
     bool m_askingTickets { false }; // a paid group-buy order's tickets are on their way
     ChangeWatch m_changes { Changes::Kind::Orders, Changes::Kind::AfterSales, Changes::Kind::Tickets };
     bool m_stale { false }; // a change came that the page has not asked about successfully yet
+    // The order's record: one that did not come is said over the page, placeholders and all.
+    ui::RecordLoad m_record;
     std::vector<OrderRecord> m_orderDetail;
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::View> m_tableHead;

@@ -52,6 +52,7 @@ void PersonalCenterModBaseInfoViewController::viewDidLoad()
         field->setDelegate(delegate);
     }
     view()->insertSubview(group, 0);
+    m_form = group;
 
     std::weak_ptr<PersonalCenterModBaseInfoViewController> weak = self();
     m_commitButton = AccountForm::makePrimaryButton(ui::Rect(15, group->frame().maxY() + 30, width - 30, 44), "保存");
@@ -61,6 +62,7 @@ void PersonalCenterModBaseInfoViewController::viewDidLoad()
     });
     view()->insertSubview(m_commitButton, 1);
     AccountForm::addEndEditingTap(*view());
+    m_record.holdActions({ m_commitButton });
 
     m_propertyId.clear();
     if (auto* app = Common::appDelegate(); app && !app->userArray().empty())
@@ -128,8 +130,14 @@ void PersonalCenterModBaseInfoViewController::getOwnerInfoFromServer()
             for (auto& record : records)
                 page->m_personalInfo = BaseModel::fromDictionary<PersonalInfo>(record);
             page->fillForm();
+            page->m_record.loaded();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(kNoConnection);
+            page->m_record.failed(
+                page->m_form, kNoConnection, page, &PersonalCenterModBaseInfoViewController::getOwnerInfoFromServer);
+        });
 }
 
 void PersonalCenterModBaseInfoViewController::fillForm()

@@ -3,6 +3,7 @@
 #include "account/profile/DistinctModel.h"
 #include "account/profile/PersonalInfo.h"
 #include "app/BaseViewController.h"
+#include "platform/ui/RecordLoad.h"
 #include "platform/ui/TextField.h"
 
 #include <memory>
@@ -44,6 +45,7 @@ public:
     std::shared_ptr<ui::Label> property() const { return m_property; }
     std::shared_ptr<ui::Label> address() const { return m_address; }
     std::shared_ptr<ui::Button> commitButton() const { return m_commitButton; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
     const std::optional<DistinctModel>& pro() const { return m_pro; }
     const std::optional<DistinctModel>& city() const { return m_city; }
@@ -65,6 +67,9 @@ private:
     std::shared_ptr<ui::Label> m_property;
     std::shared_ptr<ui::Label> m_address;
     std::shared_ptr<ui::Button> m_commitButton;
+    std::shared_ptr<ui::View> m_form;
+    // The owner's record: saving waits for it, and a record that did not come is said over the form.
+    ui::RecordLoad m_record;
 
     std::optional<DistinctModel> m_pro;
     std::optional<DistinctModel> m_city;

@@ -72,8 +72,17 @@ void BillDetailViewController::getBillDetailInfoFromServiceWithBuilding(const st
             for (auto& record : records)
                 page->m_billDetailArray.push_back(BaseModel::fromDictionary<BillListModel>(record));
             page->freshPage();
+            page->m_record.loaded();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(kNoConnection);
+            std::weak_ptr<BillDetailViewController> weak = page;
+            page->m_record.failed(page->m_tableView, kNoConnection, [weak] {
+                if (auto again = weak.lock())
+                    again->getBillDetailInfoFromServiceWithBuilding(again->m_buildingId);
+            });
+        });
 }
 
 void BillDetailViewController::freshPage()

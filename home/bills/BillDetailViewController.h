@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "home/bills/BillListModel.h"
+#include "platform/ui/RecordLoad.h"
 #include "platform/ui/TableView.h"
 
 #include <memory>
@@ -35,6 +36,7 @@ public:
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
     std::shared_ptr<ui::Label> totalCost() const { return m_totalCost; }
     std::shared_ptr<ui::Label> paidCost() const { return m_paidCost; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
@@ -48,4 +50,6 @@ private:
     std::shared_ptr<ui::Label> m_totalCaption;
     std::shared_ptr<ui::Label> m_totalCost;
     std::shared_ptr<ui::Label> m_paidCost;
+    // The month's bill: one that did not come is said in the page, never a bill of nothing.
+    ui::RecordLoad m_record;
 };

@@ -90,6 +90,7 @@ void QuestionnaireSurveyViewController::getDataFromServer()
         },
         [page](const RequestError&) {
             // Nor is it an estate without questionnaires: the list says the failure with a way to ask again.
+            page->m_tableView->reloadData();
             showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
                 &QuestionnaireSurveyViewController::getDataFromServer);
         });

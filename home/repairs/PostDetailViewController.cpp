@@ -70,6 +70,7 @@ void PostDetailViewController::viewDidLoad()
             page->clickImgDetail();
     });
     view()->insertSubview(m_imgButton, 1);
+    m_record.holdActions({ m_imgButton });
 
     getDataFromServer();
 }
@@ -102,8 +103,13 @@ void PostDetailViewController::getDataFromServer()
         [page](RecordList records) {
             for (auto& record : records)
                 page->setViewData(BaseModel::fromDictionary<OrderPostRepair>(record));
+            if (page->m_orderData)
+                page->m_record.loaded();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            page->m_record.failed(page->m_box, kNoConnection, page, &PostDetailViewController::getDataFromServer);
+        });
 }
 
 void PostDetailViewController::setViewData(const std::shared_ptr<OrderPostRepair>& post)

@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "home/repairs/OrderPostRepair.h"
+#include "platform/ui/RecordLoad.h"
 
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ public:
     std::shared_ptr<ui::Label> labelCreateDate() const { return m_labelCreateDate; }
     std::shared_ptr<ui::Label> labelAddress() const { return m_labelAddress; }
     std::shared_ptr<ui::Button> imgButton() const { return m_imgButton; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
 private:
     std::shared_ptr<PostDetailViewController> self();
@@ -53,4 +55,6 @@ private:
     std::shared_ptr<ui::Label> m_labelCreateDate;
     std::shared_ptr<ui::Label> m_labelAddress;
     std::shared_ptr<ui::Button> m_imgButton;
+    // The post's record: its pictures wait for it, and a record that did not come is said in the page.
+    ui::RecordLoad m_record;
 };

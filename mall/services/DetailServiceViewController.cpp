@@ -110,6 +110,7 @@ void DetailServiceViewController::viewDidLoad()
             self->actionJumpToPriceDetail();
     });
     displayServiceDetailInfo();
+    m_record.holdActions({ m_myButton, m_priceDetailBtn });
 }
 
 void DetailServiceViewController::viewWillAppear(bool animated)
@@ -140,8 +141,17 @@ void DetailServiceViewController::getDataFromServer()
                 return;
             self->m_detail->serviceId = self->m_serviceId;
             self->displayServiceDetailInfo();
+            self->m_record.loaded();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [weak](const RequestError&) {
+            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(kNoConnection);
+            if (auto self = weak.lock())
+                self->m_record.failed(self->m_tableView, kNoConnection, [weak] {
+                    if (auto again = weak.lock())
+                        again->getDataFromServer();
+                });
+        });
 }
 
 void DetailServiceViewController::displayServiceDetailInfo()

@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "mall/services/ServiceDetail.h"
+#include "platform/ui/RecordLoad.h"
 
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ public:
     std::shared_ptr<ui::View> labelView() const { return m_labelView; }
     std::shared_ptr<ui::Label> serviceDetailLabel() const { return m_serviceDetail; }
     std::shared_ptr<ui::View> footerView() const { return m_footerView; }
+    std::shared_ptr<ui::Button> bookButton() const { return m_myButton; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
 private:
     std::string m_serviceId;
@@ -60,4 +63,6 @@ private:
     std::shared_ptr<ui::Label> m_servicePrice;
     std::shared_ptr<ui::Label> m_serviceDetail;
     std::shared_ptr<ui::Button> m_myButton;
+    // The service's record: booking waits for it, and a record that did not come is said in the page.
+    ui::RecordLoad m_record;
 };

@@ -62,6 +62,7 @@ void FleaMarketDetailViewController::viewDidLoad()
     m_tableView->setHidden(true);
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_tableView, 0);
+    m_record.holdActions({ m_waresImgButton, m_dialButton });
 }
 
 void FleaMarketDetailViewController::viewWillLayoutSubviews()
@@ -163,7 +164,9 @@ void FleaMarketDetailViewController::buildFooter(double width)
 void FleaMarketDetailViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
-    m_tableView->setHidden(true);
+    // An item once shown stays in view while it is asked again (back from its picture, say).
+    if (!m_wareDetail)
+        m_tableView->setHidden(true);
     getWareDataFromServer();
 }
 
@@ -181,10 +184,16 @@ void FleaMarketDetailViewController::getWareDataFromServer()
                 detail.initWithDictionary(record);
                 page->m_wareDetail = std::move(detail);
             }
-            if (page->m_wareDetail)
+            if (page->m_wareDetail) {
                 page->displayWareDetail();
+                page->m_record.loaded();
+            }
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            page->m_record.failed(
+                page->m_tableView, kNoConnection, page, &FleaMarketDetailViewController::getWareDataFromServer);
+        });
 }
 
 void FleaMarketDetailViewController::displayWareDetail()

@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "neighbourhood/flea/FleaCommodityDetailModel.h"
+#include "platform/ui/RecordLoad.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -48,6 +49,7 @@ public:
     std::shared_ptr<ui::ImageView> waresImgView() const { return m_waresImgView; }
     std::shared_ptr<ui::Button> waresImgButton() const { return m_waresImgButton; }
     std::shared_ptr<ui::Button> dialButton() const { return m_dialButton; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
     std::shared_ptr<ui::Label> waresTitle() const { return m_waresTitle; }
     std::shared_ptr<ui::Label> waresPrice() const { return m_waresPrice; }
     std::shared_ptr<ui::Label> contact() const { return m_contact; }
@@ -92,6 +94,8 @@ private:
     std::shared_ptr<ui::Label> m_descCaption;
     std::shared_ptr<ui::Label> m_waresDesc;
     std::vector<std::shared_ptr<ui::View>> m_rows;
+    // The item's record: dialling waits for it, and a record that did not come is said in the page.
+    ui::RecordLoad m_record;
     double m_waresDescHight { 20 };
     double m_warePicHeight { PictureAreaHeight };
 };

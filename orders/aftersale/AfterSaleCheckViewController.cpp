@@ -243,6 +243,11 @@ std::shared_ptr<ui::Button> AfterSaleCheckViewController::toMessageBtn(int numbe
 void AfterSaleCheckViewController::viewWillAppear(bool animated)
 {
     BaseViewController::viewWillAppear(animated);
+    loadCase();
+}
+
+void AfterSaleCheckViewController::loadCase()
+{
     if (m_orderId.empty())
         return;
     auto page = self();
@@ -254,8 +259,12 @@ void AfterSaleCheckViewController::viewWillAppear(bool animated)
                 return;
             page->m_afterSaleDetail = BaseModel::fromDictionary<AfterSaleDetail>(records.front());
             page->freshPage();
+            page->m_record.loaded();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            page->m_record.failed(page->m_tableView, kNoConnection, page, &AfterSaleCheckViewController::loadCase);
+        });
 }
 
 void AfterSaleCheckViewController::freshPage()

@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "orders/aftersale/AfterSaleDetail.h"
+#include "platform/ui/RecordLoad.h"
 #include "platform/ui/TableView.h"
 
 #include <memory>
@@ -38,6 +39,8 @@ public:
     void viewWillLayoutSubviews() override;
 
     void freshPage();
+    // Asks for the case's record (again on every appearance).
+    void loadCase();
     void toModify();
     void toDel();
     void toWay();
@@ -67,6 +70,7 @@ public:
     std::shared_ptr<ui::Button> wayBtn() const { return m_wayBtn; }
     std::shared_ptr<ui::Button> toMessageBtn(int number) const;
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
     int numberOfRowsInSection(ui::TableView&, int) override { return 0; }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
@@ -99,4 +103,6 @@ private:
     std::shared_ptr<ui::View> m_tableFooter1, m_tableFooter2, m_tableFooter3;
     std::shared_ptr<ui::Button> m_modifyApplyBtn, m_delApplyBtn, m_wayBtn, m_toMessageBtn1, m_toMessageBtn2,
         m_toMessageBtn3;
+    // The case's record: its actions wait for it, and a record that did not come is said in the page.
+    ui::RecordLoad m_record;
 };

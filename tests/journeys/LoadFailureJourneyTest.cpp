@@ -35,7 +35,7 @@
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "server/VisitorService.h"
-#include "tests/journeys/SignedInJourney.h"
+#include "tests/journeys/LoadFailureJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -49,98 +49,11 @@
 
 namespace {
 
+using journeytest::kModes;
+using journeytest::kNoConnection;
+using journeytest::LoadFailureJourney;
+using journeytest::Outage;
 using operatorstub::Reply;
-
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
-// How the operator fails a page's request: an empty reply, a server error, or no answer at all (stopped).
-enum class Outage { EmptyReply, ServerError, NoReply };
-
-struct Mode {
-    const char* name;
-    Outage outage;
-};
-
-const Mode kModes[] = {
-    { "an empty reply", Outage::EmptyReply },
-    { "a 500", Outage::ServerError },
-    { "no reply", Outage::NoReply },
-};
-
-// A page whose record or list did not come says so, with its failure text and a way to ask again, never as
-// an empty list, the end of one, or a false fact; asked again with the operator back, it shows what came.
-class LoadFailureJourney : public journeytest::SignedInJourney {
-protected:
-    void SetUp() override
-    {
-        SignedInJourney::SetUp();
-        if (HasFatalFailure())
-            return;
-        launch();
-        me = openMeTab();
-        ASSERT_TRUE(me);
-        m_port = server.port();
-    }
-
-    void TearDown() override
-    {
-        me.reset();
-        SignedInJourney::TearDown();
-    }
-
-    void breakOperator(Outage outage, const std::string& path)
-    {
-        switch (outage) {
-        case Outage::EmptyReply:
-            server.handle(path, [](const operatorstub::RecordedRequest&) { return Reply { 200, "text/xml", "" }; });
-            break;
-        case Outage::ServerError:
-            server.handle(path, [](const operatorstub::RecordedRequest&) {
-                return Reply { 500, "text/plain", "Internal Server Error" };
-            });
-            break;
-        case Outage::NoReply:
-            server.stop();
-            break;
-        }
-    }
-
-    void mendOperator(Outage outage)
-    {
-        if (outage == Outage::NoReply)
-            ASSERT_TRUE(server.start(m_port));
-        else
-            services.install(server);
-    }
-
-    // Opens the page with the operator failing it, checks what it says, then asks again with the operator back.
-    void walk(const std::string& path, std::function<std::shared_ptr<ui::ViewController>()> open,
-        std::function<void(ui::ViewController&)> saysFailure, std::function<std::shared_ptr<ui::Button>(ui::ViewController&)> retry,
-        std::function<void(ui::ViewController&)> showsContent, const std::string& snapshot)
-    {
-        for (auto& mode : kModes) {
-            SCOPED_TRACE(mode.name);
-            breakOperator(mode.outage, path);
-            auto page = open();
-            me->pushViewController(page, false);
-            settle();
-            saysFailure(*page);
-            if (mode.outage == Outage::ServerError)
-                harness.snapshot(snapshot);
-            ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
-            auto button = retry(*page);
-            ASSERT_TRUE(button);
-            ASSERT_TRUE(harness.tap(button));
-            settle();
-            showsContent(*page);
-            me->popToRootViewController(false);
-            settle();
-        }
-    }
-
-    std::shared_ptr<ui::NavigationController> me;
-    int m_port { 0 };
-};
 
 TEST_F(LoadFailureJourney, AGoodsWhoseRecordDidNotComeIsNeitherOnSaleNorOffTheShelf)
 {

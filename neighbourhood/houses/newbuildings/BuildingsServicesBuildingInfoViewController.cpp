@@ -150,15 +150,23 @@ void BuildingsServicesBuildingInfoViewController::viewWillLayoutSubviews()
 void BuildingsServicesBuildingInfoViewController::getBuildingDetailFromServer()
 {
     auto page = std::static_pointer_cast<BuildingsServicesBuildingInfoViewController>(shared_from_this());
-    getArrayFromServer("rest/projectInfo", "projectShowDetail", std::string("GET"),
-        Parameters { { "projectId", m_projectId } }, "project",
+    getArrayFromServer(
+        "rest/projectInfo", "projectShowDetail", std::string("GET"), Parameters { { "projectId", m_projectId } },
+        "project",
         [page](RecordList records) {
             for (auto& record : records)
                 page->m_buildingDetail = BuildingDetailModel(record);
-            if (!records.empty())
+            if (!records.empty()) {
                 page->freshPage();
+                page->m_record.loaded();
+            }
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(kNoConnection);
+            page->m_record.failed(page->m_table, kNoConnection, page,
+                &BuildingsServicesBuildingInfoViewController::getBuildingDetailFromServer);
+        });
 }
 
 void BuildingsServicesBuildingInfoViewController::freshPage()

@@ -3,6 +3,7 @@
 #include "app/BaseViewController.h"
 #include "neighbourhood/houses/newbuildings/BuildingDetailModel.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/RecordLoad.h"
 #include "platform/ui/TableView.h"
 
 #include <map>
@@ -56,6 +57,7 @@ public:
     const std::shared_ptr<ui::ImageView>& defaultBg() const { return m_defaultBg; }
     const std::shared_ptr<ui::Label>& projectName() const { return m_projectName; }
     const std::shared_ptr<ui::Label>& price() const { return m_price; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
     const std::shared_ptr<ui::Label>& state() const { return m_state; }
 
     int numberOfSectionsInTableView(ui::TableView&) override { return 2; }
@@ -88,4 +90,6 @@ private:
     double m_collectionHeight { 120 };
     std::shared_ptr<ui::ImageView> m_defaultBg;
     std::shared_ptr<ui::Label> m_projectName, m_price, m_state, m_tel;
+    // The building's record: one that did not come is said in the page.
+    ui::RecordLoad m_record;
 };

@@ -72,6 +72,7 @@ void HousesServicesHouseDescViewController::viewDidLoad()
     m_state->setCornerRadius(3);
     m_state->setBorderWidth(0.5);
     m_state->setBorderColor(ui::Color::rgb255(215, 155, 168));
+    m_record.holdActions({ m_mapButton });
     getOrientationFromServer();
 }
 
@@ -164,15 +165,31 @@ void HousesServicesHouseDescViewController::getOrientationFromServer()
 void HousesServicesHouseDescViewController::getHouseDesFromServer()
 {
     auto page = std::static_pointer_cast<HousesServicesHouseDescViewController>(shared_from_this());
-    getArrayFromServer("rest/houseInfo", "houseDetail", std::string("GET"), Parameters { { "recordId", m_recordId } },
-        "house",
+    getArrayFromServer(
+        "rest/houseInfo", "houseDetail", std::string("GET"), Parameters { { "recordId", m_recordId } }, "house",
         [page](RecordList records) {
             for (auto& record : records)
                 page->m_houseDetail = HouseDetailModel(record);
-            if (!records.empty())
+            if (!records.empty()) {
                 page->freshPage();
+                page->m_record.loaded();
+            }
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(kNoConnection);
+            std::weak_ptr<HousesServicesHouseDescViewController> weak = page;
+            page->m_record.failed(page->m_table, kNoConnection, [weak] {
+                auto again = weak.lock();
+                if (!again)
+                    return;
+                // The orientation names come first when they did not come either.
+                if (again->m_orientationTypeArray.empty())
+                    again->getOrientationFromServer();
+                else
+                    again->getHouseDesFromServer();
+            });
+        });
 }
 
 std::string HousesServicesHouseDescViewController::getHouseTypeName(const std::optional<std::string>& orientationId) const

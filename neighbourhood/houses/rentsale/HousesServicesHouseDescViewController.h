@@ -5,6 +5,7 @@
 #include "neighbourhood/houses/HouseDetailModel.h"
 #include "neighbourhood/houses/HouseSelectorModel.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/RecordLoad.h"
 #include "platform/ui/TableView.h"
 
 #include <map>
@@ -66,6 +67,7 @@ public:
     const std::shared_ptr<ui::Label>& releaseTime() const { return m_releaseTime; }
     const std::shared_ptr<ui::Label>& visitTime() const { return m_visitTime; }
     const std::shared_ptr<ui::Button>& mapButton() const { return m_mapButton; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
     int numberOfSectionsInTableView(ui::TableView&) override { return 2; }
     int numberOfRowsInSection(ui::TableView&, int section) override;
@@ -96,4 +98,6 @@ private:
     std::shared_ptr<ui::CollectionView> m_collection;
     std::shared_ptr<ui::Label> m_projectName, m_state, m_price, m_releaseTime, m_visitTime;
     std::shared_ptr<ui::Button> m_mapButton;
+    // The listing's record: the map waits for it, and a record that did not come is said in the page.
+    ui::RecordLoad m_record;
 };
