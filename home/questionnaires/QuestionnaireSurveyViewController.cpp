@@ -78,6 +78,7 @@ void QuestionnaireSurveyViewController::getDataFromServer()
         [page](RecordList records) {
             for (auto& record : records)
                 page->m_questionnairData.push_back(BaseModel::fromDictionary<QuestionnaireSurvey>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
             if (page->m_questionnairData.empty()) {
                 auto alert = std::make_shared<ui::AlertView>(
@@ -86,7 +87,21 @@ void QuestionnaireSurveyViewController::getDataFromServer()
                 alert->show();
             }
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) { page->showLoadFailure(); });
+}
+
+// A list that did not come is not a project without questionnaires: no "no questionnaires" alert, the list
+// says the failure in its place and asks again from there.
+void QuestionnaireSurveyViewController::showLoadFailure()
+{
+    constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+    Common::showBottomToast(failure);
+    m_tableView->reloadData();
+    std::weak_ptr<QuestionnaireSurveyViewController> weak = self();
+    m_tableView->showLoadFailure(failure, [weak] {
+        if (auto again = weak.lock())
+            again->getDataFromServer();
+    });
 }
 
 void QuestionnaireSurveyViewController::join(const QuestionnaireSurvey& survey)

@@ -35,6 +35,7 @@ public:
 private:
     std::shared_ptr<QuestionnaireSurveyViewController> self();
     void initBasicDataInfo();
+    void showLoadFailure();
     void join(const QuestionnaireSurvey& survey);
 
     std::vector<std::shared_ptr<QuestionnaireSurvey>> m_questionnairData;
