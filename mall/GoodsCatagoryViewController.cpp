@@ -65,8 +65,11 @@ void GoodsCatagoryViewController::showColumns(bool shown)
 void GoodsCatagoryViewController::getDataFromServer()
 {
     auto page = std::static_pointer_cast<GoodsCatagoryViewController>(shared_from_this());
-    auto success = [page](RecordList records) { page->takeReply(records); };
-    auto failure = [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); };
+    auto success = [page](RecordList records) {
+        page->m_childTableView->hideLoadFailure();
+        page->takeReply(records);
+    };
+    auto failure = [page](const RequestError&) { page->showLoadFailure(); };
     if (m_module == 1) {
         getArrayFromServer("rest/secondhandTradingInfo", "getCategoryArrayList", std::string("GET"),
             Parameters { { "moduleType", "5" } }, "goodsCategory", success, failure);
@@ -75,6 +78,21 @@ void GoodsCatagoryViewController::getDataFromServer()
     auto projectId = foundation::UserDefaults::standard().string("projectId").value_or(std::string());
     getArrayFromServer("rest/goodsModuleInfo", "getGoodsCategoryArrayList", std::string("GET"),
         Parameters { { "moduleType", "-1" }, { "projectId", projectId } }, "goodsCategory", success, failure);
+}
+
+// Categories that did not come are not a mall without categories: instead of an empty page, the columns show
+// with the failure in the wider one, which asks again.
+void GoodsCatagoryViewController::showLoadFailure()
+{
+    constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+    Common::showBottomToast(failure);
+    showColumns(true);
+    std::weak_ptr<GoodsCatagoryViewController> weak
+        = std::static_pointer_cast<GoodsCatagoryViewController>(shared_from_this());
+    m_childTableView->showLoadFailure(failure, [weak] {
+        if (auto again = weak.lock())
+            again->getDataFromServer();
+    });
 }
 
 void GoodsCatagoryViewController::takeReply(const RecordList& records)
@@ -86,9 +104,8 @@ void GoodsCatagoryViewController::takeReply(const RecordList& records)
     m_childCategory = std::move(tree.children);
     if (m_selParentTableCellId >= m_parentCategory.size())
         m_selParentTableCellId = 0;
-    if (!m_parentCategory.empty())
-        showColumns(true);
-    else
+    showColumns(!m_parentCategory.empty());
+    if (m_parentCategory.empty())
         Common::showBottomToast("暂无商品分类");
     m_parentTableView->reloadData();
     m_childTableView->reloadData();

@@ -159,6 +159,7 @@ void RoadAddressManageViewController::didReceiveRecords(uint64_t generation, con
     }
     m_roadDataArray = std::move(records);
     m_state = ListState::Loaded;
+    m_roadAddressTable->hideLoadFailure();
     m_roadAddressTable->reloadData();
 }
 
@@ -170,6 +171,12 @@ void RoadAddressManageViewController::didFailToLoad(uint64_t generation)
     m_roadDataArray.clear();
     m_state = ListState::Failed;
     m_roadAddressTable->reloadData();
+    // Records that did not come are not a resident without any: the list says the failure.
+    std::weak_ptr<RoadAddressManageViewController> weak = self();
+    m_roadAddressTable->showLoadFailure(kNoConnection, [weak] {
+        if (auto again = weak.lock())
+            again->loadRoadData();
+    });
 }
 
 bool RoadAddressManageViewController::showsNotice() const

@@ -161,10 +161,24 @@ void SelectNeighborhoodViewController::getDataFromServer()
             picker->m_neighborhoodData.clear();
             for (auto& record : records)
                 picker->m_neighborhoodData.push_back(BaseModel::fromDictionary<NeighBorHoodModel>(record));
-            if (picker->m_tableView)
+            if (picker->m_tableView) {
+                picker->m_tableView->hideLoadFailure();
                 picker->m_tableView->reloadData();
+            }
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [picker](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            if (!picker->m_tableView)
+                return;
+            // Projects that did not come are not a search that found none: an empty list says the failure in
+            // its place, with a way to ask again; projects already listed stay.
+            std::weak_ptr<SelectNeighborhoodViewController> weak = picker;
+            picker->m_tableView->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer();
+            });
+        });
 }
 
 void SelectNeighborhoodViewController::didSelectNeighborhood(const std::shared_ptr<NeighBorHoodModel>& model)

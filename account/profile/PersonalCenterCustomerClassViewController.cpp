@@ -47,6 +47,7 @@ void PersonalCenterCustomerClassViewController::getDataFromServer()
     getArrayFromServer(
         "rest/crmServiceInfo", "customProperty", std::string("GET"), Parameters {}, "result",
         [page](RecordList records) {
+            page->m_data.clear();
             for (auto& record : records) {
                 auto model = BaseModel::fromDictionary<CustomPropertyModel>(record);
                 // A nameless row would put an empty class into the form, which then passes as chosen.
@@ -54,10 +55,23 @@ void PersonalCenterCustomerClassViewController::getDataFromServer()
                     continue;
                 page->m_data.push_back(std::move(model));
             }
-            if (page->m_tableView)
+            if (page->m_tableView) {
+                page->m_tableView->hideLoadFailure();
                 page->m_tableView->reloadData();
+            }
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            if (!page->m_tableView)
+                return;
+            // Classes that did not come are not a list without classes: the list says the failure.
+            std::weak_ptr<PersonalCenterCustomerClassViewController> weak = page;
+            page->m_tableView->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer();
+            });
+        });
 }
 
 int PersonalCenterCustomerClassViewController::numberOfRowsInSection(ui::TableView&, int)

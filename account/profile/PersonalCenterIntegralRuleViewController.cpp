@@ -50,10 +50,23 @@ void PersonalCenterIntegralRuleViewController::getIntegralRulesFromServer()
             page->m_ruleArray.clear();
             for (auto& record : records)
                 page->m_ruleArray.push_back(BaseModel::fromDictionary<integralRulesModel>(record));
-            if (page->m_table)
+            if (page->m_table) {
+                page->m_table->hideLoadFailure();
                 page->m_table->reloadData();
+            }
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page, generation](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            if (generation != page->m_loadGeneration || !page->m_table)
+                return;
+            // Rules that did not come are not a programme without rules: the list says the failure.
+            std::weak_ptr<PersonalCenterIntegralRuleViewController> weak = page;
+            page->m_table->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->getIntegralRulesFromServer();
+            });
+        });
 }
 
 int PersonalCenterIntegralRuleViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -82,16 +82,32 @@ void CouponSelectViewController::getCouponsFromServer()
     getOrignStringFromServer(
         "rest/goodsModuleInfo", "getCouponsInfoForGoods", std::string("GET"), parameters,
         [self](std::optional<std::string> reply) { self->takeReply(reply); },
-        [](const RequestError&) { Common::showBottomToast(NoNetworkMessage); });
+        [self](const RequestError&) { self->showLoadFailure(); });
+}
+
+// Coupons that did not come are not an order without usable coupons: the list says the failure and asks again.
+void CouponSelectViewController::showLoadFailure()
+{
+    Common::showBottomToast(NoNetworkMessage);
+    if (!m_tableView)
+        return;
+    std::weak_ptr<CouponSelectViewController> weak
+        = std::static_pointer_cast<CouponSelectViewController>(shared_from_this());
+    m_tableView->showLoadFailure(NoNetworkMessage, [weak] {
+        if (auto again = weak.lock())
+            again->getCouponsFromServer();
+    });
 }
 
 void CouponSelectViewController::takeReply(const std::optional<std::string>& reply)
 {
     auto coupons = CheckoutReplies::coupons(reply);
     if (!coupons) {
-        Common::showBottomToast(NoNetworkMessage);
+        showLoadFailure();
         return;
     }
+    if (m_tableView)
+        m_tableView->hideLoadFailure();
     m_couponDataArray.clear();
     m_selectCoupons.clear();
     for (auto& coupon : *coupons) {

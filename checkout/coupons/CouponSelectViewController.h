@@ -59,6 +59,7 @@ public:
 
 private:
     void takeReply(const std::optional<std::string>& reply);
+    void showLoadFailure();
 
     std::string m_goodsId;
     std::vector<std::string> m_selectCouponIds;

@@ -72,8 +72,20 @@ void CategorySelectedViewController::getDataFromServer()
     auto page = self();
     getArrayFromServer(
         "rest/crmFeedBackInfo", "serviceTypeList", std::string("GET"), parameters, "serviceType",
-        [page](RecordList records) { page->fill(records); },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](RecordList records) {
+            page->m_subCategoryTableView->hideLoadFailure();
+            page->fill(records);
+        },
+        [page](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            // Types that did not come are not an estate without services: the wider, right-hand list says the
+            // failure for both.
+            std::weak_ptr<CategorySelectedViewController> weak = page;
+            page->m_subCategoryTableView->showLoadFailure(kNoConnection, [weak] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer();
+            });
+        });
 }
 
 void CategorySelectedViewController::fill(const RecordList& records)

@@ -71,11 +71,21 @@ void MyPostRepairFollowViewController::initBasicDataInfo(const std::string& orde
     getArrayFromServer(
         "rest/crmFeedBackInfo", "feedBackTrack", std::string("GET"), Parameters { { "orderId", orderId } }, "result",
         [page](RecordList records) {
+            page->m_myDataArray.clear();
             for (auto& record : records)
                 page->m_myDataArray.push_back(BaseModel::fromDictionary<OrderTrackModel>(record));
+            page->m_myTableView->hideLoadFailure();
             page->m_myTableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page, orderId](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            // Steps that did not come are not a post without steps: the list says the failure.
+            std::weak_ptr<MyPostRepairFollowViewController> weak = page;
+            page->m_myTableView->showLoadFailure(kNoConnection, [weak, orderId] {
+                if (auto again = weak.lock())
+                    again->initBasicDataInfo(orderId);
+            });
+        });
 }
 
 int MyPostRepairFollowViewController::numberOfRowsInSection(ui::TableView&, int)

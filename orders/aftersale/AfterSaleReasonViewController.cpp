@@ -4,6 +4,12 @@
 #include "orders/aftersale/AfterSaleReasonTableViewCell.h"
 #include "platform/ui/NavigationController.h"
 
+namespace {
+
+constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+
+}
+
 std::shared_ptr<AfterSaleReasonViewController> AfterSaleReasonViewController::self()
 {
     return std::static_pointer_cast<AfterSaleReasonViewController>(shared_from_this());
@@ -22,15 +28,30 @@ void AfterSaleReasonViewController::viewDidLoad()
     setNavBarLeftItemAsBackArrow();
     setTitle("售后原因");
 
+    loadReasons();
+}
+
+void AfterSaleReasonViewController::loadReasons()
+{
     auto page = self();
     getArrayFromServer(
         "rest/goodsModuleInfo", "downloadAfterSalesReason", std::string("GET"), Parameters {}, "afterSalesReason",
         [page](RecordList records) {
+            page->m_asReasonArray.clear();
             for (auto& record : records)
                 page->m_asReasonArray.push_back(BaseModel::fromDictionary<AfterSalesReason>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            Common::showBottomToast(kNoConnection);
+            // Reasons that did not come are not a shop without reasons: the list says the failure.
+            std::weak_ptr<AfterSaleReasonViewController> weak = page;
+            page->m_tableView->showLoadFailure(kNoConnection, [weak] {
+                if (auto again = weak.lock())
+                    again->loadReasons();
+            });
+        });
 }
 
 void AfterSaleReasonViewController::viewWillLayoutSubviews()

@@ -32,6 +32,7 @@ public:
 
 private:
     std::shared_ptr<AfterSaleReasonViewController> self();
+    void loadReasons();
 
     Handback m_asReasonModel;
     std::vector<std::shared_ptr<AfterSalesReason>> m_asReasonArray;

@@ -44,9 +44,19 @@ void PersonalCenterMyOrderCommentViewController::requestOrder()
                 record["isDetailMaterials"] = "1";
                 page->m_order = BaseModel::fromDictionary<CommodityOrderDetailModel>(record);
             }
+            page->m_table->hideLoadFailure();
             page->m_table->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RequestError&) {
+            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
+            Common::showBottomToast(failure);
+            // Goods that did not come are not an order without goods: the list says the failure.
+            std::weak_ptr<PersonalCenterMyOrderCommentViewController> weak = page;
+            page->m_table->showLoadFailure(failure, [weak] {
+                if (auto again = weak.lock())
+                    again->requestOrder();
+            });
+        });
 }
 
 int PersonalCenterMyOrderCommentViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -1,7 +1,12 @@
 #include "access/visitors/MyVisitorViewController.h"
+#include "account/addresses/RoadAddressManageViewController.h"
 #include "account/addresses/SearchAddressViewController.h"
+#include "account/pickers/SelectNeighborhoodViewController.h"
+#include "account/profile/PersonalCenterCustomerClassViewController.h"
+#include "account/profile/PersonalCenterIntegralRuleViewController.h"
 #include "account/signin/PersonalCenterCommonLoginViewController.h"
 #include "app/Screens.h"
+#include "checkout/coupons/CouponSelectViewController.h"
 #include "groupbuy/GrouponListViewController.h"
 #include "groupbuy/coupons/CouponViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
@@ -12,8 +17,11 @@
 #include "home/parcels/MyExpressViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
 #include "home/questionnaires/QuestionnaireSurveyViewController.h"
+#include "home/repairs/CategorySelectedViewController.h"
+#include "home/repairs/MyPostRepairFollowViewController.h"
 #include "home/repairs/MyPostRepairViewController.h"
 #include "home/tab/HomeViewController.h"
+#include "mall/GoodsCatagoryViewController.h"
 #include "mall/detail/GoodsCommentListViewController.h"
 #include "mall/GoodsListViewController.h"
 #include "mall/NormalGoodsListViewController.h"
@@ -29,11 +37,14 @@
 #include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/aftersale/AfterSaleHistoryViewController.h"
+#include "orders/aftersale/AfterSaleReasonViewController.h"
+#include "orders/comments/PersonalCenterMyOrderCommentViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
+#include "server/RepairService.h"
 #include "server/VisitorService.h"
 #include "tests/journeys/LoadFailureJourney.h"
 
@@ -364,6 +375,8 @@ struct ListPage {
     const char* element { nullptr };
     int pageSize { 0 };
     bool paged { true };
+    // What a served row holds besides its id, for a list that shows only rows that name something.
+    const char* fields { "" };
 };
 
 void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
@@ -575,6 +588,94 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<QuestionContentListViewController&>(page).questionDetailList().size();
         } },
+    { "repair steps", operatorstub::RepairService::kTrackPath,
+        [] {
+            auto post = std::make_shared<MyPostRepair>();
+            post->orderId = "A1B2C3D4-0000-4000-8000-000000000001";
+            auto page = std::make_shared<MyPostRepairFollowViewController>();
+            page->setData(post);
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<MyPostRepairFollowViewController&>(page).myTableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<MyPostRepairFollowViewController&>(page).myDataArray().size();
+        } },
+    { "after-sale reasons", "kvtapp/rest/goodsModuleInfo/downloadAfterSalesReason",
+        [] { return std::make_shared<AfterSaleReasonViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<AfterSaleReasonViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<AfterSaleReasonViewController&>(page).asReasonArray().size();
+        } },
+    // The failure stands in the wider, right-hand list; the types are the left-hand one's rows.
+    { "repair categories", "kvtapp/rest/crmFeedBackInfo/serviceTypeList",
+        [] { return std::make_shared<CategorySelectedViewController>(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<CategorySelectedViewController&>(page).subCategoryTableView();
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<CategorySelectedViewController&>(page).categories().parentCategory.size();
+        } },
+    { "goods categories", "kvtapp/rest/goodsModuleInfo/getGoodsCategoryArrayList",
+        [] { return std::make_shared<GoodsCatagoryViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<GoodsCatagoryViewController&>(page).childTableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<GoodsCatagoryViewController&>(page).parentCategory().size();
+        } },
+    { "coupon picker", "kvtapp/rest/goodsModuleInfo/getCouponsInfoForGoods",
+        [] {
+            auto page = std::make_shared<CouponSelectViewController>();
+            page->setGoodsId("G1001|G1002");
+            return page;
+        },
+        [](ui::ViewController& page) { return dynamic_cast<CouponSelectViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<CouponSelectViewController&>(page).couponDataArray().size();
+        } },
+    { "customer classes", "kvtapp/rest/crmServiceInfo/customProperty",
+        [] { return std::make_shared<PersonalCenterCustomerClassViewController>(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PersonalCenterCustomerClassViewController&>(page).tableView();
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PersonalCenterCustomerClassViewController&>(page).data().size();
+        },
+        "result", 3, false, "<propertyName>业主</propertyName>" },
+    { "points rules", "kvtapp/rest/crmServiceInfo/getIntegralRulesDetail",
+        [] { return std::make_shared<PersonalCenterIntegralRuleViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<PersonalCenterIntegralRuleViewController&>(page).table(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PersonalCenterIntegralRuleViewController&>(page).ruleArray().size();
+        },
+        "integralRules", 3, false },
+    { "order goods to comment", "kvtapp/rest/goodsModuleInfo/getOrderDetail",
+        [] {
+            auto page = std::make_shared<PersonalCenterMyOrderCommentViewController>();
+            page->setOrderId("O3008");
+            page->setOrderType(0);
+            return page;
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PersonalCenterMyOrderCommentViewController&>(page).table();
+        },
+        [](ui::ViewController& page) {
+            auto order = dynamic_cast<PersonalCenterMyOrderCommentViewController&>(page).order();
+            return order ? order->orderBase.materialsArray.size() : 0u;
+        } },
+    { "estate picker", "kvtapp/rest/projectInfo/sortProjectList",
+        [] { return std::make_shared<SelectNeighborhoodViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<SelectNeighborhoodViewController&>(page).tableView(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<SelectNeighborhoodViewController&>(page).neighborhoodData().size();
+        },
+        "project", 3, false },
+    { "contact addresses", "kvtapp/rest/crmServiceInfo/crmBuildLocation",
+        [] { return std::make_shared<RoadAddressManageViewController>(); },
+        [](ui::ViewController& page) {
+            return dynamic_cast<RoadAddressManageViewController&>(page).roadAddressTable();
+        },
+        [](ui::ViewController& page) {
+            return dynamic_cast<RoadAddressManageViewController&>(page).roadDataArray().size();
+        } },
 };
 
 // The parcels are the resident's with a bound phone, the bill payments those of the owner's phone.
@@ -593,7 +694,8 @@ protected:
     {
         std::string rows;
         for (int i = 0; i < list.pageSize; ++i)
-            rows += "<" + std::string(list.element) + "><id>" + std::to_string(i + 1) + "</id></" + list.element + ">";
+            rows += "<" + std::string(list.element) + "><id>" + std::to_string(i + 1) + "</id>" + list.fields + "</"
+                + list.element + ">";
         server.handle(list.path, [rows](const operatorstub::RecordedRequest& request) {
             bool first = request.param("pageNum").value_or("1") == "1";
             return Reply { .body = "<list>" + (first ? rows : std::string()) + "</list>" };

@@ -115,7 +115,9 @@ TEST_F(GoodsCategoryPicker, ColumnsPairEveryTopLevelCategoryWithItsOwnChildren)
     harness.snapshot("category-picker");
 }
 
-TEST_F(GoodsCategoryPicker, RepliesWithoutTopLevelOrWithoutAnswerLeaveThePageEmpty)
+// A reply without a top-level category leaves the page empty; no answer is no empty mall: the columns show,
+// with the failure in the wider one.
+TEST_F(GoodsCategoryPicker, RepliesWithoutTopLevelLeaveThePageEmptyAndNoAnswerSaysSo)
 {
     struct Case {
         const char* why;
@@ -139,8 +141,10 @@ TEST_F(GoodsCategoryPicker, RepliesWithoutTopLevelOrWithoutAnswerLeaveThePageEmp
         }
         open(0);
         EXPECT_EQ(lastToast(), c.toast) << c.why;
-        EXPECT_TRUE(picker->parentTableView()->isHidden()) << c.why;
-        EXPECT_TRUE(picker->childTableView()->isHidden()) << c.why;
+        bool failed = !c.rows;
+        EXPECT_EQ(picker->parentTableView()->isHidden(), !failed) << c.why;
+        EXPECT_EQ(picker->childTableView()->isHidden(), !failed) << c.why;
+        EXPECT_EQ(picker->childTableView()->showsLoadFailure(), failed) << c.why;
         EXPECT_EQ(picker->numberOfRowsInSection(*picker->childTableView(), 0), 0) << c.why;
     }
 }
