@@ -14,17 +14,24 @@ class ScrollView;
 // held stay; the list is neither emptied nor marked at its end.
 void showListLoadFailure(ui::ScrollView& list, const std::string& failure, std::function<void()> askAgain);
 
-// The same, where asking again calls one of the page's own loads with the arguments given; the page is kept
-// weakly, so a page closed meanwhile asks nothing.
+// A way to ask again that calls one of the page's own loads with the arguments given; the page is kept weakly,
+// so a page closed meanwhile asks nothing.
+template <class Page, class... Params, class... Args>
+std::function<void()> askingAgain(const std::shared_ptr<Page>& page, void (Page::*askAgain)(Params...), Args... args)
+{
+    std::weak_ptr<Page> weak = page;
+    return [weak, askAgain, args...] {
+        if (auto again = weak.lock())
+            ((*again).*askAgain)(args...);
+    };
+}
+
+// The same as the first, asking again by one of the page's own loads (see askingAgain).
 template <class Page, class... Params, class... Args>
 void showListLoadFailure(ui::ScrollView& list, const std::string& failure, const std::shared_ptr<Page>& page,
     void (Page::*askAgain)(Params...), Args... args)
 {
-    std::weak_ptr<Page> weak = page;
-    showListLoadFailure(list, failure, [weak, askAgain, args...] {
-        if (auto again = weak.lock())
-            ((*again).*askAgain)(args...);
-    });
+    showListLoadFailure(list, failure, askingAgain(page, askAgain, args...));
 }
 
 // A page of a paged list that did not come. The page counter, while it still stands on the page asked, goes

@@ -1,6 +1,7 @@
 #include "mall/GoodsCatagoryViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "mall/ChildCatagoryTableViewCell.h"
 #include "mall/GoodsCategoryTree.h"
 #include "mall/NormalGoodsListViewController.h"
@@ -84,15 +85,10 @@ void GoodsCatagoryViewController::getDataFromServer()
 // with the failure in the wider one, which asks again.
 void GoodsCatagoryViewController::showLoadFailure()
 {
-    constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-    Common::showBottomToast(failure);
     showColumns(true);
-    std::weak_ptr<GoodsCatagoryViewController> weak
-        = std::static_pointer_cast<GoodsCatagoryViewController>(shared_from_this());
-    m_childTableView->showLoadFailure(failure, [weak] {
-        if (auto again = weak.lock())
-            again->getDataFromServer();
-    });
+    showListLoadFailure(*m_childTableView, "无法连接到网络，请检查网络后重试",
+        std::static_pointer_cast<GoodsCatagoryViewController>(shared_from_this()),
+        &GoodsCatagoryViewController::getDataFromServer);
 }
 
 void GoodsCatagoryViewController::takeReply(const RecordList& records)

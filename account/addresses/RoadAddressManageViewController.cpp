@@ -6,6 +6,7 @@
 #include "account/addresses/RoadManageCellTableViewCell.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
 #include "platform/foundation/UserDefaults.h"
@@ -167,16 +168,11 @@ void RoadAddressManageViewController::didFailToLoad(uint64_t generation)
 {
     if (generation != m_loadGeneration)
         return;
-    Common::showBottomToast(kNoConnection);
     m_roadDataArray.clear();
     m_state = ListState::Failed;
     m_roadAddressTable->reloadData();
     // Records that did not come are not a resident without any: the list says the failure.
-    std::weak_ptr<RoadAddressManageViewController> weak = self();
-    m_roadAddressTable->showLoadFailure(kNoConnection, [weak] {
-        if (auto again = weak.lock())
-            again->loadRoadData();
-    });
+    showListLoadFailure(*m_roadAddressTable, kNoConnection, self(), &RoadAddressManageViewController::loadRoadData);
 }
 
 bool RoadAddressManageViewController::showsNotice() const

@@ -3,6 +3,7 @@
 #include "account/pickers/NeighBoorHoodViewCellTableViewCell.h"
 #include "account/pickers/ProjectChoice.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/UserAgent.h"
 #include "platform/foundation/Log.h"
 #include "platform/location/Geocoder.h"
@@ -173,11 +174,8 @@ void SelectNeighborhoodViewController::getDataFromServer()
                 return;
             // Projects that did not come are not a search that found none: an empty list says the failure in
             // its place, with a way to ask again; projects already listed stay.
-            std::weak_ptr<SelectNeighborhoodViewController> weak = picker;
-            picker->m_tableView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getDataFromServer();
-            });
+            picker->m_tableView->showLoadFailure(
+                failure, askingAgain(picker, &SelectNeighborhoodViewController::getDataFromServer));
         });
 }
 

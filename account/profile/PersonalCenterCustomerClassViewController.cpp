@@ -2,6 +2,7 @@
 
 #include "account/profile/PersonalCenterCustomerClassTableViewCell.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "platform/ui/NavigationController.h"
 
 PersonalCenterCustomerClassViewController::PersonalCenterCustomerClassViewController() = default;
@@ -66,11 +67,8 @@ void PersonalCenterCustomerClassViewController::getDataFromServer()
             if (!page->m_tableView)
                 return;
             // Classes that did not come are not a list without classes: the list says the failure.
-            std::weak_ptr<PersonalCenterCustomerClassViewController> weak = page;
-            page->m_tableView->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getDataFromServer();
-            });
+            page->m_tableView->showLoadFailure(
+                failure, askingAgain(page, &PersonalCenterCustomerClassViewController::getDataFromServer));
         });
 }
 

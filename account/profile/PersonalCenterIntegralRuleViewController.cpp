@@ -2,6 +2,7 @@
 
 #include "account/profile/PersonalCenterIntegralRuleTableViewCell.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 
 #include <algorithm>
 
@@ -61,11 +62,8 @@ void PersonalCenterIntegralRuleViewController::getIntegralRulesFromServer()
             if (generation != page->m_loadGeneration || !page->m_table)
                 return;
             // Rules that did not come are not a programme without rules: the list says the failure.
-            std::weak_ptr<PersonalCenterIntegralRuleViewController> weak = page;
-            page->m_table->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->getIntegralRulesFromServer();
-            });
+            page->m_table->showLoadFailure(
+                failure, askingAgain(page, &PersonalCenterIntegralRuleViewController::getIntegralRulesFromServer));
         });
 }
 

@@ -1,6 +1,7 @@
 #include "checkout/coupons/CouponSelectViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "checkout/CheckoutReplies.h"
 #include "checkout/coupons/CouponTableViewCell.h"
@@ -91,12 +92,9 @@ void CouponSelectViewController::showLoadFailure()
     Common::showBottomToast(NoNetworkMessage);
     if (!m_tableView)
         return;
-    std::weak_ptr<CouponSelectViewController> weak
-        = std::static_pointer_cast<CouponSelectViewController>(shared_from_this());
-    m_tableView->showLoadFailure(NoNetworkMessage, [weak] {
-        if (auto again = weak.lock())
-            again->getCouponsFromServer();
-    });
+    m_tableView->showLoadFailure(NoNetworkMessage,
+        askingAgain(std::static_pointer_cast<CouponSelectViewController>(shared_from_this()),
+            &CouponSelectViewController::getCouponsFromServer));
 }
 
 void CouponSelectViewController::takeReply(const std::optional<std::string>& reply)

@@ -1,6 +1,7 @@
 #include "home/repairs/CategorySelectedViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "home/repairs/CategoryTableViewCell.h"
 #include "home/repairs/PostRepairEditViewController.h"
@@ -77,14 +78,10 @@ void CategorySelectedViewController::getDataFromServer()
             page->fill(records);
         },
         [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
             // Types that did not come are not an estate without services: the wider, right-hand list says the
             // failure for both.
-            std::weak_ptr<CategorySelectedViewController> weak = page;
-            page->m_subCategoryTableView->showLoadFailure(kNoConnection, [weak] {
-                if (auto again = weak.lock())
-                    again->getDataFromServer();
-            });
+            showListLoadFailure(*page->m_subCategoryTableView, kNoConnection, page,
+                &CategorySelectedViewController::getDataFromServer);
         });
 }
 

@@ -1,6 +1,7 @@
 #include "home/repairs/MyPostRepairFollowViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "home/repairs/MyPostRepairFollowTableViewCell.h"
 #include "platform/ui/Label.h"
 
@@ -78,13 +79,9 @@ void MyPostRepairFollowViewController::initBasicDataInfo(const std::string& orde
             page->m_myTableView->reloadData();
         },
         [page, orderId](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
             // Steps that did not come are not a post without steps: the list says the failure.
-            std::weak_ptr<MyPostRepairFollowViewController> weak = page;
-            page->m_myTableView->showLoadFailure(kNoConnection, [weak, orderId] {
-                if (auto again = weak.lock())
-                    again->initBasicDataInfo(orderId);
-            });
+            showListLoadFailure(*page->m_myTableView, kNoConnection, page,
+                &MyPostRepairFollowViewController::initBasicDataInfo, orderId);
         });
 }
 

@@ -1,6 +1,7 @@
 #include "orders/aftersale/AfterSaleReasonViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "orders/aftersale/AfterSaleReasonTableViewCell.h"
 #include "platform/ui/NavigationController.h"
 
@@ -44,13 +45,8 @@ void AfterSaleReasonViewController::loadReasons()
             page->m_tableView->reloadData();
         },
         [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
             // Reasons that did not come are not a shop without reasons: the list says the failure.
-            std::weak_ptr<AfterSaleReasonViewController> weak = page;
-            page->m_tableView->showLoadFailure(kNoConnection, [weak] {
-                if (auto again = weak.lock())
-                    again->loadReasons();
-            });
+            showListLoadFailure(*page->m_tableView, kNoConnection, page, &AfterSaleReasonViewController::loadReasons);
         });
 }
 

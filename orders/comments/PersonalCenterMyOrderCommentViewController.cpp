@@ -1,6 +1,7 @@
 #include "orders/comments/PersonalCenterMyOrderCommentViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "orders/comments/PersonalCenterCommodityCommentViewController.h"
 #include "platform/ui/NavigationController.h"
 
@@ -48,14 +49,9 @@ void PersonalCenterMyOrderCommentViewController::requestOrder()
             page->m_table->reloadData();
         },
         [page](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
             // Goods that did not come are not an order without goods: the list says the failure.
-            std::weak_ptr<PersonalCenterMyOrderCommentViewController> weak = page;
-            page->m_table->showLoadFailure(failure, [weak] {
-                if (auto again = weak.lock())
-                    again->requestOrder();
-            });
+            showListLoadFailure(*page->m_table, "无法连接到网络，请检查网络后重试", page,
+                &PersonalCenterMyOrderCommentViewController::requestOrder);
         });
 }
 
