@@ -484,15 +484,24 @@ TEST_F(BooksTest, AForgedWeChatNoticeChangesNothingAndSaysSo)
     EXPECT_EQ(owed[0].tradeNo, secondNumber);
 }
 
-// The books alone, over a real ledger file.
-TEST(BooksUnitTest, APaymentAlreadyUsedDoesNotPayALaterOrderUnderTheSameNumber)
-{
+// The books alone, over a real ledger file that starts with the lines given.
+class BooksUnitTest : public testing::Test {
+protected:
+    void startLedger(const std::string& lines)
+    {
+        std::ofstream(ledger) << lines;
+        books.setWalletLedger(ledger);
+    }
+
     testsupport::TestHome home;
-    operatorstub::WeChatPayService weChatPay(home.path());
-    Books books(weChatPay);
-    auto ledger = home.path() / "wallet.ledger";
-    std::ofstream(ledger) << "alipay T1 10.00\n";
-    books.setWalletLedger(ledger);
+    operatorstub::WeChatPayService weChatPay { home.path() };
+    Books books { weChatPay };
+    std::filesystem::path ledger { home.path() / "wallet.ledger" };
+};
+
+TEST_F(BooksUnitTest, APaymentAlreadyUsedDoesNotPayALaterOrderUnderTheSameNumber)
+{
+    startLedger("alipay T1 10.00\n");
     ASSERT_TRUE(books.claim("T1", "1001"));
     EXPECT_FALSE(books.claim("T1", "1100")) << "a trade is its first resident's";
     EXPECT_FALSE(books.settle("T1", "1100", 1000, { "B" })) << "another resident's trade";
@@ -504,14 +513,9 @@ TEST(BooksUnitTest, APaymentAlreadyUsedDoesNotPayALaterOrderUnderTheSameNumber)
 
 // Money given back is given back for good: a later order under the same number, even of the same amount, is not
 // paid by it, and the payment stays owed back (and refunded once) though its trade has an open order again.
-TEST(BooksUnitTest, APaymentGivenBackPaysNoLaterOrderAndStaysOwedBack)
+TEST_F(BooksUnitTest, APaymentGivenBackPaysNoLaterOrderAndStaysOwedBack)
 {
-    testsupport::TestHome home;
-    operatorstub::WeChatPayService weChatPay(home.path());
-    Books books(weChatPay);
-    auto ledger = home.path() / "wallet.ledger";
-    std::ofstream(ledger) << "alipay T2 10.00 payer=1001\n";
-    books.setWalletLedger(ledger);
+    startLedger("alipay T2 10.00 payer=1001\n");
     bool open = false; // the trade's first order was closed before the payment came
     books.onOpen([&open](const std::string& trade) { return trade == "T2" && open; });
     ASSERT_TRUE(books.claim("T2", "1001"));
