@@ -3,6 +3,7 @@
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "account/addresses/RoadData.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "home/bills/BillHistoryViewController.h"
 #include "home/bills/PayBillViewController.h"
@@ -212,7 +213,10 @@ void PropertyBillViewController::getDefaultRoad()
             page->getBillPreview();
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoNetwork); });
+        [page](const RequestError&) {
+            // With no house known there are no bills to show: the list says the failure and asks again.
+            showListLoadFailure(*page->m_tableView, kNoNetwork, page, &PropertyBillViewController::getDefaultRoad);
+        });
 }
 
 void PropertyBillViewController::getBuildingInfoFromServerForUser(const std::string& accountName)
@@ -234,7 +238,10 @@ void PropertyBillViewController::getBuildingInfoFromServerForUser(const std::str
             page->postAllBillRequest();
             page->getBillPreview();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoNetwork); });
+        [page, accountName](const RequestError&) {
+            showListLoadFailure(*page->m_tableView, kNoNetwork, page,
+                &PropertyBillViewController::getBuildingInfoFromServerForUser, accountName);
+        });
 }
 
 void PropertyBillViewController::getBillGeneralInfoFromServerForBuildingId(const std::string& buildingId)
@@ -258,16 +265,34 @@ void PropertyBillViewController::getBillGeneralInfoFromServerForBuildingId(const
 void PropertyBillViewController::getBillListInfoFromServerForBuildingId(const std::string& buildingId, const std::string& type)
 {
     auto page = self();
+    auto request = ++m_billListRequest;
     getArrayFromServer(
         "rest/chargeRecordInfo", "billCateLogList", std::string("GET"),
         Parameters { { "buildingId", buildingId }, { "billType", type } }, "billCateLog",
-        [page](RecordList records) {
+        [page, request, type](RecordList records) {
+            if (request != page->m_billListRequest)
+                return;
             page->m_billListArray.clear();
             for (auto& record : records)
                 page->m_billListArray.push_back(BaseModel::fromDictionary<BillListModel>(record));
+            page->m_billListType = type;
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoNetwork); });
+        [page, request, buildingId, type](const RequestError&) {
+            if (request != page->m_billListRequest) {
+                Common::showBottomToast(kNoNetwork);
+                return;
+            }
+            // The bills of the other tab are not these: they leave, and the failure stands in their place.
+            if (page->m_billListType != type) {
+                page->m_billListArray.clear();
+                page->m_billListType.clear();
+                page->m_tableView->reloadData();
+            }
+            showListLoadFailure(*page->m_tableView, kNoNetwork, page,
+                &PropertyBillViewController::getBillListInfoFromServerForBuildingId, buildingId, type);
+        });
 }
 
 void PropertyBillViewController::getBillPreview()

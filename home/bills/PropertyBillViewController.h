@@ -101,6 +101,10 @@ private:
     ChangeWatch m_billChanges { Changes::Kind::Bills };
     std::vector<std::shared_ptr<BuildingListModel>> m_buildingListArray;
     std::vector<std::shared_ptr<BillListModel>> m_billListArray;
+    // Which bills the rows are ("1" all, "0" unpaid; empty before any came), and the number of the latest list
+    // asked for, whose answer alone is taken.
+    std::string m_billListType;
+    uint64_t m_billListRequest { 0 };
     size_t m_selBuildingIndex { 0 };
     std::string m_prepayMoney;
     std::string m_unpayMoney;

@@ -11,6 +11,7 @@
 #include "groupbuy/coupons/CouponViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
 #include "home/bills/BillHistoryViewController.h"
+#include "home/bills/PropertyBillViewController.h"
 #include "home/butler/MessageViewController.h"
 #include "home/butler/UserfulTelNoListViewController.h"
 #include "home/parcels/ExpressOrderTrackViewController.h"
@@ -363,6 +364,44 @@ TEST_F(LoadFailureJourney, ACouponTabThatDidNotComeShowsNoneOfTheTabBefore)
     }
 }
 
+// The house's bills: a tab whose bills did not come shows none of the other tab's, only the failure; 重新加载
+// asks for that tab's bills again.
+TEST_F(LoadFailureJourney, ABillTabThatDidNotComeShowsNoneOfTheTabBefore)
+{
+    const std::string path = "kvtapp/rest/chargeRecordInfo/billCateLogList";
+    for (auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        auto page = std::make_shared<PropertyBillViewController>();
+        me->pushViewController(page, false);
+        settle();
+        auto table = page->tableView();
+        ASSERT_FALSE(page->billListArray().empty()) << "all the house's bills";
+
+        breakOperator(mode.outage, path);
+        page->unpayBillBtnClickHandler();
+        settle();
+        EXPECT_TRUE(page->billListArray().empty()) << "all the bills are not the unpaid ones";
+        EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+        ASSERT_TRUE(table->showsLoadFailure());
+        auto failure = table->loadFailureView();
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->isHidden());
+        EXPECT_EQ(failure->text(), kNoConnection);
+        if (mode.outage == Outage::ServerError)
+            harness.snapshot("journey-bill-tab-failed");
+
+        ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+        ASSERT_TRUE(harness.tap(failure->retryButton()));
+        settle();
+        auto asked = server.lastRequestTo(path);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->param("billType"), "0");
+        EXPECT_FALSE(table->showsLoadFailure());
+        me->popToRootViewController(false);
+        settle();
+    }
+}
+
 // A list page: where its rows come from, how it is opened, and its list (a table or a grid) and rows. A paged
 // list also names the reply element of one row and its page size, so a full first page can be served and the
 // next one fail. A list the demo holds nothing for names them too, with paged false: its rows are served.
@@ -576,6 +615,10 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<QuestionnaireSurveyViewController&>(page).questionnairData().size();
         } },
+    { "property bills", "kvtapp/rest/chargeRecordInfo/billCateLogList",
+        [] { return std::make_shared<PropertyBillViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<PropertyBillViewController&>(page).tableView(); },
+        [](ui::ViewController& page) { return dynamic_cast<PropertyBillViewController&>(page).billListArray().size(); } },
     { "questionnaire", "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do",
         [] {
             auto page = std::make_shared<QuestionContentListViewController>();
