@@ -307,6 +307,19 @@ TEST_F(LoadFailureJourney, AnAccountSignInThatDidNotComeLeavesTheResidentSignedI
     }
 }
 
+// A table with no rows that says its failure in their place, with the failure text: its failure view.
+std::shared_ptr<ui::LoadFailureView> failureInTheRowsPlace(ui::TableView& table)
+{
+    EXPECT_EQ(table.numberOfRowsInSection(0), 0);
+    auto failure = table.showsLoadFailure() ? table.loadFailureView() : nullptr;
+    EXPECT_TRUE(failure) << "the failure is said";
+    if (failure) {
+        EXPECT_FALSE(failure->isHidden());
+        EXPECT_EQ(failure->text(), kNoConnection);
+    }
+    return failure;
+}
+
 // The coupons of each tab: ten usable (a full page), three used; a tab's first page of them, later pages none.
 void serveCouponTabs(operatorstub::StandInServer& server, const std::string& path)
 {
@@ -338,12 +351,8 @@ TEST_F(LoadFailureJourney, ACouponTabThatDidNotComeShowsNoneOfTheTabBefore)
         settle();
         EXPECT_EQ(page->couponUseState(), "2");
         EXPECT_TRUE(page->couponDataArray().empty()) << "the usable coupons are not the used ones";
-        EXPECT_EQ(table->numberOfRowsInSection(0), 0);
-        ASSERT_TRUE(table->showsLoadFailure());
-        auto failure = table->loadFailureView();
+        auto failure = failureInTheRowsPlace(*table);
         ASSERT_TRUE(failure);
-        EXPECT_FALSE(failure->isHidden());
-        EXPECT_EQ(failure->text(), kNoConnection);
         EXPECT_TRUE(table->loadMoreFooter()->isHidden()) << "the failure stands in the coupons' place";
         if (mode.outage == Outage::ServerError)
             harness.snapshot("journey-coupon-tab-failed");
@@ -381,12 +390,8 @@ TEST_F(LoadFailureJourney, ABillTabThatDidNotComeShowsNoneOfTheTabBefore)
         page->unpayBillBtnClickHandler();
         settle();
         EXPECT_TRUE(page->billListArray().empty()) << "all the bills are not the unpaid ones";
-        EXPECT_EQ(table->numberOfRowsInSection(0), 0);
-        ASSERT_TRUE(table->showsLoadFailure());
-        auto failure = table->loadFailureView();
+        auto failure = failureInTheRowsPlace(*table);
         ASSERT_TRUE(failure);
-        EXPECT_FALSE(failure->isHidden());
-        EXPECT_EQ(failure->text(), kNoConnection);
         if (mode.outage == Outage::ServerError)
             harness.snapshot("journey-bill-tab-failed");
 
