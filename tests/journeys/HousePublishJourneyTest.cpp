@@ -113,6 +113,19 @@ protected:
         return pairs;
     }
 
+    // The resident opens a listing of the list in the form, adds a 0 to its price and saves: back on the list.
+    void addAZeroToThePriceOf(const std::shared_ptr<List>& list, int row)
+    {
+        list->selectRow(row);
+        settle();
+        auto edit = top<Form>();
+        ASSERT_TRUE(edit);
+        typeInto(*edit, 0, 1, "0");
+        edit->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        ASSERT_EQ(top<List>(), list);
+    }
+
     operatorstub::HouseService& houses() { return services.module<operatorstub::HouseService>(); }
 };
 
@@ -348,14 +361,7 @@ TEST_F(HousePublishJourney, TheListComingBackFromTheFormShowsWhatWasPublishedOrE
     EXPECT_NE(std::find(shown.begin(), shown.end(), "临街一居室/1500"), shown.end());
 
     auto row = static_cast<int>(std::find(shown.begin(), shown.end(), "临街一居室/1500") - shown.begin());
-    list->selectRow(row);
-    settle();
-    auto edit = top<Form>();
-    ASSERT_TRUE(edit);
-    typeInto(*edit, 0, 1, "0");
-    edit->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
-    ASSERT_EQ(top<List>(), list);
+    ASSERT_NO_FATAL_FAILURE(addAZeroToThePriceOf(list, row));
     shown = prices();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "临街一居室/15000"), shown.end());
     EXPECT_EQ(list->curListArray().size(), before + 1);
@@ -398,14 +404,7 @@ TEST_F(HousePublishJourney, AListingsDetailComingBackAfterAnEditElsewhereShowsTh
     settle();
     row = rowOf(*mine);
     ASSERT_GE(row, 0);
-    mine->selectRow(row);
-    settle();
-    auto edit = top<Form>();
-    ASSERT_TRUE(edit);
-    typeInto(*edit, 0, 1, "0");
-    edit->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
-    ASSERT_EQ(top<List>(), mine);
+    ASSERT_NO_FATAL_FAILURE(addAZeroToThePriceOf(mine, row));
 
     tabs->setSelectedIndex(homeIndex);
     settle();
