@@ -259,7 +259,7 @@ namespace {
             std::vector<Payability> answers;
             std::vector<std::string> paidNumbers, openNumbers;
             PayabilityAnswer answer;
-            RequestRoad::Failure failed;
+            std::optional<RequestRoad::Failure> failed;
         };
         auto asking = std::make_shared<Asking>();
         asking->left = orderIds.size();
@@ -295,7 +295,7 @@ namespace {
                         return;
                     asking->over = true;
                     if (asking->failed)
-                        asking->failed(error);
+                        (*asking->failed)(error);
                 });
         }
     }

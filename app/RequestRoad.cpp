@@ -36,6 +36,10 @@ RequestError errorFrom(const net::HttpResult& result)
     case net::HttpError::Kind::TimedOut:
         error.kind = RequestError::Kind::TimedOut;
         break;
+    case net::HttpError::Kind::TooLarge:
+        // The service answered, past any reply's size: no answer, but not the network's fault.
+        error.kind = RequestError::Kind::Unreadable;
+        break;
     default:
         error.kind = RequestError::Kind::Other;
         break;
@@ -164,19 +168,17 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
                 deliver = read(std::move(result.response->body));
                 if (!deliver)
                     error = RequestError { RequestError::Kind::Unreadable, result.response->status,
-                        "the reply is not an XML document" };
+                        "the reply holds nothing the page reads (no XML document, or no record)" };
             }
 
             if (error) {
                 foundation::Log::warning("request " + operation + " failed: " + error->message);
                 if (hideOrder == HideOrder::AfterFailureCallback) {
-                    if (failure)
-                        failure(*error);
+                    failure(*error);
                     hud->hide(true);
                 } else {
                     hud->hide(true);
-                    if (failure)
-                        failure(*error);
+                    failure(*error);
                 }
                 return;
             }
@@ -237,6 +239,13 @@ void RequestRoad::getOrignStringFromServer(const std::string& module, const std:
                     success(std::move(body));
             };
         },
+        std::move(failure));
+}
+
+void RequestRoad::sendRead(
+    const std::string& url, const Verb& method, const Parameters& parameters, Read read, Failure failure)
+{
+    send(url, method, parameters, OverlayStyle::LoadingSpinner, HideOrder::BeforeCallback, std::move(read),
         std::move(failure));
 }
 

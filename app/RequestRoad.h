@@ -1,24 +1,17 @@
 #pragma once
 
+#include "app/AppConfig.h"
 #include "app/ProgressOverlay.h"
 #include "app/Record.h"
+#include "app/RequestFailure.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-// Why a request produced no result for its success callback.
-struct RequestError {
-    // Unreadable: the reply came but is not UTF-8 text, is empty, nests past foundation::TextBounds::maxNesting,
-    // or, asked for records or the root's text, is not an XML document the readers read (not XML, unfinished, or
-    // declaring a document type).
-    enum class Kind { CannotConnect, TimedOut, BadStatus, BadContentType, Other, Unreadable };
-    Kind kind { Kind::Other };
-    long status { 0 }; // the reply's status, when there was a reply
-    std::string message;
-};
+#include <type_traits>
+#include <utility>
 
 // The road from a screen to the operator's servers: the request operations and XML readers that every
 // screen calls on itself. Callbacks run later, on the main run loop; the screen is kept alive (through
@@ -27,7 +20,8 @@ class RequestRoad {
 public:
     using ArraySuccess = std::function<void(RecordList)>;
     using StringSuccess = std::function<void(std::optional<std::string>)>;
-    using Failure = std::function<void(const RequestError&)>;
+    // What a failure says to the resident: RequestFailure::toast, ::said or ::quiet, chosen by the caller.
+    using Failure = RequestFailure;
     using Verb = std::optional<std::string>;
 
     virtual ~RequestRoad() = default;
@@ -48,6 +42,23 @@ public:
     // The whole reply as text, unparsed.
     void getOrignStringFromServer(const std::string& module, const std::string& path, const Verb& method,
         const Parameters& parameters, StringSuccess success, Failure failure);
+
+    // The whole reply, read by the page's own reader: what it reads (a record, or a refusal in the operator's
+    // words) goes to success; a reply it finds nothing in (nullopt) fails as an unreadable reply, never an empty
+    // record. read is called with the reply's text and returns a std::optional.
+    template <class Reader, class Success>
+    void getOrignStringFromServer(const std::string& module, const std::string& path, const Verb& method,
+        const Parameters& parameters, Reader read, Success success, Failure failure)
+    {
+        sendRead(operationURL(AppConfig::webAppBase(), module, path), method, parameters,
+            [read = std::move(read), success = std::move(success)](std::string body) -> std::optional<Deliver> {
+                auto record = read(static_cast<const std::string&>(body));
+                if (!record)
+                    return std::nullopt;
+                return [success, record = std::move(*record)]() mutable { success(std::move(record)); };
+            },
+            std::move(failure));
+    }
 
     // Records from an SMS gateway: the first gateway when a module path is given, else the second.
     void getArrayFromSMSServer(const std::optional<std::string>& module, const std::string& path, const Verb& method,
@@ -81,6 +92,8 @@ private:
 
     void send(const std::string& url, const Verb& method, const Parameters& parameters, OverlayStyle style,
         HideOrder hideOrder, Read read, Failure failure);
+    // The page's own reader's road: the overlay as for the raw reply.
+    void sendRead(const std::string& url, const Verb& method, const Parameters& parameters, Read read, Failure failure);
     static Read recordsOf(const std::string& xmlParentNode, ArraySuccess success);
 
     std::shared_ptr<ProgressOverlay> m_hud { std::make_shared<ProgressOverlay>() };

@@ -177,7 +177,7 @@ TEST_F(CartSyncTest, EachChangeSendsTheLineChangedLast)
     server.script(kSave, xmlReply("<string>1</string>"));
     std::vector<std::string> replies;
     auto sync = [&] {
-        screen->updateCartInfoToServerSuccess([&](const std::string& reply) { replies.push_back(reply); }, {});
+        screen->updateCartInfoToServerSuccess([&](const std::string& reply) { replies.push_back(reply); }, RequestFailure::quiet("the test looks at the replies only"));
         settle();
     };
     cart.insertWaresData(wares("A", "red"));
