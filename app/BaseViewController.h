@@ -112,7 +112,7 @@ public:
     // (BaseViewControllerUpload.cpp)
 
     using UploadSuccess = std::function<void(const std::string&)>;
-    using UploadFailure = std::function<void(const RequestError&)>;
+    using UploadFailure = RequestFailure;
 
     // The file server's upload servlet, where every picture goes.
     static std::string uploadServletURL();

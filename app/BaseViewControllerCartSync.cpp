@@ -49,11 +49,10 @@ void BaseViewController::updateCartInfoToServerSuccess(
             if (refused)
                 refused();
         },
-        [self, failure = std::move(failure)](const RequestError& error) {
+        RequestFailure::said([self, failure = std::move(failure)](const RequestError& error) {
             self->downLoadCartInfoFromServerForException();
-            if (failure)
-                failure(error);
-        });
+            failure(error);
+        }));
 }
 
 void BaseViewController::deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line)
@@ -80,7 +79,8 @@ void BaseViewController::deleteCartInfoToServerByShopCartModel(const std::shared
             else
                 foundation::Log::warning("购物车同步失败");
         },
-        [](const RequestError&) { foundation::Log::warning("购物车同步失败"); });
+        RequestFailure::quiet("a removal is sent after the line left the local cart, which the resident sees",
+            [](const RequestError&) { foundation::Log::warning("购物车同步失败"); }));
 }
 
 void BaseViewController::downLoadCartInfoFromServerForException() { reloadCartFromServer(*this); }
@@ -101,9 +101,10 @@ void BaseViewController::reloadCartFromServer(RequestRoad& road, std::function<v
             if (done)
                 done(replaced);
         },
-        [done](const RequestError&) {
-            foundation::Log::warning("更新购物车失败");
-            if (done)
-                done(false);
-        });
+        RequestFailure::quiet("a rebuild of the local cart: the lines shown stay, and the caller hears done(false)",
+            [done](const RequestError&) {
+                foundation::Log::warning("更新购物车失败");
+                if (done)
+                    done(false);
+            }));
 }

@@ -114,5 +114,5 @@ void MainViewController::addressAuthen()
             defaults.setString("authenStatus", "");
             defaults.synchronize();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::toast());
 }

@@ -290,13 +290,14 @@ namespace {
                                 : payabilityText(outcome));
                     }
                 },
-                [asking](const RequestError& error) {
+                RequestFailure::said([asking](const RequestError& error) {
+                    // Only the first failure is the outcome; the caller's way says it.
                     if (asking->over)
                         return;
                     asking->over = true;
                     if (asking->failed)
                         (*asking->failed)(error);
-                });
+                }));
         }
     }
 

@@ -13,7 +13,7 @@ void PhotoSending::send(const std::shared_ptr<BaseViewController>& page, const u
         [page, module, operation, recordId, fileId, done, failed](const std::string&) {
             page->uploadImgPathToServer(
                 module, operation, recordId, fileId, [done](const std::string&) { done(); },
-                [failed](const RequestError& error) { failed(Step::Register, error); });
+                RequestFailure::said([failed](const RequestError& error) { failed(Step::Register, error); }));
         },
-        [failed](const RequestError& error) { failed(Step::Upload, error); });
+        RequestFailure::said([failed](const RequestError& error) { failed(Step::Upload, error); }));
 }

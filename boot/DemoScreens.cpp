@@ -52,10 +52,11 @@ namespace {
         road->setHudHidden(true);
         road->getArrayFromServer(
             module, path, verb, parameters, element, [road, done](RecordList records) { done(std::move(records)); },
-            [road, done, path](const RequestError& error) {
+            RequestFailure::said([road, done, path](const RequestError& error) {
+                // The demo's screen opener says what it could not open on the console.
                 foundation::Log::warning("demo: " + path + " did not answer: " + error.message);
                 done({});
-            });
+            }));
     }
 
     // The owner authentication of the resident's first house in the address book.

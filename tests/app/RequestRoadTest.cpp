@@ -1,4 +1,6 @@
 #include "app/AppConfig.h"
+#include "app/AppToast.h"
+#include "platform/ui/Label.h"
 #include "app/RequestRoad.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -94,10 +96,10 @@ protected:
     }
     RequestRoad::Failure onError()
     {
-        return [this](const RequestError& error) {
+        return RequestFailure::said([this](const RequestError& error) {
             outcome.error = error;
             outcome.done = true;
-        };
+        });
     }
     void wait() { ASSERT_TRUE(foundation::RunLoop::main().runUntil([this] { return outcome.done; })); }
 
@@ -462,4 +464,95 @@ TEST_F(RequestRoadTest, SmsGetFailureRunsBeforeTheOverlayHides)
     EXPECT_FALSE(screen->overlay->isShowing());
 }
 
+}
+
+// What each way of saying a failure shows, by what went wrong: the network text only when no reply came, the
+// service's failure otherwise; a page's own network text replaces only the network's.
+TEST_F(RequestRoadTest, EachWayOfSayingAFailureSaysWhatWentWrong)
+{
+    enum class Way { Toast, ToastOwnText, Said, Quiet };
+    enum class Outage { Refused, TimedOut, ServerError, PlainText };
+    struct Case {
+        const char* name;
+        Way way;
+        Outage outage;
+        std::string toast; // what the road toasts; empty: nothing
+        long told, quiet;  // what the counts grow by
+    };
+    const Case cases[] = {
+        { "toast, refused", Way::Toast, Outage::Refused, kNoNetworkText, 1, 0 },
+        { "toast, timed out", Way::Toast, Outage::TimedOut, kNoNetworkText, 1, 0 },
+        { "toast, 500", Way::Toast, Outage::ServerError, kServiceFailureText, 1, 0 },
+        { "toast, no document", Way::Toast, Outage::PlainText, kServiceFailureText, 1, 0 },
+        { "own text, refused", Way::ToastOwnText, Outage::Refused, "网络开小差了", 1, 0 },
+        { "own text, no document", Way::ToastOwnText, Outage::PlainText, kServiceFailureText, 1, 0 },
+        { "said by the page", Way::Said, Outage::ServerError, "", 1, 0 },
+        { "quiet", Way::Quiet, Outage::Refused, "", 0, 1 },
+    };
+    int port = closedPort();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConfig::useOperatorAt(c.outage == Outage::Refused ? "http://127.0.0.1:" + std::to_string(port) + "/"
+                                                             : server.baseURL());
+        screen->setRequestTimeout(std::chrono::milliseconds(c.outage == Outage::TimedOut ? 100 : 20000));
+        if (c.outage == Outage::TimedOut)
+            server.script("kvtapp/m/op", Reply { 200, "text/xml", "<string>1</string>", std::chrono::seconds(2) });
+        else if (c.outage == Outage::ServerError)
+            server.script("kvtapp/m/op", Reply { 500, "text/xml", "<string>1</string>" });
+        else
+            server.script("kvtapp/m/op", Reply { 200, "text/plain", "系统维护中" });
+        AppToast::shareInstance()->showToastWith("before", 1);
+        outcome = {};
+        auto ran = [this](const RequestError& error) {
+            outcome.error = error;
+            outcome.done = true;
+        };
+        auto failure = c.way == Way::Toast  ? RequestFailure::toast(ran)
+            : c.way == Way::ToastOwnText    ? RequestFailure::toast("网络开小差了", ran)
+            : c.way == Way::Said            ? RequestFailure::said(ran)
+                                            : RequestFailure::quiet("the test's own road", ran);
+        long told = RequestFailure::toldCount(), quiet = RequestFailure::quietCount();
+        screen->getStringFromServer("m", "op", Parameters {}, onText(), failure);
+        wait();
+        ASSERT_TRUE(outcome.error) << "the page's clean-up runs after every way";
+        EXPECT_FALSE(outcome.text);
+        EXPECT_EQ(AppToast::shareInstance()->textLabel()->text(), c.toast.empty() ? "before" : c.toast);
+        EXPECT_EQ(RequestFailure::toldCount() - told, c.told);
+        EXPECT_EQ(RequestFailure::quietCount() - quiet, c.quiet);
+    }
+}
+
+TEST_F(RequestRoadTest, AFailureMustBeSaidOrNamedQuiet)
+{
+    EXPECT_THROW(RequestFailure::said({}), std::invalid_argument);
+    EXPECT_THROW(RequestFailure::quiet(""), std::invalid_argument);
+}
+
+// A page's own reader of the whole reply: what it reads goes to success; a reply it finds no record in is a
+// failure like a reply that is no document, never an empty record.
+TEST_F(RequestRoadTest, AReplyTheReaderFindsNothingInIsAFailure)
+{
+    auto reader = [](const std::string& text) -> std::optional<std::string> {
+        if (text.rfind("{\"name\":", 0) != 0)
+            return std::nullopt;
+        return text.substr(8);
+    };
+    for (bool readable : { true, false }) {
+        SCOPED_TRACE(readable ? "a record" : "no record");
+        server.script("kvtapp/m/op", Reply { 200, "text/plain", readable ? "{\"name\":\"翠湖苑\"}" : "<html>维护</html>" });
+        outcome = {};
+        std::optional<std::string> read;
+        screen->getOrignStringFromServer("m", "op", std::string("GET"), Parameters {}, reader,
+            [&](std::string record) {
+                read = std::move(record);
+                outcome.done = true;
+            },
+            onError());
+        wait();
+        EXPECT_EQ(read.has_value(), readable);
+        ASSERT_EQ(outcome.error.has_value(), !readable);
+        if (!readable)
+            EXPECT_EQ(outcome.error->kind, RequestError::Kind::Unreadable);
+        EXPECT_FALSE(screen->overlay->isShowing());
+    }
 }
