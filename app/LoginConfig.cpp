@@ -175,6 +175,27 @@ void removeTicket()
         foundation::Log::error("cannot remove the sign-in's ticket " + ticketFile().string() + ": " + error.message());
 }
 
+// Whether a ticket that does not hold the check wanted came to harm in place (emptied, grown, a byte changed) rather
+// than being left by another sign-in whose record could not be saved: it is no check in form, or it differs from the
+// one wanted in a byte or two, where another resident's check differs in nearly every one.
+bool ticketHarmed(const std::string& wanted)
+{
+    auto read = foundation::KeptFile::read(ticketFile(), 64);
+    if (read.kind == foundation::KeptFile::Bytes::Kind::Absent)
+        return false;
+    if (read.kind != foundation::KeptFile::Bytes::Kind::Read)
+        return true;
+    const auto& ticket = read.bytes;
+    bool checkInForm = ticket.size() == wanted.size()
+        && std::all_of(ticket.begin(), ticket.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!checkInForm)
+        return true;
+    size_t differing = 0;
+    for (size_t i = 0; i < ticket.size(); ++i)
+        differing += ticket[i] != wanted[i];
+    return differing <= 2;
+}
+
 // Writes the ticket holding the check. False (and logged) when it could not be written: a record carrying that
 // check then does not hold at the next start.
 bool writeTicket(const std::string& check)
@@ -360,6 +381,9 @@ bool LoginConfig::dropUnreadableSignIn()
         whole = std::find(lost.begin(), lost.end(), kLogined) == lost.end() && !store().object(kUserId);
     }
     auto check = store().object(kSignInCheck);
+    // A file that had to be salvaged may have lost a check together with what it checks: there a missing check is a
+    // failed one, never taken for a record kept before the checks and sealed again.
+    bool salvaged = store().lostCount() > 0 || store().loss() != foundation::UserDefaultsFile::Loss::Counted;
     if (whole && userLogged() && check && ticketDamaged) {
         // The sign-in's ticket came to harm: the record cannot be vouched for, and the resident is told.
         foundation::Log::warning("the stored sign-in lost its ticket to damage");
@@ -373,6 +397,14 @@ bool LoginConfig::dropUnreadableSignIn()
             // The id, the account or the flag is not what was signed in (one changed byte is enough), or the check
             // itself is damaged: nothing of the record can be trusted.
             foundation::Log::warning("the stored sign-in does not match its check");
+            whole = false;
+        } else if (!check && salvaged) {
+            foundation::Log::warning("the stored sign-in lost its check to damage");
+            whole = false;
+        } else if (check && readTicket() != wanted && ticketHarmed(wanted)) {
+            // The ticket came to harm: the record cannot be vouched for, and the resident is told.
+            foundation::Log::warning("the sign-in's ticket " + ticketFile().string() + " is damaged");
+            foundation::KeptFile::moveAside(ticketFile());
             whole = false;
         } else if (check && readTicket() != wanted) {
             // A record that has lost its ticket was signed out (or replaced by a sign-in) that could not be saved.
@@ -388,6 +420,8 @@ bool LoginConfig::dropUnreadableSignIn()
             store().synchronize();
         }
         auto record = sealOf(kRecordCheck, recordCheck());
+        if (record == Seal::Absent && salvaged)
+            record = Seal::Differs;
         if (whole && record == Seal::Differs) {
             // A phone, the estate's name or another key of the record is not what was kept, or was lost from a damaged
             // file: the record is whole or none.
@@ -399,6 +433,8 @@ bool LoginConfig::dropUnreadableSignIn()
             store().synchronize();
         }
         auto choice = sealOf(kChoiceCheck, choiceCheck());
+        if (choice == Seal::Absent && salvaged)
+            choice = Seal::Differs;
         if (whole && choice == Seal::Differs) {
             // The chosen estate's name (or id, or code) is not what was chosen: signed out as for the record, and the
             // choice goes with it, so that the estate is chosen again rather than shown under a name it does not have.

@@ -350,6 +350,8 @@ namespace {
             LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
             defaults().setString("is_first", "false");
             defaults().setString("projectId", "7");
+            // Chosen as the estate pickers choose: with its check.
+            LoginConfig::sealProjectChoice();
             ASSERT_TRUE(defaults().synchronize());
             c.harm(defaults().file(), readFile(defaults().file()));
             defaults().reload();
@@ -417,7 +419,8 @@ namespace {
     {
         Record resident { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" },
             { "ownerPhone", "13900139000" }, { "ownerCall", "13700137000" }, { "propertyName", "阳光花园物业" },
-            { "sex", "1" } };
+            { "sex", "1" }, { "propertyId", "31" }, { "area", "西湖区" }, { "filePath", "/files/a.png" },
+            { "openfireAccount", "lilei1001" }, { "currentIntegral", "120" }, { "membersLevel", "2" } };
         auto signInFully = [&] {
             LoginConfig::Instance().saveUserInfo(resident, 2);
             defaults().setString("is_first", "false");
@@ -435,6 +438,13 @@ namespace {
             { "the estate's name", "\"阳光花园物业\"", "\"阳光花园物亚\"" },
             { "the sign-in kind", "\"User_LoginType_Key\": 2", "\"User_LoginType_Key\": 3" },
             { "the sex's key renamed", "\"User_Sex_Key\"", "\"User_Sex_Kez\"" },
+            { "the name", "\"李雷\"", "\"李雪\"" },
+            { "the property's id", "\"31\"", "\"32\"" },
+            { "the area", "\"西湖区\"", "\"西湖县\"" },
+            { "the avatar", "\"/files/a.png\"", "\"/files/b.png\"" },
+            { "the chat account", "\"lilei1001\"", "\"lilei1002\"" },
+            { "the points", "\"120\"", "\"920\"" },
+            { "the member level", "\"User_MembersLevel_Key\": \"2\"", "\"User_MembersLevel_Key\": \"9\"" },
             { "the record's check itself", "\"User_RecordCheck_Key\": \"", "\"User_RecordCheck_Key\": \"0" },
         };
         for (auto& c : cases) {
@@ -492,6 +502,49 @@ namespace {
         launchAndSettle();
         EXPECT_TRUE(showsSignIn());
         EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+    }
+
+    // A closing quote damaged can lose a key together with the record's check when the file is salvaged: a missing
+    // check in a salvaged file is a failed check, signed out with the notice, never taken for a record from before
+    // the check and sealed again.
+    TEST_F(DamagedDefaultsJourney, ACheckLostWithTheKeysItChecksSignsOut)
+    {
+        // The closing quote of a text value, after `key`, with one bit changed.
+        auto flipClosingQuote = [](const std::string& key) {
+            return [key](const std::string& text) {
+                auto at = text.find("\"" + key + "\": \"");
+                EXPECT_NE(at, std::string::npos) << key << " in " << text;
+                auto close = text.find('"', at + key.size() + 5);
+                std::string damaged = text;
+                damaged[close] = '"' ^ 0x01;
+                return damaged;
+            };
+        };
+        for (const char* key : { "User_PropertyName_Key", "User_RecordCheck_Key", "User_SignInCheck_Key" }) {
+            SCOPED_TRACE(key);
+            LoginConfig::Instance().saveUserInfo(Record { { "userId", "1001" }, { "userName", "李雷" },
+                                                     { "userAccount", "13800138000" }, { "ownerPhone", "13900139000" },
+                                                     { "propertyName", "阳光花园物业" }, { "sex", "1" } },
+                2);
+            defaults().setString("is_first", "false");
+            defaults().setString("projectId", "7");
+            defaults().setString("projectName", "阳光花园");
+            damageFile(flipClosingQuote(key));
+            ASSERT_GT(defaults().lostCount(), 0u) << "salvaged, with keys lost";
+
+            launchAndSettle();
+            EXPECT_TRUE(showsSignIn()) << "signed out";
+            auto told = notices();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(kSignInNotice), std::string::npos) << told[0];
+            EXPECT_EQ(LoginConfig::Instance().userID(), "");
+            EXPECT_FALSE(defaults().object("User_RecordCheck_Key")) << "never sealed again";
+            restart();
+            EXPECT_TRUE(showsSignIn());
+            EXPECT_TRUE(notices().empty()) << "told once";
+            dismissNotices();
+            app.reset();
+        }
     }
 
     // The chosen estate is held to a check of its own, written with each choice: a byte changed in its name (or its id)

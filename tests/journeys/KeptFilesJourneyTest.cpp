@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
@@ -254,6 +255,54 @@ TEST_F(KeptFilesJourney, AKeptFileThatIsNoFileIsKeptAsideAndTold)
             removeKeptAside(path);
             LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
         }
+    }
+}
+
+// A sign-in's ticket harmed in place (emptied, grown past any ticket, a bit changed) does not vouch for the record:
+// signed out with the notice, the ticket kept aside. A ticket left whole by another sign-in whose record could not
+// be saved is a sign-out that was not saved: signed out without a word, as before.
+TEST_F(KeptFilesJourney, ASignInTicketHarmedInPlaceSignsOutWithTheNotice)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> harm;
+        Lines told;
+    };
+    const std::vector<Case> cases {
+        { "emptied", [](const fs::path& path) { std::ofstream(path, std::ios::trunc); },
+            { "登录信息未能读出，请重新登录" } },
+        { "grown to 200 MB", [](const fs::path& path) { fs::resize_file(path, 200u << 20); },
+            { "登录信息未能读出，请重新登录" } },
+        { "a bit changed",
+            [](const fs::path& path) {
+                std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+                char first = 0;
+                file.get(first);
+                file.seekp(0);
+                file.put(static_cast<char>(first ^ 0x01));
+            },
+            { "登录信息未能读出，请重新登录" } },
+        { "another sign-in's ticket", [](const fs::path& path) { std::ofstream(path, std::ios::trunc) << "0123456789abcdef"; },
+            {} },
+    };
+    auto ticket = foundation::AppHome::preferences() / "sign-in.check";
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fs::is_regular_file(ticket));
+        c.harm(ticket);
+        launch();
+        DBOperation::Instance().waitForBackgroundOpen();
+        settle();
+        EXPECT_FALSE(LoginConfig::Instance().userLogged());
+        EXPECT_EQ(alerts(), c.told);
+        EXPECT_EQ(keptAside(ticket).size(), c.told.empty() ? 0u : 1u);
+
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        app.reset();
+        DBOperation::Instance().close();
+        removeKeptAside(ticket);
+        LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
     }
 }
 
