@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace render {
@@ -321,12 +324,27 @@ namespace {
         std::string encoded;
         if (!encodePNG(surface, encoded))
             return false;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
+        // A new file renamed into place: whatever stood there (a link, a pipe, an older picture) is replaced, never
+        // written through or waited on, and a picture cut short by a crash is never left in its place.
+        std::string temporary = path.string() + ".XXXXXX";
+        int fd = ::mkstemp(temporary.data());
+        if (fd < 0)
             return false;
-        bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-        written = std::fclose(file) == 0 && written;
-        return written;
+        size_t done = 0;
+        while (done < encoded.size()) {
+            ssize_t wrote = ::write(fd, encoded.data() + done, encoded.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                break;
+            done += static_cast<size_t>(wrote);
+        }
+        bool written = done == encoded.size() && ::fchmod(fd, 0644) == 0;
+        written = ::close(fd) == 0 && written;
+        if (written && ::rename(temporary.c_str(), path.c_str()) == 0)
+            return true;
+        ::unlink(temporary.c_str());
+        return false;
     }
 
 }

@@ -9,7 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +152,49 @@ TEST_F(SnapshotTest, FailsOnAnUnwritablePathAndOnAnEmptyView)
     auto empty = ui::make<ui::View>(ui::Rect(0, 0, 0, 10));
     EXPECT_FALSE(render::writePNG(*empty, home.path() / "empty.png"));
     EXPECT_TRUE(render::snapshot(*empty).isEmpty());
+}
+
+// Whatever stands in the picture's place (a pipe, a link to a file elsewhere, an older picture) is replaced by a new
+// file: never written through, never waited on.
+TEST_F(SnapshotTest, APictureIsWrittenAsANewFileInPlaceOfWhateverStoodThere)
+{
+    namespace fs = std::filesystem;
+    auto view = ui::make<ui::View>(ui::Rect(0, 0, 10, 10));
+    view->setBackgroundColor(ui::Color::whiteColor());
+    auto outside = home.path() / "elsewhere.txt";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> put;
+    };
+    const Case cases[] = {
+        { "a pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
+        { "a link to a file elsewhere", [&](const fs::path& path) { fs::create_symlink(outside, path); } },
+        { "an older picture", [](const fs::path& path) { std::ofstream(path) << "old"; } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(outside, std::ios::trunc) << "kept";
+        auto path = home.path() / "brellisk-snapshot.png";
+        fs::remove(path);
+        c.put(path);
+        // A writer that opens the pipe would wait for a reader: one comes after a while, so that the test ends
+        // either way.
+        auto written = std::async(std::launch::async, [&] { return render::writePNG(*view, path); });
+        if (written.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the picture waited on what stood in its place";
+            int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            written.wait();
+            ::close(reader);
+            continue;
+        }
+        EXPECT_TRUE(written.get());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(ui::Image::fromFile(path).pixelWidth(), 20);
+        std::ifstream kept(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept") << "nothing written through a link";
+        for (auto& entry : fs::directory_iterator(home.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".png."), std::string::npos) << "no temporary file left";
+    }
 }
 
 TEST_F(SnapshotTest, LaysTheTreeOutFirst)
