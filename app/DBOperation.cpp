@@ -187,6 +187,10 @@ bool DBOperation::openNowLocked()
     auto path = databasePath();
     m_failure = {};
     m_openTrouble = Trouble::None;
+    // Something else in the documents folder's place was kept aside and the folder made anew: the cart it held is
+    // gone with it, and is fetched again from the server as for a damaged file.
+    if (foundation::AppHome::takeDamagedFolder("Documents"))
+        m_recovered = true;
     // SQLite opens whatever stands at its paths, and waits on a pipe there: only regular files are opened. A file of
     // the database that is none is damage and goes aside; a journal that is none held nothing and goes aside alone.
     bool notAFile = foundation::KeptFile::stateOf(path) == foundation::KeptFile::State::NotAFile;

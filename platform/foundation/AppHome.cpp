@@ -1,5 +1,6 @@
 #include "platform/foundation/AppHome.h"
 
+#include "platform/foundation/KeptFile.h"
 #include "platform/foundation/Log.h"
 
 #include <cerrno>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 
 namespace foundation::AppHome {
@@ -55,11 +58,27 @@ namespace {
         return *s.root;
     }
 
-    std::filesystem::path subfolder(char const* name)
+    std::set<std::string>& damagedFolders()
+    {
+        static auto* folders = new std::set<std::string>;
+        return *folders;
+    }
+
+    // A kept folder is checked as the kept files are: anything in its place that is not a folder (a file, a pipe, a
+    // link, wherever it leads) is damage, kept aside as it was, and a new folder takes its place.
+    // The settings' folder is checked by the settings' store, which tells what it lost in its own words (checked is
+    // false for it).
+    std::filesystem::path subfolder(char const* name, bool checked = true)
     {
         auto& s = state();
         std::lock_guard lock(s.mutex);
         auto folder = rootLocked(s) / name;
+        struct stat status { };
+        if (checked && ::lstat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+            Log::warning("the home's folder " + folder.string() + " is not a folder");
+            if (KeptFile::moveAside(folder))
+                damagedFolders().insert(name);
+        }
         makePrivateFolder(folder);
         return folder;
     }
@@ -78,6 +97,7 @@ void setRoot(const std::filesystem::path& root)
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.root = root;
+    damagedFolders().clear();
     makePrivateFolder(root);
     ++s.generation;
 }
@@ -86,7 +106,14 @@ std::filesystem::path documents() { return subfolder("Documents"); }
 
 std::filesystem::path caches() { return subfolder("Caches"); }
 
-std::filesystem::path preferences() { return subfolder("Preferences"); }
+std::filesystem::path preferences() { return subfolder("Preferences", false); }
+
+bool takeDamagedFolder(const std::string& name)
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return damagedFolders().erase(name) > 0;
+}
 
 unsigned generation()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace foundation {
 
@@ -13,6 +14,10 @@ void setRoot(const std::filesystem::path& root); // creates it with mode 0700
 std::filesystem::path documents(); // root/Documents, created on demand
 std::filesystem::path caches(); // root/Caches, created on demand
 std::filesystem::path preferences(); // root/Preferences, created on demand
+// Whether the named folder ("Documents", "Caches"; the settings' store checks its own) was found as something else (a file, a pipe, a
+// link) since the home was set, and made anew with the damage kept aside; each is answered true once, so that its
+// owner tells what it lost.
+bool takeDamagedFolder(const std::string& name);
 // Bumped on every setRoot, so services bound to the old home can notice.
 unsigned generation();
 

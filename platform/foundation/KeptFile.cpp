@@ -15,24 +15,22 @@ namespace foundation::KeptFile {
 
 State stateOf(const std::filesystem::path& path)
 {
+    // A link is never followed: whatever it leads to (another home's file, a device, nothing) is not the app's file.
     struct stat status { };
-    if (::stat(path.c_str(), &status) == 0)
+    if (::lstat(path.c_str(), &status) == 0)
         return S_ISREG(status.st_mode) ? State::Regular : State::NotAFile;
-    // A link whose target is missing is still something in the file's place.
-    if (errno == ENOENT && ::lstat(path.c_str(), &status) == 0)
-        return State::NotAFile;
     return State::Absent;
 }
 
 Bytes read(const std::filesystem::path& path, size_t maxBytes)
 {
     Bytes result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         result.error = errno;
         if (errno == ENOENT)
             result.kind = stateOf(path) == State::NotAFile ? Bytes::Kind::NotAFile : Bytes::Kind::Absent;
-        else if (errno == ENXIO)
+        else if (errno == ENXIO || errno == ELOOP)
             result.kind = Bytes::Kind::NotAFile;
         return result;
     }

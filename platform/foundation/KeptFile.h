@@ -16,11 +16,11 @@ namespace KeptFile {
     enum class State {
         Absent,
         Regular,
-        // Anything else: a folder, a pipe, a socket, a device, a link to one of these or a link that leads nowhere.
+        // Anything else: a folder, a pipe, a socket, a device, or a link, wherever it leads.
         NotAFile,
     };
 
-    // What stands at the path, found without opening it. A link is followed.
+    // What stands at the path, found without opening it. A link is not followed: it is no file of the app's.
     State stateOf(const std::filesystem::path& path);
 
     struct Bytes {
@@ -31,9 +31,9 @@ namespace KeptFile {
         int error { 0 };
     };
 
-    // The whole file, read no further than maxBytes. It is opened without waiting and read only when the opened
-    // thing is a regular file. A folder cannot be read: Failed (EISDIR), as the callers that keep a folder in
-    // place need; stateOf() tells it as no file.
+    // The whole file, read no further than maxBytes. It is opened without waiting, never through a link (NotAFile),
+    // and read only when the opened thing is a regular file. A folder cannot be read: Failed (EISDIR); stateOf()
+    // tells it as no file.
     Bytes read(const std::filesystem::path& path, size_t maxBytes);
 
     // Renames the thing at the path aside as "<name>.damaged-<yyyyMMdd-HHmmss>" ("-2", "-3", … when that is taken),

@@ -111,8 +111,10 @@ void UserDefaults::load()
     m_problem = Problem::None;
     auto folder = m_file.parent_path();
     std::error_code error;
-    if (!folder.empty() && std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
-        Log::warning("the user defaults folder " + folder.string() + " is a file");
+    // Anything in the folder's place that is no folder (a file, a pipe, a link, wherever it leads) is damage.
+    struct stat folderStatus { };
+    if (!folder.empty() && ::lstat(folder.c_str(), &folderStatus) == 0 && !S_ISDIR(folderStatus.st_mode)) {
+        Log::warning("the user defaults folder " + folder.string() + " is not a folder");
         m_problem = Problem::Damaged;
         if (!moveFolderFileAside()) {
             m_inMemoryOnly = true;
@@ -120,7 +122,11 @@ void UserDefaults::load()
         }
         return;
     }
-    bool exists = std::filesystem::exists(m_file, error);
+    // A link in the file's place is something there, wherever it leads.
+    struct stat fileStatus { };
+    bool exists = ::lstat(m_file.c_str(), &fileStatus) == 0;
+    if (!exists && errno != ENOENT && errno != ENOTDIR)
+        error = std::error_code(errno, std::generic_category());
     if (error) {
         Log::warning("cannot look for user defaults " + m_file.string() + ": " + error.message() + "; in memory only");
         m_inMemoryOnly = true;
@@ -131,6 +137,9 @@ void UserDefaults::load()
         return;
     // A device or a pipe in the file's place is opened without waiting and never read. A folder cannot be read.
     auto read = KeptFile::read(m_file, TextBounds::maxSettingsFileBytes);
+    // A folder in the file's place is damage like a pipe there: kept aside whole, and a new file takes its place.
+    if (read.kind == KeptFile::Bytes::Kind::Failed && read.error == EISDIR)
+        read.kind = KeptFile::Bytes::Kind::NotAFile;
     if (read.kind == KeptFile::Bytes::Kind::Failed || read.kind == KeptFile::Bytes::Kind::Absent) {
         Log::warning("cannot read user defaults " + m_file.string() + ": " + std::strerror(read.error) + "; in memory only");
         m_inMemoryOnly = true;

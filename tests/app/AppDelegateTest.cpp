@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/SqliteLoaderScope.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -356,7 +357,7 @@ TEST_F(AppDelegateTest, PushAliasAndNotificationTypesFollowUserAndSystem)
 
 TEST_F(AppDelegateTest, UnopenableDatabaseIsLoggedAndStartUpGoesOn)
 {
-    std::ofstream(home.path() / "Documents") << "not a folder";
+    auto missing = SqliteLoaderScope::missing();
     defaults().setString("is_first", "false");
     apptest::LogCapture log;
     launch();

@@ -329,27 +329,21 @@ TEST_F(UserDefaultsTest, EachDamageKeepsItsOwnCopyNamedByTheTimeItWasFound)
     Clock::useSystemClock();
 }
 
-TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeverOverwrittenAndTheStoreRunsInMemory)
+// A folder where the file belongs is damage like a pipe there: kept aside as it was, never written into, and a new
+// file takes its place.
+TEST_F(UserDefaultsTest, AFolderWhereTheFileBelongsIsKeptAsideAndANewFileTakesItsPlace)
 {
-    // A folder where the file belongs cannot be read as a file.
-    std::filesystem::create_directories(file());
+    std::filesystem::create_directories(file() / "inside");
     UserDefaults defaults(file());
-    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Unwritable);
-    EXPECT_TRUE(defaults.isInMemoryOnly());
-    defaults.setString("User_UserId_Key", "1001");
-    EXPECT_EQ(defaults.string("User_UserId_Key"), "1001");
-    EXPECT_FALSE(defaults.synchronize());
-    EXPECT_TRUE(std::filesystem::is_directory(file()));
-
-    // Once the file reads again, the store follows it and saves again.
-    std::filesystem::remove(file());
-    writeFile("{\"User_Logined\": true}");
-    defaults.reload();
+    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
     EXPECT_FALSE(defaults.isInMemoryOnly());
-    EXPECT_TRUE(defaults.boolean("User_Logined"));
-    defaults.setInteger("n", 2);
+    defaults.setString("User_UserId_Key", "1001");
     EXPECT_TRUE(defaults.synchronize());
-    EXPECT_EQ(UserDefaults(file()).integer("n"), 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file()));
+    auto copies = damagedCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(copies[0] / "inside")) << "kept as it was";
+    EXPECT_EQ(UserDefaults(file()).string("User_UserId_Key"), "1001");
 }
 
 // A full disk under the store: the save fails and says why, the file keeps what it held and no temporary is left;
@@ -382,8 +376,10 @@ TEST_F(UserDefaultsTest, AFailedSaveIsPostedOnceForEachRunOfFailures)
 {
     using enum UserDefaults::FailureNotice;
     UserDefaults defaults(file());
-    std::filesystem::create_directories(m_home.path() / "Unread" / "defaults.json");
-    UserDefaults inMemory(m_home.path() / "Unread" / "defaults.json");
+    // A name longer than the system takes: the file cannot even be looked for, and the store stays in memory.
+    std::filesystem::create_directories(m_home.path() / "Unread");
+    UserDefaults inMemory(m_home.path() / "Unread" / (std::string(300, 'x') + ".json"));
+    ASSERT_TRUE(inMemory.isInMemoryOnly());
     std::vector<std::pair<const UserDefaults*, int64_t>> posted;
     auto& center = NotificationCenter::defaultCenter();
     auto token = center.addObserver(UserDefaults::SaveDidFailNotification, [&posted](const Notification& notification) {

@@ -2,6 +2,7 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Image.h"
@@ -72,7 +73,7 @@ private:
     std::thread m_thread;
 };
 
-enum class Harm { Pipe, LinkToDevice, Folder };
+enum class Harm { Pipe, LinkToDevice, Folder, LinkToFile };
 
 const char* nameOf(Harm harm)
 {
@@ -83,6 +84,8 @@ const char* nameOf(Harm harm)
         return "a link to /dev/zero";
     case Harm::Folder:
         return "a folder";
+    case Harm::LinkToFile:
+        return "a link to a copy of it outside the home";
     }
     return "";
 }
@@ -90,6 +93,15 @@ const char* nameOf(Harm harm)
 void putInPlace(const fs::path& path, Harm harm)
 {
     fs::create_directories(path.parent_path());
+    // Another home's copy of the file, as it stood: a link to it would read as the app's own if it were followed.
+    auto outside = fs::temp_directory_path() / ("brellisk-outside-" + std::to_string(::getpid()) + "-" + path.filename().string());
+    if (harm == Harm::LinkToFile) {
+        fs::remove(outside);
+        if (fs::is_regular_file(fs::symlink_status(path)))
+            fs::copy_file(path, outside);
+        else
+            std::ofstream { outside };
+    }
     fs::remove_all(path);
     switch (harm) {
     case Harm::Pipe:
@@ -101,6 +113,9 @@ void putInPlace(const fs::path& path, Harm harm)
     case Harm::Folder:
         fs::create_directory(path);
         fs::create_directory(path / "inside");
+        break;
+    case Harm::LinkToFile:
+        fs::create_symlink(outside, path);
         break;
     }
 }
@@ -225,7 +240,7 @@ TEST_F(KeptFilesJourney, AKeptFileThatIsNoFileIsKeptAsideAndTold)
     };
 
     for (auto& file : files) {
-        for (auto harm : { Harm::Pipe, Harm::LinkToDevice, Harm::Folder }) {
+        for (auto harm : { Harm::Pipe, Harm::LinkToDevice, Harm::Folder, Harm::LinkToFile }) {
             SCOPED_TRACE(std::string(file.name) + " is " + nameOf(harm));
             auto path = file.path();
             putInPlace(path, harm);
@@ -253,6 +268,72 @@ TEST_F(KeptFilesJourney, AKeptFileThatIsNoFileIsKeptAsideAndTold)
             app.reset();
             DBOperation::Instance().close();
             removeKeptAside(path);
+            LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
+        }
+    }
+}
+
+// Every folder the app keeps, found as something else when the app starts (a file, a pipe, a link to a folder
+// elsewhere): kept aside as it was, made again, and the resident told what it cost.
+TEST_F(KeptFilesJourney, AKeptFolderThatIsNoFolderIsKeptAsideMadeAgainAndTold)
+{
+    struct Folder {
+        const char* name;
+        const char* told; // the start of the notice
+    };
+    const Folder folders[] = {
+        { "Documents", "购物车文件已损坏，已另存备查并重新建立" },
+        { "Preferences", "设置文件已损坏，已另存备查" },
+    };
+    enum class Thing { File, Pipe, LinkToFolder };
+    for (auto& folder : folders) {
+        for (auto thing : { Thing::File, Thing::Pipe, Thing::LinkToFolder }) {
+            SCOPED_TRACE(std::string(folder.name) + " as "
+                + (thing == Thing::File ? "a file" : thing == Thing::Pipe ? "a pipe" : "a link to a folder elsewhere"));
+            auto path = foundation::AppHome::root() / folder.name;
+            auto elsewhere = fs::temp_directory_path() / ("brellisk-elsewhere-" + std::to_string(::getpid()));
+            DBOperation::Instance().close();
+            fs::remove_all(path);
+            fs::remove_all(elsewhere);
+            if (thing == Thing::File)
+                std::ofstream(path) << "not a folder";
+            else if (thing == Thing::Pipe)
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            else {
+                fs::create_directory(elsewhere);
+                fs::create_directory_symlink(elsewhere, path);
+            }
+            auto type = fs::symlink_status(path).type();
+            foundation::UserDefaults::standard().reload();
+            {
+                PipeWatch watch(path, std::chrono::seconds(10));
+                launch();
+                DBOperation::Instance().waitForBackgroundOpen();
+                settle();
+                EXPECT_FALSE(watch.finish()) << "the start waited on the pipe";
+            }
+            auto told = alerts();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_TRUE(told[0].starts_with(folder.told)) << told[0];
+            // The settings' folder is made again by the first save, the documents' by the cart's open.
+            EXPECT_TRUE(foundation::UserDefaults::standard().synchronize());
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(path))) << "made again";
+            std::vector<fs::path> kept;
+            for (auto& entry : fs::directory_iterator(path.parent_path()))
+                if (entry.path().filename().string().starts_with(std::string(folder.name) + ".damaged"))
+                    kept.push_back(entry.path());
+            ASSERT_EQ(kept.size(), 1u) << "kept aside";
+            EXPECT_EQ(fs::symlink_status(kept[0]).type(), type) << "as it was";
+            EXPECT_TRUE(DBOperation::Instance().open());
+            EXPECT_FALSE(DBOperation::Instance().isReadOnly());
+
+            for (auto& alert : ui::AlertView::visibleAlerts())
+                alert->dismissWithClickedButtonIndex(0, false);
+            app.reset();
+            DBOperation::Instance().close();
+            for (auto& each : kept)
+                fs::remove_all(each);
+            fs::remove_all(elsewhere);
             LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
         }
     }

@@ -198,7 +198,7 @@ namespace {
         bool uploaded = false;
         page->uploadImageWithUrl(
             BaseViewController::uploadServletURL(), "", fileId, phototest::quarteredPhoto(60, 40),
-            [&](const std::string&) { uploaded = true; }, nullptr);
+            [&](const std::string&) { uploaded = true; }, RequestFailure::quiet("the test looks at what was stored"));
         settle();
         ASSERT_TRUE(uploaded);
 
@@ -211,7 +211,8 @@ namespace {
                  Case { "never-sent", "R1", "0" } }) {
             std::optional<std::string> heard;
             page->uploadImgPathToServer(
-                c.recordId, c.fileId, [&](const std::string& reply) { heard = reply; }, nullptr);
+                c.recordId, c.fileId, [&](const std::string& reply) { heard = reply; },
+                RequestFailure::quiet("the test looks at what was stored"));
             settle();
             EXPECT_EQ(heard, c.reply) << c.fileId << " under " << c.recordId;
         }
