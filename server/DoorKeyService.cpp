@@ -1,6 +1,7 @@
 #include "server/DoorKeyService.h"
 
 #include "server/AddressBookService.h"
+#include "server/BodyReader.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
@@ -276,7 +277,7 @@ Reply DoorKeyService::saveLog(const RecordedRequest& request)
     auto decoded = base64Decode(request.body);
     if (!decoded || !decoded->starts_with("\r\n"))
         return refuse("IOD0403");
-    auto json = nlohmann::json::parse(decoded->substr(2), nullptr, false);
+    auto json = BodyReader::json(std::string_view(*decoded).substr(2));
     if (!json.is_object())
         return refuse("IOD0403");
     OpenLog log { request.param("rst").value_or(""), {} };

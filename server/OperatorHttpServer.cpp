@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <condition_variable>
 #include <deque>
+#include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
@@ -49,6 +50,46 @@ namespace {
             break;
         }
         return "";
+    }
+
+    // Too many connections of the client's address, or its body does not fit the bytes received at once.
+    constexpr std::string_view kBusy
+        = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+    // Closes the connection at once, its unsent bytes discarded (the peer is reset), rather than leaving the
+    // system to send them to a peer that does not read.
+    void dropAndClose(socket_t sock)
+    {
+        linger abort { 1, 0 };
+        ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(sock);
+    }
+
+    void socketAddress(socket_t sock, int (*query)(int, sockaddr*, socklen_t*), std::string& ip, int& port)
+    {
+        sockaddr_storage storage {};
+        socklen_t length = sizeof storage;
+        if (query(sock, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+            return;
+        char text[INET6_ADDRSTRLEN] {};
+        if (storage.ss_family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+            inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+            port = ntohs(v4->sin_port);
+        } else if (storage.ss_family == AF_INET6) {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+            inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+            port = ntohs(v6->sin6_port);
+        }
+        ip = text;
+    }
+
+    std::string peerAddress(socket_t sock)
+    {
+        std::string ip;
+        int port { 0 };
+        socketAddress(sock, ::getpeername, ip, port);
+        return ip;
     }
 
     // One worker per connection, made when no worker is free and kept for the next connections, up to a
@@ -114,19 +155,20 @@ namespace {
     };
 
     // A connection whose request has been received whole: httplib reads it from memory, and writes the answer
-    // to the socket.
+    // to the socket, within the reply's time from its first byte.
     class ReceivedSocketStream final : public httplib::Stream {
     public:
-        ReceivedSocketStream(socket_t socket, std::string request, int readTimeoutMs, int writeTimeoutMs)
+        ReceivedSocketStream(
+            socket_t socket, std::string request, int readTimeoutMs, std::chrono::milliseconds replyTimeout)
             : m_socket(socket)
             , m_readTimeoutMs(readTimeoutMs)
-            , m_writeTimeoutMs(writeTimeoutMs)
+            , m_replyTimeout(replyTimeout)
             , m_pending(std::move(request))
         {
         }
 
         bool is_readable() const override { return m_offset < m_pending.size() || wait(POLLIN, m_readTimeoutMs); }
-        bool is_writable() const override { return wait(POLLOUT, m_writeTimeoutMs); }
+        bool is_writable() const override { return waitToWrite(); }
 
         ssize_t read(char* buffer, size_t size) override
         {
@@ -134,25 +176,41 @@ namespace {
                 size_t count = std::min(size, m_pending.size() - m_offset);
                 m_pending.copy(buffer, count, m_offset);
                 m_offset += count;
+                // The request is not kept while its reply is written.
+                if (m_offset == m_pending.size()) {
+                    std::string().swap(m_pending);
+                    m_offset = 0;
+                }
                 return static_cast<ssize_t>(count);
             }
             return receive(buffer, size, m_readTimeoutMs);
         }
 
+        // What the socket takes now, waiting for room no longer than the reply's time.
         ssize_t write(const char* data, size_t size) override
         {
-            if (!is_writable())
-                return -1;
-            ssize_t count;
-            do {
-                count = ::send(m_socket, data, size, MSG_NOSIGNAL);
-            } while (count < 0 && errno == EINTR);
-            return count;
+            while (waitToWrite()) {
+                auto count = ::send(m_socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (count >= 0)
+                    return count;
+                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+                    return -1;
+            }
+            return -1;
         }
 
-        void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
-        void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+        void get_remote_ip_and_port(std::string& ip, int& port) const override
+        {
+            socketAddress(m_socket, ::getpeername, ip, port);
+        }
+        void get_local_ip_and_port(std::string& ip, int& port) const override
+        {
+            socketAddress(m_socket, ::getsockname, ip, port);
+        }
         socket_t socket() const override { return m_socket; }
+
+        // Whether the reply was not read within its time.
+        bool outOfTime() const { return m_outOfTime; }
 
     private:
         bool wait(short events, int timeoutMs) const
@@ -163,6 +221,19 @@ namespace {
                 ready = ::poll(&descriptor, 1, timeoutMs);
             } while (ready < 0 && errno == EINTR);
             return ready > 0;
+        }
+
+        // Whether the socket has room before the reply's time, which runs from its first byte, is out.
+        bool waitToWrite() const
+        {
+            auto now = SteadyClock::now();
+            if (!m_replyDeadline)
+                m_replyDeadline = now + m_replyTimeout;
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_replyDeadline - now).count();
+            if (left > 0 && wait(POLLOUT, static_cast<int>(left)))
+                return true;
+            m_outOfTime = SteadyClock::now() >= *m_replyDeadline;
+            return false;
         }
 
         ssize_t receive(char* buffer, size_t size, int timeoutMs)
@@ -176,28 +247,11 @@ namespace {
             return count;
         }
 
-        void address(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
-        {
-            sockaddr_storage storage {};
-            socklen_t length = sizeof storage;
-            if (query(m_socket, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
-                return;
-            char text[INET6_ADDRSTRLEN] {};
-            if (storage.ss_family == AF_INET) {
-                auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-                inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-                port = ntohs(v4->sin_port);
-            } else if (storage.ss_family == AF_INET6) {
-                auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-                inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-                port = ntohs(v6->sin6_port);
-            }
-            ip = text;
-        }
-
         socket_t m_socket;
         int m_readTimeoutMs { 0 };
-        int m_writeTimeoutMs { 0 };
+        std::chrono::milliseconds m_replyTimeout;
+        mutable std::optional<SteadyClock::time_point> m_replyDeadline;
+        mutable bool m_outOfTime { false };
         std::string m_pending;
         size_t m_offset { 0 };
     };
@@ -210,7 +264,9 @@ namespace {
 }
 
 // Reads every connection that is still sending its request, on one thread, and hands each request received
-// whole to the workers. As httplib's task queue it takes each accepted connection on the accepting thread.
+// whole to the workers. As httplib's task queue it takes each accepted connection on the accepting thread. It
+// keeps what each client address holds: its connections until they are closed, and the lengths of its bodies
+// until they are answered.
 class OperatorHttpServer::Reception final : public httplib::TaskQueue {
 public:
     explicit Reception(OperatorHttpServer& server)
@@ -252,16 +308,23 @@ public:
     void admit(socket_t sock)
     {
         auto now = SteadyClock::now();
-        Receiving arrival { sock, now + m_server.m_headTimeout.load(), now + m_server.m_requestTimeout.load() };
+        Receiving arrival { sock, peerAddress(sock), now + m_server.m_headTimeout.load(),
+            now + m_server.m_requestTimeout.load() };
+        bool admitted = false;
         {
             std::lock_guard lock(m_mutex);
-            if (!m_stopping && m_admitted.size() + m_count < maximumReceiving) {
+            auto& holding = m_addresses[arrival.address];
+            if (!m_stopping && m_admitted.size() + m_count < maximumReceiving
+                && holding.connections < m_server.m_connectionsPerAddress) {
+                ++holding.connections;
                 m_admitted.push_back(std::move(arrival));
-                sock = INVALID_SOCKET;
+                admitted = true;
+            } else if (holding.connections == 0) {
+                m_addresses.erase(arrival.address);
             }
         }
-        if (sock != INVALID_SOCKET) {
-            ::close(sock);
+        if (!admitted) {
+            answerAndClose(sock, kBusy);
             return;
         }
         wake();
@@ -270,10 +333,19 @@ public:
 private:
     struct Receiving {
         socket_t sock;
+        std::string address;
         SteadyClock::time_point headDeadline, requestDeadline;
         std::string received;
         std::optional<ReceivedHead> head; // once the head has ended
+        size_t taken { 0 }; // the body's length, taken from the bytes received at once
     };
+
+    struct Holding {
+        size_t connections { 0 };
+        size_t bodyBytes { 0 };
+    };
+
+    enum class Progress { Receiving, Closed, Handed };
 
     void wake()
     {
@@ -283,28 +355,81 @@ private:
         }
     }
 
-    // Whether the connection is done with here: refused, or its request handed to a worker.
-    bool progress(Receiving& each)
+    // Takes a body's length from the bytes received at once, in all and from its address, if they have it left.
+    bool take(const std::string& address, size_t bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        auto& holding = m_addresses[address];
+        if (bytes > m_server.m_bodyBytes - m_bodyBytes || bytes > m_server.m_bodyBytesPerAddress - holding.bodyBytes)
+            return false;
+        m_bodyBytes += bytes;
+        holding.bodyBytes += bytes;
+        return true;
+    }
+
+    // A connection of the address is closed, with the length its body took.
+    void release(const std::string& address, size_t taken)
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_addresses.find(address);
+        if (found == m_addresses.end())
+            return;
+        found->second.bodyBytes -= taken;
+        m_bodyBytes -= taken;
+        if (--found->second.connections == 0)
+            m_addresses.erase(found);
+    }
+
+    // The bytes to read from the connection now: no more than its request once its head has ended.
+    static size_t wanted(const Receiving& each, size_t buffer)
+    {
+        if (!each.head)
+            return buffer;
+        return std::min(buffer, each.head->length + each.head->bodyLength - each.received.size());
+    }
+
+    Progress progress(Receiving& each)
     {
         if (!each.head) {
             auto head = examineHead(each.received, m_server.payload_max_length_);
             if (head.verdict == Head::Unfinished)
-                return false;
+                return Progress::Receiving;
             if (head.verdict != Head::Complete) {
                 answerAndClose(each.sock, refusalOf(head.verdict));
-                return true;
+                return Progress::Closed;
+            }
+            if (head.bodyLength > 0) {
+                if (!take(each.address, head.bodyLength)) {
+                    answerAndClose(each.sock, kBusy);
+                    return Progress::Closed;
+                }
+                each.taken = head.bodyLength;
+                // Room for the renamed head in place of the received one, and the whole body.
+                each.received.reserve(std::max(head.length, head.text.size()) + head.bodyLength);
             }
             if (head.expectsContinue && each.received.size() - head.length < head.bodyLength)
                 (void)::send(each.sock, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL | MSG_DONTWAIT);
             each.head = std::move(head);
         }
         if (each.received.size() - each.head->length < each.head->bodyLength)
-            return false;
-        auto request = each.head->text + each.received.substr(each.head->length);
+            return Progress::Receiving;
+        auto request = std::move(each.received);
+        request.replace(0, each.head->length, each.head->text);
         auto sock = each.sock;
-        auto* server = &m_server;
-        m_workers.enqueue([server, sock, request = std::move(request)]() mutable { server->answer(sock, std::move(request)); });
-        return true;
+        m_workers.enqueue([this, sock, address = std::move(each.address), taken = each.taken,
+                              request = std::move(request)]() mutable {
+            bool read = m_server.answer(sock, std::move(request));
+            // Given back before the client can see the connection end, so that its next request finds them.
+            release(address, taken);
+            if (read) {
+                ::shutdown(sock, SHUT_RDWR);
+                ::close(sock);
+            } else {
+                // A reply not read in its time is dropped.
+                dropAndClose(sock);
+            }
+        });
+        return Progress::Handed;
     }
 
     void receive()
@@ -342,39 +467,46 @@ private:
             still.reserve(receiving.size());
             for (size_t i = 0; i < receiving.size(); ++i) {
                 auto& each = receiving[i];
-                bool done = false;
+                auto state = Progress::Receiving;
                 if (descriptors[i + 1].revents != 0) {
                     ssize_t count;
                     do {
-                        count = ::recv(each.sock, buffer, sizeof buffer, MSG_DONTWAIT);
+                        count = ::recv(each.sock, buffer, wanted(each, sizeof buffer), MSG_DONTWAIT);
                     } while (count < 0 && errno == EINTR);
                     if (count > 0) {
                         each.received.append(buffer, static_cast<size_t>(count));
-                        done = progress(each);
+                        state = progress(each);
                     } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                         // Closed or failed before its request was whole.
                         ::close(each.sock);
-                        done = true;
+                        state = Progress::Closed;
                     }
                 }
-                if (!done && now >= deadlineOf(each)) {
+                if (state == Progress::Receiving && now >= deadlineOf(each)) {
                     // Out of time, however it trickles: closed unanswered.
                     ::shutdown(each.sock, SHUT_RDWR);
                     ::close(each.sock);
-                    done = true;
+                    state = Progress::Closed;
                 }
-                if (!done)
+                if (state == Progress::Closed)
+                    release(each.address, each.taken);
+                if (state == Progress::Receiving)
                     still.push_back(std::move(each));
             }
             receiving.swap(still);
         }
-        std::lock_guard lock(m_mutex);
-        for (auto& each : m_admitted)
-            receiving.push_back(std::move(each));
-        m_admitted.clear();
-        for (auto& each : receiving)
-            ::close(each.sock);
-        m_count = 0;
+        std::vector<Receiving> unanswered;
+        {
+            std::lock_guard lock(m_mutex);
+            unanswered.swap(m_admitted);
+            m_count = 0;
+        }
+        for (auto* list : { &receiving, &unanswered }) {
+            for (auto& each : *list) {
+                ::close(each.sock);
+                release(each.address, each.taken);
+            }
+        }
     }
 
     static SteadyClock::time_point deadlineOf(const Receiving& each)
@@ -389,6 +521,8 @@ private:
     std::mutex m_mutex;
     std::vector<Receiving> m_admitted; // accepted, not yet taken by the receiving thread
     size_t m_count { 0 }; // connections the receiving thread reads
+    std::map<std::string, Holding> m_addresses; // what each client address holds
+    size_t m_bodyBytes { 0 }; // the lengths of the bodies taken, in all
     bool m_stopping { false };
 };
 
@@ -423,16 +557,13 @@ bool OperatorHttpServer::process_and_close_socket(socket_t sock)
     return false;
 }
 
-void OperatorHttpServer::answer(socket_t sock, std::string request)
+bool OperatorHttpServer::answer(socket_t sock, std::string request)
 {
-    {
-        ReceivedSocketStream stream(sock, std::move(request), milliseconds(read_timeout_sec_, read_timeout_usec_),
-            milliseconds(write_timeout_sec_, write_timeout_usec_));
-        bool connectionClosed = false;
-        process_request(stream, true, connectionClosed, nullptr);
-    }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
+    ReceivedSocketStream stream(
+        sock, std::move(request), milliseconds(read_timeout_sec_, read_timeout_usec_), m_replyTimeout.load());
+    bool connectionClosed = false;
+    process_request(stream, true, connectionClosed, nullptr);
+    return !stream.outOfTime();
 }
 
 }

@@ -25,14 +25,26 @@ namespace operatorstub {
 // to maximumWorkers) and answer complete requests only, so that a request sent at once is answered beside
 // many slow ones. A head whose Content-Length is not one plain number is answered 400, a body past the payload
 // limit 413, and a body without a Content-Length (chunked) 411; each is closed.
+//
+// Nor can a heavy client. The connections of one client address, from accepting them to closing them, are
+// bounded (connectionsPerAddress); one past them is answered 503 and closed at once, so that the addresses of
+// the others always find a connection and a worker. A body is received only once its length is taken from the
+// bytes the server receives at once: in all (bodyBytes) and from one address (bodyBytesPerAddress); the length
+// stays taken until the request has been answered. A body whose length is not left is answered 503 at once. A
+// reply has replyTimeout from its first byte to be read whole, after which the connection is dropped (reset, its
+// unsent bytes discarded) and the worker is free again.
 class OperatorHttpServer final : public httplib::Server {
 public:
     static constexpr std::string_view rangeFieldAlias = "X-Operator-Range-Field";
     static constexpr std::chrono::milliseconds defaultHeadTimeout { 10'000 };
     static constexpr std::chrono::milliseconds defaultRequestTimeout { 60'000 };
     static constexpr size_t maximumWorkers { 256 };
-    // Connections still sending their requests; one past them is closed at once.
+    // Connections still sending their requests; one past them is answered 503 and closed at once.
     static constexpr size_t maximumReceiving { 4096 };
+    static constexpr size_t defaultConnectionsPerAddress { 128 };
+    static constexpr size_t defaultBodyBytes { 48 * 1024 * 1024 };
+    static constexpr size_t defaultBodyBytesPerAddress { 24 * 1024 * 1024 };
+    static constexpr std::chrono::milliseconds defaultReplyTimeout { 30'000 };
 
     OperatorHttpServer();
     ~OperatorHttpServer() override;
@@ -40,6 +52,14 @@ public:
     // Apply to the connections accepted from then on.
     void setHeadTimeout(std::chrono::milliseconds timeout) { m_headTimeout = timeout; }
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    void setReplyTimeout(std::chrono::milliseconds timeout) { m_replyTimeout = timeout; }
+    // Before the server listens.
+    void setConnectionsPerAddress(size_t count) { m_connectionsPerAddress = count; }
+    void setBodyBytes(size_t all, size_t perAddress)
+    {
+        m_bodyBytes = all;
+        m_bodyBytesPerAddress = perAddress;
+    }
     // httplib listens with a queue of five connections not yet accepted; a burst of clients beyond it waits for
     // the kernel to retry their connections, seconds later. Called once bound, it lengthens the queue.
     void lengthenAcceptQueue();
@@ -48,11 +68,15 @@ private:
     class Reception;
 
     bool process_and_close_socket(socket_t sock) override;
-    // On a worker: answers the request received whole on the connection, then closes it.
-    void answer(socket_t sock, std::string request);
+    // On a worker: answers the request received whole on the connection; whether its reply was read in time.
+    bool answer(socket_t sock, std::string request);
 
     std::atomic<std::chrono::milliseconds> m_headTimeout { defaultHeadTimeout };
     std::atomic<std::chrono::milliseconds> m_requestTimeout { defaultRequestTimeout };
+    std::atomic<std::chrono::milliseconds> m_replyTimeout { defaultReplyTimeout };
+    size_t m_connectionsPerAddress { defaultConnectionsPerAddress };
+    size_t m_bodyBytes { defaultBodyBytes };
+    size_t m_bodyBytesPerAddress { defaultBodyBytesPerAddress };
     std::atomic<Reception*> m_reception { nullptr };
 };
 

@@ -1,5 +1,6 @@
 #include "server/QuestionnaireService.h"
 
+#include "server/BodyReader.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
@@ -182,7 +183,7 @@ bool QuestionnaireService::isAnswerTime(const std::string& text)
 
 bool QuestionnaireService::isAnswerContent(const std::string& text)
 {
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = BodyReader::json(text);
     if (json.is_discarded() || !json.is_object())
         return false;
     for (auto& member : json.items()) {

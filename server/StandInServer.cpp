@@ -13,10 +13,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace operatorstub {
@@ -27,7 +30,8 @@ namespace {
 
     constexpr std::string_view uploadServletPath = "filemanager/FileUploadAndDownloadServlet";
     constexpr std::string_view picturesPrefix = "files/";
-    constexpr size_t maximumBodyLength = 64 * 1024 * 1024;
+    // Far above the app's largest request, a photo of a few megabytes.
+    constexpr size_t maximumBodyLength = 10 * 1024 * 1024;
     constexpr size_t maximumFileIdLength = 200;
 
     // Added to the request headers by httplib itself; the client never sent them.
@@ -205,6 +209,39 @@ namespace {
         return makeReply(status, "text/plain;charset=UTF-8", std::move(body));
     }
 
+    // The file's contents as the reply's body, read a piece at a time as the connection takes them; 404 when it
+    // cannot be opened.
+    void sendFile(const fs::path& file, const std::string& contentType, httplib::Response& response)
+    {
+        int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (opened < 0) {
+            response.status = 404;
+            response.set_content("not found\n", "text/plain;charset=UTF-8");
+            return;
+        }
+        // Closed when the last copy of the reply's provider is gone.
+        std::shared_ptr<const int> descriptor(new int(opened), [](const int* each) {
+            ::close(*each);
+            delete each;
+        });
+        struct stat status { };
+        if (::fstat(*descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            response.status = 404;
+            response.set_content("not found\n", "text/plain;charset=UTF-8");
+            return;
+        }
+        response.set_content_provider(static_cast<size_t>(status.st_size), contentType,
+            [descriptor](size_t offset, size_t length, httplib::DataSink& sink) {
+                char piece[64 * 1024];
+                ssize_t count;
+                do {
+                    count = ::pread(*descriptor, piece, std::min(length, sizeof piece), static_cast<off_t>(offset));
+                } while (count < 0 && errno == EINTR);
+                // A file cut short while it is sent ends the reply unfinished.
+                return count > 0 && sink.write(piece, static_cast<size_t>(count));
+            });
+    }
+
     fs::path makeTemporaryFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "brellisk-uploads-XXXXXX").string();
@@ -257,6 +294,12 @@ bool StandInServer::start(int port)
             server->setHeadTimeout(*m_headTimeout);
         if (m_requestTimeout)
             server->setRequestTimeout(*m_requestTimeout);
+        if (m_replyTimeout)
+            server->setReplyTimeout(*m_replyTimeout);
+        if (m_connectionsPerAddress)
+            server->setConnectionsPerAddress(*m_connectionsPerAddress);
+        if (m_bodyBytes)
+            server->setBodyBytes(m_bodyBytes->first, m_bodyBytes->second);
     }
 
     auto plain = [this](const httplib::Request& request, httplib::Response& response) {
@@ -396,6 +439,24 @@ void StandInServer::setRequestTimeout(std::chrono::milliseconds timeout)
     m_requestTimeout = timeout;
 }
 
+void StandInServer::setReplyTimeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard lock(m_mutex);
+    m_replyTimeout = timeout;
+}
+
+void StandInServer::setConnectionsPerAddress(size_t count)
+{
+    std::lock_guard lock(m_mutex);
+    m_connectionsPerAddress = count;
+}
+
+void StandInServer::setBodyBytes(size_t all, size_t perAddress)
+{
+    std::lock_guard lock(m_mutex);
+    m_bodyBytes = std::pair { all, perAddress };
+}
+
 void StandInServer::setRequestObserver(std::function<void(const RecordedRequest&)> observer)
 {
     std::lock_guard lock(m_mutex);
@@ -492,6 +553,10 @@ void StandInServer::serve(const httplib::Request& request, std::string body, htt
     response.status = reply.status;
     for (auto& [name, value] : reply.headers)
         response.set_header(name, value);
+    if (!reply.file.empty()) {
+        sendFile(reply.file, reply.contentType, response);
+        return;
+    }
     response.set_content(reply.body, reply.contentType);
 }
 
@@ -645,11 +710,16 @@ std::optional<Reply> StandInServer::picture(const std::string& relativePath)
             file = regularFileInside(folder, folder / relative->stem());
         if (!file)
             continue;
-        auto contents = readFile(*file);
-        if (!contents)
+        // Only its first bytes are read here; the file is sent from the disk.
+        std::ifstream stream(*file, std::ios::binary);
+        if (!stream)
             continue;
-        auto contentType = pictureContentType(*file, *contents);
-        return makeReply(200, std::move(contentType), std::move(*contents));
+        char start[8] {};
+        stream.read(start, sizeof start);
+        auto reply = makeReply(
+            200, pictureContentType(*file, std::string_view(start, static_cast<size_t>(stream.gcount()))), {});
+        reply.file = *file;
+        return reply;
     }
     if (auto drawn = DemoPictures::picture(relative->generic_string()))
         return makeReply(200, "image/jpeg", std::move(*drawn));

@@ -43,6 +43,8 @@ struct Reply {
     int status { 200 };
     std::string contentType { "text/xml;charset=UTF-8" };
     std::string body;
+    // When set, the body is this file's contents, sent from the disk a piece at a time as the client reads it.
+    std::filesystem::path file;
     std::chrono::milliseconds delay { 0 };
     Fields headers;
 };
@@ -98,6 +100,14 @@ public:
     // How long a connection may take to send its whole request, body included, before it is closed unanswered;
     // for the servers started from then on.
     void setRequestTimeout(std::chrono::milliseconds timeout);
+    // How long a reply may take to be read whole, from its first byte, before its connection is dropped; for the
+    // servers started from then on.
+    void setReplyTimeout(std::chrono::milliseconds timeout);
+    // How many connections one client address may hold at once, and how many bytes of request bodies the server
+    // receives at once, in all and from one address; past them a connection is answered 503. For the servers
+    // started from then on.
+    void setConnectionsPerAddress(size_t count);
+    void setBodyBytes(size_t all, size_t perAddress);
 
     // Answers the store's requests again through the handlers, each at its first instant and with its first
     // random seed, dropping the replies; from then on every request a handler answers is written through to the
@@ -145,6 +155,9 @@ private:
     std::chrono::milliseconds m_replyDelay { 0 };
     std::optional<std::chrono::milliseconds> m_headTimeout;
     std::optional<std::chrono::milliseconds> m_requestTimeout;
+    std::optional<std::chrono::milliseconds> m_replyTimeout;
+    std::optional<size_t> m_connectionsPerAddress;
+    std::optional<std::pair<size_t, size_t>> m_bodyBytes;
     bool m_stopping { false };
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;

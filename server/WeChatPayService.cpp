@@ -1,14 +1,13 @@
 #include "server/WeChatPayService.h"
 
 #include "money/WalletLedger.h"
+#include "server/BodyReader.h"
 #include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/WalletLedgerFile.h"
 
 #include <httplib.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -52,27 +51,10 @@ std::string requestHex(size_t bytes)
     return hex(buffer.data(), buffer.size(), false);
 }
 
-// The children of the root, each with its whole text; nothing when the body is not XML.
+// The children of the root, each with its whole text; nothing when the body is not XML the stand-in reads.
 std::optional<std::map<std::string, std::string>> readFields(const std::string& body)
 {
-    if (body.empty() || body.size() > INT_MAX)
-        return std::nullopt;
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc { xmlReadMemory(body.data(), static_cast<int>(body.size()),
-                                                             nullptr, nullptr,
-                                                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        &xmlFreeDoc };
-    auto* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
-        return std::nullopt;
-    std::map<std::string, std::string> fields;
-    for (auto* child = root->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        xmlChar* content = xmlNodeGetContent(child);
-        fields[reinterpret_cast<const char*>(child->name)] = content ? reinterpret_cast<const char*>(content) : "";
-        xmlFree(content);
-    }
-    return fields;
+    return BodyReader::xmlFields(body);
 }
 
 std::string xmlReply(const std::map<std::string, std::string>& fields)

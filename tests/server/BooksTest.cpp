@@ -453,6 +453,10 @@ TEST_F(BooksTest, AForgedWeChatNoticeChangesNothingAndSaysSo)
         EXPECT_EQ(answer["return_code"], "FAIL") << c.why;
         EXPECT_EQ(answer["return_msg"], c.message) << c.why;
     }
+    // The genuine notice in a document that declares a document type (which could define entities) is not read.
+    auto declared
+        = postXml("/" + std::string(Books::kWeChatNotifyPath), "<!DOCTYPE xml [<!ENTITY e \"e\">]>" + xmlOf(genuine));
+    EXPECT_EQ(declared["return_msg"], "XML格式错误");
     EXPECT_EQ(orders().order(orderId)->fields.at("ifPay"), "0");
     EXPECT_TRUE(paidBy(number).empty());
 

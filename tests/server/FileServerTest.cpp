@@ -66,6 +66,25 @@ TEST_F(OperatorTest, UploadIsStoredUnderItsFileIdAndServedBack)
     EXPECT_EQ(served->body, jpeg);
 }
 
+// A photo as the app sends it, a few megabytes, is taken and served back whole (from the disk).
+TEST_F(OperatorTest, APhotoOfAFewMegabytesIsStoredAndServedBack)
+{
+    const std::string fileId = "7d1e5c3a-2b4f-4a6e-9c8d-0f1e2d3c4b5a";
+    std::string photo = jpeg;
+    while (photo.size() < 6 * 1024 * 1024)
+        photo += static_cast<char>(photo.size() * 7919 % 251);
+    auto stored = client->Post(servlet, uploadHeaders(fileId), photo, "text/html");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_EQ(stored->body, "1");
+
+    auto served = client->Get("/files/" + fileId + ".jpg");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_TRUE(served->body == photo) << "served " << served->body.size() << " bytes of " << photo.size();
+}
+
 TEST_F(OperatorTest, PicturesComeFromTheDataFolderByExtension)
 {
     const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);

@@ -19,12 +19,25 @@ using operatorstub::Reply;
 
 namespace {
 
-// A raw connection to the stand-in, for clients that no HTTP library would imitate.
+// Another client's address: the test's own client and the app come from 127.0.0.1.
+constexpr const char* kOtherClient = "127.0.0.2";
+
+// A raw connection to the stand-in, for clients that no HTTP library would imitate; from the given loopback
+// address, and with a small receiving buffer when given one.
 class RawConnection {
 public:
-    explicit RawConnection(int port)
+    explicit RawConnection(int port, const char* from = nullptr, int receiveBuffer = 0)
         : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
     {
+        if (receiveBuffer > 0)
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (from) {
+            sockaddr_in source {};
+            source.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &source.sin_addr);
+            if (::bind(m_socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+                return;
+        }
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
@@ -61,6 +74,15 @@ public:
         }
     }
 
+    // Whether the server reset the connection (dropping what it had not sent) within the bound, which only a
+    // broken server reaches; nothing is read meanwhile.
+    bool waitForReset(std::chrono::milliseconds bound = std::chrono::seconds(10))
+    {
+        pollfd descriptor { m_socket, 0, 0 };
+        return ::poll(&descriptor, 1, static_cast<int>(bound.count())) > 0
+            && (descriptor.revents & (POLLERR | POLLHUP)) != 0;
+    }
+
     // What the server sends first, within the bound; empty when nothing came.
     std::string readSome(std::chrono::milliseconds bound = std::chrono::seconds(5))
     {
@@ -86,10 +108,10 @@ constexpr const char* kHeadOfALongBody = "POST /kvtapp/slow HTTP/1.1\r\nHost: 12
 // then.
 class TricklingClients {
 public:
-    TricklingClients(int port, size_t count, std::string_view start = kUnendedHead)
+    TricklingClients(int port, size_t count, std::string_view start = kUnendedHead, const char* from = nullptr)
     {
         for (size_t i = 0; i < count; ++i) {
-            m_connections.push_back(std::make_unique<RawConnection>(port));
+            m_connections.push_back(std::make_unique<RawConnection>(port, from));
             m_connections.back()->send(start);
         }
         m_thread = std::thread([this] {
@@ -117,6 +139,7 @@ public:
         return std::all_of(m_connections.begin(), m_connections.end(), [](auto& each) { return each->connected(); });
     }
     RawConnection& first() { return *m_connections.front(); }
+    RawConnection& at(size_t index) { return *m_connections.at(index); }
 
 private:
     std::vector<std::unique_ptr<RawConnection>> m_connections;
@@ -154,10 +177,11 @@ TEST_F(OperatorTest, RequestIsAnsweredBesideSixtyFourSlowClients)
 
 // Three hundred clients, more than there are workers, send whole heads and then their bodies a byte at a time:
 // the receiving thread holds them, and a request sent at once is answered long before their bodies could end.
+// They come from another address, which holds its share of them and has the rest turned away.
 TEST_F(OperatorTest, RequestIsAnsweredBesideThreeHundredClientsTricklingTheirBodies)
 {
     server.script("kvtapp/fast", textReply(200, "fast"));
-    TricklingClients slow(server.port(), 300, kHeadOfALongBody);
+    TricklingClients slow(server.port(), 300, kHeadOfALongBody, kOtherClient);
     ASSERT_TRUE(slow.allConnected());
 
     client->set_connection_timeout(std::chrono::seconds(5));
@@ -238,6 +262,7 @@ TEST_F(OperatorTest, MalformedContentLengthIsAnswered400)
         { "Content-Length: 0x3\r\n", "a=b", "HTTP/1.1 400 " },
         { "Content-Length:\r\n", "", "HTTP/1.1 400 " },
         { "Content-Length: 3\r\ncontent-length: 4\r\n", "a=b", "HTTP/1.1 400 " },
+        { "Content-Length: 10485761\r\n", "", "HTTP/1.1 413 " },
         { "Content-Length: 3\r\n", "a=b", "HTTP/1.1 200 " },
         { "Content-Length: 3\r\ncontent-length: 3\r\n", "a=b", "HTTP/1.1 200 " },
         { "Content-Length:  3 \r\n", "a=b", "HTTP/1.1 200 " },
@@ -253,4 +278,96 @@ TEST_F(OperatorTest, MalformedContentLengthIsAnswered400)
         ASSERT_TRUE(reply) << "the connection was left hanging";
         EXPECT_EQ(reply->substr(0, c.statusLine.size()), c.statusLine);
     }
+}
+
+// One client address holds no more connections than its share, however slowly it sends: one past them is told so
+// at once, and the connections of another address are answered.
+TEST_F(OperatorTest, AnAddressHoldsNoMoreThanItsConnectionsAndOthersAreAnswered)
+{
+    server.stop();
+    server.setConnectionsPerAddress(8);
+    ASSERT_TRUE(server.start());
+    client = makeClient();
+    server.script("kvtapp/fast", textReply(200, "fast"));
+
+    TricklingClients slow(server.port(), 20, kHeadOfALongBody, kOtherClient);
+    ASSERT_TRUE(slow.allConnected());
+    for (size_t i = 8; i < 20; ++i) {
+        auto refused = slow.at(i).readUntilClosed();
+        ASSERT_TRUE(refused) << "connection " << i << " of the address is held past its share";
+        EXPECT_EQ(refused->substr(0, 13), "HTTP/1.1 503 ") << i;
+    }
+    auto result = client->Get("/kvtapp/fast");
+    ASSERT_TRUE(result) << "no answer while another address holds its share";
+    EXPECT_EQ(result->body, "fast");
+    EXPECT_TRUE(server.requestsTo("kvtapp/slow").empty());
+}
+
+// The bodies being received at once are bounded in bytes, in all and for each address: a body whose length is not
+// left is refused at once; the length is given back once its request is answered; another address keeps its own.
+TEST_F(OperatorTest, BodiesReceivedAtOnceAreBoundedInBytes)
+{
+    server.stop();
+    server.setBodyBytes(3000, 2000);
+    ASSERT_TRUE(server.start());
+    client = makeClient();
+    server.script("kvtapp/form", textReply(200, "taken"));
+    auto head = [](size_t length) {
+        return "POST /kvtapp/form HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+            + std::to_string(length) + "\r\n\r\n";
+    };
+    auto form = [](size_t length) { return "a=" + std::string(length - 2, 'b'); };
+
+    RawConnection first(server.port(), kOtherClient);
+    ASSERT_TRUE(first.connected());
+    first.send(head(1500));
+    ASSERT_EQ(first.readSome(), "HTTP/1.1 100 Continue\r\n\r\n") << "its body is being received";
+    RawConnection second(server.port(), kOtherClient);
+    ASSERT_TRUE(second.connected());
+    second.send(head(1500));
+    auto refused = second.readUntilClosed();
+    ASSERT_TRUE(refused) << "a body past the address's bytes is waited for";
+    EXPECT_EQ(refused->substr(0, 13), "HTTP/1.1 503 ");
+
+    auto other = client->Post("/kvtapp/form", form(1000), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(other) << "another address has its own bytes";
+    EXPECT_EQ(other->status, 200);
+
+    first.send(form(1500));
+    auto answered = first.readUntilClosed();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->substr(0, 13), "HTTP/1.1 200 ");
+    RawConnection third(server.port(), kOtherClient);
+    ASSERT_TRUE(third.connected());
+    third.send(head(1500) + form(1500));
+    answered = third.readUntilClosed();
+    ASSERT_TRUE(answered);
+    EXPECT_NE(answered->find("HTTP/1.1 200 "), std::string::npos) << "the answered body gave its bytes back";
+    EXPECT_EQ(server.requestsTo("kvtapp/form").size(), 3u);
+}
+
+// A reply that is not read in its time is dropped, its unsent bytes with it, and frees its worker; a large file
+// is sent from the disk as it is read, so that clients asking for it and never reading hold no copy of it.
+TEST_F(OperatorTest, AReplyNotReadInTimeIsDroppedAndOthersAreAnswered)
+{
+    server.stop();
+    server.setReplyTimeout(std::chrono::milliseconds(300));
+    ASSERT_TRUE(server.start());
+    client = makeClient();
+    server.script("kvtapp/fast", textReply(200, "fast"));
+    // Far more than the sockets between them can hold.
+    writeFile(dataDir / "files" / "large.jpg", std::string(32 * 1024 * 1024, 'p'));
+
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(server.port(), kOtherClient, 4096));
+        ASSERT_TRUE(readers.back()->connected());
+        readers.back()->send("GET /files/large.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    auto result = client->Get("/kvtapp/fast");
+    ASSERT_TRUE(result) << "no answer while replies wait to be read";
+    EXPECT_EQ(result->body, "fast");
+    for (auto& reader : readers)
+        EXPECT_TRUE(reader->waitForReset()) << "a reply nobody reads keeps its connection";
 }

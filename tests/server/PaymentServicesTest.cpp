@@ -97,6 +97,54 @@ TEST_F(WeChatPayServiceTest, ScriptedRepliesForTheAppsFailureRoads)
     EXPECT_NE(post(order()).find("SUCCESS"), std::string::npos);
 }
 
+// A body that declares a document type could define entities and have them expanded; it is refused unread,
+// however it is written, though every field the signature covers would hold (once expanded) what was signed.
+TEST_F(WeChatPayServiceTest, AnOrderDeclaringADocumentTypeIsRefusedUnread)
+{
+    auto fields = order({ { "body", std::string(40'000, 'x') } });
+    auto sign = WeChatPayService::sign(fields, kApiKey);
+    std::string elements;
+    for (auto& [name, value] : fields) {
+        if (name != "body")
+            elements += "<" + name + ">" + value + "</" + name + ">";
+    }
+    elements += "<sign>" + sign + "</sign>";
+    std::string references;
+    for (int i = 0; i < 2000; ++i)
+        references += "&e;";
+    auto withEntity = [&](const std::string& prolog) {
+        return prolog + "<xml>" + elements + "<body>" + references + "</body></xml>";
+    };
+    // The same text as UTF-16 (little-endian, with its byte-order mark), which the characters above all are.
+    auto utf16 = [](const std::string& text) {
+        std::string wide = "\xFF\xFE";
+        for (char c : text)
+            wide += std::string { c, '\0' };
+        return wide;
+    };
+    const std::string entity = "<!DOCTYPE xml [<!ENTITY e \"xxxxxxxxxxxxxxxxxxxx\">]>";
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    for (auto& c : std::vector<Case> {
+             { "an entity referenced 2,000 times", withEntity(entity) },
+             { "after a declaration and a comment",
+                 withEntity("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- order -->\n" + entity) },
+             { "in UTF-16", utf16(withEntity(entity)) },
+             { "naming an external entity",
+                 "<!DOCTYPE xml [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><xml>" + elements
+                     + "<body>&e;</body></xml>" },
+         }) {
+        auto reply = client->Post("/pay/unifiedorder", c.body, "text/xml");
+        ASSERT_TRUE(reply) << c.what;
+        EXPECT_NE(reply->body.find("XML格式错误"), std::string::npos) << c.what << ": " << reply->body;
+    }
+    EXPECT_TRUE(service.orders().empty());
+    EXPECT_NE(post(fields).find("<result_code><![CDATA[SUCCESS]]></result_code>"), std::string::npos)
+        << "the same order written plainly is taken";
+}
+
 TEST_F(WeChatPayServiceTest, AnOrderNumberTheWalletPaidIsRefusedAsPaid)
 {
     auto ledger = home.path() / "wallet.ledger";

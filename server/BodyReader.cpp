@@ -1,0 +1,167 @@
+#include "server/BodyReader.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <memory>
+
+namespace operatorstub::BodyReader {
+
+namespace {
+
+    // No entity substitution, no DTD loading, no network.
+    constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+    bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // How deep the elements nest, counting no further than the bound + 1. Comments, CDATA, processing instructions
+    // and quoted attribute values hold none; an empty element tag counts.
+    size_t xmlNesting(std::string_view text)
+    {
+        size_t depth { 0 }, deepest { 0 };
+        size_t i { 0 };
+        auto skipPast = [&](std::string_view end) {
+            auto found = text.find(end, i);
+            i = found == std::string_view::npos ? text.size() : found + end.size();
+        };
+        while (i < text.size() && deepest <= maxNesting) {
+            if (text[i] != '<') {
+                ++i;
+                continue;
+            }
+            auto rest = text.substr(i);
+            if (rest.starts_with("<!--")) {
+                skipPast("-->");
+            } else if (rest.starts_with("<![CDATA[")) {
+                skipPast("]]>");
+            } else if (rest.starts_with("<?")) {
+                skipPast("?>");
+            } else if (rest.starts_with("<!")) {
+                skipPast(">");
+            } else if (rest.starts_with("</")) {
+                depth = depth > 0 ? depth - 1 : 0;
+                skipPast(">");
+            } else {
+                deepest = std::max(deepest, ++depth);
+                char quote = 0;
+                for (++i; i < text.size(); ++i) {
+                    if (quote) {
+                        if (text[i] == quote)
+                            quote = 0;
+                    } else if (text[i] == '"' || text[i] == '\'') {
+                        quote = text[i];
+                    } else if (text[i] == '>') {
+                        if (text[i - 1] == '/')
+                            --depth;
+                        ++i;
+                        break;
+                    }
+                }
+            }
+        }
+        return deepest;
+    }
+
+    size_t jsonNesting(std::string_view text)
+    {
+        size_t depth { 0 }, deepest { 0 };
+        bool quoted { false };
+        for (size_t i = 0; i < text.size() && deepest <= maxNesting; ++i) {
+            char c = text[i];
+            if (quoted) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    quoted = false;
+            } else if (c == '"') {
+                quoted = true;
+            } else if (c == '[' || c == '{') {
+                deepest = std::max(deepest, ++depth);
+            } else if ((c == ']' || c == '}') && depth > 0) {
+                --depth;
+            }
+        }
+        return deepest;
+    }
+
+    // The text of an element: its text and CDATA children and those of the elements inside it. Entity references
+    // stay unexpanded (a document without a document type holds none but the predefined ones, which the parser
+    // has made text).
+    void appendText(const xmlNode* node, std::string& out)
+    {
+        for (auto* child = node->children; child; child = child->next) {
+            if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
+                out += reinterpret_cast<const char*>(child->content);
+            else if (child->type == XML_ELEMENT_NODE)
+                appendText(child, out);
+        }
+    }
+
+}
+
+bool declaresDocumentType(std::string_view text)
+{
+    // Another encoding would hide the declaration from this reading: UTF-16 and UTF-32 hold NUL bytes (and begin
+    // with their byte-order marks), which UTF-8 XML never does. The parser is told the text is UTF-8 whatever it
+    // declares.
+    if (text.find('\0') != std::string_view::npos || text.starts_with("\xFE\xFF") || text.starts_with("\xFF\xFE"))
+        return true;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    size_t i { 0 };
+    while (i < text.size()) {
+        if (isSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        auto rest = text.substr(i);
+        std::string_view end;
+        if (rest.starts_with("<?"))
+            end = "?>";
+        else if (rest.starts_with("<!--"))
+            end = "-->";
+        else
+            // The root element begins the document (or something that is not XML): the prolog is over. Any other
+            // markup declaration ("<!DOCTYPE", in any case) is a document type.
+            return rest.starts_with("<!");
+        auto found = text.find(end, i + 2);
+        if (found == std::string_view::npos)
+            return false;
+        i = found + end.size();
+    }
+    return false;
+}
+
+std::optional<std::map<std::string, std::string>> xmlFields(std::string_view text)
+{
+    if (text.empty() || text.size() > INT_MAX || declaresDocumentType(text) || xmlNesting(text) > maxNesting)
+        return std::nullopt;
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc {
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions), &xmlFreeDoc
+    };
+    // The parser found a document type the prolog reading did not: not read either.
+    if (!doc || doc->intSubset || doc->extSubset)
+        return std::nullopt;
+    auto* root = xmlDocGetRootElement(doc.get());
+    if (!root)
+        return std::nullopt;
+    std::map<std::string, std::string> fields;
+    for (auto* child = root->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        std::string content;
+        appendText(child, content);
+        fields[reinterpret_cast<const char*>(child->name)] = std::move(content);
+    }
+    return fields;
+}
+
+nlohmann::json json(std::string_view text)
+{
+    if (jsonNesting(text) > maxNesting)
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+}
