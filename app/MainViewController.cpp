@@ -52,6 +52,9 @@ void MainViewController::viewDidLoad()
     didSelectViewController = [](ui::TabBarController&, ui::ViewController&) {};
 
     addressAuthen();
+    // Every cart badge counts the local cart: from the first screen it holds the resident's cart on the server.
+    if (LoginConfig::Instance().userLogged())
+        BaseViewController::reloadCartFromServer(*baseVC());
     if (auto& settle = Screens::shared().settleOrderSubmission)
         settle();
 }

@@ -11,7 +11,8 @@ class BaseViewController;
 
 // The app's main interface: five tabs (home, butler, door, home services, me), each a navigation stack of
 // its own, on a solid white bar whose selected item shows its own-colour picture and an orange title. When
-// it loads it probes in the background whether the signed-in user has any house or address.
+// it loads it probes in the background whether the signed-in user has any house or address, and fills the
+// local cart from the signed-in resident's cart on the server.
 class MainViewController : public ui::TabBarController {
 public:
     static constexpr size_t TabCount = 5;

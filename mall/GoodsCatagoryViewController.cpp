@@ -70,7 +70,8 @@ void GoodsCatagoryViewController::getDataFromServer()
         page->m_childTableView->hideLoadFailure();
         page->takeReply(records);
     };
-    auto failure = [page](const RequestError&) { page->showLoadFailure(); };
+    auto failure
+        = RequestFailure::said([page](const RequestError& error) { page->showLoadFailure(failureText(error)); });
     if (m_module == 1) {
         getArrayFromServer("rest/secondhandTradingInfo", "getCategoryArrayList", std::string("GET"),
             Parameters { { "moduleType", "5" } }, "goodsCategory", success, failure);
@@ -83,10 +84,10 @@ void GoodsCatagoryViewController::getDataFromServer()
 
 // Categories that did not come are not a mall without categories: instead of an empty page, the columns show
 // with the failure in the wider one, which asks again.
-void GoodsCatagoryViewController::showLoadFailure()
+void GoodsCatagoryViewController::showLoadFailure(const std::string& failure)
 {
     showColumns(true);
-    showListLoadFailure(*m_childTableView, "无法连接到网络，请检查网络后重试",
+    showListLoadFailure(*m_childTableView, failure,
         std::static_pointer_cast<GoodsCatagoryViewController>(shared_from_this()),
         &GoodsCatagoryViewController::getDataFromServer);
 }

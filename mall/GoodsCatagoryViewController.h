@@ -56,7 +56,7 @@ public:
 
 private:
     void showColumns(bool shown);
-    void showLoadFailure();
+    void showLoadFailure(const std::string& failure);
     void takeReply(const RecordList& records);
 
     int64_t m_module { 0 };

@@ -5,6 +5,7 @@
 #include "app/ListLoadFailure.h"
 #include "app/Screens.h"
 #include "mall/WaresDetail.h"
+#include "mall/detail/GoodsCartAdding.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 const char* const kSearchKinds[] { "商品", "商家", "分类" };
 const char* const kSearchPlaceholders[] { "搜索商品", "搜索商家", "搜索分类" };
 const char* const kFilterTitles[] { "综合 ▾", "默认", "人气", "价格 ▾" };
@@ -291,13 +291,13 @@ void GoodsGridPage::getGoodsDataFromServer()
             page->m_loadMoreFooter->setNoMoreData(!full);
             page->m_goodsCollectionView->reloadData();
         },
-        [page, asked](const RequestError&) {
+        RequestFailure::said([page, asked](const RequestError& error) {
             page->endRefreshing();
             // Not an empty grid or its end: the grid says the failure with a way to ask again (in the goods'
             // place with none, else in the footer).
-            showPageLoadFailure(*page->m_goodsCollectionView, kNoConnection, page, asked, page->m_pageNum,
+            showPageLoadFailure(*page->m_goodsCollectionView, failureText(error), page, asked, page->m_pageNum,
                 &GoodsGridPage::refresh, &GoodsGridPage::loadMore);
-        });
+        }));
 }
 
 void GoodsGridPage::refresh()
@@ -334,10 +334,9 @@ void GoodsGridPage::addGoodsToCart(const WaresList& goods)
         return;
     WaresDetail detail;
     detail.initWithWaresList(goods);
-    if (!DBOperation::Instance().addWaresToCart(detail.cartWares()))
-        return;
     auto page = std::static_pointer_cast<GoodsGridPage>(shared_from_this());
-    updateCartInfoToServerSuccess([page](const std::string&) { page->updateGoodsCountInCart(); }, [](const RequestError&) { });
+    auto recount = [page] { page->updateGoodsCountInCart(); };
+    addOneUnitToCart(*this, detail.cartWares(), recount, recount);
 }
 
 // Actions.

@@ -16,6 +16,7 @@
 #include "mall/HeaderCollectionReusableView.h"
 #include "mall/NormalGoodsListViewController.h"
 #include "mall/WaresDetail.h"
+#include "mall/detail/GoodsCartAdding.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 const char* const kSearchKinds[] { "商品", "商家", "分类" };
 
 std::string storedProjectId()
@@ -145,8 +145,8 @@ void GoodsListViewController::getMallSlideList()
 {
     auto page = self();
     getArrayFromServer(
-        "rest/goodsSlideInfo", "getSlideListByType", std::string("GET"), Parameters { { "projectId", storedProjectId() } },
-        "slide",
+        "rest/goodsSlideInfo", "getSlideListByType", std::string("GET"),
+        Parameters { { "projectId", storedProjectId() } }, "slide",
         [page](RecordList records) {
             page->m_slideListFailed = false;
             page->m_adImgArray.clear();
@@ -158,12 +158,11 @@ void GoodsListViewController::getMallSlideList()
             page->endRefreshing();
             page->m_goodsCollectionView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::toast([page](const RequestError&) {
             page->m_slideListFailed = true;
-            Common::showBottomToast(kNoConnection);
             page->endRefreshing();
             page->m_goodsCollectionView->reloadData();
-        });
+        }));
 }
 
 void GoodsListViewController::getGoodsDataFromService()
@@ -195,15 +194,16 @@ void GoodsListViewController::getGoodsDataFromService()
             page->m_goodsCollectionView->reloadData();
             page->m_catagoryCollectionView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             page->endRefreshing();
             // Nor is it a page blank under the search box: with no floors yet the grid comes out to say the
             // failure below the banner, with a way to ask again; floors held stay in view.
             page->m_goodsCollectionView->setHidden(false);
-            showListLoadFailure(*page->m_goodsCollectionView, kNoConnection, page, &GoodsListViewController::loadAgain);
+            showListLoadFailure(
+                *page->m_goodsCollectionView, failureText(error), page, &GoodsListViewController::loadAgain);
             page->m_goodsCollectionView->reloadData();
             page->m_catagoryCollectionView->reloadData();
-        });
+        }));
 }
 
 void GoodsListViewController::loadAgain()
@@ -443,7 +443,7 @@ void GoodsListViewController::adImgClick(long index)
     } else if (kind == 9) {
         foundation::Log::info("slide url: " + slide.url);
         if (!Common::checkNetworkStatus()) {
-            Common::showBottomToast(kNoConnection);
+            Common::showBottomToast(kNoNetworkText);
             return;
         }
         auto web = std::make_shared<SurveyAndVoteViewController>();
@@ -482,8 +482,7 @@ void GoodsListViewController::addGoodsToCart(const WaresList& goods)
     }
     WaresDetail detail;
     detail.initWithWaresList(goods);
-    if (!DBOperation::Instance().addWaresToCart(detail.cartWares()))
-        return;
     auto page = self();
-    updateCartInfoToServerSuccess([page](const std::string&) { page->updateGoodsCountInCart(); }, [](const RequestError&) { });
+    auto recount = [page] { page->updateGoodsCountInCart(); };
+    addOneUnitToCart(*this, detail.cartWares(), recount, recount);
 }

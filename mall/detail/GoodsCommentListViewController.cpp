@@ -92,13 +92,13 @@ void GoodsCommentListViewController::getDataFromServer()
             if (footer && static_cast<int64_t>(page->m_goodsCommentArray.size()) < asked * kPerSize)
                 footer->setNoMoreData(true);
         },
-        [page, asked, endRefreshing](const RequestError&) {
+        RequestFailure::said([page, asked, endRefreshing](const RequestError& error) {
             page->m_tableView->reloadData();
             endRefreshing();
             // Not an empty list nor its end: the list says the failure where its rows (or the next ones) would be.
-            showPageLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page, asked, page->m_pageNum,
+            showPageLoadFailure(*page->m_tableView, failureText(error), page, asked, page->m_pageNum,
                 &GoodsCommentListViewController::refresh, &GoodsCommentListViewController::loadMore);
-        });
+        }));
 }
 
 int GoodsCommentListViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr const char* kModule = "rest/goodsModuleInfo";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kTimePattern = "yyyy-MM-dd HH:mm:ss";
 const ui::Color kOrange { ui::Color::rgb255(246, 131, 29) };
 const ui::Color kBorderGrey { ui::Color::rgb255(210, 210, 210) };
@@ -73,8 +72,12 @@ void WaresDetailViewController::viewDidLoad()
     // Nothing shows until the detail reply has been displayed.
     m_commentLine->setHidden(true);
     m_table->setHidden(true);
-    enableRecordActions(false);
-    resetCommentHeader();
+    m_record.holdActions({ m_addIntoCartBtn, m_buyNowBtn, m_favoriteBtn });
+    loadAll();
+}
+
+void WaresDetailViewController::loadAll()
+{
     getWaresDetailFromServer();
     getGoodsFavInfoFromServer();
     getGoodsCommentFromServer();
@@ -132,45 +135,13 @@ void WaresDetailViewController::getWaresDetailFromServer()
             page->m_supportPaymentType = GoodsPacking::paymentKindNames(detail.paymentType);
             page->m_table->setHidden(false);
             page->displayWaresDetail();
-            page->m_recordShown = true;
-            page->enableRecordActions(true);
+            page->m_record.loaded();
         },
-        [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
+        RequestFailure::said([page](const RequestError& error) {
+            Common::showBottomToast(failureText(error));
             // A record that did not come is not a goods off the shelf: the page says it could not load it.
-            if (!page->m_recordShown)
-                page->showRecordFailure();
-        });
-}
-
-void WaresDetailViewController::showRecordFailure()
-{
-    if (!m_loadFailure) {
-        m_loadFailure = ui::make<ui::LoadFailureView>();
-        m_loadFailure->setBackgroundColor(ui::Color::whiteColor());
-        std::weak_ptr<WaresDetailViewController> weak = self();
-        m_loadFailure->onRetry = [weak] {
-            auto page = weak.lock();
-            if (!page)
-                return;
-            page->m_loadFailure->setHidden(true);
-            page->getWaresDetailFromServer();
-            page->getGoodsFavInfoFromServer();
-            page->getGoodsCommentFromServer();
-        };
-        view()->addSubview(m_loadFailure);
-    }
-    m_loadFailure->setText(std::string(kNoConnection));
-    m_loadFailure->setFrame(m_table->frame());
-    m_loadFailure->setHidden(false);
-}
-
-void WaresDetailViewController::enableRecordActions(bool enabled)
-{
-    for (auto& button : { m_addIntoCartBtn, m_buyNowBtn, m_favoriteBtn }) {
-        button->setEnabled(enabled);
-        button->setAlpha(enabled ? 1 : 0.5);
-    }
+            page->m_record.failed(page->m_table, failureText(error), page, &WaresDetailViewController::loadAll);
+        }));
 }
 
 void WaresDetailViewController::getGoodsFavInfoFromServer()
@@ -179,17 +150,24 @@ void WaresDetailViewController::getGoodsFavInfoFromServer()
     if (userId.empty())
         return;
     auto page = self();
+    m_favLookupFailed = false;
+    displayFavIcon();
     getStringFromServer(
-        kModule, "getFavoritesByGoodsId", std::string("GET"), Parameters { { "goodsId", m_waresId }, { "userId", userId } },
+        kModule, "getFavoritesByGoodsId", std::string("GET"),
+        Parameters { { "goodsId", m_waresId }, { "userId", userId } },
         [page](std::optional<std::string> reply) {
             page->m_goodsFav = reply.value_or("");
             page->displayFavIcon();
         },
-        [](const RequestError&) { });
+        RequestFailure::toast([page](const RequestError&) {
+            page->m_favLookupFailed = !page->m_goodsFav;
+            page->displayFavIcon();
+        }));
 }
 
 void WaresDetailViewController::getGoodsCommentFromServer()
 {
+    m_commentsLoad = CommentsLoad::Asked;
     resetCommentHeader();
     auto page = self();
     getArrayFromServer(
@@ -201,15 +179,32 @@ void WaresDetailViewController::getGoodsCommentFromServer()
                 comment.initWithDictionary(record);
                 page->m_goodsCommentArray.push_back(std::move(comment));
             }
+            page->m_commentsLoad = CommentsLoad::Came;
             page->resetCommentHeader();
             page->m_table->reloadData();
         },
-        [](const RequestError&) { });
+        RequestFailure::toast([page](const RequestError&) {
+            page->m_commentsLoad = CommentsLoad::Failed;
+            page->resetCommentHeader();
+        }));
 }
 
+// The header counts the comments only once they came: while asked it claims no number, and comments that did not
+// come are said as such, with the button asking again in place of 查看全部.
 void WaresDetailViewController::resetCommentHeader()
 {
-    m_commentLabel->setText("商品评价(" + std::to_string(m_goodsCommentArray.size()) + "条)");
+    switch (m_commentsLoad) {
+    case CommentsLoad::Asked:
+        m_commentLabel->setText("商品评价");
+        break;
+    case CommentsLoad::Came:
+        m_commentLabel->setText("商品评价(" + std::to_string(m_goodsCommentArray.size()) + "条)");
+        break;
+    case CommentsLoad::Failed:
+        m_commentLabel->setText("商品评价未能加载");
+        break;
+    }
+    m_commentBtn->setTitle(m_commentsLoad == CommentsLoad::Failed ? "重新加载" : "查看全部");
     bool any = !m_goodsCommentArray.empty();
     m_commentLine->setHidden(any);
     m_storeLine->setHidden(!any);
@@ -217,8 +212,9 @@ void WaresDetailViewController::resetCommentHeader()
 
 void WaresDetailViewController::uploadGoodsFavoriteStatusToServer(const std::string& userId)
 {
+    // A state not known yet is asked again rather than guessed.
     if (!m_waresDetail || !m_goodsFav) {
-        Common::showBottomToast(kNoConnection);
+        getGoodsFavInfoFromServer();
         return;
     }
     bool adding = *m_goodsFav == "0";
@@ -237,7 +233,7 @@ void WaresDetailViewController::uploadGoodsFavoriteStatusToServer(const std::str
             page->m_goodsFav = adding ? "1" : "0";
             page->displayFavIcon();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 // Showing.
@@ -391,6 +387,15 @@ void WaresDetailViewController::displayCountDownTimer()
 
 void WaresDetailViewController::displayFavIcon()
 {
+    // For a signed-in resident the star shows only a state that came; the asking that failed leaves a way to ask
+    // again. Signed out, the empty star leads to the sign-in.
+    bool unknown = !m_goodsFav && !LoginConfig::Instance().userID().empty();
+    m_favoriteBtn->setHidden(unknown && !m_favLookupFailed);
+    if (unknown && m_favLookupFailed) {
+        m_favoriteBtn->setImage(ui::Image::named("refreshImg"), ui::Normal);
+        m_favoriteBtn->setImage(ui::Image::named("refreshImg"), ui::Highlighted);
+        return;
+    }
     bool favourite = m_goodsFav && *m_goodsFav != "0";
     m_favoriteBtn->setImage(ui::Image::named(favourite ? "GrouponFavIconPre" : "WareDetailStart"), ui::Normal);
     m_favoriteBtn->setImage(ui::Image::named(favourite ? "WareDetailStart" : "GrouponFavIconPre"), ui::Highlighted);
@@ -400,7 +405,7 @@ void WaresDetailViewController::displayFavIcon()
 
 void WaresDetailViewController::favoriteBtnClickHandler()
 {
-    if (!m_recordShown || !isGoToLogin())
+    if (!m_record.hasLoaded() || !isGoToLogin())
         return;
     auto userId = LoginConfig::Instance().userID();
     if (userId.empty()) {
@@ -412,6 +417,13 @@ void WaresDetailViewController::favoriteBtnClickHandler()
 
 void WaresDetailViewController::goodsCommentBtnClickHandler()
 {
+    if (m_commentsLoad == CommentsLoad::Failed) {
+        getGoodsCommentFromServer();
+        return;
+    }
+    // Comments still asked for are not none.
+    if (m_commentsLoad == CommentsLoad::Asked)
+        return;
     if (m_goodsCommentArray.empty()) {
         Common::showBottomToast("暂无评价");
         return;

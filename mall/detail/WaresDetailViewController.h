@@ -3,6 +3,7 @@
 #include "app/BaseViewController.h"
 #include "mall/WaresDetail.h"
 #include "mall/detail/GoodsComment.h"
+#include "platform/ui/RecordLoad.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -29,7 +30,9 @@ class LoadFailureView;
 // strip, delivery methods, the first two comments and the store. Its bottom bar adds to the cart (after the
 // checks of checkData) and buys now. Everything shown comes from three requests sent as the page loads. Until
 // the goods' record has come, adding, buying and the star wait; a record that could not be asked says so in
-// the page's place, with a way to ask again.
+// the page's place, with a way to ask again. Comments or a favourite state that did not come are never shown as
+// none: the comment header says they did not load and its button asks again; the star, while its state is not
+// known, is not shown as either state (hidden while asked, a way to ask again once the asking failed).
 class WaresDetailViewController : public BaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -54,7 +57,8 @@ public:
     const std::string& sellerId() const { return m_sellerId; }
     void setSellerId(const std::string& sellerId) { m_sellerId = sellerId; }
 
-    // Requests.
+    // Requests. loadAll asks all three again.
+    void loadAll();
     void getWaresDetailFromServer();
     void getGoodsFavInfoFromServer();
     void getGoodsCommentFromServer();
@@ -118,8 +122,15 @@ public:
     const std::shared_ptr<ui::TableView>& tableView() const { return m_table; }
     const std::shared_ptr<CartBottomBar>& carBar() const { return m_carBar; }
     // Shown while the goods' record could not be asked; null before any failure.
-    const std::shared_ptr<ui::LoadFailureView>& loadFailureView() const { return m_loadFailure; }
-    bool recordShown() const { return m_recordShown; }
+    std::shared_ptr<ui::LoadFailureView> loadFailureView() const { return m_record.failureView(); }
+    bool recordShown() const { return m_record.hasLoaded(); }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
+    // How the last asking for the comments ended.
+    enum class CommentsLoad { Asked, Came, Failed };
+    CommentsLoad commentsLoad() const { return m_commentsLoad; }
+    const std::shared_ptr<ui::Button>& commentBtn() const { return m_commentBtn; }
+    // The favourite state could not be asked: the star is a way to ask again.
+    bool favLookupFailed() const { return m_favLookupFailed; }
     const std::shared_ptr<ui::Button>& addIntoCartBtn() const { return m_addIntoCartBtn; }
     const std::shared_ptr<ui::Button>& buyNowBtn() const { return m_buyNowBtn; }
 
@@ -133,8 +144,6 @@ private:
     void stopTimer();
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     void handOver();
-    void showRecordFailure();
-    void enableRecordActions(bool enabled);
 
     std::string m_waresId;
     int64_t m_efromType { 0 };
@@ -149,9 +158,10 @@ private:
     std::shared_ptr<foundation::Timer> m_timer;
     // A sale time that does not read as a date: adding and buying are refused rather than guessed.
     bool m_saleTimeUnreadable { false };
-    // The goods' record has been shown: what adds, buys and stars acts on it.
-    bool m_recordShown { false };
-    std::shared_ptr<ui::LoadFailureView> m_loadFailure;
+    // The goods' record: once shown, what adds, buys and stars acts on it; until then those wait.
+    ui::RecordLoad m_record;
+    CommentsLoad m_commentsLoad { CommentsLoad::Asked };
+    bool m_favLookupFailed { false };
 
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::View> m_header;

@@ -5,6 +5,7 @@
 #include "app/DBOperation.h"
 #include "app/Screens.h"
 #include "mall/GoodsPacking.h"
+#include "mall/detail/GoodsCartAdding.h"
 #include "mall/detail/WaresOrderSubmitting.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
@@ -25,9 +26,9 @@ bool WaresDetailViewController::checkData()
         return false;
     };
     if (!Common::checkNetworkStatus())
-        return refuse("无法连接到网络，请检查网络后重试");
+        return refuse(kNoNetworkText);
     // Nothing is known of a goods whose record did not come: it is neither on sale nor off the shelf.
-    if (!m_recordShown)
+    if (!m_record.hasLoaded())
         return refuse("商品信息未能加载，请重新加载");
     if (m_waresDetail->isPutGoods != "1")
         return refuse("商品已下架, 不能加入购物车");
@@ -47,17 +48,16 @@ void WaresDetailViewController::addIntoCartBtnClickHandler()
         return;
     if (!m_waresDetail->selectedStyle)
         m_waresDetail->selectedStyle = "";
-    if (!DBOperation::Instance().addWaresToCart(m_waresDetail->cartWares()))
-        return;
     auto page = std::static_pointer_cast<WaresDetailViewController>(shared_from_this());
-    updateCartInfoToServerSuccess(
-        [page](const std::string&) {
+    addOneUnitToCart(
+        *this, m_waresDetail->cartWares(),
+        [page] {
             page->updateGoodsCountInCart();
             auto stock = GoodsPacking::leadingInteger(page->m_remainCountLabel->text());
             page->m_remainCountLabel->setText(std::to_string(stock - 1));
             Common::showBottomToast("已添加到购物车");
         },
-        [](const RequestError&) { });
+        [page] { page->updateGoodsCountInCart(); });
 }
 
 void WaresDetailViewController::updateGoodsCountInCart()
@@ -127,17 +127,15 @@ void WaresDetailViewController::initCartBottomView()
         auto page = weak.lock();
         if (!page || !page->isGoToLogin())
             return;
-        if (!DBOperation::Instance().addWaresToCart(page->m_waresDetail->cartWares()))
-            return;
-        page->updateCartInfoToServerSuccess(
-            [weak, showCount](const std::string&) {
-                auto page = weak.lock();
-                if (!page || !page->m_carBar)
-                    return;
-                page->m_carBar->setTotalCount(page->m_carBar->totalCount() + 1);
-                showCount(*page->m_carBar);
-            },
-            [](const RequestError&) { });
+        // The bar counts what the cart holds once the server's cart has answered, whatever the answer.
+        auto recount = [weak, showCount] {
+            auto page = weak.lock();
+            if (!page || !page->m_carBar)
+                return;
+            page->m_carBar->setTotalCount(DBOperation::Instance().getTotalWaresAndServicesCountInCart());
+            showCount(*page->m_carBar);
+        };
+        addOneUnitToCart(*page, page->m_waresDetail->cartWares(), recount, recount);
     });
     m_carBar->setLeftBtnClickBlock([weak] {
         auto page = weak.lock();

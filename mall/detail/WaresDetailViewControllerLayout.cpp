@@ -246,7 +246,7 @@ void WaresDetailViewController::viewWillLayoutSubviews()
         return;
     auto bounds = view()->bounds();
     m_table->setFrame(ui::Rect(0, 0, bounds.width(), std::max(0.0, bounds.height() - kBottomHeight)));
-    if (m_loadFailure)
-        m_loadFailure->setFrame(m_table->frame());
+    if (auto failure = m_record.failureView())
+        failure->setFrame(m_table->frame());
     m_bottomView->setFrame(ui::Rect(0, bounds.height() - kBottomHeight, bounds.width(), kBottomHeight));
 }

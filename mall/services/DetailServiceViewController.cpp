@@ -126,8 +126,9 @@ void DetailServiceViewController::getDataFromServer()
         return;
     std::weak_ptr<DetailServiceViewController> weak
         = std::static_pointer_cast<DetailServiceViewController>(shared_from_this());
-    getArrayFromServer("rest/goodsModuleInfo", "getServiceGoodModule", std::string("GET"),
-        Parameters { { "goodsId", m_serviceId } }, "goods",
+    getArrayFromServer(
+        "rest/goodsModuleInfo", "getServiceGoodModule", std::string("GET"), Parameters { { "goodsId", m_serviceId } },
+        "goods",
         [weak](RecordList list) {
             auto self = weak.lock();
             if (!self)
@@ -143,15 +144,14 @@ void DetailServiceViewController::getDataFromServer()
             self->displayServiceDetailInfo();
             self->m_record.loaded();
         },
-        [weak](const RequestError&) {
-            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(kNoConnection);
+        RequestFailure::said([weak](const RequestError& error) {
+            Common::showBottomToast(failureText(error));
             if (auto self = weak.lock())
-                self->m_record.failed(self->m_tableView, kNoConnection, [weak] {
+                self->m_record.failed(self->m_tableView, failureText(error), [weak] {
                     if (auto again = weak.lock())
                         again->getDataFromServer();
                 });
-        });
+        }));
 }
 
 void DetailServiceViewController::displayServiceDetailInfo()

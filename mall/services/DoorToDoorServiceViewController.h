@@ -35,7 +35,7 @@ public:
     // The operator's root address, then "wechat/serviceIndex/index.do?memberId=…&commId=…&type=2".
     static std::string tabURL(const std::string& memberId, const std::string& projectId);
 
-    static constexpr const char* kLoadFailureText = "无法连接到网络，请检查网络后重试";
+    static constexpr const char* kLoadFailureText = kNoNetworkText;
 
     void webViewDidFinishLoad(web::WebView& webView) override;
     void didFailLoadWithError(web::WebView& webView, const web::WebError& error) override;

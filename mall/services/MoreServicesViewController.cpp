@@ -61,7 +61,8 @@ void MoreServicesViewController::getConvenienceServiceDataFromService()
         parameters.emplace_back("userId", record.userID());
     std::weak_ptr<MoreServicesViewController> weak
         = std::static_pointer_cast<MoreServicesViewController>(shared_from_this());
-    getArrayFromServer("rest/crmServiceInfo", "serviceTypeList", std::string("GET"), parameters, "serviceType",
+    getArrayFromServer(
+        "rest/crmServiceInfo", "serviceTypeList", std::string("GET"), parameters, "serviceType",
         [weak](RecordList list) {
             auto self = weak.lock();
             if (!self)
@@ -76,17 +77,16 @@ void MoreServicesViewController::getConvenienceServiceDataFromService()
             self->m_refreshControl->endRefreshing();
             self->m_collectionView->reloadData();
         },
-        [weak](const RequestError&) {
+        RequestFailure::toast([weak](const RequestError&) {
             auto self = weak.lock();
             if (!self)
                 return;
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
             if (self->m_serviceArray.empty()) {
                 self->addDefaultServices();
                 self->m_collectionView->reloadData();
             }
             self->m_refreshControl->endRefreshing();
-        });
+        }));
 }
 
 int MoreServicesViewController::numberOfItemsInSection(ui::CollectionView&, int)

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kNetworkToast = "无法连接到网络，请检查网络后重试";
-
 // "scheme://host:port" in lower case, the port written out; empty when the address has no host.
 std::string originOf(const std::string& url)
 {
@@ -180,7 +178,7 @@ void ServiceOrderBridge::paymentOkTodo()
             if (navigation && result)
                 navigation->pushViewController(result, true);
         },
-        nullptr, [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        nullptr, RequestFailure::toast());
     payOk();
 }
 
@@ -197,7 +195,8 @@ void ServiceOrderBridge::payOk()
         return;
     auto order = *m_order;
     std::weak_ptr<ServiceOrderBridge> weak = shared_from_this();
-    m_page.getStringFromServer("rest/goodsModuleInfo", "payOrder", Parameters { { "orderId", order.orderId } },
+    m_page.getStringFromServer(
+        "rest/goodsModuleInfo", "payOrder", Parameters { { "orderId", order.orderId } },
         [weak, order](std::optional<std::string> text) {
             auto self = weak.lock();
             if (!self || text != "0")
@@ -206,5 +205,5 @@ void ServiceOrderBridge::payOk()
             if (auto view = self->m_webView.lock())
                 view->scriptBridge().callPageFunction(self->m_pageFunction, { "1", order.orderNo, yuanText(order.cents) });
         },
-        [](const RequestError&) { Common::showBottomToast(kNetworkToast); });
+        RequestFailure::toast());
 }

@@ -26,7 +26,6 @@ namespace {
 
 using Source = media::ImagePickerController::SourceType;
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kSubmitFailed = "订单提交失败";
 constexpr const char* kTakePhoto = "拍照";
 constexpr const char* kFromAlbum = "从相册中选取";
@@ -276,7 +275,7 @@ void ServiceOrderViewController::getDefaultUser()
             }
             page->displayContact();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void ServiceOrderViewController::displayContact()
@@ -582,11 +581,10 @@ void ServiceOrderViewController::toCommitDetail()
             page->m_unsentPhotos = page->m_photos;
             page->toCommitImg();
         },
-        [weak](const RequestError&) {
+        RequestFailure::toast([weak](const RequestError&) {
             if (auto page = weak.lock())
                 page->m_submitting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        }));
 }
 
 void ServiceOrderViewController::toCommitImg()
@@ -615,7 +613,7 @@ void ServiceOrderViewController::toCommitImg()
             if (step == PhotoSending::Step::Upload)
                 Common::showBottomToast("文件服务器连接失败,请检查后重试");
             else
-                Common::showBottomToast(error.kind == RequestError::Kind::Other ? "图片上传失败" : kNoConnection);
+                Common::showBottomToast(error.kind == RequestError::Kind::Other ? "图片上传失败" : failureText(error));
         });
 }
 
@@ -675,9 +673,8 @@ void ServiceOrderViewController::payOk()
                 page->m_submitting = false;
             Common::showBottomToast("提交订单失败");
         },
-        [weak](const RequestError&) {
+        RequestFailure::toast([weak](const RequestError&) {
             if (auto page = weak.lock())
                 page->m_submitting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        }));
 }

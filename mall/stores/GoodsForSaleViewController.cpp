@@ -1,10 +1,10 @@
 #include "mall/stores/GoodsForSaleViewController.h"
 
 #include "app/Common.h"
-#include "app/DBOperation.h"
 #include "app/ListLoadFailure.h"
 #include "mall/GoodsCollectionViewCell.h"
 #include "mall/WaresDetail.h"
+#include "mall/detail/GoodsCartAdding.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/stores/GoodsForSaleTableViewCell.h"
 #include "platform/foundation/UserDefaults.h"
@@ -87,12 +87,12 @@ void GoodsForSaleViewController::getGoodsForSaleDataFromServer()
             page->m_tableView->reloadData();
             page->m_collectionView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // Goods that did not come are not a store without goods: with none shown the grid says the
             // failure; goods already shown stay.
-            showListLoadFailure(*page->m_collectionView, "无法连接到网络，请检查网络后重试", page,
+            showListLoadFailure(*page->m_collectionView, failureText(error), page,
                 &GoodsForSaleViewController::getGoodsForSaleDataFromServer);
-        });
+        }));
 }
 
 void GoodsForSaleViewController::addGoodsToCart(const WaresList& goods)
@@ -101,9 +101,7 @@ void GoodsForSaleViewController::addGoodsToCart(const WaresList& goods)
         return;
     WaresDetail detail;
     detail.initWithWaresList(goods);
-    if (!DBOperation::Instance().addWaresToCart(detail.cartWares()))
-        return;
-    updateCartInfoToServerSuccess([](const std::string&) { }, [](const RequestError&) { });
+    addOneUnitToCart(*this, detail.cartWares(), {});
 }
 
 void GoodsForSaleViewController::openGoods(const WaresList& goods, bool fromList)

@@ -1,10 +1,11 @@
 #include "mall/stores/NearShopViewController.h"
 
 #include "app/Common.h"
-#include "app/DBOperation.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "mall/WaresDetail.h"
+#include "mall/detail/GoodsCartAdding.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/stores/EverydayDiscountTableViewCell.h"
 #include "mall/stores/LifeSupermarketTableViewCell.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kTabHeight { 44 };
 
 }
@@ -159,18 +159,14 @@ void NearShopViewController::getEverydayDiscountData()
                 page->m_everydayDiscountArray.push_back(std::move(goods));
             }
             page->endRefreshing();
-            page->setLoadOutcome(Tab::EverydayDiscount, 0);
+            page->setLoadOutcome(Tab::EverydayDiscount, std::nullopt);
             page->m_tableView->reloadData();
         },
-        [page, asked](const RequestError&) {
-            // The page that failed was not loaded: the next load-more asks for it again.
-            if (asked > 1 && page->m_pageNum == asked)
-                page->m_pageNum = asked - 1;
-            Common::showBottomToast(kNoConnection);
+        RequestFailure::said([page, asked](const RequestError& error) {
             page->endRefreshing();
-            page->setLoadOutcome(Tab::EverydayDiscount, asked);
             page->m_tableView->reloadData();
-        });
+            page->setLoadOutcome(Tab::EverydayDiscount, LoadFailure { asked, failureText(error) });
+        }));
 }
 
 void NearShopViewController::getLifeSupermarketData()
@@ -186,35 +182,33 @@ void NearShopViewController::getLifeSupermarketData()
             for (auto& record : records)
                 page->m_lifeSupermarketArray.emplace_back(record);
             page->endRefreshing();
-            page->setLoadOutcome(Tab::LifeSupermarket, 0);
+            page->setLoadOutcome(Tab::LifeSupermarket, std::nullopt);
             page->m_tableView->reloadData();
         },
-        [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
+        RequestFailure::said([page](const RequestError& error) {
             page->endRefreshing();
-            page->setLoadOutcome(Tab::LifeSupermarket, 1);
             page->m_tableView->reloadData();
-        });
+            page->setLoadOutcome(Tab::LifeSupermarket, LoadFailure { 1, failureText(error) });
+        }));
 }
 
 void NearShopViewController::getNearbyChoiceData()
 {
     auto page = self();
     getArrayFromServer(
-        "rest/crmManageSellerInfo", "manageSellerList", std::string("GET"), Parameters { { "projectId", readProjectId() } },
-        "crmManageSeller",
+        "rest/crmManageSellerInfo", "manageSellerList", std::string("GET"),
+        Parameters { { "projectId", readProjectId() } }, "crmManageSeller",
         [page](RecordList records) {
             page->m_surroundChoiceArray.clear();
             for (auto& record : records)
                 page->m_surroundChoiceArray.emplace_back(record);
-            page->setLoadOutcome(Tab::NearbyChoice, 0);
+            page->setLoadOutcome(Tab::NearbyChoice, std::nullopt);
             page->m_tableView->reloadData();
         },
-        [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
-            page->setLoadOutcome(Tab::NearbyChoice, 1);
+        RequestFailure::said([page](const RequestError& error) {
             page->m_tableView->reloadData();
-        });
+            page->setLoadOutcome(Tab::NearbyChoice, LoadFailure { 1, failureText(error) });
+        }));
 }
 
 void NearShopViewController::selectTab(const std::shared_ptr<ui::Button>& tab)
@@ -225,44 +219,41 @@ void NearShopViewController::selectTab(const std::shared_ptr<ui::Button>& tab)
     m_tableView->reloadData();
 }
 
-void NearShopViewController::setLoadOutcome(Tab tab, int64_t failedPage)
+void NearShopViewController::setLoadOutcome(Tab tab, std::optional<LoadFailure> failure)
 {
-    m_failedPage[static_cast<size_t>(tab)] = failedPage;
-    showLoadOutcome();
+    m_failure[static_cast<size_t>(tab)] = failure;
+    if (tab == selectedTab())
+        showLoadOutcome();
+    else if (failure)
+        Common::showBottomToast(failure->text);
 }
 
 void NearShopViewController::showLoadOutcome()
 {
     auto tab = selectedTab();
-    auto failedPage = tab ? m_failedPage[static_cast<size_t>(*tab)] : 0;
-    if (!failedPage) {
+    auto& failure = m_failure[static_cast<size_t>(tab.value_or(Tab::NearbyChoice))];
+    if (!tab || !failure) {
         m_tableView->hideLoadFailure();
         if (auto footer = m_tableView->loadMoreFooter(); footer && !footer->isLoading())
             showNoMoreDataWhenShort();
         return;
     }
     // A tab whose list did not come says so where its rows (or the next ones) would be, never an empty list or
-    // the end of one; asking again loads that tab's list, the failed page of the discounts.
-    std::weak_ptr<NearShopViewController> weak = self();
-    m_tableView->showLoadFailure(kNoConnection, [weak, shown = *tab, failedPage] {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        switch (shown) {
-        case Tab::EverydayDiscount:
-            if (failedPage > 1)
-                page->loadMore();
-            else
-                page->refresh();
-            break;
-        case Tab::LifeSupermarket:
-            page->getLifeSupermarketData();
-            break;
-        case Tab::NearbyChoice:
-            page->getNearbyChoiceData();
-            break;
-        }
-    });
+    // the end of one; asking again loads that tab's list, the failed page of the discounts. The discounts' page
+    // counter goes back to the last page shown once their failure is shown, so that load-more asks for it again.
+    auto page = self();
+    switch (*tab) {
+    case Tab::EverydayDiscount:
+        showPageLoadFailure(*m_tableView, failure->text, page, failure->page, m_pageNum,
+            &NearShopViewController::refresh, &NearShopViewController::loadMore);
+        break;
+    case Tab::LifeSupermarket:
+        showListLoadFailure(*m_tableView, failure->text, page, &NearShopViewController::getLifeSupermarketData);
+        break;
+    case Tab::NearbyChoice:
+        showListLoadFailure(*m_tableView, failure->text, page, &NearShopViewController::getNearbyChoiceData);
+        break;
+    }
 }
 
 void NearShopViewController::clickEverydayDiscount() { selectTab(m_everydayDisCount); }
@@ -370,14 +361,9 @@ void NearShopViewController::buyNow(size_t row)
         return;
     WaresDetail detail;
     detail.initWithWaresList(m_everydayDiscountArray[row]);
-    if (!DBOperation::Instance().addWaresToCart(detail.cartWares()))
-        return;
     auto page = self();
-    updateCartInfoToServerSuccess(
-        [page](const std::string&) {
-            page->pushScreen(Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"));
-        },
-        [](const RequestError&) { });
+    addOneUnitToCart(*this, detail.cartWares(),
+        [page] { page->pushScreen(Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController")); });
 }
 
 void NearShopViewController::dial(const SurroundBusinessModel& business)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,14 @@ private:
     void selectTab(const std::shared_ptr<ui::Button>& tab);
     void endRefreshing();
     void showNoMoreDataWhenShort();
-    // Marks how the tab's last load ended (failedPage 0: it came) and shows the failure of the tab shown.
-    void setLoadOutcome(Tab tab, int64_t failedPage);
+    // A list that did not come: the page of it asked (1 for the two lists that are not paged) and what is said.
+    struct LoadFailure {
+        int64_t page { 1 };
+        std::string text;
+    };
+    // Marks how the tab's last load ended (nothing: it came); the tab shown says its failure in its list, and a
+    // failure of another tab is told by a toast, and said in the list once its tab is shown.
+    void setLoadOutcome(Tab tab, std::optional<LoadFailure> failure);
     void showLoadOutcome();
     void dial(const SurroundBusinessModel& business);
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
@@ -87,7 +94,6 @@ private:
     int64_t m_pageNum { 1 };
     std::vector<WaresList> m_everydayDiscountArray;
     std::vector<SurroundBusinessModel> m_surroundChoiceArray;
-    // Per tab, the page of its list whose load failed last (0 when its last load came); the table says the
-    // failure of the tab shown.
-    std::array<int64_t, 3> m_failedPage {};
+    // Per tab, how its last load failed (nothing when it came); the table says the failure of the tab shown.
+    std::array<std::optional<LoadFailure>, 3> m_failure {};
 };

@@ -165,14 +165,14 @@ void WaresListViewController::getWaresDataFromService()
                 footer->setNoMoreData(static_cast<int64_t>(page->m_waresArray.size()) < asked * kPerSize);
             page->m_collectionView->reloadData();
         },
-        [page, asked](const RequestError&) {
+        RequestFailure::said([page, asked](const RequestError& error) {
             page->endRefreshing();
             // Not an empty grid or its end: the goods held stay, and the grid says the failure with a way to ask
             // again (in the goods' place with none, else in the footer).
-            showPageLoadFailure(*page->m_collectionView, "无法连接到网络，请检查网络后重试", page, asked,
-                page->m_pageNum, &WaresListViewController::refresh, &WaresListViewController::loadMore);
+            showPageLoadFailure(*page->m_collectionView, failureText(error), page, asked, page->m_pageNum,
+                &WaresListViewController::refresh, &WaresListViewController::loadMore);
             page->m_collectionView->reloadData();
-        });
+        }));
 }
 
 void WaresListViewController::pushScreen(const std::shared_ptr<ui::ViewController>& screen)

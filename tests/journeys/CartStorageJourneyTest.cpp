@@ -168,7 +168,8 @@ TEST_F(CartStorageJourney, ADamagedCartFileIsRefilledFromTheServersCartAtOnce)
     launch();
     settle();
     EXPECT_TRUE(alerts().empty());
-    EXPECT_EQ(server.requestsTo(kCartDetailPath).size(), asked);
+    // The tab shell fills the cart from the server's once as it loads; the file asks for nothing more.
+    EXPECT_EQ(server.requestsTo(kCartDetailPath).size(), asked + 1);
     EXPECT_EQ(localCart(), serverLines());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestFailure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/journeys/SignedInJourney.h"
@@ -12,7 +13,7 @@
 
 namespace journeytest {
 
-inline constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
+inline constexpr const char* kNoConnection = kNoNetworkText;
 
 // How the operator fails a page's request: an empty reply, a server error, or no answer at all (stopped).
 enum class Outage { EmptyReply, ServerError, NoReply };
@@ -51,6 +52,7 @@ protected:
 
     void breakOperator(Outage outage, const std::string& path)
     {
+        m_outage = outage;
         switch (outage) {
         case Outage::EmptyReply:
             server.handle(path, [](const operatorstub::RecordedRequest&) {
@@ -102,8 +104,16 @@ protected:
         }
     }
 
+    // What a page that says its road's failure text (failureText()) says for the outage made last: the network's
+    // text only when no reply came, else the service's.
+    std::string failureTextNow(const char* networkText = kNoConnection) const
+    {
+        return m_outage == Outage::NoReply ? networkText : kServiceFailureText;
+    }
+
     std::shared_ptr<ui::NavigationController> me;
     int m_port { 0 };
+    Outage m_outage { Outage::NoReply };
 };
 
 }

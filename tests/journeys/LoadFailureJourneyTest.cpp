@@ -80,7 +80,7 @@ TEST_F(LoadFailureJourney, AGoodsWhoseRecordDidNotComeIsNeitherOnSaleNorOffTheSh
             auto& page = dynamic_cast<WaresDetailViewController&>(shown);
             ASSERT_TRUE(page.loadFailureView());
             EXPECT_FALSE(page.loadFailureView()->isHidden());
-            EXPECT_EQ(page.loadFailureView()->text(), kNoConnection);
+            EXPECT_EQ(page.loadFailureView()->text(), failureTextNow());
             EXPECT_FALSE(page.recordShown());
             for (auto& action : { page.addIntoCartBtn(), page.buyNowBtn(), page.favoriteBtn() })
                 EXPECT_FALSE(action->isEnabled()) << action->title(ui::Normal);
@@ -167,10 +167,10 @@ TEST_F(LoadFailureJourney, AMallFrontWhoseFloorsDidNotComeSaysSoInTheirPlace)
     walk(
         "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
         [] { return Screens::make(Screens::shared().goodsList, "GoodsListViewController"); },
-        [](ui::ViewController& shown) {
+        [&](ui::ViewController& shown) {
             auto& page = dynamic_cast<GoodsListViewController&>(shown);
             EXPECT_TRUE(page.goodsArray().empty());
-            EXPECT_EQ(toastText(), kNoConnection);
+            EXPECT_EQ(toastText(), failureTextNow());
             auto grid = page.goodsCollectionView();
             EXPECT_FALSE(grid->isHidden());
             EXPECT_GT(grid->frame().height(), 0);
@@ -178,7 +178,7 @@ TEST_F(LoadFailureJourney, AMallFrontWhoseFloorsDidNotComeSaysSoInTheirPlace)
             auto failure = grid->loadFailureView();
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_EQ(failure->text(), failureTextNow());
             EXPECT_LT(failure->frame().y() - grid->contentOffset().y, grid->bounds().height()) << "in view";
         },
         [](ui::ViewController& shown) {
@@ -217,7 +217,7 @@ TEST_F(LoadFailureJourney, AMallFrontRefreshThatDidNotComeKeepsTheFloors)
         AppToast::shareInstance()->removeFromSuperview();
         ASSERT_TRUE(harness.scroll(grid, -150));
         settle();
-        EXPECT_EQ(toastText(), kNoConnection);
+        EXPECT_EQ(toastText(), failureTextNow());
         EXPECT_EQ(page->goodsArray().size(), floors);
         EXPECT_FALSE(grid->isHidden());
         EXPECT_GT(grid->numberOfItemsInSection(1), 0) << "the floors' goods stay";
@@ -421,6 +421,8 @@ struct ListPage {
     bool paged { true };
     // What a served row holds besides its id, for a list that shows only rows that name something.
     const char* fields { "" };
+    // The list says its road's failure text (failureText()): the service's when the service answered wrongly.
+    bool saysFailureText { false };
 };
 
 void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
@@ -443,7 +445,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<GoodsCommentListViewController&>(page).goodsCommentArray().size();
         },
-        "result", static_cast<int>(GoodsCommentListViewController::kPerSize) },
+        "result", static_cast<int>(GoodsCommentListViewController::kPerSize), true, "", true },
     { "nearby businesses", "kvtapp/rest/crmManageSellerInfo/manageSellerList",
         [] { return std::make_shared<SurroundBusinessViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<SurroundBusinessViewController&>(page).tableView(); },
@@ -467,7 +469,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<NearShopViewController&>(page).everydayDiscountArray().size();
         },
-        "goods", static_cast<int>(NearShopViewController::kPerSize) },
+        "goods", static_cast<int>(NearShopViewController::kPerSize), true, "", true },
     { "flea market", "kvtapp/rest/secondhandTradingInfo/tradingList",
         [] { return std::make_shared<FleaMarketListViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).tableView(); },
@@ -592,7 +594,8 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<GoodsForSaleViewController&>(page).collectionView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<GoodsForSaleViewController&>(page).goodsForSaleArray().size();
-        } },
+        },
+        nullptr, 0, true, "", true },
     { "coupons", "kvtapp/rest/goodsModuleInfo/checkCouponsListForUser",
         [] { return std::make_shared<CouponViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<CouponViewController&>(page).tableView(); },
@@ -608,12 +611,12 @@ const ListPage kListPages[] = {
             return dynamic_cast<NormalGoodsListViewController&>(page).goodsCollectionView();
         },
         [](ui::ViewController& page) { return dynamic_cast<NormalGoodsListViewController&>(page).goodsArray().size(); },
-        "goods", static_cast<int>(GoodsGridPage::kPerSize) },
+        "goods", static_cast<int>(GoodsGridPage::kPerSize), true, "", true },
     { "store grid", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
         [] { return std::make_shared<WaresListViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).collectionView(); },
         [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).waresArray().size(); },
-        "goods", static_cast<int>(WaresListViewController::kPerSize) },
+        "goods", static_cast<int>(WaresListViewController::kPerSize), true, "", true },
     { "questionnaire list", "kvtapp/sync_SyncQuestionnaire_getAllQuestionnaireListTI.do",
         [] { return std::make_shared<QuestionnaireSurveyViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<QuestionnaireSurveyViewController&>(page).tableView(); },
@@ -623,7 +626,9 @@ const ListPage kListPages[] = {
     { "property bills", "kvtapp/rest/chargeRecordInfo/billCateLogList",
         [] { return std::make_shared<PropertyBillViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<PropertyBillViewController&>(page).tableView(); },
-        [](ui::ViewController& page) { return dynamic_cast<PropertyBillViewController&>(page).billListArray().size(); } },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PropertyBillViewController&>(page).billListArray().size();
+        } },
     { "questionnaire", "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do",
         [] {
             auto page = std::make_shared<QuestionContentListViewController>();
@@ -668,7 +673,8 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<GoodsCatagoryViewController&>(page).childTableView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<GoodsCatagoryViewController&>(page).parentCategory().size();
-        } },
+        },
+        nullptr, 0, true, "", true },
     { "coupon picker", "kvtapp/rest/goodsModuleInfo/getCouponsInfoForGoods",
         [] {
             auto page = std::make_shared<CouponSelectViewController>();
@@ -775,7 +781,7 @@ TEST_P(ListLoadFailureJourney, AFirstPageThatDidNotComeIsAFailureNotAnEmptyList)
             auto failure = table->loadFailureView();
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_EQ(failure->text(), list.saysFailureText ? failureTextNow() : kNoConnection);
             if (auto footer = table->loadMoreFooter()) {
                 EXPECT_TRUE(footer->isHidden()) << "the failure stands in the list's place";
                 EXPECT_FALSE(footer->hasNoMoreData());
@@ -827,7 +833,8 @@ TEST_P(PagedListLoadFailureJourney, ALaterPageThatDidNotComeKeepsTheRowsAndSaysT
         EXPECT_TRUE(footer->hasFailed());
         EXPECT_FALSE(footer->isHidden());
         EXPECT_EQ(footer->stateText().find("没有更多数据了"), std::string::npos);
-        EXPECT_NE(footer->stateText().find(kNoConnection), std::string::npos) << footer->stateText();
+        auto said = list.saysFailureText ? failureTextNow() : kNoConnection;
+        EXPECT_NE(footer->stateText().find(said), std::string::npos) << footer->stateText();
         EXPECT_TRUE(!table->loadFailureView() || table->loadFailureView()->isHidden()) << "the rows stay in view";
 
         ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));

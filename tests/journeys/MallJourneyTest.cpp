@@ -154,6 +154,33 @@ TEST_F(MallJourney, FrontPageFloorDetailAndTheCart)
     EXPECT_EQ(mall->countInCart()->title(ui::Normal), std::to_string(before + 2)) << "the badge follows on return";
 }
 
+// Signed in on a phone whose cart was never opened, the mall's badge counts the resident's cart (two rice, one milk
+// and one cleaning: four units) from the first screen; one more milk makes five, and the server's milk line two.
+TEST_F(MallJourney, TheCartBadgeCountsTheResidentsCartFromTheFirstScreen)
+{
+    auto homePage = signIn();
+    ASSERT_TRUE(homePage);
+    homePage->selectFunctionArea(1);
+    settle();
+    auto mall = top<GoodsListViewController>();
+    ASSERT_TRUE(mall);
+    EXPECT_FALSE(mall->countInCart()->isHidden());
+    EXPECT_EQ(mall->countInCart()->title(ui::Normal), "4");
+    harness.snapshot("journey-mall-badge-after-sign-in");
+
+    auto detail = openDetail("G1002");
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->goodsCountInCartBtn()->title(ui::Normal), "4");
+    ASSERT_TRUE(harness.tapText("加入购物车"));
+    settle();
+    EXPECT_EQ(lastToast(), "已添加到购物车");
+    EXPECT_EQ(detail->goodsCountInCartBtn()->title(ui::Normal), "5");
+    EXPECT_EQ(serverCount("G1002", "1L"), 2) << "one more milk, not one milk";
+    homeStack->popViewController(false);
+    settle();
+    EXPECT_EQ(mall->countInCart()->title(ui::Normal), "5");
+}
+
 TEST_F(MallJourney, SaleThatHasNotStartedOpensOnTheClock)
 {
     setClock("2027-03-09 23:59:58");

@@ -2,6 +2,7 @@
 #include "groupbuy/GrouponDetailViewController.h"
 #include "home/bills/BillDetailViewController.h"
 #include "home/repairs/PostDetailViewController.h"
+#include "mall/detail/WaresDetailViewController.h"
 #include "mall/services/DetailServiceViewController.h"
 #include "neighbourhood/flea/FleaMarketDetailViewController.h"
 #include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoViewController.h"
@@ -45,6 +46,8 @@ struct RecordPage {
     const char* expected;
     std::function<std::vector<std::shared_ptr<ui::Control>>(ui::ViewController&)> actions;
     const char* served { nullptr };
+    // The page says its road's failure text (failureText()): the service's when the service answered wrongly.
+    bool saysFailureText { false };
 };
 
 void PrintTo(const RecordPage& page, std::ostream* out) { *out << page.name; }
@@ -112,7 +115,26 @@ const RecordPage kRecordPages[] = {
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             auto& detail = as<DetailServiceViewController>(page);
             return { detail.bookButton(), detail.priceDetailBtn() };
-        } },
+        },
+        nullptr, true },
+    { "goods detail", "kvtapp/rest/goodsModuleInfo/getGoodsDetail",
+        [] {
+            auto page = std::make_shared<WaresDetailViewController>();
+            page->setWaresId("G1001");
+            return page;
+        },
+        [](ui::ViewController& page) -> const ui::RecordLoad& {
+            return as<WaresDetailViewController>(page).recordLoad();
+        },
+        [](ui::ViewController& page) {
+            return as<WaresDetailViewController>(page).waresDetail()->goodsName.value_or("");
+        },
+        "有机大米",
+        [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
+            auto& detail = as<WaresDetailViewController>(page);
+            return { detail.addIntoCartBtn(), detail.buyNowBtn(), detail.favoriteBtn() };
+        },
+        nullptr, true },
     { "flea market item", operatorstub::FleaMarketService::kDetailPath,
         [] {
             auto page = std::make_shared<FleaMarketDetailViewController>();
@@ -189,7 +211,9 @@ const RecordPage kRecordPages[] = {
             page->setBuildingId("B7-3-1202");
             return page;
         },
-        [](ui::ViewController& page) -> const ui::RecordLoad& { return as<BillDetailViewController>(page).recordLoad(); },
+        [](ui::ViewController& page) -> const ui::RecordLoad& {
+            return as<BillDetailViewController>(page).recordLoad();
+        },
         [](ui::ViewController& page) { return as<BillDetailViewController>(page).totalCost()->text(); }, "￥12.30 ",
         [](ui::ViewController&) { return std::vector<std::shared_ptr<ui::Control>> {}; },
         "<root><bill><billId>B1</billId><receivable>12.30</receivable></bill></root>" },
@@ -222,12 +246,13 @@ TEST_P(RecordLoadFailureJourney, ARecordThatDidNotComeIsSaidAndLoadedAgain)
             auto failure = load.failureView();
             ASSERT_TRUE(failure);
             EXPECT_TRUE(harness.isVisible(*failure));
-            EXPECT_EQ(failure->text(), kNoConnection);
+            auto said = record.saysFailureText ? failureTextNow() : kNoConnection;
+            EXPECT_EQ(failure->text(), said);
             EXPECT_TRUE(harness.isVisible(*failure->retryButton()));
             EXPECT_NE(record.shown(page), record.expected);
             for (auto& action : record.actions(page))
                 EXPECT_FALSE(action->isEnabled());
-            EXPECT_EQ(toastText(), kNoConnection);
+            EXPECT_EQ(toastText(), said);
         },
         [&](ui::ViewController& page) {
             if (record.served) {

@@ -126,7 +126,7 @@ TEST_F(GoodsCategoryPicker, RepliesWithoutTopLevelLeaveThePageEmptyAndNoAnswerSa
     } cases[] {
         { "sub-categories only", std::vector<Row> { { "11", "苹果", "1", "1" } }, "暂无商品分类" },
         { "no records", std::vector<Row> {}, "暂无商品分类" },
-        { "no answer", std::nullopt, kNetworkToast },
+        { "a 500", std::nullopt, kServiceToast },
     };
     for (auto& c : cases) {
         clearToast();

@@ -3,6 +3,7 @@
 #include "tests/support/ResidentPageFixture.h"
 
 #include "app/DBOperation.h"
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "mall/detail/WaresOrderSubmitting.h"
 #include "server/CartService.h"
@@ -12,7 +13,9 @@ namespace malltest {
 
 using namespace std::chrono_literals;
 
-inline const std::string kNetworkToast = "无法连接到网络，请检查网络后重试";
+inline const std::string kNetworkToast = kNoNetworkText;
+// What a page says of a request the service answered with an error.
+inline const std::string kServiceToast = kServiceFailureText;
 inline constexpr const char* kSavePath = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
 inline constexpr const char* kDetailPath = "kvtapp/rest/goodsModuleInfo/getGoodsDetail";
 inline constexpr const char* kCommentsPath = "kvtapp/rest/goodsModuleInfo/getEvaluations";

@@ -144,7 +144,7 @@ TEST_F(NormalGoodsList, FailedLoadMoreKeepsTheListAndAsksForTheSamePageAgain)
     openSearch("米");
     failLists();
     loadMore();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceToast);
     EXPECT_EQ(page->goodsArray().size(), 10u);
     EXPECT_EQ(page->pageNum(), 1) << "the page that failed is not counted as loaded";
     EXPECT_FALSE(page->loadMoreFooter()->isLoading());

@@ -83,7 +83,7 @@ TEST_F(GoodsCommentList, FailedLoadMoreAsksTheSamePageAgain)
     open("G1001");
     server.handle(kCommentsPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
     loadMore();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceToast);
     EXPECT_EQ(page->pageNum(), 1) << "the failed page was not shown";
     EXPECT_EQ(page->goodsCommentArray().size(), 10u);
     goods().install(server);

@@ -114,7 +114,7 @@ TEST_F(StorePages, StoreGoodsComeInOneRequestEachAppearance)
     failRequests(StoreService::kSellerGoodsPath);
     page->getGoodsForSaleDataFromServer();
     settle();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceToast);
     EXPECT_EQ(page->goodsForSaleArray().size(), 25u);
 }
 
@@ -223,7 +223,7 @@ TEST_F(StorePages, ShopFailedLoadMoreAsksTheSamePageAgain)
     failRequests(StoreService::kStoreGoodsPath);
     page->loadMore();
     settle();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceToast);
     EXPECT_EQ(page->pageNum(), 1);
     EXPECT_EQ(page->everydayDiscountArray().size(), 10u);
     answerGoods(StoreService::kStoreGoodsPath, 10);
@@ -376,7 +376,7 @@ TEST_F(StorePages, StoreGridFailedLoadMoreAsksTheSamePageAgain)
     failRequests(StoreService::kStoreGoodsPath);
     grid->loadMore();
     settle();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceToast);
     EXPECT_EQ(grid->pageNum(), 1);
     answerGoods(StoreService::kStoreGoodsPath, 18);
     grid->loadMore();
