@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestFailure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/journeys/SignedInJourney.h"
@@ -27,6 +28,12 @@ inline const Mode kModes[] = {
     { "a 500", Outage::ServerError },
     { "no reply", Outage::NoReply },
 };
+
+// What a page says of the outage: the network's text when no reply came, the service's when it answered wrongly.
+inline std::string failureTextOf(Outage outage)
+{
+    return outage == Outage::NoReply ? kNoNetworkText : kServiceFailureText;
+}
 
 // A page whose record or list did not come says so, with its failure text and a way to ask again, never as
 // an empty list, the end of one, or a false fact; asked again with the operator back, it shows what came.
@@ -84,6 +91,7 @@ protected:
     {
         for (auto& mode : kModes) {
             SCOPED_TRACE(mode.name);
+            outage = mode.outage;
             breakOperator(mode.outage, path);
             auto page = open();
             me->pushViewController(page, false);
@@ -103,6 +111,8 @@ protected:
     }
 
     std::shared_ptr<ui::NavigationController> me;
+    // The outage walk() is at.
+    Outage outage { Outage::NoReply };
     int m_port { 0 };
 };
 
