@@ -26,7 +26,6 @@
 namespace {
 
 constexpr const char* kModule = "rest/goodsModuleInfo";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kMargin = 15;
 constexpr int kHairlineCount = 11;
 const ui::Color kOrange { ui::Color::rgb255(246, 131, 29) };
@@ -272,12 +271,13 @@ void GrouponDetailViewController::getGrouponFavoriteFromServer()
     }
     auto page = self();
     getStringFromServer(
-        kModule, "getFavoritesByGoodsId", std::string("GET"), Parameters { { "goodsId", m_grouponId }, { "userId", userId } },
+        kModule, "getFavoritesByGoodsId", std::string("GET"),
+        Parameters { { "goodsId", m_grouponId }, { "userId", userId } },
         [page](std::optional<std::string> answer) {
             page->m_favType = text(answer);
             page->refreshFavoriteBtn();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void GrouponDetailViewController::getGrouponDetailFromServer()
@@ -286,6 +286,11 @@ void GrouponDetailViewController::getGrouponDetailFromServer()
     getArrayFromServer(
         kModule, "getGbDetail", std::string("GET"), Parameters { { "goodsId", m_grouponId } }, "goods",
         [page](RecordList records) {
+            // A reply without the deal is no answer: the page never shows a deal of no name, price or terms.
+            if (records.empty() && !page->m_groupBuyDetail) {
+                page->detailFailed(kServiceFailureText);
+                return;
+            }
             for (auto& record : records)
                 page->m_groupBuyDetail = BaseModel::fromDictionary<GroupBuyDetail>(record);
             if (page->m_groupBuyDetail)
@@ -294,11 +299,13 @@ void GrouponDetailViewController::getGrouponDetailFromServer()
             page->view()->setNeedsLayout();
             page->m_record.loaded();
         },
-        [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
-            page->m_record.failed(
-                page->m_scrollView, kNoConnection, page, &GrouponDetailViewController::getGrouponDetailFromServer);
-        });
+        RequestFailure::said([page](const RequestError& error) { page->detailFailed(failureText(error)); }));
+}
+
+void GrouponDetailViewController::detailFailed(const std::string& why)
+{
+    Common::showBottomToast(why);
+    m_record.failed(m_scrollView, why, self(), &GrouponDetailViewController::getGrouponDetailFromServer);
 }
 
 void GrouponDetailViewController::fillDetail()
@@ -404,6 +411,12 @@ void GrouponDetailViewController::favoriteBtnClickHandler()
 {
     if (!isGoToLogin())
         return;
+    // Whether the deal is a favourite did not come: the star is no answer to that, so a tap asks again rather
+    // than adding (or removing) on a guess.
+    if (m_favType != "1" && m_favType != "0") {
+        getGrouponFavoriteFromServer();
+        return;
+    }
     std::string type = m_favType == "1" ? "2" : "1";
     auto page = self();
     getStringFromServer(
@@ -419,7 +432,7 @@ void GrouponDetailViewController::favoriteBtnClickHandler()
             Changes::post(Changes::Kind::Favourites);
             page->refreshFavoriteBtn();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void GrouponDetailViewController::goodsNameBtnClickHandler()

@@ -100,6 +100,7 @@ private:
     void getGrouponDetailFromServer();
     void fillDetail();
     void refreshFavoriteBtn();
+    void detailFailed(const std::string& why);
     void stopCountDown();
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
 

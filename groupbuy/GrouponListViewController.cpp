@@ -131,16 +131,16 @@ void GrouponListViewController::getGrouponListFromServer()
                 Common::showBottomToast("暂无团购商品");
             page->m_tableView->reloadData();
         },
-        [page, number, pageNum](const RequestError&) {
+        RequestFailure::said([page, number, pageNum](const RequestError& error) {
             if (number != page->m_loadNumber)
                 return;
             // A page that did not come is neither an empty list nor its end: the rows held stay, the page
             // number goes back to the last page shown, and the list says the failure with a way to ask again.
             page->endRefreshing();
-            showPageLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page, pageNum, page->m_pageNum,
+            showPageLoadFailure(*page->m_tableView, failureText(error), page, pageNum, page->m_pageNum,
                 &GrouponListViewController::refreshList, &GrouponListViewController::loadMore);
             page->m_tableView->reloadData();
-        });
+        }));
 }
 
 void GrouponListViewController::endRefreshing()

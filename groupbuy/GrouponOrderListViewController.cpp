@@ -1,6 +1,7 @@
 #include "groupbuy/GrouponOrderListViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "groupbuy/GrouponOrderListTableViewCell.h"
 #include "orders/records/GrouponTicket.h"
@@ -98,11 +99,15 @@ void GrouponOrderListViewController::getGrouponOrderDataFromServer()
             page->m_grouponOrderArray.clear();
             for (auto& record : records)
                 page->m_grouponOrderArray.push_back(BaseModel::fromDictionary<GrouponTicket>(record));
+            page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
             if (page->m_grouponOrderArray.empty())
                 Common::showBottomToast("暂无数据");
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::said([page](const RequestError& error) {
+            showListLoadFailure(*page->m_tableView, failureText(error), page,
+                &GrouponOrderListViewController::getGrouponOrderDataFromServer);
+        }));
 }
 
 int GrouponOrderListViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -23,8 +23,8 @@
 namespace {
 
 constexpr const char* kModule = "rest/goodsModuleInfo";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kOnlinePayment = "在线支付";
+constexpr const char* kSubmitRefused = "提交订单失败";
 constexpr double kRow = 44;
 constexpr double kMargin = 15;
 const ui::Color kOrange { ui::Color::rgb255(246, 131, 29) };
@@ -283,8 +283,11 @@ void GrouponOrderSubmitViewController::submitOrder()
     getArrayFromServer(
         kModule, "uploadGoodsOrderForGroupBuy", parameters, "list",
         [page, payCentsSent](RecordList records) {
+            // The operator refuses an order (a deal ended, a price or coupon that no longer holds) by answering
+            // none: the resident is told, never left with a tap that did nothing.
             if (records.empty()) {
                 page->m_submitting = false;
+                Common::showBottomToast(kSubmitRefused);
                 return;
             }
             page->m_ticket = BaseModel::fromDictionary<GrouponTicket>(records.front());
@@ -302,10 +305,7 @@ void GrouponOrderSubmitViewController::submitOrder()
             pay->setDelegate(std::static_pointer_cast<PayMethodViewDelegate>(page));
             page->push(pay);
         },
-        [page](const RequestError&) {
-            page->m_submitting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_submitting = false; }));
 }
 
 void GrouponOrderSubmitViewController::paymentOkTodo()
@@ -343,11 +343,10 @@ void GrouponOrderSubmitViewController::generateTickets()
             if (payment.amountCents <= 0)
                 page->paymentFailTodo();
         },
-        [page](const RequestError&) {
+        RequestFailure::toast([page](const RequestError&) {
             page->m_generating = false;
             page->m_submitting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        }));
 }
 
 std::optional<PayMethodViewDelegate::PayableOrder> GrouponOrderSubmitViewController::payableOrder() const

@@ -47,11 +47,11 @@ void GrouponShopListViewController::getShopListFromServer()
             page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // Shops that did not come are not a deal without shops: the list says the failure.
-            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
-                &GrouponShopListViewController::getShopListFromServer);
-        });
+            showListLoadFailure(
+                *page->m_tableView, failureText(error), page, &GrouponShopListViewController::getShopListFromServer);
+        }));
 }
 
 void GrouponShopListViewController::dialToShop(const std::string& telNo)

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kNetworkToast = "无法连接到网络，请检查网络后重试";
 constexpr double kRowHeight = 24;
 const ui::Color kCaption = ui::Color::rgb255(125, 125, 125);
 const ui::Color kText = ui::Color::rgb255(57, 57, 57);
@@ -299,6 +298,10 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
         getArrayFromServer(
             "rest/goodsModuleInfo", "getOrderDetailForGroupBuy", std::string("GET"), parameters, "groupBuyOrder",
             [page](RecordList records) {
+                if (records.empty()) {
+                    page->orderFailed(kServiceFailureText);
+                    return;
+                }
                 page->m_stale = false;
                 page->m_record.loaded();
                 page->m_orderDetail.clear();
@@ -308,12 +311,16 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
                     page->fillGroupon(*first);
                 page->m_table->reloadData();
             },
-            [page](const RequestError&) { page->orderFailed(); });
+            RequestFailure::said([page](const RequestError& error) { page->orderFailed(failureText(error)); }));
         return;
     }
     getArrayFromServer(
         "rest/goodsModuleInfo", "getOrderDetail", std::string("GET"), parameters, "crmOrder",
         [page](RecordList records) {
+            if (records.empty()) {
+                page->orderFailed(kServiceFailureText);
+                return;
+            }
             page->m_stale = false;
             page->m_record.loaded();
             page->m_orderDetail.clear();
@@ -325,15 +332,16 @@ void PersonalCenterMyOrderDetailViewController::requestOrder()
                 page->fillCommodity(*first);
             page->m_table->reloadData();
         },
-        [page](const RequestError&) { page->orderFailed(); });
+        RequestFailure::said([page](const RequestError& error) { page->orderFailed(failureText(error)); }));
 }
 
-void PersonalCenterMyOrderDetailViewController::orderFailed()
+void PersonalCenterMyOrderDetailViewController::orderFailed(const std::string& why)
 {
-    Common::showBottomToast(kNetworkToast);
-    // An order that did not come is said in the page's place (its captions, amounts and payment way are no
-    // facts of an order yet), with a way to ask again; an order once shown stays.
-    m_record.failed(m_table, kNetworkToast, self(), &PersonalCenterMyOrderDetailViewController::requestOrder);
+    Common::showBottomToast(why);
+    // An order that did not come (no reply, or a reply without the order) is said in the page's place (its
+    // captions, amounts and payment way are no facts of an order yet), with a way to ask again; an order once
+    // shown stays.
+    m_record.failed(m_table, why, self(), &PersonalCenterMyOrderDetailViewController::requestOrder);
 }
 
 std::shared_ptr<CommodityOrderDetailModel> PersonalCenterMyOrderDetailViewController::firstCommodity() const
@@ -600,10 +608,7 @@ void PersonalCenterMyOrderDetailViewController::paymentOkTodo()
             page->push(PaymentKeeper::landing(payment, answer));
         },
         [page](const KeptPayment&) { page->m_askingTickets = false; },
-        [page](const RequestError&) {
-            page->m_askingTickets = false;
-            Common::showBottomToast(kNetworkToast);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_askingTickets = false; }));
 }
 
 std::optional<PayMethodViewDelegate::PayableOrder> PersonalCenterMyOrderDetailViewController::payableOrder() const

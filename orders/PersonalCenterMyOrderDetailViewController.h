@@ -79,7 +79,7 @@ public:
 private:
     std::shared_ptr<PersonalCenterMyOrderDetailViewController> self();
     void requestOrder();
-    void orderFailed();
+    void orderFailed(const std::string& why);
     void buildCommodityHead();
     void buildCouponHead();
     void fillCommodity(const CommodityOrderDetailModel& order);

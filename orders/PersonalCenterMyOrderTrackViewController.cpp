@@ -76,11 +76,11 @@ void PersonalCenterMyOrderTrackViewController::getDataFromServer()
             page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // A track that did not come is not an order without steps: the list says the failure.
-            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+            showListLoadFailure(*page->m_tableView, failureText(error), page,
                 &PersonalCenterMyOrderTrackViewController::getDataFromServer);
-        });
+        }));
 }
 
 double PersonalCenterMyOrderTrackViewController::rowHeightForText(const std::string& trackDesc)

@@ -208,27 +208,21 @@ void PersonalCenterMyOrderViewController::getDataFromServer()
             if (page->m_orderArray.empty())
                 Common::showBottomToast("暂无数据");
         },
-        [page, pageNum, current](const RequestError&) {
+        RequestFailure::said([page, pageNum, current](const RequestError& error) {
             if (!current())
                 return;
             if (pageNum == 1)
                 page->m_orderArray.clear();
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
             if (!page->m_tableView) {
-                Common::showBottomToast(failure);
+                Common::showBottomToast(failureText(error));
                 return;
             }
             page->m_tableView->reloadData();
             page->endRefreshing();
             // The list says the failure where its orders (or the next ones) would be: never "no orders".
-            std::weak_ptr<PersonalCenterMyOrderViewController> weak = page;
-            showListLoadFailure(*page->m_tableView, failure, [weak, pageNum] {
-                auto again = weak.lock();
-                if (!again || again->m_pageNum != pageNum)
-                    return;
-                again->getDataFromServer();
-            });
-        });
+            showPageLoadFailure(*page->m_tableView, failureText(error), page, pageNum, page->m_pageNum,
+                &PersonalCenterMyOrderViewController::refreshList, &PersonalCenterMyOrderViewController::loadMore);
+        }));
 }
 
 void PersonalCenterMyOrderViewController::endRefreshing()

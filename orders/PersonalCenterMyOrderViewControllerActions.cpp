@@ -17,12 +17,6 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 
-namespace {
-
-constexpr const char* kNetworkToast = "无法连接到网络，请检查网络后重试";
-
-}
-
 void PersonalCenterMyOrderViewController::toPay(ui::Button& button)
 {
     auto* order = orderAt(button.tag());
@@ -48,10 +42,7 @@ void PersonalCenterMyOrderViewController::paymentOkTodo()
     bool goods = std::holds_alternative<std::shared_ptr<CommodityOrderListModel>>(*m_payingOrder);
     auto page = self();
     auto description = "订单编号:" + facts.orderNum;
-    auto failed = [page](const RequestError&) {
-        page->m_reportingPayment = false;
-        Common::showBottomToast(kNetworkToast);
-    };
+    auto failed = RequestFailure::toast([page](const RequestError&) { page->m_reportingPayment = false; });
     if (goods) {
         auto tradeNo = facts.hasOrderNum ? std::optional<std::string>(facts.orderNum) : std::nullopt;
         PaymentNotice::report(
@@ -155,10 +146,7 @@ void PersonalCenterMyOrderViewController::runOrderAction(
             Changes::post(Changes::Kind::Orders);
             page->initBasicDataInfo();
         },
-        [page](const RequestError&) {
-            page->m_orderActionRunning = false;
-            Common::showBottomToast(kNetworkToast);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_orderActionRunning = false; }));
 }
 
 void PersonalCenterMyOrderViewController::toRefund(ui::Button& button)

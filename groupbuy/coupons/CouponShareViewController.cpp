@@ -86,7 +86,7 @@ void CouponShareViewController::getShopsFromServer()
                 page->m_addressArray.push_back(BaseModel::fromDictionary<GrouponShop>(record));
             page->m_tableView->reloadData();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::toast());
 }
 
 const std::vector<std::shared_ptr<ticketModel>>& CouponShareViewController::tickets() const

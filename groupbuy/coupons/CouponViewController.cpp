@@ -22,7 +22,6 @@
 namespace {
 
 constexpr const char* kModule = "rest/goodsModuleInfo";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kTabBarHeight = 36;
 const ui::Color kOrange { ui::Color::rgb255(246, 131, 29) };
 const ui::Color kBorderGrey { ui::Color::rgb255(225, 225, 225) };
@@ -256,7 +255,7 @@ void CouponViewController::getCouponsFromServer()
             page->m_tableView->loadMoreFooter()->setNoMoreData(
                 static_cast<int64_t>(page->m_couponDataArray.size()) < pageNum * PageSize);
         },
-        [page, number, pageNum, state = m_couponUseState](const RequestError&) {
+        RequestFailure::said([page, number, pageNum, state = m_couponUseState](const RequestError& error) {
             if (number != page->m_loadNumber)
                 return;
             // A page that did not come is neither an empty list nor its end: the coupons of its tab stay, the
@@ -268,9 +267,9 @@ void CouponViewController::getCouponsFromServer()
                 page->m_tableView->reloadData();
             }
             page->endRefreshing();
-            showPageLoadFailure(*page->m_tableView, kNoConnection, page, pageNum, page->m_pageNum,
+            showPageLoadFailure(*page->m_tableView, failureText(error), page, pageNum, page->m_pageNum,
                 &CouponViewController::refreshList, &CouponViewController::loadMore);
-        });
+        }));
 }
 
 void CouponViewController::endRefreshing()
@@ -340,8 +339,8 @@ void CouponViewController::checkCoupon(const std::string& code)
     auto page = self();
     bool giftPack = code.find('@') != std::string::npos;
     getArrayFromServer(
-        kModule, "checkCouponsForUser", std::string("GET"), Parameters { { "couponsCode", code }, { "userId", userId } },
-        "list",
+        kModule, "checkCouponsForUser", std::string("GET"),
+        Parameters { { "couponsCode", code }, { "userId", userId } }, "list",
         [page, giftPack](RecordList records) {
             if (!records.empty())
                 page->m_checkCouponData = BaseModel::fromDictionary<Coupon>(records.back());
@@ -362,7 +361,7 @@ void CouponViewController::checkCoupon(const std::string& code)
                 page->refreshList();
             }
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void CouponViewController::showPopUp(const Coupon& coupon)
@@ -403,7 +402,7 @@ void CouponViewController::querySupport(const Coupon& coupon)
                 std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string>());
             alert->show();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void CouponViewController::push(std::shared_ptr<ui::ViewController> page)

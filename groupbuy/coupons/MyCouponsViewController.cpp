@@ -168,21 +168,16 @@ void MyCouponsViewController::getCouponsFromServer()
             if (page->m_couponsList.empty())
                 Common::showBottomToast("暂无数据");
         },
-        [page, number, pageNum](const RequestError&) {
+        RequestFailure::said([page, number, pageNum](const RequestError& error) {
             if (number != page->m_loadNumber)
                 return;
             page->m_table->reloadData();
             page->endRefreshing();
-            // The tickets that did not come are said where they would be, never as none.
-            std::weak_ptr<MyCouponsViewController> weak = page;
-            showListLoadFailure(*page->m_table, "无法连接到网络，请检查网络后重试", [weak, pageNum] {
-                auto again = weak.lock();
-                if (!again)
-                    return;
-                again->m_pageNum = pageNum;
-                again->getCouponsFromServer();
-            });
-        });
+            // The tickets that did not come are said where they would be, never as none; a later page that did
+            // not come is asked for again by the next load-more.
+            showPageLoadFailure(*page->m_table, failureText(error), page, pageNum, page->m_pageNum,
+                &MyCouponsViewController::refreshList, &MyCouponsViewController::loadMore);
+        }));
 }
 
 void MyCouponsViewController::endRefreshing()

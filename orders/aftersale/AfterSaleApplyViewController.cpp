@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kPhotoRefused = "图片上传失败";
 constexpr const char* kSubmitFailed = "提交申请失败";
@@ -518,7 +517,7 @@ void AfterSaleApplyViewController::saveTbgAfterSale()
             if (step == PhotoSending::Step::Upload)
                 page->fail(kFileServerFailed);
             else
-                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : kNoConnection);
+                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : failureText(error));
         });
 }
 
@@ -569,8 +568,8 @@ void AfterSaleApplyViewController::sendApplication()
 
     auto page = self();
     getArrayFromServer(
-        "rest/goodsModuleInfo", modifying ? "updateTbgAfterSale" : "saveTbgAfterSale", std::string("POST"),
-        parameters, "list",
+        "rest/goodsModuleInfo", modifying ? "updateTbgAfterSale" : "saveTbgAfterSale", std::string("POST"), parameters,
+        "list",
         [page](RecordList records) {
             page->m_submitting = false;
             // Answered either way: the pages showing the order's after-sales ask again, so a refusal because
@@ -586,5 +585,5 @@ void AfterSaleApplyViewController::sendApplication()
             auto msg = records.empty() ? std::string() : records.front()["msg"];
             Common::showBottomToast(msg.empty() ? kSubmitFailed : msg);
         },
-        [page](const RequestError&) { page->fail(kNoConnection); });
+        RequestFailure::said([page](const RequestError& error) { page->fail(failureText(error)); }));
 }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kCaptionWidth = 80;
 constexpr double kMargin = 10;
 constexpr double kHistoryHeight = 60;
@@ -255,16 +254,23 @@ void AfterSaleCheckViewController::loadCase()
         "rest/goodsModuleInfo", "getTbgAfterSaleDetail", std::string("GET"),
         Parameters { { "orderId", m_orderId }, { "goodsId", m_goodId } }, "tbgAfterSale",
         [page](RecordList records) {
-            if (records.empty())
+            // The page opens for an application the operator holds: a reply without it is no answer, never an
+            // application of no state or amount. One once shown stays.
+            if (records.empty()) {
+                page->caseFailed(kServiceFailureText);
                 return;
+            }
             page->m_afterSaleDetail = BaseModel::fromDictionary<AfterSaleDetail>(records.front());
             page->freshPage();
             page->m_record.loaded();
         },
-        [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
-            page->m_record.failed(page->m_tableView, kNoConnection, page, &AfterSaleCheckViewController::loadCase);
-        });
+        RequestFailure::said([page](const RequestError& error) { page->caseFailed(failureText(error)); }));
+}
+
+void AfterSaleCheckViewController::caseFailed(const std::string& why)
+{
+    Common::showBottomToast(why);
+    m_record.failed(m_tableView, why, self(), &AfterSaleCheckViewController::loadCase);
 }
 
 void AfterSaleCheckViewController::freshPage()
@@ -350,10 +356,7 @@ void AfterSaleCheckViewController::toDel()
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [page](const RequestError&) {
-            page->m_cancelling = false;
-            Common::showBottomToast("撤销申请失败");
-        });
+        RequestFailure::toast("撤销申请失败", [page](const RequestError&) { page->m_cancelling = false; }));
 }
 
 void AfterSaleCheckViewController::toWay()
@@ -392,10 +395,7 @@ void AfterSaleCheckViewController::sendWaybill(const std::string& courier, const
                     navigation->popToViewController(page.get(), true);
             }
         },
-        [page](const RequestError&) {
-            page->m_sendingWaybill = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_sendingWaybill = false; }));
 }
 
 void AfterSaleCheckViewController::toHistory()

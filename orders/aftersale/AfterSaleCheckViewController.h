@@ -76,6 +76,7 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
 
 private:
+    void caseFailed(const std::string& why);
     std::shared_ptr<AfterSaleCheckViewController> self();
     void buildHead(double width);
     void buildFooters(double width);

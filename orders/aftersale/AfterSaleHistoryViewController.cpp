@@ -53,12 +53,12 @@ void AfterSaleHistoryViewController::loadDealRecords()
             page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             page->m_tableView->reloadData();
             // Records that did not come are not a case without steps: the list says the failure.
-            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
-                &AfterSaleHistoryViewController::loadDealRecords);
-        });
+            showListLoadFailure(
+                *page->m_tableView, failureText(error), page, &AfterSaleHistoryViewController::loadDealRecords);
+        }));
 }
 
 void AfterSaleHistoryViewController::viewWillLayoutSubviews()

@@ -5,12 +5,6 @@
 #include "orders/aftersale/AfterSaleReasonTableViewCell.h"
 #include "platform/ui/NavigationController.h"
 
-namespace {
-
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
-}
-
 std::shared_ptr<AfterSaleReasonViewController> AfterSaleReasonViewController::self()
 {
     return std::static_pointer_cast<AfterSaleReasonViewController>(shared_from_this());
@@ -44,10 +38,11 @@ void AfterSaleReasonViewController::loadReasons()
             page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // Reasons that did not come are not a shop without reasons: the list says the failure.
-            showListLoadFailure(*page->m_tableView, kNoConnection, page, &AfterSaleReasonViewController::loadReasons);
-        });
+            showListLoadFailure(
+                *page->m_tableView, failureText(error), page, &AfterSaleReasonViewController::loadReasons);
+        }));
 }
 
 void AfterSaleReasonViewController::viewWillLayoutSubviews()

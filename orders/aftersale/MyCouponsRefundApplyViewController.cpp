@@ -46,6 +46,7 @@ void MyCouponsRefundApplyViewController::viewDidLoad()
         return made;
     };
     auto snapshot = box(kMargin, 4);
+    m_snapshot = snapshot;
     auto history = box(2 * kMargin + 4 * kRowHeight + 10, 2);
     auto row = [width](ui::View& parent, int index, const std::string& caption, const ui::Color& colour) {
         double top = 5 + index * kRowHeight;
@@ -89,17 +90,33 @@ void MyCouponsRefundApplyViewController::viewDidLoad()
 void MyCouponsRefundApplyViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
+    loadRefund();
+}
+
+void MyCouponsRefundApplyViewController::loadRefund()
+{
     auto page = self();
     getArrayFromServer(
         "rest/goodsModuleInfo", "getTbgAfterSaleDetail", std::string("GET"),
         Parameters { { "orderId", m_orderId }, { "goodsId", m_goodsId } }, "tbgAfterSale",
         [page](RecordList records) {
-            if (records.empty())
+            // The page opens for a refund the operator holds: a reply without it is no answer, never a refund
+            // of no state, reason or amount.
+            if (records.empty()) {
+                page->refundFailed(kServiceFailureText);
                 return;
+            }
             page->m_detail = BaseModel::fromDictionary<AfterSaleDetail>(records.front());
             page->fill();
+            page->m_record.loaded();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::said([page](const RequestError& error) { page->refundFailed(failureText(error)); }));
+}
+
+void MyCouponsRefundApplyViewController::refundFailed(const std::string& why)
+{
+    Common::showBottomToast(why);
+    m_record.failed(m_snapshot, why, self(), &MyCouponsRefundApplyViewController::loadRefund);
 }
 
 void MyCouponsRefundApplyViewController::fill()
@@ -113,9 +130,11 @@ void MyCouponsRefundApplyViewController::fill()
 
 void MyCouponsRefundApplyViewController::toHistory()
 {
+    // Without the refund there is no history to ask for; its failure is said in its place.
+    if (!m_detail)
+        return;
     auto history = std::make_shared<AfterSaleHistoryViewController>();
-    if (m_detail)
-        history->setAfterSalesId(m_detail->afterSalesId.value_or(""));
+    history->setAfterSalesId(m_detail->afterSalesId.value_or(""));
     if (auto* navigation = navigationController())
         navigation->pushViewController(history, true);
 }

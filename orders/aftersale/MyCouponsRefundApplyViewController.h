@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "orders/aftersale/AfterSaleDetail.h"
+#include "platform/ui/RecordLoad.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +13,8 @@ class View;
 }
 
 // "退款申请": where a group-buy ticket refund stands (state, reason, ticket numbers, amount, latest step),
-// fetched every time the page comes on screen, with a link to the whole handling history.
+// fetched every time the page comes on screen, with a link to the whole handling history. A refund that did not
+// come is said in place of its facts, with a way to ask again; one once shown stays when a later fetch fails.
 class MyCouponsRefundApplyViewController : public BaseViewController {
 public:
     std::string className() const override { return "MyCouponsRefundApplyViewController"; }
@@ -28,6 +30,7 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
+    void loadRefund();
     void toHistory();
 
     // The ticket numbers as shown: the server ends the list with a separator, which goes; a text without
@@ -41,13 +44,17 @@ public:
     std::shared_ptr<ui::Label> refundMoney() const { return m_refundMoney; }
     std::shared_ptr<ui::Label> lastHistoryTitle() const { return m_lastHistoryTitle; }
     std::shared_ptr<ui::Label> lastHistoryTime() const { return m_lastHistoryTime; }
+    const ui::RecordLoad& recordLoad() const { return m_record; }
 
 private:
     std::shared_ptr<MyCouponsRefundApplyViewController> self();
     void fill();
+    void refundFailed(const std::string& why);
 
     std::string m_orderId, m_goodsId;
     std::shared_ptr<AfterSaleDetail> m_detail;
+    ui::RecordLoad m_record;
+    std::shared_ptr<ui::View> m_snapshot;
     std::shared_ptr<ui::Label> m_orderState, m_refundReason, m_refundGrouponId, m_refundMoney, m_lastHistoryTitle,
         m_lastHistoryTime;
 };

@@ -7,6 +7,7 @@
 #include "orders/aftersale/PersonalCenterApplyRefundTableViewCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -14,6 +15,9 @@ namespace {
 
 constexpr double kStripHeight = 30;
 constexpr double kStripsTop = 40;
+constexpr double kFooterHeight = 80;
+constexpr double kReasonsFailureHeight = 100;
+constexpr const char* kReasonsNotLoaded = "退款原因未能加载";
 const ui::Color kText = ui::Color::rgb255(57, 57, 57);
 const ui::Color kAccent = ui::Color::rgb255(246, 131, 29);
 
@@ -66,7 +70,7 @@ void PersonalCenterApplyRefundViewController::viewDidLoad()
     m_refundMoneyLabel->setText(m_refundMoney);
     m_tableHead->addSubview(m_refundMoneyLabel);
 
-    m_tableFooter = ui::make<ui::View>(ui::Rect(0, 0, width, 80));
+    m_tableFooter = ui::make<ui::View>(ui::Rect(0, 0, width, kFooterHeight));
     m_submitButton = ui::Button::make(ui::Rect(15, 20, width - 30, 42));
     m_submitButton->setTitle("提交申请", ui::Normal);
     m_submitButton->setTitleColor(ui::Color::whiteColor(), ui::Normal);
@@ -78,6 +82,13 @@ void PersonalCenterApplyRefundViewController::viewDidLoad()
             page->submitRefundBtnClickHandler();
     });
     m_tableFooter->addSubview(m_submitButton);
+    m_reasonsFailureView = ui::make<ui::LoadFailureView>();
+    m_reasonsFailureView->setHidden(true);
+    m_reasonsFailureView->onRetry = [weak] {
+        if (auto page = weak.lock())
+            page->getRefundReasonDataFromServer();
+    };
+    m_tableFooter->addSubview(m_reasonsFailureView);
 
     m_tableView = ui::make<ui::TableView>();
     m_tableView->setTableHeaderView(m_tableHead);
@@ -89,6 +100,7 @@ void PersonalCenterApplyRefundViewController::viewDidLoad()
     view()->insertSubview(m_tableView, 0);
 
     m_refundReasonList.clear();
+    layoutFooter();
     getRefundReasonDataFromServer();
 }
 
@@ -101,17 +113,62 @@ void PersonalCenterApplyRefundViewController::viewWillLayoutSubviews()
 
 void PersonalCenterApplyRefundViewController::getRefundReasonDataFromServer()
 {
+    m_reasonsFailure.clear();
+    layoutFooter();
     auto page = self();
     getArrayFromServer(
         "rest/goodsModuleInfo", "downloadAfterSalesReason", std::string("GET"), Parameters {}, "afterSalesReason",
         [page](RecordList records) {
-            if (records.empty())
+            // A reply without a reason leaves nothing to choose, and a refund cannot go without one: it is no
+            // answer for this form.
+            if (records.empty()) {
+                page->reasonsFailed(kServiceFailureText);
                 return;
+            }
+            page->m_refundReasonList.clear();
             for (auto& record : records)
                 page->m_refundReasonList.push_back(BaseModel::fromDictionary<AfterSalesReason>(record));
-            page->m_tableView->reloadData();
+            page->reasonsCame();
         },
-        [](const RequestError&) { });
+        RequestFailure::said([page](const RequestError& error) { page->reasonsFailed(failureText(error)); }));
+}
+
+void PersonalCenterApplyRefundViewController::reasonsCame()
+{
+    m_reasonsLoaded = true;
+    m_reasonsFailure.clear();
+    layoutFooter();
+    m_tableView->reloadData();
+}
+
+void PersonalCenterApplyRefundViewController::reasonsFailed(const std::string& why)
+{
+    // Reasons that came once stay; only a form without any says the failure.
+    if (m_reasonsLoaded)
+        return;
+    m_reasonsFailure = why;
+    Common::showBottomToast(why);
+    layoutFooter();
+}
+
+void PersonalCenterApplyRefundViewController::layoutFooter()
+{
+    if (!m_tableFooter)
+        return;
+    double width = ui::Window::screenSize().width;
+    bool failed = !m_reasonsFailure.empty();
+    double top = failed ? kReasonsFailureHeight : 0;
+    m_reasonsFailureView->showFailure(kReasonsNotLoaded, m_reasonsFailure);
+    m_reasonsFailureView->setFrame(ui::Rect(0, 0, width, kReasonsFailureHeight));
+    m_submitButton->setFrame(ui::Rect(15, top + 20, width - 30, 42));
+    // Without reasons there is nothing to choose: the button waits until they came.
+    m_submitButton->setEnabled(m_reasonsLoaded);
+    m_submitButton->setAlpha(m_reasonsLoaded ? 1 : 0.5);
+    m_tableFooter->setFrame(ui::Rect(0, 0, width, top + kFooterHeight));
+    if (m_tableView) {
+        m_tableView->setTableFooterView(m_tableFooter);
+        m_tableView->setNeedsLayout();
+    }
 }
 
 int PersonalCenterApplyRefundViewController::numberOfRowsInSection(ui::TableView&, int section)
@@ -201,6 +258,12 @@ void PersonalCenterApplyRefundViewController::submitRefundBtnClickHandler()
     // One application at a time, from the tap to the final answer.
     if (m_submitting || !isGoToLogin())
         return;
+    // Reasons that did not come are said again, never asked to be chosen from nothing.
+    if (!m_reasonsLoaded) {
+        if (!m_reasonsFailure.empty())
+            Common::showBottomToast(std::string(kReasonsNotLoaded) + "：" + m_reasonsFailure);
+        return;
+    }
     if (m_selSec2Row < 0 || m_selSec2Row >= static_cast<int>(m_refundReasonList.size())) {
         Common::showBottomToast("请选择退款原因");
         return;
@@ -242,10 +305,7 @@ void PersonalCenterApplyRefundViewController::submitRefundBtnClickHandler()
             Common::showBottomToast("提交申请成功");
             page->toApplyDetail();
         },
-        [page](const RequestError&) {
-            page->m_submitting = false;
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_submitting = false; }));
 }
 
 void PersonalCenterApplyRefundViewController::toApplyDetail()

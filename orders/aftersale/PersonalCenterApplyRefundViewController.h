@@ -12,12 +12,15 @@
 namespace ui {
 class Button;
 class Label;
+class LoadFailureView;
 class View;
 }
 
 // "申请退款": the refund of the tickets a resident ticked on a paid group-buy order, with one refund way and
 // the server's reasons. The application goes to the server as an after-sale application of type "2"; once it
 // is accepted the refund's status page opens. The page takes no second submission while one is under way.
+// Until the reasons have come there is nothing to choose, so the submit button waits; reasons that did not come
+// are said above it, with a way to ask again.
 class PersonalCenterApplyRefundViewController : public BaseViewController,
                                                 public ui::TableViewDataSource,
                                                 public ui::TableViewDelegate {
@@ -54,6 +57,9 @@ public:
     std::shared_ptr<ui::Label> refundMoneyLabel() const { return m_refundMoneyLabel; }
     std::shared_ptr<ui::Button> submitButton() const { return m_submitButton; }
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
+    // What stands above the submit button while the reasons did not come.
+    std::shared_ptr<ui::LoadFailureView> reasonsFailureView() const { return m_reasonsFailureView; }
+    bool reasonsLoaded() const { return m_reasonsLoaded; }
 
     int numberOfSectionsInTableView(ui::TableView&) override { return 2; }
     int numberOfRowsInSection(ui::TableView&, int section) override;
@@ -67,6 +73,9 @@ public:
 
 private:
     std::shared_ptr<PersonalCenterApplyRefundViewController> self();
+    void reasonsCame();
+    void reasonsFailed(const std::string& why);
+    void layoutFooter();
 
     std::vector<std::shared_ptr<ticketModel>> m_selectedTicketsArray;
     std::shared_ptr<GrouponTicket> m_grouponTicket;
@@ -74,6 +83,9 @@ private:
     const std::vector<std::string> m_refundWay { "原路退回", "3-10个工作日完成，暂不收取手续费" };
     std::vector<std::shared_ptr<AfterSalesReason>> m_refundReasonList;
     int m_selSec2Row { -1 };
+    bool m_reasonsLoaded { false };
+    // Why the reasons did not come, while they did not; empty while they are loading or came.
+    std::string m_reasonsFailure;
     bool m_submitting { false };
     std::string m_recordId;
 
@@ -84,4 +96,5 @@ private:
     double m_headerSubViewHeight { 0 };
     std::shared_ptr<ui::Label> m_refundMoneyLabel;
     std::shared_ptr<ui::Button> m_submitButton;
+    std::shared_ptr<ui::LoadFailureView> m_reasonsFailureView;
 };

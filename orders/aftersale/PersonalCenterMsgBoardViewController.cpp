@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kPhotoRefused = "图片上传失败";
 constexpr double kSlotSize = 56;
@@ -176,7 +175,7 @@ void PersonalCenterMsgBoardViewController::navBarRightItemClick()
             if (step == PhotoSending::Step::Upload)
                 page->fail(kFileServerFailed);
             else
-                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : kNoConnection);
+                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : failureText(error));
         });
 }
 
@@ -207,5 +206,5 @@ void PersonalCenterMsgBoardViewController::saveMessage(const std::string& conten
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [page](const RequestError&) { page->fail(kNoConnection); });
+        RequestFailure::said([page](const RequestError& error) { page->fail(failureText(error)); }));
 }

@@ -196,10 +196,10 @@ void OrderPhotoFormViewController::toCommitImg()
             page->m_queue.pop_front();
             page->toCommitImg();
         },
-        [page](PhotoSending::Step step, const RequestError&) {
+        [page](PhotoSending::Step step, const RequestError& error) {
             page->endCommit();
-            Common::showBottomToast(
-                step == PhotoSending::Step::Upload ? "文件服务器连接失败,请检查后重试" : page->registrationFailedToast());
+            Common::showBottomToast(step == PhotoSending::Step::Upload ? "文件服务器连接失败,请检查后重试"
+                                                                       : page->registrationFailedToast(error));
         });
 }
 

@@ -80,7 +80,8 @@ protected:
     virtual std::string photoRecordId() = 0;
     // A registered photo was deleted: its record no longer describes the photos left.
     virtual void photosReset() { }
-    virtual std::string registrationFailedToast() const = 0;
+    // What the resident is told when a photo did not register under the record.
+    virtual std::string registrationFailedToast(const RequestError& error) const = 0;
     // Sends the form once every photo is registered; must end with endCommit() on every road.
     virtual void commitDetail() = 0;
 

@@ -6,12 +6,6 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 
-namespace {
-
-constexpr const char* kNetworkToast = "无法连接到网络，请检查网络后重试";
-
-}
-
 PersonalCenterArbitrateViewController::PersonalCenterArbitrateViewController()
     : OrderPhotoFormViewController(Placeholder)
 {
@@ -98,8 +92,5 @@ void PersonalCenterArbitrateViewController::commitDetail()
             Common::showBottomToast("提交成功");
             page->finishAccepted();
         },
-        [page](const RequestError&) {
-            page->endCommit();
-            Common::showBottomToast(kNetworkToast);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->endCommit(); }));
 }

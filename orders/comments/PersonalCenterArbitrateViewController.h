@@ -31,7 +31,7 @@ public:
 
 protected:
     std::string photoRecordId() override;
-    std::string registrationFailedToast() const override { return "无法连接到网络，请检查网络后重试"; }
+    std::string registrationFailedToast(const RequestError& error) const override { return failureText(error); }
     void commitDetail() override;
 
 private:

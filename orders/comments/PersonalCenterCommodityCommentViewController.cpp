@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kNetworkToast = "无法连接到网络，请检查网络后重试";
-
 bool blankOrSpaces(const std::string& text)
 {
     // Only spaces and tabs count as nothing; a line break is text.
@@ -105,10 +103,7 @@ void PersonalCenterCommodityCommentViewController::commitDetail()
             Common::showBottomToast("评价成功");
             page->finishAccepted();
         },
-        [page](const RequestError&) {
-            page->endCommit();
-            Common::showBottomToast(kNetworkToast);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->endCommit(); }));
 }
 
 void PersonalCenterCommodityCommentViewController::uploadImgPathToServer(
@@ -131,9 +126,8 @@ void PersonalCenterCommodityCommentViewController::uploadImgPathToServer(
             if (success)
                 success(reply.value_or(""));
         },
-        [failure](const RequestError& error) {
-            Common::showBottomToast(kNetworkToast);
+        RequestFailure::toast([failure](const RequestError& error) {
             if (failure)
                 failure(error);
-        });
+        }));
 }

@@ -41,7 +41,7 @@ public:
 protected:
     std::string photoRecordId() override;
     void photosReset() override { m_picId.reset(); }
-    std::string registrationFailedToast() const override { return "图片上传失败"; }
+    std::string registrationFailedToast(const RequestError&) const override { return "图片上传失败"; }
     void commitDetail() override;
 
 private:

@@ -41,6 +41,13 @@ void PersonalCenterMyOrderCommentViewController::requestOrder()
         "rest/goodsModuleInfo", "getOrderDetail", std::string("GET"), Parameters { { "orderId", m_orderId } },
         "crmOrder",
         [page](RecordList records) {
+            // The goods to comment are the order's: a reply without the order is no answer, never an order
+            // without goods.
+            if (records.empty() && !page->m_order) {
+                showListLoadFailure(*page->m_table, kServiceFailureText, page,
+                    &PersonalCenterMyOrderCommentViewController::requestOrder);
+                return;
+            }
             for (auto record : records) {
                 record["isDetailMaterials"] = "1";
                 page->m_order = BaseModel::fromDictionary<CommodityOrderDetailModel>(record);
@@ -48,11 +55,11 @@ void PersonalCenterMyOrderCommentViewController::requestOrder()
             page->m_table->hideLoadFailure();
             page->m_table->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // Goods that did not come are not an order without goods: the list says the failure.
-            showListLoadFailure(*page->m_table, "无法连接到网络，请检查网络后重试", page,
-                &PersonalCenterMyOrderCommentViewController::requestOrder);
-        });
+            showListLoadFailure(
+                *page->m_table, failureText(error), page, &PersonalCenterMyOrderCommentViewController::requestOrder);
+        }));
 }
 
 int PersonalCenterMyOrderCommentViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestFailure.h"
 #include "tests/support/ResidentPageFixture.h"
 
 #include "server/GroupBuyService.h"
@@ -9,7 +10,7 @@ namespace groupbuytest {
 using namespace std::chrono_literals;
 using Fields = operatorstub::GroupBuyService::Fields;
 
-inline const std::string kNetworkToast = "无法连接到网络，请检查网络后重试";
+inline const std::string kNetworkToast = kNoNetworkText;
 
 // A group-buy page in a navigation stack on a visible window, signed in as the demo resident 1001 in
 // project 7, against the stand-in operator with the demo data and every service module. The app's clock and

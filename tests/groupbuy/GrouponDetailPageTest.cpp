@@ -303,10 +303,12 @@ TEST_F(GrouponDetailPage, ShopsThatCannotBeDialled)
 
 TEST_F(GrouponDetailPage, FailuresAndUnknownDeals)
 {
+    clearToast();
     open("NOPE");
-    EXPECT_FALSE(page->contentView()->isHidden()) << "an empty reply still shows the page";
     EXPECT_FALSE(page->groupBuyDetail());
-    reveal(page->buyBtn());
+    EXPECT_TRUE(page->recordLoad().showsFailure()) << "an answer without the deal is no deal of no name or price";
+    EXPECT_EQ(lastToast(), kServiceFailureText);
+    EXPECT_FALSE(page->buyBtn()->isEnabled());
     page->clickBuy();
     EXPECT_EQ(topClass(), "GrouponDetailViewController") << "nothing to buy";
 

@@ -1,3 +1,4 @@
+#include "app/RequestFailure.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "groupbuy/GrouponListViewController.h"
 #include "groupbuy/GrouponOrder.h"
@@ -124,11 +125,11 @@ TEST_F(GroupBuyJourney, AListReplyThatIsNoDocumentIsAFailedLoad)
         AppToast::shareInstance()->removeFromSuperview();
         page->refreshList();
         settle();
-        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_EQ(toastText(), kServiceFailureText) << "no document is no answer of the service";
         EXPECT_EQ(page->grouponListArray().size(), rows) << "the rows it had stay";
         auto footer = page->tableView()->loadMoreFooter();
         EXPECT_TRUE(footer->hasFailed());
-        EXPECT_NE(footer->stateText().find("无法连接到网络，请检查网络后重试"), std::string::npos)
+        EXPECT_NE(footer->stateText().find(kServiceFailureText), std::string::npos)
             << footer->stateText();
     }
 }

@@ -1,4 +1,5 @@
 #include "app/BarCodeScanViewController.h"
+#include "app/RequestFailure.h"
 #include "checkout/coupons/CouponSelectViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "server/GroupBuyService.h"
 #include "server/OrderService.h"
+#include "server/SeedXml.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <fstream>
@@ -219,4 +221,67 @@ TEST_F(GroupBuyOrderJourney, CouponsByCodeGiftPackAndQrThenUsedAtCheckout)
     EXPECT_TRUE(used) << "the coupon moved to the used tab";
 }
 
+// The operator refuses an order by answering none (a price or coupon that no longer holds): the resident is told,
+// stays on the form and can send it again; a tap that did nothing would leave the resident waiting.
+TEST_F(GroupBuyOrderJourney, AnOrderTheOperatorRefusesIsSaidAndTheFormStays)
+{
+    launch();
+    settle();
+    auto stack = homeStack();
+    ASSERT_TRUE(stack);
+    auto detail = openDealFromBanner(stack);
+    ASSERT_TRUE(detail);
+    detail->clickBuy();
+    settle();
+    auto submit = top<GrouponOrderSubmitViewController>(stack);
+    ASSERT_TRUE(submit);
+
+    server.handle(kSubmitPath, [](const operatorstub::RecordedRequest&) {
+        return operatorstub::Reply { .body = operatorstub::SeedXml::document("<root>\n</root>\n") };
+    });
+    ASSERT_TRUE(harness.tap(submit->commitBtn()));
+    settle();
+    ASSERT_EQ(server.requestsTo(kSubmitPath).size(), 1u);
+    EXPECT_EQ(toastText(), "提交订单失败");
+    EXPECT_EQ(top<GrouponOrderSubmitViewController>(stack), submit);
+    harness.snapshot("journey-groupbuy-submit-refused");
+
+    services.install(server);
+    ASSERT_TRUE(harness.tap(submit->commitBtn()));
+    settle();
+    EXPECT_EQ(server.requestsTo(kSubmitPath).size(), 2u) << "the form goes again";
+    EXPECT_TRUE(top<PayMethodViewController>(stack));
+}
+
+// Whether the deal is among the resident's favourites did not come: the star is not taken for "no", so a tap asks
+// again instead of adding the deal on a guess; then the star shows what the operator keeps.
+TEST_F(GroupBuyOrderJourney, AFavouriteMarkThatDidNotComeIsAskedAgainNotGuessed)
+{
+    constexpr const char* kMarkPath = "kvtapp/rest/goodsModuleInfo/getFavoritesByGoodsId";
+    constexpr const char* kSavePath = "kvtapp/rest/goodsModuleInfo/saveOrDelFavorites";
+    launch();
+    settle();
+    auto stack = homeStack();
+    ASSERT_TRUE(stack);
+    server.handle(
+        kMarkPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { .status = 500 }; });
+    auto detail = openDealFromBanner(stack);
+    ASSERT_TRUE(detail);
+    settle();
+    EXPECT_EQ(toastText(), kServiceFailureText);
+    EXPECT_FALSE(detail->favoriteBtn()->isSelected());
+
+    services.install(server);
+    server.clearRequests();
+    detail->favoriteBtnClickHandler();
+    settle();
+    EXPECT_TRUE(server.requestsTo(kSavePath).empty()) << "nothing added on a guess";
+    EXPECT_EQ(server.requestsTo(kMarkPath).size(), 1u) << "the mark asked again";
+    EXPECT_EQ(detail->favType(), "1") << "the demo resident keeps this deal among the favourites";
+    EXPECT_TRUE(detail->favoriteBtn()->isSelected());
+
+    detail->favoriteBtnClickHandler();
+    settle();
+    EXPECT_EQ(toastText(), "取消收藏成功");
+}
 }

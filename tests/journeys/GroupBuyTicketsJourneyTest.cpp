@@ -1,4 +1,5 @@
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "groupbuy/coupons/MyCouponsViewController.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
@@ -10,12 +11,14 @@
 #include "platform/ui/NavigationController.h"
 #include "server/AfterSaleService.h"
 #include "server/OrderService.h"
+#include "server/SeedXml.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -106,6 +109,16 @@ protected:
         harness.runUntil([&] { return !form->submitting() && !form->HUD().isShowing(); }, 5s);
         settle();
         return me->topViewController();
+    }
+
+    // A failure view saying the text is in view (a toast of the same text is not one).
+    bool failureShown(const std::string& text) const
+    {
+        auto shown = harness.findAllByText(text);
+        return std::any_of(shown.begin(), shown.end(), [](auto& view) {
+            auto parent = view->superview();
+            return parent && std::string(parent->className()) == "LoadFailureView";
+        });
     }
 
     std::shared_ptr<ui::NavigationController> me;
@@ -235,4 +248,124 @@ TEST_F(GroupBuyTicketsJourney, ATicketAskedForARefundShowsItsStateOnTheOrderWhen
     EXPECT_TRUE(row->checkBoxBtn()->isHidden());
 }
 
+// The refund reasons did not come: the form says so where they would be, with 重新加载, and does not ask the
+// resident to choose from nothing; asked again with the operator back, the reasons come and the refund goes.
+TEST_F(GroupBuyTicketsJourney, RefundReasonsThatDidNotComeAreSaidAndAskedAgainNeverChosenFromNothing)
+{
+    ASSERT_TRUE(harness.tapText("我的团购券"));
+    settle();
+    auto tickets = top<MyCouponsViewController>();
+    ASSERT_TRUE(tickets);
+    auto paid = listed(*tickets, "GT1");
+    ASSERT_TRUE(paid);
+    tickets->openOrder(paid);
+    settle();
+    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    ASSERT_TRUE(detail);
+    auto port = server.port();
+
+    struct Outage {
+        const char* name;
+        std::optional<operatorstub::Reply> reply; // none: the operator does not answer at all
+        const char* said;
+    };
+    const Outage outages[] = {
+        { "a 500", operatorstub::Reply { 500, "text/plain", "Internal Server Error" }, kServiceFailureText },
+        { "an answer without a reason",
+            operatorstub::Reply { 200, "text/xml", operatorstub::SeedXml::document("<root></root>\n") },
+            kServiceFailureText },
+        { "no reply", std::nullopt, kNoNetworkText },
+    };
+    for (auto& outage : outages) {
+        SCOPED_TRACE(outage.name);
+        if (outage.reply)
+            server.handle(AfterSaleService::kReasonsPath,
+                [reply = *outage.reply](const operatorstub::RecordedRequest&) { return reply; });
+        else
+            server.stop();
+        auto row = ticketRow(*detail, 0);
+        ASSERT_TRUE(row);
+        if (!row->checkBoxBtn()->isSelected())
+            ASSERT_TRUE(harness.tap(row->checkBoxBtn()));
+        ASSERT_TRUE(harness.tap(detail->operationButton()));
+        settle();
+        auto form = top<PersonalCenterApplyRefundViewController>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(harness.runUntil([&] { return !form->HUD().isShowing(); }, 5s));
+        settle();
+        EXPECT_TRUE(form->refundReasonList().empty());
+        auto failure = std::string("退款原因未能加载：") + outage.said;
+        EXPECT_TRUE(failureShown(failure)) << "the reasons' failure is said on the form";
+        EXPECT_FALSE(form->submitButton()->isEnabled()) << "nothing to choose: the form waits";
+        if (outage.reply && outage.reply->status == 500)
+            harness.snapshot("journey-ticket-refund-reasons-failed");
+        // Even asked directly, the form says the reasons did not come rather than asking to choose one.
+        server.clearRequests();
+        form->submitRefundBtnClickHandler();
+        EXPECT_NE(toastText(), "请选择退款原因");
+        EXPECT_EQ(toastText(), failure);
+        EXPECT_TRUE(server.requestsTo(AfterSaleService::kSavePath).empty());
+
+        if (outage.reply)
+            services.install(server);
+        else
+            ASSERT_TRUE(server.start(port));
+        ASSERT_TRUE(harness.tapText("重新加载"));
+        settle();
+        ASSERT_TRUE(harness.runUntil([&] { return !form->HUD().isShowing(); }, 5s));
+        settle();
+        EXPECT_FALSE(form->refundReasonList().empty());
+        EXPECT_FALSE(failureShown(failure));
+        EXPECT_TRUE(form->submitButton()->isEnabled());
+        me->popViewController(false);
+        settle();
+        ASSERT_EQ(top<PersonalCenterMyOrderDetailViewController>(), detail);
+    }
+
+    auto row = ticketRow(*detail, 0);
+    ASSERT_TRUE(row);
+    if (row->checkBoxBtn()->isSelected())
+        ASSERT_TRUE(harness.tap(row->checkBoxBtn()));
+    auto landed = askRefund(*detail, 0);
+    EXPECT_EQ(toastText(), "提交申请成功");
+    EXPECT_TRUE(std::dynamic_pointer_cast<MyCouponsRefundApplyViewController>(landed));
+}
+
+// The refund was sent but its state did not come: the status page says so where the state, reason and amount
+// would be, with 重新加载, never a refund of no state; asked again with the operator back, the refund shows.
+TEST_F(GroupBuyTicketsJourney, ARefundWhoseStateDidNotComeIsSaidNotShownBlank)
+{
+    ASSERT_TRUE(harness.tapText("我的团购券"));
+    settle();
+    auto tickets = top<MyCouponsViewController>();
+    ASSERT_TRUE(tickets);
+    auto paid = listed(*tickets, "GT1");
+    ASSERT_TRUE(paid);
+    tickets->openOrder(paid);
+    settle();
+    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    ASSERT_TRUE(detail);
+
+    server.handle(AfterSaleService::kDetailPath, [](const operatorstub::RecordedRequest&) {
+        return operatorstub::Reply { 200, "text/xml", operatorstub::SeedXml::document("<root></root>\n") };
+    });
+    auto landed = askRefund(*detail, 0);
+    auto status = std::dynamic_pointer_cast<MyCouponsRefundApplyViewController>(landed);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(harness.runUntil([&] { return !status->HUD().isShowing(); }, 5s));
+    settle();
+    ASSERT_EQ(services.module<AfterSaleService>().applications().size(), 1u) << "the refund was sent";
+    EXPECT_EQ(status->orderState()->text(), "");
+    EXPECT_TRUE(failureShown(kServiceFailureText)) << "the refund's failure is said in its place";
+    harness.snapshot("journey-ticket-refund-status-failed");
+    status->toHistory();
+    settle();
+    EXPECT_EQ(me->topViewController(), status) << "no history of a refund not shown";
+
+    services.install(server);
+    ASSERT_TRUE(harness.tapText("重新加载"));
+    settle();
+    EXPECT_EQ(status->orderState()->text(), "申请中");
+    EXPECT_EQ(status->refundGrouponId()->text(), "71000001");
+}
 }

@@ -29,6 +29,12 @@ inline const Mode kModes[] = {
     { "no reply", Outage::NoReply },
 };
 
+// What a page says of the outage: the network's text when no reply came, the service's when it answered wrongly.
+inline std::string failureTextOf(Outage outage)
+{
+    return outage == Outage::NoReply ? kNoNetworkText : kServiceFailureText;
+}
+
 // A page whose record or list did not come says so, with its failure text and a way to ask again, never as
 // an empty list, the end of one, or a false fact; asked again with the operator back, it shows what came.
 class LoadFailureJourney : public SignedInJourney {
@@ -86,6 +92,7 @@ protected:
     {
         for (auto& mode : kModes) {
             SCOPED_TRACE(mode.name);
+            outage = mode.outage;
             breakOperator(mode.outage, path);
             auto page = open();
             me->pushViewController(page, false);
@@ -112,6 +119,8 @@ protected:
     }
 
     std::shared_ptr<ui::NavigationController> me;
+    // The outage walk() is at.
+    Outage outage { Outage::NoReply };
     int m_port { 0 };
     Outage m_outage { Outage::NoReply };
 };

@@ -308,14 +308,14 @@ TEST_F(LoadFailureJourney, AnAccountSignInThatDidNotComeLeavesTheResidentSignedI
 }
 
 // A table with no rows that says its failure in their place, with the failure text: its failure view.
-std::shared_ptr<ui::LoadFailureView> failureInTheRowsPlace(ui::TableView& table)
+std::shared_ptr<ui::LoadFailureView> failureInTheRowsPlace(ui::TableView& table, const std::string& text)
 {
     EXPECT_EQ(table.numberOfRowsInSection(0), 0);
     auto failure = table.showsLoadFailure() ? table.loadFailureView() : nullptr;
     EXPECT_TRUE(failure) << "the failure is said";
     if (failure) {
         EXPECT_FALSE(failure->isHidden());
-        EXPECT_EQ(failure->text(), kNoConnection);
+        EXPECT_EQ(failure->text(), text);
     }
     return failure;
 }
@@ -351,7 +351,7 @@ TEST_F(LoadFailureJourney, ACouponTabThatDidNotComeShowsNoneOfTheTabBefore)
         settle();
         EXPECT_EQ(page->couponUseState(), "2");
         EXPECT_TRUE(page->couponDataArray().empty()) << "the usable coupons are not the used ones";
-        auto failure = failureInTheRowsPlace(*table);
+        auto failure = failureInTheRowsPlace(*table, journeytest::failureTextOf(mode.outage));
         ASSERT_TRUE(failure);
         EXPECT_TRUE(table->loadMoreFooter()->isHidden()) << "the failure stands in the coupons' place";
         if (mode.outage == Outage::ServerError)
@@ -390,7 +390,7 @@ TEST_F(LoadFailureJourney, ABillTabThatDidNotComeShowsNoneOfTheTabBefore)
         page->unpayBillBtnClickHandler();
         settle();
         EXPECT_TRUE(page->billListArray().empty()) << "all the bills are not the unpaid ones";
-        auto failure = failureInTheRowsPlace(*table);
+        auto failure = failureInTheRowsPlace(*table, kNoConnection);
         ASSERT_TRUE(failure);
         if (mode.outage == Outage::ServerError)
             harness.snapshot("journey-bill-tab-failed");
@@ -426,6 +426,16 @@ struct ListPage {
 };
 
 void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
+
+// What the list says of the outage. TRANSITIONAL: the lists named here say why (the network's text or the
+// service's); the others still say the network's text for every outage, until their pages say why too.
+std::string failureTextOf(const ListPage& list, Outage outage)
+{
+    static const std::vector<std::string> sayWhy { "group-buy list", "group-buy shops", "after-sale history",
+        "order track", "coupons", "after-sale reasons", "order goods to comment" };
+    bool saysWhy = list.saysFailureText || std::find(sayWhy.begin(), sayWhy.end(), list.name) != sayWhy.end();
+    return saysWhy ? journeytest::failureTextOf(outage) : std::string(kNoConnection);
+}
 
 const ListPage kListPages[] = {
     { "group-buy list", "kvtapp/rest/goodsModuleInfo/getGoodsModuleListForGroupBuy",
@@ -781,7 +791,7 @@ TEST_P(ListLoadFailureJourney, AFirstPageThatDidNotComeIsAFailureNotAnEmptyList)
             auto failure = table->loadFailureView();
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), list.saysFailureText ? failureTextNow() : kNoConnection);
+            EXPECT_EQ(failure->text(), failureTextOf(list, outage));
             if (auto footer = table->loadMoreFooter()) {
                 EXPECT_TRUE(footer->isHidden()) << "the failure stands in the list's place";
                 EXPECT_FALSE(footer->hasNoMoreData());
@@ -833,8 +843,7 @@ TEST_P(PagedListLoadFailureJourney, ALaterPageThatDidNotComeKeepsTheRowsAndSaysT
         EXPECT_TRUE(footer->hasFailed());
         EXPECT_FALSE(footer->isHidden());
         EXPECT_EQ(footer->stateText().find("没有更多数据了"), std::string::npos);
-        auto said = list.saysFailureText ? failureTextNow() : kNoConnection;
-        EXPECT_NE(footer->stateText().find(said), std::string::npos) << footer->stateText();
+        EXPECT_NE(footer->stateText().find(failureTextOf(list, mode.outage)), std::string::npos) << footer->stateText();
         EXPECT_TRUE(!table->loadFailureView() || table->loadFailureView()->isHidden()) << "the rows stay in view";
 
         ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));

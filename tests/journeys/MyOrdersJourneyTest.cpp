@@ -1,3 +1,4 @@
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/coupons/CouponSelectViewController.h"
@@ -458,8 +459,8 @@ TEST_F(MyOrdersJourney, ACancelledUnpaidBookingGivesItsCouponBack)
 namespace {
 
 // A list the stand-in sends that cannot be read (another encoding, GBK here; an empty reply; XML nested past any
-// reply's depth) is a failure: the page says the request failed, as it does for a lost connection, and does not call
-// the list empty ("暂无数据"). Once a reply reads again, so does the list.
+// reply's depth) is a failure: the page says the service answered wrongly, and does not call the list empty
+// ("暂无数据"). Once a reply reads again, so does the list.
 TEST_F(MyOrdersJourney, AReplyThatCannotBeReadIsAFailureNotAnEmptyList)
 {
     ASSERT_EQ(page->orderArray().size(), 10u);
@@ -494,7 +495,7 @@ TEST_F(MyOrdersJourney, AReplyThatCannotBeReadIsAFailureNotAnEmptyList)
         AppToast::shareInstance()->removeFromSuperview();
         page->refreshList();
         settle();
-        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_EQ(toastText(), kServiceFailureText);
         EXPECT_TRUE(page->orderArray().empty());
         harness.snapshot(c.snapshot);
 

@@ -9,6 +9,7 @@
 #include "neighbourhood/houses/rentsale/HousesServicesHouseDescViewController.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "orders/aftersale/AfterSaleCheckViewController.h"
+#include "orders/comments/PersonalCenterMyOrderCommentViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadFailureView.h"
@@ -18,10 +19,12 @@
 #include "server/FleaMarketService.h"
 #include "server/OrderDetailService.h"
 #include "server/RepairService.h"
+#include "server/SeedXml.h"
 #include "tests/journeys/LoadFailureJourney.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <ostream>
@@ -231,6 +234,16 @@ const RecordPage kRecordPages[] = {
 
 class RecordLoadFailureJourney : public LoadFailureJourney, public testing::WithParamInterface<RecordPage> { };
 
+// What the page says of the outage. TRANSITIONAL: the pages named here say why (the network's text or the
+// service's); the others still say the network's text for every outage, until they say why too.
+std::string failureTextOf(const RecordPage& record, journeytest::Outage outage)
+{
+    static const std::vector<std::string> sayWhy { "goods order", "group-buy order", "group-buy detail",
+        "after-sale case" };
+    bool saysWhy = record.saysFailureText || std::find(sayWhy.begin(), sayWhy.end(), record.name) != sayWhy.end();
+    return saysWhy ? journeytest::failureTextOf(outage) : std::string(kNoConnection);
+}
+
 // A page whose record did not come says so in the record's place, with its failure text and 重新加载, never a
 // blank page, placeholders taken for the record or actions live on nothing; the toast still says the failure.
 // Asked again with the operator back, the record shows and its actions are live.
@@ -246,13 +259,12 @@ TEST_P(RecordLoadFailureJourney, ARecordThatDidNotComeIsSaidAndLoadedAgain)
             auto failure = load.failureView();
             ASSERT_TRUE(failure);
             EXPECT_TRUE(harness.isVisible(*failure));
-            auto said = record.saysFailureText ? failureTextNow() : kNoConnection;
-            EXPECT_EQ(failure->text(), said);
+            EXPECT_EQ(failure->text(), failureTextOf(record, outage));
             EXPECT_TRUE(harness.isVisible(*failure->retryButton()));
             EXPECT_NE(record.shown(page), record.expected);
             for (auto& action : record.actions(page))
                 EXPECT_FALSE(action->isEnabled());
-            EXPECT_EQ(toastText(), said);
+            EXPECT_EQ(toastText(), failureTextOf(record, outage));
         },
         [&](ui::ViewController& page) {
             if (record.served) {
@@ -289,6 +301,55 @@ std::string testName(const testing::TestParamInfo<RecordPage>& info)
 
 INSTANTIATE_TEST_SUITE_P(Records, RecordLoadFailureJourney, testing::ValuesIn(kRecordPages), testName);
 
+// A page opened while the operator answers a document without its record says the failure in the record's place,
+// with 重新加载, never a record of no facts (no state, no name, nothing to buy); asked again with the operator back,
+// the record shows.
+class RecordlessAnswerJourney : public RecordLoadFailureJourney { };
+
+TEST_P(RecordlessAnswerJourney, AnAnswerWithoutTheRecordIsAFailureNotABlankRecord)
+{
+    const RecordPage& record = GetParam();
+    server.handle(record.path, [](const operatorstub::RecordedRequest&) {
+        return Reply { .body = operatorstub::SeedXml::document("<root></root>\n") };
+    });
+    auto page = record.open();
+    me->pushViewController(page, false);
+    settle();
+    auto& load = record.record(*page);
+    EXPECT_FALSE(load.hasLoaded());
+    ASSERT_TRUE(load.showsFailure()) << "the failure stands in the record's place";
+    EXPECT_TRUE(harness.isVisible(*load.failureView()));
+    EXPECT_EQ(load.failureView()->text(), kServiceFailureText);
+    EXPECT_EQ(toastText(), kServiceFailureText);
+    for (auto& action : record.actions(*page))
+        EXPECT_FALSE(action->isEnabled());
+    harness.snapshot(
+        std::string("journey-recordless-answer-") + testName(testing::TestParamInfo<RecordPage>(record, 0)));
+
+    services.install(server);
+    if (record.served) {
+        std::string body = record.served;
+        server.handle(record.path, [body](const operatorstub::RecordedRequest&) { return Reply { .body = body }; });
+    }
+    ASSERT_TRUE(harness.tap(load.failureView()->retryButton()));
+    settle();
+    EXPECT_TRUE(load.hasLoaded());
+    EXPECT_FALSE(load.showsFailure());
+    EXPECT_EQ(record.shown(*page), record.expected);
+}
+
+std::vector<RecordPage> recordsAskedOfOrders()
+{
+    std::vector<RecordPage> pages;
+    for (auto& record : kRecordPages) {
+        for (const char* name : { "goods order", "group-buy order", "group-buy detail", "after-sale case" })
+            if (std::string(record.name) == name)
+                pages.push_back(record);
+    }
+    return pages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RecordlessAnswerJourney, testing::ValuesIn(recordsAskedOfOrders()), testName);
 }
 
 namespace {
@@ -334,6 +395,36 @@ TEST_F(LoadFailureJourney, AGroupBuyOrderThatDidNotComeDoesNotSayItHasNoTicketsT
     settle();
     EXPECT_EQ(toastText(), "订单信息未能加载，请重新加载");
     EXPECT_EQ(me->topViewController(), page);
+}
+
+}
+
+namespace {
+
+// The goods to comment are an order's: an answer without the order is said in the list's place, never an order
+// without goods to comment.
+TEST_F(LoadFailureJourney, GoodsToCommentOfAnAnswerWithoutTheOrderAreAFailureNotNone)
+{
+    server.handle(operatorstub::OrderDetailService::kDetailPath, [](const operatorstub::RecordedRequest&) {
+        return Reply { .body = operatorstub::SeedXml::document("<root></root>\n") };
+    });
+    auto page = std::make_shared<PersonalCenterMyOrderCommentViewController>();
+    page->setOrderId("O3008");
+    page->setOrderType(0);
+    me->pushViewController(page, false);
+    settle();
+    EXPECT_FALSE(page->order());
+    auto table = page->table();
+    ASSERT_TRUE(table->showsLoadFailure()) << "the failure stands in the goods' place";
+    EXPECT_EQ(table->loadFailureView()->text(), kServiceFailureText);
+    EXPECT_EQ(toastText(), kServiceFailureText);
+
+    services.install(server);
+    ASSERT_TRUE(harness.tap(table->loadFailureView()->retryButton()));
+    settle();
+    ASSERT_TRUE(page->order());
+    EXPECT_FALSE(page->order()->orderBase.materialsArray.empty());
+    EXPECT_FALSE(table->showsLoadFailure());
 }
 
 }

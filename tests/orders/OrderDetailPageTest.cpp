@@ -357,9 +357,10 @@ namespace {
         EXPECT_EQ(topClass(), "CouponShareViewController");
         navigation->popToRootViewController(false);
 
+        // An order the operator answers without is no order without tickets: it did not load.
         auto missing = show("T9", 2);
         missing->navBarRightItemClick();
-        EXPECT_EQ(lastToast(), "没有可分享的优惠券");
+        EXPECT_EQ(lastToast(), "订单信息未能加载，请重新加载");
         EXPECT_EQ(topScreen(), missing);
     }
 
@@ -509,7 +510,7 @@ namespace {
         server.handle(operatorstub::OrderDetailService::kDetailPath,
             [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { .status = 500 }; });
         auto page = show("O3012", 0);
-        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(lastToast(), kServiceFailureText) << "the service answered, wrongly";
         EXPECT_EQ(page->table()->numberOfRowsInSection(0), 0);
         EXPECT_EQ(text(*page, "payment"), "在线支付");
     }

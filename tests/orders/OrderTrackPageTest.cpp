@@ -67,7 +67,7 @@ namespace {
         });
         auto failed = show("O3011");
         EXPECT_TRUE(failed->orderTracks().empty());
-        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(lastToast(), kServiceFailureText) << "the service answered, wrongly";
     }
 
     TEST_F(OrderTrackPage, RowHeightSwitchesAtTwentyPoints)

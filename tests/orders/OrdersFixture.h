@@ -6,6 +6,7 @@
 #include "app/BaseModel.h"
 #include "app/BaseViewController.h"
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "app/UserModel.h"
 #include "checkout/CheckoutScreens.h"
 #include "orders/OrdersScreens.h"
@@ -34,7 +35,7 @@ namespace orderstest {
 
 using namespace std::chrono_literals;
 
-inline const std::string kNetworkToast = "无法连接到网络，请检查网络后重试";
+inline const std::string kNetworkToast = kNoNetworkText;
 
 class RootScreen : public BaseViewController {
 public:

@@ -537,7 +537,7 @@ TEST_F(AfterSalePages, ATicketRefundRetriedAfterALostAnswerIsTheSameApplication)
     server.clearRequests();
     page->submitRefundBtnClickHandler();
     finish(*page);
-    EXPECT_EQ(lastToast(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(lastToast(), kServiceFailureText) << "a 502 is the service's failure";
     ASSERT_EQ(afterSale().applications().size(), 1u);
 
     restoreServer();

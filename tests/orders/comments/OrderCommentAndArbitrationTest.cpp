@@ -234,7 +234,7 @@ namespace {
         settle();
         EXPECT_TRUE(failed);
         EXPECT_FALSE(succeeded);
-        EXPECT_EQ(lastToast(), "无法连接到网络，请检查网络后重试");
+        EXPECT_EQ(lastToast(), kServiceFailureText) << "a 500 is the service's failure";
     }
 
     TEST_F(OrderForms, CommentAndArbitrationNeedASignedInResident)
