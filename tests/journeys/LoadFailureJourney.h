@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestFailure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/journeys/SignedInJourney.h"
@@ -85,6 +86,7 @@ protected:
         for (auto& mode : kModes) {
             SCOPED_TRACE(mode.name);
             breakOperator(mode.outage, path);
+            m_outage = mode.outage;
             auto page = open();
             me->pushViewController(page, false);
             settle();
@@ -102,8 +104,13 @@ protected:
         }
     }
 
+    // The failure text of the outage walked now, for a page that says which failed (failureText()): the network's
+    // when no reply came, the service's when it answered wrongly.
+    std::string failureTextNow() const { return m_outage == Outage::NoReply ? kNoConnection : kServiceFailureText; }
+
     std::shared_ptr<ui::NavigationController> me;
     int m_port { 0 };
+    Outage m_outage { Outage::NoReply };
 };
 
 }

@@ -421,6 +421,8 @@ struct ListPage {
     bool paged { true };
     // What a served row holds besides its id, for a list that shows only rows that name something.
     const char* fields { "" };
+    // The list says which failed (failureText()): the service's text for a reply that is no answer.
+    bool saysWhichFailed { false };
 };
 
 void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
@@ -623,7 +625,9 @@ const ListPage kListPages[] = {
     { "property bills", "kvtapp/rest/chargeRecordInfo/billCateLogList",
         [] { return std::make_shared<PropertyBillViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<PropertyBillViewController&>(page).tableView(); },
-        [](ui::ViewController& page) { return dynamic_cast<PropertyBillViewController&>(page).billListArray().size(); } },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PropertyBillViewController&>(page).billListArray().size();
+        } },
     { "questionnaire", "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do",
         [] {
             auto page = std::make_shared<QuestionContentListViewController>();
@@ -678,7 +682,8 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<CouponSelectViewController&>(page).tableView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<CouponSelectViewController&>(page).couponDataArray().size();
-        } },
+        },
+        nullptr, 0, true, "", true },
     { "customer classes", "kvtapp/rest/crmServiceInfo/customProperty",
         [] { return std::make_shared<PersonalCenterCustomerClassViewController>(); },
         [](ui::ViewController& page) {
@@ -775,7 +780,7 @@ TEST_P(ListLoadFailureJourney, AFirstPageThatDidNotComeIsAFailureNotAnEmptyList)
             auto failure = table->loadFailureView();
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_EQ(failure->text(), list.saysWhichFailed ? failureTextNow() : std::string(kNoConnection));
             if (auto footer = table->loadMoreFooter()) {
                 EXPECT_TRUE(footer->isHidden()) << "the failure stands in the list's place";
                 EXPECT_FALSE(footer->hasNoMoreData());
