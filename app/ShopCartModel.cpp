@@ -213,6 +213,12 @@ int64_t ShopCartModel::calculationPriceCents(const List& lines)
     return addCents(gross, -calculationSpecialOfferPriceCents(lines));
 }
 
+bool ShopCartModel::carriesSpecialOffer(const List& lines, const ShopCartModel& line)
+{
+    auto saving = savingLines(lines);
+    return std::find(saving.begin(), saving.end(), &line) != saving.end();
+}
+
 int64_t ShopCartModel::calculationSpecialOfferPriceCents(const List& lines)
 {
     auto saving = savingLines(lines);

@@ -97,6 +97,9 @@ public:
     // Gross price of the lines minus the saving below.
     static int64_t calculationPriceCents(const List&);
     static double calculationPrice(const List& lines) { return calculationPriceCents(lines) / 100.0; }
+    // The lines whose one unit is priced at the special price in that sum: the first bought line with the right of
+    // each goods, in list order. An order names these, and only these, with their special price.
+    static bool carriesSpecialOffer(const List&, const ShopCartModel& line);
     // The saving: for the first line of each goods that has the right, current price minus special price.
     static int64_t calculationSpecialOfferPriceCents(const List&);
     static double calculationSpecialOfferPrice(const List& lines)

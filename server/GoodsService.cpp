@@ -3,6 +3,7 @@
 #include "server/FavouritesService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/StoreService.h"
 
 #include <nlohmann/json.hpp>
 
@@ -249,6 +250,21 @@ bool GoodsService::takeSpecialOffers(
     for (auto& goodsId : goodsIds)
         m_specialBuyers.emplace(std::pair(userId, goodsId), orderNum);
     return true;
+}
+
+std::optional<int64_t> GoodsService::orderLineCents(const Goods& goods, const std::string& goodsId, int64_t priceCents,
+    std::optional<int64_t> specialCents, int64_t count, std::vector<std::string>& claimed)
+{
+    if (count < 1 || StoreService::cents(goods.field("goodsPrice")) != priceCents)
+        return std::nullopt;
+    if (!specialCents)
+        return count * priceCents;
+    if (goods.field("specialOfferStatus") != "1" || goods.field("specialOfferBuy") != "0"
+        || StoreService::cents(goods.field("specialOfferPrice")) != specialCents
+        || std::count(claimed.begin(), claimed.end(), goodsId) > 0)
+        return std::nullopt;
+    claimed.push_back(goodsId);
+    return *specialCents + (count - 1) * priceCents;
 }
 
 void GoodsService::giveBackSpecialOffers(const std::string& userId, const std::string& orderNum)

@@ -72,6 +72,13 @@ public:
     // taken, when the resident had one of them already or a goods is named twice.
     bool takeSpecialOffers(
         const std::string& userId, const std::vector<std::string>& goodsIds, const std::string& orderNum);
+    // One goods line of an order as every order road prices it: each unit at the catalogue's current price, and one
+    // unit at the special price when the line claims it (`specialCents`) while the goods, as the resident is answered
+    // it (goodsFor), still offers that resident its special unit; once a goods in an order (`claimed`: the goods whose
+    // special unit the order claimed so far, to which this one is added). None when the line's price is not the
+    // catalogue's or its claim does not hold.
+    static std::optional<int64_t> orderLineCents(const Goods& goods, const std::string& goodsId, int64_t priceCents,
+        std::optional<int64_t> specialCents, int64_t count, std::vector<std::string>& claimed);
     // Gives back the special units that the order took (it was cancelled before it was paid).
     void giveBackSpecialOffers(const std::string& userId, const std::string& orderNum);
     // Changes one field of a goods of the catalogue (tests: stock, shelf, sale window).

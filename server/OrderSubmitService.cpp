@@ -256,17 +256,11 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
             return refused("商品已下架");
         if (!RequestChecks::offersStyle(goods->field("standardModel"), line.style))
             return refused("商品规格有误");
-        if (StoreService::cents(goods->field("goodsPrice")) != line.priceCents)
+        auto lineCents = GoodsService::orderLineCents(
+            *goods, line.goodsId, line.priceCents, line.specialCents, line.count, specials);
+        if (!lineCents)
             return refused("商品价格已变动");
-        if (line.specialCents
-            && (goods->field("specialOfferStatus") != "1" || goods->field("specialOfferBuy") != "0"
-                || StoreService::cents(goods->field("specialOfferPrice")) != line.specialCents
-                || std::count(specials.begin(), specials.end(), line.goodsId) > 0))
-            return refused("商品价格已变动");
-        if (line.specialCents)
-            specials.push_back(line.goodsId);
-        goodsCents += line.specialCents ? *line.specialCents + (line.count - 1) * line.priceCents
-                                        : line.count * line.priceCents;
+        goodsCents += *lineCents;
         priced.push_back({ line.goodsId, line.priceCents, line.count });
         for (auto& entry : split(goods->field("deliveryType"), ',')) {
             auto method = splitText(entry, kDeliverySeparator);

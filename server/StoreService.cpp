@@ -1,5 +1,6 @@
 #include "server/StoreService.h"
 
+#include "server/GoodsService.h"
 #include "server/OrderService.h"
 #include "server/RequestContext.h"
 #include "server/SeedXml.h"
@@ -168,13 +169,20 @@ std::optional<std::vector<StoreService::OrderLine>> StoreService::orderLines(con
         if (second == std::string::npos || first == 0)
             return std::nullopt;
         auto price = cents(entry.substr(first + 1, second - first - 1));
-        auto countText = entry.substr(second + 1);
+        auto third = entry.find(':', second + 1);
+        auto countText = entry.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
+        std::optional<int64_t> special;
+        if (third != std::string::npos) {
+            special = cents(entry.substr(third + 1));
+            if (!special)
+                return std::nullopt;
+        }
         int64_t count { 0 };
         auto [tail, error] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
         if (!price || error != std::errc() || tail != countText.data() + countText.size() || count < 1
             || count > 999)
             return std::nullopt;
-        lines.push_back({ entry.substr(0, first), *price, count });
+        lines.push_back({ entry.substr(0, first), *price, count, special });
         start = end + 1;
     }
     return lines;
@@ -259,14 +267,25 @@ Reply StoreService::uploadGoodsOrder(const RecordedRequest& request)
         if (order.param("orderId") == orderId)
             return stringReply("0");
     }
+    auto owner = request.param("ownerid").value_or("");
     int64_t sum { 0 };
+    std::vector<std::string> specials;
     for (auto& line : *lines) {
         auto* goods = findGoods(line.goodsId);
         if (!goods || fieldOf(*goods, "isPutGoods") != "1" || cents(fieldOf(*goods, "goodsPrice")) != line.priceCents)
             return stringReply("0");
-        sum += line.priceCents * line.count;
+        // A special unit is priced as every order road prices it, by the resident's own right to it.
+        auto forOwner = m_goodsService ? m_goodsService->goodsFor(line.goodsId, owner) : std::nullopt;
+        if (line.specialCents && !forOwner)
+            return stringReply("0");
+        auto lineCents = forOwner ? GoodsService::orderLineCents(
+                             *forOwner, line.goodsId, line.priceCents, line.specialCents, line.count, specials)
+                                  : std::optional<int64_t>(line.priceCents * line.count);
+        if (!lineCents)
+            return stringReply("0");
+        sum += *lineCents;
     }
-    if (sum != *total || !recordGoodsOrder(request, *lines, sum))
+    if (sum != *total || !recordGoodsOrder(request, *lines, sum, specials))
         return stringReply("0");
     m_goodsOrders.push_back({ request.params, std::move(*lines) });
     return stringReply("1");
@@ -334,11 +353,14 @@ namespace {
 
 }
 
-bool StoreService::recordGoodsOrder(
-    const RecordedRequest& request, const std::vector<OrderLine>& lines, int64_t totalCents)
+bool StoreService::recordGoodsOrder(const RecordedRequest& request, const std::vector<OrderLine>& lines,
+    int64_t totalCents, const std::vector<std::string>& specials)
 {
     if (!m_orders)
-        return true;
+        return specials.empty()
+            || (m_goodsService
+                && m_goodsService->takeSpecialOffers(
+                    request.param("ownerid").value_or(""), specials, "L" + request.param("orderId").value_or("")));
     auto param = [&](const char* key) { return request.param(key).value_or(""); };
     auto serial = m_nextOrder++;
     OrderService::Order order;
@@ -358,6 +380,8 @@ bool StoreService::recordGoodsOrder(
             pictures += ",";
         }
         materials += fieldOf(goods, "goodsName") + ":" + yuanText(line.priceCents) + ":" + std::to_string(line.count);
+        if (line.specialCents)
+            materials += ":" + yuanText(*line.specialCents);
         goodsIds += line.goodsId;
         auto urls = fieldOf(goods, "goodsUrl");
         pictures += urls.substr(0, urls.find(','));
@@ -372,7 +396,12 @@ bool StoreService::recordGoodsOrder(
     order.fields["goodsPictures"] = pictures;
     order.fields["sellerId"] = sellerId;
     order.fields["sellerName"] = sellerName;
-    return m_orders->addOrderUnderOwnNumbers(std::move(order), { orderNum });
+    if (specials.empty())
+        return m_orders->addOrderUnderOwnNumbers(std::move(order), { orderNum });
+    auto owner = order.owner;
+    return m_orders->addOrderTaking(std::move(order), { orderNum }, [&] {
+        return m_goodsService && m_goodsService->takeSpecialOffers(owner, specials, orderNum);
+    }) == OrderService::Added::Added;
 }
 
 bool StoreService::recordServiceOrder(const RecordedRequest& request, const std::string& serviceName)

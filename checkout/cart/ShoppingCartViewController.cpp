@@ -269,23 +269,19 @@ void ShoppingCartViewController::downLoadCartInfoFromServer()
     auto page = self();
     getOrignStringFromServer(
         kGoodsModule, "getShoppingsDetail", std::string("GET"), { { "userId", LoginConfig::Instance().userID() } },
-        [page](std::optional<std::string> reply) { page->takeServerCart(reply); },
-        [page](const RequestError&) { page->cartNotRenewed(NoNetworkMessage); });
+        [](const std::string& reply) { return CheckoutReplies::cartLines(reply); },
+        [page](ShopCartModel::List lines) { page->takeServerCart(lines); },
+        // No reply, or one that is not a cart, leaves the local lines as they are.
+        RequestFailure::said([page](const RequestError& error) { page->cartNotRenewed(failureText(error)); }));
 }
 
-void ShoppingCartViewController::takeServerCart(const std::optional<std::string>& reply)
+void ShoppingCartViewController::takeServerCart(const ShopCartModel::List& lines)
 {
-    auto lines = CheckoutReplies::cartLines(reply);
-    // A reply that is not a cart leaves the local lines as they are.
-    if (!lines) {
-        cartNotRenewed("购物车数据有误，请稍后重试");
-        return;
-    }
     auto& database = DBOperation::Instance();
-    if (!database.replaceCartDataFromServer(*lines)) {
+    if (!database.replaceCartDataFromServer(lines)) {
         // The resident hears why the local lines were not renewed.
         auto problem = database.storageProblem();
-        cartNotRenewed(problem ? *problem + "，购物车未能从服务器更新" : "购物车数据有误，请稍后重试", *lines);
+        cartNotRenewed(problem ? *problem + "，购物车未能从服务器更新" : "购物车数据有误，请稍后重试", lines);
         return;
     }
     m_cartUnconfirmed = false;
@@ -446,8 +442,8 @@ void ShoppingCartViewController::getRecommendGoodsDataFromServer()
         return;
     auto page = self();
     getArrayFromServer(
-        kGoodsModule, "getGoodsBySeller", std::string("GET"), { { "sellerId", first.front()->sellerId().value_or("") } },
-        "result",
+        kGoodsModule, "getGoodsBySeller", std::string("GET"),
+        { { "sellerId", first.front()->sellerId().value_or("") } }, "result",
         [page](RecordList records) {
             if (records.empty())
                 return;
@@ -458,7 +454,7 @@ void ShoppingCartViewController::getRecommendGoodsDataFromServer()
             page->m_tableFooter->setFrame(ui::Rect(0, 0, ui::Window::screenSize().width, kFooterHeight));
             page->m_tableView->setTableFooterView(page->m_tableFooter);
         },
-        [](const RequestError&) { Common::showBottomToast(NoNetworkMessage); });
+        RequestFailure::toast());
 }
 
 void ShoppingCartViewController::setTabBadge(int64_t count)

@@ -47,7 +47,6 @@ public:
     using Sections = std::vector<ShopCartModel::List>;
 
     static constexpr int DeleteAlertTag = 20;
-    static constexpr const char* NoNetworkMessage = "无法连接到网络，请检查网络后重试";
 
     ShoppingCartViewController();
     ~ShoppingCartViewController() override;
@@ -149,7 +148,7 @@ private:
     void initBasicDataInfo();
     void initCartBottomView();
     void initCartView();
-    void takeServerCart(const std::optional<std::string>& reply);
+    void takeServerCart(const ShopCartModel::List& lines);
     // The server's cart did not renew the local one: the lines there are shown (the server's lines read, when the
     // local table has none) and the message said; the next appearance asks again.
     void cartNotRenewed(const std::string& message, const ShopCartModel::List& read = {});

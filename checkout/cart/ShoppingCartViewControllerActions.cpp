@@ -329,7 +329,8 @@ void ShoppingCartViewController::cartCountChanged(const ui::IndexPath& indexPath
             page->updateCarBarDispInfo();
             redrawLine(true);
         },
-        [redrawLine](const RequestError&) { redrawLine(false); }, [redrawLine] { redrawLine(false); });
+        RequestFailure::toast([redrawLine](const RequestError&) { redrawLine(false); }),
+        [redrawLine] { redrawLine(false); });
 }
 
 void ShoppingCartViewController::storeBtnClicked(int section)

@@ -82,33 +82,26 @@ void CouponSelectViewController::getCouponsFromServer()
     auto self = std::static_pointer_cast<CouponSelectViewController>(shared_from_this());
     getOrignStringFromServer(
         "rest/goodsModuleInfo", "getCouponsInfoForGoods", std::string("GET"), parameters,
-        [self](std::optional<std::string> reply) { self->takeReply(reply); },
-        [self](const RequestError&) { self->showLoadFailure(); });
+        [](const std::string& reply) { return CheckoutReplies::coupons(reply); },
+        [self](Coupon::List coupons) { self->takeCoupons(coupons); },
+        // Coupons that did not come are not an order without usable coupons: the list says the failure and asks
+        // again.
+        RequestFailure::said([self](const RequestError& error) {
+            if (self->m_tableView)
+                showListLoadFailure(
+                    *self->m_tableView, failureText(error), self, &CouponSelectViewController::getCouponsFromServer);
+            else
+                Common::showBottomToast(failureText(error));
+        }));
 }
 
-// Coupons that did not come are not an order without usable coupons: the list says the failure and asks again.
-void CouponSelectViewController::showLoadFailure()
+void CouponSelectViewController::takeCoupons(const Coupon::List& coupons)
 {
-    Common::showBottomToast(NoNetworkMessage);
-    if (!m_tableView)
-        return;
-    m_tableView->showLoadFailure(NoNetworkMessage,
-        askingAgain(std::static_pointer_cast<CouponSelectViewController>(shared_from_this()),
-            &CouponSelectViewController::getCouponsFromServer));
-}
-
-void CouponSelectViewController::takeReply(const std::optional<std::string>& reply)
-{
-    auto coupons = CheckoutReplies::coupons(reply);
-    if (!coupons) {
-        showLoadFailure();
-        return;
-    }
     if (m_tableView)
         m_tableView->hideLoadFailure();
     m_couponDataArray.clear();
     m_selectCoupons.clear();
-    for (auto& coupon : *coupons) {
+    for (auto& coupon : coupons) {
         if (contains(m_otherSelectCouponIds, coupon->cpId()))
             continue;
         m_couponDataArray.push_back(coupon);

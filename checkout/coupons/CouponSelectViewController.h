@@ -25,7 +25,6 @@ public:
     using SelectCouponsBlock = std::function<void(const Coupon::List&)>;
 
     static constexpr const char* MixedKindsMessage = "亲，福利券和代金券不能同时使用哦！";
-    static constexpr const char* NoNetworkMessage = "无法连接到网络，请检查网络后重试";
 
     std::string className() const override { return "CouponSelectViewController"; }
 
@@ -58,8 +57,7 @@ public:
     void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
 
 private:
-    void takeReply(const std::optional<std::string>& reply);
-    void showLoadFailure();
+    void takeCoupons(const Coupon::List& coupons);
 
     std::string m_goodsId;
     std::vector<std::string> m_selectCouponIds;

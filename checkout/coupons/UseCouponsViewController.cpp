@@ -62,12 +62,13 @@ void UseCouponsViewController::verifiCouponsBtn()
             if (auto* navigation = page->navigationController())
                 navigation->pushViewController(submit, true);
         },
-        [page](const RequestError&) {
+        // The number was not confirmed: the page's alert says so and offers to type it again.
+        RequestFailure::said([page](const RequestError&) {
             auto alert = std::make_shared<ui::AlertView>("提示", "优惠券编号验证未通过！",
                 std::static_pointer_cast<ui::AlertViewDelegate>(page), "重新输入", std::vector<std::string> {});
             alert->setTag(kRetryAlertTag);
             alert->show();
-        });
+        }));
 }
 
 bool UseCouponsViewController::textFieldShouldReturn(ui::TextField&)

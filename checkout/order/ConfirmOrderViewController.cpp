@@ -251,7 +251,13 @@ void ConfirmOrderViewController::defaultRoad()
                 page->m_roadData.reset();
             }
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        // A contact shown stays; none shown is a failure, never "none chosen".
+        RequestFailure::toast([page](const RequestError& error) {
+            if (page->m_roadData)
+                return;
+            page->m_contactLabel->setText("联系人未能加载");
+            page->m_addressLabel->setText(failureText(error));
+        }));
 }
 
 void ConfirmOrderViewController::contactBtnClickHandler()
@@ -330,8 +336,8 @@ void ConfirmOrderViewController::submitOrderToServer()
                 goodsIds += ",";
             goodsIds += line->wsId().value_or("") + ":" + std::to_string(line->count()) + ":"
                 + line->waresStyle().value_or("") + ":" + line->currentPrice().value_or("");
-            if (line->isUseSpecialOfferRight())
-                goodsIds += ":" + line->specialOfferPrice().value_or("");
+            if (auto special = OrderSubmission::specialPriceOf(goods, *line))
+                goodsIds += ":" + *special;
         }
         bool online = m_paymentTypes[i] == kOnlinePayment;
         auto subOrderNo = Common::createSubOrderNoWithSubNo(static_cast<int64_t>(i) + 1);
@@ -349,12 +355,8 @@ void ConfirmOrderViewController::submitOrderToServer()
     }
     // Kept before anything is sent, so that a reply lost on the way, or an app that ends before it comes, finds
     // the same numbers again.
-    // What cannot be kept is not sent.
-    if (!DBOperation::Instance().keepPendingSubOrders(kept)) {
-        foundation::Log::warning("order submission: cannot keep the sub-orders of " + mainOrderNo + "; nothing sent");
-        Common::showBottomToast(DBOperation::Instance().keepFailureMessage());
+    if (!OrderSubmission::keepBeforeSending(kept))
         return;
-    }
     sendSubOrders(std::move(outgoing), false);
 }
 
@@ -419,10 +421,7 @@ void ConfirmOrderViewController::sendSubOrders(std::vector<Outgoing> outgoing, b
                 page->judgeIsHasAllReturnResult();
             },
             // No answer: the sub-order stays kept, and the next submission sends it again under its numbers.
-            [page](const RequestError&) {
-                Common::showBottomToast(kNoConnection);
-                page->judgeIsHasAllReturnResult();
-            });
+            RequestFailure::toast([page](const RequestError&) { page->judgeIsHasAllReturnResult(); }));
     }
 }
 
@@ -553,10 +552,7 @@ void ConfirmOrderViewController::paymentOkTodo()
             page->m_reporting = false;
             Common::showBottomToast("提交订单失败");
         },
-        [page](const RequestError&) {
-            page->m_reporting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_reporting = false; }));
 }
 
 std::optional<PayMethodViewDelegate::PayableOrder> ConfirmOrderViewController::payableOrder() const

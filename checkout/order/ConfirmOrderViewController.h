@@ -38,7 +38,6 @@ class ConfirmOrderViewController : public BaseViewController,
 public:
     static constexpr const char* kOnlinePayment = "在线支付";
     static constexpr const char* kCashOnDelivery = "货到付款";
-    static constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
     static constexpr size_t kRemarkLimit { 200 };
 
     std::string className() const override { return "ConfirmOrderViewController"; }

@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/CartBottomBar.h"
+#include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/Log.h"
@@ -22,6 +23,29 @@ PendingSubOrder make(const std::string& mainOrderNo, const std::string& subOrder
     }
     return subOrder;
 }
+
+bool keepBeforeSending(const std::vector<PendingSubOrder>& subOrders)
+{
+    auto& store = DBOperation::Instance();
+    auto kept = subOrders.empty() ? !store.keepingProblem() : store.keepPendingSubOrders(subOrders);
+    if (kept)
+        return true;
+    foundation::Log::warning("order submission: the store cannot keep "
+        + (subOrders.empty() ? std::string("what the order changes")
+                             : "the sub-orders of " + subOrders.front().mainOrderNo)
+        + "; nothing sent");
+    Common::showBottomToast(store.keepFailureMessage());
+    return false;
+}
+
+std::optional<std::string> specialPriceOf(const ShopCartModel::List& goods, const ShopCartModel& line)
+{
+    if (!ShopCartModel::carriesSpecialOffer(goods, line))
+        return std::nullopt;
+    return line.specialOfferPrice().value_or("");
+}
+
+int64_t goodsCents(const ShopCartModel::List& goods) { return ShopCartModel::calculationPriceCents(goods); }
 
 bool accepted(const RecordList& reply, std::string& message)
 {

@@ -4,7 +4,9 @@
 #include "app/Record.h"
 #include "app/ShopCartModel.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,19 @@ inline constexpr const char* kOperation = "uploadOrderDetailForGoodsModel";
 // The sub-order of the signed-in resident about to be sent, with the cart lines it orders.
 PendingSubOrder make(const std::string& mainOrderNo, const std::string& subOrderNo, Parameters params,
     const ShopCartModel::List& goods);
+
+// What cannot be kept is not sent: every order road keeps its submission before anything goes out (the sub-orders,
+// so that a lost reply or a restart settles the same ones), and a road that keeps none of its own (the older order
+// page) makes sure the store can still write what the outcome changes (the ordered lines leaving the cart). False,
+// the resident told why and nothing to send, when the store cannot.
+bool keepBeforeSending(const std::vector<PendingSubOrder>& subOrders);
+
+// The price rule of every goods order, as the pages show it and the orders are made for: each line at its current
+// price, and one unit of the line that carries the goods' special offer (ShopCartModel::carriesSpecialOffer) at the
+// special price. The special price an order names for the line (none for every other line), and the goods' amount
+// in cents.
+std::optional<std::string> specialPriceOf(const ShopCartModel::List& goods, const ShopCartModel& line);
+int64_t goodsCents(const ShopCartModel::List& goods);
 
 // Whether the reply accepted the sub-order: its LAST element's "result" is "1". Otherwise `message` is the
 // reason to show, the element's "errorMsg" or "订单提交失败".

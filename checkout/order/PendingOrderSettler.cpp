@@ -73,7 +73,8 @@ void PendingOrderSettler::tellKeptPayments()
             },
             // Still not acknowledged: the payment stays kept for the next time.
             [tradeNo](const KeptPayment&) { telling.erase(tradeNo); },
-            [tradeNo](const RequestError&) { telling.erase(tradeNo); });
+            RequestFailure::quiet("a kept payment told again by itself stays kept; its pay page says so",
+                [tradeNo](const RequestError&) { telling.erase(tradeNo); }));
     }
 }
 
@@ -128,10 +129,12 @@ void PendingOrderSettler::send()
                 }
                 self->answered();
             },
-            [self](const RequestError&) {
+            // Said once every sub-order has answered (answered()).
+            RequestFailure::said([self](const RequestError& error) {
                 ++self->m_lost;
+                self->m_lostText = failureText(error);
                 self->answered();
-            });
+            }));
     }
 }
 
@@ -142,7 +145,7 @@ void PendingOrderSettler::answered()
     m_sending = false;
     if (m_lost > 0) {
         // Still no word: the sub-orders stay kept, and the next start or submission asks again.
-        Common::showBottomToast(kNoConnection);
+        Common::showBottomToast(m_lostText);
         return;
     }
     if (m_accepted == 0)
@@ -201,10 +204,7 @@ void PendingOrderSettler::paymentOkTodo()
             self->m_reporting = false;
             Common::showBottomToast("提交订单失败");
         },
-        [self](const RequestError&) {
-            self->m_reporting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([self](const RequestError&) { self->m_reporting = false; }));
 }
 
 void PendingOrderSettler::paymentFailTodo()

@@ -26,8 +26,6 @@ class ViewController;
 // road's page (a group-buy's on its purchase success with the tickets).
 class PendingOrderSettler : public PayMethodViewDelegate, public std::enable_shared_from_this<PendingOrderSettler> {
 public:
-    static constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
     // Tells the operator again of the signed-in resident's kept payments, then starts settling the kept sub-orders
     // of the first main order number kept, unless a settling is under way; does nothing when none is kept. A
     // `notice` is shown in an alert once the operator accepted the kept order, and its payment follows the
@@ -61,6 +59,7 @@ private:
     size_t m_answers { 0 };
     size_t m_accepted { 0 };
     size_t m_lost { 0 };
+    std::string m_lostText; // what the last sub-order without an answer says
     int64_t m_payCents { 0 };
     bool m_anyOnline { false };
     bool m_sending { false };

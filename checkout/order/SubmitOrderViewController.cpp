@@ -2,14 +2,15 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "account/addresses/RoadData.h"
-#include "app/Changes.h"
 #include "app/CartBottomBar.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/order/ContactSelect.h"
+#include "checkout/order/OrderSubmission.h"
 #include "checkout/order/SubmitOrderTableViewCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kHeaderHeight { 195 };
 constexpr double kFooterHeight { 134 };
 
@@ -57,6 +57,15 @@ std::shared_ptr<SubmitOrderViewController> SubmitOrderViewController::self()
 }
 
 void SubmitOrderViewController::setTotalVal(double total) { m_totalCents = std::llround(total * 100); }
+
+int64_t SubmitOrderViewController::orderCents() const
+{
+    // The goods by the price rule their order is made for, the services at their prices.
+    auto cents = OrderSubmission::goodsCents(tickedLines(0));
+    for (auto& line : tickedLines(1))
+        cents += ShopCartModel::priceCents(line->currentPrice());
+    return cents;
+}
 
 void SubmitOrderViewController::viewDidLoad()
 {
@@ -182,6 +191,8 @@ void SubmitOrderViewController::layoutFooter()
 
 void SubmitOrderViewController::showMoney()
 {
+    // What the page shows is what its orders are made for, whatever figure the opener had.
+    m_totalCents = orderCents();
     m_waresMoneyLabel->setText(money(m_totalCents));
     m_totalMoneyLabel->setText(money(m_totalCents));
 }
@@ -225,7 +236,8 @@ void SubmitOrderViewController::getDefaultAddress()
             }
             page->rebuildRows();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        // The address row keeps its prompt, which submitting asks to fill.
+        RequestFailure::toast());
 }
 
 std::string SubmitOrderViewController::remarks() const
@@ -251,6 +263,9 @@ void SubmitOrderViewController::submitBtnClickHandler()
         Common::showBottomToast("选择支付方式");
         return;
     }
+    // Nothing is sent that the store cannot keep: an accepted order's lines must leave the cart.
+    if (!OrderSubmission::keepBeforeSending({}))
+        return;
     submitWaresDataToServer();
 }
 
@@ -264,14 +279,15 @@ void SubmitOrderViewController::submitWaresDataToServer()
     auto goods = tickedLines(0);
     if (!goods.empty()) {
         std::string goodsIds;
-        int64_t total { 0 };
         for (auto& line : goods) {
             if (!goodsIds.empty())
                 goodsIds += ",";
             goodsIds += line->wsId().value_or("") + ":" + line->currentPrice().value_or("") + ":"
                 + std::to_string(line->count());
-            total += ShopCartModel::priceCents(line->currentPrice()) * line->count();
+            if (auto special = OrderSubmission::specialPriceOf(goods, *line))
+                goodsIds += ":" + *special;
         }
+        auto total = OrderSubmission::goodsCents(goods);
         Parameters parameters { { "orderId", orderId }, { "ownerid", userId }, { "address", m_addr },
             { "payment", "0" }, { "linkName", m_name }, { "linkTel", m_telno }, { "moduleType", "2" },
             { "remarks", remarks() }, { "goodsIds", goodsIds }, { "totalMoney", money(total) } };
@@ -287,10 +303,7 @@ void SubmitOrderViewController::submitWaresDataToServer()
                 }
                 page->replyReceived();
             },
-            [page](const RequestError&) {
-                Common::showBottomToast(kNoConnection);
-                page->replyReceived();
-            });
+            RequestFailure::toast([page](const RequestError&) { page->replyReceived(); }));
     }
     for (auto& line : tickedLines(1)) {
         Parameters parameters { { "orderId", orderId }, { "userId", userId }, { "projectId", m_projectId },
@@ -311,10 +324,7 @@ void SubmitOrderViewController::submitWaresDataToServer()
                 }
                 page->replyReceived();
             },
-            [page](const RequestError&) {
-                Common::showBottomToast(kNoConnection);
-                page->replyReceived();
-            });
+            RequestFailure::toast([page](const RequestError&) { page->replyReceived(); }));
     }
 }
 
@@ -346,7 +356,6 @@ void SubmitOrderViewController::removeLines(const ShopCartModel::List& lines)
         deleteCartInfoToServerByShopCartModel(line);
         if (m_carBar)
             m_carBar->setTotalCount(m_carBar->totalCount() - line->count());
-        m_totalCents -= ShopCartModel::priceCents(line->currentPrice()) * line->count();
         std::erase(m_cartArray, line);
     }
     auto count = m_carBar ? m_carBar->totalCount() : 0;

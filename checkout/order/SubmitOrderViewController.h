@@ -46,8 +46,10 @@ public:
     // Set by the opener before the push.
     void setCartArray(ShopCartModel::List lines) { m_cartArray = std::move(lines); }
     const ShopCartModel::List& cartArray() const { return m_cartArray; }
+    // The opener's figure; the page shows, and orders, what its ticked lines cost by the order price rule.
     void setTotalVal(double total);
     double totalVal() const { return static_cast<double>(m_totalCents) / 100; }
+    int64_t orderCents() const;
 
     void getDefaultAddress();
     void submitBtnClickHandler();

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kSubmitFailed = "订单提交失败";
 constexpr double kRowHeight { 44 };
 
@@ -287,7 +286,10 @@ void WaresOrderSubmitViewController::getDefaultUser()
                 page->m_useRoad = chosen;
             page->showContact();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast([weak](const RequestError& error) {
+            if (auto page = weak.lock())
+                page->contactNotLoaded(error);
+        }));
 }
 
 void WaresOrderSubmitViewController::getBuildLocation()
@@ -309,7 +311,10 @@ void WaresOrderSubmitViewController::getBuildLocation()
             page->m_useRoad = RoadData(records.back());
             page->showContact();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast([weak](const RequestError& error) {
+            if (auto page = weak.lock())
+                page->contactNotLoaded(error);
+        }));
 }
 
 void WaresOrderSubmitViewController::showContact()
@@ -321,6 +326,15 @@ void WaresOrderSubmitViewController::showContact()
         m_addressLabel->setText(kNoAddress);
         m_contactLabel->setText(kNoContact);
     }
+}
+
+void WaresOrderSubmitViewController::contactNotLoaded(const RequestError& error)
+{
+    // A contact the other road brought, or the resident chose, stays; none shown is a failure, never "none chosen".
+    if (m_useRoad && !m_useRoad->address().empty())
+        return;
+    m_contactLabel->setText(kContactNotLoaded);
+    m_addressLabel->setText(failureText(error));
 }
 
 void WaresOrderSubmitViewController::takeContact(const RoadData& road)
@@ -618,12 +632,9 @@ void WaresOrderSubmitViewController::submitOrderToServer()
         { "mOrderNo", m_mOrderNo }, { "sOrderNo", sOrderNo }, { "couponsMoney", yuan(m_discountCents) },
         { "payClient", "2" }, { "rst", rst() } };
     auto subOrder = OrderSubmission::make(m_mOrderNo, sOrderNo, std::move(parameters), {});
-    // Kept before it is sent, so that a lost reply finds the same numbers again; what cannot be kept is not sent.
-    if (!DBOperation::Instance().keepPendingSubOrders({ subOrder })) {
-        foundation::Log::warning("order submission: cannot keep the sub-order of " + m_mOrderNo + "; nothing sent");
-        Common::showBottomToast(DBOperation::Instance().keepFailureMessage());
+    // Kept before it is sent, so that a lost reply finds the same numbers again.
+    if (!OrderSubmission::keepBeforeSending({ subOrder }))
         return;
-    }
     send(subOrder);
 }
 
@@ -649,11 +660,10 @@ void WaresOrderSubmitViewController::send(const PendingSubOrder& subOrder)
             page->submitted(reply);
         },
         // No answer: the sub-order stays kept, and the next tap sends it again under its numbers.
-        [weak](const RequestError&) {
+        RequestFailure::toast([weak](const RequestError&) {
             if (auto page = weak.lock())
                 page->m_submitting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        }));
 }
 
 void WaresOrderSubmitViewController::submitted(const RecordList& reply)
@@ -701,10 +711,7 @@ void WaresOrderSubmitViewController::paymentOkTodo()
             if (done())
                 Common::showBottomToast("提交订单失败");
         },
-        [done](const RequestError&) {
-            done();
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([done](const RequestError&) { done(); }));
 }
 
 std::optional<PayMethodViewDelegate::PayableOrder> WaresOrderSubmitViewController::payableOrder() const

@@ -39,6 +39,8 @@ class WaresOrderSubmitViewController : public BaseViewController,
 public:
     static constexpr const char* kNoAddress = "请选择联系地址";
     static constexpr const char* kNoContact = "请选择联系人";
+    // The contact label when neither contact road answered; the address label then says the failure.
+    static constexpr const char* kContactNotLoaded = "联系人未能加载";
     static constexpr const char* kNoRemark = "请填写";
     static constexpr const char* kFreeDelivery = "全场包邮";
     static constexpr double kHeaderHeight { 315 };
@@ -122,6 +124,7 @@ private:
     void getDefaultUser();
     void getBuildLocation();
     void showContact();
+    void contactNotLoaded(const RequestError& error);
     void initSpecialOffer();
     void refreshCouponView();
     void displayWareInfo();

@@ -97,7 +97,7 @@ void PayMethodViewController::waitForWxPayResult()
             self->showKept();
             self->scheduleRetell();
         } else {
-            delegate->paymentFailTodo();
+            self->walletRefused();
         }
     });
 }
@@ -255,7 +255,8 @@ bool PayMethodViewController::tellKeptPayment(bool tapped)
             if (auto page = weak.lock())
                 page->showKept();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        // Still kept: said on the page, and told again.
+        RequestFailure::toast());
     return true;
 }
 
@@ -341,7 +342,7 @@ void PayMethodViewController::didSelectRowAtIndexPath(ui::TableView& table, cons
         return;
     }
     if (!Common::checkNetworkStatus()) {
-        Common::showBottomToast("无法连接到网络，请检查网络后重试");
+        Common::showBottomToast(kNoNetworkText);
         return;
     }
     if (m_payment != 0 && m_payment != 1)
@@ -396,11 +397,61 @@ void PayMethodViewController::payAfterChecks(int row)
             }
             Common::showBottomToast(why);
         },
-        [weak](const RequestError&) {
+        RequestFailure::toast([weak](const RequestError&) {
             if (auto page = weak.lock())
                 page->m_checking = false;
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
-        });
+        }));
+}
+
+void PayMethodViewController::walletRefused()
+{
+    auto delegate = this->delegate();
+    auto order = delegate ? delegate->payableOrder() : std::nullopt;
+    if (!order) {
+        if (delegate)
+            delegate->paymentFailTodo();
+        return;
+    }
+    // The wallet refuses a trade that it paid already, for this home or another of the resident's: the operator
+    // says whether the order was paid, and a paid one lands where its payment lands, never on "支付失败".
+    m_checking = true;
+    std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
+    PaymentKeeper::askPayable(
+        *this, *order,
+        [weak](PaymentKeeper::Payability payability, const std::string& why) {
+            auto page = weak.lock();
+            if (!page)
+                return;
+            page->m_checking = false;
+            auto delegate = page->delegate();
+            switch (payability) {
+            case PaymentKeeper::Payability::Paid:
+                page->markPaid();
+                if (delegate)
+                    delegate->paymentOkTodo();
+                return;
+            case PaymentKeeper::Payability::Payable:
+                if (delegate)
+                    delegate->paymentFailTodo();
+                return;
+            case PaymentKeeper::Payability::Closed:
+                page->markUnpayable("（已关闭）", why);
+                break;
+            case PaymentKeeper::Payability::Unknown:
+                page->markUnpayable("（不可支付）", why);
+                break;
+            case PaymentKeeper::Payability::PartlyPaid:
+                page->markUnpayable(kPartlyPaidMark, why);
+                page->offerTheGoodsOrders(why);
+                return;
+            }
+            Common::showBottomToast(why);
+        },
+        // Whether it was paid is not known: the page stays, and the next tap asks the operator first.
+        RequestFailure::toast([weak](const RequestError&) {
+            if (auto page = weak.lock())
+                page->m_checking = false;
+        }));
 }
 
 void PayMethodViewController::pay(int row)

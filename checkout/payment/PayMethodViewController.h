@@ -143,6 +143,9 @@ private:
     // Asks the operator whether the delegate's order is still payable, then pays with the row's wallet.
     void payAfterChecks(int row);
     void pay(int row);
+    // The wallet did not pay: asks the operator whether the order was paid meanwhile (the wallet refuses a trade it
+    // paid already), then lands as a payment, says why it cannot be paid, or tells the delegate it failed.
+    void walletRefused();
     // Tells a kept payment again after a wait, each wait twice the last, while the page is on screen.
     void scheduleRetell();
     void stopRetelling();

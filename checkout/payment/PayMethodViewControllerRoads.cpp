@@ -17,6 +17,8 @@
 
 namespace {
 
+// The resident left the Alipay client without paying; any other failure may be a trade paid already.
+const char* const kAlipayCancelled = "6001";
 const char* const kNoWeChatPayAddress = "没有设置微信支付的接口地址，暂不能使用微信支付";
 
 }
@@ -89,8 +91,10 @@ void PayMethodViewController::alipayResult(const kits::AlipayClient::Result& res
         // Kept until the operator acknowledges it: said on the page, and told again while it stays on screen.
         showKept();
         scheduleRetell();
-    } else {
+    } else if (status == kAlipayCancelled) {
         delegate->paymentFailTodo();
+    } else {
+        walletRefused();
     }
 }
 

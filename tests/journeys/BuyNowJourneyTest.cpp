@@ -1,5 +1,6 @@
 #include "app/DBOperation.h"
 #include "app/MainViewController.h"
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/cart/ShoppingCartViewController.h"
@@ -150,7 +151,8 @@ protected:
         loseNotices();
         auto paidBefore = walletPayments();
         EXPECT_TRUE(harness.tapText("支付宝支付"));
-        EXPECT_TRUE(harness.runUntil([] { return toastText() == "无法连接到网络，请检查网络后重试"; }, 10s));
+        // The operator answers the notice with an error: the service's failure.
+        EXPECT_TRUE(harness.runUntil([] { return toastText() == kServiceFailureText; }, 10s));
         settle(10s);
         EXPECT_EQ(walletPayments(), paidBefore + 1);
         EXPECT_EQ(ifPay(page->mOrderNo()), "0") << "the operator never heard of it";
@@ -273,7 +275,7 @@ TEST_F(BuyNowJourney, AnOrderWhoseReplyWasLostIsSentAgainUnderItsNumbers)
     settle();
     auto first = server.requestsTo(OrderSubmitService::kSubmitPath);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(toastText(), kServiceFailureText) << "a reply came, with an error";
     EXPECT_EQ(submissions.allSubOrders().size(), 1u);
 
     // Tapping again asks about the same order instead of making a second one.
@@ -532,4 +534,34 @@ INSTANTIATE_TEST_SUITE_P(Disks, BuyNowOnAFullDisk,
         return info.param == journeytest::FullStorage::Disk::WriteFaults ? std::string("WriteFaults")
                                                                          : std::string("SmallTmpfs");
     });
+
+// The delivery contact's two replies came but did not read (no document): the page says the failure where the
+// contact goes, never "请选择联系人 / 请选择联系地址" as though the resident had none; a contact chosen from the
+// address book then takes its place.
+TEST_F(BuyNowJourney, ContactRepliesThatDoNotReadSayTheFailureNotThatThereIsNone)
+{
+    for (auto* path :
+        { "kvtapp/rest/crmServiceInfo/crmDefaultLocation", "kvtapp/rest/crmServiceInfo/getBuildLocation" })
+        server.handle(path, [](const operatorstub::RecordedRequest&) {
+            operatorstub::Reply reply;
+            reply.body = "<html><body>502 Bad Gateway</body>";
+            return reply;
+        });
+    auto page = buyNow("G1001");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(toastText(), kServiceFailureText);
+    EXPECT_FALSE(page->useRoad());
+    EXPECT_FALSE(harness.findByText(WaresOrderSubmitViewController::kNoContact));
+    EXPECT_FALSE(harness.findByText(WaresOrderSubmitViewController::kNoAddress));
+    EXPECT_TRUE(harness.findByText(WaresOrderSubmitViewController::kContactNotLoaded));
+    EXPECT_TRUE(harness.findByText(kServiceFailureText));
+    harness.snapshot("journey-buy-now-contact-unreadable");
+
+    // Submitting asks for a contact; nothing is sent.
+    server.clearRequests();
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(toastText(), "请选择正确的联系方式");
+    EXPECT_TRUE(server.requestsTo(OrderSubmitService::kSubmitPath).empty());
+}
 }

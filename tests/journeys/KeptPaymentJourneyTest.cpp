@@ -35,6 +35,7 @@
 #include "server/CartService.h"
 #include "server/ChargeRecordService.h"
 #include "server/GroupBuyService.h"
+#include "server/OrderDetailService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "server/WeChatPayService.h"
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -971,4 +973,39 @@ TEST_F(KeptPaymentJourney, ACartOrderPartlyPaidElsewhereSaysWhichAndPaysTheRestF
         << "the paid sub-order was paid once, by the other home";
 }
 
+// The same goods order open on the pay page in two homes of the resident, both tapped while the operator was held:
+// both were told it is still to be paid, one home's wallet paid it, and this home's wallet refuses the trade it paid
+// already. The operator is asked again: the order is said paid and lands where a payment lands, never on "支付失败".
+TEST_F(KeptPaymentJourney, AWalletRefusingATradePaidInAnotherHomeIsSaidAsPaid)
+{
+    auto pay = buyNow();
+    ASSERT_TRUE(pay);
+    auto mainNo = pay->orderId().value_or("");
+    auto amount = PayMethodViewController::yuanText(pay->amountCents());
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    server.handle(operatorstub::OrderDetailService::kDetailPath,
+        [this, asked, mainNo, amount](const operatorstub::RecordedRequest& request) {
+            auto reply = services.module<operatorstub::OrderDetailService>().getOrderDetail(request);
+            // The other home was answered alike; its wallet paid the trade before this home's wallet was asked.
+            if (++*asked == 1)
+                payElsewhere(mainNo, amount, [&] {
+                    services.module<operatorstub::OrderService>().payOrderByOrderNo(
+                        requestOf({ { "orderNo", mainNo } }));
+                });
+            return reply;
+        });
+    auto walletAsked = kits::SimulatedWallet::shared().payments().size();
+    auto paidBefore = walletPaid();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    ASSERT_EQ(kits::SimulatedWallet::shared().payments().size(), walletAsked + 1) << "this home's wallet was asked";
+    EXPECT_EQ(walletPaid(), paidBefore) << "and refused the trade it paid already";
+    EXPECT_GE(asked->load(), 2) << "the operator was asked again after the wallet's refusal";
+    auto result = top<CommitResultViewController>();
+    ASSERT_TRUE(result) << "the resident lands where a payment lands";
+    EXPECT_TRUE(harness.findByText("支付成功"));
+    EXPECT_FALSE(harness.findByText("支付失败"));
+    EXPECT_TRUE(pay->isPaid());
+    harness.snapshot("journey-pay-page-paid-in-another-home");
+}
 }

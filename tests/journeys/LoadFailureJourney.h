@@ -94,6 +94,7 @@ protected:
             SCOPED_TRACE(mode.name);
             outage = mode.outage;
             breakOperator(mode.outage, path);
+            m_outage = mode.outage;
             auto page = open();
             me->pushViewController(page, false);
             settle();

@@ -694,7 +694,8 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<CouponSelectViewController&>(page).tableView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<CouponSelectViewController&>(page).couponDataArray().size();
-        } },
+        },
+        nullptr, 0, true, "", true },
     { "customer classes", "kvtapp/rest/crmServiceInfo/customProperty",
         [] { return std::make_shared<PersonalCenterCustomerClassViewController>(); },
         [](ui::ViewController& page) {

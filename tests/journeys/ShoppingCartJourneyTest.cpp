@@ -297,6 +297,8 @@ TEST_F(ShoppingCartJourney, AFailedCartReplyShowsTheLinesThePhoneHoldsAndSaysSo)
     struct Case {
         const char* name;
         std::function<void()> fail;
+        // The network's text when no reply came, the service's when it answered wrongly.
+        const char* told;
     };
     const Case cases[] = {
         { "an empty reply",
@@ -306,13 +308,15 @@ TEST_F(ShoppingCartJourney, AFailedCartReplyShowsTheLinesThePhoneHoldsAndSaysSo)
                     reply.body.clear();
                     return reply;
                 });
-            } },
+            },
+            kServiceFailureText },
         { "a 500",
             [&] {
                 server.handle(
                     detailPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
-            } },
-        { "no reply", [&] { server.stop(); } },
+            },
+            kServiceFailureText },
+        { "no reply", [&] { server.stop(); }, kNoNetworkText },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,7 +324,7 @@ TEST_F(ShoppingCartJourney, AFailedCartReplyShowsTheLinesThePhoneHoldsAndSaysSo)
         cart = reopen();
         ASSERT_TRUE(cart);
         EXPECT_EQ(pageLines(*cart), held);
-        EXPECT_EQ(toastText(), ShoppingCartViewController::NoNetworkMessage);
+        EXPECT_EQ(toastText(), c.told);
         EXPECT_FALSE(cart->loadFailure());
         EXPECT_TRUE(cart->failureView()->isHidden());
         EXPECT_FALSE(cart->cartBottomView()->isHidden());
@@ -333,10 +337,10 @@ TEST_F(ShoppingCartJourney, AFailedCartReplyShowsTheLinesThePhoneHoldsAndSaysSo)
     cart = reopen();
     ASSERT_TRUE(cart);
     EXPECT_TRUE(cart->cartGoodsArray().empty());
-    EXPECT_EQ(toastText(), ShoppingCartViewController::NoNetworkMessage);
-    EXPECT_EQ(cart->loadFailure(), std::optional<std::string>(ShoppingCartViewController::NoNetworkMessage));
+    EXPECT_EQ(toastText(), kNoNetworkText);
+    EXPECT_EQ(cart->loadFailure(), std::optional<std::string>(kNoNetworkText));
     EXPECT_FALSE(cart->failureView()->isHidden());
-    EXPECT_TRUE(harness.findByText(std::string("购物车未能加载：") + ShoppingCartViewController::NoNetworkMessage));
+    EXPECT_TRUE(harness.findByText(std::string("购物车未能加载：") + kNoNetworkText));
     EXPECT_TRUE(cart->cartBottomView()->isHidden()) << "no total of an unknown cart";
     harness.snapshot("journey-cart-nothing-loaded");
 

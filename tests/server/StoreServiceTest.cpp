@@ -101,6 +101,7 @@ TEST_F(StoreServiceTest, GoodsOrderIsCheckedLineByLine)
         { "G1:39.90", "39.90", false, "entry without a count" },
         { "G1:39.90:1,", "39.90", false, "empty trailing entry" },
         { "", "0.00", false, "no lines" },
+        { "G1:39.90:2:30", "69.90", false, "a special price that no catalogue of the resident's offers" },
     };
     int n { 0 };
     for (auto& c : cases) {
@@ -279,7 +280,13 @@ TEST(StoreServiceText, MoneyAndOrderLines)
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 2u);
     EXPECT_EQ((*lines)[1].count, 999);
-    for (auto* bad : { "G1:1:1000", ":1:1", "G1:1:1:1", "G1::1", "G1:1:1 ", "," })
+    EXPECT_FALSE((*lines)[0].specialCents);
+    // A line may claim its goods' special price for one unit.
+    auto special = StoreService::orderLines("G1002:12.50:2:9.90");
+    ASSERT_TRUE(special && special->size() == 1u);
+    EXPECT_EQ(special->front().specialCents, 990);
+    EXPECT_EQ(special->front().count, 2);
+    for (auto* bad : { "G1:1:1000", ":1:1", "G1:1:1:1:1", "G1:1:1:", "G1:1:1:x", "G1::1", "G1:1:1 ", "," })
         EXPECT_FALSE(StoreService::orderLines(bad)) << bad;
 }
 

@@ -230,7 +230,7 @@ TEST_F(OrderPickersTest, CouponPickerStartsFromTheEarlierChoiceAndAsksOnlyWhenIt
         EXPECT_TRUE(empty->couponDataArray().empty());
     }
 
-    // Not XML: the request road's failure toast, nothing listed; confirming hands back nothing.
+    // Not XML: the service's failure toast, nothing listed; confirming hands back nothing.
     server.handle(kCouponsPath, [](const operatorstub::RecordedRequest&) {
         operatorstub::Reply reply;
         reply.body = "Service Unavailable";
@@ -241,7 +241,7 @@ TEST_F(OrderPickersTest, CouponPickerStartsFromTheEarlierChoiceAndAsksOnlyWhenIt
     broken->setGoodsId("G1001");
     broken->setSelectCouponsBlock([&](const Coupon::List& coupons) { handedBack = coupons; });
     open(broken);
-    EXPECT_EQ(lastToast(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_TRUE(broken->couponDataArray().empty());
     broken->confirmBtnClickHandler();
     EXPECT_TRUE(handedBack.empty());

@@ -82,7 +82,8 @@ TEST_F(SubmitOrderPage, OneSubmissionOneOrderIdForGoodsAndServices)
     EXPECT_EQ(page->shouldSubmitCount(), 3);
     EXPECT_EQ(page->addr().rfind("阳光花园  阳光花园 ", 0), 0u) << page->addr();
     EXPECT_FALSE(page->buildingId().empty());
-    EXPECT_EQ(page->waresMoneyLabel()->text(), "131.30");
+    // What the ticked lines cost (the rice twice and the two services), whatever figure the opener had.
+    EXPECT_EQ(page->waresMoneyLabel()->text(), "105.30");
     window->layoutIfNeeded();
     testsupport::UiHarness(window).snapshot("submit-order");
 
@@ -162,7 +163,7 @@ TEST_F(SubmitOrderPage, AddressIsNeededAndTypedRemarkIsSent)
         return reply;
     });
     open({ goodsLine("G1001", "39.90", "5kg", 1, true) }, 39.9);
-    EXPECT_EQ(lastToast(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(lastToast(), kServiceFailureText) << "the service answered, wrongly";
     EXPECT_EQ(page->addr(), SubmitOrderViewController::kNoAddress);
     page->submitBtnClickHandler();
     settle();
