@@ -22,6 +22,26 @@ struct Mode {
     Outage outage;
 };
 
+// The failure text of a page that says failureText of its failure: the network's only when no reply came.
+inline const char* failureTextOf(Outage outage)
+{
+    return outage == Outage::NoReply ? kNoConnection : kServiceFailureText;
+}
+
+// The pages that say their failure by its kind (failureText); the others still say the network's text whatever
+// failed.
+inline bool saysTheKindOfFailure(const std::string& page)
+{
+    static const char* const pages[]
+        = { "parcels", "bill payments", "phone book", "my repair posts", "parcel track", "questionnaire list",
+              "property bills", "questionnaire", "repair steps", "repair categories", "repair post", "month's bill" };
+    for (auto* name : pages) {
+        if (page == name)
+            return true;
+    }
+    return false;
+}
+
 inline const Mode kModes[] = {
     { "an empty reply", Outage::EmptyReply },
     { "a 500", Outage::ServerError },
@@ -84,6 +104,7 @@ protected:
     {
         for (auto& mode : kModes) {
             SCOPED_TRACE(mode.name);
+            m_outage = mode.outage;
             breakOperator(mode.outage, path);
             auto page = open();
             me->pushViewController(page, false);
@@ -102,8 +123,12 @@ protected:
         }
     }
 
+    // The failure text, by failureText, of the outage walk() is in.
+    const char* failureTextOfTheOutage() const { return failureTextOf(m_outage); }
+
     std::shared_ptr<ui::NavigationController> me;
     int m_port { 0 };
+    Outage m_outage { Outage::NoReply };
 };
 
 }

@@ -61,10 +61,12 @@
 
 namespace {
 
+using journeytest::failureTextOf;
 using journeytest::kModes;
 using journeytest::kNoConnection;
 using journeytest::LoadFailureJourney;
 using journeytest::Outage;
+using journeytest::saysTheKindOfFailure;
 using operatorstub::Reply;
 
 TEST_F(LoadFailureJourney, AGoodsWhoseRecordDidNotComeIsNeitherOnSaleNorOffTheShelf)
@@ -135,16 +137,15 @@ TEST_F(LoadFailureJourney, AVisitorListThatDidNotComeIsNotAnEmptyOne)
 TEST_F(LoadFailureJourney, ANoticeListThatDidNotComeDoesNotSayThereIsNoMore)
 {
     walk(
-        "kvtapp/rest/goodsModuleInfo/getMsgPushDetail",
-        [] { return std::make_shared<MessageViewController>(); },
-        [](ui::ViewController& shown) {
+        "kvtapp/rest/goodsModuleInfo/getMsgPushDetail", [] { return std::make_shared<MessageViewController>(); },
+        [this](ui::ViewController& shown) {
             auto& page = dynamic_cast<MessageViewController&>(shown);
             EXPECT_TRUE(page.dataSourceArray().empty());
             EXPECT_FALSE(page.tableView()->isHidden());
             ASSERT_TRUE(page.tableView()->showsLoadFailure());
             ASSERT_TRUE(page.tableView()->loadFailureView());
             EXPECT_FALSE(page.tableView()->loadFailureView()->isHidden());
-            EXPECT_EQ(page.tableView()->loadFailureView()->text(), kNoConnection);
+            EXPECT_EQ(page.tableView()->loadFailureView()->text(), failureTextOfTheOutage());
             EXPECT_NE(page.loadMoreFooter()->stateText(), "没有更多数据了");
         },
         [](ui::ViewController& shown) {
@@ -252,15 +253,15 @@ TEST_F(LoadFailureJourney, HomeSellersThatDidNotComeSaySoInTheirSection)
     walk(
         "kvtapp/rest/crmManageSellerInfo/manageSellerList",
         [] { return Screens::make(Screens::shared().home, "HomeViewController"); },
-        [](ui::ViewController& shown) {
+        [this](ui::ViewController& shown) {
             auto& page = dynamic_cast<HomeViewController&>(shown);
             EXPECT_TRUE(page.easyLiveDataArray().empty());
-            EXPECT_EQ(toastText(), kNoConnection);
+            EXPECT_EQ(toastText(), failureTextOfTheOutage());
             ASSERT_EQ(page.collectionView()->numberOfSections(), 5) << "the sellers' section stays";
             auto failure = sellersFailure(page);
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_EQ(failure->text(), failureTextOfTheOutage());
         },
         [](ui::ViewController& shown) {
             auto failure = sellersFailure(dynamic_cast<HomeViewController&>(shown));
@@ -308,14 +309,14 @@ TEST_F(LoadFailureJourney, AnAccountSignInThatDidNotComeLeavesTheResidentSignedI
 }
 
 // A table with no rows that says its failure in their place, with the failure text: its failure view.
-std::shared_ptr<ui::LoadFailureView> failureInTheRowsPlace(ui::TableView& table)
+std::shared_ptr<ui::LoadFailureView> failureInTheRowsPlace(ui::TableView& table, const char* text = kNoConnection)
 {
     EXPECT_EQ(table.numberOfRowsInSection(0), 0);
     auto failure = table.showsLoadFailure() ? table.loadFailureView() : nullptr;
     EXPECT_TRUE(failure) << "the failure is said";
     if (failure) {
         EXPECT_FALSE(failure->isHidden());
-        EXPECT_EQ(failure->text(), kNoConnection);
+        EXPECT_EQ(failure->text(), text);
     }
     return failure;
 }
@@ -390,7 +391,7 @@ TEST_F(LoadFailureJourney, ABillTabThatDidNotComeShowsNoneOfTheTabBefore)
         page->unpayBillBtnClickHandler();
         settle();
         EXPECT_TRUE(page->billListArray().empty()) << "all the bills are not the unpaid ones";
-        auto failure = failureInTheRowsPlace(*table);
+        auto failure = failureInTheRowsPlace(*table, failureTextOf(mode.outage));
         ASSERT_TRUE(failure);
         if (mode.outage == Outage::ServerError)
             harness.snapshot("journey-bill-tab-failed");
@@ -775,7 +776,7 @@ TEST_P(ListLoadFailureJourney, AFirstPageThatDidNotComeIsAFailureNotAnEmptyList)
             auto failure = table->loadFailureView();
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_EQ(failure->text(), saysTheKindOfFailure(list.name) ? failureTextOfTheOutage() : kNoConnection);
             if (auto footer = table->loadMoreFooter()) {
                 EXPECT_TRUE(footer->isHidden()) << "the failure stands in the list's place";
                 EXPECT_FALSE(footer->hasNoMoreData());
@@ -827,7 +828,10 @@ TEST_P(PagedListLoadFailureJourney, ALaterPageThatDidNotComeKeepsTheRowsAndSaysT
         EXPECT_TRUE(footer->hasFailed());
         EXPECT_FALSE(footer->isHidden());
         EXPECT_EQ(footer->stateText().find("没有更多数据了"), std::string::npos);
-        EXPECT_NE(footer->stateText().find(kNoConnection), std::string::npos) << footer->stateText();
+        EXPECT_NE(
+            footer->stateText().find(saysTheKindOfFailure(list.name) ? failureTextOf(mode.outage) : kNoConnection),
+            std::string::npos)
+            << footer->stateText();
         EXPECT_TRUE(!table->loadFailureView() || table->loadFailureView()->isHidden()) << "the rows stay in view";
 
         ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));

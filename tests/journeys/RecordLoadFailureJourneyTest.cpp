@@ -29,8 +29,10 @@
 
 namespace {
 
+using journeytest::failureTextOf;
 using journeytest::kNoConnection;
 using journeytest::LoadFailureJourney;
+using journeytest::saysTheKindOfFailure;
 using operatorstub::Reply;
 
 // A page that shows one record asked of the operator: where the record comes from, how the page is opened, its
@@ -222,12 +224,13 @@ TEST_P(RecordLoadFailureJourney, ARecordThatDidNotComeIsSaidAndLoadedAgain)
             auto failure = load.failureView();
             ASSERT_TRUE(failure);
             EXPECT_TRUE(harness.isVisible(*failure));
-            EXPECT_EQ(failure->text(), kNoConnection);
+            auto said = saysTheKindOfFailure(record.name) ? failureTextOfTheOutage() : kNoConnection;
+            EXPECT_EQ(failure->text(), said);
             EXPECT_TRUE(harness.isVisible(*failure->retryButton()));
             EXPECT_NE(record.shown(page), record.expected);
             for (auto& action : record.actions(page))
                 EXPECT_FALSE(action->isEnabled());
-            EXPECT_EQ(toastText(), kNoConnection);
+            EXPECT_EQ(toastText(), said);
         },
         [&](ui::ViewController& page) {
             if (record.served) {
