@@ -84,10 +84,10 @@ void DoorAttempt::openDoor()
         auto self = weak.lock();
         if (!self)
             return;
-        // A reply without a code (empty, or no JSON) answers nothing, as a reply that never came does: the keys and
-        // the right of the last reply stay, and the resident is told.
-        if (!outcome.delivered || !outcome.reply.code) {
-            Common::showBottomToast(DoorKeyClient::kNetworkFailure);
+        // A reply without a code (empty, or no JSON) answers nothing: the keys and the right of the last reply
+        // stay, and the resident is told the failure (the network's only when the network failed).
+        if (!outcome.delivered) {
+            Common::showBottomToast(failureText(outcome.error));
             return;
         }
         self->m_state.take(outcome.reply);
@@ -119,9 +119,10 @@ void DoorAttempt::didReceiveDoorRight(uint64_t attempt, const DoorKeyClient::Out
 {
     if (attempt != m_attempt)
         return;
+    // No answer of the service is no fact about the door: its failure is said, and no failed opening is logged.
     if (!outcome.delivered) {
         report(Outcome::NoReply);
-        Common::showBottomToast(DoorKeyClient::kNetworkFailure);
+        Common::showBottomToast(failureText(outcome.error));
         return;
     }
     const auto& reply = outcome.reply;
@@ -311,7 +312,7 @@ std::shared_ptr<WMAlertView> DoorAttempt::showPopup(Outcome told, const std::str
 {
     auto popup = WMAlertView::make(m_state.rect, title, message, cancel, other);
     if (auto page = m_page.lock(); page && page->isViewLoaded())
-        page->view()->addSubview(popup);
+        popup->showOver(*page->view());
     m_alertView = popup;
     std::weak_ptr<DoorAttempt> weak = shared_from_this();
     popup->setQuxiaoBlock([weak, told] {

@@ -2,7 +2,6 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "app/AppConfig.h"
-#include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/RequestRoad.h"
 #include "platform/foundation/UserDefaults.h"
@@ -73,21 +72,29 @@ void DoorKeyClient::postForm(const std::string& operation, const Fields& paramet
     request.timeout = kTimeout;
     net::HttpClient::send(std::move(request), [completion = std::move(completion)](const net::HttpResult& result) {
         std::optional<std::string> body;
+        RequestError error;
         if (result.response && result.response->status >= 200 && result.response->status <= 299)
             body = result.response->body;
+        else
+            error = RequestRoad::failureOf(result);
         if (completion)
-            completion(body);
+            completion(body, error);
     });
 }
 
 void DoorKeyClient::requestDoorRight(Completion completion)
 {
     postForm("owner/opendoor.do?", { { "ownerId", ownerId() }, { "version", "1.0" }, { "rst", deviceText() } },
-        [completion = std::move(completion)](const std::optional<std::string>& body) {
+        [completion = std::move(completion)](const std::optional<std::string>& body, const RequestError& error) {
             Outcome outcome;
+            outcome.error = error;
             if (body) {
-                outcome.delivered = true;
                 outcome.reply = DoorKeyReply::parse(*body);
+                // A reply without a code (empty, blank, no JSON) is no answer of the service: a failure of the
+                // service, never one of the door's answers.
+                outcome.delivered = outcome.reply.code.has_value();
+                if (!outcome.delivered)
+                    outcome.error = RequestError { RequestError::Kind::Unreadable, 200, "the reply holds no code" };
             }
             if (completion)
                 completion(outcome);
@@ -137,7 +144,8 @@ void DoorKeyClient::requestAuthenSummary(RequestRoad& road, std::function<void()
         return;
     // The delegate's user list may be empty (a sign-in that did not fill it); the sign-in record still names
     // the resident.
-    road.getArrayFromServer("rest/crmServiceInfo", "getBuildLocation", std::string("GET"),
+    road.getArrayFromServer(
+        "rest/crmServiceInfo", "getBuildLocation", std::string("GET"),
         Parameters { { "userId", RoadAddressManageViewController::signedInUserId() } }, "buildingLocation",
         [next = std::move(next)](RecordList items) {
             std::vector<std::string> authen;
@@ -151,5 +159,5 @@ void DoorKeyClient::requestAuthenSummary(RequestRoad& road, std::function<void()
             if (next)
                 next();
         },
-        [](const RequestError&) { Common::showBottomToast(kNetworkFailure); });
+        RequestFailure::toast());
 }

@@ -2,6 +2,7 @@
 
 #include "access/DoorKeyReply.h"
 #include "access/DoorOpenLog.h"
+#include "app/RequestFailure.h"
 
 #include <functional>
 #include <optional>
@@ -17,16 +18,16 @@ class RequestRoad;
 // (setting door_service_base) may be https. The log's api key is a setting and never logged.
 class DoorKeyClient {
 public:
-    static constexpr const char* kNetworkFailure { "无法连接到网络，请检查网络后重试" };
-
     struct Outcome {
-        // False when no reply came or its status was outside 200 to 299.
+        // False when no reply came, its status was outside 200 to 299, or it held no answer of the service (no
+        // document with a code): error says which, and failureText(error) what the resident is told.
         bool delivered { false };
         DoorKeyReply reply;
+        RequestError error;
     };
     using Completion = std::function<void(const Outcome&)>;
-    // The reply body, or none when no reply came or its status was outside 200 to 299.
-    using RawCompletion = std::function<void(const std::optional<std::string>& body)>;
+    // The reply body, or none when no reply came or its status was outside 200 to 299 (error says which).
+    using RawCompletion = std::function<void(const std::optional<std::string>& body, const RequestError& error)>;
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     // What the resident fills in for a visitor pass; the client adds the owner, "times", "version" and "rst".
@@ -59,7 +60,7 @@ public:
     static void sendOpenLog(const DoorOpenLog& log);
 
     // With a resident signed in, asks for the houses through the page's request road, writes the
-    // "authenStatus" summary and runs next; a failed request shows the network toast and stops. Nothing
+    // "authenStatus" summary and runs next; a failed request toasts its failure text and stops. Nothing
     // happens for a signed-out resident.
     static void requestAuthenSummary(RequestRoad& road, std::function<void()> next);
 

@@ -8,3 +8,5 @@ void showListLoadFailure(ui::ScrollView& list, const std::string& failure, std::
     Common::showBottomToast(failure);
     list.showLoadFailure(failure, std::move(askAgain));
 }
+
+void showListAsking(ui::ScrollView& list) { list.showLoading(kListAskingText); }

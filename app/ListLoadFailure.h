@@ -9,6 +9,12 @@ namespace ui {
 class ScrollView;
 }
 
+// What a list page says while its first rows are being asked for, whatever the request's time-out: "正在加载..."
+// in the rows' place, until the rows or the failure come (hideLoadFailure, showListLoadFailure). A list is never
+// shown bare while it is asked for.
+inline constexpr const char* kListAskingText = "正在加载...";
+void showListAsking(ui::ScrollView& list);
+
 // What a list page says when its rows did not come: the failure text as a toast, and the failure in the list
 // (in the rows' place while none are shown, else in its load-more footer) with a way to ask again. The rows
 // held stay; the list is neither emptied nor marked at its end.

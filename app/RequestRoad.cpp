@@ -267,6 +267,15 @@ RecordList RequestRoad::getArrayFromXML(const std::optional<std::string>& text, 
     return XmlReader::getArrayFromXML(text, parentNode);
 }
 
+RequestError RequestRoad::failureOf(const net::HttpResult& result)
+{
+    if (!result.response)
+        return errorFrom(result);
+    if (auto refused = refusal(*result.response); refused && refused->kind == RequestError::Kind::BadStatus)
+        return *refused;
+    return RequestError { RequestError::Kind::Unreadable, result.response->status, "the reply holds no answer" };
+}
+
 std::optional<std::string> RequestRoad::getStringFromXML(const std::optional<std::string>& text)
 {
     return XmlReader::getStringFromXML(text);

@@ -13,6 +13,10 @@
 #include <type_traits>
 #include <utility>
 
+namespace net {
+struct HttpResult;
+}
+
 // The road from a screen to the operator's servers: the request operations and XML readers that every
 // screen calls on itself. Callbacks run later, on the main run loop; the screen is kept alive (through
 // lifeline()) until they have run. Nothing is queued, retried or cancelled.
@@ -63,6 +67,10 @@ public:
     // Records from an SMS gateway: the first gateway when a module path is given, else the second.
     void getArrayFromSMSServer(const std::optional<std::string>& module, const std::string& path, const Verb& method,
         const Parameters& parameters, const std::string& xmlParentNode, ArraySuccess success, Failure failure);
+
+    // The failure of a request sent past the road (a service of its own): no reply is the network's failure, a
+    // status outside 200 to 299 the service's; a reply that arrived fine is taken as one that does not read.
+    static RequestError failureOf(const net::HttpResult& result);
 
     static RecordList getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode);
     static std::optional<std::string> getStringFromXML(const std::optional<std::string>& text);

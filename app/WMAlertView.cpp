@@ -29,6 +29,10 @@ void WMAlertView::build(const std::optional<std::string>& title, const std::stri
     const std::optional<std::string>& other)
 {
     m_otherStr = other;
+    // A card of its own: the picture does not cover the whole panel, and the page must not show through.
+    setBackgroundColor(ui::Color::whiteColor());
+    setCornerRadius(8);
+    setClipsToBounds(true);
 
     m_imageView = ui::make<ui::ImageView>(ui::Image::named("123.jpg"));
     addSubview(m_imageView);
@@ -87,6 +91,27 @@ void WMAlertView::layoutSubviews()
     double cancelX = otherHidden ? (width - buttonWidth) * 0.5 : width / 5 - 15;
     m_cancelButton->setFrame({ cancelX, buttonTop, buttonWidth, buttonHeight });
     m_otherButton->setFrame({ width - 130, buttonTop, buttonWidth, buttonHeight });
+}
+
+void WMAlertView::showOver(ui::View& page)
+{
+    // Off any page (and backdrop) it stood on first.
+    removeFromSuperview();
+    auto backdrop = ui::make<ui::View>(page.bounds());
+    backdrop->setBackgroundColor(ui::Color::rgb(0, 0, 0, 0.4));
+    page.addSubview(backdrop);
+    m_backdrop = backdrop;
+    backdrop->addSubview(shared_from_this());
+}
+
+void WMAlertView::didMoveToSuperview()
+{
+    View::didMoveToSuperview();
+    auto backdrop = m_backdrop.lock();
+    if (backdrop && superview() != backdrop) {
+        m_backdrop.reset();
+        backdrop->removeFromSuperview();
+    }
 }
 
 void WMAlertView::buttonAction(int tag)

@@ -14,8 +14,8 @@ class Label;
 }
 
 // A popup panel: the picture "123.jpg" behind an optional title and a centred message, over a cancel
-// button and, unless its text is "", another button. The caller places it, sets the blocks and adds it
-// to a view of its own; the cancel button takes it away again.
+// button and, unless its text is "", another button, on a solid white card. The caller places it, sets the
+// blocks and shows it over a view of its own (showOver); the cancel button takes it away again.
 class WMAlertView : public ui::View {
 public:
     static constexpr int cancelButtonTag = 1000;
@@ -27,6 +27,13 @@ public:
         const std::string& message, const std::string& cancel, const std::optional<std::string>& other);
 
     const char* className() const override { return "WMAlertView"; }
+
+    // Shows the panel at its frame over the whole of page, on a backdrop that dims the page and takes its taps,
+    // so that nothing of the page shows through or answers while the panel stands. Taking the panel away (its
+    // cancel button, removeFromSuperview) takes the backdrop with it.
+    void showOver(ui::View& page);
+    std::shared_ptr<ui::View> backdrop() const { return m_backdrop.lock(); }
+    void didMoveToSuperview() override;
 
     // Run by the cancel button before the panel removes itself.
     void setQuxiaoBlock(std::function<void()> block) { m_quxiaoBlock = std::move(block); }
@@ -59,4 +66,5 @@ private:
     std::shared_ptr<ui::Button> m_cancelButton;
     std::shared_ptr<ui::Button> m_otherButton;
     std::optional<std::string> m_otherStr;
+    std::weak_ptr<ui::View> m_backdrop;
 };

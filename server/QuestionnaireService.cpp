@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 
 namespace operatorstub {
@@ -157,8 +158,11 @@ Reply QuestionnaireService::save(const RecordedRequest& request)
     if (answer.userId.empty() || !isAnswerContent(answer.questContent) || !isAnswerTime(answer.questDate))
         return flagReply(false);
     std::lock_guard lock(m_mutex);
-    if (!find(answer.questId))
+    auto* questionnaire = find(answer.questId);
+    if (!questionnaire)
         return flagReply(false);
+    if (!answersEvery(*questionnaire, answer.questContent))
+        return flagReply(false, kIncompleteReason);
     if (!m_answered.emplace(answer.userId, answer.questId).second)
         return flagReply(false, kAnsweredReason);
     m_answers.push_back(std::move(answer));
@@ -179,6 +183,39 @@ bool QuestionnaireService::isAnswerTime(const std::string& text)
     int second = number(text, 17, 2);
     return year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23
         && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+bool QuestionnaireService::answersEvery(const Questionnaire& questionnaire, const std::string& content)
+{
+    auto json = nlohmann::json::parse(content, nullptr, false);
+    if (json.is_discarded() || !json.is_object() || questionnaire.subjects.empty())
+        return false;
+    for (auto& subject : questionnaire.subjects) {
+        auto answer = json.find(subject.subjectId);
+        if (answer == json.end() || !answer->is_string())
+            return false;
+        // A free-text answer may be empty; a choice names options of its own question, one for a single choice.
+        if (subject.type == "2")
+            continue;
+        auto text = answer->get<std::string>();
+        std::vector<std::string> chosen;
+        for (size_t start = 0;;) {
+            auto comma = text.find(',', start);
+            chosen.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        if (subject.type == "0" && chosen.size() != 1)
+            return false;
+        for (auto& id : chosen) {
+            bool offered = std::any_of(subject.options.begin(), subject.options.end(),
+                [&](const Option& option) { return option.elementId == id; });
+            if (!offered)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool QuestionnaireService::isAnswerContent(const std::string& text)

@@ -25,7 +25,9 @@ struct Reply;
 // as "element" elements (elementId, title). "sync_SyncQuestionnaire_saveQuestionnaireAnswerTI.do" answers
 // one "result" element whose "flag" is "1" when it keeps the answers, else "0": it refuses a missing user
 // id, a questionnaire it does not know, a "questContent" that is not one JSON object of texts, a "questDate"
-// not of the shape "yyyy-MM-dd HH:mm:ss" (24-hour clock), and a second answer of one user to one
+// not of the shape "yyyy-MM-dd HH:mm:ss" (24-hour clock), an answer sheet that does not answer every question of
+// the questionnaire (kIncompleteReason: a choice that names no option of its question, more than one option for a
+// single choice, a question left out; a free-text answer may be empty), and a second answer of one user to one
 // questionnaire.
 class QuestionnaireService : public ServiceModule {
 public:
@@ -59,6 +61,8 @@ public:
     static constexpr const char* kSavePath = "kvtapp/sync_SyncQuestionnaire_saveQuestionnaireAnswerTI.do";
     // The reason ("errorMsg") the operator gives a resident answering a questionnaire a second time.
     static constexpr const char* kAnsweredReason = "您已参与过该问卷调查，不能重复提交";
+    // The reason ("errorMsg") given for an answer sheet that leaves a question of the questionnaire unanswered.
+    static constexpr const char* kIncompleteReason = "问卷回答不完整";
 
     explicit QuestionnaireService(const std::filesystem::path& dataDir);
 
@@ -76,6 +80,8 @@ public:
     static bool isAnswerTime(const std::string& text);
     // One JSON object whose members are all texts.
     static bool isAnswerContent(const std::string& text);
+    // True when the answer text answers every question of the questionnaire with what the question offers.
+    static bool answersEvery(const Questionnaire& questionnaire, const std::string& content);
 
 private:
     void seed(const std::filesystem::path& dataDir);

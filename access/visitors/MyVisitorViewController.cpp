@@ -5,6 +5,7 @@
 #include "access/visitors/NewVieitorViewController.h"
 #include "access/visitors/VisitorDetailViewController.h"
 #include "access/visitors/VisityList.h"
+#include "app/ListLoadFailure.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kListRefused = "访客列表加载失败，请稍后重试";
 
 }
@@ -68,29 +68,29 @@ void MyVisitorViewController::visitorList()
 {
     auto fetch = ++m_fetch;
     foundation::Log::debug("dic: ownerId=" + DoorKeyClient::ownerId() + " version=1.0");
+    // The service may take its time (a minute): while the first rows are asked for, the list says so.
+    if (m_dataArray.empty())
+        showListAsking(*m_tableView);
     std::weak_ptr<MyVisitorViewController> weak = self();
-    DoorKeyClient::requestVisitorList([weak, fetch](const std::optional<std::string>& body) {
+    DoorKeyClient::requestVisitorList([weak, fetch](const std::optional<std::string>& body, const RequestError& error) {
         if (auto page = weak.lock())
-            page->didReceiveList(fetch, body);
+            page->didReceiveList(fetch, body, error);
     });
 }
 
-void MyVisitorViewController::didReceiveList(uint64_t fetch, const std::optional<std::string>& body)
+void MyVisitorViewController::didReceiveList(
+    uint64_t fetch, const std::optional<std::string>& body, const RequestError& error)
 {
     // Two quick appearances send two fetches: only the latest one's answer fills the list emptied last.
     if (fetch != m_fetch)
         return;
     // A list that did not come is said, never shown as a resident without visitors.
-    std::weak_ptr<MyVisitorViewController> weak = self();
-    auto failed = [&](const char* why, const char* said) {
-        foundation::Log::warning(std::string("visitor list: ") + why);
-        m_tableView->showLoadFailure(said, [weak] {
-            if (auto page = weak.lock())
-                page->visitorList();
-        });
+    auto failed = [&](const std::string& why, const std::string& said) {
+        foundation::Log::warning("visitor list: " + why);
+        showListLoadFailure(*m_tableView, said, self(), &MyVisitorViewController::visitorList);
     };
     if (!body) {
-        failed("the request failed", kNoConnection);
+        failed("the request failed: " + error.message, failureText(error));
         return;
     }
     auto list = VisityList::parse(*body);

@@ -40,7 +40,7 @@ public:
 
 private:
     std::shared_ptr<MyVisitorViewController> self();
-    void didReceiveList(uint64_t fetch, const std::optional<std::string>& body);
+    void didReceiveList(uint64_t fetch, const std::optional<std::string>& body, const RequestError& error);
 
     std::vector<visitorsModel> m_dataArray;
     std::shared_ptr<ui::TableView> m_tableView;

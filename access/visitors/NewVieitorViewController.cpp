@@ -282,17 +282,17 @@ void NewVieitorViewController::requestPass()
     form.startTime = m_startTimeStr;
     form.endTime = m_endTimeStr;
     std::weak_ptr<NewVieitorViewController> weak = self();
-    DoorKeyClient::requestVisitorPass(form, [weak](const std::optional<std::string>& body) {
+    DoorKeyClient::requestVisitorPass(form, [weak](const std::optional<std::string>& body, const RequestError& error) {
         if (auto page = weak.lock())
-            page->didReceivePass(body);
+            page->didReceivePass(body, error);
     });
 }
 
-void NewVieitorViewController::didReceivePass(const std::optional<std::string>& body)
+void NewVieitorViewController::didReceivePass(const std::optional<std::string>& body, const RequestError& error)
 {
     m_requesting = false;
     if (!body) {
-        showTimedAlert("", "网络无连接！", "确定", kAlertSeconds);
+        showTimedAlert("", failureText(error, "网络无连接！"), "确定", kAlertSeconds);
         return;
     }
     auto reply = VisitorPassReply::parse(*body);

@@ -98,7 +98,7 @@ private:
     void buildFooter();
     void pushTimePage(std::function<void(const std::string&)> selectTime);
     void requestPass();
-    void didReceivePass(const std::optional<std::string>& body);
+    void didReceivePass(const std::optional<std::string>& body, const RequestError& error);
     void showPass();
     // An alert that closes itself after the seconds unless its button (if any) closed it first.
     static void showTimedAlert(

@@ -39,11 +39,6 @@ std::shared_ptr<VisitorPassportViewController> VisitorPassportViewController::se
     return std::static_pointer_cast<VisitorPassportViewController>(shared_from_this());
 }
 
-void VisitorPassportViewController::toastNetworkFailure()
-{
-    Common::showBottomToast("无法连接到网络，请检查网络后重试");
-}
-
 void VisitorPassportViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
@@ -154,7 +149,7 @@ void VisitorPassportViewController::downloadReasons()
                 page->m_visitorReasonData.push_back(*BaseModel::fromDictionary<VisitReasonModel>(item));
             page->m_table->reloadData();
         },
-        [](const RequestError&) { toastNetworkFailure(); });
+        RequestFailure::toast());
 }
 
 void VisitorPassportViewController::requestDefaultHouse()
@@ -173,7 +168,7 @@ void VisitorPassportViewController::requestDefaultHouse()
             }
             page->checkHouse();
         },
-        [](const RequestError&) { toastNetworkFailure(); });
+        RequestFailure::toast());
 }
 
 void VisitorPassportViewController::checkHouse()
@@ -321,11 +316,10 @@ void VisitorPassportViewController::clickCommit()
             // The choices stay for the next visitor; the name goes, so that the same visitor is not saved twice.
             page->row(0)->input()->setText("");
         },
-        [weak](const RequestError&) {
+        RequestFailure::toast([weak](const RequestError&) {
             if (auto page = weak.lock())
                 page->m_saving = false;
-            toastNetworkFailure();
-        });
+        }));
 }
 
 void VisitorPassportViewController::showPass()
@@ -380,5 +374,5 @@ void VisitorPassportViewController::loadPassPicture()
             // The image loader fetches http and https addresses only.
             page->m_shareImg->setImageURL(url, ui::Image::named("DefaultImg"));
         },
-        [](const RequestError&) { toastNetworkFailure(); });
+        RequestFailure::toast());
 }

@@ -89,7 +89,6 @@ private:
     void showPass();
     void loadPassPicture();
     std::shared_ptr<VisitorPassportViewControllerTableViewCell> row(int index) const;
-    static void toastNetworkFailure();
 
     std::vector<std::vector<std::string>> m_array {
         { "访客姓名" },

@@ -74,15 +74,14 @@ void BillDetailViewController::getBillDetailInfoFromServiceWithBuilding(const st
             page->freshPage();
             page->m_record.loaded();
         },
-        [page](const RequestError&) {
-            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(kNoConnection);
+        RequestFailure::said([page](const RequestError& error) {
+            Common::showBottomToast(failureText(error));
             std::weak_ptr<BillDetailViewController> weak = page;
-            page->m_record.failed(page->m_tableView, kNoConnection, [weak] {
+            page->m_record.failed(page->m_tableView, failureText(error), [weak] {
                 if (auto again = weak.lock())
                     again->getBillDetailInfoFromServiceWithBuilding(again->m_buildingId);
             });
-        });
+        }));
 }
 
 void BillDetailViewController::freshPage()

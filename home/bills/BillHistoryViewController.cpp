@@ -50,11 +50,11 @@ void BillHistoryViewController::getBillHistoryListInfoFromServerForBuildingId(co
             page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [page, buildingId](const RequestError&) {
+        RequestFailure::said([page, buildingId](const RequestError& error) {
             // Records that did not come are not a house without payments: the list says the failure.
-            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+            showListLoadFailure(*page->m_tableView, failureText(error), page,
                 &BillHistoryViewController::getBillHistoryListInfoFromServerForBuildingId, buildingId);
-        });
+        }));
 }
 
 int BillHistoryViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -10,9 +10,6 @@
 #include "platform/ui/NavigationController.h"
 
 namespace {
-
-constexpr const char* kBillNoNetwork = "无法连接到网络，请检查网络后重试";
-
 }
 
 void BillPayment::registerThenPay(const std::shared_ptr<BaseViewController>& page,
@@ -42,11 +39,10 @@ void BillPayment::registerThenPay(const std::shared_ptr<BaseViewController>& pag
             if (pay && page->navigationController())
                 page->navigationController()->pushViewController(pay, true);
         },
-        [settled](const RequestError&) {
+        RequestFailure::toast([settled](const RequestError&) {
             if (settled)
                 settled();
-            Common::showBottomToast(kBillNoNetwork);
-        });
+        }));
 }
 
 std::optional<PayMethodViewDelegate::PayableOrder> BillPayment::payableOrder(int64_t owedCents) const
@@ -84,10 +80,7 @@ void BillPayment::paid(const std::shared_ptr<BaseViewController>& page)
         },
         // The keeper tells the resident that the wallet took the money and the operator has not accepted it.
         [self](const KeptPayment&) { self->m_reporting = false; },
-        [self](const RequestError&) {
-            self->m_reporting = false;
-            Common::showBottomToast(kBillNoNetwork);
-        });
+        RequestFailure::toast([self](const RequestError&) { self->m_reporting = false; }));
 }
 
 void BillPayment::failed() { Common::showBottomToast(kFailed); }

@@ -21,7 +21,6 @@ constexpr double kMargin = 15;
 constexpr double kRowHeight = 44;
 const ui::Color kOrange = ui::Color::rgb255(246, 131, 29);
 const ui::Color kTextDark = ui::Color::rgb255(57, 57, 57);
-constexpr const char* kNoNetwork = "无法连接到网络，请检查网络后重试";
 
 // Ends editing and lets the touch go on to the view under it.
 class PassThroughTap : public ui::TapGestureRecognizer {
@@ -153,7 +152,7 @@ void PayBillViewController::getBillGeneralInfoFromServerForBuildingId(const std:
             page->m_prepayMoneyLabel->setText("￥" + page->m_prepayMoney);
             page->m_unpayMoneyLabel->setText("￥" + page->m_unpayMoney);
         },
-        [](const RequestError&) { Common::showBottomToast(kNoNetwork); });
+        RequestFailure::toast());
 }
 
 void PayBillViewController::confirmBtnClickHandler()

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kNoNetwork = "无法连接到网络，请检查网络后重试";
 const ui::Color kOrange = ui::Color::rgb255(246, 131, 29);
 const ui::Color kTextDark = ui::Color::rgb255(57, 57, 57);
 
@@ -213,10 +212,11 @@ void PropertyBillViewController::getDefaultRoad()
             page->getBillPreview();
             page->m_tableView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // With no house known there are no bills to show: the list says the failure and asks again.
-            showListLoadFailure(*page->m_tableView, kNoNetwork, page, &PropertyBillViewController::getDefaultRoad);
-        });
+            showListLoadFailure(
+                *page->m_tableView, failureText(error), page, &PropertyBillViewController::getDefaultRoad);
+        }));
 }
 
 void PropertyBillViewController::getBuildingInfoFromServerForUser(const std::string& accountName)
@@ -238,10 +238,10 @@ void PropertyBillViewController::getBuildingInfoFromServerForUser(const std::str
             page->postAllBillRequest();
             page->getBillPreview();
         },
-        [page, accountName](const RequestError&) {
-            showListLoadFailure(*page->m_tableView, kNoNetwork, page,
+        RequestFailure::said([page, accountName](const RequestError& error) {
+            showListLoadFailure(*page->m_tableView, failureText(error), page,
                 &PropertyBillViewController::getBuildingInfoFromServerForUser, accountName);
-        });
+        }));
 }
 
 void PropertyBillViewController::getBillGeneralInfoFromServerForBuildingId(const std::string& buildingId)
@@ -259,7 +259,7 @@ void PropertyBillViewController::getBillGeneralInfoFromServerForBuildingId(const
             page->m_prepayMoneyLabel->setText("￥" + page->m_prepayMoney);
             page->m_unpayMoneyLabel->setText("￥" + page->m_unpayMoney);
         },
-        [](const RequestError&) { Common::showBottomToast(kNoNetwork); });
+        RequestFailure::toast());
 }
 
 void PropertyBillViewController::getBillListInfoFromServerForBuildingId(const std::string& buildingId, const std::string& type)
@@ -279,9 +279,9 @@ void PropertyBillViewController::getBillListInfoFromServerForBuildingId(const st
             page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [page, request, buildingId, type](const RequestError&) {
+        RequestFailure::said([page, request, buildingId, type](const RequestError& error) {
             if (request != page->m_billListRequest) {
-                Common::showBottomToast(kNoNetwork);
+                Common::showBottomToast(failureText(error));
                 return;
             }
             // The bills of the other tab are not these: they leave, and the failure stands in their place.
@@ -290,9 +290,9 @@ void PropertyBillViewController::getBillListInfoFromServerForBuildingId(const st
                 page->m_billListType.clear();
                 page->m_tableView->reloadData();
             }
-            showListLoadFailure(*page->m_tableView, kNoNetwork, page,
+            showListLoadFailure(*page->m_tableView, failureText(error), page,
                 &PropertyBillViewController::getBillListInfoFromServerForBuildingId, buildingId, type);
-        });
+        }));
 }
 
 void PropertyBillViewController::getBillPreview()

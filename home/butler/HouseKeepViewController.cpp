@@ -123,10 +123,7 @@ void HouseKeepViewController::getSlideListDataFromService()
                 page->m_picArray.push_back(AdImgSlideInfo { record }.picPath);
             page->reloadGrid();
         },
-        [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
-            page->reloadGrid();
-        });
+        RequestFailure::toast([page](const RequestError&) { page->reloadGrid(); }));
 }
 
 void HouseKeepViewController::fetchDoorAccessState()
@@ -137,7 +134,7 @@ void HouseKeepViewController::fetchDoorAccessState()
         if (!page)
             return;
         if (!outcome.delivered) {
-            Common::showBottomToast(kNoConnection);
+            Common::showBottomToast(failureText(outcome.error));
             return;
         }
         if (outcome.reply.isSuccess())
@@ -157,7 +154,7 @@ void HouseKeepViewController::visitorGate()
 void HouseKeepViewController::gateAnswered(const DoorKeyClient::Outcome& outcome)
 {
     if (!outcome.delivered) {
-        Common::showBottomToast(kNoConnection);
+        Common::showBottomToast(failureText(outcome.error));
         return;
     }
     const auto& reply = outcome.reply;
@@ -202,7 +199,7 @@ std::shared_ptr<WMAlertView> HouseKeepViewController::showPopup(const std::strin
     if (m_alertView)
         m_alertView->removeFromSuperview();
     auto popup = WMAlertView::make(m_rect, title, message, cancel, other);
-    view()->addSubview(popup);
+    popup->showOver(*view());
     m_alertView = popup;
     if (removeLater) {
         std::weak_ptr<WMAlertView> weakPopup = popup;
@@ -233,9 +230,11 @@ void HouseKeepViewController::sendModuleEntryLog(const std::string& moduleId)
             { "fromId", "40" },
         };
     }
+    // Any reply is the log's receipt; nobody waits on it.
     getOrignStringFromServer(
-        "rest/userInfo", "saveHvrLoginLog", std::string("GET"), parameters, [](std::optional<std::string>) {},
-        [](const RequestError&) {});
+        "rest/userInfo", "saveHvrLoginLog", std::string("GET"), parameters,
+        [](const std::string&) { return std::optional<bool>(true); }, [](bool) {},
+        RequestFailure::quiet("a usage log of the service entered"));
 }
 
 void HouseKeepViewController::didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath)

@@ -18,7 +18,6 @@ class HouseKeepViewController : public BaseViewController,
                                 public ui::CollectionViewDataSource,
                                 public ui::CollectionViewDelegateFlowLayout {
 public:
-    static constexpr const char* kNoConnection { "无法连接到网络，请检查网络后重试" };
     static constexpr const char* kNoDoorService { "已认证的社区暂无开门服务哦" };
     static constexpr const char* kFarOrUpgrading { "门禁较远或升级，请靠前或刷卡" };
     static constexpr double kPopupSeconds { 3 };

@@ -107,13 +107,14 @@ void MessageViewController::requestData()
     // A refresh and a next page may both be under way; the newest request alone decides what shows.
     auto fetch = ++m_fetch;
     auto page = self();
-    NoticeFetcher::fetch(url, requestTimeout(), [page, fetch](NoticeFetcher::Notices notices) {
-        if (fetch == page->m_fetch)
-            page->showPage(notices);
-    });
+    NoticeFetcher::fetch(
+        url, requestTimeout(), [page, fetch](NoticeFetcher::Notices notices, const RequestError& error) {
+            if (fetch == page->m_fetch)
+                page->showPage(notices, error);
+        });
 }
 
-void MessageViewController::showPage(const NoticeFetcher::Notices& fetched)
+void MessageViewController::showPage(const NoticeFetcher::Notices& fetched, const RequestError& error)
 {
     HUD().hide(true);
     if (!fetched) {
@@ -125,7 +126,7 @@ void MessageViewController::showPage(const NoticeFetcher::Notices& fetched)
         m_loadMoreFooter->endLoading();
         m_backgroundImg->setHidden(true);
         m_tableView->setHidden(false);
-        showListLoadFailure(*m_tableView, kNoConnection, self(),
+        showListLoadFailure(*m_tableView, failureText(error), self(),
             firstPage ? &MessageViewController::reloadFromStart : &MessageViewController::loadMore);
         return;
     }

@@ -24,8 +24,6 @@ class MessageViewController : public BaseViewController,
                               public ui::TableViewDataSource,
                               public ui::TableViewDelegate {
 public:
-    static constexpr const char* kNoConnection { "无法连接到网络，请检查网络后重试" };
-
     std::string className() const override { return "MessageViewController"; }
 
     void viewDidLoad() override;
@@ -62,7 +60,7 @@ private:
     std::shared_ptr<MessageViewController> self();
     void endRefreshing(bool noMoreData);
     void showEmptyState();
-    void showPage(const NoticeFetcher::Notices& notices);
+    void showPage(const NoticeFetcher::Notices& notices, const RequestError& error);
 
     std::vector<MessageModel> m_objsArray;
     std::shared_ptr<ui::TableView> m_tableView;

@@ -1,6 +1,7 @@
 #include "home/butler/NoticeFetcher.h"
 
 #include "app/AppConfig.h"
+#include "app/RequestRoad.h"
 #include "app/XmlReader.h"
 #include "platform/net/Http.h"
 #include "platform/net/HttpClient.h"
@@ -34,7 +35,8 @@ std::optional<std::vector<MessageModel>> NoticeFetcher::parse(const std::optiona
     return notices;
 }
 
-void NoticeFetcher::fetch(const std::string& url, std::chrono::milliseconds timeout, std::function<void(Notices)> done)
+void NoticeFetcher::fetch(
+    const std::string& url, std::chrono::milliseconds timeout, std::function<void(Notices, const RequestError&)> done)
 {
     net::HttpRequest request;
     request.url = url;
@@ -44,7 +46,10 @@ void NoticeFetcher::fetch(const std::string& url, std::chrono::milliseconds time
         Notices notices;
         if (result.response && result.response->status >= 200 && result.response->status <= 299)
             notices = parse(std::move(result.response->body));
+        RequestError error;
+        if (!notices)
+            error = RequestRoad::failureOf(result);
         if (done)
-            done(std::move(notices));
+            done(std::move(notices), error);
     });
 }

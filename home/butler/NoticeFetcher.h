@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestFailure.h"
 #include "home/butler/MessageModel.h"
 
 #include <chrono>
@@ -30,6 +31,7 @@ public:
 
     // Fetches an address and hands the notices to done on the main loop. None when no reply came, its status
     // was not 2xx, it was longer than the reply cap or it was not XML: an outage, which the screens tell apart
-    // from an empty page.
-    static void fetch(const std::string& url, std::chrono::milliseconds timeout, std::function<void(Notices)> done);
+    // from an empty page and say with failureText of the error that goes with it.
+    static void fetch(const std::string& url, std::chrono::milliseconds timeout,
+        std::function<void(Notices, const RequestError&)> done);
 };

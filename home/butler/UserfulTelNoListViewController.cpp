@@ -10,9 +10,6 @@
 #include "platform/ui/RefreshControl.h"
 
 namespace {
-
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
 }
 
 std::shared_ptr<UserfulTelNoListViewController> UserfulTelNoListViewController::self()
@@ -79,11 +76,12 @@ void UserfulTelNoListViewController::getDataFromServer()
                 alert->show();
             }
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             page->stopRefreshing();
             // Numbers that did not come are not an estate without numbers: the list says the failure.
-            showListLoadFailure(*page->m_table, kNoConnection, page, &UserfulTelNoListViewController::getDataFromServer);
-        });
+            showListLoadFailure(
+                *page->m_table, failureText(error), page, &UserfulTelNoListViewController::getDataFromServer);
+        }));
 }
 
 void UserfulTelNoListViewController::dial(const std::string& telNo)

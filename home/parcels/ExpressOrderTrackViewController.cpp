@@ -82,11 +82,11 @@ void ExpressOrderTrackViewController::getExpressOrderTrackDataFromServer()
             page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // A track that did not come is not a parcel without steps: the list says the failure.
-            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
+            showListLoadFailure(*page->m_tableView, failureText(error), page,
                 &ExpressOrderTrackViewController::getExpressOrderTrackDataFromServer);
-        });
+        }));
 }
 
 double ExpressOrderTrackViewController::rowHeightForDescription(const std::string& trackDesc)

@@ -181,7 +181,7 @@ void MyExpressViewController::getExpressOrderDataFromServer()
             else
                 page->m_tableView->loadMoreFooter()->setNoMoreData(false);
         },
-        [page, number, pageNum, type = m_type](const RequestError&) {
+        RequestFailure::said([page, number, pageNum, type = m_type](const RequestError& error) {
             if (number != page->m_loadNumber)
                 return;
             page->endRefreshing();
@@ -191,9 +191,9 @@ void MyExpressViewController::getExpressOrderDataFromServer()
                 page->m_listType.reset();
             }
             page->m_tableView->reloadData();
-            showPageLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page, pageNum, page->m_pageNum,
+            showPageLoadFailure(*page->m_tableView, failureText(error), page, pageNum, page->m_pageNum,
                 &MyExpressViewController::refreshList, &MyExpressViewController::loadMore);
-        });
+        }));
 }
 
 void MyExpressViewController::endRefreshing()

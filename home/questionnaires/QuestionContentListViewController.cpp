@@ -92,27 +92,31 @@ void QuestionContentListViewController::getDataFromServer()
     auto user = signedInUser();
     if (!user)
         return;
+    // Nothing is answered before the questions have come: no submission of an empty sheet.
+    m_commitButton->setHidden(m_questionDetailList.empty());
+    if (m_questionDetailList.empty())
+        showListAsking(*m_questioncontentTableView);
     auto page = self();
     getOrignStringFromServer(
         "", "sync_SyncQuestionnaire_getQuestionnaireDetailTI.do", std::string("GET"),
         Parameters { { "userId", user->userId().value_or("") }, { "mpqid", m_qid } },
-        [page](std::optional<std::string> reply) {
-            // A blank reply is no questionnaire: it is said as a failure, not shown as one without questions.
-            if (!reply || reply->empty()) {
-                page->showLoadFailure();
-                return;
-            }
-            page->m_questionDetailList = QuestionnaireDetailReply::read(*reply);
+        // A reply that is no questionnaire (no document, no question) did not come: it is said, never shown as
+        // a questionnaire without questions.
+        [](const std::string& reply) { return QuestionnaireDetailReply::readQuestionnaire(reply); },
+        [page](QuestionnaireDetailReply::Questions questions) {
+            page->m_questionDetailList = std::move(questions);
             page->m_questioncontentTableView->hideLoadFailure();
+            page->m_commitButton->setHidden(false);
             page->m_questioncontentTableView->reloadData();
         },
-        [page](const RequestError&) { page->showLoadFailure(); });
+        RequestFailure::said([page](const RequestError& error) { page->showLoadFailure(failureText(error)); }));
 }
 
-void QuestionContentListViewController::showLoadFailure()
+void QuestionContentListViewController::showLoadFailure(const std::string& failure)
 {
-    showListLoadFailure(*m_questioncontentTableView, "无法连接到网络，请检查网络后重试", self(),
-        &QuestionContentListViewController::getDataFromServer);
+    m_commitButton->setHidden(m_questionDetailList.empty());
+    showListLoadFailure(
+        *m_questioncontentTableView, failure, self(), &QuestionContentListViewController::getDataFromServer);
 }
 
 std::shared_ptr<QuestionnaireSurveySubjectModel> QuestionContentListViewController::question(int section) const
@@ -281,6 +285,9 @@ void QuestionContentListViewController::commitClick()
     auto user = signedInUser();
     if (!user)
         return;
+    // A questionnaire that did not come has nothing to answer.
+    if (m_questionDetailList.empty())
+        return;
     parseAnswerToDic();
     if (m_answerDic.size() < m_questionDetailList.size()) {
         Common::showBottomToast("问卷回答不完整");
@@ -298,8 +305,11 @@ void QuestionContentListViewController::commitClick()
     getArrayFromServer(
         "", "sync_SyncQuestionnaire_saveQuestionnaireAnswerTI.do", parameters, "result",
         [page](RecordList records) {
-            if (records.empty())
+            // A reply that says nothing of the answers is no answer: the page and its answers stay.
+            if (records.empty()) {
+                Common::showBottomToast(kServiceFailureText);
                 return;
+            }
             auto& result = records.front();
             auto flag = result.find("flag");
             if (flag != result.end() && flag->second == "1") {
@@ -313,7 +323,7 @@ void QuestionContentListViewController::commitClick()
             Common::showBottomToast(
                 reason != result.end() && !reason->second.empty() ? reason->second : "问卷提交失败");
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::toast());
 }
 
 // Leaving and the keyboard.

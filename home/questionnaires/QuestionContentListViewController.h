@@ -66,8 +66,8 @@ public:
     void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
 
 private:
-    // Says a questionnaire that did not come, in the list's place, with 重新加载.
-    void showLoadFailure();
+    // Says a questionnaire that did not come, in the list's place, with 重新加载; nothing is offered to submit.
+    void showLoadFailure(const std::string& failure);
     std::shared_ptr<QuestionContentListViewController> self();
     void initBasicDataInfo();
     std::shared_ptr<QuestionnaireSurveySubjectModel> question(int section) const;

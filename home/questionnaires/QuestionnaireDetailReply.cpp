@@ -21,6 +21,16 @@ QuestionnaireDetailReply::Questions QuestionnaireDetailReply::read(const std::st
     return questions;
 }
 
+std::optional<QuestionnaireDetailReply::Questions> QuestionnaireDetailReply::readQuestionnaire(const std::string& reply)
+{
+    if (!RequestRoad::getStringFromXML(reply))
+        return std::nullopt;
+    auto questions = read(reply);
+    if (questions.empty())
+        return std::nullopt;
+    return questions;
+}
+
 std::optional<std::string> QuestionnaireDetailReply::optionsPiece(
     const std::string& reply, const std::optional<std::string>& subjectId)
 {

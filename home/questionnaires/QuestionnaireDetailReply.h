@@ -26,6 +26,9 @@ public:
     QuestionnaireDetailReply() = delete;
 
     static Questions read(const std::string& reply);
+    // The questionnaire of a reply, or none when the reply is no XML document or holds no question: a
+    // questionnaire that did not come, never one without questions.
+    static std::optional<Questions> readQuestionnaire(const std::string& reply);
     // The wrapped piece of text that holds the options of the question with this id; none when it cannot be
     // cut out.
     static std::optional<std::string> optionsPiece(const std::string& reply, const std::optional<std::string>& subjectId);

@@ -88,12 +88,12 @@ void QuestionnaireSurveyViewController::getDataFromServer()
                 alert->show();
             }
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // Nor is it an estate without questionnaires: the list says the failure with a way to ask again.
             page->m_tableView->reloadData();
-            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
-                &QuestionnaireSurveyViewController::getDataFromServer);
-        });
+            showListLoadFailure(
+                *page->m_tableView, failureText(error), page, &QuestionnaireSurveyViewController::getDataFromServer);
+        }));
 }
 
 void QuestionnaireSurveyViewController::join(const QuestionnaireSurvey& survey)

@@ -8,9 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
 }
 
 std::shared_ptr<MyPostRepairFollowViewController> MyPostRepairFollowViewController::self()
@@ -78,11 +75,11 @@ void MyPostRepairFollowViewController::initBasicDataInfo(const std::string& orde
             page->m_myTableView->hideLoadFailure();
             page->m_myTableView->reloadData();
         },
-        [page, orderId](const RequestError&) {
+        RequestFailure::said([page, orderId](const RequestError& error) {
             // Steps that did not come are not a post without steps: the list says the failure.
-            showListLoadFailure(*page->m_myTableView, kNoConnection, page,
+            showListLoadFailure(*page->m_myTableView, failureText(error), page,
                 &MyPostRepairFollowViewController::initBasicDataInfo, orderId);
-        });
+        }));
 }
 
 int MyPostRepairFollowViewController::numberOfRowsInSection(ui::TableView&, int)

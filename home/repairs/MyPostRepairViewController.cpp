@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kSectionGap = 10;
 const ui::Color kTabSelected = ui::Color::rgb255(246, 131, 29);
 const ui::Color kTabText = ui::Color::white(80.0 / 255);
@@ -132,7 +131,7 @@ void MyPostRepairViewController::getDataFromServer(const std::string& orderType)
             page->m_table->hideLoadFailure();
             page->m_table->reloadData();
         },
-        [page, generation, orderType](const RequestError&) {
+        RequestFailure::said([page, generation, orderType](const RequestError& error) {
             if (generation != page->m_loadGeneration)
                 return;
             // The other tab's posts are not this tab's: they go, and the list says the failure with a way to ask again.
@@ -141,9 +140,9 @@ void MyPostRepairViewController::getDataFromServer(const std::string& orderType)
                 page->m_postsType = orderType;
                 page->m_table->reloadData();
             }
-            showListLoadFailure(*page->m_table, kNoConnection, page, &MyPostRepairViewController::getDataFromServer,
-                orderType);
-        });
+            showListLoadFailure(
+                *page->m_table, failureText(error), page, &MyPostRepairViewController::getDataFromServer, orderType);
+        }));
 }
 
 std::shared_ptr<MyPostRepair> MyPostRepairViewController::postAt(int index) const
@@ -268,8 +267,5 @@ void MyPostRepairViewController::sendCancel()
                 Common::showRefusedToast(reply, "取消失败，请稍后重试");
             page->unselectButtonClick();
         },
-        [page](const RequestError&) {
-            page->m_cancelling = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_cancelling = false; }));
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kRowHeight = 36;
 constexpr double kCaptionWidth = 80;
 constexpr double kMargin = 15;
@@ -106,10 +105,10 @@ void PostDetailViewController::getDataFromServer()
             if (page->m_orderData)
                 page->m_record.loaded();
         },
-        [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
-            page->m_record.failed(page->m_box, kNoConnection, page, &PostDetailViewController::getDataFromServer);
-        });
+        RequestFailure::said([page](const RequestError& error) {
+            Common::showBottomToast(failureText(error));
+            page->m_record.failed(page->m_box, failureText(error), page, &PostDetailViewController::getDataFromServer);
+        }));
 }
 
 void PostDetailViewController::setViewData(const std::shared_ptr<OrderPostRepair>& post)

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kPhotoRefused = "图片上传失败";
 constexpr double kSlotSize = 70;
@@ -166,7 +165,7 @@ void PostRepairEditViewController::getDefaultLocation()
             auto found = records.front().find("buildingId");
             page->m_defaultBuildingId = found == records.front().end() ? std::string() : found->second;
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 // Text.
@@ -414,7 +413,8 @@ void PostRepairEditViewController::toCommitImg()
             if (step == PhotoSending::Step::Upload)
                 page->failSubmission(kFileServerFailed);
             else
-                page->failSubmission(error.kind == RequestError::Kind::Other ? kPhotoRefused : kNoConnection);
+                page->failSubmission(
+                    error.kind == RequestError::Kind::Other ? std::string(kPhotoRefused) : failureText(error));
         });
 }
 
@@ -451,10 +451,7 @@ void PostRepairEditViewController::toCommitDetail()
             }
             page->showResult();
         },
-        [page](const RequestError&) {
-            page->m_posting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_posting = false; }));
 }
 
 void PostRepairEditViewController::showResult()

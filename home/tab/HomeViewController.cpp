@@ -26,7 +26,6 @@ namespace {
 constexpr double kTabBarHeight { 49 };
 constexpr double kTopBarsHeight { 64 };
 constexpr double kTitleHeight { 44 };
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kSlideModule = "rest/goodsSlideInfo";
 
 std::string storedText(const std::string& key)
@@ -225,8 +224,6 @@ void HomeViewController::reloadCollectionView()
         m_collectionView->reloadData();
 }
 
-void HomeViewController::toastNoNetwork() { Common::showBottomToast(kNoConnection); }
-
 void HomeViewController::getSlideListDataFromService()
 {
     if (isTestAccountPhone(LoginConfig::Instance().getBindPhone()))
@@ -246,11 +243,10 @@ void HomeViewController::getSlideListDataFromService()
             page->endRefreshing();
             page->reloadCollectionView();
         },
-        [page](const RequestError&) {
-            page->toastNoNetwork();
+        RequestFailure::toast([page](const RequestError&) {
             page->endRefreshing();
             page->reloadCollectionView();
-        });
+        }));
 }
 
 void HomeViewController::getMessageListDataFromService()
@@ -260,19 +256,22 @@ void HomeViewController::getMessageListDataFromService()
     auto fetch = ++m_noticeFetch;
     auto page = self();
     NoticeFetcher::fetch(noticeURL(storedText("projectId"), LoginConfig::Instance().userID()), requestTimeout(),
-        [page, fetch](NoticeFetcher::Notices notices) {
+        [page, fetch](NoticeFetcher::Notices notices, const RequestError& error) {
             if (fetch == page->m_noticeFetch)
-                page->showNotices(notices);
+                page->showNotices(notices, error);
         });
 }
 
-void HomeViewController::showNotices(const NoticeFetcher::Notices& fetched)
+void HomeViewController::showNotices(const NoticeFetcher::Notices& fetched, const RequestError& error)
 {
-    // An outage is not "no notices": the ticker keeps what it showed.
+    // An outage is not "no notices": the ticker keeps what it showed, and with none it says the failure.
     if (!fetched) {
+        if (m_titleDatas.empty())
+            m_noticesFailure = failureText(error);
         reloadCollectionView();
         return;
     }
+    m_noticesFailure.reset();
     auto& notices = *fetched;
     m_titleDatas.clear();
     m_typeDatas.clear();
@@ -308,11 +307,10 @@ void HomeViewController::getReplaceContentFromServer()
             page->endRefreshing();
             page->reloadCollectionView();
         },
-        [page](const RequestError&) {
-            page->toastNoNetwork();
+        RequestFailure::toast([page](const RequestError&) {
             page->endRefreshing();
             page->reloadCollectionView();
-        });
+        }));
 }
 
 void HomeViewController::getEasyLiveDataFromServer()
@@ -323,21 +321,20 @@ void HomeViewController::getEasyLiveDataFromServer()
     getArrayFromServer(
         "rest/crmManageSellerInfo", "manageSellerList", std::string("GET"), parameters, "crmManageSeller",
         [page](RecordList records) {
-            page->m_sellersFailed = false;
+            page->m_sellersFailure.reset();
             page->m_easyLiveDataArray.clear();
             for (auto& record : records)
                 page->m_easyLiveDataArray.emplace_back(record);
             page->endRefreshing();
             page->reloadCollectionView();
         },
-        [page](const RequestError&) {
+        RequestFailure::toast([page](const RequestError& error) {
             page->endRefreshing();
-            page->toastNoNetwork();
             // Sellers held stay as they were; with none, their section comes to say the failure.
-            page->m_sellersFailed = true;
+            page->m_sellersFailure = failureText(error);
             if (page->m_easyLiveDataArray.empty())
                 page->reloadCollectionView();
-        });
+        }));
 }
 
 void HomeViewController::downLoadCartInfoFromServer()
@@ -356,5 +353,6 @@ void HomeViewController::downLoadCartInfoFromServer()
             if (page->m_carBar)
                 page->m_carBar->setTotalCount(database.getTotalWaresAndServicesCountInCart());
         },
-        [](const RequestError&) {});
+        // The cart shown stays the one kept on the phone; the cart page asks the operator again itself.
+        RequestFailure::quiet("a background refresh of the kept cart count, which stays shown"));
 }

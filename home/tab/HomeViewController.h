@@ -47,7 +47,6 @@ public:
     static constexpr int kTickerScrollTag { 100 };
     static constexpr int kTickerRows { 3 };
     // What the sellers' section says when they did not come.
-    static constexpr const char* kSellersFailure { "无法连接到网络，请检查网络后重试" };
 
     HomeViewController();
     ~HomeViewController() override;
@@ -126,7 +125,9 @@ public:
     const std::optional<AdImgSlideInfo>& limitBuyReplaceContent() const { return m_limitBuyReplaceContent; }
     const std::vector<SurroundBusinessModel>& easyLiveDataArray() const { return m_easyLiveDataArray; }
     // Whether the last ask for the nearby sellers failed: with none held, their section says so.
-    bool sellersFailed() const { return m_sellersFailed; }
+    bool sellersFailed() const { return m_sellersFailure.has_value(); }
+    // What the notice strip says in place of notices: the failure of a fetch while it showed none.
+    const std::optional<std::string>& noticesFailure() const { return m_noticesFailure; }
     std::shared_ptr<CartBottomBar> carBar() const { return m_carBar; }
     std::shared_ptr<CommunityMessageCollectionViewCell> cell() const { return m_cell.lock(); }
     const std::shared_ptr<foundation::Timer>& timer() const { return m_timer; }
@@ -165,8 +166,7 @@ private:
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     void sendModuleEntryLog(const std::string& moduleId);
     void reloadCollectionView();
-    void showNotices(const NoticeFetcher::Notices& notices);
-    void toastNoNetwork();
+    void showNotices(const NoticeFetcher::Notices& notices, const RequestError& error);
 
     std::string m_projectId { "-1" };
     std::string m_projectName { "首页" };
@@ -180,7 +180,8 @@ private:
     std::vector<ServiceItem> m_communityServiceItemArray;
     std::optional<AdImgSlideInfo> m_limitBuyReplaceContent;
     std::vector<SurroundBusinessModel> m_easyLiveDataArray;
-    bool m_sellersFailed { false };
+    std::optional<std::string> m_sellersFailure;
+    std::optional<std::string> m_noticesFailure;
     std::shared_ptr<CartBottomBar> m_carBar;
     std::weak_ptr<CommunityMessageCollectionViewCell> m_cell;
     std::shared_ptr<foundation::Timer> m_timer;

@@ -94,7 +94,7 @@ void HomeViewController::registNibForCollectionVew()
 
 int HomeViewController::numberOfSectionsInCollectionView(ui::CollectionView&)
 {
-    return m_easyLiveDataArray.empty() && !m_sellersFailed ? 4 : 5;
+    return m_easyLiveDataArray.empty() && !m_sellersFailure ? 4 : 5;
 }
 
 int HomeViewController::numberOfItemsInSection(ui::CollectionView&, int section)
@@ -161,7 +161,7 @@ std::shared_ptr<ui::CollectionReusableView> HomeViewController::viewForSupplemen
         auto footer = std::static_pointer_cast<SellersFailureFooter>(
             view.dequeueReusableSupplementaryView(kind, "SellersFailureFooter", indexPath));
         auto& failure = footer->failure();
-        failure->setText(kSellersFailure);
+        failure->setText(m_sellersFailure.value_or(kNoNetworkText));
         failure->setHidden(false);
         failure->onRetry = [weak] {
             if (auto self = weak.lock())
@@ -285,7 +285,8 @@ void HomeViewController::setScrollView(ui::ScrollView& scrollView)
         scrollView.setContentSize({ width, kTickerRowHeight });
         auto row = ui::make<ui::View>(ui::Rect(0, kTickerRowHeight, width, kTickerRowHeight));
         auto label = ui::make<ui::Label>(ui::Rect(2, 0, width - 4, kTickerRowHeight));
-        label->setText("暂时没有新的物业通知哦～");
+        // Notices that did not come are said as such, never as none.
+        label->setText(m_noticesFailure.value_or("暂时没有新的物业通知哦～"));
         label->setTextColor(kTickerGrey);
         label->setFont(ui::Font::systemFont(16));
         row->addSubview(label);

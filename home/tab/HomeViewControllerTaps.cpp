@@ -29,8 +29,6 @@ namespace {
 
 enum Section { TickerSection = 1, ServiceSection = 2, SellerSection = 4 };
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
 // The whole number a text starts with, as the slide kinds are read; 0 when it starts with none.
 int leadingInteger(const std::string& text)
 {
@@ -83,9 +81,11 @@ void HomeViewController::sendModuleEntryLog(const std::string& moduleId)
             { "fromId", "40" },
         };
     }
+    // Any reply is the log's receipt; nobody waits on it.
     getOrignStringFromServer(
-        "rest/userInfo", "saveHvrLoginLog", std::string("GET"), parameters, [](std::optional<std::string>) {},
-        [](const RequestError&) {});
+        "rest/userInfo", "saveHvrLoginLog", std::string("GET"), parameters,
+        [](const std::string&) { return std::optional<bool>(true); }, [](bool) {},
+        RequestFailure::quiet("a usage log of the module entered"));
 }
 
 void HomeViewController::didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath)
@@ -125,7 +125,7 @@ void HomeViewController::communityServiceItemClickHandler(int item)
     case 2:
         if (login.userLogged()) {
             if (!Common::checkNetworkStatus()) {
-                Common::showBottomToast(kNoConnection);
+                Common::showBottomToast(kNoNetworkText);
                 return;
             }
             sendModuleEntryLog("40");
@@ -159,7 +159,7 @@ std::shared_ptr<WMAlertView> showGatePopup(HomeViewController& page, const std::
     if (auto shown = page.alertView())
         shown->removeFromSuperview();
     auto popup = WMAlertView::make(page.rect(), title, message, cancel, other);
-    page.view()->addSubview(popup);
+    popup->showOver(*page.view());
     page.setAlertView(popup);
     if (removeLater) {
         std::weak_ptr<WMAlertView> weakPopup = popup;
@@ -179,7 +179,7 @@ void visitorGate(const std::weak_ptr<HomeViewController>& weak, const DoorKeyCli
     if (!page)
         return;
     if (!outcome.delivered) {
-        Common::showBottomToast(kNoConnection);
+        Common::showBottomToast(failureText(outcome.error));
         return;
     }
     const auto& reply = outcome.reply;
@@ -305,7 +305,7 @@ void HomeViewController::adImgClick(long index)
             survey->setUrl(slide.url);
             pushScreen(survey);
         } else {
-            Common::showBottomToast(kNoConnection);
+            Common::showBottomToast(kNoNetworkText);
         }
         break;
     }

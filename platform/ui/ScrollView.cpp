@@ -1,5 +1,6 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LoadFailureView.h"
@@ -626,7 +627,7 @@ void ScrollView::layoutAccessoryViews()
         constexpr double minimumHeight = 160;
         double below = bounds().height() - m_contentInset.top - m_contentSize.height;
         m_loadFailureView->setFrame({ 0, m_contentSize.height, width, std::max(minimumHeight, below) });
-        m_loadFailureView->setHidden(!failureInPlace);
+        m_loadFailureView->setHidden(!failureInPlace && !(m_loadingShown && showsNoItems()));
     }
 }
 
@@ -637,7 +638,10 @@ void ScrollView::showLoadFailure(const std::string& text, std::function<void()> 
         addSubview(m_loadFailureView);
     }
     m_loadFailureShown = true;
+    m_loadingShown = false;
     m_loadFailureView->setText(text);
+    if (auto retryButton = m_loadFailureView->retryButton())
+        retryButton->setHidden(false);
     std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
     // Either way of asking again takes the failure away first; a new failure shows it again.
     auto again = [weak, retry] {
@@ -654,8 +658,28 @@ void ScrollView::showLoadFailure(const std::string& text, std::function<void()> 
     layoutAccessoryViews();
 }
 
+void ScrollView::showLoading(const std::string& text)
+{
+    if (!m_loadFailureView) {
+        m_loadFailureView = make<LoadFailureView>();
+        addSubview(m_loadFailureView);
+    }
+    hideLoadFailure();
+    m_loadingShown = true;
+    m_loadFailureView->setText(text);
+    m_loadFailureView->onRetry = nullptr;
+    if (auto retryButton = m_loadFailureView->retryButton())
+        retryButton->setHidden(true);
+    layoutAccessoryViews();
+}
+
 void ScrollView::hideLoadFailure()
 {
+    if (m_loadingShown) {
+        m_loadingShown = false;
+        if (m_loadFailureView)
+            m_loadFailureView->setHidden(true);
+    }
     if (!m_loadFailureShown)
         return;
     m_loadFailureShown = false;

@@ -122,6 +122,10 @@ public:
     void showLoadFailure(const std::string& text, std::function<void()> retry);
     void hideLoadFailure();
     bool showsLoadFailure() const { return m_loadFailureShown; }
+    // Says that the content is being asked for: while no items are shown, the text stands in their place
+    // (without a button). A failure (showLoadFailure) or the content coming (hideLoadFailure) ends it.
+    void showLoading(const std::string& text);
+    bool showsLoading() const { return m_loadingShown; }
     std::shared_ptr<LoadFailureView> loadFailureView() const { return m_loadFailureView; }
 
     std::shared_ptr<GestureRecognizer> panGestureRecognizer() const;
@@ -205,6 +209,7 @@ private:
     std::shared_ptr<LoadMoreFooter> m_loadMoreFooter;
     std::shared_ptr<LoadFailureView> m_loadFailureView;
     bool m_loadFailureShown { false };
+    bool m_loadingShown { false };
     std::shared_ptr<ScrollViewPanRecognizer> m_pan;
     std::shared_ptr<ScrollViewPinchRecognizer> m_pinch;
 };

@@ -199,11 +199,14 @@ TEST_F(DoorTabTest, ServiceRefusalsShowTheirPopupsAndLogs)
     ASSERT_TRUE(logsReach(++logs));
     EXPECT_EQ(keys->openLogs().back().record.at("resultReason"), "开门失败");
 
+    // A reply that is no document is the service's failure: nothing about the door, and no failed opening logged.
     wait(3.1);
     keys->scriptReply(std::string("<html>not json</html>"));
+    auto asked = keys->doorRequests();
     page->singleTap();
-    ASSERT_TRUE(logsReach(++logs));
-    EXPECT_EQ(lastToast(), "门禁较远或升级，请靠前或刷卡");
+    ASSERT_TRUE(settle([&] { return keys->doorRequests() > asked && net::HttpClient::inFlight() == 0; }, 2));
+    EXPECT_EQ(lastToast(), kServiceFailureText);
+    EXPECT_EQ(keys->openLogs().size(), logs);
 }
 
 TEST_F(DoorTabTest, CancellingAnAuthenticationPopupTakesItsPictureAwayAndReopensAtOnce)

@@ -1,7 +1,9 @@
+#include "access/DoorKeyReply.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
+#include "app/WMAlertView.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "home/bills/MyPropertyBillViewController.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "server/ChargeRecordService.h"
+#include "server/DoorKeyService.h"
 #include "server/HomeService.h"
 #include "server/MarketingService.h"
 #include "server/OperatorServices.h"
@@ -276,4 +279,42 @@ TEST_F(ButlerNoticesJourney, ABannerSurveyCarriesTheResidentAndOpensNativeGoods)
     EXPECT_EQ(stack->topViewController(), survey);
 }
 
+// The 认证中 popup of the visitor tile stands on a solid card over a dimmed hub: nothing of the page shows through
+// the picture, and the page behind takes no tap while it stands.
+TEST_F(ButlerNoticesJourney, TheAuthenticatingPopupIsACardOverADimmedHub)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto stack = selectTab(1);
+    ASSERT_TRUE(stack);
+    auto hub = std::dynamic_pointer_cast<HouseKeepViewController>(stack->topViewController());
+    ASSERT_TRUE(hub);
+    services.module<operatorstub::DoorKeyService>().scriptReply(
+        operatorstub::DoorKeyService::codeReply(DoorKeyReply::kNotAuthenticated));
+    defaults().setString("authenStatus", "MID");
+    ASSERT_TRUE(harness.tapText("访客通行"));
+    settle();
+    auto popup = hub->alertView();
+    ASSERT_TRUE(popup && popup->superview()) << "the door-key service answered: the popup shows";
+    ASSERT_TRUE(popup->titleLabel());
+    EXPECT_EQ(popup->titleLabel()->text(), "认证中");
+    EXPECT_EQ(popup->backgroundColor().value_or(ui::Color::clear()).alpha, 1) << "a solid card";
+    auto backdrop = popup->superview();
+    EXPECT_NE(backdrop.get(), hub->view().get()) << "the popup stands on a backdrop, not on the page itself";
+    EXPECT_EQ(backdrop->frame(), hub->view()->bounds()) << "the backdrop covers the whole page";
+    EXPECT_GT(backdrop->backgroundColor().value_or(ui::Color::clear()).alpha, 0) << "and dims it";
+    harness.snapshot("journey-butler-authenticating");
+
+    // A touch on a tile behind the popup reaches the backdrop, not the tile.
+    auto tile = harness.findByText("办事通");
+    ASSERT_TRUE(tile);
+    auto centre = tile->convertPointToView({ tile->bounds().midX(), tile->bounds().midY() }, nullptr);
+    EXPECT_EQ(app->window()->hitTest(centre).get(), backdrop.get());
+
+    // The popup goes after its time, with its backdrop.
+    harness.advanceClock(HouseKeepViewController::kPopupSeconds + 0.1);
+    settle();
+    EXPECT_FALSE(popup->superview());
+    EXPECT_FALSE(backdrop->superview());
+    EXPECT_TRUE(harness.tapText("工程报修")) << "the page takes taps again";
+}
 }

@@ -75,7 +75,7 @@ TEST_F(DoorJourney, ADoorTheLockRefusesIsToldWithTheFailurePicture)
 }
 
 // The keys asked for when the tab comes on screen: a reply that holds no answer (empty, blank, not JSON) is a failed
-// request, told as a reply that never came; the keys of the last answer stay.
+// request, told as the service's failure (the network did not fail); the keys of the last answer stay.
 TEST_F(DoorJourney, AnEmptyKeyReplyOnComingToTheTabIsToldAsAFailure)
 {
     launch();
@@ -92,10 +92,45 @@ TEST_F(DoorJourney, AnEmptyKeyReplyOnComingToTheTabIsToldAsAFailure)
         auto again = openDoorTab();
         ASSERT_EQ(again, page);
         settle();
-        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_EQ(toastText(), kServiceFailureText);
         EXPECT_EQ(page->doorState().dataArray, keys);
     }
     doorKeys().scriptReply(std::nullopt);
 }
 
+// A tap to open asks the service for the door right: a reply that is no answer of the service says that the service
+// did not answer, never a fact about the door ("门禁较远或升级…"), and logs no failed opening; the network's text is
+// said only when the network failed.
+TEST_F(DoorJourney, AKeyReplyThatIsNoAnswerIsTheServicesFailureNotTheDoors)
+{
+    launch();
+    settle();
+    auto page = openDoorTab();
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->doorState().dataArray.empty()) << "the demo resident holds keys";
+    for (auto* reply : { "", "<html><body>维护中</body></html>", "{\"message\":\"busy\"}" }) {
+        SCOPED_TRACE(reply);
+        doorKeys().scriptReply(std::string(reply));
+        doorKeys().clearRecords();
+        AppToast::shareInstance()->removeFromSuperview();
+        ASSERT_TRUE(page->isWillClick());
+        page->singleTap();
+        settle();
+        ASSERT_EQ(doorKeys().doorRequests(), 1u) << "the tap asked the service";
+        EXPECT_EQ(toastText(), kServiceFailureText);
+        EXPECT_TRUE(doorKeys().openLogs().empty()) << "nothing happened at the door to log";
+        harness.snapshot("journey-door-no-answer");
+        // The page lets the resident try again.
+        openTab(0);
+        ASSERT_EQ(openDoorTab(), page);
+        settle();
+    }
+    doorKeys().scriptReply(std::nullopt);
+
+    server.stop();
+    AppToast::shareInstance()->removeFromSuperview();
+    page->singleTap();
+    settle();
+    EXPECT_EQ(toastText(), kNoNetworkText) << "no reply at all: the network's text";
+}
 }

@@ -112,4 +112,37 @@ TEST_F(HomePageJourney, DemoResidentSeesTheHomePageAndChangesTheProject)
     harness.snapshot("journey-home-page-other-project");
 }
 
+// Notices that did not come on the first load are said in the notice strip with the failure's text, never as "no
+// new notices"; with the operator back, a refresh shows them.
+TEST_F(HomePageJourney, NoticesThatDidNotComeAreSaidInTheStripNeverAsNone)
+{
+    const std::string noticePath = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
+    server.handle(noticePath, [](const operatorstub::RecordedRequest&) {
+        return operatorstub::Reply { 500, "text/plain", "Internal Server Error" };
+    });
+    auto page = signIn();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(server.lastRequestTo(noticePath)) << "the notices were asked for";
+    EXPECT_TRUE(page->titleDatas().empty());
+    auto strip = page->cell()->scrollview();
+    EXPECT_FALSE(harness.findByText("暂时没有新的物业通知哦～", { .root = strip.get() }));
+    EXPECT_TRUE(harness.findByText(kServiceFailureText, { .root = strip.get() })) << "the service answered wrongly";
+    harness.snapshot("journey-home-notices-failed");
+
+    auto port = server.port();
+    server.stop();
+    page->getMessageListDataFromService();
+    settle();
+    strip = page->cell()->scrollview();
+    EXPECT_TRUE(harness.findByText(kNoNetworkText, { .root = strip.get() })) << "no reply: the network's text";
+
+    ASSERT_TRUE(server.start(port));
+    services.install(server);
+    page->getMessageListDataFromService();
+    settle();
+    EXPECT_EQ(page->titleDatas().size(), 3u);
+    strip = page->cell()->scrollview();
+    EXPECT_FALSE(harness.findByText(kNoNetworkText, { .root = strip.get() }));
+    EXPECT_TRUE(harness.findByText("小区周六上午停水", { .root = strip.get(), .contains = true }));
+}
 }

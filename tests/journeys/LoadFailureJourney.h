@@ -23,17 +23,31 @@ struct Mode {
     Outage outage;
 };
 
+// The failure text of a page that says failureText of its failure: the network's only when no reply came.
+inline const char* failureTextOf(Outage outage)
+{
+    return outage == Outage::NoReply ? kNoConnection : kServiceFailureText;
+}
+
+// The pages that say their failure by its kind (failureText); the others still say the network's text whatever
+// failed.
+inline bool saysTheKindOfFailure(const std::string& page)
+{
+    static const char* const pages[]
+        = { "parcels", "bill payments", "phone book", "my repair posts", "parcel track", "questionnaire list",
+              "property bills", "questionnaire", "repair steps", "repair categories", "repair post", "month's bill" };
+    for (auto* name : pages) {
+        if (page == name)
+            return true;
+    }
+    return false;
+}
+
 inline const Mode kModes[] = {
     { "an empty reply", Outage::EmptyReply },
     { "a 500", Outage::ServerError },
     { "no reply", Outage::NoReply },
 };
-
-// What a page says of the outage: the network's text when no reply came, the service's when it answered wrongly.
-inline std::string failureTextOf(Outage outage)
-{
-    return outage == Outage::NoReply ? kNoNetworkText : kServiceFailureText;
-}
 
 // A page whose record or list did not come says so, with its failure text and a way to ask again, never as
 // an empty list, the end of one, or a false fact; asked again with the operator back, it shows what came.
@@ -93,6 +107,7 @@ protected:
         for (auto& mode : kModes) {
             SCOPED_TRACE(mode.name);
             outage = mode.outage;
+            m_outage = mode.outage;
             breakOperator(mode.outage, path);
             m_outage = mode.outage;
             auto page = open();
@@ -118,6 +133,8 @@ protected:
     {
         return m_outage == Outage::NoReply ? networkText : kServiceFailureText;
     }
+    // The failure text, by failureText, of the outage walk() is in.
+    const char* failureTextOfTheOutage() const { return failureTextOf(m_outage); }
 
     std::shared_ptr<ui::NavigationController> me;
     // The outage walk() is at.

@@ -61,10 +61,12 @@
 
 namespace {
 
+using journeytest::failureTextOf;
 using journeytest::kModes;
 using journeytest::kNoConnection;
 using journeytest::LoadFailureJourney;
 using journeytest::Outage;
+using journeytest::saysTheKindOfFailure;
 using operatorstub::Reply;
 
 TEST_F(LoadFailureJourney, AGoodsWhoseRecordDidNotComeIsNeitherOnSaleNorOffTheShelf)
@@ -135,16 +137,15 @@ TEST_F(LoadFailureJourney, AVisitorListThatDidNotComeIsNotAnEmptyOne)
 TEST_F(LoadFailureJourney, ANoticeListThatDidNotComeDoesNotSayThereIsNoMore)
 {
     walk(
-        "kvtapp/rest/goodsModuleInfo/getMsgPushDetail",
-        [] { return std::make_shared<MessageViewController>(); },
-        [](ui::ViewController& shown) {
+        "kvtapp/rest/goodsModuleInfo/getMsgPushDetail", [] { return std::make_shared<MessageViewController>(); },
+        [this](ui::ViewController& shown) {
             auto& page = dynamic_cast<MessageViewController&>(shown);
             EXPECT_TRUE(page.dataSourceArray().empty());
             EXPECT_FALSE(page.tableView()->isHidden());
             ASSERT_TRUE(page.tableView()->showsLoadFailure());
             ASSERT_TRUE(page.tableView()->loadFailureView());
             EXPECT_FALSE(page.tableView()->loadFailureView()->isHidden());
-            EXPECT_EQ(page.tableView()->loadFailureView()->text(), kNoConnection);
+            EXPECT_EQ(page.tableView()->loadFailureView()->text(), failureTextOfTheOutage());
             EXPECT_NE(page.loadMoreFooter()->stateText(), "没有更多数据了");
         },
         [](ui::ViewController& shown) {
@@ -252,15 +253,15 @@ TEST_F(LoadFailureJourney, HomeSellersThatDidNotComeSaySoInTheirSection)
     walk(
         "kvtapp/rest/crmManageSellerInfo/manageSellerList",
         [] { return Screens::make(Screens::shared().home, "HomeViewController"); },
-        [](ui::ViewController& shown) {
+        [this](ui::ViewController& shown) {
             auto& page = dynamic_cast<HomeViewController&>(shown);
             EXPECT_TRUE(page.easyLiveDataArray().empty());
-            EXPECT_EQ(toastText(), kNoConnection);
+            EXPECT_EQ(toastText(), failureTextOfTheOutage());
             ASSERT_EQ(page.collectionView()->numberOfSections(), 5) << "the sellers' section stays";
             auto failure = sellersFailure(page);
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_EQ(failure->text(), failureTextOfTheOutage());
         },
         [](ui::ViewController& shown) {
             auto failure = sellersFailure(dynamic_cast<HomeViewController&>(shown));
@@ -390,7 +391,7 @@ TEST_F(LoadFailureJourney, ABillTabThatDidNotComeShowsNoneOfTheTabBefore)
         page->unpayBillBtnClickHandler();
         settle();
         EXPECT_TRUE(page->billListArray().empty()) << "all the bills are not the unpaid ones";
-        auto failure = failureInTheRowsPlace(*table, kNoConnection);
+        auto failure = failureInTheRowsPlace(*table, failureTextOf(mode.outage));
         ASSERT_TRUE(failure);
         if (mode.outage == Outage::ServerError)
             harness.snapshot("journey-bill-tab-failed");
@@ -433,7 +434,8 @@ std::string failureTextOf(const ListPage& list, Outage outage)
 {
     static const std::vector<std::string> sayWhy { "group-buy list", "group-buy shops", "after-sale history",
         "order track", "coupons", "after-sale reasons", "order goods to comment" };
-    bool saysWhy = list.saysFailureText || std::find(sayWhy.begin(), sayWhy.end(), list.name) != sayWhy.end();
+    bool saysWhy = list.saysFailureText || saysTheKindOfFailure(list.name)
+        || std::find(sayWhy.begin(), sayWhy.end(), list.name) != sayWhy.end();
     return saysWhy ? journeytest::failureTextOf(outage) : std::string(kNoConnection);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TextView.h"
@@ -160,4 +161,75 @@ TEST_F(QuestionnaireJourney, AcceptedAnswersReturnToTheHubARefusalKeepsThem)
     harness.snapshot("questionnaire-refused");
 }
 
+// A questionnaire whose questions did not come is said with 重新加载 and offers nothing to submit: never a blank
+// page whose 提交 sends an empty answer sheet, is told "问卷提交成功" and locks the resident out. The operator
+// itself refuses an answer sheet that leaves its questions unanswered, and the app says that refusal.
+TEST_F(QuestionnaireJourney, AQuestionnaireThatDidNotComeIsSaidAndCannotBeSubmitted)
+{
+    auto hub = launchToTheHub();
+    ASSERT_TRUE(hub);
+    server.handle(QuestionnaireService::kDetailPath, [](const operatorstub::RecordedRequest&) {
+        return operatorstub::Reply { 200, "text/plain", "no questionnaire today" };
+    });
+    auto join = std::make_shared<QuestionSurveyJoinViewController>();
+    join->setQid("Q701");
+    hub->pushViewController(join, false);
+    settle();
+    ASSERT_TRUE(harness.tapText("开始调查"));
+    settle();
+    auto page = std::dynamic_pointer_cast<QuestionContentListViewController>(hub->topViewController());
+    ASSERT_TRUE(page);
+    auto& table = *page->questioncontentTableView();
+    EXPECT_TRUE(table.showsLoadFailure()) << "the page says the questionnaire did not come";
+    EXPECT_EQ(table.loadFailureView()->text(), kServiceFailureText) << "the service answered, but no questionnaire";
+    EXPECT_EQ(toastText(), kServiceFailureText);
+    EXPECT_TRUE(page->questionDetailList().empty());
+    EXPECT_TRUE(page->commitButton()->isHidden()) << "nothing to submit";
+    EXPECT_FALSE(harness.findByText("提交", { .root = page->view().get() }));
+    harness.snapshot("questionnaire-did-not-come");
+    page->commitClick();
+    settle();
+    EXPECT_TRUE(services.module<QuestionnaireService>().answers().empty()) << "no answer sheet went out";
+
+    // Asked again with the operator answering, the questions come and may be answered.
+    services.install(server);
+    AppToast::shareInstance()->removeFromSuperview();
+    ASSERT_TRUE(harness.tap(table.loadFailureView()->retryButton()));
+    settle();
+    EXPECT_FALSE(table.showsLoadFailure());
+    ASSERT_EQ(page->questionDetailList().size(), 3u);
+    EXPECT_FALSE(page->commitButton()->isHidden());
+    hub->popToRootViewController(false);
+    settle();
+
+    // A detail that shows one question of three: the app's check passes, the operator refuses the sheet, and the
+    // page says the operator's reason and keeps the answers; the questionnaire is still open to the resident.
+    server.handle(QuestionnaireService::kDetailPath, [](const operatorstub::RecordedRequest&) {
+        return operatorstub::Reply { 200, "text/xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list><subject><subjectId>S7011</subjectId><title>保洁</title>"
+            "<type>0</type><element><elementId>E70112</elementId><title>满意</title></element></subject></list>" };
+    });
+    join = std::make_shared<QuestionSurveyJoinViewController>();
+    join->setQid("Q701");
+    hub->pushViewController(join, false);
+    settle();
+    ASSERT_TRUE(harness.tapText("开始调查"));
+    settle();
+    page = std::dynamic_pointer_cast<QuestionContentListViewController>(hub->topViewController());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->questionDetailList().size(), 1u);
+    ASSERT_TRUE(harness.tapText("满意"));
+    ASSERT_TRUE(harness.tap(page->commitButton()));
+    settle();
+    EXPECT_EQ(toastText(), QuestionnaireService::kIncompleteReason);
+    EXPECT_EQ(hub->topViewController(), page);
+    EXPECT_TRUE(services.module<QuestionnaireService>().answers().empty());
+    services.install(server);
+    hub->popToRootViewController(false);
+    settle();
+    auto list = openTheList(*hub);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(harness.findByText("参与调查")) << "the questionnaire is still open to the resident";
+    EXPECT_FALSE(harness.findByText("已参与"));
+}
 }

@@ -33,8 +33,10 @@
 
 namespace {
 
+using journeytest::failureTextOf;
 using journeytest::kNoConnection;
 using journeytest::LoadFailureJourney;
+using journeytest::saysTheKindOfFailure;
 using operatorstub::Reply;
 
 // A page that shows one record asked of the operator: where the record comes from, how the page is opened, its
@@ -240,7 +242,8 @@ std::string failureTextOf(const RecordPage& record, journeytest::Outage outage)
 {
     static const std::vector<std::string> sayWhy { "goods order", "group-buy order", "group-buy detail",
         "after-sale case" };
-    bool saysWhy = record.saysFailureText || std::find(sayWhy.begin(), sayWhy.end(), record.name) != sayWhy.end();
+    bool saysWhy = record.saysFailureText || saysTheKindOfFailure(record.name)
+        || std::find(sayWhy.begin(), sayWhy.end(), record.name) != sayWhy.end();
     return saysWhy ? journeytest::failureTextOf(outage) : std::string(kNoConnection);
 }
 

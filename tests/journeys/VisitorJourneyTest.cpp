@@ -42,7 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -304,4 +306,50 @@ TEST_F(VisitorJourney, ThePassDetailsSendButtonOffersThePassAsTheInvitationDoes)
     EXPECT_EQ(homeStack->topViewController(), detail);
 }
 
+// The visitor list asks a service that may take up to a minute: while it asks, the list says so, never a bare list
+// that looks like a resident without visitors; a failure then stands in the rows' place with 重新加载, and asked
+// again the rows come.
+TEST_F(VisitorJourney, TheVisitorListSaysItIsAskingUntilTheListOrItsFailureComes)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    struct Gate {
+        std::atomic<bool> asked { false };
+        std::atomic<bool> answer { false };
+    };
+    // Shared with the server's thread, which may outlive a failed test's body.
+    auto gate = std::make_shared<Gate>();
+    // The operator holds the request until the test lets it answer, with a server error.
+    server.handle(VisitorService::kListPath, [gate](const operatorstub::RecordedRequest&) {
+        gate->asked = true;
+        for (int waited = 0; !gate->answer && waited < 2000; ++waited)
+            std::this_thread::sleep_for(5ms);
+        return operatorstub::Reply { 500, "text/plain", "Internal Server Error" };
+    });
+    homeStack->pushViewController(Screens::make(Screens::shared().myVisitor, "MyVisitorViewController"), false);
+    auto page = std::dynamic_pointer_cast<MyVisitorViewController>(homeStack->topViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(harness.runUntil([&] { return gate->asked.load(); })) << "the list was asked for";
+    foundation::RunLoop::main().drain();
+    app->window()->layoutIfNeeded();
+    EXPECT_TRUE(harness.findByText("正在加载...", { .root = page->view().get() })) << "the list says it is asking";
+    EXPECT_TRUE(harness.findAll<MyVisitorTableViewCell>().empty());
+    harness.snapshot("journey-visitor-list-asking");
+
+    gate->answer = true;
+    settle();
+    EXPECT_FALSE(harness.findByText("正在加载...", { .root = page->view().get() }));
+    EXPECT_TRUE(harness.findByText(kServiceFailureText, { .root = page->view().get() }))
+        << "the service answered wrongly: its failure, not the network's";
+    EXPECT_EQ(toast(), kServiceFailureText);
+    auto retry = std::dynamic_pointer_cast<ui::Button>(harness.findByText("重新加载", { .root = page->view().get() }));
+    ASSERT_TRUE(retry);
+
+    services.install(server);
+    ASSERT_TRUE(harness.tap(retry));
+    settle();
+    EXPECT_FALSE(harness.findByText(kServiceFailureText, { .root = page->view().get() }));
+    EXPECT_FALSE(harness.findByText("正在加载...", { .root = page->view().get() }));
+    EXPECT_TRUE(harness.findAll<MyVisitorTableViewCell>().empty()) << "the demo resident has invited nobody yet";
+    EXPECT_TRUE(harness.findByText("+新访客", { .root = page->view().get() }));
+}
 }

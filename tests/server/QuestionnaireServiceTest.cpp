@@ -135,9 +135,17 @@ TEST_F(QuestionnaireServiceTest, SaveKeepsOnlyWellFormedAnswers)
         { "no time", answer(good, ""), "0" },
         { "no user", answer(good, "2026-12-13 15:05:00", ""), "0" },
         { "unknown questionnaire", answer(good, "2026-12-13 15:05:00", "1001", "Q9"), "0" },
+        // An answer sheet that does not answer the questionnaire is refused with the reason, whoever sends it.
+        { "no answers", answer("{}", "2026-12-13 15:05:00"), "0|问卷回答不完整" },
+        { "a question left out", answer(R"({"S1":"E1"})", "2026-12-13 15:05:00"), "0|问卷回答不完整" },
+        { "a choice left empty", answer(R"({"S1":"","S2":""})", "2026-12-13 15:05:00"), "0|问卷回答不完整" },
+        { "an option not offered", answer(R"({"S1":"E9","S2":""})", "2026-12-13 15:05:00"), "0|问卷回答不完整" },
+        { "two options of a single choice", answer(R"({"S1":"E1,E2","S2":""})", "2026-12-13 15:05:00"),
+            "0|问卷回答不完整" },
+        { "a questionnaire without questions", answer("{}", "2026-12-13 15:05:00", "1001", "Q2"), "0|问卷回答不完整" },
         { "accepted", answer(good, "2026-12-13 15:05:00"), "1" },
         { "second answer of the user", answer(good, "2026-12-13 15:06:00"), "0|您已参与过该问卷调查，不能重复提交" },
-        { "another user", answer("{}", "2026-12-31 23:59:59", "1002"), "1" },
+        { "another user, an empty free text", answer(R"({"S1":"E2","S2":""})", "2026-12-31 23:59:59", "1002"), "1" },
     };
     for (auto& c : cases)
         EXPECT_EQ(save(c.form), c.flag) << c.name;

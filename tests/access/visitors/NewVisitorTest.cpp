@@ -181,7 +181,8 @@ TEST_F(NewVisitorTest, RefusalsAndFailuresSayWhyAndKeepTheForm)
         { R"({"code":"IODB0002","body":{}})", "业主邀请访客失败!" },
         { R"({"body":{"key":"K","keyUrl":"http://x/"}})", "业主邀请访客失败!" },
         { "<html>busy</html>", "业主邀请访客失败!" },
-        { std::nullopt, "网络无连接！" },
+        // A 503: the service's failure; the page's own network text is for a network that failed.
+        { std::nullopt, kServiceFailureText },
     };
     ASSERT_TRUE(harness.tap(page->nameField()));
     harness.type("王五");

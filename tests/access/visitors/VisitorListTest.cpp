@@ -9,6 +9,7 @@
 #include "platform/media/QRCode.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "tests/access/visitors/VisitorFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -161,18 +162,26 @@ TEST_F(VisitorListTest, OnlyTheNewestFetchFillsTheList)
 
 TEST_F(VisitorListTest, AFailedOrRefusedFetchLeavesTheListEmptyWithoutAWord)
 {
-    const char* replies[] {
-        R"({"code":"IODB0002","visitors":[{"visitorName":"x"}]})",
-        R"({"code":"IOD00000"})",
-        R"({"code":"IOD00000","visitors":{"visitorName":"x"}})",
-        "<html>busy</html>",
+    // A refusal or a reply that is no list is said (in the rows' place and by the toast, the shared list failure); a
+    // success that names no visitors is an empty list.
+    struct Case {
+        const char* body;
+        bool failed;
     };
-    for (auto* body : replies) {
+    const Case replies[] {
+        { R"({"code":"IODB0002","visitors":[{"visitorName":"x"}]})", true },
+        { R"({"code":"IOD00000"})", false },
+        { R"({"code":"IOD00000","visitors":{"visitorName":"x"}})", false },
+        { "<html>busy</html>", true },
+    };
+    for (auto& [body, failed] : replies) {
         answerListWith({ { body, 0ms } });
+        AppToast::shareInstance()->removeFromSuperview();
         open();
         EXPECT_TRUE(list->dataArray().empty()) << body;
         EXPECT_TRUE(rows().empty()) << body;
-        EXPECT_EQ(lastToast(), "");
+        EXPECT_EQ(list->tableView()->showsLoadFailure(), failed) << body;
+        EXPECT_EQ(lastToast(), failed ? list->tableView()->loadFailureView()->text() : std::string()) << body;
         EXPECT_TRUE(alertMessages().empty());
     }
     server.handle(VisitorService::kListPath, [](const operatorstub::RecordedRequest&) {
@@ -182,7 +191,7 @@ TEST_F(VisitorListTest, AFailedOrRefusedFetchLeavesTheListEmptyWithoutAWord)
     });
     open();
     EXPECT_TRUE(list->dataArray().empty());
-    EXPECT_EQ(lastToast(), "");
+    EXPECT_EQ(lastToast(), kServiceFailureText);
 }
 
 TEST_F(VisitorListTest, ARowOpensItsDetailWithThePassAndItsSquare)

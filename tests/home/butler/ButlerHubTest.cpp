@@ -195,7 +195,7 @@ namespace {
             { "nothing stored", code("IODB0002"), std::nullopt, "", "", "", "" },
             { "no door service", code("IOD0020"), "YES", "", "", "", "已认证的社区暂无开门服务哦" },
             { "unknown code", code("IOD9999"), "YES", "", "", "", "门禁较远或升级，请靠前或刷卡" },
-            { "not JSON", "<html>busy</html>", "YES", "", "", "", "门禁较远或升级，请靠前或刷卡" },
+            { "not JSON: the service's failure", "<html>busy</html>", "YES", "", "", "", kServiceFailureText },
         };
         showHub();
         auto& defaults = foundation::UserDefaults::standard();

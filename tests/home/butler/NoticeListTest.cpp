@@ -134,7 +134,7 @@ namespace {
             settle();
             EXPECT_EQ(list->dataSourceArray().size(), 40u) << c.name;
             EXPECT_EQ(list->pageNum(), 2) << c.name << ": the paging state stays";
-            EXPECT_EQ(lastToast(), kNetworkToast) << c.name;
+            EXPECT_EQ(lastToast(), kServiceFailureText) << c.name;
             EXPECT_FALSE(list->tableView()->isHidden()) << c.name;
 
             AppToast::shareInstance()->removeFromSuperview();
@@ -142,7 +142,7 @@ namespace {
             settle();
             EXPECT_EQ(list->dataSourceArray().size(), 40u) << c.name;
             EXPECT_EQ(list->pageNum(), 2) << c.name << ": a failed load-more asks for the same page next time";
-            EXPECT_EQ(lastToast(), kNetworkToast) << c.name;
+            EXPECT_EQ(lastToast(), kServiceFailureText) << c.name;
         }
 
         // No server at all.

@@ -103,7 +103,7 @@ TEST_F(PhoneBook, AFailedLoadKeepsTheListAndStopsThePull)
     server.handle(Repairs::kPhoneBookPath, [error](const operatorstub::RecordedRequest&) { return error; });
     page->table()->refreshHeader()->beginRefreshing();
     settle();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_FALSE(page->table()->refreshHeader()->isRefreshing());
     EXPECT_EQ(page->telDataArray().size(), 4u);
 }

@@ -151,7 +151,7 @@ namespace {
         });
         page->loadMore();
         settle();
-        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(lastToast(), kServiceFailureText);
         EXPECT_EQ(page->expressOrderList().size(), 10u);
         EXPECT_EQ(page->pageNum(), 1);
         EXPECT_TRUE(footer()->hasFailed());
@@ -343,7 +343,7 @@ namespace {
             return broken;
         });
         auto page = showTracking("E9", "7");
-        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(lastToast(), kServiceFailureText);
         EXPECT_TRUE(page->orderTrackList().empty());
         EXPECT_EQ(page->orderId()->text(), "E9");
         EXPECT_EQ(page->orderStatus()->text(), "");

@@ -95,7 +95,7 @@ namespace {
             return broken;
         });
         showList();
-        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(lastToast(), kServiceFailureText);
         EXPECT_TRUE(harness.findAll<ui::AlertView>().empty());
 
         signOut();
@@ -302,7 +302,7 @@ namespace {
             navigation->popToRootViewController(false);
             settle();
         }
-        // A reply without a result changes nothing.
+        // A reply without a result is no answer: the page stays with its answers and says the service's failure.
         scriptResults("");
         auto page = showAnswering();
         tapRow(*page, 0, 0);
@@ -310,7 +310,7 @@ namespace {
         AppToast::shareInstance()->removeFromSuperview();
         submit(*page);
         EXPECT_EQ(topScreen(), page);
-        EXPECT_EQ(lastToast(), "");
+        EXPECT_EQ(lastToast(), kServiceFailureText);
     }
 
     TEST_F(AnsweringTest, UnknownTypeAndMisplacedOptionsCannotBeAnswered)

@@ -240,7 +240,7 @@ TEST_F(RepairEditor, AFailedPhotoStepEndsTheSubmissionAndTheRetrySendsEachPhotoO
     operatorstub::Reply refused;
     refused.body = "<?xml version=\"1.0\"?><string>0</string>";
     const Case cases[] = {
-        { "status 500", error500, kNetworkToast },
+        { "status 500", error500, kServiceFailureText },
         { "refused", refused, "图片上传失败" },
     };
     for (auto& c : cases) {

@@ -97,7 +97,7 @@ TEST_F(RepairPosts, CategoryPickerFailureLeavesBothListsEmpty)
     error.status = 500;
     server.handle(Repairs::kTypesPath, [error](const operatorstub::RecordedRequest&) { return error; });
     auto picker = show(std::make_shared<CategorySelectedViewController>());
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_EQ(picker->categoryTableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(picker->subCategoryTableView()->numberOfRowsInSection(0), 0);
     // Rows that no longer exist do nothing.
@@ -215,7 +215,7 @@ TEST_F(RepairPosts, ListsLoadNothingWithoutAUserAndAFailedTabShowsNoOtherTabsRow
     server.handle(Repairs::kListPath, [error](const operatorstub::RecordedRequest&) { return error; });
     page->selectButtonClick();
     settle();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_TRUE(page->myPostRepairArrayData().empty()) << "an unfinished post under the finished tab";
     EXPECT_TRUE(page->myPostWorkTable()->showsLoadFailure());
     page->toCancel(5);
@@ -297,7 +297,7 @@ TEST_F(RepairPosts, FollowUpListsTheStepsAndShowsNumberAndStateEvenWhenTheyFail)
     auto failing = std::make_shared<MyPostRepairFollowViewController>();
     failing->setData(post);
     show(failing);
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_EQ(failing->orderIdLebel()->text(), "BX201612050001");
     EXPECT_EQ(failing->orderState()->text(), "处理中");
     EXPECT_TRUE(failing->myDataArray().empty());

@@ -434,7 +434,7 @@ namespace {
             });
         page->refreshControl()->beginRefreshing();
         settle();
-        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(lastToast(), kServiceFailureText);
         EXPECT_FALSE(page->refreshControl()->isRefreshing());
         EXPECT_EQ(page->slideInfoArray().size(), 2u);
         EXPECT_EQ(page->easyLiveDataArray().size(), 1u);
@@ -459,7 +459,7 @@ namespace {
         page->getSlideListDataFromService();
         page->getMessageListDataFromService();
         settle();
-        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(lastToast(), kServiceFailureText);
         EXPECT_EQ(page->adImgArray(), (std::vector<std::string> { "slides/a.jpg", "slides/b.jpg" }));
         EXPECT_EQ(page->titleDatas().size(), 3u) << "the ticker keeps its notices";
     }

@@ -80,7 +80,8 @@ TEST_F(HomeVisitorGateTest, TheServiceAndTheLastPrefetchDecideWhetherTheInvitati
             "已认证的社区暂无开门服务哦" },
         { "other code", "1", { "1" }, DoorKeyService::codeReply("IOD9999"), false, nullptr, nullptr,
             "门禁较远或升级，请靠前或刷卡" },
-        { "not JSON", "1", { "1" }, std::string("<html/>"), false, nullptr, nullptr, "门禁较远或升级，请靠前或刷卡" },
+        { "not JSON: the service's failure", "1", { "1" }, std::string("<html/>"), false, nullptr, nullptr,
+            kServiceFailureText },
     };
     for (auto& c : cases) {
         keys().scriptReply(std::nullopt);
@@ -152,7 +153,7 @@ TEST_F(HomeVisitorGateTest, ASignedOutResidentSeesNothingAndAFailedRequestSaysSo
         return reply;
     });
     tapTile();
-    EXPECT_EQ(lastToast(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(lastToast(), kServiceFailureText) << "the service answered with an error, the network did not fail";
     EXPECT_EQ(navigation->topViewController(), page);
 }
 
