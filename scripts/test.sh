@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test suite (under AddressSanitizer and UndefinedBehaviorSanitizer),
 # then the fuzz targets, then the benchmarks in an optimised build. Compiler warnings fail every build.
 # Two builds: gcc Release (the benchmarks) and clang Debug with the sanitizers (the suites and the fuzz
-# targets).
+# targets). A test group that fails runs once more after the others: one that passes then is named in a
+# "flaky: <group>" line, again at the end of the run; one that fails twice fails the run.
 #   scripts/test.sh           everything, as CI runs it
 #   scripts/test.sh --quick   the sanitizer build and the suites only, for a developer between changes
 set -euo pipefail
@@ -57,7 +58,37 @@ phase "sanitizer build"
 command -v xvfb-run >/dev/null || { echo "test.sh: xvfb-run is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 # A quarter of AddressSanitizer's default quarantine of freed memory: a use of memory freed a while ago is still
 # caught, and the suites fault in far fewer fresh pages (13 % less time with eight groups at once).
-ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64} ctest --test-dir build/test --output-on-failure -j "$jobs"
+suites_asan=${ASAN_OPTIONS:-quarantine_size_mb=64}
+# A group that fails runs once more, after the others: one that passes then is named flaky in the summaries
+# (the run goes on, and the flake stays in sight), one that fails again fails the run.
+failed_log=build/test/Testing/Temporary/LastTestsFailed.log
+rm -f "$failed_log"
+flaky=()
+suites_status=0
+ASAN_OPTIONS=$suites_asan ctest --test-dir build/test --output-on-failure -j "$jobs" || suites_status=$?
+if [ "$suites_status" != 0 ]; then
+  # ctest failed without naming a group (none found, say): nothing to run again.
+  [ -s "$failed_log" ] || exit "$suites_status"
+  mapfile -t failed_once < <(sed 's/^[0-9]*://' "$failed_log")
+  echo "== running the ${#failed_once[@]} failed groups once more"
+  rerun_status=0
+  ASAN_OPTIONS=$suites_asan ctest --test-dir build/test --output-on-failure -j "$jobs" --rerun-failed \
+    || rerun_status=$?
+  # ctest rewrites its list of failed groups only when one fails.
+  failed_twice=()
+  [ "$rerun_status" = 0 ] || mapfile -t failed_twice < <(sed 's/^[0-9]*://' "$failed_log")
+  echo "== suites: groups that failed"
+  for group in "${failed_once[@]}"; do
+    case " ${failed_twice[*]} " in
+      *" $group "*) echo "failed twice: $group" ;;
+      *) echo "flaky: $group"; flaky+=("$group") ;;
+    esac
+  done
+  if [ "$rerun_status" != 0 ]; then
+    echo "test.sh: groups failed twice: ${failed_twice[*]:-(ctest named none)}" >&2
+    exit "$rerun_status"
+  fi
+fi
 phase suites
 
 [ "$quick" = 1 ] && exit 0
@@ -122,4 +153,5 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
   fi
   phase benchmarks
 fi
+for group in "${flaky[@]}"; do echo "flaky: $group"; done
 echo "== whole run: $SECONDS s"

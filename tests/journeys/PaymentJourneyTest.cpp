@@ -37,6 +37,7 @@
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/SignedInJourney.h"
 #include "tests/journeys/WalletJourney.h"
+#include "tests/support/HeldPath.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -55,6 +56,9 @@ using namespace std::chrono_literals;
 using paytest::TestKeyPair;
 
 using paytest::kWeChatPayApiKey;
+
+// The WeChat Pay merchant API's unified order, on the stand-in.
+constexpr const char* kUnifiedOrderPath = "pay/unifiedorder";
 
 class Listener : public PayMethodViewDelegate {
 public:
@@ -96,6 +100,8 @@ protected:
 
     void TearDown() override
     {
+        if (held)
+            held->open();
         foundation::Settings::shared().set("wallet_ledger", "");
         settle();
         for (auto& alert : ui::AlertView::visibleAlerts())
@@ -138,6 +144,17 @@ protected:
     }
 
     // The page's progress overlay is up (it covers the page and takes its taps).
+    // From now on the answers to the path wait until the returned hold is opened.
+    std::shared_ptr<testsupport::HeldPath> hold(const std::string& path)
+    {
+        if (held)
+            held->open();
+        held = std::make_shared<testsupport::HeldPath>(path);
+        server.setRequestObserver(
+            [held = held](const operatorstub::RecordedRequest& request) { held->onRequest(request); });
+        return held;
+    }
+
     static bool overlayShows(BaseViewController& page) { return page.hudView() && page.hudView()->isShowing(); }
 
     // What the wallet paid, a line a payment.
@@ -151,6 +168,7 @@ protected:
     }
 
     std::shared_ptr<MainViewController> shell;
+    std::shared_ptr<testsupport::HeldPath> held;
     std::filesystem::path ledger { home.path() / "wallet.ledger" };
 };
 
@@ -514,8 +532,13 @@ TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
         listener->answers.clear();
         kits::SimulatedWallet::shared().setOutcome(outcome);
         auto pay = pushPay();
+        // The merchant API keeps its answer back until the overlay has been looked at.
+        auto held = hold(kUnifiedOrderPath);
+        auto sent = server.requestsTo(kUnifiedOrderPath).size();
         ASSERT_TRUE(harness.tapText("微信支付"));
+        ASSERT_TRUE(harness.runUntil([&] { return server.requestsTo(kUnifiedOrderPath).size() > sent; }, 10s));
         EXPECT_TRUE(overlayShows(*pay)) << "the unified order is under way";
+        held->open();
         ASSERT_TRUE(harness.runUntil([&] { return !listener->answers.empty(); }, 10s));
         settle();
         EXPECT_EQ(listener->answers, std::vector<std::string> { answer });

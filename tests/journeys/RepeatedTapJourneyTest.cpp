@@ -11,12 +11,11 @@
 #include "server/RepairService.h"
 #include "server/StoreService.h"
 #include "tests/journeys/SignedInJourney.h"
+#include "tests/support/HeldPath.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -25,39 +24,7 @@ using namespace std::chrono_literals;
 using operatorstub::RecordedRequest;
 using operatorstub::RepairService;
 using operatorstub::StoreService;
-
-// Keeps the stand-in's answers to one path back until opened (at most ten seconds), so that a journey can
-// act while that request is under way. Other paths answer as usual.
-class HeldPath {
-public:
-    explicit HeldPath(std::string path)
-        : m_path(std::move(path))
-    {
-    }
-
-    void onRequest(const RecordedRequest& request)
-    {
-        if (request.path != m_path)
-            return;
-        std::unique_lock lock(m_mutex);
-        m_opened.wait_for(lock, 10s, [this] { return m_open; });
-    }
-
-    void open()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_opened.notify_all();
-    }
-
-private:
-    std::string m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_open { false };
-};
+using testsupport::HeldPath;
 
 // The demo resident on the home tab; a second tap on a button whose request is still under way.
 class RepeatedTapJourney : public journeytest::SignedInJourney {

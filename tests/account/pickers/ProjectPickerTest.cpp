@@ -15,6 +15,7 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "tests/account/PickerTestSupport.h"
+#include "tests/support/HeldPath.h"
 
 #include <gtest/gtest.h>
 
@@ -602,8 +603,13 @@ TEST_F(ProjectPickerTest, RefreshReplacesTheNearbyProjectsButKeepsTheFirstNearby
             "<isLocation>Y</isLocation>" + nearby("5120", "9", "钱江新城") + city("北京", project("21", "望京花园")))));
     auto block = std::dynamic_pointer_cast<QCPCityGroupCell>(picker->tableView()->cellForRowAtIndexPath({ 0, 0 }));
     ASSERT_TRUE(block);
+    // The answer waits until the overlay has been looked at.
+    auto held = std::make_shared<testsupport::HeldPath>(kSortPath);
+    server.setRequestObserver([held](const operatorstub::RecordedRequest& request) { held->onRequest(request); });
     ASSERT_TRUE(harness.tap(block->refreshBtn()));
+    EXPECT_TRUE(harness.runUntil([&] { return server.requestsTo(kSortPath).size() >= 3; }, 5s));
     EXPECT_TRUE(picker->HUD().isShowing());
+    held->open();
     waitForLoad(*picker, 3);
     block = std::dynamic_pointer_cast<QCPCityGroupCell>(picker->tableView()->cellForRowAtIndexPath({ 0, 0 }));
     ASSERT_EQ(block->arrayCityButtons().size(), 1u);

@@ -5,8 +5,10 @@
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "app/UserModel.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -16,6 +18,8 @@
 #include "tests/support/ui/UiHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace signintest;
 
@@ -67,10 +71,19 @@ protected:
 
     void TearDown() override
     {
+        waitForReplies();
         page.reset();
         app.reset();
         DBOperation::Instance().close();
         apptest::resetPlatform();
+    }
+
+    // Runs the loop until every reply under way has been taken in (five seconds at the most): the tab shell asks
+    // for the resident's houses once signed in, and a reply that came in during the next test would act in it (a
+    // toast over its page).
+    static void waitForReplies()
+    {
+        foundation::RunLoop::main().runUntil([] { return net::HttpClient::inFlight() == 0; }, std::chrono::seconds(5));
     }
 
     void launch()
