@@ -43,10 +43,10 @@ struct Reply {
     int status { 200 };
     std::string contentType { "text/xml;charset=UTF-8" };
     std::string body;
-    // When set, the body is this file's contents, sent from the disk a piece at a time as the client reads it.
-    std::filesystem::path file;
     std::chrono::milliseconds delay { 0 };
     Fields headers;
+    // When set, the body is this file's contents, sent from the disk a piece at a time as the client reads it.
+    std::filesystem::path file;
 };
 
 // The operator's servers in one loopback HTTP server: the app server under "kvtapp/", the file server

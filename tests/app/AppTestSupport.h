@@ -4,6 +4,7 @@
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/AlipayClient.h"
 #include "platform/kits/AppSwitch.h"
 #include "platform/kits/CrashReporter.h"
@@ -14,10 +15,12 @@
 #include "platform/kits/WeChatClient.h"
 #include "platform/location/Geocoder.h"
 #include "platform/location/LocationManager.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +31,9 @@ namespace apptest {
 // screen makers and the shared toast.
 inline void resetPlatform()
 {
+    // A reply still under way from the test before would act in the next one (a toast over its page): every one is
+    // taken in first, five seconds at the most.
+    foundation::RunLoop::main().runUntil([] { return net::HttpClient::inFlight() == 0; }, std::chrono::seconds(5));
     kits::PushClient::shared().reset();
     kits::Statistics::shared().reset();
     kits::CrashReporter::shared().reset();
