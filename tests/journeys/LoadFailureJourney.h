@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestFailure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/journeys/SignedInJourney.h"
@@ -21,6 +22,12 @@ struct Mode {
     const char* name;
     Outage outage;
 };
+
+// The failure text of a page that says failureText of its failure: the network's only when no reply came.
+inline const char* failureTextOf(Outage outage)
+{
+    return outage == Outage::NoReply ? kNoConnection : kServiceFailureText;
+}
 
 inline const Mode kModes[] = {
     { "an empty reply", Outage::EmptyReply },
@@ -84,6 +91,7 @@ protected:
     {
         for (auto& mode : kModes) {
             SCOPED_TRACE(mode.name);
+            outage = mode.outage;
             breakOperator(mode.outage, path);
             auto page = open();
             me->pushViewController(page, false);
@@ -103,6 +111,8 @@ protected:
     }
 
     std::shared_ptr<ui::NavigationController> me;
+    // The outage walk() is at.
+    Outage outage { Outage::NoReply };
     int m_port { 0 };
 };
 

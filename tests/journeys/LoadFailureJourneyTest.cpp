@@ -421,9 +421,18 @@ struct ListPage {
     bool paged { true };
     // What a served row holds besides its id, for a list that shows only rows that name something.
     const char* fields { "" };
+    // The list says its road's failure text (failureText()): the service's when the service answered wrongly.
+    bool saysFailureText { false };
 };
 
 void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
+
+// What the list says of the outage. TRANSITIONAL: the lists that say why say the network's text or the
+// service's; the others still say the network's text for every outage, until their pages say why too.
+std::string failureTextOf(const ListPage& list, Outage outage)
+{
+    return list.saysFailureText ? journeytest::failureTextOf(outage) : std::string(kNoConnection);
+}
 
 const ListPage kListPages[] = {
     { "group-buy list", "kvtapp/rest/goodsModuleInfo/getGoodsModuleListForGroupBuy",
@@ -449,7 +458,8 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<SurroundBusinessViewController&>(page).tableView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<SurroundBusinessViewController&>(page).businessArray().size();
-        } },
+        },
+        nullptr, 0, true, "", true },
     { "business evaluations", "kvtapp/rest/crmManageSellerInfo/getSellerReviews",
         [] {
             auto page = std::make_shared<BusinessUserEvaluateViewController>();
@@ -460,7 +470,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<BusinessUserEvaluateViewController&>(page).reviewsData().size();
         },
-        "crmReview", static_cast<int>(BusinessUserEvaluateViewController::kPerSize) },
+        "crmReview", static_cast<int>(BusinessUserEvaluateViewController::kPerSize), true, "", true },
     { "neighbourhood shop discounts", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
         [] { return std::make_shared<NearShopViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<NearShopViewController&>(page).tableView(); },
@@ -472,12 +482,12 @@ const ListPage kListPages[] = {
         [] { return std::make_shared<FleaMarketListViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).tableView(); },
         [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).waresArray().size(); },
-        "trading", FleaMarketPaging::PerSize },
+        "trading", FleaMarketPaging::PerSize, true, "", true },
     { "my flea market", "kvtapp/rest/secondhandTradingInfo/tradingList",
         [] { return std::make_shared<MyFleaMarketViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<MyFleaMarketViewController&>(page).tableView(); },
         [](ui::ViewController& page) { return dynamic_cast<MyFleaMarketViewController&>(page).waresArray().size(); },
-        "trading", FleaMarketPaging::PerSize },
+        "trading", FleaMarketPaging::PerSize, true, "", true },
     { "house listings", "kvtapp/rest/houseInfo/houseList",
         [] {
             auto page = std::make_shared<HousesServicesTradeViewController>();
@@ -488,7 +498,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<HousesServicesTradeViewController&>(page).buyListArray().size();
         },
-        "house", static_cast<int>(HousesServicesTradeViewController::kPageSize) },
+        "house", static_cast<int>(HousesServicesTradeViewController::kPageSize), true, "", true },
     { "new buildings", "kvtapp/rest/projectInfo/projectShowList",
         [] { return std::make_shared<BuildingsServicesBuildingShowViewController>(); },
         [](ui::ViewController& page) {
@@ -497,7 +507,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<BuildingsServicesBuildingShowViewController&>(page).buildingShowListArray().size();
         },
-        "project", static_cast<int>(BuildingsServicesBuildingShowViewController::kPageSize) },
+        "project", static_cast<int>(BuildingsServicesBuildingShowViewController::kPageSize), true, "", true },
     { "parcels", "kvtapp/rest/expressManageInfo/getExpressOrderListByOwnerId",
         [] { return std::make_shared<MyExpressViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<MyExpressViewController&>(page).tableView(); },
@@ -515,7 +525,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<SearchAddressViewController&>(page).searchResultArray().size();
         },
-        "houseInfo", 10 },
+        "houseInfo", 10, true, "", true },
     { "group-buy shops", "kvtapp/rest/goodsModuleInfo/getGbShops",
         [] {
             auto page = std::make_shared<GrouponShopListViewController>();
@@ -623,7 +633,9 @@ const ListPage kListPages[] = {
     { "property bills", "kvtapp/rest/chargeRecordInfo/billCateLogList",
         [] { return std::make_shared<PropertyBillViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<PropertyBillViewController&>(page).tableView(); },
-        [](ui::ViewController& page) { return dynamic_cast<PropertyBillViewController&>(page).billListArray().size(); } },
+        [](ui::ViewController& page) {
+            return dynamic_cast<PropertyBillViewController&>(page).billListArray().size();
+        } },
     { "questionnaire", "kvtapp/sync_SyncQuestionnaire_getQuestionnaireDetailTI.do",
         [] {
             auto page = std::make_shared<QuestionContentListViewController>();
@@ -687,14 +699,14 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<PersonalCenterCustomerClassViewController&>(page).data().size();
         },
-        "result", 3, false, "<propertyName>业主</propertyName>" },
+        "result", 3, false, "<propertyName>业主</propertyName>", true },
     { "points rules", "kvtapp/rest/crmServiceInfo/getIntegralRulesDetail",
         [] { return std::make_shared<PersonalCenterIntegralRuleViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<PersonalCenterIntegralRuleViewController&>(page).table(); },
         [](ui::ViewController& page) {
             return dynamic_cast<PersonalCenterIntegralRuleViewController&>(page).ruleArray().size();
         },
-        "integralRules", 3, false },
+        "integralRules", 3, false, "", true },
     { "order goods to comment", "kvtapp/rest/goodsModuleInfo/getOrderDetail",
         [] {
             auto page = std::make_shared<PersonalCenterMyOrderCommentViewController>();
@@ -715,7 +727,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<SelectNeighborhoodViewController&>(page).neighborhoodData().size();
         },
-        "project", 3, false },
+        "project", 3, false, "", true },
     { "contact addresses", "kvtapp/rest/crmServiceInfo/crmBuildLocation",
         [] { return std::make_shared<RoadAddressManageViewController>(); },
         [](ui::ViewController& page) {
@@ -723,7 +735,8 @@ const ListPage kListPages[] = {
         },
         [](ui::ViewController& page) {
             return dynamic_cast<RoadAddressManageViewController&>(page).roadDataArray().size();
-        } },
+        },
+        nullptr, 0, true, "", true },
 };
 
 // The parcels are the resident's with a bound phone, the bill payments those of the owner's phone.
@@ -775,7 +788,7 @@ TEST_P(ListLoadFailureJourney, AFirstPageThatDidNotComeIsAFailureNotAnEmptyList)
             auto failure = table->loadFailureView();
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_EQ(failure->text(), failureTextOf(list, outage));
             if (auto footer = table->loadMoreFooter()) {
                 EXPECT_TRUE(footer->isHidden()) << "the failure stands in the list's place";
                 EXPECT_FALSE(footer->hasNoMoreData());
@@ -827,7 +840,7 @@ TEST_P(PagedListLoadFailureJourney, ALaterPageThatDidNotComeKeepsTheRowsAndSaysT
         EXPECT_TRUE(footer->hasFailed());
         EXPECT_FALSE(footer->isHidden());
         EXPECT_EQ(footer->stateText().find("没有更多数据了"), std::string::npos);
-        EXPECT_NE(footer->stateText().find(kNoConnection), std::string::npos) << footer->stateText();
+        EXPECT_NE(footer->stateText().find(failureTextOf(list, mode.outage)), std::string::npos) << footer->stateText();
         EXPECT_TRUE(!table->loadFailureView() || table->loadFailureView()->isHidden()) << "the rows stay in view";
 
         ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));

@@ -45,6 +45,8 @@ struct RecordPage {
     const char* expected;
     std::function<std::vector<std::shared_ptr<ui::Control>>(ui::ViewController&)> actions;
     const char* served { nullptr };
+    // The page says its road's failure text (failureText()): the service's when the service answered wrongly.
+    bool saysFailureText { false };
 };
 
 void PrintTo(const RecordPage& page, std::ostream* out) { *out << page.name; }
@@ -126,7 +128,8 @@ const RecordPage kRecordPages[] = {
         "九成新自行车",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<FleaMarketDetailViewController>(page).dialButton() };
-        } },
+        },
+        nullptr, true },
     { "house listing", "kvtapp/rest/houseInfo/houseDetail",
         [] {
             auto page = std::make_shared<HousesServicesHouseDescViewController>();
@@ -140,7 +143,8 @@ const RecordPage kRecordPages[] = {
         "阳光花园",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<HousesServicesHouseDescViewController>(page).mapButton() };
-        } },
+        },
+        nullptr, true },
     { "new building", "kvtapp/rest/projectInfo/projectShowDetail",
         [] {
             auto page = std::make_shared<BuildingsServicesBuildingInfoViewController>();
@@ -153,7 +157,7 @@ const RecordPage kRecordPages[] = {
         [](ui::ViewController& page) {
             return as<BuildingsServicesBuildingInfoViewController>(page).projectName()->text();
         },
-        "湖光新城", [](ui::ViewController&) { return std::vector<std::shared_ptr<ui::Control>> {}; } },
+        "湖光新城", [](ui::ViewController&) { return std::vector<std::shared_ptr<ui::Control>> {}; }, nullptr, true },
     { "repair post", operatorstub::RepairService::kDetailPath,
         [] {
             auto page = std::make_shared<PostDetailViewController>();
@@ -189,7 +193,9 @@ const RecordPage kRecordPages[] = {
             page->setBuildingId("B7-3-1202");
             return page;
         },
-        [](ui::ViewController& page) -> const ui::RecordLoad& { return as<BillDetailViewController>(page).recordLoad(); },
+        [](ui::ViewController& page) -> const ui::RecordLoad& {
+            return as<BillDetailViewController>(page).recordLoad();
+        },
         [](ui::ViewController& page) { return as<BillDetailViewController>(page).totalCost()->text(); }, "￥12.30 ",
         [](ui::ViewController&) { return std::vector<std::shared_ptr<ui::Control>> {}; },
         "<root><bill><billId>B1</billId><receivable>12.30</receivable></bill></root>" },
@@ -202,10 +208,18 @@ const RecordPage kRecordPages[] = {
         "李雷",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<PersonalCenterModBaseInfoViewController>(page).commitButton() };
-        } },
+        },
+        nullptr, true },
 };
 
 class RecordLoadFailureJourney : public LoadFailureJourney, public testing::WithParamInterface<RecordPage> { };
+
+// What the page says of the outage. TRANSITIONAL: the pages that say why say the network's text or the
+// service's; the others still say the network's text for every outage, until they say why too.
+std::string failureTextOf(const RecordPage& record, journeytest::Outage outage)
+{
+    return record.saysFailureText ? journeytest::failureTextOf(outage) : std::string(kNoConnection);
+}
 
 // A page whose record did not come says so in the record's place, with its failure text and 重新加载, never a
 // blank page, placeholders taken for the record or actions live on nothing; the toast still says the failure.
@@ -222,12 +236,12 @@ TEST_P(RecordLoadFailureJourney, ARecordThatDidNotComeIsSaidAndLoadedAgain)
             auto failure = load.failureView();
             ASSERT_TRUE(failure);
             EXPECT_TRUE(harness.isVisible(*failure));
-            EXPECT_EQ(failure->text(), kNoConnection);
+            EXPECT_EQ(failure->text(), failureTextOf(record, outage));
             EXPECT_TRUE(harness.isVisible(*failure->retryButton()));
             EXPECT_NE(record.shown(page), record.expected);
             for (auto& action : record.actions(page))
                 EXPECT_FALSE(action->isEnabled());
-            EXPECT_EQ(toastText(), kNoConnection);
+            EXPECT_EQ(toastText(), failureTextOf(record, outage));
         },
         [&](ui::ViewController& page) {
             if (record.served) {
@@ -284,7 +298,7 @@ TEST_F(LoadFailureJourney, AFleaMarketItemShownStaysWhenItsReloadFails)
     settle();
     me->popViewController(false);
     settle();
-    EXPECT_EQ(toastText(), kNoConnection);
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_TRUE(harness.isVisible(*page->tableView()));
     EXPECT_TRUE(harness.isVisible(*page->waresTitle()));
     EXPECT_FALSE(page->recordLoad().showsFailure());
