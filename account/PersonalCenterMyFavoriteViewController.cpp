@@ -18,8 +18,6 @@ constexpr double kTabBoxMargin = 10;
 constexpr double kTabBoxHeight = 36;
 const ui::Color kTabSelected = ui::Color::rgb255(246, 131, 29);
 const ui::Color kTabText = ui::Color::rgb255(80, 80, 80);
-constexpr const char* kNoNetwork = "无法连接到网络，请检查网络后重试";
-
 }
 
 std::shared_ptr<PersonalCenterMyFavoriteViewController> PersonalCenterMyFavoriteViewController::self()
@@ -144,10 +142,11 @@ void PersonalCenterMyFavoriteViewController::getFavDataFromServer()
             page->m_failureView->hideFailure();
             page->m_table->reloadData();
         },
-        [page, type, generation](const RequestError&) {
+        RequestFailure::said([page, type, generation](const RequestError& error) {
+            // The later load that replaced this one says its own outcome.
             if (generation != page->m_loadGeneration)
                 return;
-            Common::showBottomToast(kNoNetwork);
+            Common::showBottomToast(failureText(error));
             // The rows of another tab are not this tab's favourites: they go, and the failure stands in place of
             // the list. Only a tab's own rows stay when asking for them again failed.
             if (page->m_favDataType != type) {
@@ -157,8 +156,8 @@ void PersonalCenterMyFavoriteViewController::getFavDataFromServer()
             }
             // With no rows to keep, the failure is said in place of the list: it is not an empty one.
             if (page->m_favDataArray.empty())
-                page->m_failureView->showFailure("收藏未能加载", kNoNetwork);
-        });
+                page->m_failureView->showFailure("收藏未能加载", failureText(error));
+        }));
 }
 
 int PersonalCenterMyFavoriteViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kMallType = "商城改进建议";
 constexpr const char* kPropertyType = "物业改进建议";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kSlotSize = 70;
 constexpr double kSlotGap = 10;
 constexpr double kTypeRowHeight = 44;
@@ -381,10 +380,7 @@ void PersonalCenterSuggestViewController::toCommitDetail()
             Common::showBottomToast("提交成功");
             page->finishAccepted();
         },
-        [page](const RequestError&) {
-            page->endSubmission();
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->endSubmission(); }));
 }
 
 void PersonalCenterSuggestViewController::finishAccepted()

@@ -110,6 +110,8 @@ public:
     // Fetches the houses and addresses, then writes the header text.
     void getAddressInfo();
     void displayAuthAddress();
+    // The houses did not come: the header names the resident and says the failure while none ever came.
+    void housesFailed(const std::string& failure);
     // The profile page hands back a newly uploaded avatar; it is shown instead of the stored address.
     void setMyAvatarImg(const ui::Image& image) override;
 
@@ -179,6 +181,8 @@ private:
     std::shared_ptr<ui::Label> m_userName;
     std::optional<ui::Image> m_myAvatar;
     std::vector<std::shared_ptr<RoadData>> m_roadList;
+    // Whether the houses ever came; until they do, a failed fetch is what the header says.
+    bool m_roadListLoaded { false };
     // Counts avatar loads, so that an older load finishing late does not replace a newer picture.
     uint64_t m_avatarGeneration { 0 };
     // Who the module-entry log names: read once when the page loads.

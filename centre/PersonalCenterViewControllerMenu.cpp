@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kSectionHeaderHeight = 10;
 constexpr double kHeadHeight = 96;
 constexpr double kAvatarSize = 64;
@@ -193,17 +192,35 @@ void PersonalCenterViewController::getAddressInfo()
             page->m_roadList.clear();
             for (auto& item : items)
                 page->m_roadList.push_back(std::make_shared<RoadData>(item));
+            page->m_roadListLoaded = true;
             page->displayAuthAddress();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast([page](const RequestError& error) { page->housesFailed(failureText(error)); }));
+}
+
+namespace {
+
+std::string residentName()
+{
+    auto& record = LoginConfig::Instance();
+    auto name = record.userName();
+    return name.empty() ? record.userAccount() : name;
+}
+
+}
+
+void PersonalCenterViewController::housesFailed(const std::string& failure)
+{
+    // Houses shown before stay as they were; without any, the header would claim a resident with none.
+    if (m_roadListLoaded)
+        return;
+    auto name = residentName();
+    m_userName->setText(name.empty() ? failure : name + "\n" + failure);
 }
 
 void PersonalCenterViewController::displayAuthAddress()
 {
-    auto& record = LoginConfig::Instance();
-    std::string text = record.userName();
-    if (text.empty())
-        text = record.userAccount();
+    std::string text = residentName();
     bool first = true;
     for (auto& house : m_roadList) {
         if (house->authen() != "1")

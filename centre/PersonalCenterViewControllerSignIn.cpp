@@ -19,7 +19,6 @@
 namespace {
 
 constexpr const char* kCrmModule = "rest/crmServiceInfo";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kMargin = 15;
 
 }
@@ -127,7 +126,7 @@ void PersonalCenterViewController::sendRandom()
             auto* raw = page.get();
             page->m_countDown.didReceiveServerReply(reply, page, [raw] { raw->idCodePaint(); });
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void PersonalCenterViewController::idCodePaint()
@@ -185,8 +184,7 @@ void PersonalCenterViewController::getDataFromServer()
     auto page = self();
     getArrayFromServer(
         kCrmModule, "registerOwnerByOpenid", std::string("POST"), parameters, "list",
-        [page](RecordList users) { page->didReceiveSignIn(users); },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page](RecordList users) { page->didReceiveSignIn(users); }, RequestFailure::toast());
 }
 
 void PersonalCenterViewController::isPhoneLogin()
@@ -200,7 +198,7 @@ void PersonalCenterViewController::isPhoneLogin()
     // second sign-in request: that would store the record and start the presentation twice.
     getStringFromServer(
         kCrmModule, "isPhoneFirstLogin", std::string(), Parameters { { "phoneNum", phone } },
-        [](std::optional<std::string>) {}, [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [](std::optional<std::string>) {}, RequestFailure::toast());
 }
 
 void PersonalCenterViewController::didReceiveSignIn(const RecordList& users)

@@ -1,5 +1,6 @@
 #include "neighbourhood/CommonFilterDropDown.h"
 
+#include "app/ListLoadFailure.h"
 #include "neighbourhood/CommonFilterDataTableViewCell.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
@@ -100,6 +101,18 @@ void CommonFilterDropDown::setFilterData(int title, std::vector<std::string> lab
     filterData(title) = std::move(labels);
     if (m_filterTable)
         m_filterTable->reloadData();
+}
+
+void CommonFilterDropDown::showOptionsFailure(const std::string& failure, std::function<void()> askAgain)
+{
+    if (m_filterTable)
+        showListLoadFailure(*m_filterTable, failure, std::move(askAgain));
+}
+
+void CommonFilterDropDown::hideOptionsFailure()
+{
+    if (m_filterTable)
+        m_filterTable->hideLoadFailure();
 }
 
 const std::vector<std::string>& CommonFilterDropDown::currentFilter() const

@@ -36,6 +36,11 @@ public:
     // Option labels of titles 1 to 3.
     std::vector<std::string>& filterData(int title) { return m_filterData.at(static_cast<size_t>(title - 1)); }
     void setFilterData(int title, std::vector<std::string> labels);
+    // Options of a title that did not come: the failure as a toast, and in the open list in place of the options
+    // while the opened title has none, with a way to ask again. The options held stay.
+    void showOptionsFailure(const std::string& failure, std::function<void()> askAgain);
+    // The options came: the failure goes.
+    void hideOptionsFailure();
     // The options of headSelBtnTag; none for a title other than 1 to 3.
     const std::vector<std::string>& currentFilter() const;
     int headSelBtnTag() const { return m_headSelBtnTag; }

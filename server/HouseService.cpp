@@ -328,9 +328,12 @@ Reply HouseService::uploadHouseInfo(const RecordedRequest& request)
     if (sender.empty() || (releaseUserId && *releaseUserId != sender) || (kind != "0" && kind != "1" && kind != "2"))
         return stringReply("0");
     auto recordId = request.param("recordId").value_or("");
-    // A listing without a title or a price has nothing to show in a list: it is not kept.
-    if (request.param("title").value_or("").empty() || request.param("price").value_or("").empty())
-        return stringReply("0");
+    // A listing without a title or a price has nothing to show in a list, and one without a contact and a phone
+    // reaches no one: neither is kept.
+    for (auto* key : { "title", "price", "linkMan", "linkPhone" }) {
+        if (request.param(key).value_or("").empty())
+            return stringReply("0");
+    }
 
     std::lock_guard lock(m_mutex);
     Item* listing { nullptr };

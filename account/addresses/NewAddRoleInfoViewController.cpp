@@ -314,5 +314,5 @@ void NewAddRoleInfoViewController::submit()
                 Common::showBottomToast("提交失败");
             }
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::toast());
 }

@@ -1,5 +1,7 @@
 #include "account/addresses/NewAddRoleInfoViewController.h"
 
+#include "app/Common.h"
+
 namespace {
 
 const char* const kModule = "rest/crmServiceInfo";
@@ -70,18 +72,21 @@ void NewAddRoleInfoViewController::getBuildingData()
     auto session = m_pickerSession;
     auto parents = currentParents();
     getArrayFromServer(
-        kModule, "getHouserBuildingByParam", std::string("POST"), { { "projectId", projectId }, { "perSize", kPerSize } },
-        kItems,
+        kModule, "getHouserBuildingByParam", std::string("POST"),
+        { { "projectId", projectId }, { "perSize", kPerSize } }, kItems,
         [page, session, parents, applyBuildings](RecordList items) {
             if (page->isCurrent(session, Step::Building, parents))
                 applyBuildings(*page, std::move(items));
         },
-        [page, session, parents](const RequestError&) {
+        RequestFailure::said([page, session, parents](const RequestError& error) {
+            // A later step's request says its own outcome.
             if (!page->isCurrent(session, Step::Building, parents))
                 return;
+            // The picker's column stays empty: the resident is told why, never left with a place without homes.
+            Common::showBottomToast(failureText(error));
             page->m_selectBuildDic = Record {};
             page->m_pickerView->reloadAllComponents();
-        });
+        }));
 }
 
 void NewAddRoleInfoViewController::getUnitData()
@@ -107,12 +112,15 @@ void NewAddRoleInfoViewController::getUnitData()
             if (page->isCurrent(session, Step::Unit, parents))
                 page->applyUnits(std::move(items));
         },
-        [page, session, parents](const RequestError&) {
+        RequestFailure::said([page, session, parents](const RequestError& error) {
+            // A later step's request says its own outcome.
             if (!page->isCurrent(session, Step::Unit, parents))
                 return;
+            // The picker's column stays empty: the resident is told why, never left with a place without homes.
+            Common::showBottomToast(failureText(error));
             page->m_selectUnitDic = Record {};
             page->m_pickerView->reloadComponent(1);
-        });
+        }));
 }
 
 void NewAddRoleInfoViewController::applyUnits(RecordList units)
@@ -164,12 +172,15 @@ void NewAddRoleInfoViewController::getFloorData()
             if (page->isCurrent(session, Step::Floor, parents))
                 applyFloors(*page, std::move(items));
         },
-        [page, session, parents](const RequestError&) {
+        RequestFailure::said([page, session, parents](const RequestError& error) {
+            // A later step's request says its own outcome.
             if (!page->isCurrent(session, Step::Floor, parents))
                 return;
+            // The picker's column stays empty: the resident is told why, never left with a place without homes.
+            Common::showBottomToast(failureText(error));
             page->m_selectFloorDic = Record {};
             page->m_pickerView->reloadAllComponents();
-        });
+        }));
 }
 
 void NewAddRoleInfoViewController::getRoomData()
@@ -198,12 +209,15 @@ void NewAddRoleInfoViewController::getRoomData()
             if (page->isCurrent(session, Step::Room, parents))
                 page->applyRooms(std::move(items));
         },
-        [page, session, parents](const RequestError&) {
+        RequestFailure::said([page, session, parents](const RequestError& error) {
+            // A later step's request says its own outcome.
             if (!page->isCurrent(session, Step::Room, parents))
                 return;
+            // The picker's column stays empty: the resident is told why, never left with a place without homes.
+            Common::showBottomToast(failureText(error));
             page->m_selectRoomDic = Record {};
             page->m_pickerView->reloadComponent(1);
-        });
+        }));
 }
 
 void NewAddRoleInfoViewController::applyRooms(RecordList rooms)

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kModule = "rest/crmServiceInfo";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kMargin = 15;
 
 // What an addition sent, remembered on success.
@@ -210,7 +209,7 @@ void NewNormalAddressViewController::addAddress()
             Common::showBottomToast("提交成功");
             page->popPage();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void NewNormalAddressViewController::updateAddress()
@@ -232,7 +231,7 @@ void NewNormalAddressViewController::updateAddress()
             else
                 Common::showBottomToast("修改失败");
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void NewNormalAddressViewController::popPage()

@@ -88,7 +88,8 @@ void PersonalCenterAuthenticationViewController::clickCommit()
     }
     auto page = std::static_pointer_cast<PersonalCenterAuthenticationViewController>(shared_from_this());
     getStringFromServer(
-        "rest/crmServiceInfo", "uploadAuthLocation", { { "addressId", m_roadData->relateId() }, { "regNumber", phone } },
+        "rest/crmServiceInfo", "uploadAuthLocation",
+        { { "addressId", m_roadData->relateId() }, { "regNumber", phone } },
         [page](std::optional<std::string> reply) {
             if (reply != "1") {
                 Common::showBottomToast("提交申请失败");
@@ -98,5 +99,5 @@ void PersonalCenterAuthenticationViewController::clickCommit()
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::toast());
 }

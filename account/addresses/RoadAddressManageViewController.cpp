@@ -20,7 +20,6 @@
 namespace {
 
 constexpr const char* kModule = "rest/crmServiceInfo";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kFooterHeight = 64;
 constexpr double kNoticeHeight = 60;
 
@@ -131,7 +130,8 @@ void RoadAddressManageViewController::loadRoadData()
         kModule, isHousesList() ? "getBuildLocation" : "crmBuildLocation", std::string("GET"),
         Parameters { { "userId", signedInUserId() } }, "buildingLocation",
         [page, generation](RecordList items) { page->didReceiveRecords(generation, items); },
-        [page, generation](const RequestError&) { page->didFailToLoad(generation); });
+        RequestFailure::said(
+            [page, generation](const RequestError& error) { page->didFailToLoad(generation, failureText(error)); }));
 }
 
 void RoadAddressManageViewController::didReceiveRecords(uint64_t generation, const RecordList& items)
@@ -164,15 +164,16 @@ void RoadAddressManageViewController::didReceiveRecords(uint64_t generation, con
     m_roadAddressTable->reloadData();
 }
 
-void RoadAddressManageViewController::didFailToLoad(uint64_t generation)
+void RoadAddressManageViewController::didFailToLoad(uint64_t generation, const std::string& failure)
 {
+    // The latest load says its own outcome.
     if (generation != m_loadGeneration)
         return;
     m_roadDataArray.clear();
     m_state = ListState::Failed;
     m_roadAddressTable->reloadData();
     // Records that did not come are not a resident without any: the list says the failure.
-    showListLoadFailure(*m_roadAddressTable, kNoConnection, self(), &RoadAddressManageViewController::loadRoadData);
+    showListLoadFailure(*m_roadAddressTable, failure, self(), &RoadAddressManageViewController::loadRoadData);
 }
 
 bool RoadAddressManageViewController::showsNotice() const
@@ -243,7 +244,7 @@ void RoadAddressManageViewController::commitEditingStyle(
             else
                 Common::showRefusedToast(reply, "删除失败，请稍后重试");
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void RoadAddressManageViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
@@ -294,13 +295,13 @@ void RoadAddressManageViewController::myButtonClicked(int tag)
             else
                 Common::showRefusedToast(reply, "设为默认失败，请稍后重试");
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void RoadAddressManageViewController::addRoadBtnClickHandler()
 {
     if (!Common::checkNetworkStatus()) {
-        Common::showBottomToast(kNoConnection);
+        Common::showBottomToast(kNoNetworkText);
         return;
     }
     auto* navigation = navigationController();

@@ -87,7 +87,7 @@ private:
     bool isSelecting() const { return m_isAddressSel != 0; }
     std::shared_ptr<RoadData> recordAt(int row) const;
     void didReceiveRecords(uint64_t generation, const RecordList& items);
-    void didFailToLoad(uint64_t generation);
+    void didFailToLoad(uint64_t generation, const std::string& failure);
 
     int64_t m_showType { 0 };
     int32_t m_isAddressSel { 0 };

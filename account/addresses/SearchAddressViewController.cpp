@@ -1,6 +1,7 @@
 #include "account/addresses/SearchAddressViewController.h"
 
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
@@ -162,30 +163,25 @@ void SearchAddressViewController::search(std::string pageOnFailure)
             page->m_table->loadMoreFooter()->endLoading();
             page->m_table->reloadData();
         },
-        [page, number, asked, pageOnFailure = std::move(pageOnFailure)](const RequestError&) {
-            if (number != page->m_searchNumber)
-                return;
-            // The page that failed was not loaded: the next scroll asks for it again.
-            page->m_pageIndex = pageOnFailure;
-            page->m_table->loadMoreFooter()->endLoading();
-            // A search that did not come is not one that found nothing, and the houses of the search before
-            // are not its answer: the list says the failure, with a way to search again.
-            bool firstPage = asked == "1";
-            if (firstPage) {
-                page->m_searchResultArray.clear();
-                page->m_table->reloadData();
-            }
-            std::weak_ptr<SearchAddressViewController> weak = page;
-            page->m_table->showLoadFailure("无法连接到网络，请检查网络后重试", [weak, firstPage] {
-                auto again = weak.lock();
-                if (!again)
+        RequestFailure::said(
+            [page, number, asked, pageOnFailure = std::move(pageOnFailure)](const RequestError& error) {
+                // The newer search that replaced this one says its own outcome.
+                if (number != page->m_searchNumber)
                     return;
-                if (firstPage)
-                    again->searchButtonClicked();
-                else
-                    again->loadNextPage();
-            });
-        });
+                // The page that failed was not loaded: the next scroll asks for it again.
+                page->m_pageIndex = pageOnFailure;
+                page->m_table->loadMoreFooter()->endLoading();
+                // A search that did not come is not one that found nothing, and the houses of the search before
+                // are not its answer: the list says the failure, with a way to search again.
+                bool firstPage = asked == "1";
+                if (firstPage) {
+                    page->m_searchResultArray.clear();
+                    page->m_table->reloadData();
+                }
+                showListLoadFailure(*page->m_table, failureText(error), page,
+                    firstPage ? &SearchAddressViewController::searchButtonClicked
+                              : &SearchAddressViewController::loadNextPage);
+            }));
 }
 
 // Table.

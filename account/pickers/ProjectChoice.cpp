@@ -66,7 +66,8 @@ void ProjectChoice::syncProjectInfoToServer(BaseViewController& road, const std:
     road.getArrayFromServer(
         "rest/crmServiceInfo", "serviceTypeList", std::string("GET"),
         Parameters { { "projectId", projectId }, { "userId", record.userID() } }, "serviceType", [](RecordList) {},
-        [](const RequestError&) {});
+        // The estate's services follow the choice only once the operator has it: the resident is told.
+        RequestFailure::toast());
 }
 
 void ProjectChoice::leave(BaseViewController& picker, bool isRootVC)

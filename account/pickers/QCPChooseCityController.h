@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct QCPProjectListReply;
+
 // The project picker by city: the projects near the resident in a block at the top, then one section
 // per city with a letter index at the side, and a search over all projects by name or Latin letters.
 // Its opener says whether it is the window's root (a choice then makes a new tab shell the root, else
@@ -104,7 +106,8 @@ public:
 private:
     void clearLists();
     void reloadTable();
-    void projectListFailed();
+    void showProjectList(const QCPProjectListReply& reply);
+    void projectListFailed(const std::string& failure);
     // The nearby block's text when it lists no project.
     std::string noNearbyText() const;
     void openSuggestionPage();
@@ -128,7 +131,8 @@ private:
     std::string m_nearlyProjectId { "0" };
     // Whether a project list ever came; until one does, a failed load is what the nearby block tells.
     bool m_listLoaded { false };
-    bool m_loadFailed { false };
+    // The failure of the loads so far, while none came through.
+    std::optional<std::string> m_loadFailure;
     std::optional<std::string> m_lon;
     std::optional<std::string> m_lat;
     std::optional<std::string> m_loc;

@@ -61,39 +61,46 @@ void QCPChooseCityController::getLocationData()
     auto picker = self();
     getOrignStringFromServer(
         "rest/projectInfo", "sortProjectList", std::string("GET"), parameters,
-        [picker](std::optional<std::string> text) {
-            // A reply that is no XML document says nothing of the projects: it failed as a reply that never came.
-            if (!picker->parseProjectList(text)) {
-                picker->projectListFailed();
-                return;
-            }
+        // A reply that is no XML document says nothing of the projects: it fails as a reply that never came.
+        [](const std::string& text) -> std::optional<QCPProjectListReply> {
+            auto reply = QCPProjectListReply::parse(text);
+            if (!reply.isDocument)
+                return std::nullopt;
+            return reply;
+        },
+        [picker](const QCPProjectListReply& reply) {
+            picker->showProjectList(reply);
             picker->m_listLoaded = true;
-            picker->m_loadFailed = false;
+            picker->m_loadFailure.reset();
             picker->reloadTable();
         },
-        [picker](const RequestError&) { picker->projectListFailed(); });
+        RequestFailure::said(
+            [picker](const RequestError& error) { picker->projectListFailed(failureText(error, kLoadFailedText)); }));
 }
 
 // Offline, the projects already shown stay: an empty list would say that there are none.
-void QCPChooseCityController::projectListFailed()
+void QCPChooseCityController::projectListFailed(const std::string& failure)
 {
-    Common::showBottomToast(kLoadFailedText);
+    Common::showBottomToast(failure);
     if (!m_listLoaded) {
-        m_loadFailed = true;
+        m_loadFailure = failure;
         reloadTable();
     }
 }
 
-std::string QCPChooseCityController::noNearbyText() const
-{
-    return m_loadFailed ? kLoadFailedText : "当前城市没有找到项目";
-}
+std::string QCPChooseCityController::noNearbyText() const { return m_loadFailure.value_or("当前城市没有找到项目"); }
 
 bool QCPChooseCityController::parseProjectList(const std::optional<std::string>& text)
 {
     auto reply = QCPProjectListReply::parse(text);
     if (!reply.isDocument)
         return false;
+    showProjectList(reply);
+    return true;
+}
+
+void QCPChooseCityController::showProjectList(const QCPProjectListReply& reply)
+{
     clearLists();
 
     for (auto& element : reply.groups) {
@@ -150,7 +157,6 @@ bool QCPChooseCityController::parseProjectList(const std::optional<std::string>&
                 m_nearlyProjectId = *city->projectId;
         }
     }
-    return true;
 }
 
 void QCPChooseCityController::didSelctedCity(const std::shared_ptr<QCPCity>& city)
@@ -216,5 +222,5 @@ void QCPChooseCityController::getDataFromService()
     });
     getArrayFromServer(
         "rest/userProjectHistoryInfo", "saveUserProjectHistoryInfo", std::string("POST"), parameters, "list",
-        [](RecordList) {}, [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [](RecordList) {}, RequestFailure::toast());
 }

@@ -167,16 +167,16 @@ void SelectNeighborhoodViewController::getDataFromServer()
                 picker->m_tableView->reloadData();
             }
         },
-        [picker](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
-            if (!picker->m_tableView)
+        RequestFailure::said([picker](const RequestError& error) {
+            if (!picker->m_tableView) {
+                Common::showBottomToast(failureText(error));
                 return;
+            }
             // Projects that did not come are not a search that found none: an empty list says the failure in
             // its place, with a way to ask again; projects already listed stay.
-            picker->m_tableView->showLoadFailure(
-                failure, askingAgain(picker, &SelectNeighborhoodViewController::getDataFromServer));
-        });
+            showListLoadFailure(
+                *picker->m_tableView, failureText(error), picker, &SelectNeighborhoodViewController::getDataFromServer);
+        }));
 }
 
 void SelectNeighborhoodViewController::didSelectNeighborhood(const std::shared_ptr<NeighBorHoodModel>& model)

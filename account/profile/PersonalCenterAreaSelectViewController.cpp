@@ -53,14 +53,13 @@ void PersonalCenterAreaSelectViewController::getDataFromServer()
     getArrayFromServer(
         "rest/cityInfo", "cityList", std::string("GET"), parameters, "city",
         [picker](RecordList records) { picker->showList(records); },
-        [picker](const RequestError&) {
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
+        RequestFailure::toast([picker](const RequestError&) {
             // The provinces are still on screen: they stay provinces, and a tap asks again for its cities.
             if (picker->m_step == Step::AwaitingCities) {
                 picker->m_step = Step::Provinces;
                 picker->m_pro.reset();
             }
-        });
+        }));
 }
 
 void PersonalCenterAreaSelectViewController::showList(const RecordList& records)

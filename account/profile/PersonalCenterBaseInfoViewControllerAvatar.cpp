@@ -12,8 +12,6 @@ constexpr const char* kFromAlbum = "从相册中选取";
 constexpr const char* kUpdated = "头像更新成功";
 constexpr const char* kNotUpdated = "头像更新失败";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
 }
 
 void PersonalCenterBaseInfoViewController::clickHeadSel()
@@ -102,8 +100,9 @@ void PersonalCenterBaseInfoViewController::registerAvatar(
     auto page = self();
     getArrayFromServer(
         "rest/crmServiceInfo", "uploadOwnerFiles", parameters, "list",
-        [page, image, fileName, ownerId](RecordList reply) { page->didRegisterAvatar(reply, image, fileName, ownerId); },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [page, image, fileName, ownerId](
+            RecordList reply) { page->didRegisterAvatar(reply, image, fileName, ownerId); },
+        RequestFailure::toast());
 }
 
 void PersonalCenterBaseInfoViewController::didRegisterAvatar(

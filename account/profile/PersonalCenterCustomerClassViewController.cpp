@@ -61,15 +61,15 @@ void PersonalCenterCustomerClassViewController::getDataFromServer()
                 page->m_tableView->reloadData();
             }
         },
-        [page](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
-            if (!page->m_tableView)
+        RequestFailure::said([page](const RequestError& error) {
+            if (!page->m_tableView) {
+                Common::showBottomToast(failureText(error));
                 return;
+            }
             // Classes that did not come are not a list without classes: the list says the failure.
-            page->m_tableView->showLoadFailure(
-                failure, askingAgain(page, &PersonalCenterCustomerClassViewController::getDataFromServer));
-        });
+            showListLoadFailure(*page->m_tableView, failureText(error), page,
+                &PersonalCenterCustomerClassViewController::getDataFromServer);
+        }));
 }
 
 int PersonalCenterCustomerClassViewController::numberOfRowsInSection(ui::TableView&, int)

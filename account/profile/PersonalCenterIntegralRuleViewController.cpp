@@ -56,15 +56,15 @@ void PersonalCenterIntegralRuleViewController::getIntegralRulesFromServer()
                 page->m_table->reloadData();
             }
         },
-        [page, generation](const RequestError&) {
-            constexpr const char* failure = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(failure);
-            if (generation != page->m_loadGeneration || !page->m_table)
+        RequestFailure::said([page, generation](const RequestError& error) {
+            if (generation != page->m_loadGeneration || !page->m_table) {
+                Common::showBottomToast(failureText(error));
                 return;
+            }
             // Rules that did not come are not a programme without rules: the list says the failure.
-            page->m_table->showLoadFailure(
-                failure, askingAgain(page, &PersonalCenterIntegralRuleViewController::getIntegralRulesFromServer));
-        });
+            showListLoadFailure(*page->m_table, failureText(error), page,
+                &PersonalCenterIntegralRuleViewController::getIntegralRulesFromServer);
+        }));
 }
 
 int PersonalCenterIntegralRuleViewController::numberOfRowsInSection(ui::TableView&, int)

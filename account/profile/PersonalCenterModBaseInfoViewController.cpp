@@ -132,12 +132,10 @@ void PersonalCenterModBaseInfoViewController::getOwnerInfoFromServer()
             page->fillForm();
             page->m_record.loaded();
         },
-        [page](const RequestError&) {
-            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(kNoConnection);
-            page->m_record.failed(
-                page->m_form, kNoConnection, page, &PersonalCenterModBaseInfoViewController::getOwnerInfoFromServer);
-        });
+        RequestFailure::toast([page](const RequestError& error) {
+            page->m_record.failed(page->m_form, failureText(error), page,
+                &PersonalCenterModBaseInfoViewController::getOwnerInfoFromServer);
+        }));
 }
 
 void PersonalCenterModBaseInfoViewController::fillForm()
@@ -258,7 +256,7 @@ void PersonalCenterModBaseInfoViewController::saveToServer()
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::toast());
 }
 
 void PersonalCenterModBaseInfoViewController::writeBack()

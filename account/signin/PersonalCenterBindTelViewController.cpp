@@ -16,9 +16,6 @@
 #include "platform/ui/Window.h"
 
 namespace {
-
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
 }
 
 std::shared_ptr<PersonalCenterBindTelViewController> PersonalCenterBindTelViewController::self()
@@ -111,7 +108,7 @@ void PersonalCenterBindTelViewController::startTiming()
             auto* raw = page.get();
             page->m_countDown.didReceiveServerReply(reply, page, [raw] { raw->idCodePaint(); });
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void PersonalCenterBindTelViewController::idCodePaint()
@@ -177,7 +174,7 @@ void PersonalCenterBindTelViewController::toCommit()
                 Common::showBottomToast("绑定失败");
             }
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void PersonalCenterBindTelViewController::noBindLogin()

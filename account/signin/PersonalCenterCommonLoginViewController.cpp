@@ -87,8 +87,7 @@ void PersonalCenterCommonLoginViewController::toLoginFromServer()
     auto page = std::static_pointer_cast<PersonalCenterCommonLoginViewController>(shared_from_this());
     getArrayFromServer(
         "rest/crmServiceInfo", "login", std::string("GET"), parameters, "list",
-        [page](const RecordList& list) { page->didReceiveLoginReply(list); },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        [page](const RecordList& list) { page->didReceiveLoginReply(list); }, RequestFailure::toast());
 }
 
 void PersonalCenterCommonLoginViewController::didReceiveLoginReply(const RecordList& list)

@@ -61,5 +61,5 @@ void PersonalCenterRegisterViewController::registerAccount()
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::toast());
 }

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr const char* kModule = "rest/crmServiceInfo";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
 }
 
 void PersonalWeinXinLoginViewController::viewDidLoad()
@@ -153,8 +151,7 @@ void PersonalWeinXinLoginViewController::wxXMPPLogin()
     auto self = std::static_pointer_cast<PersonalWeinXinLoginViewController>(shared_from_this());
     getArrayFromServer(
         kModule, "registerOwnerByOpenid", std::string("POST"), parameters, "list",
-        [self](const RecordList& list) { self->didReceiveSignInReply(list); },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        [self](const RecordList& list) { self->didReceiveSignInReply(list); }, RequestFailure::toast());
 }
 
 void PersonalWeinXinLoginViewController::didReceiveSignInReply(const RecordList& list)

@@ -77,10 +77,7 @@ void SmsCodeFormViewController::startTiming()
     getArrayFromSMSServer(
         std::string("sms/interface"), "sendmess.htm", std::string("post"), parameters, "sendresult",
         [page](const RecordList& list) { page->didReceiveGatewayReply(list); },
-        [](const RequestError&) {
-            foundation::Log::debug("发送消息失败");
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
-        });
+        RequestFailure::toast([](const RequestError&) { foundation::Log::debug("发送消息失败"); }));
 }
 
 void SmsCodeFormViewController::didReceiveGatewayReply(const RecordList& list)

@@ -209,14 +209,15 @@ void BusinessDetailViewController::getBusinessDetailFromService()
     if (sellerId.empty())
         return;
     auto page = std::static_pointer_cast<BusinessDetailViewController>(shared_from_this());
-    getArrayFromServer("rest/crmManageSellerInfo", "getSellerDetail", std::string("GET"),
+    getArrayFromServer(
+        "rest/crmManageSellerInfo", "getSellerDetail", std::string("GET"),
         Parameters { { "sellerId", sellerId }, { "projectId", projectId } }, "crmManageSeller",
         [page](RecordList records) {
             for (auto& record : records)
                 page->m_businessModel = SurroundBusinessModel(record);
             page->initBasicDataInfo();
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        RequestFailure::toast());
 }
 
 void BusinessDetailViewController::clickAddress()

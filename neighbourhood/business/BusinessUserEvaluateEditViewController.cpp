@@ -126,8 +126,5 @@ void BusinessUserEvaluateEditViewController::postBusinessDetailToService()
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [page](const RequestError&) {
-            page->m_sending = false;
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_sending = false; }));
 }

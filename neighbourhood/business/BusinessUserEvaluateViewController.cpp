@@ -80,9 +80,10 @@ void BusinessUserEvaluateViewController::getReviewsFromService()
         if (auto footer = page->m_table->loadMoreFooter())
             footer->endLoading();
     };
-    getArrayFromServer("rest/crmManageSellerInfo", "getSellerReviews", std::string("GET"),
-        Parameters { { "sellerId", m_sellerId }, { "pageNum", std::to_string(asked) },
-            { "perSize", std::to_string(kPerSize) } },
+    getArrayFromServer(
+        "rest/crmManageSellerInfo", "getSellerReviews", std::string("GET"),
+        Parameters {
+            { "sellerId", m_sellerId }, { "pageNum", std::to_string(asked) }, { "perSize", std::to_string(kPerSize) } },
         "crmReview",
         [page, asked, serial, endRefreshing](RecordList records) {
             if (serial < page->m_latestFirstPageSerial)
@@ -97,15 +98,16 @@ void BusinessUserEvaluateViewController::getReviewsFromService()
             if (auto footer = page->m_table->loadMoreFooter())
                 footer->setNoMoreData(static_cast<int64_t>(page->m_reviewsData.size()) < asked * kPerSize);
         },
-        [page, asked, serial, endRefreshing](const RequestError&) {
+        RequestFailure::said([page, asked, serial, endRefreshing](const RequestError& error) {
+            // The newer first page says its own outcome.
             if (serial < page->m_latestFirstPageSerial)
                 return;
             page->m_table->reloadData();
             endRefreshing();
             // Not a business without evaluations nor the end of them: the list says the failure.
-            showPageLoadFailure(*page->m_table, "无法连接到网络，请检查网络后重试", page, asked, page->m_pageNum,
+            showPageLoadFailure(*page->m_table, failureText(error), page, asked, page->m_pageNum,
                 &BusinessUserEvaluateViewController::refresh, &BusinessUserEvaluateViewController::loadMore);
-        });
+        }));
 }
 
 void BusinessUserEvaluateViewController::navBarRightItemClick()

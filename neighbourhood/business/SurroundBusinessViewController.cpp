@@ -46,8 +46,9 @@ void SurroundBusinessViewController::getDataFromServer()
         if (auto header = page->m_tableView->refreshHeader())
             header->endRefreshing();
     };
-    getArrayFromServer("rest/crmManageSellerInfo", "manageSellerList", std::string("GET"),
-        Parameters { { "projectId", m_projectId } }, "crmManageSeller",
+    getArrayFromServer(
+        "rest/crmManageSellerInfo", "manageSellerList", std::string("GET"), Parameters { { "projectId", m_projectId } },
+        "crmManageSeller",
         [page, endRefreshing](RecordList records) {
             page->m_businessArray.clear();
             for (auto& record : records)
@@ -56,12 +57,12 @@ void SurroundBusinessViewController::getDataFromServer()
             page->m_tableView->hideLoadFailure();
             page->m_tableView->reloadData();
         },
-        [page, endRefreshing](const RequestError&) {
+        RequestFailure::said([page, endRefreshing](const RequestError& error) {
             endRefreshing();
             // A list that did not come is not an estate without businesses: the failure stands in its place.
-            showListLoadFailure(*page->m_tableView, "无法连接到网络，请检查网络后重试", page,
-                &SurroundBusinessViewController::getDataFromServer);
-        });
+            showListLoadFailure(
+                *page->m_tableView, failureText(error), page, &SurroundBusinessViewController::getDataFromServer);
+        }));
 }
 
 int SurroundBusinessViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr double kRowHeight = 38;
 constexpr double kCaptionWidth = 70;
 constexpr double kDescFontSize = 14;
@@ -189,11 +188,10 @@ void FleaMarketDetailViewController::getWareDataFromServer()
                 page->m_record.loaded();
             }
         },
-        [page](const RequestError&) {
-            Common::showBottomToast(kNoConnection);
+        RequestFailure::toast([page](const RequestError& error) {
             page->m_record.failed(
-                page->m_tableView, kNoConnection, page, &FleaMarketDetailViewController::getWareDataFromServer);
-        });
+                page->m_tableView, failureText(error), page, &FleaMarketDetailViewController::getWareDataFromServer);
+        }));
 }
 
 void FleaMarketDetailViewController::displayWareDetail()

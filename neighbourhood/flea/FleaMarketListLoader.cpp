@@ -12,9 +12,6 @@
 #include "platform/ui/TableView.h"
 
 namespace {
-
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
 }
 
 FleaMarketListLoader::FleaMarketListLoader(std::string emptyMessage)
@@ -62,7 +59,8 @@ void FleaMarketListLoader::request(RequestRoad& road, const FleaMarketPaging::Ti
             }
             endRefreshing();
         },
-        [this, ticket](const RequestError&) {
+        RequestFailure::said([this, ticket](const RequestError& error) {
+            // The newer search or refresh says its own outcome.
             if (!m_paging.isCurrent(ticket))
                 return;
             if (m_tableView)
@@ -73,14 +71,14 @@ void FleaMarketListLoader::request(RequestRoad& road, const FleaMarketPaging::Ti
                 m_loadMoreFooter->endLoading();
             // Neither no items nor the end of them: the list says the failure and asks for the same page again.
             if (!m_tableView) {
-                Common::showBottomToast(kNoConnection);
+                Common::showBottomToast(failureText(error));
                 return;
             }
-            showListLoadFailure(*m_tableView, kNoConnection, [askAgain = askAgain, ticket] {
+            showListLoadFailure(*m_tableView, failureText(error), [askAgain = askAgain, ticket] {
                 if (askAgain)
                     askAgain(ticket);
             });
-        });
+        }));
 }
 
 void FleaMarketListLoader::endRefreshing()

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kPhotoRefused = "图片上传失败";
 constexpr double kRowHeight = 44;
@@ -502,7 +501,7 @@ void FleaMarketPublishViewController::toCommitImg()
             if (step == PhotoSending::Step::Upload)
                 page->fail(kFileServerFailed);
             else
-                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : kNoConnection);
+                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : failureText(error));
         });
 }
 
@@ -544,8 +543,5 @@ void FleaMarketPublishViewController::toCommitDetail()
             if (auto* navigation = page->navigationController())
                 navigation->pushViewController(std::make_shared<FleaMarketListViewController>(), true);
         },
-        [page](const RequestError&) {
-            page->m_publishing = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_publishing = false; }));
 }

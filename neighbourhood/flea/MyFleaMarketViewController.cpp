@@ -15,12 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
-}
-
 std::shared_ptr<MyFleaMarketViewController> MyFleaMarketViewController::self()
 {
     return std::static_pointer_cast<MyFleaMarketViewController>(shared_from_this());
@@ -140,7 +134,8 @@ void MyFleaMarketViewController::deleteRow(int row)
         bool confirmed = result.response && result.response->status >= 200 && result.response->status < 300;
         if (!confirmed) {
             foundation::Log::warning("delTrading: the item was not deleted");
-            Common::showBottomToast(kNoConnection);
+            // No reply is the network's failure; a reply with an error status the service's.
+            Common::showBottomToast(result.response ? kServiceFailureText : kNoNetworkText);
             return;
         }
         page->deleted(stId);

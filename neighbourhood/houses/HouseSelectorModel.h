@@ -18,6 +18,11 @@ public:
     // Every element of the group, in document order; none for an empty or unreadable text.
     static std::vector<HouseSelectorModel> group(const std::optional<std::string>& replyText, const std::string& element);
 
+    // The groups of a "houseSelector" reply named by elements, in that order; nothing when the reply is no XML
+    // document or holds none of them, for such a reply says nothing of the options.
+    using Groups = std::vector<std::vector<HouseSelectorModel>>;
+    static std::optional<Groups> readGroups(const std::string& replyText, const std::vector<std::string>& elements);
+
     // Sent back to the server, for example as "roomTypeId".
     std::optional<std::string> detailId;
     std::optional<std::string> detailName;

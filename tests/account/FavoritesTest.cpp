@@ -1,6 +1,7 @@
 #include "account/PersonalCenterMyFavoriteTableViewCell.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
@@ -187,14 +188,14 @@ TEST_F(FavoritesTest, RefusedOrFailedLoadsSaySoAndKeepOnlyTheTabsOwnRows)
     ASSERT_TRUE(harness.tapText("商品"));
     waitForLoad(*page, 2);
     EXPECT_EQ(server.lastRequestTo(kFavouritesPath)->param("userId"), "9999");
-    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_EQ(names(*page), (std::vector<std::string> { "有机大米", "鲜牛奶" }));
     EXPECT_TRUE(page->failureView()->isHidden());
 
     AppToast::shareInstance()->removeFromSuperview();
     ASSERT_TRUE(harness.tapText("团购"));
     waitForLoad(*page, 3);
-    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_TRUE(names(*page).empty()) << "the goods tab's rows under the group-buy tab";
     EXPECT_EQ(page->table()->numberOfRowsInSection(0), 0);
     EXPECT_FALSE(page->failureView()->isHidden());

@@ -1,6 +1,7 @@
 #include "account/PersonalCenterSuggestViewController.h"
 #include "app/ImageDetailViewController.h"
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/net/HttpClient.h"
@@ -23,7 +24,6 @@ using operatorstub::Reply;
 constexpr const char* kFeedPath = "kvtapp/rest/goodsfeedInfo/feedInfo";
 constexpr const char* kRegisterPath = "kvtapp/rest/crmServiceInfo/uploadCrmFiles";
 constexpr const char* kUploadPath = "filemanager/FileUploadAndDownloadServlet";
-const char* const kNetworkToast = "无法连接到网络，请检查网络后重试";
 
 struct ReleaseOnExit {
     std::atomic<bool>& flag;
@@ -299,11 +299,11 @@ TEST_F(SuggestTest, AnythingButAcceptanceKeepsThePageAndItsForm)
     const Case cases[] = {
         { "refused by the operator", std::nullopt, "提交失败" },
         // An empty reply is no answer at all: the exchange failed.
-        { "an empty reply", Reply { .body = "" }, kNetworkToast },
+        { "an empty reply", Reply { .body = "" }, kServiceFailureText },
         // Nor is a reply that is no XML document: it carries no refusal in the operator's words.
-        { "not XML", Reply { .contentType = "text/plain", .body = "internal trouble" }, kNetworkToast },
+        { "not XML", Reply { .contentType = "text/plain", .body = "internal trouble" }, kServiceFailureText },
         { "no list element", Reply { .body = "<?xml version=\"1.0\"?><string>1</string>" }, "提交失败" },
-        { "a failed exchange", Reply { .status = 502, .body = "<error/>" }, kNetworkToast },
+        { "a failed exchange", Reply { .status = 502, .body = "<error/>" }, kServiceFailureText },
     };
     // The operator does not know this resident, so it refuses.
     LoginConfig::Instance().saveUserInfo({ { "userId", "7777" } }, 2);

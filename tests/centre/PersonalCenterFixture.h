@@ -25,8 +25,6 @@
 
 namespace apptest {
 
-inline const std::string kNetworkToast = "无法连接到网络，请检查网络后重试";
-
 inline operatorstub::Reply xmlString(const std::string& text)
 {
     return { .body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><string>" + text + "</string>" };

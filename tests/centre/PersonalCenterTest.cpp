@@ -153,7 +153,7 @@ TEST_F(PersonalCenterTest, FailedHouseFetchKeepsTheHeaderAndTheMenu)
     server.script(kHousesPath, { .status = 500, .body = "down" });
     page->initView();
     settle();
-    EXPECT_EQ(toastText(), apptest::kNetworkToast);
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_EQ(page->userName()->text(), "李雷 认证社区:阳光花园 ") << "left as it was";
     EXPECT_EQ(page->table()->numberOfSections(), 3);
 }

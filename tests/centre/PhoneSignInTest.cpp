@@ -159,8 +159,8 @@ TEST_F(PhoneSignInTest, RefusedOrFailedSendLeavesTheButtonEnabled)
     const Case cases[] = {
         { "refused", xmlString("0"), "验证码发送失败" },
         // A reply that is no XML document is no answer, not a refusal: the exchange failed.
-        { "not XML", { .body = "busy" }, "无法连接到网络，请检查网络后重试" },
-        { "server error", { .status = 500, .body = "oops" }, "无法连接到网络，请检查网络后重试" },
+        { "not XML", { .body = "busy" }, kServiceFailureText },
+        { "server error", { .status = 500, .body = "oops" }, kServiceFailureText },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,7 +377,7 @@ TEST_F(PhoneSignInTest, FailedSignInRequestsShowTheNetworkToast)
     enter(kTestPhone, kTestCode);
     page->LoginBtnClick();
     settle();
-    EXPECT_EQ(toastText(), apptest::kNetworkToast);
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_TRUE(app->userArray().empty());
     EXPECT_FALSE(LoginConfig::Instance().userLogged());
 }

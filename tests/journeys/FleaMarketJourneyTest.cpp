@@ -1,6 +1,7 @@
 #include "app/BaseViewController.h"
 #include "app/ImageDetailViewController.h"
 #include "app/PXImagePickerViewController.h"
+#include "app/RequestFailure.h"
 #include "home/tab/BenefitPeopleCollectionViewCell.h"
 #include "mall/GoodsCatagoryViewController.h"
 #include "neighbourhood/flea/FleaMarketDetailViewController.h"
@@ -328,7 +329,7 @@ TEST_F(FleaMarketJourney, DeletingFailsSafelyWhenTheServerIsDownOrTheItemIsNotTh
     server.handle(Flea::kDeletePath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 503 }; });
     mine->commitEditingStyle(*mine->tableView(), ui::TableViewCellEditingStyle::Delete, ui::IndexPath { 0, 0 });
     settle();
-    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_EQ(mine->waresArray().size(), 1u);
     EXPECT_TRUE(flea().item("own-1"));
 

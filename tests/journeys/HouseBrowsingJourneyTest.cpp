@@ -1,4 +1,5 @@
 #include "account/pickers/SelectNeighborhoodViewController.h"
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingInfoViewController.h"
 #include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowViewController.h"
@@ -6,6 +7,7 @@
 #include "neighbourhood/houses/rentsale/HousesServicesHouseDescViewController.h"
 #include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/TextField.h"
 #include "tests/journeys/SignedInJourney.h"
 
@@ -136,4 +138,78 @@ TEST_F(HouseBrowsingJourney, NewBuildingsWithFiltersAndDetail)
     harness.snapshot("journey-building-info");
 }
 
+// The options of a filter that did not come are not a filter without options: its list says the failure, with a
+// way to ask again, and shows the options once the operator answers.
+TEST_F(HouseBrowsingJourney, FilterOptionsThatDidNotComeAreSaidAndAskedAgain)
+{
+    struct Page {
+        const char* name;
+        const char* path;
+        int title;
+        const char* option;
+        const char* listPath;
+        const char* parameter;
+        const char* chosen;
+    };
+    struct Outage {
+        const char* name;
+        operatorstub::Reply reply;
+    };
+    const Page pages[] = {
+        { "楼盘展示", "kvtapp/rest/projectInfo/projectSelector", 2, "在售", kProjectListPath, "salesStatus", "SS1" },
+        { "房屋租售", "kvtapp/rest/houseInfo/houseSelector", 3, "两室一厅", kHouseListPath, "roomTypeId", "RT2" },
+    };
+    const Outage outages[] = {
+        { "a 500", { 500, "text/plain", "Internal Server Error" } },
+        { "no document", { 200, "text/xml", "维护中" } },
+        { "a document without options", { 200, "text/xml", "<selector></selector>" } },
+    };
+    launch();
+    settle();
+    for (auto& page : pages) {
+        for (auto& outage : outages) {
+            SCOPED_TRACE(std::string(page.name) + ", " + outage.name);
+            auto reply = outage.reply;
+            server.handle(page.path, [reply](const operatorstub::RecordedRequest&) { return reply; });
+            std::shared_ptr<CommonFilterDropDown> dropDown;
+            if (page.title == 2) {
+                homeStack()->pushViewController(Screens::make(Screens::shared().buildingShow, "buildingShow"), false);
+                settle();
+                auto show = top<BuildingsServicesBuildingShowViewController>();
+                ASSERT_TRUE(show);
+                dropDown = show->dropDown();
+            } else {
+                homeStack()->pushViewController(Screens::make(Screens::shared().houseAgency, "houseAgency"), false);
+                settle();
+                ASSERT_TRUE(harness.tapText("租房"));
+                settle();
+                auto trade = top<HousesServicesTradeViewController>();
+                ASSERT_TRUE(trade);
+                dropDown = trade->dropDown();
+            }
+            ASSERT_TRUE(server.lastRequestTo(page.path));
+            ASSERT_TRUE(harness.tap(dropDown->filterView()->buttonWithTag(page.title)));
+            settle();
+            auto table = dropDown->filterTable();
+            ASSERT_TRUE(table->showsLoadFailure()) << "the list says the failure";
+            auto failure = table->loadFailureView();
+            ASSERT_TRUE(failure);
+            EXPECT_FALSE(failure->isHidden());
+            EXPECT_EQ(failure->text(), kServiceFailureText);
+            EXPECT_FALSE(harness.findByText("显示全部", { .root = table.get() })) << "not a list of no options";
+            if (std::string(outage.name) == "a 500")
+                harness.snapshot(std::string("journey-filter-options-failed-") + (page.title == 2 ? "show" : "trade"));
+
+            services.install(server);
+            ASSERT_TRUE(harness.tap(failure->retryButton()));
+            settle();
+            EXPECT_FALSE(table->showsLoadFailure());
+            ASSERT_TRUE(harness.tapText(page.option, { .root = table.get() }));
+            settle();
+            EXPECT_EQ(lastList(page.listPath).param(page.parameter), page.chosen);
+            homeStack()->popToRootViewController(false);
+            settle();
+        }
+    }
+}
 }

@@ -96,6 +96,13 @@ protected:
         }
     }
 
+    // Who is to be called about the listing: the contact and the phone, which every listing names.
+    void typeContact(Form& form)
+    {
+        typeInto(form, 1, 0, "李雷");
+        typeInto(form, 1, 1, "13800138000");
+    }
+
     void chooseOption(Form& form, int row, const std::string& option)
     {
         form.selectRow(0, row);
@@ -291,6 +298,7 @@ TEST_F(HousePublishJourney, SubmittingWhileTypingSendsTheTypedValue)
     ASSERT_TRUE(list);
     auto form = newListing(*list);
     ASSERT_TRUE(form);
+    typeContact(*form);
     typeInto(*form, 0, 1, "1500");
     typeInto(*form, 0, 0, "临街一居室", false);
     auto cell = std::dynamic_pointer_cast<HousesServicesBuildingInfoViewControllerTableViewCell>(
@@ -303,6 +311,8 @@ TEST_F(HousePublishJourney, SubmittingWhileTypingSendsTheTypedValue)
     EXPECT_EQ(top<List>(), list);
 }
 
+// A listing names what it is, its price and whom to call: without any of them the form says which is missing and
+// sends nothing; a listing with no one to call would reach no buyer or tenant.
 TEST_F(HousePublishJourney, AnIncompleteFormNamesWhatIsMissing)
 {
     auto list = openMyListings();
@@ -320,7 +330,9 @@ TEST_F(HousePublishJourney, AnIncompleteFormNamesWhatIsMissing)
                  form->clickLongRent();
                  typeInto(*form, 0, 1, "1500");
              },
-                nullptr } }) {
+                "请填写联系人" },
+            { [&] { typeInto(*form, 1, 0, "李雷"); }, "请填写手机号" },
+            { [&] { typeInto(*form, 1, 1, "13800138000"); }, nullptr } }) {
         fill();
         settle();
         AppToast::shareInstance()->removeFromSuperview();
@@ -331,10 +343,54 @@ TEST_F(HousePublishJourney, AnIncompleteFormNamesWhatIsMissing)
         EXPECT_EQ(toastText(), toast);
         EXPECT_TRUE(server.requestsTo(kUploadPath).empty()) << toast;
         EXPECT_EQ(top<Form>(), form) << "the form stays for the resident to complete";
+        if (std::string(toast) == "请填写联系人")
+            harness.snapshot("journey-house-form-missing-contact");
     }
     EXPECT_EQ(sent()["title"], "临街一居室");
     EXPECT_EQ(sent()["price"], "1500");
+    EXPECT_EQ(sent()["linkMan"], "李雷");
+    EXPECT_EQ(sent()["linkPhone"], "13800138000");
     EXPECT_EQ(top<List>(), list);
+}
+
+// A short let is priced by the day, as its listing shows it: the form asks its rent in 元/天 and the listing
+// published from it shows the same price per day.
+TEST_F(HousePublishJourney, AShortLetIsAskedAndShownPerDay)
+{
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    auto form = newListing(*list);
+    ASSERT_TRUE(form);
+    auto unit = [&] {
+        form->table()->scrollToRowAtIndexPath({ 0, 1 }, ui::TableViewScrollPosition::Middle, false);
+        app->window()->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<HousesServicesBuildingInfoViewControllerTableViewCell>(
+            form->table()->cellForRowAtIndexPath({ 0, 1 }));
+        return cell && !cell->unit()->isHidden() ? cell->unit()->text() : std::string("(no unit)");
+    };
+    EXPECT_EQ(unit(), "元/月") << "a long let by the month";
+    form->shortRentBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_EQ(unit(), "元/天");
+    harness.snapshot("journey-house-form-short-let");
+    typeContact(*form);
+    typeInto(*form, 0, 0, "临街一居室短租");
+    typeInto(*form, 0, 1, "150");
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_EQ(top<List>(), list);
+    EXPECT_EQ(sent()["priceType"], "1");
+    EXPECT_EQ(sent()["price"], "150");
+    list->shortRentBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto& rows = list->curListArray();
+    auto row = std::find_if(rows.begin(), rows.end(), [](auto& house) { return house.title == "临街一居室短租"; });
+    ASSERT_NE(row, rows.end());
+    auto detail = std::make_shared<HousesServicesHouseDescViewController>();
+    detail->setRecordId(row->recordId.value_or(""));
+    homeStack()->pushViewController(detail, false);
+    settle();
+    EXPECT_EQ(detail->price()->text(), "￥150元/天") << "the listing says per day what the form asked per day";
 }
 // The list the resident comes back to from the form shows what was done there: the listing just published, then
 // the price just edited, without a pull to refresh.
@@ -345,6 +401,7 @@ TEST_F(HousePublishJourney, TheListComingBackFromTheFormShowsWhatWasPublishedOrE
     auto before = list->curListArray().size();
     auto form = newListing(*list);
     ASSERT_TRUE(form);
+    typeContact(*form);
     typeInto(*form, 0, 1, "1500");
     typeInto(*form, 0, 0, "临街一居室");
     form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
@@ -373,6 +430,7 @@ TEST_F(HousePublishJourney, AListingsDetailComingBackAfterAnEditElsewhereShowsTh
     ASSERT_TRUE(list);
     auto form = newListing(*list);
     ASSERT_TRUE(form);
+    typeContact(*form);
     typeInto(*form, 0, 1, "1500");
     typeInto(*form, 0, 0, "临街一居室");
     form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
@@ -422,7 +480,7 @@ TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->curListArray().empty());
     EXPECT_FALSE(list->failureView()->isHidden());
-    EXPECT_TRUE(harness.findByText("房源未能加载：无法连接到网络，请检查网络后重试"));
+    EXPECT_TRUE(harness.findByText(std::string("房源未能加载：") + kServiceFailureText));
 
     server.handle(path, [this](const operatorstub::RecordedRequest& request) { return houses().releasedHouseList(request); });
     ASSERT_TRUE(harness.tap(list->failureView()->retryButton()));

@@ -463,7 +463,8 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) { return dynamic_cast<SurroundBusinessViewController&>(page).tableView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<SurroundBusinessViewController&>(page).businessArray().size();
-        } },
+        },
+        nullptr, 0, true, "", true },
     { "business evaluations", "kvtapp/rest/crmManageSellerInfo/getSellerReviews",
         [] {
             auto page = std::make_shared<BusinessUserEvaluateViewController>();
@@ -474,7 +475,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<BusinessUserEvaluateViewController&>(page).reviewsData().size();
         },
-        "crmReview", static_cast<int>(BusinessUserEvaluateViewController::kPerSize) },
+        "crmReview", static_cast<int>(BusinessUserEvaluateViewController::kPerSize), true, "", true },
     { "neighbourhood shop discounts", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
         [] { return std::make_shared<NearShopViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<NearShopViewController&>(page).tableView(); },
@@ -486,12 +487,12 @@ const ListPage kListPages[] = {
         [] { return std::make_shared<FleaMarketListViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).tableView(); },
         [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).waresArray().size(); },
-        "trading", FleaMarketPaging::PerSize },
+        "trading", FleaMarketPaging::PerSize, true, "", true },
     { "my flea market", "kvtapp/rest/secondhandTradingInfo/tradingList",
         [] { return std::make_shared<MyFleaMarketViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<MyFleaMarketViewController&>(page).tableView(); },
         [](ui::ViewController& page) { return dynamic_cast<MyFleaMarketViewController&>(page).waresArray().size(); },
-        "trading", FleaMarketPaging::PerSize },
+        "trading", FleaMarketPaging::PerSize, true, "", true },
     { "house listings", "kvtapp/rest/houseInfo/houseList",
         [] {
             auto page = std::make_shared<HousesServicesTradeViewController>();
@@ -502,7 +503,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<HousesServicesTradeViewController&>(page).buyListArray().size();
         },
-        "house", static_cast<int>(HousesServicesTradeViewController::kPageSize) },
+        "house", static_cast<int>(HousesServicesTradeViewController::kPageSize), true, "", true },
     { "new buildings", "kvtapp/rest/projectInfo/projectShowList",
         [] { return std::make_shared<BuildingsServicesBuildingShowViewController>(); },
         [](ui::ViewController& page) {
@@ -511,7 +512,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<BuildingsServicesBuildingShowViewController&>(page).buildingShowListArray().size();
         },
-        "project", static_cast<int>(BuildingsServicesBuildingShowViewController::kPageSize) },
+        "project", static_cast<int>(BuildingsServicesBuildingShowViewController::kPageSize), true, "", true },
     { "parcels", "kvtapp/rest/expressManageInfo/getExpressOrderListByOwnerId",
         [] { return std::make_shared<MyExpressViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<MyExpressViewController&>(page).tableView(); },
@@ -529,7 +530,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<SearchAddressViewController&>(page).searchResultArray().size();
         },
-        "houseInfo", 10 },
+        "houseInfo", 10, true, "", true },
     { "group-buy shops", "kvtapp/rest/goodsModuleInfo/getGbShops",
         [] {
             auto page = std::make_shared<GrouponShopListViewController>();
@@ -706,14 +707,14 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<PersonalCenterCustomerClassViewController&>(page).data().size();
         },
-        "result", 3, false, "<propertyName>业主</propertyName>" },
+        "result", 3, false, "<propertyName>业主</propertyName>", true },
     { "points rules", "kvtapp/rest/crmServiceInfo/getIntegralRulesDetail",
         [] { return std::make_shared<PersonalCenterIntegralRuleViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<PersonalCenterIntegralRuleViewController&>(page).table(); },
         [](ui::ViewController& page) {
             return dynamic_cast<PersonalCenterIntegralRuleViewController&>(page).ruleArray().size();
         },
-        "integralRules", 3, false },
+        "integralRules", 3, false, "", true },
     { "order goods to comment", "kvtapp/rest/goodsModuleInfo/getOrderDetail",
         [] {
             auto page = std::make_shared<PersonalCenterMyOrderCommentViewController>();
@@ -734,7 +735,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<SelectNeighborhoodViewController&>(page).neighborhoodData().size();
         },
-        "project", 3, false },
+        "project", 3, false, "", true },
     { "contact addresses", "kvtapp/rest/crmServiceInfo/crmBuildLocation",
         [] { return std::make_shared<RoadAddressManageViewController>(); },
         [](ui::ViewController& page) {
@@ -742,7 +743,8 @@ const ListPage kListPages[] = {
         },
         [](ui::ViewController& page) {
             return dynamic_cast<RoadAddressManageViewController&>(page).roadDataArray().size();
-        } },
+        },
+        nullptr, 0, true, "", true },
 };
 
 // The parcels are the resident's with a bound phone, the bill payments those of the owner's phone.

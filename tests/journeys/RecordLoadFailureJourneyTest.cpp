@@ -153,7 +153,8 @@ const RecordPage kRecordPages[] = {
         "九成新自行车",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<FleaMarketDetailViewController>(page).dialButton() };
-        } },
+        },
+        nullptr, true },
     { "house listing", "kvtapp/rest/houseInfo/houseDetail",
         [] {
             auto page = std::make_shared<HousesServicesHouseDescViewController>();
@@ -167,7 +168,8 @@ const RecordPage kRecordPages[] = {
         "阳光花园",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<HousesServicesHouseDescViewController>(page).mapButton() };
-        } },
+        },
+        nullptr, true },
     { "new building", "kvtapp/rest/projectInfo/projectShowDetail",
         [] {
             auto page = std::make_shared<BuildingsServicesBuildingInfoViewController>();
@@ -180,7 +182,7 @@ const RecordPage kRecordPages[] = {
         [](ui::ViewController& page) {
             return as<BuildingsServicesBuildingInfoViewController>(page).projectName()->text();
         },
-        "湖光新城", [](ui::ViewController&) { return std::vector<std::shared_ptr<ui::Control>> {}; } },
+        "湖光新城", [](ui::ViewController&) { return std::vector<std::shared_ptr<ui::Control>> {}; }, nullptr, true },
     { "repair post", operatorstub::RepairService::kDetailPath,
         [] {
             auto page = std::make_shared<PostDetailViewController>();
@@ -231,7 +233,8 @@ const RecordPage kRecordPages[] = {
         "李雷",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<PersonalCenterModBaseInfoViewController>(page).commitButton() };
-        } },
+        },
+        nullptr, true },
 };
 
 class RecordLoadFailureJourney : public LoadFailureJourney, public testing::WithParamInterface<RecordPage> { };
@@ -373,7 +376,7 @@ TEST_F(LoadFailureJourney, AFleaMarketItemShownStaysWhenItsReloadFails)
     settle();
     me->popViewController(false);
     settle();
-    EXPECT_EQ(toastText(), kNoConnection);
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_TRUE(harness.isVisible(*page->tableView()));
     EXPECT_TRUE(harness.isVisible(*page->waresTitle()));
     EXPECT_FALSE(page->recordLoad().showsFailure());

@@ -1,7 +1,7 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
 #include "account/PersonalCenterSuggestViewController.h"
-#include "platform/ui/LoadFailureView.h"
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
@@ -9,6 +9,7 @@
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/TextView.h"
 #include "server/FavouritesService.h"
 #include "server/SuggestionService.h"
@@ -36,6 +37,8 @@ protected:
         const char* name;
         std::function<void()> fail;
         bool stopsTheOperator { false };
+        // What the page says of it: the network's text only when no reply came.
+        const char* said() const { return stopsTheOperator ? kNoNetworkText : kServiceFailureText; }
     };
     std::vector<Outage> outages()
     {
@@ -258,9 +261,9 @@ TEST_F(SuggestionsAndFavouritesJourney, AFailedFavouritesLoadIsSaidInPlaceOfTheL
         favourites = std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(me->topViewController());
         ASSERT_TRUE(favourites);
         EXPECT_TRUE(favourites->favDataArray().empty());
-        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        EXPECT_EQ(toastText(), c.said());
         EXPECT_FALSE(favourites->failureView()->isHidden());
-        EXPECT_TRUE(harness.findByText("收藏未能加载：无法连接到网络，请检查网络后重试"));
+        EXPECT_TRUE(harness.findByText(std::string("收藏未能加载：") + c.said()));
     }
     harness.snapshot("journey-favourites-not-loaded");
 
@@ -299,7 +302,7 @@ TEST_F(SuggestionsAndFavouritesJourney, AFailedTabLoadShowsTheFailureNotTheOther
         EXPECT_EQ(favourites->table()->numberOfRowsInSection(0), 0);
         EXPECT_FALSE(harness.findByText("有机大米")) << "a goods row under the group-buy tab";
         EXPECT_FALSE(favourites->failureView()->isHidden());
-        EXPECT_TRUE(harness.findByText("收藏未能加载：无法连接到网络，请检查网络后重试"));
+        EXPECT_TRUE(harness.findByText(std::string("收藏未能加载：") + outage.said()));
         if (outage.name == std::string("a 500"))
             harness.snapshot("journey-favourites-tab-not-loaded");
 

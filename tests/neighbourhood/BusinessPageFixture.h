@@ -2,6 +2,8 @@
 
 #include "tests/support/ResidentPageFixture.h"
 
+#include "app/RequestFailure.h"
+
 #include "platform/ui/Application.h"
 #include "server/BusinessService.h"
 #include "server/HomeService.h"
@@ -11,7 +13,6 @@ namespace businesstest {
 
 using namespace std::chrono_literals;
 
-inline const std::string kNetworkToast = "无法连接到网络，请检查网络后重试";
 inline constexpr const char* kSellerListPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
 inline constexpr const char* kSellerDetailPath = "kvtapp/rest/crmManageSellerInfo/getSellerDetail";
 inline constexpr const char* kReviewsPath = "kvtapp/rest/crmManageSellerInfo/getSellerReviews";

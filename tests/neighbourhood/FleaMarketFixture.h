@@ -2,6 +2,8 @@
 
 #include "tests/support/ResidentPageFixture.h"
 
+#include "app/RequestFailure.h"
+
 #include "server/FleaMarketService.h"
 #include "server/SuggestionService.h"
 
@@ -10,7 +12,6 @@ namespace fleatest {
 using namespace std::chrono_literals;
 using Flea = operatorstub::FleaMarketService;
 
-inline const std::string kNetworkToast = "无法连接到网络，请检查网络后重试";
 inline constexpr const char* kServletPath = "filemanager/FileUploadAndDownloadServlet";
 inline constexpr const char* kRegisterPath = "kvtapp/rest/crmServiceInfo/uploadCrmFiles";
 

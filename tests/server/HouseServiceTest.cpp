@@ -133,21 +133,25 @@ TEST_F(HouseServiceTest, APublishedListingWaitsForReviewUnderItsResident)
         EXPECT_EQ(stored->count(key) ? stored->at(key) : "(none)", expected) << key;
 }
 
-TEST_F(HouseServiceTest, AListingWithoutTitleOrPriceIsNotKept)
+TEST_F(HouseServiceTest, AListingWithoutTitlePriceContactOrPhoneIsNotKept)
 {
     struct Case {
         std::string form;
         std::string reply;
     };
+    const std::string contact = "&linkMan=Li&linkPhone=13800138000";
     for (auto& [form, reply] : std::vector<Case> { { "releaseUserId=1001&recordType=0&recordId=&userId=1001", "0" },
              { "releaseUserId=1001&recordType=0&title=&price=&linkMan=&linkPhone=&recordId=&userId=1001", "0" },
-             { "releaseUserId=1001&recordType=0&title=T&price=&recordId=&userId=1001", "0" },
-             { "releaseUserId=1001&recordType=0&title=&price=100&recordId=&userId=1001", "0" },
-             { "releaseUserId=1001&recordType=0&title=T&price=100&recordId=&userId=1001", "1" } }) {
+             { "releaseUserId=1001&recordType=0&title=T&price=&recordId=&userId=1001" + contact, "0" },
+             { "releaseUserId=1001&recordType=0&title=&price=100&recordId=&userId=1001" + contact, "0" },
+             { "releaseUserId=1001&recordType=0&title=T&price=100&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=0&title=T&price=100&linkMan=Li&linkPhone=&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=0&title=T&price=100&linkMan=&linkPhone=138&recordId=&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=0&title=T&price=100&recordId=&userId=1001" + contact, "1" } }) {
         EXPECT_TRUE(answered(post("uploadHouseInfo", form), reply)) << form;
     }
     EXPECT_TRUE(houses->house("HR1"));
-    EXPECT_FALSE(houses->house("HR2")) << "only the listing with both was kept";
+    EXPECT_FALSE(houses->house("HR2")) << "only the listing with all four was kept";
 }
 
 TEST_F(HouseServiceTest, OnlyTheResidentChangesOrDeletesTheirWaitingListing)
@@ -164,7 +168,10 @@ TEST_F(HouseServiceTest, OnlyTheResidentChangesOrDeletesTheirWaitingListing)
              { "releaseUserId=1001&recordType=7&recordId=&userId=1001", "0" },
              { "releaseUserId=1001&recordType=1&title=&price=300&recordId=HR1&userId=1001", "0" },
              { "releaseUserId=1001&recordType=1&title=Changed&recordId=HR1&userId=1001", "0" },
-             { "releaseUserId=1001&recordType=1&title=Changed&price=2000&recordId=HR1&userId=1001", "1" } }) {
+             { "releaseUserId=1001&recordType=1&title=Changed&price=2000&recordId=HR1&userId=1001", "0" },
+             { "releaseUserId=1001&recordType=1&title=Changed&price=2000&linkMan=Li&linkPhone=138&recordId=HR1"
+               "&userId=1001",
+                 "1" } }) {
         EXPECT_TRUE(answered(post("uploadHouseInfo", form), reply)) << form;
     }
     auto changed = houses->house("HR1");
@@ -241,7 +248,7 @@ TEST_F(HousePhotosTest, AListingShowsThePhotosRegisteredUnderItsOrderId)
     // A seeded listing keeps its own pictures; a listing without registered photos has none.
     EXPECT_EQ(records("houseDetail?recordId=H004")[0]["picPath"], base + "houses/h1-2.jpg|卧室,");
     ASSERT_TRUE(client->Post("/kvtapp/rest/houseInfo/uploadHouseInfo",
-        "releaseUserId=1001&recordType=0&title=T&price=100&orderId=u-3&recordId=&userId=1001",
+        "releaseUserId=1001&recordType=0&title=T&price=100&linkMan=Li&linkPhone=138&orderId=u-3&recordId=&userId=1001",
         "application/x-www-form-urlencoded"));
     auto rent = records("releasedHouseList?userId=1001&recordType=0&pageSize=10&pageNum=1");
     auto bare = std::find_if(rent.begin(), rent.end(), [](auto& row) { return row["title"] == "T"; });

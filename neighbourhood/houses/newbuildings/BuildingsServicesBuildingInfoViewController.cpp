@@ -161,12 +161,10 @@ void BuildingsServicesBuildingInfoViewController::getBuildingDetailFromServer()
                 page->m_record.loaded();
             }
         },
-        [page](const RequestError&) {
-            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(kNoConnection);
-            page->m_record.failed(page->m_table, kNoConnection, page,
+        RequestFailure::toast([page](const RequestError& error) {
+            page->m_record.failed(page->m_table, failureText(error), page,
                 &BuildingsServicesBuildingInfoViewController::getBuildingDetailFromServer);
-        });
+        }));
 }
 
 void BuildingsServicesBuildingInfoViewController::freshPage()

@@ -98,18 +98,21 @@ void BuildingsServicesBuildingShowViewController::viewWillLayoutSubviews()
 void BuildingsServicesBuildingShowViewController::getProjectSelectorFromServer()
 {
     auto page = std::static_pointer_cast<BuildingsServicesBuildingShowViewController>(shared_from_this());
-    getOrignStringFromServer("rest/projectInfo", "projectSelector", std::string("GET"), Parameters {},
-        [page](std::optional<std::string> text) {
-            page->m_salesStatusArray.clear();
-            page->m_projectCategoryArray.clear();
-            if (!text || text->empty())
-                return;
-            page->m_salesStatusArray = ProjectSelectorModel::group(text, "salesStatus");
+    getOrignStringFromServer(
+        "rest/projectInfo", "projectSelector", std::string("GET"), Parameters {}, ProjectSelectorModel::readSelectors,
+        [page](ProjectSelectorModel::Selectors selectors) {
+            page->m_salesStatusArray = std::move(selectors.salesStatus);
+            page->m_projectCategoryArray = std::move(selectors.projectCategory);
+            page->m_dropDown->hideOptionsFailure();
             page->m_dropDown->setFilterData(2, labelsOf(page->m_salesStatusArray));
-            page->m_projectCategoryArray = ProjectSelectorModel::group(text, "projectCategory");
             page->m_dropDown->setFilterData(3, labelsOf(page->m_projectCategoryArray));
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        // Statuses and categories that did not come are not a showcase without them: their lists say the
+        // failure, with a way to ask again.
+        RequestFailure::said([page](const RequestError& error) {
+            page->m_dropDown->showOptionsFailure(failureText(error),
+                askingAgain(page, &BuildingsServicesBuildingShowViewController::getProjectSelectorFromServer));
+        }));
 }
 
 std::pair<std::string, std::string> BuildingsServicesBuildingShowViewController::getMinMaxPriceByIndexRow(int row)
@@ -184,7 +187,8 @@ void BuildingsServicesBuildingShowViewController::getBuildingListDataFromServer(
             footer->setNoMoreData(false);
         }
     };
-    getArrayFromServer("rest/projectInfo", "projectShowList", std::string("GET"), listParameters(), "project",
+    getArrayFromServer(
+        "rest/projectInfo", "projectShowList", std::string("GET"), listParameters(), "project",
         [page, asked, serial, endRefreshing](RecordList records) {
             if (serial < page->m_latestFirstPageSerial)
                 return;
@@ -199,7 +203,8 @@ void BuildingsServicesBuildingShowViewController::getBuildingListDataFromServer(
             page->m_buildingShowTableView->hideLoadFailure();
             page->m_buildingShowTableView->reloadData();
         },
-        [page, asked, serial](const RequestError&) {
+        RequestFailure::said([page, asked, serial](const RequestError& error) {
+            // The newer first page says its own outcome.
             if (serial < page->m_latestFirstPageSerial)
                 return;
             if (auto header = page->m_buildingShowTableView->refreshHeader())
@@ -208,10 +213,10 @@ void BuildingsServicesBuildingShowViewController::getBuildingListDataFromServer(
                 footer->endLoading();
             page->m_buildingShowTableView->reloadData();
             // Neither no listings nor the end of them: the list says the failure and asks for the same page again.
-            showPageLoadFailure(*page->m_buildingShowTableView, "无法连接到网络，请检查网络后重试", page, asked,
-                page->m_pageNum, &BuildingsServicesBuildingShowViewController::refresh,
+            showPageLoadFailure(*page->m_buildingShowTableView, failureText(error), page, asked, page->m_pageNum,
+                &BuildingsServicesBuildingShowViewController::refresh,
                 &BuildingsServicesBuildingShowViewController::loadMore);
-        });
+        }));
 }
 
 int BuildingsServicesBuildingShowViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -1,6 +1,7 @@
 #include "neighbourhood/houses/newbuildings/ProjectSelectorModel.h"
 
 #include "app/RequestRoad.h"
+#include "app/XmlReader.h"
 
 void ProjectSelectorModel::initWithDictionary(const Record& record)
 {
@@ -18,4 +19,18 @@ std::vector<ProjectSelectorModel> ProjectSelectorModel::group(
     for (auto& record : RequestRoad::getArrayFromXML(replyText, element))
         options.emplace_back(record);
     return options;
+}
+
+std::optional<ProjectSelectorModel::Selectors> ProjectSelectorModel::readSelectors(const std::string& replyText)
+{
+    auto salesStatus = XmlReader::readArrayFromXML(replyText, "salesStatus");
+    if (!salesStatus)
+        return std::nullopt;
+    Selectors selectors;
+    for (auto& record : *salesStatus)
+        selectors.salesStatus.emplace_back(record);
+    selectors.projectCategory = group(replyText, "projectCategory");
+    if (selectors.salesStatus.empty() && selectors.projectCategory.empty())
+        return std::nullopt;
+    return selectors;
 }

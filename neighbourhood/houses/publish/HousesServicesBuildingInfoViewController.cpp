@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
 constexpr const char* kNotLoaded = "房屋信息尚未加载";
 constexpr double kKindBarHeight { 44 };
@@ -257,16 +256,17 @@ void HousesServicesBuildingInfoViewController::loadSelectors()
     auto page = self();
     getOrignStringFromServer(
         "rest/houseInfo", "houseSelector", std::string("GET"), {},
-        [page](std::optional<std::string> reply) {
-            if (!reply || reply->empty())
-                return;
+        [](const std::string& text) {
+            return HouseSelectorModel::readGroups(text, { selectorElements.begin(), selectorElements.end() });
+        },
+        [page](HouseSelectorModel::Groups groups) {
             for (size_t which = 0; which < SelectorCount; ++which)
-                page->m_selectors[which] = HouseSelectorModel::group(reply, selectorElements[which]);
+                page->m_selectors[which] = std::move(groups[which]);
             page->m_table->reloadData();
             if (page->isEditMode())
                 page->loadDetail();
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void HousesServicesBuildingInfoViewController::loadDetail()
@@ -279,7 +279,7 @@ void HousesServicesBuildingInfoViewController::loadDetail()
                 return;
             page->fill(HouseDetailModel(records.back()));
         },
-        [](const RequestError&) { Common::showBottomToast(kNoConnection); });
+        RequestFailure::toast());
 }
 
 void HousesServicesBuildingInfoViewController::fill(const HouseDetailModel& house)
@@ -362,6 +362,9 @@ std::vector<std::string> HousesServicesBuildingInfoViewController::rowData(int s
         return data;
     }
     auto data = (m_kind == Kind::Sell ? kSellRows : kRentRows)[index];
+    // A short let is priced by the day: its listing shows the price so.
+    if (m_kind == Kind::ShortRent && index == 1)
+        data[2] = "元/天";
     if (index < kTextRows) {
         data.push_back(m_sec1Data[index]);
         return data;
@@ -574,10 +577,10 @@ void HousesServicesBuildingInfoViewController::sendPhoto(const Photo& photo)
     auto serial = photo.serial;
     PhotoSending::send(
         page, photo.image, "rest/crmServiceInfo", "uploadCrmFiles", m_uuidStr, [] {},
-        [page, serial](PhotoSending::Step step, const RequestError&) {
+        [page, serial](PhotoSending::Step step, const RequestError& error) {
             // A photo that is not linked to the listing would never show with it: its slot takes a new one.
             page->dropPhoto(serial);
-            Common::showBottomToast(step == PhotoSending::Step::Upload ? kFileServerFailed : kNoConnection);
+            Common::showBottomToast(step == PhotoSending::Step::Upload ? kFileServerFailed : failureText(error));
         });
 }
 
@@ -647,11 +650,16 @@ Parameters HousesServicesBuildingInfoViewController::commitParameters() const
 
 std::optional<std::string> HousesServicesBuildingInfoViewController::missingField() const
 {
-    // A listing without a title or a price shows nothing in a list; the operator does not keep one.
+    // A listing without a title or a price shows nothing in a list, and one without a contact and a phone reaches
+    // no one; the operator keeps neither.
     auto& rows = m_kind == Kind::Sell ? kSellRows : kRentRows;
     for (size_t row : { size_t { 0 }, size_t { 1 } }) {
         if (m_sec1Data[row].empty())
             return rows[row].front();
+    }
+    for (size_t row : { size_t { 0 }, size_t { 1 } }) {
+        if (m_sec2Data[row].empty())
+            return kContactRows[row].front();
     }
     return std::nullopt;
 }
@@ -686,8 +694,5 @@ void HousesServicesBuildingInfoViewController::clickCommit()
             if (auto* navigation = page->navigationController())
                 navigation->popViewController(true);
         },
-        [page](const RequestError&) {
-            page->m_submitting = false;
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page](const RequestError&) { page->m_submitting = false; }));
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 const ui::Color kOrange = ui::Color::rgb255(246, 131, 29);
 const ui::Color kText = ui::Color::rgb255(57, 57, 57);
 
@@ -195,7 +194,8 @@ void HousesServicesSentInfoViewController::getCurListDataFromServer()
             page->endRefreshing();
             page->m_sendInfoTableView->reloadData();
         },
-        [page, serial, pageNum](const RequestError&) {
+        RequestFailure::said([page, serial, pageNum](const RequestError& error) {
+            // The newer load says its own outcome.
             if (serial != page->m_requestSerial)
                 return;
             // The page that failed is asked for again by the next load-more.
@@ -203,11 +203,11 @@ void HousesServicesSentInfoViewController::getCurListDataFromServer()
                 page->m_pageNum = pageNum - 1;
             page->endRefreshing();
             page->m_sendInfoTableView->reloadData();
-            Common::showBottomToast(kNoConnection);
+            Common::showBottomToast(failureText(error));
             // With no rows to keep, the failure is said in place of the list: it is not an empty one.
             if (page->m_curListArray.empty())
-                page->m_failureView->showFailure("房源未能加载", kNoConnection);
-        });
+                page->m_failureView->showFailure("房源未能加载", failureText(error));
+        }));
 }
 
 void HousesServicesSentInfoViewController::endRefreshing()
@@ -245,10 +245,7 @@ void HousesServicesSentInfoViewController::deleteRow(int row)
             }
             page->deleted(recordId);
         },
-        [page, recordId](const RequestError&) {
-            page->m_deleting.erase(recordId);
-            Common::showBottomToast(kNoConnection);
-        });
+        RequestFailure::toast([page, recordId](const RequestError&) { page->m_deleting.erase(recordId); }));
 }
 
 void HousesServicesSentInfoViewController::deleted(const std::string& recordId)

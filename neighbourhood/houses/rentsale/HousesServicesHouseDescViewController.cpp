@@ -149,17 +149,16 @@ void HousesServicesHouseDescViewController::viewWillLayoutSubviews()
 void HousesServicesHouseDescViewController::getOrientationFromServer()
 {
     auto page = std::static_pointer_cast<HousesServicesHouseDescViewController>(shared_from_this());
-    getArrayFromServer("rest/houseInfo", "houseSelector", std::string("GET"), Parameters {}, "orientation",
+    getArrayFromServer(
+        "rest/houseInfo", "houseSelector", std::string("GET"), Parameters {}, "orientation",
         [page](RecordList records) {
             page->m_orientationTypeArray.clear();
             for (auto& record : records)
                 page->m_orientationTypeArray.emplace_back(record);
             page->getHouseDesFromServer();
         },
-        [page](const RequestError&) {
-            Common::showBottomToast("无法连接到网络，请检查网络后重试");
-            page->getHouseDesFromServer();
-        });
+        // The house still shows without the orientation's name.
+        RequestFailure::toast([page](const RequestError&) { page->getHouseDesFromServer(); }));
 }
 
 void HousesServicesHouseDescViewController::getHouseDesFromServer()
@@ -175,11 +174,9 @@ void HousesServicesHouseDescViewController::getHouseDesFromServer()
                 page->m_record.loaded();
             }
         },
-        [page](const RequestError&) {
-            constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-            Common::showBottomToast(kNoConnection);
+        RequestFailure::toast([page](const RequestError& error) {
             std::weak_ptr<HousesServicesHouseDescViewController> weak = page;
-            page->m_record.failed(page->m_table, kNoConnection, [weak] {
+            page->m_record.failed(page->m_table, failureText(error), [weak] {
                 auto again = weak.lock();
                 if (!again)
                     return;
@@ -189,7 +186,7 @@ void HousesServicesHouseDescViewController::getHouseDesFromServer()
                 else
                     again->getHouseDesFromServer();
             });
-        });
+        }));
 }
 
 std::string HousesServicesHouseDescViewController::getHouseTypeName(const std::optional<std::string>& orientationId) const

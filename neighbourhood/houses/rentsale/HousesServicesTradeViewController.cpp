@@ -82,19 +82,24 @@ void HousesServicesTradeViewController::viewWillLayoutSubviews()
 void HousesServicesTradeViewController::getRoomTypeDataFromServer()
 {
     auto page = std::static_pointer_cast<HousesServicesTradeViewController>(shared_from_this());
-    getOrignStringFromServer("rest/houseInfo", "houseSelector", std::string("GET"), Parameters {},
-        [page](std::optional<std::string> text) {
-            page->m_roomTypeArray.clear();
-            if (!text || text->empty())
-                return;
-            page->m_roomTypeArray = HouseSelectorModel::group(text, "roomType");
+    getOrignStringFromServer(
+        "rest/houseInfo", "houseSelector", std::string("GET"), Parameters {},
+        [](const std::string& text) { return HouseSelectorModel::readGroups(text, { "roomType" }); },
+        [page](HouseSelectorModel::Groups groups) {
+            page->m_roomTypeArray = std::move(groups.front());
+            page->m_dropDown->hideOptionsFailure();
             std::vector<std::string> labels;
             for (auto& option : page->m_roomTypeArray)
                 labels.push_back(option.detailName.value_or(""));
             labels.push_back("显示全部");
             page->m_dropDown->setFilterData(3, labels);
         },
-        [](const RequestError&) { Common::showBottomToast("无法连接到网络，请检查网络后重试"); });
+        // Layouts that did not come are not a list without them: the list says the failure, with a way to ask
+        // again.
+        RequestFailure::said([page](const RequestError& error) {
+            page->m_dropDown->showOptionsFailure(
+                failureText(error), askingAgain(page, &HousesServicesTradeViewController::getRoomTypeDataFromServer));
+        }));
 }
 
 std::pair<std::string, std::string> HousesServicesTradeViewController::getMinMaxPriceByIndexRow(int row) const
@@ -175,7 +180,8 @@ void HousesServicesTradeViewController::getBuyListDataFromServer()
     auto serial = ++m_requestSerial;
     if (asked == 1)
         m_latestFirstPageSerial = serial;
-    getArrayFromServer("rest/houseInfo", "houseList", std::string("GET"), listParameters(), "house",
+    getArrayFromServer(
+        "rest/houseInfo", "houseList", std::string("GET"), listParameters(), "house",
         [page, asked, serial](RecordList records) {
             if (serial < page->m_latestFirstPageSerial)
                 return;
@@ -192,7 +198,8 @@ void HousesServicesTradeViewController::getBuyListDataFromServer()
             page->m_buyListTable->hideLoadFailure();
             page->m_buyListTable->reloadData();
         },
-        [page, asked, serial](const RequestError&) {
+        RequestFailure::said([page, asked, serial](const RequestError& error) {
+            // The newer first page says its own outcome.
             if (serial < page->m_latestFirstPageSerial)
                 return;
             if (auto header = page->m_buyListTable->refreshHeader())
@@ -201,9 +208,9 @@ void HousesServicesTradeViewController::getBuyListDataFromServer()
                 footer->endLoading();
             page->m_buyListTable->reloadData();
             // Neither no listings nor the end of them: the list says the failure and asks for the same page again.
-            showPageLoadFailure(*page->m_buyListTable, "无法连接到网络，请检查网络后重试", page, asked, page->m_pageNum,
+            showPageLoadFailure(*page->m_buyListTable, failureText(error), page, asked, page->m_pageNum,
                 &HousesServicesTradeViewController::refresh, &HousesServicesTradeViewController::loadMore);
-        });
+        }));
 }
 
 int HousesServicesTradeViewController::numberOfRowsInSection(ui::TableView&, int)

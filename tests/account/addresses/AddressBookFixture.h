@@ -7,6 +7,7 @@
 #include "app/AppToast.h"
 #include "app/BaseModel.h"
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "app/UserModel.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -31,7 +32,6 @@
 
 namespace addressbooktest {
 
-inline const std::string kNoConnection = "无法连接到网络，请检查网络后重试";
 inline const std::string kModule = "kvtapp/rest/crmServiceInfo/";
 
 // A screen below the page under test, so that the page has somewhere to go back to.

@@ -183,7 +183,7 @@ TEST_F(AddressBookTest, FailedHousesLoadShowsAnEmptyTableAndKeepsTheSummary)
     hideToast();
     page->loadRoadData();
     settle();
-    EXPECT_EQ(toastText(), kNoConnection);
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_TRUE(page->roadDataArray().empty());
     EXPECT_FALSE(page->showsNotice());
     EXPECT_EQ(page->roadAddressTable()->numberOfRowsInSection(0), 0);
@@ -410,7 +410,7 @@ TEST_F(AddressBookTest, AddButtonOpensTheEditorOrTheHouseAuthentication)
     auto offline = openBook(0);
     hideToast();
     ASSERT_TRUE(harness.tap(offline->addAddressButton()));
-    EXPECT_EQ(toastText(), kNoConnection);
+    EXPECT_EQ(toastText(), kNoNetworkText);
     EXPECT_EQ(navigation->topViewController(), offline);
 }
 

@@ -166,8 +166,8 @@ TEST_F(ContactAddressEditorTest, AnyAnswerButDoneIsAFailedAddition)
         { "another text", { .body = "<string>2</string>" }, "提交失败" },
         { "no text", { .body = "<string></string>" }, "提交失败" },
         // A reply that is no XML document is no answer, not a refusal: the exchange failed.
-        { "not XML", { .body = "oops" }, kNoConnection.c_str() },
-        { "no connection", { .status = 500, .body = "down" }, kNoConnection.c_str() },
+        { "not XML", { .body = "oops" }, kServiceFailureText },
+        { "server error", { .status = 500, .body = "down" }, kServiceFailureText },
     };
     auto page = openEditor();
     for (auto& c : cases) {

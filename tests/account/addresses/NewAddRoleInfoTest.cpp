@@ -2,6 +2,7 @@
 #include "account/addresses/NewAddRoleInfoViewController.h"
 #include "account/addresses/ResidentNameRule.h"
 #include "account/pickers/QCPChooseCityController.h"
+#include "app/RequestFailure.h"
 #include "app/XmlReader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
@@ -375,7 +376,7 @@ TEST_F(NewAddRoleInfoTest, RepliesOtherThanAcceptedOrKnownAndFailuresKeepThePage
     answerWith("authOwenerLocation", { 200, "text/xml", "<string>0</string>" });
     EXPECT_EQ(submitAndWait(), "提交失败");
     answerWith("authOwenerLocation", { 500, "text/plain", "down" });
-    EXPECT_EQ(submitAndWait(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(submitAndWait(), kServiceFailureText);
     EXPECT_EQ(navigation->topViewController(), page);
     EXPECT_EQ(page->contactName()->text(), "王小明");
 }
@@ -410,7 +411,7 @@ TEST_F(NewAddRoleInfoTest, FinishOnEmptyChoicesWritesAllAndAllAfterAFailedStep)
     waitFor("getHouserBuildingByParam", 1, *page);
     EXPECT_TRUE(page->isPickerShowing()) << "a failed step leaves the picker open";
     EXPECT_TRUE(alerts().empty());
-    EXPECT_EQ(toastText(), "");
+    EXPECT_EQ(toastText(), kServiceFailureText) << "the empty column is a failure, not a place without homes";
     EXPECT_EQ(page->selectBuildDic(), Record {});
     finish();
     EXPECT_EQ(page->buildUnitField()->text(), "全部-全部");

@@ -1,6 +1,7 @@
 #include "account/addresses/PersonalCenterAuthenticationViewController.h"
 #include "account/addresses/RoadData.h"
 #include "account/addresses/SearchAddressViewController.h"
+#include "app/RequestFailure.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -96,7 +97,7 @@ TEST_F(OwnerAuthenticationTest, RefusesBeforeSendingAndReportsFailures)
     server.handle(kModulePath + "uploadAuthLocation", [](const operatorstub::RecordedRequest&) {
         return operatorstub::Reply { 503, "text/plain", "down" };
     });
-    EXPECT_EQ(commit(*page), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(commit(*page), kServiceFailureText);
     EXPECT_EQ(navigation->topViewController(), page);
 }
 
@@ -197,7 +198,7 @@ TEST_F(SearchAddressTest, AFailedLoadMoreAsksForTheSamePageAgain)
     EXPECT_EQ(page->pageIndex(), "1");
     EXPECT_EQ(listed(), before) << "the list stays";
     EXPECT_FALSE(page->table()->loadMoreFooter()->isLoading());
-    EXPECT_EQ(toastText(), "");
+    EXPECT_EQ(toastText(), kServiceFailureText);
     // The footer says the failure, never the end of the list, and loads again when asked to.
     auto footer = page->table()->loadMoreFooter();
     EXPECT_TRUE(footer->hasFailed());

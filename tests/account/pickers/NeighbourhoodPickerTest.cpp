@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
+#include "app/RequestFailure.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/location/Geocoder.h"
@@ -161,7 +162,7 @@ TEST_F(NeighbourhoodPickerTest, AFailedSearchKeepsTheListAndSaysSo)
     picker->searchBtnClickHandler();
     waitForRequests(kSortPath, 2, *picker);
     EXPECT_EQ(listed(*picker).size(), 3u);
-    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(toastText(), kServiceFailureText);
 }
 
 TEST_F(NeighbourhoodPickerTest, AStoredChoiceWritesTheQrCodeOfTheReplyOrRemovesIt)

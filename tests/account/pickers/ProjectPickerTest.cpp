@@ -624,14 +624,18 @@ TEST_F(ProjectPickerTest, ARefreshThatCannotReachTheServerKeepsTheListAndAsksFor
     struct Case {
         const char* name;
         std::function<void()> breakTheRoad;
+        // Offline the picker asks for the network; a service that answered wrongly is said to have.
+        const char* toast;
     };
     const Case cases[] = {
-        { "server answers with an error", [&] { server.script(kSortPath, { .status = 500, .body = "down" }); } },
+        { "server answers with an error", [&] { server.script(kSortPath, { .status = 500, .body = "down" }); },
+            kServiceFailureText },
         // A reply that is no XML document says nothing of the projects, as one that never came.
         { "a reply declaring a document type",
-            [&] { server.script(kSortPath, { .body = "<!DOCTYPE root [<!ENTITY none \"\">]><root>&none;</root>" }); } },
-        { "a reply that is not XML", [&] { server.script(kSortPath, { .body = "维护中" }); } },
-        { "server gone", [&] { server.stop(); } },
+            [&] { server.script(kSortPath, { .body = "<!DOCTYPE root [<!ENTITY none \"\">]><root>&none;</root>" }); },
+            kServiceFailureText },
+        { "a reply that is not XML", [&] { server.script(kSortPath, { .body = "维护中" }); }, kServiceFailureText },
+        { "server gone", [&] { server.stop(); }, "请开启网络设置" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -647,7 +651,7 @@ TEST_F(ProjectPickerTest, ARefreshThatCannotReachTheServerKeepsTheListAndAsksFor
         foundation::RunLoop::main().drain();
         window->layoutIfNeeded();
 
-        EXPECT_EQ(toastText(), "请开启网络设置");
+        EXPECT_EQ(toastText(), c.toast);
         EXPECT_EQ(picker->cityDatas().size(), 4u);
         EXPECT_EQ(idsOf(picker->commonCityData()), (std::vector<std::string> { "7", "8" }));
         EXPECT_EQ(picker->tableView()->sectionIndexTitles(), (std::vector<std::string> { "B", "H", "S" }));
@@ -672,8 +676,8 @@ TEST_F(ProjectPickerTest, AFirstLoadThatFailsShowsTheFailureTextUntilALoadComesT
     auto picker = std::make_shared<QCPChooseCityController>();
     show(picker, false);
     waitForLoad(*picker, 1);
-    EXPECT_EQ(toastText(), "请开启网络设置");
-    EXPECT_TRUE(rowShowing("请开启网络设置", *picker));
+    EXPECT_EQ(toastText(), kServiceFailureText);
+    EXPECT_TRUE(rowShowing(kServiceFailureText, *picker));
     EXPECT_FALSE(rowShowing("当前城市没有找到项目", *picker));
 
     // A load that comes through shows its projects in place of the failure text.
@@ -684,7 +688,7 @@ TEST_F(ProjectPickerTest, AFirstLoadThatFailsShowsTheFailureTextUntilALoadComesT
     waitForLoad(*picker, 2);
     EXPECT_EQ(picker->cityDatas().size(), 4u);
     EXPECT_TRUE(rowShowing("阳光花园", *picker));
-    EXPECT_FALSE(rowShowing("请开启网络设置", *picker));
+    EXPECT_FALSE(rowShowing(kServiceFailureText, *picker));
 }
 
 }

@@ -137,7 +137,7 @@ TEST_F(AreaSelectTest, AFailedCityListReturnsToTheProvinceStep)
     open();
     tapRow("浙江省");
     ASSERT_TRUE(waitForRequests(kCityListPath, 2));
-    EXPECT_EQ(toastText(), kNoConnection);
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_EQ(picker->selType(), 0);
     EXPECT_EQ(picker->title(), "选择省份");
     EXPECT_EQ(rows(), (std::vector<std::string> { "浙江省", "广东省" })) << "the list on screen stays";
@@ -177,8 +177,8 @@ TEST_F(AreaSelectTest, EmptyAndFailedListsLeaveOnlyTheWayBack)
     const std::vector<Case> cases {
         { "no cities", { 200, "text/xml;charset=UTF-8", "<?xml version=\"1.0\"?><list></list>" }, "", "选择市" },
         // A reply that is no XML document is no list at all: the load failed.
-        { "not XML", { 200, "text/plain", "oops" }, kNoConnection, "选择省份" },
-        { "server error", { 503, "text/plain", "down" }, kNoConnection, "选择省份" },
+        { "not XML", { 200, "text/plain", "oops" }, kServiceFailureText, "选择省份" },
+        { "server error", { 503, "text/plain", "down" }, kServiceFailureText, "选择省份" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +208,7 @@ TEST_F(AreaSelectTest, AFailedProvinceListShowsTheToastAndNoRows)
         return operatorstub::Reply { 500, "text/plain", "down" };
     });
     open();
-    EXPECT_EQ(toastText(), kNoConnection);
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(picker->selType(), 0);
 }

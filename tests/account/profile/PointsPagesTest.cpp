@@ -2,6 +2,7 @@
 #include "account/profile/PersonalCenterIntegralRuleViewController.h"
 #include "account/profile/PersonalCenterIntegralViewController.h"
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "tests/account/PickerTestSupport.h"
@@ -129,7 +130,7 @@ TEST_F(PointsPagesTest, EmptyOrFailedRulesReplies)
     server.script(kRulesPath, { .status = 500, .body = "<error/>" });
     rules->getIntegralRulesFromServer();
     waitForRequests(kRulesPath, 2, *rules);
-    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_EQ(rules->ruleArray().size(), 2u);
 
     // An empty list empties the table.

@@ -134,7 +134,7 @@ TEST_F(ProfileEditTest, AFailedOwnerQueryKeepsTheInitialTexts)
         return operatorstub::Reply { 500, "text/plain", "down" };
     });
     open();
-    EXPECT_EQ(toastText(), kNoConnection);
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_EQ(editor->address()->text(), "请选择");
     EXPECT_EQ(editor->userName()->text(), "");
 }
@@ -278,9 +278,9 @@ TEST_F(ProfileEditTest, OnlyTheReplyOneCountsAsSaved)
         { "refused", { 200, "text/xml;charset=UTF-8", "<?xml version=\"1.0\"?><string>0</string>" }, "修改失败" },
         { "empty text", { 200, "text/xml;charset=UTF-8", "<?xml version=\"1.0\"?><string></string>" }, "修改失败" },
         // A reply that is no XML document (plain text, an unfinished page) is no answer: the exchange failed.
-        { "plain one, not XML", { 200, "text/plain", "1" }, kNoConnection },
-        { "an HTML page", { 200, "text/html", "<html><body>1</body>" }, kNoConnection },
-        { "server error", { 500, "text/plain", "down" }, kNoConnection },
+        { "plain one, not XML", { 200, "text/plain", "1" }, kServiceFailureText },
+        { "an HTML page", { 200, "text/html", "<html><body>1</body>" }, kServiceFailureText },
+        { "server error", { 500, "text/plain", "down" }, kServiceFailureText },
     };
     signIn(demoUser());
     for (auto& c : cases) {

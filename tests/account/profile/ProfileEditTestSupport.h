@@ -7,6 +7,7 @@
 #include "app/BaseModel.h"
 #include "app/BaseViewController.h"
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "app/UserModel.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
@@ -41,7 +42,6 @@ inline constexpr const char* kCityListPath = "kvtapp/rest/cityInfo/cityList";
 inline constexpr const char* kOwnerListPath = "kvtapp/rest/projectSettingInfo/getOwnerList";
 inline constexpr const char* kClassPath = "kvtapp/rest/crmServiceInfo/customProperty";
 inline constexpr const char* kEditPath = "kvtapp/rest/crmServiceInfo/editOwnerInfo";
-inline constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 
 inline void writeFile(const std::filesystem::path& file, const std::string& contents)
 {

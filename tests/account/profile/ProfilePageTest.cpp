@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/BaseModel.h"
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "app/UserModel.h"
 #include "platform/foundation/Settings.h"
 #include "platform/media/Camera.h"
@@ -446,12 +447,12 @@ TEST_F(ProfilePageTest, RegistrationRepliesDecideWhatIsStored)
         { "no result", list("<list><filePath>x.jpg</filePath></list>"), kNotUpdated, "old.jpg" },
         { "no item", list(""), kNotUpdated, "old.jpg" },
         // An empty reply is no answer at all: the exchange failed.
-        { "an empty body", { 200, "text/xml;charset=UTF-8", "" }, "无法连接到网络，请检查网络后重试", "old.jpg" },
+        { "an empty body", { 200, "text/xml;charset=UTF-8", "" }, kServiceFailureText, "old.jpg" },
         // Nor is a reply that is no XML document, such as a proxy's unfinished page: no refusal in the operator's
         // words.
-        { "not XML", { 200, "text/html;charset=UTF-8", "<html><body>Service Unavailable" },
-            "无法连接到网络，请检查网络后重试", "old.jpg" },
-        { "a server error", { 500, "text/plain", "boom" }, "无法连接到网络，请检查网络后重试", "old.jpg" },
+        { "not XML", { 200, "text/html;charset=UTF-8", "<html><body>Service Unavailable" }, kServiceFailureText,
+            "old.jpg" },
+        { "a server error", { 500, "text/plain", "boom" }, kServiceFailureText, "old.jpg" },
     };
     signIn();
     for (auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/LoginConfig.h"
+#include "app/RequestFailure.h"
 #include "app/UserModel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Settings.h"
@@ -36,7 +37,6 @@ constexpr const char* kGatewayPath = "sms/interface/sendmess.htm";
 constexpr const char* kGatewayAccount = "gwacct";
 constexpr const char* kGatewayPassword = "731902";
 constexpr const char* kNumber = "13800138000";
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
 
 foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
 
@@ -248,7 +248,7 @@ TEST_F(AccountPasswordTest, SignInReplyDecidesWhoIsSignedIn)
         { "refused after a good one", items("list", { good, { { "result", "3" } } }), true,
             { "温馨提示|用户名或密码错误，请重新输入!" }, "" },
         { "empty", items("list", {}), false, {}, "" },
-        { "failed", operatorstub::Reply { 500, "text/plain", "down" }, false, {}, kNoConnection },
+        { "failed", operatorstub::Reply { 500, "text/plain", "down" }, false, {}, kServiceFailureText },
         { "signed in", items("list", { good }), true, {}, "" },
     };
     for (auto& c : cases) {
@@ -334,7 +334,7 @@ TEST_F(AccountPasswordTest, GatewayRefusalShowsItsMessageAndNoCountDownStarts)
         { "refused", gatewayReply("-2", "余额不足"), "余额不足", nullptr },
         { "refused without a message", gatewayReply("-2", ""), "验证码发送失败", nullptr },
         { "no sendresult", xml("<other>1</other>"), "验证码发送失败", "发送消息失败" },
-        { "failed", { 500, "text/plain", "down" }, "无法连接到网络，请检查网络后重试", "发送消息失败" },
+        { "failed", { 500, "text/plain", "down" }, kServiceFailureText, "发送消息失败" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,7 +473,7 @@ TEST_F(AccountPasswordTest, RegistrationReplyIsReportedUnlessItIsDone)
     };
     const Case cases[] = {
         { text("0"), "注册失败，请稍后重试", false },
-        { { 500, "text/plain", "down" }, kNoConnection, false },
+        { { 500, "text/plain", "down" }, kServiceFailureText, false },
         { text("1"), "", true },
     };
     for (auto& c : cases) {
@@ -542,7 +542,7 @@ TEST_F(AccountPasswordTest, ResetReplyIsReportedUnlessItIsDoneAndNoPasswordIsKep
     };
     const Case cases[] = {
         { text("0"), "重置密码失败，请稍后重试", false },
-        { { 500, "text/plain", "down" }, kNoConnection, false },
+        { { 500, "text/plain", "down" }, kServiceFailureText, false },
         { text("1"), "", true },
     };
     for (auto& c : cases) {
@@ -600,7 +600,7 @@ TEST_F(AccountPasswordTest, ChangeReplyIsReportedUnlessItIsDoneAndNoPasswordIsKe
     };
     const Case cases[] = {
         { text("0"), "修改密码失败，请确认原密码是否正确", false },
-        { { 500, "text/plain", "down" }, kNoConnection, false },
+        { { 500, "text/plain", "down" }, kServiceFailureText, false },
         { text("1"), "", true },
     };
     for (auto& c : cases) {

@@ -3,6 +3,7 @@
 #include "app/AppConfig.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
+#include "app/RequestFailure.h"
 #include "app/WebViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
@@ -206,8 +207,8 @@ TEST_F(BindPhoneTest, RefusedOrFailedSendKeepsTheButtonButTheNewCodeIsExpected)
         operatorstub::Reply reply;
         const char* toast;
     };
-    for (auto& c : { Case { text("0"), "验证码发送失败" },
-             Case { { 500, "text/plain", "down" }, "无法连接到网络，请检查网络后重试" } }) {
+    for (auto& c :
+        { Case { text("0"), "验证码发送失败" }, Case { { 500, "text/plain", "down" }, kServiceFailureText } }) {
         SCOPED_TRACE(c.toast);
         server.script(kSendPath, c.reply);
         auto code = requestCode();
@@ -268,7 +269,7 @@ TEST_F(BindPhoneTest, ServerReplyDecidesTheBinding)
         { text("2"), "该手机号已注册", false },
         { text("0"), "绑定失败", false },
         { text(""), "绑定失败", false },
-        { { 500, "text/plain", "down" }, "无法连接到网络，请检查网络后重试", false },
+        { { 500, "text/plain", "down" }, kServiceFailureText, false },
         { text("1"), "绑定成功", true },
     };
     auto code = requestCode();

@@ -4,6 +4,7 @@
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
+#include "app/RequestFailure.h"
 #include "app/UserModel.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -291,13 +292,13 @@ TEST_F(WeChatSignInTest, ForgedReturnFromWeChatSignsNobodyIn)
     EXPECT_EQ(pickersMade, 0);
 }
 
-TEST_F(WeChatSignInTest, FailedRequestShowsTheNetworkToastAndSignsNobodyIn)
+TEST_F(WeChatSignInTest, FailedRequestShowsTheFailureToastAndSignsNobodyIn)
 {
     server.script(kSignInPath, { 500, "text/plain", "down" });
     launch();
     tapWeChat();
     EXPECT_EQ(server.requestsTo(kSignInPath).size(), 1u);
-    EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+    EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_FALSE(LoginConfig::Instance().userLogged());
     EXPECT_EQ(topOfRoot(), page);
 }

@@ -97,7 +97,7 @@ TEST_F(BusinessPages, ListFailureKeepsTheRowsAndSaysSo)
     page->getDataFromServer();
     settle();
     EXPECT_EQ(page->businessArray().size(), 1u);
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
 }
 
 TEST_F(BusinessPages, DetailShowsTheServersRecordWithRoundedStars)
@@ -143,7 +143,7 @@ TEST_F(BusinessPages, DetailFailureKeepsTheOpenersRecord)
     auto page = openDetail({ { "businessId", "S1" }, { "businessName", "邻家" }, { "reviewNumber", "5" } });
     EXPECT_EQ(page->businessName()->text(), "邻家");
     EXPECT_EQ(page->userAssess()->text(), "用户评价(5条)");
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
 }
 
 TEST_F(BusinessPages, AddressOpensTheMapOnlyWithAnAddressAndUsableCoordinates)
@@ -358,7 +358,7 @@ TEST_F(BusinessPages, ARefusedReviewKeepsTheForm)
     server.handle(kUploadReviewPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500, "text/plain", "down" }; });
     edit->navBarRightItemClick();
     settle();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_EQ(topClass(), "BusinessUserEvaluateEditViewController");
 }
 

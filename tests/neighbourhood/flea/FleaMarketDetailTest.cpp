@@ -125,7 +125,7 @@ TEST_F(FleaMarketDetail, AFailedRequestLeavesTheTableHidden)
 {
     server.handle(Flea::kDetailPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
     auto page = open("st-7-01");
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_TRUE(page->tableView()->isHidden());
     EXPECT_FALSE(page->wareDetail());
 }

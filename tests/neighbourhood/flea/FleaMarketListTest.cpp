@@ -172,7 +172,7 @@ TEST_F(FleaMarketList, AnOlderSearchAnsweringLateIsDropped)
     server.handle(Flea::kListPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
     page->loadMore();
     settle();
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_EQ(page->waresArray().size(), 10u);
     server.handle(Flea::kListPath, [this](const operatorstub::RecordedRequest& request) {
         return flea().tradingList(request);
@@ -269,7 +269,7 @@ TEST_F(MyFleaMarket, ADeletedRowGoesOnlyWhenTheServerConfirms)
     // The server is down: the row stays and the resident is told.
     server.handle(Flea::kDeletePath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
     swipeDelete(*page, 1);
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_EQ(ids(page->waresArray()), (Strings { "mine-2", "mine-1" }));
     EXPECT_TRUE(flea().item("mine-1"));
 
@@ -303,7 +303,7 @@ TEST_F(MyFleaMarket, AnotherResidentsItemIsRefusedAndItsRowStays)
     EXPECT_EQ(params(*server.lastRequestTo(Flea::kDeletePath)), (Strings { "stId=st-7-01", "userId=1001" }));
     EXPECT_TRUE(flea().item("st-7-01")) << "refused by the server";
     EXPECT_EQ(page->waresArray().size(), 1u);
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
 }
 
 }

@@ -387,7 +387,7 @@ TEST_F(FleaMarketPublish, ARefusedItemKeepsTheFormForAnotherTry)
 
     server.handle(Flea::kUploadPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 502 }; });
     publish(*form);
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_EQ(topScreen(), form);
 }
 

@@ -167,7 +167,7 @@ TEST_F(HousePages, AFailedOrientationListStillLoadsTheDetail)
 {
     server.handle(kHouseSelectorPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500, "text/plain", "down" }; });
     auto page = openHouse("H001");
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     ASSERT_TRUE(page->houseDetail());
     EXPECT_EQ(fact(*page, 1, 0), "");
     EXPECT_EQ(fact(*page, 0, 0), "两室一厅");

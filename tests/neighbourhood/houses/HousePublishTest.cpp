@@ -305,6 +305,8 @@ TEST_F(HousePublish, KindDecidesTypesAndPropertyKeys)
 TEST_F(HousePublish, SubmitSendsTheTextBeingTypedOnceAndKeepsTheFormOnRefusal)
 {
     auto form = openForm();
+    typeInto(*form, 1, 0, "李雷");
+    typeInto(*form, 1, 1, "13800138000");
     typeInto(*form, 0, 0, "临街一居室");
     typeInto(*form, 0, 1, "1500");
     typeInto(*form, 0, 3, "30");
@@ -354,7 +356,7 @@ TEST_F(HousePublish, AnEditWhoseListingDidNotLoadSendsNothing)
 {
     server.handle(kDetailPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { 500 }; });
     auto form = openForm("H006");
-    EXPECT_EQ(lastToast(), kNetworkToast);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
     EXPECT_FALSE(form->loaded());
     form->clickCommit();
     form->clickCamera();
@@ -405,7 +407,7 @@ TEST_F(HousePublish, MyListingsPageByKindAndDropLateReplies)
         EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](auto& each) { return each.param("pageNum") == "2"; }),
             attempt + 1);
         EXPECT_EQ(list->curListArray().size(), 10u);
-        EXPECT_EQ(lastToast(), kNetworkToast);
+        EXPECT_EQ(lastToast(), kServiceFailureText);
     }
 
     // A slow reply for short rent arrives after sale was chosen: it is dropped.
