@@ -11,12 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr const char* kNoConnection = "无法连接到网络，请检查网络后重试";
-
-}
-
 std::shared_ptr<CategorySelectedViewController> CategorySelectedViewController::self()
 {
     return std::static_pointer_cast<CategorySelectedViewController>(shared_from_this());
@@ -77,12 +71,12 @@ void CategorySelectedViewController::getDataFromServer()
             page->m_subCategoryTableView->hideLoadFailure();
             page->fill(records);
         },
-        [page](const RequestError&) {
+        RequestFailure::said([page](const RequestError& error) {
             // Types that did not come are not an estate without services: the wider, right-hand list says the
-            // failure for both.
-            showListLoadFailure(*page->m_subCategoryTableView, kNoConnection, page,
+            // failure for both, as the network's or the service's.
+            showListLoadFailure(*page->m_subCategoryTableView, failureText(error), page,
                 &CategorySelectedViewController::getDataFromServer);
-        });
+        }));
 }
 
 void CategorySelectedViewController::fill(const RecordList& records)
