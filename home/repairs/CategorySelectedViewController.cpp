@@ -11,9 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-}
-
 std::shared_ptr<CategorySelectedViewController> CategorySelectedViewController::self()
 {
     return std::static_pointer_cast<CategorySelectedViewController>(shared_from_this());
@@ -76,7 +73,7 @@ void CategorySelectedViewController::getDataFromServer()
         },
         RequestFailure::said([page](const RequestError& error) {
             // Types that did not come are not an estate without services: the wider, right-hand list says the
-            // failure for both.
+            // failure for both, as the network's or the service's.
             showListLoadFailure(*page->m_subCategoryTableView, failureText(error), page,
                 &CategorySelectedViewController::getDataFromServer);
         }));

@@ -115,9 +115,19 @@ void WaresDetailViewController::getWaresDetailFromServer()
     auto page = self();
     Parameters parameters { { "goodsId", m_waresId }, { "projectId", storedProjectId() },
         { "userId", LoginConfig::Instance().userID() } };
+    auto failed = [page](const RequestError& error) {
+        Common::showBottomToast(failureText(error));
+        // A record that did not come is not a goods off the shelf: the page says it could not load it.
+        page->m_record.failed(page->m_table, failureText(error), page, &WaresDetailViewController::loadAll);
+    };
     getArrayFromServer(
         kModule, "getGoodsDetail", std::string("GET"), parameters, "goods",
-        [page](RecordList records) {
+        [page, failed](RecordList records) {
+            // An answer without the goods is no answer, never a goods of no facts.
+            if (records.empty()) {
+                failed(RequestError { RequestError::Kind::Unreadable, 200, "no goods in the answer" });
+                return;
+            }
             for (auto& record : records) {
                 auto detail = std::make_shared<WaresDetail>();
                 detail->initWithDictionary(record);
@@ -137,11 +147,7 @@ void WaresDetailViewController::getWaresDetailFromServer()
             page->displayWaresDetail();
             page->m_record.loaded();
         },
-        RequestFailure::said([page](const RequestError& error) {
-            Common::showBottomToast(failureText(error));
-            // A record that did not come is not a goods off the shelf: the page says it could not load it.
-            page->m_record.failed(page->m_table, failureText(error), page, &WaresDetailViewController::loadAll);
-        }));
+        RequestFailure::said(failed));
 }
 
 void WaresDetailViewController::getGoodsFavInfoFromServer()

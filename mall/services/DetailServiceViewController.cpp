@@ -126,32 +126,36 @@ void DetailServiceViewController::getDataFromServer()
         return;
     std::weak_ptr<DetailServiceViewController> weak
         = std::static_pointer_cast<DetailServiceViewController>(shared_from_this());
+    auto failed = [weak](const RequestError& error) {
+        Common::showBottomToast(failureText(error));
+        if (auto self = weak.lock())
+            self->m_record.failed(self->m_tableView, failureText(error), [weak] {
+                if (auto again = weak.lock())
+                    again->getDataFromServer();
+            });
+    };
     getArrayFromServer(
         "rest/goodsModuleInfo", "getServiceGoodModule", std::string("GET"), Parameters { { "goodsId", m_serviceId } },
         "goods",
-        [weak](RecordList list) {
+        [weak, failed](RecordList list) {
             auto self = weak.lock();
             if (!self)
                 return;
+            // An answer without the service is no answer, never a service of no facts.
+            if (list.empty()) {
+                failed(RequestError { RequestError::Kind::Unreadable, 200, "no service in the answer" });
+                return;
+            }
             for (auto& record : list) {
                 ServiceDetail detail;
                 detail.initWithDictionary(record);
                 self->m_detail = detail;
             }
-            if (!self->m_detail)
-                return;
             self->m_detail->serviceId = self->m_serviceId;
             self->displayServiceDetailInfo();
             self->m_record.loaded();
         },
-        RequestFailure::said([weak](const RequestError& error) {
-            Common::showBottomToast(failureText(error));
-            if (auto self = weak.lock())
-                self->m_record.failed(self->m_tableView, failureText(error), [weak] {
-                    if (auto again = weak.lock())
-                        again->getDataFromServer();
-                });
-        }));
+        RequestFailure::said(failed));
 }
 
 void DetailServiceViewController::displayServiceDetailInfo()

@@ -680,7 +680,8 @@ const ListPage kListPages[] = {
         },
         [](ui::ViewController& page) {
             return dynamic_cast<CategorySelectedViewController&>(page).categories().parentCategory.size();
-        } },
+        },
+        nullptr, 0, true, "", true },
     { "goods categories", "kvtapp/rest/goodsModuleInfo/getGoodsCategoryArrayList",
         [] { return std::make_shared<GoodsCatagoryViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<GoodsCatagoryViewController&>(page).childTableView(); },

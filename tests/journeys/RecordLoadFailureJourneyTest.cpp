@@ -344,18 +344,19 @@ TEST_P(RecordlessAnswerJourney, AnAnswerWithoutTheRecordIsAFailureNotABlankRecor
     EXPECT_EQ(record.shown(*page), record.expected);
 }
 
-std::vector<RecordPage> recordsAskedOfOrders()
+std::vector<RecordPage> recordlessAnswerPages()
 {
     std::vector<RecordPage> pages;
     for (auto& record : kRecordPages) {
-        for (const char* name : { "goods order", "group-buy order", "group-buy detail", "after-sale case" })
+        for (const char* name : { "goods order", "group-buy order", "group-buy detail", "after-sale case",
+                 "goods detail", "home service detail" })
             if (std::string(record.name) == name)
                 pages.push_back(record);
     }
     return pages;
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, RecordlessAnswerJourney, testing::ValuesIn(recordsAskedOfOrders()), testName);
+INSTANTIATE_TEST_SUITE_P(Records, RecordlessAnswerJourney, testing::ValuesIn(recordlessAnswerPages()), testName);
 }
 
 namespace {

@@ -97,7 +97,9 @@ TEST_F(RepairPosts, CategoryPickerFailureLeavesBothListsEmpty)
     error.status = 500;
     server.handle(Repairs::kTypesPath, [error](const operatorstub::RecordedRequest&) { return error; });
     auto picker = show(std::make_shared<CategorySelectedViewController>());
+    // The service answered with an error: its text, not the network's, and the failure in the list's place.
     EXPECT_EQ(lastToast(), kServiceFailureText);
+    EXPECT_TRUE(picker->subCategoryTableView()->showsLoadFailure());
     EXPECT_EQ(picker->categoryTableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(picker->subCategoryTableView()->numberOfRowsInSection(0), 0);
     // Rows that no longer exist do nothing.

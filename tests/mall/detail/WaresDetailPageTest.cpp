@@ -2,6 +2,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/LoadFailureView.h"
 #include "tests/app/SqliteLoaderScope.h"
 #include "tests/mall/MallPageFixture.h"
 
@@ -120,15 +121,18 @@ TEST_F(WaresDetailPage, PriceTexts)
     EXPECT_TRUE(page->couponStrip()->isHidden());
 }
 
-TEST_F(WaresDetailPage, UnknownGoodsShowsAnEmptyPage)
+// The operator answers an unknown goods without its record: that is no answer, said in the record's place, never
+// a goods of no facts ("￥暂无报价", no stock) to put in the cart.
+TEST_F(WaresDetailPage, UnknownGoodsSaysItDidNotLoad)
 {
     open("NOPE");
-    EXPECT_FALSE(page->tableView()->isHidden());
-    EXPECT_EQ(page->currentPrice()->text(), "￥暂无报价");
+    EXPECT_FALSE(page->recordLoad().hasLoaded());
+    ASSERT_TRUE(page->recordLoad().showsFailure());
+    EXPECT_EQ(page->recordLoad().failureView()->text(), kServiceFailureText);
+    EXPECT_EQ(lastToast(), kServiceFailureText);
+    EXPECT_NE(page->currentPrice()->text(), "￥暂无报价");
     EXPECT_TRUE(page->styleBtnArray().empty());
-    EXPECT_EQ(page->remainCountLabel()->text(), "0");
-    harness.tapText("加入购物车");
-    EXPECT_EQ(lastToast(), "商品已下架, 不能加入购物车");
+    EXPECT_FALSE(page->addIntoCartBtn()->isEnabled());
 }
 
 TEST_F(WaresDetailPage, CountDownOnTheClock)

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/web/WebView.h"
 #include "tests/mall/services/HomeServicesFixture.h"
 
@@ -298,12 +299,18 @@ TEST_F(ServicePages, DetailOpensThePriceTextAndTheBookingFormWithTheService)
     EXPECT_EQ(form->serviceDetail().serviceName, "家电清洗");
 }
 
-TEST_F(ServicePages, DetailOfAnUnknownServiceKeepsItsEmptyLayout)
+// The operator answers an unknown service without its record: that is no answer, said in the record's place, never
+// a service of no facts to book; the empty layout stays behind the failure.
+TEST_F(ServicePages, DetailOfAnUnknownServiceSaysItDidNotLoad)
 {
     auto detail = std::make_shared<DetailServiceViewController>();
     detail->setServiceId("999");
     show(detail);
     EXPECT_FALSE(detail->detail());
+    EXPECT_FALSE(detail->recordLoad().hasLoaded());
+    ASSERT_TRUE(detail->recordLoad().showsFailure());
+    EXPECT_EQ(detail->recordLoad().failureView()->text(), kServiceFailureText);
+    EXPECT_FALSE(detail->bookButton()->isEnabled());
     EXPECT_TRUE(detail->payTypeBtn()->isHidden());
     EXPECT_TRUE(detail->servicePriceLabel()->isHidden());
     EXPECT_FALSE(detail->priceDetailBtn()->isHidden());
