@@ -87,7 +87,7 @@ void DoorAttempt::openDoor()
         // A reply without a code (empty, or no JSON) answers nothing: the keys and the right of the last reply
         // stay, and the resident is told the failure (the network's only when the network failed).
         if (!outcome.delivered) {
-            Common::showBottomToast(failureText(outcome.error));
+            RequestFailure::toast()(outcome.error);
             return;
         }
         self->m_state.take(outcome.reply);
@@ -122,7 +122,7 @@ void DoorAttempt::didReceiveDoorRight(uint64_t attempt, const DoorKeyClient::Out
     // No answer of the service is no fact about the door: its failure is said, and no failed opening is logged.
     if (!outcome.delivered) {
         report(Outcome::NoReply);
-        Common::showBottomToast(failureText(outcome.error));
+        RequestFailure::toast()(outcome.error);
         return;
     }
     const auto& reply = outcome.reply;

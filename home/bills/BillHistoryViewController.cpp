@@ -39,6 +39,9 @@ void BillHistoryViewController::getBillHistoryListInfoFromServerForBuildingId(co
     auto user = LoginConfig::Instance().getUserInfo();
     // Without an owner phone the records are asked for with an empty one, which names nobody's records.
     auto phone = user ? Common::vaildString(user->ownerPhone()) : std::string();
+    // While no payments are shown, the list says it is asking until they or the failure come: never a bare page.
+    if (m_billHistoryArray.empty())
+        showListAsking(*m_tableView);
     auto page = std::static_pointer_cast<BillHistoryViewController>(shared_from_this());
     getArrayFromServer(
         "rest/chargeRecordInfo", "paymentRecordList", std::string("GET"),

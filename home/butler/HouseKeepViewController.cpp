@@ -133,8 +133,10 @@ void HouseKeepViewController::fetchDoorAccessState()
         auto page = weak.lock();
         if (!page)
             return;
+        // The right kept here is shown nowhere, and the visitor gate asks for it anew and says its failure.
         if (!outcome.delivered) {
-            Common::showBottomToast(failureText(outcome.error));
+            RequestFailure::quiet("a background refresh of the door right, which the visitor gate asks anew")(
+                outcome.error);
             return;
         }
         if (outcome.reply.isSuccess())
@@ -154,7 +156,7 @@ void HouseKeepViewController::visitorGate()
 void HouseKeepViewController::gateAnswered(const DoorKeyClient::Outcome& outcome)
 {
     if (!outcome.delivered) {
-        Common::showBottomToast(failureText(outcome.error));
+        RequestFailure::toast()(outcome.error);
         return;
     }
     const auto& reply = outcome.reply;

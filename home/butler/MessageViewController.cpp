@@ -104,6 +104,9 @@ void MessageViewController::requestData()
     auto url = NoticeFetcher::pageURL(storedProject(), LoginConfig::Instance().userID(), m_pageNum, NoticeFetcher::kPageSize);
     if (!hudHidden())
         HUD().show(true);
+    // While no notices are shown, the list says it is asking until they or the failure come: never a bare page.
+    if (m_objsArray.empty() && !m_tableView->isHidden())
+        showListAsking(*m_tableView);
     // A refresh and a next page may both be under way; the newest request alone decides what shows.
     auto fetch = ++m_fetch;
     auto page = self();
@@ -126,8 +129,11 @@ void MessageViewController::showPage(const NoticeFetcher::Notices& fetched, cons
         m_loadMoreFooter->endLoading();
         m_backgroundImg->setHidden(true);
         m_tableView->setHidden(false);
-        showListLoadFailure(*m_tableView, failureText(error), self(),
-            firstPage ? &MessageViewController::reloadFromStart : &MessageViewController::loadMore);
+        auto page = self();
+        RequestFailure::said([page, firstPage](const RequestError& failure) {
+            showListLoadFailure(*page->m_tableView, failureText(failure), page,
+                firstPage ? &MessageViewController::reloadFromStart : &MessageViewController::loadMore);
+        })(error);
         return;
     }
     m_tableView->hideLoadFailure();

@@ -59,6 +59,9 @@ void UserfulTelNoListViewController::stopRefreshing()
 void UserfulTelNoListViewController::getDataFromServer()
 {
     m_projectId = foundation::UserDefaults::standard().string("projectId").value_or("");
+    // While no numbers are shown, the list says it is asking until they or the failure come: never a bare list.
+    if (m_telDataArray.empty())
+        showListAsking(*m_table);
     auto page = self();
     getArrayFromServer(
         "rest/crmManagePhoneInfo", "managePhoneList", std::string("GET"), Parameters { { "projectId", m_projectId } },

@@ -70,6 +70,8 @@ void QuestionnaireSurveyViewController::getDataFromServer()
     auto user = signedInUser();
     if (!user)
         return;
+    // The list says it is asking until the questionnaires or the failure come: never a bare page.
+    showListAsking(*m_tableView);
     auto page = self();
     getArrayFromServer(
         "", "sync_SyncQuestionnaire_getAllQuestionnaireListTI.do", std::string("GET"),

@@ -264,10 +264,16 @@ void HomeViewController::getMessageListDataFromService()
 
 void HomeViewController::showNotices(const NoticeFetcher::Notices& fetched, const RequestError& error)
 {
-    // An outage is not "no notices": the ticker keeps what it showed, and with none it says the failure.
+    // An outage is not "no notices": with none shown the strip says the failure in their place; notices shown
+    // stay, and the failure of the refresh is toasted over them.
     if (!fetched) {
-        if (m_titleDatas.empty())
-            m_noticesFailure = failureText(error);
+        if (m_titleDatas.empty()) {
+            auto page = self();
+            RequestFailure::said(
+                [page](const RequestError& failure) { page->m_noticesFailure = failureText(failure); })(error);
+        } else {
+            RequestFailure::toast()(error);
+        }
         reloadCollectionView();
         return;
     }

@@ -179,7 +179,7 @@ void visitorGate(const std::weak_ptr<HomeViewController>& weak, const DoorKeyCli
     if (!page)
         return;
     if (!outcome.delivered) {
-        Common::showBottomToast(failureText(outcome.error));
+        RequestFailure::toast()(outcome.error);
         return;
     }
     const auto& reply = outcome.reply;

@@ -1,4 +1,6 @@
 #include "access/OpenDoorViewController.h"
+#include "app/RequestFailure.h"
+#include "home/butler/HouseKeepViewController.h"
 #include "platform/ble/DemoDoorControllers.h"
 #include "platform/ble/SimulatedAir.h"
 #include "platform/foundation/Clock.h"
@@ -132,5 +134,48 @@ TEST_F(DoorJourney, AKeyReplyThatIsNoAnswerIsTheServicesFailureNotTheDoors)
     page->singleTap();
     settle();
     EXPECT_EQ(toastText(), kNoNetworkText) << "no reply at all: the network's text";
+}
+// The door right asked when a tab comes on screen: on the door tab its failure is told (a toast of its failure
+// text, counted as told); on the butler tab it only refreshes a right that is shown nowhere and that the visitor
+// gate asks anew, so its failure is kept quiet with the reason, never toasted over the tab nor lost uncounted.
+TEST_F(DoorJourney, ADoorRightThatDidNotComeOnATabIsToldOnTheDoorTabAndQuietOnTheButlerTab)
+{
+    launch();
+    settle();
+    auto door = openDoorTab();
+    ASSERT_TRUE(door);
+    auto butlerStack = openTab(1);
+    ASSERT_TRUE(butlerStack);
+    auto butler = std::dynamic_pointer_cast<HouseKeepViewController>(butlerStack->topViewController());
+    ASSERT_TRUE(butler);
+    openTab(0);
+    doorKeys().scriptReply(std::string(""));
+
+    struct Case {
+        const char* name;
+        int tab;
+        long told;
+        long quiet;
+        const char* toast;
+    };
+    const Case cases[] = {
+        { "the door tab", kDoorTab, 1, 0, kServiceFailureText },
+        { "the butler tab", 1, 0, 1, "" },
+    };
+    for (const auto& tab : cases) {
+        SCOPED_TRACE(tab.name);
+        doorKeys().clearRecords();
+        AppToast::shareInstance()->removeFromSuperview();
+        auto told = RequestFailure::toldCount();
+        auto quiet = RequestFailure::quietCount();
+        openTab(tab.tab);
+        settle();
+        ASSERT_EQ(doorKeys().doorRequests(), 1u) << "the tab asked for the door right";
+        EXPECT_EQ(RequestFailure::toldCount() - told, tab.told);
+        EXPECT_EQ(RequestFailure::quietCount() - quiet, tab.quiet);
+        EXPECT_EQ(toastText(), tab.toast);
+        openTab(0);
+    }
+    doorKeys().scriptReply(std::nullopt);
 }
 }

@@ -1,5 +1,6 @@
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
+#include "app/AppToast.h"
 #include "app/MainViewController.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Carousel.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -144,5 +146,56 @@ TEST_F(HomePageJourney, NoticesThatDidNotComeAreSaidInTheStripNeverAsNone)
     strip = page->cell()->scrollview();
     EXPECT_FALSE(harness.findByText(kNoNetworkText, { .root = strip.get() }));
     EXPECT_TRUE(harness.findByText("小区周六上午停水", { .root = strip.get(), .contains = true }));
+}
+// Notices shown stay when a refresh of them does not come (a pull-down, a return to the tab), and the failure of
+// the refresh is told over them with its text, never as nothing or as "no new notices".
+TEST_F(HomePageJourney, ANoticeRefreshThatDidNotComeIsToldOverTheNoticesShown)
+{
+    const std::string noticePath = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
+    auto page = signIn();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->titleDatas().size(), 3u) << "the demo's notices are shown";
+    struct Refresh {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Refresh refreshes[] = {
+        { "a pull-down", [&] { page->refreshControl()->beginRefreshing(); } },
+        { "a return to the tab",
+            [&] {
+                openTab(4);
+                openTab(0);
+            } },
+    };
+    for (const auto& refresh : refreshes) {
+        SCOPED_TRACE(refresh.name);
+        for (auto* body : { "", "Internal Server Error" }) {
+            SCOPED_TRACE(body);
+            std::string reply = body;
+            server.handle(noticePath, [reply](const operatorstub::RecordedRequest&) {
+                return operatorstub::Reply { reply.empty() ? 200 : 500, reply.empty() ? "text/xml" : "text/plain",
+                    reply };
+            });
+            auto asked = server.requestsTo(noticePath).size();
+            AppToast::shareInstance()->removeFromSuperview();
+            refresh.ask();
+            settle();
+            ASSERT_GT(server.requestsTo(noticePath).size(), asked) << "the notices were asked for again";
+            EXPECT_EQ(toastText(), kServiceFailureText);
+            EXPECT_EQ(page->titleDatas().size(), 3u) << "the notices shown stay";
+            auto strip = page->cell()->scrollview();
+            EXPECT_FALSE(harness.findByText("暂时没有新的物业通知哦～", { .root = strip.get() }));
+            EXPECT_TRUE(harness.findByText("小区周六上午停水", { .root = strip.get(), .contains = true }));
+        }
+    }
+    harness.snapshot("journey-home-notices-refresh-failed");
+
+    server.clearScripts();
+    services.install(server);
+    AppToast::shareInstance()->removeFromSuperview();
+    page->refreshControl()->beginRefreshing();
+    settle();
+    EXPECT_EQ(page->titleDatas().size(), 3u);
+    EXPECT_TRUE(toastText().empty()) << "every road of the pull-down answered";
 }
 }

@@ -5,6 +5,7 @@
 #include "account/profile/PersonalCenterCustomerClassViewController.h"
 #include "account/profile/PersonalCenterIntegralRuleViewController.h"
 #include "account/signin/PersonalCenterCommonLoginViewController.h"
+#include "app/ListLoadFailure.h"
 #include "app/Screens.h"
 #include "checkout/coupons/CouponSelectViewController.h"
 #include "groupbuy/GrouponListViewController.h"
@@ -40,6 +41,7 @@
 #include "orders/aftersale/AfterSaleHistoryViewController.h"
 #include "orders/aftersale/AfterSaleReasonViewController.h"
 #include "orders/comments/PersonalCenterMyOrderCommentViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -52,11 +54,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -885,4 +890,71 @@ std::vector<ListPage> pagedLists()
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListLoadFailureJourney, testing::ValuesIn(kListPages), testName);
 INSTANTIATE_TEST_SUITE_P(Lists, PagedListLoadFailureJourney, testing::ValuesIn(pagedLists()), testName);
+// The lists that say they are asking while their first rows are asked for.
+std::vector<ListPage> askingLists()
+{
+    std::vector<ListPage> lists;
+    for (auto* name : { "phone book", "questionnaire list", "bill payments" }) {
+        auto list = std::find_if(std::begin(kListPages), std::end(kListPages),
+            [name](const ListPage& page) { return std::string(page.name) == name; });
+        if (list != std::end(kListPages))
+            lists.push_back(*list);
+    }
+    lists.push_back({ "notice list", "kvtapp/rest/goodsModuleInfo/getMsgPushDetail",
+        [] { return std::make_shared<MessageViewController>(); },
+        [](ui::ViewController& page) { return dynamic_cast<MessageViewController&>(page).tableView(); },
+        [](ui::ViewController& page) { return dynamic_cast<MessageViewController&>(page).objsArray().size(); } });
+    return lists;
+}
+
+class AskingListJourney : public ListLoadFailureJourney { };
+
+// A list whose first rows the operator holds says "正在加载..." in their place, never a blank page; when the
+// operator answers wrongly the failure takes its place with 重新加载, and asked again the rows come.
+TEST_P(AskingListJourney, AListSaysItIsAskingUntilItsRowsOrItsFailureCome)
+{
+    using namespace std::chrono_literals;
+    const ListPage& list = GetParam();
+    struct Gate {
+        std::atomic<bool> asked { false };
+        std::atomic<bool> answer { false };
+    };
+    // Shared with the server's thread, which may outlive a failed test's body.
+    auto gate = std::make_shared<Gate>();
+    server.handle(list.path, [gate](const operatorstub::RecordedRequest&) {
+        gate->asked = true;
+        for (int waited = 0; !gate->answer && waited < 2000; ++waited)
+            std::this_thread::sleep_for(5ms);
+        return Reply { 500, "text/plain", "Internal Server Error" };
+    });
+    auto page = list.open();
+    me->pushViewController(page, false);
+    ASSERT_TRUE(harness.runUntil([&] { return gate->asked.load(); })) << "the list was asked for";
+    foundation::RunLoop::main().drain();
+    app->window()->layoutIfNeeded();
+    auto table = list.table(*page);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(list.rows(*page), 0u);
+    EXPECT_TRUE(table->showsLoading());
+    EXPECT_TRUE(harness.findByText(kListAskingText, { .root = page->view().get() })) << "the list says it is asking";
+    if (std::string(list.name) == "phone book")
+        harness.snapshot("journey-list-asking-phone-book");
+
+    gate->answer = true;
+    settle();
+    EXPECT_FALSE(harness.findByText(kListAskingText, { .root = page->view().get() }));
+    ASSERT_TRUE(table->showsLoadFailure());
+    EXPECT_TRUE(harness.findByText(kServiceFailureText, { .root = page->view().get() }));
+    auto retry = std::dynamic_pointer_cast<ui::Button>(harness.findByText("重新加载", { .root = page->view().get() }));
+    ASSERT_TRUE(retry);
+
+    services.install(server);
+    ASSERT_TRUE(harness.tap(retry));
+    settle();
+    EXPECT_GT(list.rows(*page), 0u);
+    EXPECT_FALSE(table->showsLoadFailure());
+    EXPECT_FALSE(harness.findByText(kListAskingText, { .root = page->view().get() }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AskingListJourney, testing::ValuesIn(askingLists()), testName);
 }
