@@ -43,14 +43,6 @@ public:
     // why, and then runs, if given.
     static RequestFailure quiet(std::string why, Handler then = {});
 
-    // TRANSITIONAL: a bare handler, taken as said by the page; goes once every caller names its way.
-    template <class F>
-        requires(std::is_invocable_v<F&, const RequestError&> && !std::is_same_v<std::decay_t<F>, RequestFailure>)
-    RequestFailure(F handler)
-        : RequestFailure(Way::Said, {}, Handler(std::move(handler)))
-    {
-    }
-
     void operator()(const RequestError& error) const;
     explicit operator bool() const { return true; }
 

@@ -80,7 +80,7 @@ void PersonalCenterBaseInfoViewController::uploadAvatar(const ui::Image& image)
     uploadImageWithUrl(
         "filemanager", "FileUploadAndDownloadServlet", fileId, image,
         [page, image, fileId, jpegLength](const std::string&) { page->registerAvatar(image, fileId, jpegLength); },
-        [](const RequestError&) { Common::showBottomToast(kFileServerFailed); });
+        RequestFailure::said([](const RequestError&) { Common::showBottomToast(kFileServerFailed); }));
 }
 
 void PersonalCenterBaseInfoViewController::registerAvatar(

@@ -207,7 +207,7 @@ TEST_F(CartSyncTest, AnEmptyCartSendsNothing)
 {
     bool called = false;
     screen->updateCartInfoToServerSuccess(
-        [&](const std::string&) { called = true; }, [&](const RequestError&) { called = true; });
+        [&](const std::string&) { called = true; }, RequestFailure::said([&](const RequestError&) { called = true; }));
     settle();
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(called);
@@ -244,7 +244,8 @@ TEST_P(CartSyncOutcomeTest, TheReplyDecidesBetweenDoneRebuildAndFailure)
     bool succeeded = false;
     std::optional<RequestError> failed;
     screen->updateCartInfoToServerSuccess(
-        [&](const std::string&) { succeeded = true; }, [&](const RequestError& error) { failed = error; });
+        [&](const std::string&) { succeeded = true; },
+        RequestFailure::said([&](const RequestError& error) { failed = error; }));
     settle();
 
     EXPECT_EQ(succeeded, c.success);

@@ -87,10 +87,10 @@ protected:
     }
     BaseViewController::UploadFailure onFailure()
     {
-        return [this](const RequestError& error) {
+        return RequestFailure::said([this](const RequestError& error) {
             outcome.error = error;
             ++outcome.calls;
-        };
+        });
     }
     void upload(const std::string& fileId, const ui::Image& image = photo(), const std::string& url = "filemanager",
         const std::string& path = "FileUploadAndDownloadServlet")
@@ -313,9 +313,9 @@ TEST_F(PhotoUploadTest, AChainUploadsAndRegistersEachPictureInTurnAndStopsAtARef
                         pictures.erase(pictures.begin());
                         next();
                     },
-                    [&](const RequestError& error) { ended = error; });
+                    RequestFailure::said([&](const RequestError& error) { ended = error; }));
             },
-            [&](const RequestError& error) { ended = error; });
+            RequestFailure::said([&](const RequestError& error) { ended = error; }));
     };
     next();
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ended.has_value(); }));

@@ -455,10 +455,10 @@ TEST_F(RequestRoadTest, SmsGetFailureRunsBeforeTheOverlayHides)
     server.script("sms/interface/sendmess.htm", Reply { 500, "text/xml", "" });
     bool showingInFailure = false;
     screen->getArrayFromSMSServer(std::string("sms/interface"), "sendmess.htm", "GET", {}, "sendresult", onRecords(),
-        [&](const RequestError&) {
+        RequestFailure::said([&](const RequestError&) {
             showingInFailure = screen->overlay->isShowing();
             outcome.done = true;
-        });
+        }));
     wait();
     EXPECT_TRUE(showingInFailure);
     EXPECT_FALSE(screen->overlay->isShowing());

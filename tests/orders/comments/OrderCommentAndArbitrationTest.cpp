@@ -230,7 +230,8 @@ namespace {
             [](const RecordedRequest&) { return Reply { .status = 500 }; });
         bool failed = false, succeeded = false;
         page->uploadImgPathToServer(
-            "R1", fileId, [&](const std::string&) { succeeded = true; }, [&](const RequestError&) { failed = true; });
+            "R1", fileId, [&](const std::string&) { succeeded = true; },
+            RequestFailure::said([&](const RequestError&) { failed = true; }));
         settle();
         EXPECT_TRUE(failed);
         EXPECT_FALSE(succeeded);
