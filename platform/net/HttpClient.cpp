@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "platform/net/TimeoutCap.h"
 
 #include "platform/net/CurlLibrary.h"
 
@@ -470,8 +471,27 @@ namespace {
 
 }
 
+namespace {
+    std::mutex timeoutCapMutex;
+    std::chrono::milliseconds timeoutCap { 0 };
+    std::function<bool(const std::string&)> timeoutCapped;
+}
+
+void capTimeouts(std::chrono::milliseconds cap, std::function<bool(const std::string& url)> which)
+{
+    std::lock_guard lock(timeoutCapMutex);
+    timeoutCap = cap;
+    timeoutCapped = std::move(which);
+}
+
 void HttpClient::send(HttpRequest request, Completion completion)
 {
+    {
+        std::lock_guard lock(timeoutCapMutex);
+        bool capped = timeoutCap.count() > 0 && (!timeoutCapped || timeoutCapped(request.url));
+        if (capped && (request.timeout.count() <= 0 || request.timeout > timeoutCap))
+            request.timeout = timeoutCap;
+    }
     auto ticket = std::make_shared<Ticket>(std::move(completion));
     // A transfer whose thread cannot be started fails, now or when it was held, rather than never completing.
     auto cannotStart = [ticket](const std::system_error& error) {

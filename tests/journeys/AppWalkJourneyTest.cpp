@@ -1,20 +1,27 @@
+#include "app/AppToast.h"
 #include "app/Changes.h"
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "boot/DemoScreens.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/net/TimeoutCap.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/CollectionView.h"
 #include "tests/journeys/WalletJourney.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,17 +36,29 @@
 // A seeded walk of random steps through the app of the demo resident, against the stand-in operator: each
 // step draws one road (open a screen, tap what the front page offers, scroll, go back, switch tab, make the
 // operator fail a road or mend it, come back to a page after a change elsewhere, open a screen whose own roads
-// fail, fail the front page's own roads and pull it down or tap 重新加载), and after every step the walk checks
-// what must always hold. A screen's roads are learnt from what it asked as it came on screen before. A failing
-// walk prints its seed and its steps; BRELLISK_WALK_SEED walks one seed instead of the fixed ones,
-// BRELLISK_WALK_STEPS makes a walk longer.
+// fail, fail the front page's own roads and pull it down or tap 重新加载, tap what asked a road before with that
+// road failing), and after every step the walk checks what must always hold. A road fails by an empty reply, a
+// 500, a reply that is no document (plain text), a reply held past the road's time-out, or no answer at all.
+// After every failed road the resident is told (a toast of the failure, the page's failure view or an alert),
+// and nothing on screen says "none" or success for what did not come. A screen's and a tap's roads are learnt
+// from what they asked before. A failing walk prints its seed and its steps; BRELLISK_WALK_SEED walks one seed
+// instead of the fixed ones, BRELLISK_WALK_STEPS makes a walk longer, BRELLISK_WALK_ALL goes on past a break and
+// prints every one, BRELLISK_WALK_TRACE prints the steps walked.
 namespace journeytest {
 namespace {
 
     using operatorstub::RecordedRequest;
     using operatorstub::Reply;
 
-    enum class Outage { None, EmptyReply, ServerError, NoReply };
+    enum class Outage { None, EmptyReply, ServerError, PlainText, Held, NoReply };
+
+    // How long a road waits for a reply while the walk holds one: every transfer's time-out is cut to it.
+    constexpr std::chrono::milliseconds kHeldTimeout { 500 };
+    // The operator's plain-text reply: a web page that shows it as it came tells the resident.
+    constexpr const char* kPlainText = "Service temporarily unavailable";
+    // Roads no resident waits on: the check whether the estate's cash coupon is offered, asked as the home page
+    // appears, whose failure only leaves the offer out.
+    bool unwaited(const std::string& path) { return path == "appmarketactive/appcashcoupon/validateOwner.do"; }
 
     const char* outageName(Outage outage)
     {
@@ -50,16 +69,56 @@ namespace {
             return "an empty reply";
         case Outage::ServerError:
             return "a 500";
+        case Outage::PlainText:
+            return "plain text";
+        case Outage::Held:
+            return "a reply held past the time-out";
         case Outage::NoReply:
             return "no reply";
         }
         return "?";
     }
 
-    // Texts a list shows when it holds nothing, or has nothing more: a list that did not come must not say them.
+    bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+    // Texts a list shows when it holds nothing, or has nothing more, and texts of success: what did not come must
+    // not say them, unless the failure is said and something else on the page came.
     bool saysEmptyOrEnd(const std::string& text)
     {
-        return text == "没有更多数据了" || text.rfind("暂无", 0) == 0;
+        return text.rfind("暂无", 0) == 0 || contains(text, "没有") || contains(text, "成功");
+    }
+
+    // Texts that say what a road would have answered: a count of none, a prompt to choose what was not read, a
+    // state of the door.
+    bool saysNoneOfARoad(const std::string& text, const std::string& page)
+    {
+        static const char* const exact[] = { "赶紧添加商品进购物车吧!", "请选择联系人", "请选择联系地址",
+            "门禁较远或升级，请靠前或刷卡", "暂时没有新的物业通知哦～" };
+        if (std::find(std::begin(exact), std::end(exact), text) != std::end(exact))
+            return true;
+        // The header of 我 names the resident, and says only this when it has no name to show.
+        if (text == "个人信息" && page == "PersonalCenterViewController")
+            return true;
+        return contains(text, "(0条)") || contains(text, "（0条）") || text == "0条";
+    }
+
+    // Whether a toast's text says that something failed (a road's failure text, or a page's own).
+    bool saysFailed(const std::string& text)
+    {
+        static const char* const words[]
+            = { "失败", "有误", "重试", "网络", "无法", "未能", "错误", "异常", "出错", "超时", "不可用", "稍后" };
+        return std::any_of(std::begin(words), std::end(words), [&](const char* word) { return contains(text, word); });
+    }
+
+    // Whether a request is for a picture: those fail on their own placeholders and are no road of a page.
+    bool isPicture(const std::string& path)
+    {
+        auto endsWith = [&](const char* tail) {
+            std::string end(tail);
+            return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+        };
+        return path.rfind("files/", 0) == 0 || endsWith(".jpg") || endsWith(".png") || endsWith(".jpeg")
+            || endsWith(".gif");
     }
 
     class AppWalkJourney : public WalletJourney {
@@ -73,13 +132,58 @@ namespace {
             ASSERT_TRUE(shell()) << "the demo resident starts on the tab shell";
             settle();
             m_port = server.port();
+            // The roads the app asks as it starts: a later step starts it again with them failing.
+            for (auto& request : server.requests())
+                if (!isPicture(request.path))
+                    m_launchRoads.insert(request.path);
         }
 
         void TearDown() override
         {
+            net::capTimeouts(std::chrono::milliseconds(0));
             if (m_outage == Outage::NoReply)
                 server.start(m_port);
             SignedInJourney::TearDown();
+        }
+
+        // Waits for the replies under way as the fixture does, noting every toast shown meanwhile: a toast may be
+        // replaced by the next one before the step ends.
+        void settle(std::chrono::milliseconds limit = std::chrono::seconds(5))
+        {
+            auto idle
+                = [] { return net::HttpClient::inFlight() == 0 && net::ImageLoader::shared().pendingDownloads() == 0; };
+            auto deadline = std::chrono::steady_clock::now() + limit;
+            do {
+                harness.runUntil(
+                    [&] {
+                        noteToast();
+                        return idle();
+                    },
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::max(
+                        deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
+                for (int i = 0; i < 4; ++i) {
+                    foundation::RunLoop::main().drain();
+                    noteToast();
+                }
+            } while (!idle() && std::chrono::steady_clock::now() < deadline);
+            if (app && app->window())
+                app->window()->layoutIfNeeded();
+        }
+
+        void noteToast()
+        {
+            auto text = toastText();
+            if (!text.empty() && (m_toasts.empty() || m_toasts.back() != text))
+                m_toasts.push_back(text);
+        }
+
+        // Before a step: the toast of an earlier step is gone, as a person waits for it to go.
+        void clearToast()
+        {
+            auto toast = AppToast::shareInstance();
+            if (toast->superview())
+                toast->removeFromSuperview();
+            m_toasts.clear();
         }
 
         struct ScreenRoad {
@@ -104,12 +208,20 @@ namespace {
                 { "surroundBusiness", &screens.surroundBusiness },
                 { "shoppingCart", &screens.shoppingCart },
                 { "myCoupons", &screens.myCoupons },
+                { "openDoor", &screens.openDoor },
             };
             for (auto& made : makers) {
                 const Screens::Maker* maker = made.second;
                 std::string name = made.first;
                 roads.push_back({ name, [maker, name](auto ready) { ready(Screens::make(*maker, name)); } });
             }
+            roads.push_back(
+                { "myOrders", [](auto ready) { ready(Screens::make(Screens::shared().myOrders, "myOrders", 0)); } });
+            // The refund of group-buy tickets, with none chosen: its reasons load as it opens.
+            roads.push_back({ "ticketRefund", [](auto ready) {
+                                 ready(Screens::make(Screens::shared().ticketRefund, "ticketRefund",
+                                     std::vector<std::shared_ptr<ticketModel>> {}, nullptr, "0.00"));
+                             } });
             roads.push_back({ "waresDetail G1001",
                 [](auto ready) { ready(Screens::make(Screens::shared().waresDetail, "waresDetail", "G1001")); } });
             return roads;
@@ -127,18 +239,31 @@ namespace {
             return page ? page->navigationController() : nullptr;
         }
 
-        static bool inFront(ui::Window& window, const std::shared_ptr<ui::View>& view)
+        // The part of a view its clipping ancestors and the window leave showing, in the window.
+        static ui::Rect showing(ui::Window& window, const ui::View& view)
         {
-            if (!testsupport::UiHarness::isVisible(*view) || !view->window())
-                return false;
-            // The centre of the part its clipping ancestors and the window leave showing, as a finger finds it.
-            auto box = view->convertRectToView(view->bounds(), nullptr);
-            for (auto ancestor = view->superview(); ancestor; ancestor = ancestor->superview())
+            auto box = view.convertRectToView(view.bounds(), nullptr);
+            for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview())
                 if (ancestor->clipsToBounds())
                     box = box.intersection(ancestor->convertRectToView(ancestor->bounds(), nullptr));
-            box = box.intersection(window.bounds());
-            if (box.isEmpty() || box.width() < 1 || box.height() < 1)
+            return box.intersection(window.bounds());
+        }
+
+        // Whether a person sees the view: visible and not clipped away (a ticker's rows scrolled off, say).
+        static bool seen(ui::Window& window, const ui::View& view)
+        {
+            if (!testsupport::UiHarness::isVisible(view) || !view.window())
                 return false;
+            auto box = showing(window, view);
+            return !box.isEmpty() && box.width() >= 1 && box.height() >= 1;
+        }
+
+        static bool inFront(ui::Window& window, const std::shared_ptr<ui::View>& view)
+        {
+            if (!seen(window, *view))
+                return false;
+            // The centre of the part its clipping ancestors and the window leave showing, as a finger finds it.
+            auto box = showing(window, *view);
             ui::Point centre { box.midX(), box.midY() };
             auto hit = window.hitTest(centre);
             return hit && (hit == view || hit->isDescendantOf(view.get()) || view->isDescendantOf(hit.get()));
@@ -179,6 +304,39 @@ namespace {
 
         template<class T> T pick(const std::vector<T>& from) { return from[random() % from.size()]; }
 
+        // What a tap is known by: the page, the kind of view and what it shows.
+        std::string tapKey(const ui::View& view) const
+        {
+            auto page = front();
+            return (page ? page->className() : std::string("?")) + " " + view.className() + " \""
+                + testsupport::UiHarness::textOf(view) + "\"";
+        }
+
+        // A failure way for a step that fails roads for itself.
+        Outage pickOutage()
+        {
+            switch (random() % 8) {
+            case 0:
+            case 1:
+                return Outage::EmptyReply;
+            case 2:
+            case 3:
+                return Outage::ServerError;
+            case 7:
+                return Outage::Held;
+            default:
+                return Outage::PlainText;
+            }
+        }
+
+        // All of the roads, or one of them.
+        std::set<std::string> someOf(const std::set<std::string>& roads)
+        {
+            if (roads.size() < 2 || random() % 2)
+                return roads;
+            return { pick(std::vector<std::string>(roads.begin(), roads.end())) };
+        }
+
         void note(const std::string& line)
         {
             m_steps.push_back(std::to_string(m_steps.size() + 1) + ". " + line);
@@ -202,12 +360,34 @@ namespace {
         {
             std::string named;
             for (auto& path : paths) {
-                if (outage == Outage::EmptyReply)
-                    server.handle(path, [](const RecordedRequest&) { return Reply { 200, "text/xml", "" }; });
-                else
-                    server.handle(path,
-                        [](const RecordedRequest&) { return Reply { 500, "text/plain", "Internal Server Error" }; });
+                Reply reply;
+                switch (outage) {
+                case Outage::EmptyReply:
+                    reply = Reply { 200, "text/xml", "" };
+                    break;
+                case Outage::PlainText:
+                    reply = Reply { 200, "text/plain;charset=UTF-8", kPlainText };
+                    break;
+                case Outage::Held:
+                    // Answered only well after the road gave up.
+                    reply = Reply { 200, "text/xml;charset=UTF-8", "", kHeldTimeout * 3 };
+                    break;
+                default:
+                    reply = Reply { 500, "text/plain", "Internal Server Error" };
+                    break;
+                }
+                server.handle(path, [reply](const RecordedRequest&) { return reply; });
                 named += (named.empty() ? "" : ", ") + path;
+            }
+            if (outage == Outage::Held) {
+                // Only the held roads give up early: the others keep their time, however slow the machine.
+                net::capTimeouts(kHeldTimeout, [paths](const std::string& url) {
+                    auto path = url.substr(0, url.find('?'));
+                    return std::any_of(paths.begin(), paths.end(), [&](auto& held) {
+                        return path.size() >= held.size()
+                            && path.compare(path.size() - held.size(), held.size(), held) == 0;
+                    });
+                });
             }
             m_brokenPaths = paths;
             m_outage = outage;
@@ -223,6 +403,7 @@ namespace {
                 server.clearScripts();
                 services.install(server);
             }
+            net::capTimeouts(std::chrono::milliseconds(0));
             m_outage = Outage::None;
             m_brokenPaths.clear();
         }
@@ -244,14 +425,9 @@ namespace {
             return false;
         }
 
-        void broke(const std::string& what)
+        // What the front page shows, the alerts over it and the toasts of the step.
+        std::string inFrontNow() const
         {
-            if (m_failed)
-                return;
-            m_failed = true;
-            std::string replay;
-            for (auto& line : m_steps)
-                replay += "  " + line + "\n";
             std::string shown;
             if (auto page = front(); page && page->isViewLoaded()) {
                 shown = page->className();
@@ -260,6 +436,30 @@ namespace {
             }
             for (auto& alert : ui::AlertView::visibleAlerts())
                 shown += " [alert " + alert->title() + "]";
+            for (auto& toast : m_toasts)
+                shown += " [toast " + toast + "]";
+            return shown;
+        }
+
+        void broke(const std::string& what)
+        {
+            if (m_keepGoing) {
+                // Every break once, by what it says of which page.
+                if (!m_breaks.insert(what).second)
+                    return;
+                std::printf("walk of seed %llu broke at step %zu: %s\n  in front: %s\n",
+                    static_cast<unsigned long long>(m_seed), m_steps.size(), what.c_str(), inFrontNow().c_str());
+                for (size_t line = m_steps.size() > 3 ? m_steps.size() - 3 : 0; line < m_steps.size(); ++line)
+                    std::printf("    %s\n", m_steps[line].c_str());
+                return;
+            }
+            if (m_failed)
+                return;
+            m_failed = true;
+            std::string replay;
+            for (auto& line : m_steps)
+                replay += "  " + line + "\n";
+            std::string shown = inFrontNow();
             ADD_FAILURE() << "the walk broke at step " << m_steps.size() << ": " << what
                           << "\nreplay with BRELLISK_WALK_SEED=" << m_seed << " BRELLISK_WALK_STEPS=" << m_stepCount
                           << " (--gtest_filter=AppWalkJourney.FirstSeed)\nin front: " << shown << "\nsteps:\n"
@@ -284,10 +484,136 @@ namespace {
             return claims;
         }
 
-        // What holds after every step.
-        void check(const std::string& road, size_t requestsBefore, size_t ledgerBefore, const std::string& tapped,
-            bool pageChanged, const std::set<std::string>& claimsBefore)
+        // What the front page says of what a road would have answered (see saysNoneOfARoad), and the claims a
+        // view makes without a text: a favourite star that shows the goods are no favourite, a filter that offers
+        // nothing but "显示全部".
+        std::set<std::string> noneClaims() const
         {
+            std::set<std::string> claims;
+            auto page = front();
+            if (!page || !page->isViewLoaded())
+                return claims;
+            testsupport::UiHarness scope(page->view());
+            for (auto& view : scope.findAll<ui::View>()) {
+                auto text = testsupport::UiHarness::textOf(*view);
+                if (!text.empty() && saysNoneOfARoad(text, page->className()) && seen(*app->window(), *view))
+                    claims.insert(text);
+            }
+            for (auto& button : testsupport::UiHarness(app->window()->shared_from_this()).findAll<ui::Button>())
+                if (button->isEnabled() && button->image(ui::Normal).name() == "WareDetailStart"
+                    && inFront(*app->window(), button))
+                    claims.insert("an empty favourite star");
+            for (auto& list : scope.findAll<ui::TableView>()) {
+                if (!inFront(*app->window(), list))
+                    continue;
+                std::vector<std::string> rows;
+                for (auto& cell : testsupport::UiHarness(list).findAll<ui::TableViewCell>())
+                    if (testsupport::UiHarness::isVisible(*cell))
+                        for (auto& text : testsupport::UiHarness(cell).visibleTexts())
+                            rows.push_back(text);
+                if (rows.size() == 1 && rows.front() == "显示全部")
+                    claims.insert("a filter of nothing but 显示全部");
+            }
+            return claims;
+        }
+
+        // What says a failure on the front page: its failure views and failed load-more footers, and the alerts.
+        std::set<const void*> failureSigns() const
+        {
+            std::set<const void*> signs;
+            for (auto& alert : ui::AlertView::visibleAlerts())
+                signs.insert(alert.get());
+            auto page = front();
+            if (!page || !page->isViewLoaded())
+                return signs;
+            testsupport::UiHarness scope(page->view());
+            for (auto& failure : scope.findAll<ui::LoadFailureView>())
+                if (!failure->text().empty() && testsupport::UiHarness::isVisible(*failure))
+                    signs.insert(failure.get());
+            for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
+                if (footer->hasFailed())
+                    signs.insert(footer.get());
+            return signs;
+        }
+
+        // What was on screen and counted before a step.
+        struct Before {
+            size_t requests { 0 };
+            size_t ledger { 0 };
+            std::set<std::string> claims;
+            std::set<std::string> noneClaims;
+            std::set<const void*> failureSigns;
+            long told { 0 };
+            long quiet { 0 };
+        };
+
+        Before before() const
+        {
+            Before state;
+            state.requests = server.requests().size();
+            state.ledger = std::filesystem::exists(ledger) ? std::filesystem::file_size(ledger) : 0;
+            state.claims = endClaims();
+            state.noneClaims = noneClaims();
+            state.failureSigns = failureSigns();
+            state.told = RequestFailure::toldCount();
+            state.quiet = RequestFailure::quietCount();
+            return state;
+        }
+
+        // After a step in which a road failed: the resident was told, and nothing says none or success for it.
+        void checkTold(const std::string& road, const Before& was, const std::vector<std::string>& failedPaths,
+            bool everythingFailed, bool pageChanged)
+        {
+            long told = RequestFailure::toldCount() - was.told;
+            long quiet = RequestFailure::quietCount() - was.quiet;
+            if (failedPaths.empty() && told == 0 && quiet == 0)
+                return;
+            auto page = front();
+            // In order of name: requests sent together arrive in any order.
+            std::string failed;
+            for (auto& path : std::set<std::string>(failedPaths.begin(), failedPaths.end()))
+                failed += (failed.empty() ? "" : ", ") + path;
+            if (failed.empty())
+                failed = "a road";
+            std::string how = failed + " (" + outageName(m_outage) + ") on " + page->className() + " after " + road;
+            bool toasted = std::any_of(m_toasts.begin(), m_toasts.end(), [&](auto& text) { return saysFailed(text); });
+            auto signs = failureSigns();
+            bool newSign
+                = std::any_of(signs.begin(), signs.end(), [&](auto sign) { return !was.failureSigns.count(sign); });
+            // A page may say the failure in a text of its own, or show the operator's plain text as it came.
+            bool shownOnPage = false;
+            if (page->isViewLoaded())
+                for (auto& text : testsupport::UiHarness(page->view()).visibleTexts())
+                    shownOnPage = shownOnPage || text == kPlainText || saysFailed(text);
+            bool saidHere = toasted || newSign || shownOnPage || (told > 0 && !signs.empty());
+            if (told > 0 && !saidHere)
+                broke("the failure of " + how + " was handed to the page to say, and nothing said it");
+            else if (!failedPaths.empty() && told == 0 && quiet == 0 && !saidHere)
+                broke("the failure of " + how + " reached no failure way, and the resident was told nothing");
+            // Once the failure is said and something else came, a "none" may be true of what came (another
+            // estate's notices, say).
+            if (!everythingFailed && saidHere)
+                return;
+            for (auto& toast : m_toasts) {
+                if (saysNoneOfARoad(toast, page->className()) || saysEmptyOrEnd(toast)) {
+                    broke("\"" + toast + "\" was toasted for the failure of " + how);
+                    break;
+                }
+            }
+            for (auto& claim : noneClaims()) {
+                if (pageChanged || !was.noneClaims.count(claim)) {
+                    broke(std::string(page->className()) + " says \"" + claim + "\" for the failure of " + how);
+                    break;
+                }
+            }
+        }
+
+        // What holds after every step.
+        void check(const std::string& road, const Before& was, const std::string& tapped, bool pageChanged)
+        {
+            size_t requestsBefore = was.requests;
+            size_t ledgerBefore = was.ledger;
+            const auto& claimsBefore = was.claims;
             if (!shell()) {
                 broke("the tab shell is gone");
                 return;
@@ -308,14 +634,21 @@ namespace {
             bool brokenAsked = false;
             std::map<std::string, int> forms;
             std::set<std::string> ownRoads;
+            std::vector<std::string> failedPaths;
+            bool anyCame = false;
             for (auto& request : step) {
-                if (request.path.rfind("kvtapp/", 0) == 0) {
-                    m_askedPaths.insert(request.path);
-                    ownRoads.insert(request.path);
-                }
-                if (m_brokenPaths.count(request.path))
+                if (isPicture(request.path))
+                    continue;
+                m_askedPaths.insert(request.path);
+                ownRoads.insert(request.path);
+                if (m_brokenPaths.count(request.path)) {
                     brokenAsked = true;
-                if (request.method == "POST" && road == "tap") {
+                    if (!unwaited(request.path))
+                        failedPaths.push_back(request.path);
+                } else {
+                    anyCame = true;
+                }
+                if (request.method == "POST" && (road == "tap" || road == "tap failing")) {
                     std::string key = request.path + "?" + request.body;
                     for (auto& [name, value] : request.params)
                         key += "&" + name + "=" + value;
@@ -323,6 +656,9 @@ namespace {
                         broke("one tap sent the form to " + request.path + " twice");
                 }
             }
+            // The roads a tap asked are its own: a later tap of it fails them.
+            if ((road == "tap" || road == "tap failing") && !ownRoads.empty() && !m_lastTap.empty())
+                m_tapRoads[m_lastTap].insert(ownRoads.begin(), ownRoads.end());
             // The roads a page asks as it comes on screen are its own: a later step fails them.
             if (pageChanged && !ownRoads.empty()) {
                 m_pageRoads[page->className()].insert(ownRoads.begin(), ownRoads.end());
@@ -331,10 +667,12 @@ namespace {
             }
             // A page that came on screen, or loaded, while its road failed says the failure, never that its list
             // is empty or at its end.
-            bool failedHere = brokenAsked || (m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0);
-            // When every road the page asked as it came failed, a toast or an alert is no excuse either: the list
-            // itself did not come, so it cannot be empty or at its end.
-            bool allOwnFailed = failedHere && (road == "open failing" || road == "reload failing");
+            bool noAnswer = m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0;
+            bool failedHere = brokenAsked || noAnswer;
+            // When every road the step asked failed, a toast or an alert is no excuse either: the list itself did
+            // not come, so it cannot be empty or at its end.
+            bool allOwnFailed = failedHere && (noAnswer || !anyCame);
+            checkTold(road, was, failedPaths, allOwnFailed, pageChanged);
             // Nor does it show an empty list in place of one that did not come.
             if (failedHere && pageChanged && (allOwnFailed || !saysFailure(*page))) {
                 for (auto& list : scope.findAll<ui::ScrollView>()) {
@@ -365,7 +703,7 @@ namespace {
             }
             // Money moves only on a tap that pays.
             auto ledgerNow = std::filesystem::exists(ledger) ? std::filesystem::file_size(ledger) : 0;
-            if (ledgerNow != ledgerBefore && road != "tap")
+            if (ledgerNow != ledgerBefore && road != "tap" && road != "tap failing")
                 broke("the wallet's ledger changed on a step that tapped nothing (" + road + ")");
             else if (ledgerNow != ledgerBefore)
                 m_payTaps.push_back(tapped);
@@ -392,7 +730,7 @@ namespace {
                 m_outage = Outage::NoReply;
                 note("the operator answers nothing");
             } else {
-                failRoads(outage, known->second);
+                failRoads(outage, someOf(known->second));
             }
             note("open " + road.name + " over " + front()->className() + " with its roads failing");
             return open(road);
@@ -420,7 +758,7 @@ namespace {
             if (!retry && pullable.empty())
                 return false;
             mendOperator();
-            failRoads(outage, known->second);
+            failRoads(outage, someOf(known->second));
             if (retry) {
                 note("tap 重新加载 on " + page->className());
                 harness.tap(retry);
@@ -439,6 +777,7 @@ namespace {
             std::optional<std::shared_ptr<ui::ViewController>> made;
             road.open([&](std::shared_ptr<ui::ViewController> screen) { made = std::move(screen); });
             harness.runUntil([&] { return made.has_value(); });
+            openerDone();
             auto stack = frontStack();
             if (!made || !*made || !stack)
                 return "open " + road.name + " (none)";
@@ -449,6 +788,10 @@ namespace {
             return "open " + road.name;
         }
 
+        // The demo's openers of screens ask roads of their own (the goods or questionnaire to show) and only log
+        // their failures: what the step asked and told counts from when the screen was made.
+        void openerDone() { m_openerEnd = before(); }
+
         bool stepTap(std::string& tapped)
         {
             auto found = tappables();
@@ -456,8 +799,48 @@ namespace {
                 return false;
             auto view = pick(found);
             tapped = testsupport::UiHarness::textOf(*view);
+            m_lastTap = tapKey(*view);
             note(std::string("tap ") + view->className() + " \"" + tapped + "\" on " + front()->className());
             harness.tap(view);
+            settle();
+            return true;
+        }
+
+        // Taps what asked roads when it was tapped before, with those roads (or one of them) failing. The
+        // operator is mended after the step's check.
+        bool stepTapFailing(std::string& tapped)
+        {
+            std::vector<std::shared_ptr<ui::View>> known;
+            for (auto& view : tappables())
+                if (m_tapRoads.count(tapKey(*view)))
+                    known.push_back(view);
+            if (known.empty())
+                return false;
+            auto view = pick(known);
+            tapped = testsupport::UiHarness::textOf(*view);
+            m_lastTap = tapKey(*view);
+            mendOperator();
+            failRoads(pickOutage(), someOf(m_tapRoads[m_lastTap]));
+            note(std::string("tap ") + view->className() + " \"" + tapped + "\" on " + front()->className()
+                + " with its roads failing");
+            harness.tap(view);
+            settle();
+            return true;
+        }
+
+        // The app ends and starts again, the roads it asks as it starts (or one of them) failing; the operator is
+        // mended after the step's check.
+        bool stepRelaunchFailing(Outage outage)
+        {
+            if (m_launchRoads.empty())
+                return false;
+            mendOperator();
+            failRoads(outage, someOf(m_launchRoads));
+            note("the app starts again");
+            for (auto& alert : ui::AlertView::visibleAlerts())
+                alert->dismissWithClickedButtonIndex(0, false);
+            app.reset();
+            launch();
             settle();
             return true;
         }
@@ -551,6 +934,7 @@ namespace {
             std::optional<std::shared_ptr<ui::ViewController>> made;
             over.open([&](std::shared_ptr<ui::ViewController> screen) { made = std::move(screen); });
             harness.runUntil([&] { return made.has_value(); });
+            openerDone();
             if (made && *made) {
                 stack->pushViewController(*made, false);
                 settle();
@@ -571,6 +955,7 @@ namespace {
         {
             m_seed = ciSeed;
             m_stepCount = 200;
+            m_keepGoing = std::getenv("BRELLISK_WALK_ALL") != nullptr;
             if (auto* text = std::getenv("BRELLISK_WALK_SEED"))
                 m_seed = std::strtoull(text, nullptr, 10);
             if (auto* text = std::getenv("BRELLISK_WALK_STEPS"))
@@ -579,9 +964,22 @@ namespace {
             auto screens = screenRoads();
             std::map<std::string, size_t> reached;
             const std::vector<std::pair<int, std::string>> roads {
-                { 14, "open" }, { 30, "tap" }, { 10, "scroll" }, { 16, "back" }, { 12, "tab" },
-                { 3, "fail: an empty reply" }, { 3, "fail: a 500" }, { 2, "fail: no reply" }, { 5, "mend" },
-                { 5, "change elsewhere" }, { 6, "open failing" }, { 6, "reload failing" },
+                { 14, "open" },
+                { 30, "tap" },
+                { 10, "scroll" },
+                { 16, "back" },
+                { 12, "tab" },
+                { 3, "fail: an empty reply" },
+                { 3, "fail: a 500" },
+                { 3, "fail: plain text" },
+                { 1, "fail: held" },
+                { 2, "fail: no reply" },
+                { 6, "mend" },
+                { 5, "change elsewhere" },
+                { 6, "open failing" },
+                { 6, "reload failing" },
+                { 8, "tap failing" },
+                { 2, "start failing" },
             };
             int total = 0;
             for (auto& [weight, name] : roads)
@@ -596,10 +994,10 @@ namespace {
                     }
                     draw -= weight;
                 }
-                auto requestsBefore = server.requests().size();
-                auto ledgerBefore = std::filesystem::exists(ledger) ? std::filesystem::file_size(ledger) : 0;
-                auto before = front();
-                auto claimsBefore = endClaims();
+                clearToast();
+                auto was = before();
+                m_openerEnd.reset();
+                auto frontBefore = front();
                 std::string tapped;
                 std::string reachedName = road;
                 bool took = true;
@@ -617,15 +1015,23 @@ namespace {
                     breakOperator(Outage::EmptyReply);
                 else if (road == "fail: a 500")
                     breakOperator(Outage::ServerError);
+                else if (road == "fail: plain text")
+                    breakOperator(Outage::PlainText);
+                else if (road == "fail: held")
+                    breakOperator(Outage::Held);
                 else if (road == "fail: no reply")
                     breakOperator(Outage::NoReply);
                 else if (road == "mend") {
                     note("the operator mended");
                     mendOperator();
                 } else if (road == "open failing")
-                    reachedName = stepOpenFailing(screens, random() % 2 ? Outage::EmptyReply : Outage::ServerError);
+                    reachedName = stepOpenFailing(screens, pickOutage());
                 else if (road == "reload failing")
-                    took = stepReloadFailing(random() % 2 ? Outage::EmptyReply : Outage::ServerError);
+                    took = stepReloadFailing(pickOutage());
+                else if (road == "tap failing")
+                    took = stepTapFailing(tapped);
+                else if (road == "start failing")
+                    took = stepRelaunchFailing(pickOutage());
                 else
                     took = stepChangeElsewhere(screens);
                 if (!took)
@@ -633,8 +1039,14 @@ namespace {
                 ++reached[reachedName];
                 if (road != reachedName)
                     ++reached[road];
-                check(road, requestsBefore, ledgerBefore, tapped, front() != before, claimsBefore);
-                if (road == "open failing" || road == "reload failing") {
+                if (m_openerEnd) {
+                    was.requests = m_openerEnd->requests;
+                    was.told = m_openerEnd->told;
+                    was.quiet = m_openerEnd->quiet;
+                }
+                check(road, was, tapped, front() != frontBefore);
+                if (road == "open failing" || road == "reload failing" || road == "tap failing"
+                    || road == "start failing") {
                     note("the operator mended");
                     mendOperator();
                 }
@@ -646,11 +1058,16 @@ namespace {
                 std::printf("  %-40s %zu\n", name.c_str(), count);
             for (auto& tap : m_payTaps)
                 std::printf("  money moved on a tap of \"%s\"\n", tap.c_str());
-            // Every kind of step is taken by every fixed walk (a screen need not be).
+            if (std::getenv("BRELLISK_WALK_TRACE"))
+                for (auto& line : m_steps)
+                    std::printf("  %s\n", line.c_str());
+            EXPECT_TRUE(m_breaks.empty()) << "the walk of seed " << m_seed << " broke " << m_breaks.size() << " ways";
+            // Every kind of step is taken by every fixed walk (a screen need not be). A held reply is drawn
+            // mostly by the steps that fail roads for themselves, which are counted.
             if (!std::getenv("BRELLISK_WALK_SEED")) {
                 std::string unreached;
                 for (auto& [weight, name] : roads)
-                    if (!reached.count(name))
+                    if (!reached.count(name) && name != "fail: held")
                         unreached += "\n  " + name;
                 EXPECT_TRUE(unreached.empty()) << "the walk of seed " << m_seed << " reached none of:" << unreached;
             }
@@ -667,14 +1084,23 @@ namespace {
         std::map<std::string, std::set<std::string>> m_pageRoads;
         std::map<std::string, std::set<std::string>> m_openRoads;
         std::string m_lastOpened;
+        // The roads each tap (by page, kind of view and text) asked.
+        std::map<std::string, std::set<std::string>> m_tapRoads;
+        std::set<std::string> m_launchRoads;
+        std::optional<Before> m_openerEnd;
+        std::string m_lastTap;
+        // The toasts shown during the step.
+        std::vector<std::string> m_toasts;
+        bool m_keepGoing { false };
+        std::set<std::string> m_breaks;
         Outage m_outage { Outage::None };
         int m_port { 0 };
         bool m_failed { false };
     };
 
     TEST_F(AppWalkJourney, FirstSeed) { walk(20261215); }
-    TEST_F(AppWalkJourney, SecondSeed) { walk(7340117); }
+    TEST_F(AppWalkJourney, SecondSeed) { walk(102); }
     TEST_F(AppWalkJourney, ThirdSeed) { walk(1011); }
-
+    TEST_F(AppWalkJourney, FourthSeed) { walk(106); }
 }
 }
