@@ -3,6 +3,7 @@
 #include "access/DoorState.h"
 #include "access/visitors/NewVieitorViewController.h"
 #include "account/addresses/RoadAddressManageViewController.h"
+#include "app/XmlReader.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/WMAlertView.h"
@@ -232,10 +233,10 @@ void HouseKeepViewController::sendModuleEntryLog(const std::string& moduleId)
             { "fromId", "40" },
         };
     }
-    // Any reply is the log's receipt; nobody waits on it.
+    // A document is the log's receipt; nobody waits on it, and a reply that is none is logged.
     getOrignStringFromServer(
         "rest/userInfo", "saveHvrLoginLog", std::string("GET"), parameters,
-        [](const std::string&) { return std::optional<bool>(true); }, [](bool) {},
+        [](const std::string& text) { return XmlReader::getStringFromXML(text); }, [](const std::string&) {},
         RequestFailure::quiet("a usage log of the service entered"));
 }
 

@@ -4,6 +4,7 @@
 #include "access/visitors/NewVieitorViewController.h"
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "account/pickers/QCPChooseCityController.h"
+#include "app/XmlReader.h"
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
@@ -81,10 +82,10 @@ void HomeViewController::sendModuleEntryLog(const std::string& moduleId)
             { "fromId", "40" },
         };
     }
-    // Any reply is the log's receipt; nobody waits on it.
+    // A document is the log's receipt; nobody waits on it, and a reply that is none is logged.
     getOrignStringFromServer(
         "rest/userInfo", "saveHvrLoginLog", std::string("GET"), parameters,
-        [](const std::string&) { return std::optional<bool>(true); }, [](bool) {},
+        [](const std::string& text) { return XmlReader::getStringFromXML(text); }, [](const std::string&) {},
         RequestFailure::quiet("a usage log of the module entered"));
 }
 

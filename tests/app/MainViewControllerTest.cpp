@@ -5,6 +5,7 @@
 #include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
@@ -84,7 +85,9 @@ protected:
     // The road shows its overlay from sending until the answer is handled.
     void waitForProbe(MainViewController& shell)
     {
-        EXPECT_TRUE(harness.runUntil([&] { return !shell.baseVC()->HUD().isShowing(); }, 5s));
+        // The shell asks for the houses and, signed in, for the resident's cart: every reply is taken in.
+        EXPECT_TRUE(harness.runUntil(
+            [&] { return net::HttpClient::inFlight() == 0 && !shell.baseVC()->HUD().isShowing(); }, 5s));
         foundation::RunLoop::main().drain();
     }
 
@@ -218,7 +221,8 @@ TEST_F(MainViewControllerTest, HouseProbeEmptiesAuthenStatusOnlyForAnEmptyList)
             EXPECT_EQ(requests[0].params, (operatorstub::Fields { { "userId", "1001" } }));
         }
         EXPECT_EQ(defaults().string("authenStatus"), c.authenStatus);
-        EXPECT_EQ(toastShows(kNetworkToast), c.toast);
+        // The network's text when the operator could not be reached, the service's when it answered an error.
+        EXPECT_EQ(toastShows(c.reply ? kServiceFailureText : kNetworkToast), c.toast);
         window.reset();
         AppToast::shareInstance()->removeFromSuperview();
     }

@@ -674,7 +674,11 @@ namespace {
             bool allOwnFailed = failedHere && (noAnswer || !anyCame);
             checkTold(road, was, failedPaths, allOwnFailed, pageChanged);
             // Nor does it show an empty list in place of one that did not come.
-            if (failedHere && pageChanged && (allOwnFailed || !saysFailure(*page))) {
+            // A page of two lists from one road (categories and their kinds) says the failure in one of them.
+            bool failureInAList = false;
+            for (auto& list : scope.findAll<ui::ScrollView>())
+                failureInAList = failureInAList || (list->showsLoadFailure() && inFront(*app->window(), list));
+            if (failedHere && pageChanged && !failureInAList && (allOwnFailed || !saysFailure(*page))) {
                 for (auto& list : scope.findAll<ui::ScrollView>()) {
                     if (!dynamic_cast<ui::TableView*>(list.get()) && !dynamic_cast<ui::CollectionView*>(list.get()))
                         continue;

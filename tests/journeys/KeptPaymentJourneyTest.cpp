@@ -411,7 +411,8 @@ TEST_F(KeptPaymentJourney, AGroupBuyPaidWhileTheOperatorIsUnreachableIsPaidOnceA
         settle();
         EXPECT_EQ(walletPaid(), paidBefore + 1) << "the wallet paid";
         EXPECT_EQ(top<PayMethodViewController>(), pay);
-        EXPECT_EQ(toastText(), "无法连接到网络，请检查网络后重试");
+        // The network's text when the operator was stopped, the service's when its answer was no answer.
+        EXPECT_EQ(toastText(), c.stopped ? kNoNetworkText : kServiceFailureText);
         if (c.stopped)
             startOperator();
         else
