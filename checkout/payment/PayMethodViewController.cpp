@@ -381,26 +381,37 @@ void PayMethodViewController::payAfterChecks(int row)
                 return;
             case PaymentKeeper::Payability::Paid:
                 page->markPaid();
-                break;
-            case PaymentKeeper::Payability::Closed:
-                page->markUnpayable("（已关闭）", why);
-                break;
-            case PaymentKeeper::Payability::Unknown:
-                page->markUnpayable("（不可支付）", why);
-                break;
-            case PaymentKeeper::Payability::PartlyPaid:
-                // One payment pays the sub-orders together: the ones still open are paid each on its own, from
-                // the resident's goods orders, so that the paid one is never paid again.
-                page->markUnpayable(kPartlyPaidMark, why);
-                page->offerTheGoodsOrders(why);
+                Common::showBottomToast(why);
+                return;
+            default:
+                page->sayUnpayable(payability, why);
                 return;
             }
-            Common::showBottomToast(why);
         },
         RequestFailure::toast([weak](const RequestError&) {
             if (auto page = weak.lock())
                 page->m_checking = false;
         }));
+}
+
+// An order that cannot be paid here: closed, not known, or partly paid elsewhere. One payment pays the sub-orders
+// together, so the ones still open of a partly paid order are paid each on its own, from the resident's goods
+// orders, and the paid one is never paid again.
+void PayMethodViewController::sayUnpayable(PaymentKeeper::Payability payability, const std::string& why)
+{
+    switch (payability) {
+    case PaymentKeeper::Payability::PartlyPaid:
+        markUnpayable(kPartlyPaidMark, why);
+        offerTheGoodsOrders(why);
+        return;
+    case PaymentKeeper::Payability::Closed:
+        markUnpayable("（已关闭）", why);
+        break;
+    default:
+        markUnpayable("（不可支付）", why);
+        break;
+    }
+    Common::showBottomToast(why);
 }
 
 void PayMethodViewController::walletRefused()
@@ -434,18 +445,10 @@ void PayMethodViewController::walletRefused()
                 if (delegate)
                     delegate->paymentFailTodo();
                 return;
-            case PaymentKeeper::Payability::Closed:
-                page->markUnpayable("（已关闭）", why);
-                break;
-            case PaymentKeeper::Payability::Unknown:
-                page->markUnpayable("（不可支付）", why);
-                break;
-            case PaymentKeeper::Payability::PartlyPaid:
-                page->markUnpayable(kPartlyPaidMark, why);
-                page->offerTheGoodsOrders(why);
+            default:
+                page->sayUnpayable(payability, why);
                 return;
             }
-            Common::showBottomToast(why);
         },
         // Whether it was paid is not known: the page stays, and the next tap asks the operator first.
         RequestFailure::toast([weak](const RequestError&) {

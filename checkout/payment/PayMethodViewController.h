@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PaymentKeeper.h"
 #include "app/BaseViewController.h"
 #include "checkout/payment/PayMethodViewDelegate.h"
 #include "checkout/payment/payRequsestHandler.h"
@@ -135,6 +136,7 @@ private:
     void markPaid();
     // The order cannot be paid (the operator says it is paid or closed): the rows say so, and the page why.
     void markUnpayable(const std::string& rowMark, const std::string& why);
+    void sayUnpayable(PaymentKeeper::Payability payability, const std::string& why);
     // Says which sub-orders are paid, and offers the goods orders (实物订单) to pay the others there.
     void offerTheGoodsOrders(const std::string& why);
     // The words about a kept payment, if any, under the amount; false when none is kept.
