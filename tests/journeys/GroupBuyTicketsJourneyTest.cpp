@@ -31,6 +31,22 @@ using operatorstub::OrderService;
 // with a ticket being refunded, and one left unpaid. The resident finds them all from the personal centre.
 class GroupBuyTicketsJourney : public journeytest::SignedInJourney {
 protected:
+    // 我的团购券 → the paid order GT1's detail; null (with the step that failed) when it does not open.
+    std::shared_ptr<PersonalCenterMyOrderDetailViewController> openPaidTicketsOrder()
+    {
+        EXPECT_TRUE(harness.tapText("我的团购券"));
+        settle();
+        auto tickets = top<MyCouponsViewController>();
+        EXPECT_TRUE(tickets);
+        auto paid = tickets ? listed(*tickets, "GT1") : nullptr;
+        EXPECT_TRUE(paid);
+        if (!paid)
+            return nullptr;
+        tickets->openOrder(paid);
+        settle();
+        return top<PersonalCenterMyOrderDetailViewController>();
+    }
+
     void SetUp() override
     {
         SignedInJourney::SetUp();
@@ -159,15 +175,7 @@ TEST_F(GroupBuyTicketsJourney, TheCentreOpensTheTicketsOfEveryOrderPaidOrNot)
 // 2 × ¥99 with a ¥5 coupon, paid ¥193: the deal's amount less the coupon is the total, and that is what was paid.
 TEST_F(GroupBuyTicketsJourney, AnOrdersAmountsAddUpToWhatWasPaid)
 {
-    ASSERT_TRUE(harness.tapText("我的团购券"));
-    settle();
-    auto tickets = top<MyCouponsViewController>();
-    ASSERT_TRUE(tickets);
-    auto paid = listed(*tickets, "GT1");
-    ASSERT_TRUE(paid);
-    tickets->openOrder(paid);
-    settle();
-    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    auto detail = openPaidTicketsOrder();
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->orderType(), 2);
     EXPECT_TRUE(harness.findByText("团购金额"));
@@ -187,15 +195,7 @@ namespace {
 // behind another home's refund is told why the operator refuses its request.
 TEST_F(GroupBuyTicketsJourney, ATicketAskedForARefundShowsItsStateOnTheOrderWhenTheResidentComesBack)
 {
-    ASSERT_TRUE(harness.tapText("我的团购券"));
-    settle();
-    auto tickets = top<MyCouponsViewController>();
-    ASSERT_TRUE(tickets);
-    auto paid = listed(*tickets, "GT1");
-    ASSERT_TRUE(paid);
-    tickets->openOrder(paid);
-    settle();
-    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    auto detail = openPaidTicketsOrder();
     ASSERT_TRUE(detail);
     ASSERT_EQ(detail->table()->numberOfRowsInSection(0), 2);
 
@@ -252,15 +252,7 @@ TEST_F(GroupBuyTicketsJourney, ATicketAskedForARefundShowsItsStateOnTheOrderWhen
 // resident to choose from nothing; asked again with the operator back, the reasons come and the refund goes.
 TEST_F(GroupBuyTicketsJourney, RefundReasonsThatDidNotComeAreSaidAndAskedAgainNeverChosenFromNothing)
 {
-    ASSERT_TRUE(harness.tapText("我的团购券"));
-    settle();
-    auto tickets = top<MyCouponsViewController>();
-    ASSERT_TRUE(tickets);
-    auto paid = listed(*tickets, "GT1");
-    ASSERT_TRUE(paid);
-    tickets->openOrder(paid);
-    settle();
-    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    auto detail = openPaidTicketsOrder();
     ASSERT_TRUE(detail);
     auto port = server.port();
 
@@ -335,15 +327,7 @@ TEST_F(GroupBuyTicketsJourney, RefundReasonsThatDidNotComeAreSaidAndAskedAgainNe
 // would be, with 重新加载, never a refund of no state; asked again with the operator back, the refund shows.
 TEST_F(GroupBuyTicketsJourney, ARefundWhoseStateDidNotComeIsSaidNotShownBlank)
 {
-    ASSERT_TRUE(harness.tapText("我的团购券"));
-    settle();
-    auto tickets = top<MyCouponsViewController>();
-    ASSERT_TRUE(tickets);
-    auto paid = listed(*tickets, "GT1");
-    ASSERT_TRUE(paid);
-    tickets->openOrder(paid);
-    settle();
-    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    auto detail = openPaidTicketsOrder();
     ASSERT_TRUE(detail);
 
     server.handle(AfterSaleService::kDetailPath, [](const operatorstub::RecordedRequest&) {
