@@ -228,20 +228,6 @@ void RequestRoad::getStringFromServer(const std::string& module, const std::stri
     getStringFromServer(module, path, std::nullopt, parameters, std::move(success), std::move(failure));
 }
 
-void RequestRoad::getOrignStringFromServer(const std::string& module, const std::string& path, const Verb& method,
-    const Parameters& parameters, StringSuccess success, Failure failure)
-{
-    send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::LoadingSpinner,
-        HideOrder::BeforeCallback,
-        [success = std::move(success)](std::string body) -> std::optional<Deliver> {
-            return [success, body = std::move(body)]() mutable {
-                if (success)
-                    success(std::move(body));
-            };
-        },
-        std::move(failure));
-}
-
 void RequestRoad::sendRead(
     const std::string& url, const Verb& method, const Parameters& parameters, Read read, Failure failure)
 {

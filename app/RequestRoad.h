@@ -43,10 +43,6 @@ public:
     void getStringFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
         StringSuccess success, Failure failure);
 
-    // The whole reply as text, unparsed.
-    void getOrignStringFromServer(const std::string& module, const std::string& path, const Verb& method,
-        const Parameters& parameters, StringSuccess success, Failure failure);
-
     // The whole reply, read by the page's own reader: what it reads (a record, or a refusal in the operator's
     // words) goes to success; a reply it finds nothing in (nullopt) fails as an unreadable reply, never an empty
     // record. read is called with the reply's text and returns a std::optional.

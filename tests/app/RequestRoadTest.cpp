@@ -87,6 +87,8 @@ protected:
             outcome.done = true;
         };
     }
+    // A reader that takes the whole reply as its record.
+    static std::optional<std::string> wholeText(const std::string& text) { return text; }
     RequestRoad::StringSuccess onText()
     {
         return [this](std::optional<std::string> text) {
@@ -291,7 +293,7 @@ TEST_F(RequestRoadTest, TextThatIsNotUtf8IsAFailure)
         SCOPED_TRACE(whole ? "whole text" : "root text");
         outcome = {};
         if (whole)
-            screen->getOrignStringFromServer("m", "op", "GET", {}, onText(), onError());
+            screen->getOrignStringFromServer("m", "op", "GET", {}, wholeText, onText(), onError());
         else
             screen->getStringFromServer("m", "op", {}, onText(), onError());
         wait();
@@ -302,12 +304,12 @@ TEST_F(RequestRoadTest, TextThatIsNotUtf8IsAFailure)
     }
 }
 
-TEST_F(RequestRoadTest, RawFormHandsOverTheTextUnchanged)
+TEST_F(RequestRoadTest, TheReaderIsHandedTheTextUnchanged)
 {
     std::string json = "[{\"projectName\":\"翠湖苑\"}]";
     server.script("kvtapp/rest/projectInfo/sortProjectList", Reply { 200, "text/html", json });
-    screen->getOrignStringFromServer("rest/projectInfo", "sortProjectList", "GET", { { "city", "杭州" } }, onText(),
-        onError());
+    screen->getOrignStringFromServer(
+        "rest/projectInfo", "sortProjectList", "GET", { { "city", "杭州" } }, wholeText, onText(), onError());
     EXPECT_EQ(screen->overlay->events, (std::vector<std::string> { "text:正在加载...", "show" }));
     EXPECT_EQ(screen->overlay->mode(), ProgressOverlay::Mode::Indeterminate);
     wait();
