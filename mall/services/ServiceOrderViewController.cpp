@@ -275,7 +275,20 @@ void ServiceOrderViewController::getDefaultUser()
             }
             page->displayContact();
         },
-        RequestFailure::toast());
+        RequestFailure::toast([weak](const RequestError& error) {
+            if (auto page = weak.lock())
+                page->contactNotLoaded(error);
+        }));
+}
+
+void ServiceOrderViewController::contactNotLoaded(const RequestError& error)
+{
+    // A contact chosen meanwhile stays; with none, the labels say the failure, never "none chosen".
+    if (m_roadData)
+        return;
+    m_contactFailed = true;
+    m_contactNameLabel->setText(kContactNotLoaded);
+    m_contactAddrLabel->setText(failureText(error));
 }
 
 void ServiceOrderViewController::displayContact()
@@ -293,6 +306,12 @@ void ServiceOrderViewController::displayContact()
 void ServiceOrderViewController::takeContact(const RoadData& road)
 {
     m_roadData = road;
+    // The failure said in the labels goes; what the chosen contact lacks is asked for as before.
+    if (m_contactFailed) {
+        m_contactFailed = false;
+        m_contactNameLabel->setText(kNoName);
+        m_contactAddrLabel->setText(kNoAddress);
+    }
     displayContact();
 }
 
@@ -521,8 +540,8 @@ bool ServiceOrderViewController::toCheckCommit()
     }
     auto address = m_contactAddrLabel->text();
     auto name = m_contactNameLabel->text();
-    if (m_contactTelLabel->text().empty() || address.empty() || name.empty() || address == kNoAddress
-        || name == kNoName) {
+    if (m_contactTelLabel->text().empty() || address.empty() || name.empty() || address == kNoAddress || name == kNoName
+        || m_contactFailed) {
         Common::showBottomToast("请选择联系人");
         return false;
     }

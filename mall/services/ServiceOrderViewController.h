@@ -44,6 +44,8 @@ public:
     static constexpr const char* kImmediate = "半小时内";
     static constexpr const char* kNoAddress = "请选择联系地址";
     static constexpr const char* kNoName = "请选择联系人";
+    // What the name label says while the default contact did not come (the address label says the failure).
+    static constexpr const char* kContactNotLoaded = "联系人未能加载";
     static constexpr const char* kRemarkHint = "详情描述";
     static constexpr const char* kPayFirst = "先付费";
     static constexpr int kMaxPhotos { 3 };
@@ -130,6 +132,7 @@ private:
     void buildDatePicker();
     void getDefaultUser();
     void displayContact();
+    void contactNotLoaded(const RequestError& error);
     void freshDiscount();
     bool toCheckCommit();
     void toCommitDetail();
@@ -145,6 +148,8 @@ private:
 
     ServiceDetail m_serviceDetail;
     std::optional<RoadData> m_roadData;
+    // The contact labels say that the default contact did not come.
+    bool m_contactFailed { false };
     std::string m_couponIds;
     int64_t m_discountCents { 0 };
     std::vector<ui::Image> m_photos;

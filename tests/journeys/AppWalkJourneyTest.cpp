@@ -11,11 +11,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/web/WebView.h"
 #include "tests/journeys/WalletJourney.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,10 @@ namespace {
     // not say them, unless the failure is said and something else on the page came.
     bool saysEmptyOrEnd(const std::string& text)
     {
+        // A row's own fact for an entry the operator sent without it (a phone book or repair row's address, a
+        // building's or a listing's price): the row came, so it says nothing of a list that did not.
+        if (text == "暂无地址" || text == "暂无报价")
+            return false;
         return text.rfind("暂无", 0) == 0 || contains(text, "没有") || contains(text, "成功");
     }
 
@@ -102,12 +108,40 @@ namespace {
         return contains(text, "(0条)") || contains(text, "（0条）") || text == "0条";
     }
 
+    // The "none" claims that one road alone answers: whenever that road failed, the claim is false, whatever else
+    // came and however the failure was said.
+    bool answeredOnlyBy(const std::string& claim, const std::string& path)
+    {
+        static const std::pair<const char*, const char*> roads[] = {
+            { "暂时没有新的物业通知哦～", "rest/goodsModuleInfo/getMsgPushDetail" },
+            { "商品评价(0条)", "rest/goodsModuleInfo/getEvaluations" },
+            { "an empty favourite star", "rest/goodsModuleInfo/getFavoritesByGoodsId" },
+            { "门禁较远或升级，请靠前或刷卡", "owner/opendoor.do" },
+        };
+        auto endsWith = [&](const char* tail) {
+            std::string end(tail);
+            return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+        };
+        return std::any_of(std::begin(roads), std::end(roads),
+            [&](auto& road) { return claim == road.first && endsWith(road.second); });
+    }
+
     // Whether a toast's text says that something failed (a road's failure text, or a page's own).
     bool saysFailed(const std::string& text)
     {
         static const char* const words[]
             = { "失败", "有误", "重试", "网络", "无法", "未能", "错误", "异常", "出错", "超时", "不可用", "稍后" };
         return std::any_of(std::begin(words), std::end(words), [&](const char* word) { return contains(text, word); });
+    }
+
+    // The text a picture carries, for the pictures that say something: the notice list's picture of an estate
+    // without notices.
+    std::string pictureText(const ui::View& view)
+    {
+        auto* picture = dynamic_cast<const ui::ImageView*>(&view);
+        if (picture && picture->image().name() == "noNoticeImg")
+            return "暂无物业通知";
+        return {};
     }
 
     // Whether a request is for a picture: those fail on their own placeholders and are no road of a page.
@@ -408,7 +442,19 @@ namespace {
             m_brokenPaths.clear();
         }
 
-        // A page's own failure text: its failure view, a failed footer, a toast or an alert.
+        // The texts of the pictures a person sees on the page (see pictureText).
+        std::vector<std::string> pictureTexts(ui::ViewController& page) const
+        {
+            std::vector<std::string> texts;
+            if (!page.isViewLoaded())
+                return texts;
+            for (auto& picture : testsupport::UiHarness(page.view()).findAll<ui::ImageView>())
+                if (auto text = pictureText(*picture); !text.empty() && seen(*app->window(), *picture))
+                    texts.push_back(text);
+            return texts;
+        }
+
+        // A page's own failure text: its failure view, a failed footer, a web page's failure, a toast or an alert.
         bool saysFailure(ui::ViewController& page) const
         {
             if (!toastText().empty() || !ui::AlertView::visibleAlerts().empty())
@@ -421,6 +467,9 @@ namespace {
                     return true;
             for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
                 if (footer->hasFailed())
+                    return true;
+            for (auto& web : scope.findAll<web::WebView>())
+                if (web->isShowingFailure() && testsupport::UiHarness::isVisible(*web))
                     return true;
             return false;
         }
@@ -475,7 +524,10 @@ namespace {
             if (!page || !page->isViewLoaded())
                 return claims;
             testsupport::UiHarness scope(page->view());
-            for (auto& text : scope.visibleTexts())
+            auto texts = scope.visibleTexts();
+            auto pictured = pictureTexts(*page);
+            texts.insert(texts.end(), pictured.begin(), pictured.end());
+            for (auto& text : texts)
                 if (saysEmptyOrEnd(text))
                     claims.insert(text);
             for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
@@ -585,12 +637,26 @@ namespace {
             if (page->isViewLoaded())
                 for (auto& text : testsupport::UiHarness(page->view()).visibleTexts())
                     shownOnPage = shownOnPage || text == kPlainText || saysFailed(text);
-            bool saidHere = toasted || newSign || shownOnPage || (told > 0 && !signs.empty());
+            bool saidHere = toasted || newSign || shownOnPage || (told > 0 && !signs.empty()) || m_saidOver;
             if (told > 0 && !saidHere)
                 broke("the failure of " + how + " was handed to the page to say, and nothing said it");
             else if (!failedPaths.empty() && told == 0 && quiet == 0 && !saidHere)
                 broke("the failure of " + how + " reached no failure way, and the resident was told nothing");
-            // Once the failure is said and something else came, a "none" may be true of what came (another
+            // A "none" that only a failed road answers is false, even with the failure said and other roads come
+            // (a toast of the failure under "no new notices", say).
+            for (auto& toast : m_toasts)
+                for (auto& path : failedPaths)
+                    if (answeredOnlyBy(toast, path)) {
+                        broke("\"" + toast + "\" was toasted for the failure of " + how);
+                        return;
+                    }
+            for (auto& claim : noneClaims())
+                for (auto& path : failedPaths)
+                    if (!was.noneClaims.count(claim) && answeredOnlyBy(claim, path)) {
+                        broke(std::string(page->className()) + " says \"" + claim + "\" for the failure of " + how);
+                        return;
+                    }
+            // Once the failure is said and something else came, another "none" may be true of what came (another
             // estate's notices, say).
             if (!everythingFailed && saidHere)
                 return;
@@ -626,7 +692,29 @@ namespace {
             // Some content or a failure text.
             testsupport::UiHarness scope(page->view());
             auto texts = scope.visibleTexts();
-            if (texts.empty() && !saysFailure(*page) && scope.findAll<ui::View>().size() < 3)
+            auto pictured = pictureTexts(*page);
+            texts.insert(texts.end(), pictured.begin(), pictured.end());
+            // A list that came empty is empty, not blank, and shows so again when its page comes back: one that
+            // said so in an alert (an estate without questionnaires), or one that came while nothing failed (a house
+            // without payments).
+            for (auto& alert : ui::AlertView::visibleAlerts())
+                if (contains(alert->message(), "没有") || alert->message().rfind("暂无", 0) == 0)
+                    m_saidNone.push_back(page);
+            auto asked = server.requests();
+            bool askedBroken = std::any_of(asked.begin() + static_cast<long>(std::min(was.requests, asked.size())),
+                asked.end(), [&](auto& request) { return m_brokenPaths.count(request.path) > 0; });
+            if (texts.empty() && m_outage != Outage::NoReply && !askedBroken && !saysFailure(*page)) {
+                bool emptyList = false;
+                for (auto& list : scope.findAll<ui::ScrollView>())
+                    emptyList = emptyList
+                        || ((dynamic_cast<ui::TableView*>(list.get()) || dynamic_cast<ui::CollectionView*>(list.get()))
+                            && inFront(*app->window(), list));
+                if (emptyList)
+                    m_saidNone.push_back(page);
+            }
+            bool saidNone
+                = std::any_of(m_saidNone.begin(), m_saidNone.end(), [&](auto& said) { return said.lock() == page; });
+            if (texts.empty() && !saysFailure(*page) && scope.findAll<ui::View>().size() < 3 && !saidNone)
                 broke(std::string("the front page ") + page->className() + " is blank");
 
             auto requests = server.requests();
@@ -641,10 +729,12 @@ namespace {
                     continue;
                 m_askedPaths.insert(request.path);
                 ownRoads.insert(request.path);
+                // A road no resident waits on fails without a word: it neither failed nor came for the page.
+                if (m_brokenPaths.count(request.path) && unwaited(request.path))
+                    continue;
                 if (m_brokenPaths.count(request.path)) {
                     brokenAsked = true;
-                    if (!unwaited(request.path))
-                        failedPaths.push_back(request.path);
+                    failedPaths.push_back(request.path);
                 } else {
                     anyCame = true;
                 }
@@ -668,7 +758,12 @@ namespace {
             // A page that came on screen, or loaded, while its road failed says the failure, never that its list
             // is empty or at its end.
             bool noAnswer = m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0;
-            bool failedHere = brokenAsked || noAnswer;
+            // Roads whose every failure went the quiet way (a usage log) leave what the page shows to the roads
+            // that came.
+            long toldNow = RequestFailure::toldCount() - was.told;
+            long quietNow = RequestFailure::quietCount() - was.quiet;
+            bool allQuiet = toldNow == 0 && quietNow >= static_cast<long>(failedPaths.size());
+            bool failedHere = (brokenAsked && !allQuiet) || noAnswer;
             // When every road the step asked failed, a toast or an alert is no excuse either: the list itself did
             // not come, so it cannot be empty or at its end.
             bool allOwnFailed = failedHere && (noAnswer || !anyCame);
@@ -678,7 +773,8 @@ namespace {
             bool failureInAList = false;
             for (auto& list : scope.findAll<ui::ScrollView>())
                 failureInAList = failureInAList || (list->showsLoadFailure() && inFront(*app->window(), list));
-            if (failedHere && pageChanged && !failureInAList && (allOwnFailed || !saysFailure(*page))) {
+            // A list that came empty and said so in an alert is shown again as it came, when the page comes back.
+            if (failedHere && pageChanged && !failureInAList && !saidNone && (allOwnFailed || !saysFailure(*page))) {
                 for (auto& list : scope.findAll<ui::ScrollView>()) {
                     if (!dynamic_cast<ui::TableView*>(list.get()) && !dynamic_cast<ui::CollectionView*>(list.get()))
                         continue;
@@ -942,6 +1038,8 @@ namespace {
             if (made && *made) {
                 stack->pushViewController(*made, false);
                 settle();
+                // The page over goes before the step's check: what it said of its own roads is noted now.
+                m_saidOver = saysFailure(**made);
             }
             Changes::post(kind);
             settle();
@@ -999,6 +1097,7 @@ namespace {
                     draw -= weight;
                 }
                 clearToast();
+                m_saidOver = false;
                 auto was = before();
                 m_openerEnd.reset();
                 auto frontBefore = front();
@@ -1095,6 +1194,10 @@ namespace {
         std::string m_lastTap;
         // The toasts shown during the step.
         std::vector<std::string> m_toasts;
+        // A page opened over the front one, and gone again in the step, said a failure.
+        bool m_saidOver { false };
+        // The pages whose list came empty (see check).
+        std::vector<std::weak_ptr<ui::ViewController>> m_saidNone;
         bool m_keepGoing { false };
         std::set<std::string> m_breaks;
         Outage m_outage { Outage::None };

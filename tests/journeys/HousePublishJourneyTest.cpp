@@ -1,4 +1,3 @@
-#include "platform/ui/LoadFailureView.h"
 #include "app/Screens.h"
 #include "neighbourhood/houses/publish/HousesDescriptionViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
@@ -10,6 +9,8 @@
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/LoadFailureView.h"
+#include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "server/HouseService.h"
@@ -470,8 +471,8 @@ TEST_F(HousePublishJourney, AListingsDetailComingBackAfterAnEditElsewhereShowsTh
     EXPECT_NE(detail->price()->text().find("15000"), std::string::npos) << detail->price()->text();
 }
 
-// The listings that could not be loaded, with no row to keep, are said to have failed in place of the list, and load
-// again on a tap once the operator answers.
+// The listings that could not be loaded, with no row to keep, are said to have failed in place of the list, never
+// that the list has no more, and load again on a tap once the operator answers.
 TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)
 {
     const std::string path = "kvtapp/rest/houseInfo/releasedHouseList";
@@ -481,10 +482,14 @@ TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)
     EXPECT_TRUE(list->curListArray().empty());
     EXPECT_FALSE(list->failureView()->isHidden());
     EXPECT_TRUE(harness.findByText(std::string("房源未能加载：") + kServiceFailureText));
+    EXPECT_FALSE(list->loadMoreFooter()->hasNoMoreData()) << "a list that did not come has no end";
+    EXPECT_FALSE(harness.isVisible(*list->loadMoreFooter())) << "the footer gives way to the failure";
+    harness.snapshot("journey-my-listings-failed");
 
     server.handle(path, [this](const operatorstub::RecordedRequest& request) { return houses().releasedHouseList(request); });
     ASSERT_TRUE(harness.tap(list->failureView()->retryButton()));
     settle();
     EXPECT_TRUE(list->failureView()->isHidden());
+    EXPECT_FALSE(list->loadMoreFooter()->isHidden());
 }
 }

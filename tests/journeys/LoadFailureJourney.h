@@ -29,20 +29,6 @@ inline const char* failureTextOf(Outage outage)
     return outage == Outage::NoReply ? kNoConnection : kServiceFailureText;
 }
 
-// The pages that say their failure by its kind (failureText); the others still say the network's text whatever
-// failed.
-inline bool saysTheKindOfFailure(const std::string& page)
-{
-    static const char* const pages[]
-        = { "parcels", "bill payments", "phone book", "my repair posts", "parcel track", "questionnaire list",
-              "property bills", "questionnaire", "repair steps", "repair categories", "repair post", "month's bill" };
-    for (auto* name : pages) {
-        if (page == name)
-            return true;
-    }
-    return false;
-}
-
 inline const Mode kModes[] = {
     { "an empty reply", Outage::EmptyReply },
     { "a 500", Outage::ServerError },

@@ -68,10 +68,8 @@ namespace {
 
 using journeytest::failureTextOf;
 using journeytest::kModes;
-using journeytest::kNoConnection;
 using journeytest::LoadFailureJourney;
 using journeytest::Outage;
-using journeytest::saysTheKindOfFailure;
 using operatorstub::Reply;
 
 TEST_F(LoadFailureJourney, AGoodsWhoseRecordDidNotComeIsNeitherOnSaleNorOffTheShelf)
@@ -427,22 +425,9 @@ struct ListPage {
     bool paged { true };
     // What a served row holds besides its id, for a list that shows only rows that name something.
     const char* fields { "" };
-    // The list says its road's failure text (failureText()): the service's when the service answered wrongly.
-    bool saysFailureText { false };
 };
 
 void PrintTo(const ListPage& list, std::ostream* out) { *out << list.name; }
-
-// What the list says of the outage. TRANSITIONAL: the lists named here say why (the network's text or the
-// service's); the others still say the network's text for every outage, until their pages say why too.
-std::string failureTextOf(const ListPage& list, Outage outage)
-{
-    static const std::vector<std::string> sayWhy { "group-buy list", "group-buy shops", "after-sale history",
-        "order track", "coupons", "after-sale reasons", "order goods to comment" };
-    bool saysWhy = list.saysFailureText || saysTheKindOfFailure(list.name)
-        || std::find(sayWhy.begin(), sayWhy.end(), list.name) != sayWhy.end();
-    return saysWhy ? journeytest::failureTextOf(outage) : std::string(kNoConnection);
-}
 
 const ListPage kListPages[] = {
     { "group-buy list", "kvtapp/rest/goodsModuleInfo/getGoodsModuleListForGroupBuy",
@@ -462,14 +447,14 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<GoodsCommentListViewController&>(page).goodsCommentArray().size();
         },
-        "result", static_cast<int>(GoodsCommentListViewController::kPerSize), true, "", true },
+        "result", static_cast<int>(GoodsCommentListViewController::kPerSize) },
     { "nearby businesses", "kvtapp/rest/crmManageSellerInfo/manageSellerList",
         [] { return std::make_shared<SurroundBusinessViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<SurroundBusinessViewController&>(page).tableView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<SurroundBusinessViewController&>(page).businessArray().size();
         },
-        nullptr, 0, true, "", true },
+        nullptr, 0 },
     { "business evaluations", "kvtapp/rest/crmManageSellerInfo/getSellerReviews",
         [] {
             auto page = std::make_shared<BusinessUserEvaluateViewController>();
@@ -480,24 +465,24 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<BusinessUserEvaluateViewController&>(page).reviewsData().size();
         },
-        "crmReview", static_cast<int>(BusinessUserEvaluateViewController::kPerSize), true, "", true },
+        "crmReview", static_cast<int>(BusinessUserEvaluateViewController::kPerSize) },
     { "neighbourhood shop discounts", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
         [] { return std::make_shared<NearShopViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<NearShopViewController&>(page).tableView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<NearShopViewController&>(page).everydayDiscountArray().size();
         },
-        "goods", static_cast<int>(NearShopViewController::kPerSize), true, "", true },
+        "goods", static_cast<int>(NearShopViewController::kPerSize) },
     { "flea market", "kvtapp/rest/secondhandTradingInfo/tradingList",
         [] { return std::make_shared<FleaMarketListViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).tableView(); },
         [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).waresArray().size(); },
-        "trading", FleaMarketPaging::PerSize, true, "", true },
+        "trading", FleaMarketPaging::PerSize },
     { "my flea market", "kvtapp/rest/secondhandTradingInfo/tradingList",
         [] { return std::make_shared<MyFleaMarketViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<MyFleaMarketViewController&>(page).tableView(); },
         [](ui::ViewController& page) { return dynamic_cast<MyFleaMarketViewController&>(page).waresArray().size(); },
-        "trading", FleaMarketPaging::PerSize, true, "", true },
+        "trading", FleaMarketPaging::PerSize },
     { "house listings", "kvtapp/rest/houseInfo/houseList",
         [] {
             auto page = std::make_shared<HousesServicesTradeViewController>();
@@ -508,7 +493,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<HousesServicesTradeViewController&>(page).buyListArray().size();
         },
-        "house", static_cast<int>(HousesServicesTradeViewController::kPageSize), true, "", true },
+        "house", static_cast<int>(HousesServicesTradeViewController::kPageSize) },
     { "new buildings", "kvtapp/rest/projectInfo/projectShowList",
         [] { return std::make_shared<BuildingsServicesBuildingShowViewController>(); },
         [](ui::ViewController& page) {
@@ -517,7 +502,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<BuildingsServicesBuildingShowViewController&>(page).buildingShowListArray().size();
         },
-        "project", static_cast<int>(BuildingsServicesBuildingShowViewController::kPageSize), true, "", true },
+        "project", static_cast<int>(BuildingsServicesBuildingShowViewController::kPageSize) },
     { "parcels", "kvtapp/rest/expressManageInfo/getExpressOrderListByOwnerId",
         [] { return std::make_shared<MyExpressViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<MyExpressViewController&>(page).tableView(); },
@@ -535,7 +520,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<SearchAddressViewController&>(page).searchResultArray().size();
         },
-        "houseInfo", 10, true, "", true },
+        "houseInfo", 10 },
     { "group-buy shops", "kvtapp/rest/goodsModuleInfo/getGbShops",
         [] {
             auto page = std::make_shared<GrouponShopListViewController>();
@@ -613,7 +598,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<GoodsForSaleViewController&>(page).goodsForSaleArray().size();
         },
-        nullptr, 0, true, "", true },
+        nullptr, 0 },
     { "coupons", "kvtapp/rest/goodsModuleInfo/checkCouponsListForUser",
         [] { return std::make_shared<CouponViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<CouponViewController&>(page).tableView(); },
@@ -629,12 +614,12 @@ const ListPage kListPages[] = {
             return dynamic_cast<NormalGoodsListViewController&>(page).goodsCollectionView();
         },
         [](ui::ViewController& page) { return dynamic_cast<NormalGoodsListViewController&>(page).goodsArray().size(); },
-        "goods", static_cast<int>(GoodsGridPage::kPerSize), true, "", true },
+        "goods", static_cast<int>(GoodsGridPage::kPerSize) },
     { "store grid", "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec",
         [] { return std::make_shared<WaresListViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).collectionView(); },
         [](ui::ViewController& page) { return dynamic_cast<WaresListViewController&>(page).waresArray().size(); },
-        "goods", static_cast<int>(WaresListViewController::kPerSize), true, "", true },
+        "goods", static_cast<int>(WaresListViewController::kPerSize) },
     { "questionnaire list", "kvtapp/sync_SyncQuestionnaire_getAllQuestionnaireListTI.do",
         [] { return std::make_shared<QuestionnaireSurveyViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<QuestionnaireSurveyViewController&>(page).tableView(); },
@@ -686,14 +671,14 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<CategorySelectedViewController&>(page).categories().parentCategory.size();
         },
-        nullptr, 0, true, "", true },
+        nullptr, 0 },
     { "goods categories", "kvtapp/rest/goodsModuleInfo/getGoodsCategoryArrayList",
         [] { return std::make_shared<GoodsCatagoryViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<GoodsCatagoryViewController&>(page).childTableView(); },
         [](ui::ViewController& page) {
             return dynamic_cast<GoodsCatagoryViewController&>(page).parentCategory().size();
         },
-        nullptr, 0, true, "", true },
+        nullptr, 0 },
     { "coupon picker", "kvtapp/rest/goodsModuleInfo/getCouponsInfoForGoods",
         [] {
             auto page = std::make_shared<CouponSelectViewController>();
@@ -704,7 +689,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<CouponSelectViewController&>(page).couponDataArray().size();
         },
-        nullptr, 0, true, "", true },
+        nullptr, 0 },
     { "customer classes", "kvtapp/rest/crmServiceInfo/customProperty",
         [] { return std::make_shared<PersonalCenterCustomerClassViewController>(); },
         [](ui::ViewController& page) {
@@ -713,14 +698,14 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<PersonalCenterCustomerClassViewController&>(page).data().size();
         },
-        "result", 3, false, "<propertyName>业主</propertyName>", true },
+        "result", 3, false, "<propertyName>业主</propertyName>" },
     { "points rules", "kvtapp/rest/crmServiceInfo/getIntegralRulesDetail",
         [] { return std::make_shared<PersonalCenterIntegralRuleViewController>(); },
         [](ui::ViewController& page) { return dynamic_cast<PersonalCenterIntegralRuleViewController&>(page).table(); },
         [](ui::ViewController& page) {
             return dynamic_cast<PersonalCenterIntegralRuleViewController&>(page).ruleArray().size();
         },
-        "integralRules", 3, false, "", true },
+        "integralRules", 3, false },
     { "order goods to comment", "kvtapp/rest/goodsModuleInfo/getOrderDetail",
         [] {
             auto page = std::make_shared<PersonalCenterMyOrderCommentViewController>();
@@ -741,7 +726,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<SelectNeighborhoodViewController&>(page).neighborhoodData().size();
         },
-        "project", 3, false, "", true },
+        "project", 3, false },
     { "contact addresses", "kvtapp/rest/crmServiceInfo/crmBuildLocation",
         [] { return std::make_shared<RoadAddressManageViewController>(); },
         [](ui::ViewController& page) {
@@ -750,7 +735,7 @@ const ListPage kListPages[] = {
         [](ui::ViewController& page) {
             return dynamic_cast<RoadAddressManageViewController&>(page).roadDataArray().size();
         },
-        nullptr, 0, true, "", true },
+        nullptr, 0 },
 };
 
 // The parcels are the resident's with a bound phone, the bill payments those of the owner's phone.
@@ -802,7 +787,7 @@ TEST_P(ListLoadFailureJourney, AFirstPageThatDidNotComeIsAFailureNotAnEmptyList)
             auto failure = table->loadFailureView();
             ASSERT_TRUE(failure);
             EXPECT_FALSE(failure->isHidden());
-            EXPECT_EQ(failure->text(), failureTextOf(list, outage));
+            EXPECT_EQ(failure->text(), failureTextOf(outage));
             if (auto footer = table->loadMoreFooter()) {
                 EXPECT_TRUE(footer->isHidden()) << "the failure stands in the list's place";
                 EXPECT_FALSE(footer->hasNoMoreData());
@@ -854,7 +839,7 @@ TEST_P(PagedListLoadFailureJourney, ALaterPageThatDidNotComeKeepsTheRowsAndSaysT
         EXPECT_TRUE(footer->hasFailed());
         EXPECT_FALSE(footer->isHidden());
         EXPECT_EQ(footer->stateText().find("没有更多数据了"), std::string::npos);
-        EXPECT_NE(footer->stateText().find(failureTextOf(list, mode.outage)), std::string::npos) << footer->stateText();
+        EXPECT_NE(footer->stateText().find(failureTextOf(mode.outage)), std::string::npos) << footer->stateText();
         EXPECT_TRUE(!table->loadFailureView() || table->loadFailureView()->isHidden()) << "the rows stay in view";
 
         ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));

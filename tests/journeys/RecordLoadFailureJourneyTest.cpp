@@ -34,9 +34,7 @@
 namespace {
 
 using journeytest::failureTextOf;
-using journeytest::kNoConnection;
 using journeytest::LoadFailureJourney;
-using journeytest::saysTheKindOfFailure;
 using operatorstub::Reply;
 
 // A page that shows one record asked of the operator: where the record comes from, how the page is opened, its
@@ -51,8 +49,6 @@ struct RecordPage {
     const char* expected;
     std::function<std::vector<std::shared_ptr<ui::Control>>(ui::ViewController&)> actions;
     const char* served { nullptr };
-    // The page says its road's failure text (failureText()): the service's when the service answered wrongly.
-    bool saysFailureText { false };
 };
 
 void PrintTo(const RecordPage& page, std::ostream* out) { *out << page.name; }
@@ -120,8 +116,7 @@ const RecordPage kRecordPages[] = {
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             auto& detail = as<DetailServiceViewController>(page);
             return { detail.bookButton(), detail.priceDetailBtn() };
-        },
-        nullptr, true },
+        } },
     { "goods detail", "kvtapp/rest/goodsModuleInfo/getGoodsDetail",
         [] {
             auto page = std::make_shared<WaresDetailViewController>();
@@ -138,8 +133,7 @@ const RecordPage kRecordPages[] = {
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             auto& detail = as<WaresDetailViewController>(page);
             return { detail.addIntoCartBtn(), detail.buyNowBtn(), detail.favoriteBtn() };
-        },
-        nullptr, true },
+        } },
     { "flea market item", operatorstub::FleaMarketService::kDetailPath,
         [] {
             auto page = std::make_shared<FleaMarketDetailViewController>();
@@ -153,8 +147,7 @@ const RecordPage kRecordPages[] = {
         "九成新自行车",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<FleaMarketDetailViewController>(page).dialButton() };
-        },
-        nullptr, true },
+        } },
     { "house listing", "kvtapp/rest/houseInfo/houseDetail",
         [] {
             auto page = std::make_shared<HousesServicesHouseDescViewController>();
@@ -168,8 +161,7 @@ const RecordPage kRecordPages[] = {
         "阳光花园",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<HousesServicesHouseDescViewController>(page).mapButton() };
-        },
-        nullptr, true },
+        } },
     { "new building", "kvtapp/rest/projectInfo/projectShowDetail",
         [] {
             auto page = std::make_shared<BuildingsServicesBuildingInfoViewController>();
@@ -182,7 +174,7 @@ const RecordPage kRecordPages[] = {
         [](ui::ViewController& page) {
             return as<BuildingsServicesBuildingInfoViewController>(page).projectName()->text();
         },
-        "湖光新城", [](ui::ViewController&) { return std::vector<std::shared_ptr<ui::Control>> {}; }, nullptr, true },
+        "湖光新城", [](ui::ViewController&) { return std::vector<std::shared_ptr<ui::Control>> {}; } },
     { "repair post", operatorstub::RepairService::kDetailPath,
         [] {
             auto page = std::make_shared<PostDetailViewController>();
@@ -233,22 +225,10 @@ const RecordPage kRecordPages[] = {
         "李雷",
         [](ui::ViewController& page) -> std::vector<std::shared_ptr<ui::Control>> {
             return { as<PersonalCenterModBaseInfoViewController>(page).commitButton() };
-        },
-        nullptr, true },
+        } },
 };
 
 class RecordLoadFailureJourney : public LoadFailureJourney, public testing::WithParamInterface<RecordPage> { };
-
-// What the page says of the outage. TRANSITIONAL: the pages named here say why (the network's text or the
-// service's); the others still say the network's text for every outage, until they say why too.
-std::string failureTextOf(const RecordPage& record, journeytest::Outage outage)
-{
-    static const std::vector<std::string> sayWhy { "goods order", "group-buy order", "group-buy detail",
-        "after-sale case" };
-    bool saysWhy = record.saysFailureText || saysTheKindOfFailure(record.name)
-        || std::find(sayWhy.begin(), sayWhy.end(), record.name) != sayWhy.end();
-    return saysWhy ? journeytest::failureTextOf(outage) : std::string(kNoConnection);
-}
 
 // A page whose record did not come says so in the record's place, with its failure text and 重新加载, never a
 // blank page, placeholders taken for the record or actions live on nothing; the toast still says the failure.
@@ -265,12 +245,12 @@ TEST_P(RecordLoadFailureJourney, ARecordThatDidNotComeIsSaidAndLoadedAgain)
             auto failure = load.failureView();
             ASSERT_TRUE(failure);
             EXPECT_TRUE(harness.isVisible(*failure));
-            EXPECT_EQ(failure->text(), failureTextOf(record, outage));
+            EXPECT_EQ(failure->text(), failureTextOf(outage));
             EXPECT_TRUE(harness.isVisible(*failure->retryButton()));
             EXPECT_NE(record.shown(page), record.expected);
             for (auto& action : record.actions(page))
                 EXPECT_FALSE(action->isEnabled());
-            EXPECT_EQ(toastText(), failureTextOf(record, outage));
+            EXPECT_EQ(toastText(), failureTextOf(outage));
         },
         [&](ui::ViewController& page) {
             if (record.served) {

@@ -1,3 +1,5 @@
+#include "app/AppToast.h"
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/coupons/CouponSelectViewController.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "server/OrderService.h"
+#include "server/RepairService.h"
 #include "server/ServiceBookingService.h"
 #include "server/SuggestionService.h"
 #include "tests/checkout/TestKeys.h"
@@ -123,6 +126,50 @@ TEST_F(ServiceBookingJourney, ABookedServiceWithACouponAndTwoPhotosIsPaidWithAli
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->param("orderId"), form->orderId());
     EXPECT_EQ(services.module<operatorstub::OrderService>().order(form->orderId())->fields.at("ifPay"), "1");
+}
+
+// The default contact's reply did not come (no document, a 500): the form says that the contact did not load and
+// why, never "请选择联系人 / 请选择联系地址" as though the resident had none; nothing is booked without a contact,
+// and a contact chosen from the address book takes the failure's place.
+TEST_F(ServiceBookingJourney, AContactThatDidNotComeIsSaidNotAsNoneChosen)
+{
+    const operatorstub::Reply replies[] = { { 200, "text/plain;charset=UTF-8", "Service temporarily unavailable" },
+        { 500, "text/plain", "Internal Server Error" } };
+    for (auto& reply : replies) {
+        SCOPED_TRACE(reply.body);
+        server.handle(operatorstub::RepairService::kDefaultLocationPath,
+            [reply](const operatorstub::RecordedRequest&) { return reply; });
+        AppToast::shareInstance()->removeFromSuperview();
+        auto form = book("70");
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(server.lastRequestTo(operatorstub::RepairService::kDefaultLocationPath));
+        EXPECT_EQ(toastText(), kServiceFailureText);
+        EXPECT_FALSE(harness.findByText(ServiceOrderViewController::kNoName, { .root = form->view().get() }));
+        EXPECT_FALSE(harness.findByText(ServiceOrderViewController::kNoAddress, { .root = form->view().get() }));
+        EXPECT_EQ(form->contactNameLabel()->text(), ServiceOrderViewController::kContactNotLoaded);
+        EXPECT_EQ(form->contactAddrLabel()->text(), kServiceFailureText);
+        harness.snapshot("service-booking-contact-not-loaded");
+
+        // Submitting asks for a contact; nothing is booked.
+        ASSERT_TRUE(harness.tap(form->dateAppoint()));
+        ASSERT_TRUE(harness.tap(form->datePickSwitchBtn()));
+        ASSERT_TRUE(harness.tapText("确定"));
+        AppToast::shareInstance()->removeFromSuperview();
+        form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        EXPECT_EQ(toastText(), "请选择联系人");
+        EXPECT_TRUE(services.module<ServiceBookingService>().bookings().empty());
+
+        // A contact chosen from the address book takes the failure's place; one without a name is asked for.
+        form->takeContact(RoadData(Record { { "address", "阳光花园3幢1单元101" }, { "contactTel", "13800138000" } }));
+        EXPECT_EQ(form->contactAddrLabel()->text(), "阳光花园3幢1单元101");
+        EXPECT_EQ(form->contactNameLabel()->text(), ServiceOrderViewController::kNoName);
+        form->takeContact(RoadData(Record {
+            { "address", "阳光花园3幢1单元101" }, { "contactName", "李雷" }, { "contactTel", "13800138000" } }));
+        EXPECT_EQ(form->contactNameLabel()->text(), "李雷");
+        stack->popToRootViewController(false);
+        settle();
+    }
 }
 
 TEST_F(ServiceBookingJourney, AServicePaidAfterwardsEndsOnTheBookingReport)

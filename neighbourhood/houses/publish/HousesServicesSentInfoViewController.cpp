@@ -191,6 +191,7 @@ void HousesServicesSentInfoViewController::getCurListDataFromServer()
             for (auto& record : records)
                 page->m_curListArray.emplace_back(record);
             page->m_failureView->hideFailure();
+            page->m_loadMoreFooter->setHidden(false);
             page->endRefreshing();
             page->m_sendInfoTableView->reloadData();
         },
@@ -202,6 +203,12 @@ void HousesServicesSentInfoViewController::getCurListDataFromServer()
             if (pageNum > 1)
                 page->m_pageNum = pageNum - 1;
             page->endRefreshing();
+            // Without a row that came, nothing is known of the list's end: the footer claims none and gives way to
+            // the failure.
+            if (page->m_curListArray.empty()) {
+                page->m_loadMoreFooter->setNoMoreData(false);
+                page->m_loadMoreFooter->setHidden(true);
+            }
             page->m_sendInfoTableView->reloadData();
             Common::showBottomToast(failureText(error));
             // With no rows to keep, the failure is said in place of the list: it is not an empty one.
