@@ -126,6 +126,7 @@ public:
 int main(int argc, char** argv)
 {
     foundation::Memory::configureForTheApp(); // as the app does at start
+    foundation::Memory::startIsOver(); // and as it runs once its first frame is shown
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

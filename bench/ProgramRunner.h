@@ -21,6 +21,8 @@ public:
         bool ran { false }; // started and exited with code 0
         double seconds { 0 }; // from before the fork to the reaped exit
         long peakKilobytes { 0 };
+        long pageFaults { 0 }; // pages first touched (or touched again after they went back) by the program
+        double processorSeconds { 0 }; // user and system time of all its threads
     };
 
     // Call first in main, before threads or memory: forks the runner.
@@ -87,6 +89,10 @@ private:
             if (child > 0 && wait4(child, &status, 0, &usage) == child) {
                 result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
                 result.peakKilobytes = usage.ru_maxrss;
+                result.pageFaults = usage.ru_minflt + usage.ru_majflt;
+                auto seconds
+                    = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+                result.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
                 result.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             }
             close(nowhere);

@@ -90,19 +90,29 @@ BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTi
 // The stand-in operator with the demo data, for the program's runs.
 std::string operatorURL;
 
-// The whole program's runs of one benchmark: each run's time, and the largest peak memory of any run.
+// The whole program's runs of one benchmark: each run's time, processor time and page faults, and the largest
+// peak memory of any run.
 struct ProgramRuns {
     std::vector<double> seconds;
+    std::vector<double> processorSeconds;
+    std::vector<double> pageFaults;
     long peakKilobytes { 0 };
 
-    double medianMilliseconds() const
+    static double median(std::vector<double> values)
     {
-        if (seconds.empty())
+        if (values.empty())
             return -1;
-        auto sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2] * 1e3;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
     }
+    double medianMilliseconds() const { return seconds.empty() ? -1 : median(seconds) * 1e3; }
+    double medianProcessorMilliseconds() const
+    {
+        return processorSeconds.empty() ? -1 : median(processorSeconds) * 1e3;
+    }
+    // Each 4 kB page a start touches first is a fault of its own: a start that loses its large pages, or
+    // decodes what it does not show, shows here before its time moves out of the noise.
+    double medianPageFaults() const { return median(pageFaults); }
     double peakMegabytes() const { return static_cast<double>(peakKilobytes) / 1024; }
 };
 std::map<std::string, ProgramRuns> programRuns;
@@ -117,6 +127,8 @@ bool runProgram(benchmark::State& state, ProgramRuns& runs, std::vector<std::str
         return false;
     state.SetIterationTime(run.seconds);
     runs.seconds.push_back(run.seconds);
+    runs.processorSeconds.push_back(run.processorSeconds);
+    runs.pageFaults.push_back(static_cast<double>(run.pageFaults));
     runs.peakKilobytes = std::max(runs.peakKilobytes, run.peakKilobytes);
     return run.ran;
 }
@@ -156,6 +168,8 @@ void BM_ProgramToSnapshot(benchmark::State& state)
         std::filesystem::remove_all(home, ignored);
     }
     state.counters["median_ms"] = runs.medianMilliseconds();
+    state.counters["cpu_ms"] = runs.medianProcessorMilliseconds();
+    state.counters["faults"] = runs.medianPageFaults();
     state.counters["peak_MB"] = runs.peakMegabytes();
 }
 BENCHMARK(BM_ProgramToSnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
@@ -207,12 +221,14 @@ int main(int argc, char** argv)
     auto& signedIn = programRuns["signed in"];
     std::printf("brellisk --version: median %.1f ms (goal: within 15 ms), peak %.1f MB\n", version.medianMilliseconds(),
         version.peakMegabytes());
-    std::printf("brellisk to its snapshot, fresh home: median %.1f ms (goal: within 60 ms), peak %.1f MB (goal: at "
-                "most 35 MB)\n",
-        fresh.medianMilliseconds(), fresh.peakMegabytes());
-    std::printf("brellisk to its snapshot, signed in, operator answering: median %.1f ms (goal: within 80 ms), peak "
-                "%.1f MB\n",
-        signedIn.medianMilliseconds(), signedIn.peakMegabytes());
+    std::printf("brellisk to its snapshot, fresh home: median %.1f ms (goal: within 60 ms), processor %.1f ms, %.0f "
+                "page faults, peak %.1f MB (goal: at most 35 MB)\n",
+        fresh.medianMilliseconds(), fresh.medianProcessorMilliseconds(), fresh.medianPageFaults(),
+        fresh.peakMegabytes());
+    std::printf("brellisk to its snapshot, signed in, operator answering: median %.1f ms (goal: within 80 ms), "
+                "processor %.1f ms, %.0f page faults, peak %.1f MB\n",
+        signedIn.medianMilliseconds(), signedIn.medianProcessorMilliseconds(), signedIn.medianPageFaults(),
+        signedIn.peakMegabytes());
     server.stop();
     benchmark::Shutdown();
 }

@@ -125,6 +125,7 @@ BENCHMARK(BM_StoreReplyToGrid)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     foundation::Memory::configureForTheApp(); // as the app does at start
+    foundation::Memory::startIsOver(); // and as it runs once its first frame is shown
     foundation::Settings::shared().set("ui_font_family", "WenQuanYi Micro Hei");
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;

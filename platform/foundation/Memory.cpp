@@ -3,9 +3,12 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
 #include <vector>
 
 namespace foundation {
@@ -13,6 +16,8 @@ namespace foundation {
 namespace {
 
 std::size_t givenBack = 0;
+bool isStarting = false;
+std::pair<std::uintptr_t, std::uintptr_t> largePages;
 std::weak_ptr<Timer> pendingGiveBack;
 std::mutex lettingGoMutex;
 std::vector<std::function<void()>> lettingGo;
@@ -22,11 +27,43 @@ std::vector<std::function<void()>> lettingGo;
 void Memory::configureForTheApp()
 {
     // One heap for every thread: a thread's heap of its own (a picture decoded, a reply read) would hold its
-    // freed pages apart from the others'.
+    // freed pages apart from the others', and be given memory page by page.
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptAtTheTop));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptWhileStarting));
+    // The heap grows to the head's size (the block is freed at once and stays mapped, as above) and the whole
+    // 2 MB pages inside it are marked for large pages. Only pages touched are ever given memory. Where the
+    // system gives no large pages, the head is an ordinary part of the heap.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(largeHeapBytes * 2));
+    if (void* block = std::malloc(largeHeapBytes)) {
+        constexpr std::uintptr_t largePage = 2u << 20;
+        auto begin = (reinterpret_cast<std::uintptr_t>(block) + largePage - 1) & ~(largePage - 1);
+        auto end = (reinterpret_cast<std::uintptr_t>(block) + largeHeapBytes) & ~(largePage - 1);
+        if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0)
+            largePages = { begin, end };
+        std::free(block);
+    }
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(ownMappingFrom));
+    isStarting = true;
 }
+
+void Memory::startIsOver()
+{
+    using namespace std::chrono_literals;
+    if (!isStarting)
+        return;
+    isStarting = false;
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptAtTheTop));
+    // A part of the head the heap has given back since is skipped by the system.
+    if (auto [begin, end] = largePages; end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_NOHUGEPAGE);
+    // What the start freed goes back once its first replies have been read. Whole large pages the frees left
+    // partly used are split by it, and the head asks no new ones.
+    RunLoop::main().scheduleTimer(500ms, false, [](Timer&) { malloc_trim(0); });
+}
+
+bool Memory::starting() { return isStarting; }
+
+std::pair<std::uintptr_t, std::uintptr_t> Memory::largePagesAsked() { return largePages; }
 
 void Memory::giveBackFreed()
 {

@@ -799,6 +799,8 @@ void HostWindow::repaint()
     sdl().RenderPresent(m_renderer);
     if (m_paintCount == 1) {
         foundation::Log::info("HostWindow: first frame shown");
+        // The app has started: the heap stops asking large pages and gives freed memory back from now on.
+        foundation::Memory::startIsOver();
         if (auto shown = std::move(m_firstFrameShown))
             shown();
     }

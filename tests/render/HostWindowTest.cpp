@@ -2,6 +2,7 @@
 // paints, sleeps, resizes and ends.
 #include "platform/render/HostWindow.h"
 
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -396,6 +397,15 @@ protected:
         return false;
     }
 };
+
+TEST_F(HostWindowOnDisplay, TheFirstFrameShownEndsTheAllocatorsStart)
+{
+    ASSERT_EQ(host.paintCount(), 0u);
+    foundation::Memory::configureForTheApp();
+    settle();
+    ASSERT_GT(host.paintCount(), 0u);
+    EXPECT_FALSE(foundation::Memory::starting()) << "the heap would go on asking large pages and keeping what is freed";
+}
 
 TEST_F(HostWindowOnDisplay, PaintsOnlyWhenSomethingChanged)
 {
