@@ -9,6 +9,7 @@
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
 #include "server/OperatorWebPagesService.h"
+#include "server/OrderDetailService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
 #include "server/RequestContext.h"
@@ -52,8 +53,8 @@
 // coupon takes off is worked out here from its own terms, never asked of the operator. The test walks a few fixed
 // seeds; BRELLISK_BOOKS_SEED picks one walk instead, BRELLISK_BOOKS_STEPS makes each walk longer and
 // BRELLISK_BOOKS_FRESH=N adds N walks with fresh seeds; BRELLISK_BOOKS_OFFICE=1 or 0 puts the sellers' office
-// (shipping, after-sale answers) to work in every walk or in none. A failure prints the seed and the steps that led
-// to it, and the run ends by naming every seed that failed.
+// (shipping, after-sale answers) to work in every walk or in none; BRELLISK_BOOKS_TRACE prints the steps of every
+// walk. A failure prints the seed and the steps that led to it, and the run ends by naming every seed that failed.
 
 namespace {
 
@@ -412,6 +413,10 @@ public:
             return false;
         }
         walkTheRoads();
+        if (std::getenv("BRELLISK_BOOKS_TRACE")) {
+            for (auto& line : walk)
+                std::printf("  %s\n", line.c_str());
+        }
         if (failed)
             return false;
         // A walk whose submissions were all refused would check nothing: the roads must reach orders and payments.
@@ -458,7 +463,9 @@ public:
                  "another resident's number paid by this resident's wallet",
                  "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
                  "restart with the office at work", "restart with bill records, tickets and after-sales",
-                 "confirmed records landing on their house" })
+                 "confirmed records landing on their house", "an older page's order with a special unit",
+                 "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
+                 "a wallet's 'paid already' said paid" })
             names.emplace_back(turn);
         return names;
     }
@@ -735,21 +742,43 @@ private:
             ++reached["two residents racing under one number"];
     }
 
+    // The older order page: its lines at the catalogue price, for the amount it shows. A goods with a special
+    // offer now and then claims one unit at the special price ("id:price:count:special"), as the page prices it;
+    // now and then at a price that is not the special one, which must be refused. A special the resident had
+    // already is the operator's to refuse (checkCouponsAndSpecials).
     void submitOnTheOlderPage(const std::string& resident)
     {
         auto before = op->orders().orders().size();
-        std::string goodsIds;
+        std::string goodsIds, mustRefuse;
         int64_t total { 0 };
         std::set<std::string> named;
+        std::vector<std::string> specials;
+        // Now and then the first line is a goods with a special offer, which few goods have.
+        std::vector<operatorstub::GoodsService::Goods> offered;
+        std::copy_if(shelf.begin(), shelf.end(), std::back_inserter(offered),
+            [](auto& goods) { return goods.field("specialOfferStatus") == "1"; });
         auto lineCount = 1 + below(3);
+        bool offerFirst = !offered.empty() && chance(40);
         for (size_t line = 0; line < lineCount; ++line) {
-            auto& goods = pick(shelf);
+            auto& goods = line == 0 && offerFirst ? pick(offered) : pick(shelf);
             if (!named.insert(goods.field("goodsId")).second)
                 continue;
             int64_t count = 1 + static_cast<int64_t>(below(3));
             goodsIds += (goodsIds.empty() ? "" : ",") + goods.field("goodsId") + ":" + goods.field("goodsPrice") + ":"
                 + std::to_string(count);
-            total += count * cents(goods.field("goodsPrice"));
+            auto price = cents(goods.field("goodsPrice"));
+            if (goods.field("specialOfferStatus") == "1" && chance(60)) {
+                auto special = cents(goods.field("specialOfferPrice"));
+                if (chance(10)) {
+                    special += 1;
+                    mustRefuse = "a special price that is not the goods'";
+                }
+                goodsIds += ":" + yuan(special);
+                total += special + (count - 1) * price;
+                specials.push_back(goods.field("goodsId"));
+            } else {
+                total += count * price;
+            }
         }
         auto orderId = "U" + std::to_string(++serial);
         auto reply = post(*client, operatorstub::StoreService::kUploadGoodsOrderPath,
@@ -758,12 +787,20 @@ private:
                 { "remarks", "请输入备注信息" }, { "goodsIds", goodsIds }, { "totalMoney", yuan(total) } });
         bool taken = reply.find("<string>1</string>") != std::string::npos;
         log("older page by " + resident + " " + goodsIds + " " + yuan(total) + " -> " + (taken ? "1" : "0"));
+        check(!taken || mustRefuse.empty(), "an older page's order with " + mustRefuse + " is refused");
         if (!taken)
             return;
         auto after = op->orders().orders();
         check(after.size() == before + 1, "an order the older page sent is kept as an order");
-        if (after.size() == before + 1)
-            accepted[field(after.front().fields, "orderId")] = resident;
+        if (after.size() != before + 1)
+            return;
+        auto made = field(after.front().fields, "orderId");
+        accepted[made] = resident;
+        olderDue[made] = total;
+        if (!specials.empty()) {
+            olderSpecials[made] = specials;
+            ++reached["an older page's order with a special unit"];
+        }
     }
 
     // A group-buy order of one deal, a few tickets at the deal's price.
@@ -1350,21 +1387,33 @@ private:
             due += 1;
         if (due <= 0)
             return;
+        auto olderPaid = olderDue.count(field(order.fields, "orderId")) ? "an older page's order paid by a wallet" : "";
         if (!weChat) {
-            if (alipayPaid.insert(trade).second) {
+            bool refused = !alipayPaid.insert(trade).second;
+            if (!refused) {
                 walletLine("alipay", trade, yuan(due), resident);
                 tradesPaidBy[resident].insert(trade);
                 walletLinesOf[trade].push_back({ resident, due });
+                if (*olderPaid)
+                    ++reached[olderPaid];
             }
-            log("alipay " + trade + " " + yuan(due) + " by " + resident);
+            log("alipay " + trade + " " + yuan(due) + " by " + resident + (refused ? ": paid already" : ""));
+            if (refused)
+                askAfterARefusal(resident, trade);
             return;
         }
-        auto prepay = weChatPrepay(trade, due);
-        log("wechat " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
+        bool orderPaid { false };
+        auto prepay = weChatPrepay(trade, due, &orderPaid);
+        log("wechat " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]"
+            + (orderPaid ? ": paid already" : ""));
+        if (orderPaid)
+            askAfterARefusal(resident, trade);
         if (!prepay.empty() && weChatPaid.insert(prepay).second) {
             walletLine("wechat", prepay, "", resident);
             tradesPaidBy[resident].insert(trade);
             walletLinesOf[trade].push_back({ resident, due });
+            if (*olderPaid)
+                ++reached[olderPaid];
             weChatTells(prepay);
         }
     }
@@ -1383,20 +1432,28 @@ private:
         auto payment = pick(paid);
         auto due = payment.cents.value_or(1);
         auto trade = payment.tradeNo;
-        // By the other wallet: each refuses to pay again a trade it paid.
+        // By the other wallet: each refuses to pay again a trade it paid, and the pay page then asks the operator,
+        // which says the orders paid.
         bool weChat = payment.platform == "alipay";
         if (!weChat) {
-            if (alipayPaid.insert(trade).second) {
+            bool refused = !alipayPaid.insert(trade).second;
+            if (!refused) {
                 walletLine("alipay", trade, yuan(due), resident);
                 mustBeDuplicate.insert("alipay " + trade);
                 walletLinesOf[trade].push_back({ resident, due });
                 ++duplicatesPaid;
             }
-            log("alipay again " + trade + " " + yuan(due) + " by " + resident);
+            log("alipay again " + trade + " " + yuan(due) + " by " + resident + (refused ? ": paid already" : ""));
+            if (refused)
+                askAfterARefusal(resident, trade);
             return;
         }
-        auto prepay = weChatPrepay(trade, due);
-        log("wechat again " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]");
+        bool orderPaid { false };
+        auto prepay = weChatPrepay(trade, due, &orderPaid);
+        log("wechat again " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]"
+            + (orderPaid ? ": paid already" : ""));
+        if (orderPaid)
+            askAfterARefusal(resident, trade);
         if (!prepay.empty() && weChatPaid.insert(prepay).second) {
             walletLine("wechat", prepay, "", resident);
             mustBeDuplicate.insert("wechat " + prepay);
@@ -1406,8 +1463,64 @@ private:
         }
     }
 
-    // A unified order of the trade for the fee; its prepay id, empty when refused.
-    std::string weChatPrepay(const std::string& trade, int64_t due)
+    // The wallet refused to pay the trade: it paid it already. The pay page asks the operator about its orders
+    // as it asks before a payment (each order's detail, a group-buy's of its own kind) and says them paid when
+    // every one is: the detail says an order paid exactly when the books paid it, and the orders of a trade the
+    // books paid are said paid, never left to "支付失败".
+    void askAfterARefusal(const std::string& resident, const std::string& trade)
+    {
+        std::map<std::string, int> paymentsOf;
+        std::set<std::string> tradePaid; // the orders the books paid by a payment of this trade
+        for (auto& payment : op->orders().payments()) {
+            for (auto& id : payment.paidOrderIds) {
+                ++paymentsOf[id];
+                if (payment.tradeNo == trade && !payment.duplicate && !payment.stray)
+                    tradePaid.insert(id);
+            }
+        }
+        std::string said;
+        bool allPaid { true }, any { false };
+        for (auto& order : op->orders().orders()) {
+            if (order.owner != resident || seeded.count(field(order.fields, "orderId"))
+                || (field(order.fields, "orderNum") != trade && (order.service || order.mainOrderNum != trade)))
+                continue;
+            auto id = field(order.fields, "orderId");
+            auto reply = client->Get("/"
+                + std::string(order.groupBuy ? operatorstub::OrderDetailService::kGroupBuyDetailPath
+                                             : operatorstub::OrderDetailService::kDetailPath)
+                + "?orderId=" + id);
+            auto records = XmlReader::getArrayFromXML(reply && reply->status == 200 ? reply->body : std::string(),
+                order.groupBuy ? "groupBuyOrder" : "crmOrder");
+            // The record as it stands once the detail was answered.
+            auto now = op->orders().order(id);
+            check(records.size() == 1 && now,
+                "the operator answers the detail of order " + id + " after a wallet's refusal");
+            if (records.size() != 1 || !now)
+                break;
+            auto ifPay = records.front()["ifPay"];
+            bool saysPaid = !ifPay.empty() && ifPay != "0";
+            said += " " + id + (saysPaid ? " paid" : " unpaid " + records.front()["state"]);
+            auto money = cents(field(now->fields, "money"));
+            bool booked = paymentsOf[id] == 1 || money == 0 || paidInCash.count(id) > 0;
+            check(saysPaid == (field(now->fields, "ifPay") != "0"),
+                "the detail of order " + id + " says what its record says of its payment");
+            check(!saysPaid || booked, "order " + id + " said paid after a wallet's refusal is paid in the books");
+            check(saysPaid || !tradePaid.count(id),
+                "order " + id + " that the books paid by " + trade + " is said paid after a wallet's refusal");
+            allPaid = allPaid && saysPaid;
+            any = true;
+        }
+        log("  the operator after the wallet's refusal:" + said);
+        if (any) {
+            ++reached["a wallet's 'paid already' asked of the operator"];
+            if (allPaid)
+                ++reached["a wallet's 'paid already' said paid"];
+        }
+    }
+
+    // A unified order of the trade for the fee; its prepay id, empty when refused (`orderPaid`: WeChat Pay refused
+    // it as paid already).
+    std::string weChatPrepay(const std::string& trade, int64_t due, bool* orderPaid = nullptr)
     {
         std::map<std::string, std::string> fields { { "appid", kWeChatAppId }, { "mch_id", kWeChatMerchant },
             { "nonce_str", "n" + std::to_string(++serial) }, { "body", "栖邻汇" }, { "out_trade_no", trade },
@@ -1419,6 +1532,8 @@ private:
             xml += "<" + key + ">" + value + "</" + key + ">";
         auto reply = client->Post("/pay/unifiedorder", xml + "</xml>", "text/xml");
         std::string prepay;
+        if (orderPaid)
+            *orderPaid = reply && reply->body.find("ORDERPAID") != std::string::npos;
         if (reply) {
             auto at = reply->body.find("<prepay_id><![CDATA[");
             if (at != std::string::npos) {
@@ -2289,6 +2404,15 @@ private:
                 "order " + id + " is due " + yuan(goodsOf[id] - worth->second) + ", not "
                     + field(order.fields, "money"));
         }
+        // An older page's order is due the amount the page showed, special units included.
+        for (auto& order : orders) {
+            auto id = field(order.fields, "orderId");
+            auto shown = olderDue.find(id);
+            if (shown != olderDue.end())
+                check(cents(field(order.fields, "money")) == shown->second,
+                    "older page's order " + id + " is due " + yuan(shown->second) + ", not "
+                        + field(order.fields, "money"));
+        }
         // A bill record is confirmed exactly when a payment of its trade paid it.
         for (auto& [trade, record] : bills) {
             auto count = paymentsOf["bill-" + trade];
@@ -2586,6 +2710,13 @@ private:
                 }
             }
         }
+        for (auto& order : orders) {
+            auto claimed = olderSpecials.find(field(order.fields, "orderId"));
+            if (claimed == olderSpecials.end() || field(order.fields, "state") == "已关闭")
+                continue;
+            for (auto& goodsId : claimed->second)
+                ++specials[order.owner + " " + goodsId];
+        }
         for (auto& [who, count] : specials)
             check(count <= 1, "a special is sold once per resident: " + who);
     }
@@ -2715,6 +2846,8 @@ private:
     std::map<std::string, std::set<std::string>> tradesPaidBy; // resident -> trades their wallet paid
     size_t applied { 0 }, answered { 0 }, confirmed { 0 };
     std::map<std::string, int64_t> worthOf; // order id -> what its coupons are worth by their terms
+    std::map<std::string, int64_t> olderDue; // order id of an older page's order -> the amount the page showed
+    std::map<std::string, std::vector<std::string>> olderSpecials; // its goods claimed at their special price
     std::map<std::string, int64_t> goodsOf; // order id -> what its goods came to
     std::map<std::string, std::vector<WalkLine>> linesOf; // goods order id -> its lines
     std::map<std::string, int64_t> bookingOff, bookingPrice; // booking id -> its coupons' worth, its price

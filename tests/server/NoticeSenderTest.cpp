@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 // What a delivery saw and the sender reported, shared with the sender's thread.
 struct Receiver {
     std::mutex mutex;
+    std::condition_variable reported;
     std::vector<Clock::time_point> attempts;
     std::vector<NoticeSender::Outcome> outcomes;
     int takeFrom { 1 << 30 }; // the attempt (from 0) the receiver first takes the notice at
@@ -39,9 +40,19 @@ struct Receiver {
     NoticeSender::Report report()
     {
         return [this](const NoticeSender::Notice&, NoticeSender::Outcome outcome) {
-            std::lock_guard lock(mutex);
-            outcomes.push_back(outcome);
+            {
+                std::lock_guard lock(mutex);
+                outcomes.push_back(outcome);
+            }
+            reported.notify_all();
         };
+    }
+    // The sender tells the outcome after the notice stops being pending: a test that reads the outcomes waits for
+    // the report itself.
+    bool waitForReports(size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return reported.wait_for(lock, 30s, [&] { return outcomes.size() >= count; });
     }
 };
 
@@ -72,6 +83,7 @@ TEST(NoticeSenderTest, SendsAgainEachWaitTwiceTheLastUntilTakenOrGivenUp)
     sender.setFirstWait(0ms);
     ASSERT_TRUE(sender.send({ "T2", "http://merchant/notify", "out_trade_no=T2" }));
     ASSERT_TRUE(sender.waitUntilDone(30s));
+    ASSERT_TRUE(refuser.waitForReports(NoticeSender::kAttempts));
     std::lock_guard lock(refuser.mutex);
     EXPECT_EQ(refuser.attempts.size(), static_cast<size_t>(NoticeSender::kAttempts));
     ASSERT_FALSE(refuser.outcomes.empty());
