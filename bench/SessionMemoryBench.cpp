@@ -5,14 +5,18 @@
 // is at most 60 MB after three loops and no growth after the second (a loop may settle a few pages of the
 // allocator, so growth under 1 MB counts as none).
 //
+// The same session in a window resized to 576×1024 (the screen drawn at 1.536 pixels a point) follows, in a
+// process of its own, and reports its figure beside the default's: a resident with a larger window is seen. The
+// goal is on the default window only.
+//
 // It needs a display; scripts/test.sh runs it under xvfb-run.
 
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Screens.h"
+#include "bench/AppInWindow.h"
 #include "bench/BenchSupport.h"
 #include "bench/ResidentHome.h"
-#include "bench/SpawnedProgram.h"
 #include "boot/RegisterScreens.h"
 #include "home/butler/MessageViewController.h"
 #include "home/butler/UserfulTelNoListViewController.h"
@@ -27,6 +31,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/render/HostWindow.h"
+#include "platform/render/SdlLibrary.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -34,15 +39,14 @@
 #include "platform/ui/Window.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +58,11 @@ namespace fs = std::filesystem;
 constexpr double goalMegabytes = 60;
 constexpr double noGrowthMegabytes = 1;
 constexpr int loops = 3;
+constexpr int resizedWidth = 576;
+constexpr int resizedHeight = 1024;
+
+// The desktop window's size in pixels for this run when it is resized; none for the window as it opens.
+bool resized = false;
 
 double residentMegabytes()
 {
@@ -62,66 +71,6 @@ double residentMegabytes()
     long resident = 0;
     statm >> size >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// The stand-in operator as scripts/run.sh starts it, on a free port, with a store of its own.
-class OperatorProcess {
-public:
-    explicit OperatorProcess(const fs::path& folder)
-    {
-        auto log = folder / "operator.log";
-        FILE* out = std::fopen(log.c_str(), "w");
-        if (!out)
-            return;
-        m_pid = spawnProgram({ BRELLISK_OPERATOR_PROGRAM, "--port", "0", "--data", BRELLISK_DEMO_DATA, "--store",
-                                 (folder / "operator.db").string(), "--uploads", (folder / "uploads").string() },
-            fileno(out), fileno(out));
-        std::fclose(out);
-        // It prints its address once it listens.
-        for (int tries = 0; m_pid > 0 && tries < 200 && m_url.empty(); ++tries) {
-            std::this_thread::sleep_for(50ms);
-            std::ifstream in(log);
-            std::string line;
-            while (std::getline(in, line)) {
-                auto at = line.find("listening on ");
-                if (at != std::string::npos)
-                    m_url = line.substr(at + 13);
-            }
-        }
-    }
-    ~OperatorProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    OperatorProcess(const OperatorProcess&) = delete;
-    OperatorProcess& operator=(const OperatorProcess&) = delete;
-
-    const std::string& url() const { return m_url; }
-
-private:
-    pid_t m_pid { -1 };
-    std::string m_url;
-};
-
-// Runs the window as run() does until the replies and pictures under way have come, and a little more for
-// what they start, within a bound.
-void settle(render::HostWindow& host)
-{
-    auto quietSince = std::chrono::steady_clock::now();
-    auto end = quietSince + 8s;
-    while (std::chrono::steady_clock::now() < end && host.runOnce(16ms)) {
-        bool busy = net::HttpClient::inFlight() > 0 || net::ImageLoader::shared().pendingDownloads() > 0;
-        auto now = std::chrono::steady_clock::now();
-        if (busy)
-            quietSince = now;
-        else if (now - quietSince > 150ms)
-            break;
-    }
-    ui::View::finishAllAnimations();
-    host.runOnce(16ms);
 }
 
 struct Step {
@@ -196,6 +145,21 @@ void BM_SessionMemory(benchmark::State& state)
         if (!host.open()) {
             state.SkipWithError(host.error().c_str());
             break;
+        }
+        if (resized) {
+            std::string error;
+            auto* sdl = render::SdlLibrary::load(error);
+            if (sdl)
+                sdl->SetWindowSize(host.sdlWindow(), resizedWidth, resizedHeight);
+            auto picture = host.picture();
+            for (int tries = 0; tries < 200 && picture.pixelWidth() != resizedWidth; ++tries) {
+                host.runOnce(10ms);
+                picture = host.picture();
+            }
+            if (picture.pixelWidth() != resizedWidth || picture.pixelHeight() != resizedHeight) {
+                state.SkipWithError("the window was not resized");
+                break;
+            }
         }
         settle(host);
         auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(app->window()->rootViewController());
@@ -279,17 +243,45 @@ int main(int argc, char** argv)
     render::HostWindow::prepare();
     registerAllScreens();
 
-    benchmark::Initialize(&argc, argv);
+    // --resized: this process takes the figure of the resized window (the default run starts it).
+    std::vector<std::string> arguments(argv, argv + argc);
+    resized = std::erase(arguments, "--resized") > 0;
+    std::vector<char*> benchmarkArguments;
+    for (auto& argument : arguments)
+        benchmarkArguments.push_back(argument.data());
+    int benchmarkCount = static_cast<int>(benchmarkArguments.size());
+    benchmark::Initialize(&benchmarkCount, benchmarkArguments.data());
     MemoryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::string window = resized
+        ? " in a window resized to " + std::to_string(resizedWidth) + "x" + std::to_string(resizedHeight)
+        : "";
     if (reporter.rootMegabytes < 0) {
-        std::printf("session memory: no figure taken\n");
+        std::printf("session memory%s: no figure taken\n", window.c_str());
         return 1;
+    }
+    if (resized) {
+        std::printf("session memory in a window resized to %dx%d: %.1f MB resident at the root after %d loops of 19 "
+                    "screens, %+.2f MB after the second (reported only: the goal is on the window as it opens)\n",
+            resizedWidth, resizedHeight, reporter.rootMegabytes, loops, reporter.growthMegabytes);
+        return 0;
     }
     bool met = reporter.rootMegabytes <= goalMegabytes && reporter.growthMegabytes < noGrowthMegabytes;
     std::printf("session memory: %.1f MB resident at the root after %d loops of 19 screens, %+.2f MB after the "
                 "second (goal: at most %.0f MB, no growth after the second loop)%s\n",
         reporter.rootMegabytes, loops, reporter.growthMegabytes, goalMegabytes, met ? "" : " -- goal missed");
+    std::fflush(stdout);
+    // The resized window's figure, from a fresh process of its own, so that neither run counts the other's heap.
+    std::error_code error;
+    auto self = fs::read_symlink("/proc/self/exe", error);
+    std::vector<std::string> child { self.string(), "--resized" };
+    child.insert(child.end(), arguments.begin() + 1, arguments.end());
+    pid_t pid = error ? -1 : spawnProgram(child, STDOUT_FILENO, STDERR_FILENO);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("session memory in a window resized to %dx%d: no figure taken\n", resizedWidth, resizedHeight);
+        return 1;
+    }
     return 0;
 }

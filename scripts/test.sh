@@ -116,7 +116,7 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
   failed_benches=()
   for bench in build/release/bench_*; do
     [ -x "$bench" ] || continue
-    case "$(basename "$bench")" in bench_idle | bench_session_memory) continue ;; esac
+    case "$(basename "$bench")" in bench_idle | bench_session_memory | bench_root_return) continue ;; esac
     echo "== $(basename "$bench")"
     bench_start=$SECONDS
     bench_log="build/release/$(basename "$bench").log"
@@ -126,20 +126,22 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
     fi
     echo "== $(basename "$bench"): $((SECONDS - bench_start)) s"
   done
-  # The session's memory is taken in a real window too, after the others: it drives the app through its screens.
-  if [ -x build/release/bench_session_memory ]; then
-    echo "== bench_session_memory"
+  # The return to a tab's root and the session's memory are taken in a real window too, after the others: they
+  # drive the app through its screens.
+  for bench in bench_root_return bench_session_memory; do
+    [ -x "build/release/$bench" ] || continue
+    echo "== $bench"
     bench_start=$SECONDS
-    bench_log=build/release/bench_session_memory.log
-    session_status=0
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/release/bench_session_memory --benchmark_color=false \
-      >"$bench_log" 2>&1 || session_status=$?
+    bench_log="build/release/$bench.log"
+    window_status=0
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "build/release/$bench" --benchmark_color=false \
+      >"$bench_log" 2>&1 || window_status=$?
     cat "$bench_log"
-    if [ "$session_status" != 0 ] || grep -q "ERROR OCCURRED" "$bench_log"; then
-      failed_benches+=(bench_session_memory)
+    if [ "$window_status" != 0 ] || grep -q "ERROR OCCURRED" "$bench_log"; then
+      failed_benches+=("$bench")
     fi
-    echo "== bench_session_memory: $((SECONDS - bench_start)) s"
-  fi
+    echo "== $bench: $((SECONDS - bench_start)) s"
+  done
   if [ -n "$idle_pid" ]; then
     echo "== bench_idle (ran beside the others)"
     idle_status=0

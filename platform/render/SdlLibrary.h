@@ -13,7 +13,7 @@ namespace render {
     X(GetMouseFocus) X(GetMouseState) X(GetRendererOutputSize) X(GetWindowSize) X(InitSubSystem)               \
     X(IsTextInputActive) X(PollEvent) X(PushEvent) X(QuitSubSystem) X(RegisterEvents) X(RenderClear)           \
     X(RenderCopy) X(RenderPresent) X(ResetHint) X(SetHint) X(SetTextInputRect) X(SetWindowMinimumSize)         \
-    X(StartTextInput) X(StopTextInput) X(UpdateTexture) X(WaitEventTimeout)
+    X(SetWindowSize) X(StartTextInput) X(StopTextInput) X(UpdateTexture) X(WaitEventTimeout)
 // clang-format on
 
 // SDL, loaded the first time a window is wanted. SDL brings the audio, X11 and Wayland libraries with it;

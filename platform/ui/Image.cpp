@@ -24,6 +24,7 @@
 #include <sstream>
 #include <turbojpeg.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ui {
 
@@ -39,6 +40,7 @@ namespace {
     std::map<std::filesystem::path, std::weak_ptr<const void>> s_named;
 
     std::atomic<uint64_t> s_frame { 0 };
+    std::atomic<size_t> s_filesDecoded { 0 };
 
     // Native-endian 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
     constexpr int nativePixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
@@ -712,6 +714,7 @@ void Image::decode(const Data& data)
         if (auto bytes = readFile(pending.file))
             pending.bytes = std::move(*bytes);
     }
+    s_filesDecoded.fetch_add(1, std::memory_order_relaxed);
     if (!decodeBytes(pending.bytes, width, height, pixels, opaque) || width != data.width || height != data.height) {
         foundation::Log::warning("image file does not decode: " + pending.file.string());
         pixels.assign(static_cast<size_t>(data.width) * data.height, 0);
@@ -737,6 +740,8 @@ const Image::Data* Image::decoded() const
     return m_data.get();
 }
 
+size_t Image::filesDecoded() { return s_filesDecoded.load(std::memory_order_relaxed); }
+
 void Image::frameBegins() { s_frame.fetch_add(1, std::memory_order_relaxed); }
 
 uint64_t Image::currentFrame() { return s_frame.load(std::memory_order_relaxed); }
@@ -748,25 +753,37 @@ bool Image::drawnInTheLastFrame() const
 
 size_t Image::letGoOfPicturesNotShown()
 {
-    std::vector<std::shared_ptr<const Data>> notShown;
+    // Each with the frame that last drew it.
+    std::vector<std::pair<uint64_t, std::shared_ptr<const Data>>> notShown;
     {
         std::lock_guard lock(s_namedMutex);
         std::erase_if(s_named, [](const auto& entry) { return entry.second.expired(); });
         auto frame = s_frame.load(std::memory_order_relaxed);
         for (auto& [file, held] : s_named) {
             auto data = std::static_pointer_cast<const Data>(held.lock());
-            if (data && data->pending && data->drawnInFrame.load(std::memory_order_relaxed) != frame)
-                notShown.push_back(std::move(data));
+            auto drawn = data ? data->drawnInFrame.load(std::memory_order_relaxed) : frame;
+            if (data && data->pending && drawn != frame)
+                notShown.emplace_back(drawn, std::move(data));
         }
     }
+    // The small ones drawn last stay, within the bound; the others decode again when next drawn.
+    std::stable_sort(
+        notShown.begin(), notShown.end(), [](const auto& one, const auto& other) { return one.first > other.first; });
+    size_t kept = 0;
     size_t bytes = 0;
-    for (auto& data : notShown) {
+    for (auto& entry : notShown) {
+        auto& data = entry.second;
         auto& pending = *data->pending;
         std::lock_guard lock(pending.mutex);
         if (pending.state.load(std::memory_order_acquire) != Pending::Finished || data->pixels.empty())
             continue;
+        size_t size = data->pixels.size() * sizeof(uint32_t);
+        if (!isLarge(data->width, data->height) && kept + size <= keptUndrawnBytes) {
+            kept += size;
+            continue;
+        }
         auto& letGo = const_cast<Data&>(*data);
-        bytes += letGo.pixels.size() * sizeof(uint32_t);
+        bytes += size;
         pending.state.store(Pending::Queued, std::memory_order_release);
         std::vector<uint32_t>().swap(letGo.pixels);
     }

@@ -64,10 +64,24 @@ public:
     static void frameBegins();
     static uint64_t currentFrame();
     bool drawnInTheLastFrame() const;
-    // Lets go of the pixels of the named pictures that the last frame did not draw (a hidden tab's, a page
-    // left's that something still holds): they are decoded again from their files when next drawn. Gives the
-    // bytes let go. Main thread, between frames: named pictures' pixels are read on the main thread only.
+    // What is kept of the pictures the last frame did not draw when pages are left (a hidden tab's, the root's
+    // under the screen on top, a page left's that something still holds). A small one (artwork, an icon, a
+    // cell's placeholder) costs little to keep and would be decoded again on the main thread while the frame
+    // that shows it again is painted: it stays, the ones drawn last first, as long as those kept hold at most
+    // keptUndrawnBytes together. A large one, and the small ones past that bound, are let go.
+    static constexpr long largePixels { 256L * 256L };
+    static constexpr size_t keptUndrawnBytes { size_t { 2 } * 1024 * 1024 };
+    static constexpr bool isLarge(int pixelWidth, int pixelHeight)
+    {
+        return static_cast<long>(pixelWidth) * pixelHeight > largePixels;
+    }
+    // Lets go of the pixels of the named pictures that the last frame did not draw, as above: they are decoded
+    // again from their files when next drawn. Gives the bytes let go. Main thread, between frames: named
+    // pictures' pixels are read on the main thread only.
     static size_t letGoOfPicturesNotShown();
+    // Named pictures' pixels decoded from their files so far (again after a let-go too), on any thread; for
+    // tests and benchmarks.
+    static size_t filesDecoded();
 
     // Where named() looks; the app sets it at start from the "resources_dir" setting or the executable's place.
     static void setResourceDirectory(const std::filesystem::path& dir);

@@ -106,20 +106,22 @@ TEST_F(ImageFiles, NamedPicturesDecodeToTheSamePixelsWhoeverAsksFirst)
     }
 }
 
-// A named picture the last frame did not draw (a hidden tab's, a page left's that something still holds) lets
-// go of its pixels when memory is given back, and decodes to the same pixels from its file when drawn again.
-TEST_F(ImageFiles, NamedPicturesTheLastFrameDidNotDrawLetGoOfTheirPixelsUntilDrawnAgain)
+// A large named picture the last frame did not draw (a hidden tab's, a page left's that something still holds)
+// lets go of its pixels when memory is given back, and decodes to the same pixels from its file when drawn again.
+TEST_F(ImageFiles, LargeNamedPicturesTheLastFrameDidNotDrawLetGoOfTheirPixelsUntilDrawnAgain)
 {
-    // What other pictures alive in this program hold is let go first, so that only these count below.
+    // What other large pictures alive in this program hold is let go first, so that only these count below.
     Image::frameBegins();
     Image::letGoOfPicturesNotShown();
-    write(m_resources / "shown@2x.png", solid(40, 20, 0xFF112233).pngData());
-    write(m_resources / "hidden@2x.png", solid(30, 10, 0xFF445566).pngData());
-    write(m_resources / "gone@2x.png", solid(8, 4, 0xFF778899).pngData());
+    write(m_resources / "shown@2x.png", solid(300, 240, 0xFF112233).pngData());
+    write(m_resources / "hidden@2x.png", solid(300, 240, 0xFF445566).pngData());
+    write(m_resources / "gone@2x.png", solid(260, 260, 0xFF778899).pngData());
     Image shown = Image::named("shown");
     Image hidden = Image::named("hidden");
     Image gone = Image::named("gone");
-    Image made = solid(16, 16, 0xFF000000);
+    Image made = solid(300, 300, 0xFF000000);
+    ASSERT_TRUE(Image::isLarge(hidden.pixelWidth(), hidden.pixelHeight()));
+    ASSERT_TRUE(Image::isLarge(gone.pixelWidth(), gone.pixelHeight()));
     const auto hiddenPixels = hidden.pixels();
     gone.pixels();
 
@@ -129,16 +131,63 @@ TEST_F(ImageFiles, NamedPicturesTheLastFrameDidNotDrawLetGoOfTheirPixelsUntilDra
     EXPECT_TRUE(shown.drawnInTheLastFrame());
     EXPECT_FALSE(hidden.drawnInTheLastFrame());
     std::filesystem::remove(m_resources / "gone@2x.png");
-    EXPECT_EQ(Image::letGoOfPicturesNotShown(), (30u * 10u + 8u * 4u) * 4u);
+    EXPECT_EQ(Image::letGoOfPicturesNotShown(), (300u * 240u + 260u * 260u) * 4u);
     EXPECT_EQ(shown.pixels().data(), shownPixels) << "what the last frame drew keeps its pixels";
-    EXPECT_EQ(made.pixels().size(), 256u) << "a picture made in memory has no file to decode again";
+    EXPECT_EQ(made.pixels().size(), 300u * 300u) << "a picture made in memory has no file to decode again";
 
     Image::frameBegins();
     EXPECT_EQ(hidden.pixels(), hiddenPixels);
-    EXPECT_EQ(hidden.size(), Size(15, 5));
-    EXPECT_EQ(gone.pixels(), std::vector<uint32_t>(8 * 4, 0)) << "a file gone since: transparent, of its size";
+    EXPECT_EQ(hidden.size(), Size(150, 120));
+    EXPECT_EQ(gone.pixels(), std::vector<uint32_t>(260 * 260, 0)) << "a file gone since: transparent, of its size";
     shown.pixels();
     EXPECT_EQ(Image::letGoOfPicturesNotShown(), 0u) << "everything was drawn in the last frame";
+}
+
+// A root's artwork shown before a screen was opened over it stays decoded while the screen is up and pages are
+// left: the frame that shows the root again decodes none of it. A large picture of the root is let go and decoded
+// again. Small pictures stay only within a bound, the ones drawn last first.
+TEST_F(ImageFiles, SmallNamedPicturesStayDecodedAcrossAPageChangeWithinABound)
+{
+    Image::frameBegins();
+    Image::letGoOfPicturesNotShown();
+    write(m_resources / "icon@2x.png", solid(48, 48, 0xFF112233).pngData());
+    write(m_resources / "banner@2x.png", solid(750, 300, 0xFF445566).pngData());
+    Image icon = Image::named("icon");
+    Image banner = Image::named("banner");
+    Image::frameBegins();
+    const auto iconPixels = icon.pixels();
+    const auto bannerPixels = banner.pixels();
+
+    Image::frameBegins(); // a screen over the root: neither is drawn
+    EXPECT_EQ(Image::letGoOfPicturesNotShown(), 750u * 300u * 4u);
+    auto decoded = Image::filesDecoded();
+    Image::frameBegins(); // back at the root
+    EXPECT_EQ(icon.pixels(), iconPixels);
+    EXPECT_EQ(Image::filesDecoded(), decoded) << "the icon was decoded again";
+    EXPECT_EQ(banner.pixels(), bannerPixels);
+    EXPECT_EQ(Image::filesDecoded(), decoded + 1) << "the banner was not let go";
+
+    // One picture of the largest small size more than the bound holds, each drawn in a frame of its own.
+    constexpr int side = 256;
+    ASSERT_FALSE(Image::isLarge(side, side));
+    const size_t count = Image::keptUndrawnBytes / (side * side * 4) + 1;
+    std::vector<Image> tiles;
+    for (size_t n = 0; n < count; ++n) {
+        auto name = "tile" + std::to_string(n);
+        write(m_resources / (name + "@2x.png"), solid(side, side, 0xFF000000 + static_cast<uint32_t>(n)).pngData());
+        tiles.push_back(Image::named(name));
+        Image::frameBegins();
+        tiles.back().pixels();
+    }
+    Image::frameBegins();
+    Image::letGoOfPicturesNotShown();
+    Image::frameBegins();
+    for (size_t n = count; n-- > 0;) {
+        decoded = Image::filesDecoded();
+        EXPECT_EQ(tiles[n].pixels().front(), 0xFF000000 + static_cast<uint32_t>(n));
+        EXPECT_EQ(Image::filesDecoded(), decoded + (n == 0 ? 1 : 0))
+            << "tile " << n << ": only the one drawn longest ago is past the bound";
+    }
 }
 
 TEST_F(ImageFiles, NamedFileWhosePixelsDoNotDecodeIsTransparentOfItsSize)
