@@ -3,7 +3,9 @@
 #include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "boot/DemoScreens.h"
+#include "home/questionnaires/QuestionContentListViewController.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/PeoplePickerController.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/net/TimeoutCap.h"
@@ -258,6 +260,13 @@ namespace {
                              } });
             roads.push_back({ "waresDetail G1001",
                 [](auto ready) { ready(Screens::make(Screens::shared().waresDetail, "waresDetail", "G1001")); } });
+            // The answering page of the estate's first questionnaire: from its join page only a tap of 开始调查
+            // with a phone number typed leads there, so the walk would hardly ever see its questions fail.
+            roads.push_back({ "questionContentList Q701", [](auto ready) {
+                                 auto page = std::make_shared<QuestionContentListViewController>();
+                                 page->setQid("Q701");
+                                 ready(page);
+                             } });
             return roads;
         }
 
@@ -337,6 +346,18 @@ namespace {
         }
 
         template<class T> T pick(const std::vector<T>& from) { return from[random() % from.size()]; }
+
+        // A tap among these, half the time one of those a person comes to the page for when there are any: a
+        // goods' 加入购物车 sits among a dozen controls, and its failure is said only when it is tapped (once to
+        // learn its road, again with it failing).
+        std::shared_ptr<ui::View> pickTap(const std::vector<std::shared_ptr<ui::View>>& from)
+        {
+            std::vector<std::shared_ptr<ui::View>> favoured;
+            for (auto& view : from)
+                if (testsupport::UiHarness::textOf(*view) == "加入购物车")
+                    favoured.push_back(view);
+            return !favoured.empty() && random() % 2 ? pick(favoured) : pick(from);
+        }
 
         // What a tap is known by: the page, the kind of view and what it shows.
         std::string tapKey(const ui::View& view) const
@@ -650,7 +671,9 @@ namespace {
                         broke("\"" + toast + "\" was toasted for the failure of " + how);
                         return;
                     }
-            for (auto& claim : noneClaims())
+            auto claimsNow = noneClaims();
+            claimsNow.insert(m_readClaims.begin(), m_readClaims.end());
+            for (auto& claim : claimsNow)
                 for (auto& path : failedPaths)
                     if (!was.noneClaims.count(claim) && answeredOnlyBy(claim, path)) {
                         broke(std::string(page->className()) + " says \"" + claim + "\" for the failure of " + how);
@@ -757,7 +780,9 @@ namespace {
             }
             // A page that came on screen, or loaded, while its road failed says the failure, never that its list
             // is empty or at its end.
-            bool noAnswer = m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0;
+            // The phone's own contact book asks the operator nothing: its "没有联系人" holds with no answer.
+            bool phonesOwn = dynamic_cast<media::PeoplePickerController*>(page.get()) != nullptr;
+            bool noAnswer = m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0 && !phonesOwn;
             // Roads whose every failure went the quiet way (a usage log) leave what the page shows to the roads
             // that came.
             long toldNow = RequestFailure::toldCount() - was.told;
@@ -821,7 +846,13 @@ namespace {
         // opened yet); the operator is mended after the step's check.
         std::string stepOpenFailing(const std::vector<ScreenRoad>& screens, Outage outage)
         {
-            auto road = pick(screens);
+            // Half the time a screen whose roads are known: those fail each its own way, where a screen never
+            // opened only meets an operator that answers nothing.
+            std::vector<ScreenRoad> learnt;
+            for (auto& screen : screens)
+                if (m_openRoads.count(screen.name))
+                    learnt.push_back(screen);
+            auto road = !learnt.empty() && random() % 2 ? pick(learnt) : pick(screens);
             m_lastOpened.clear();
             mendOperator();
             auto known = m_openRoads.find(road.name);
@@ -833,7 +864,38 @@ namespace {
                 failRoads(outage, someOf(known->second));
             }
             note("open " + road.name + " over " + front()->className() + " with its roads failing");
-            return open(road);
+            auto opened = open(road);
+            readDown();
+            return opened;
+        }
+
+        // Reads the front page down to its end, a screenful at a time, and goes back to its top, as a person
+        // looks over a page that opened: what it claims below the fold (the count of a goods' comments under
+        // its details, say) is seen in the step, and checked with what the page shows at its top.
+        void readDown()
+        {
+            auto page = front();
+            if (!page || !page->isViewLoaded() || !ui::AlertView::visibleAlerts().empty())
+                return;
+            auto window = app->window();
+            for (auto& view : testsupport::UiHarness(page->view()).findAll<ui::ScrollView>()) {
+                if (!inFront(*window, view))
+                    continue;
+                auto top = view->contentOffset();
+                double height = view->bounds().height();
+                double end = view->contentSize().height + view->contentInset().bottom - height;
+                // A long list is read a few screenfuls down: its own rows say nothing of other roads.
+                for (int screenful = 1; height >= 1 && screenful <= 8 && top.y + (screenful - 1) * height < end;
+                     ++screenful) {
+                    view->setContentOffset({ top.x, std::min(top.y + screenful * height, end) }, false);
+                    window->layoutIfNeeded();
+                    auto claims = noneClaims();
+                    m_readClaims.insert(claims.begin(), claims.end());
+                }
+                view->setContentOffset(top, false);
+                window->layoutIfNeeded();
+            }
+            settle();
         }
 
         // Fails the roads the front page asked as it came on screen, then asks it again as a person would: its
@@ -897,7 +959,7 @@ namespace {
             auto found = tappables();
             if (found.empty())
                 return false;
-            auto view = pick(found);
+            auto view = pickTap(found);
             tapped = testsupport::UiHarness::textOf(*view);
             m_lastTap = tapKey(*view);
             note(std::string("tap ") + view->className() + " \"" + tapped + "\" on " + front()->className());
@@ -916,7 +978,8 @@ namespace {
                     known.push_back(view);
             if (known.empty())
                 return false;
-            auto view = pick(known);
+            auto view = pickTap(known);
+            auto frontBefore = front();
             tapped = testsupport::UiHarness::textOf(*view);
             m_lastTap = tapKey(*view);
             mendOperator();
@@ -925,6 +988,9 @@ namespace {
                 + " with its roads failing");
             harness.tap(view);
             settle();
+            // A tap that opened a page (a goods from its list) is followed by a look over it, as an opened screen.
+            if (front() != frontBefore)
+                readDown();
             return true;
         }
 
@@ -1007,6 +1073,9 @@ namespace {
                     note("back to the first page of the tab");
                     stack->popToRootViewController(false);
                     settle();
+                    // The way back is a step of its own: the first page may ask its roads again as it comes back
+                    // (a web page reloads), and says their failure itself, not the tab switched to.
+                    return true;
                 }
             }
             if (!inFront(*app->window(), tabs->tabBar()->itemButton(0)))
@@ -1098,6 +1167,7 @@ namespace {
                 }
                 clearToast();
                 m_saidOver = false;
+                m_readClaims.clear();
                 auto was = before();
                 m_openerEnd.reset();
                 auto frontBefore = front();
@@ -1196,6 +1266,8 @@ namespace {
         std::vector<std::string> m_toasts;
         // A page opened over the front one, and gone again in the step, said a failure.
         bool m_saidOver { false };
+        // What the front page claimed of a road's answer while the step read it down (see readDown).
+        std::set<std::string> m_readClaims;
         // The pages whose list came empty (see check).
         std::vector<std::weak_ptr<ui::ViewController>> m_saidNone;
         bool m_keepGoing { false };
@@ -1209,5 +1281,7 @@ namespace {
     TEST_F(AppWalkJourney, SecondSeed) { walk(102); }
     TEST_F(AppWalkJourney, ThirdSeed) { walk(1011); }
     TEST_F(AppWalkJourney, FourthSeed) { walk(106); }
+    // A walk that tries 加入购物车 with its road failing.
+    TEST_F(AppWalkJourney, FifthSeed) { walk(6); }
 }
 }
