@@ -76,6 +76,7 @@ void GrouponDetailViewController::viewDidLoad()
     buildViews();
     m_contentView->setHidden(true);
     m_record.holdActions({ m_buyBtn, m_favoriteBtn });
+    refreshFavoriteBtn();
     getGrouponFavoriteFromServer();
     getGrouponDetailFromServer();
 }
@@ -275,9 +276,13 @@ void GrouponDetailViewController::getGrouponFavoriteFromServer()
         Parameters { { "goodsId", m_grouponId }, { "userId", userId } },
         [page](std::optional<std::string> answer) {
             page->m_favType = text(answer);
+            page->m_favLookupFailed = false;
             page->refreshFavoriteBtn();
         },
-        RequestFailure::toast());
+        RequestFailure::toast([page](const RequestError&) {
+            page->m_favLookupFailed = true;
+            page->refreshFavoriteBtn();
+        }));
 }
 
 void GrouponDetailViewController::getGrouponDetailFromServer()
@@ -340,8 +345,12 @@ void GrouponDetailViewController::fillDetail()
         kTagColour);
 }
 
+// The star shows only a state that came: hidden while it is asked, and a way to ask again once the asking failed.
 void GrouponDetailViewController::refreshFavoriteBtn()
 {
+    bool unknown = m_favType != "1" && m_favType != "0";
+    m_favoriteBtn->setHidden(unknown && !m_favLookupFailed);
+    m_favoriteBtn->setImage(ui::Image::named(unknown ? "refreshImg" : "WareDetailStart"), ui::Normal);
     if (m_favType == "1")
         m_favoriteBtn->setSelected(true);
     else if (m_favType == "0")

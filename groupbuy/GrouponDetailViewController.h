@@ -108,6 +108,7 @@ private:
     std::weak_ptr<ui::ViewController> m_groupBuyListVC;
     std::shared_ptr<GroupBuyDetail> m_groupBuyDetail;
     std::string m_favType;
+    bool m_favLookupFailed { false };
     std::string m_shopTel;
     std::string m_pictureURL;
     std::shared_ptr<foundation::Timer> m_timer;

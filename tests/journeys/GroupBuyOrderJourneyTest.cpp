@@ -270,6 +270,8 @@ TEST_F(GroupBuyOrderJourney, AFavouriteMarkThatDidNotComeIsAskedAgainNotGuessed)
     settle();
     EXPECT_EQ(toastText(), kServiceFailureText);
     EXPECT_FALSE(detail->favoriteBtn()->isSelected());
+    EXPECT_FALSE(detail->favoriteBtn()->isHidden()) << "a way to ask again";
+    EXPECT_EQ(detail->favoriteBtn()->image(ui::Normal).name(), "refreshImg") << "neither an empty nor a full star";
 
     services.install(server);
     server.clearRequests();
@@ -279,6 +281,7 @@ TEST_F(GroupBuyOrderJourney, AFavouriteMarkThatDidNotComeIsAskedAgainNotGuessed)
     EXPECT_EQ(server.requestsTo(kMarkPath).size(), 1u) << "the mark asked again";
     EXPECT_EQ(detail->favType(), "1") << "the demo resident keeps this deal among the favourites";
     EXPECT_TRUE(detail->favoriteBtn()->isSelected());
+    EXPECT_EQ(detail->favoriteBtn()->image(ui::Normal).name(), "WareDetailStart") << "the star once its state came";
 
     detail->favoriteBtnClickHandler();
     settle();
