@@ -4,6 +4,8 @@
 // through a path the environment or the working directory could redirect.
 
 #include "boot/main/AppEntry.h"
+#include "platform/foundation/HeapHead.h"
+#include "platform/foundation/Memory.h"
 
 #include <climits>
 #include <cstdio>
@@ -113,6 +115,12 @@ int main(int argc, char** argv)
     // One heap for every thread, this one's too: a thread started before the app sets this itself would keep a
     // heap of its own, given memory page by page, and the app's later threads would be handed it in turn.
     mallopt(M_ARENA_MAX, 1);
+    // What the module's loading, the libraries' own start and the font configuration allocate lies in the
+    // heap's head of large pages, as the app's start does: given memory 4 kB at a time, that first megabyte
+    // was some 250 faults. The settings are the app's own (see Memory.h); it ends the large pages.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(foundation::Memory::keptWhileStarting));
+    auto [first, last] = foundation::heap_head::askLargePages(
+        foundation::Memory::largeHeapBytes, foundation::Memory::ownMappingFrom);
     std::atexit(endAfterTheApp);
     pthread_t fonts;
     bool readingFonts = startReadingFontConfiguration(fonts);
@@ -129,6 +137,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brellisk: the app module %s has no %s: %s\n", path, BRELLISK_APP_ENTRY, ::dlerror());
         return 1;
     }
+    using HandOver = decltype(&brellisk_large_pages_asked);
+    if (auto handOver = reinterpret_cast<HandOver>(::dlsym(module, BRELLISK_LARGE_PAGES_ENTRY)))
+        handOver(first, last);
     // The module stays loaded: its objects are destroyed at exit, as a linked program's are.
     s_status = entry(argc, argv);
     s_returned = true;

@@ -156,6 +156,11 @@ void settle(ui::Window& window)
 
 }
 
+void brellisk_large_pages_asked(std::uintptr_t first, std::uintptr_t last)
+{
+    foundation::Memory::largePagesAskedBefore(first, last);
+}
+
 int brellisk_main(int argc, char** argv)
 {
     foundation::Memory::configureForTheApp();

@@ -1,5 +1,6 @@
 #include "platform/foundation/Memory.h"
 
+#include "platform/foundation/HeapHead.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <sys/mman.h>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace {
 std::size_t givenBack = 0;
 bool isStarting = false;
 std::pair<std::uintptr_t, std::uintptr_t> largePages;
+std::pair<std::uintptr_t, std::uintptr_t> askedBefore;
 std::weak_ptr<Timer> pendingGiveBack;
 std::mutex lettingGoMutex;
 std::vector<std::function<void()>> lettingGo;
@@ -30,19 +33,13 @@ void Memory::configureForTheApp()
     // freed pages apart from the others', and be given memory page by page.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptWhileStarting));
-    // The heap grows to the head's size (the block is freed at once and stays mapped, as above) and the whole
-    // 2 MB pages inside it are marked for large pages. Only pages touched are ever given memory. Where the
-    // system gives no large pages, the head is an ordinary part of the heap.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(largeHeapBytes * 2));
-    if (void* block = std::malloc(largeHeapBytes)) {
-        constexpr std::uintptr_t largePage = 2u << 20;
-        auto begin = (reinterpret_cast<std::uintptr_t>(block) + largePage - 1) & ~(largePage - 1);
-        auto end = (reinterpret_cast<std::uintptr_t>(block) + largeHeapBytes) & ~(largePage - 1);
-        if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0)
-            largePages = { begin, end };
-        std::free(block);
+    // The head's large pages, unless the launcher asked them before it loaded the app (see HeapHead.h).
+    if (askedBefore.second > askedBefore.first) {
+        largePages = std::exchange(askedBefore, {});
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(ownMappingFrom));
+    } else {
+        largePages = heap_head::askLargePages(largeHeapBytes, ownMappingFrom);
     }
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(ownMappingFrom));
     isStarting = true;
 }
 
@@ -59,6 +56,11 @@ void Memory::startIsOver()
     // What the start freed goes back once its first replies have been read. Whole large pages the frees left
     // partly used are split by it, and the head asks no new ones.
     RunLoop::main().scheduleTimer(500ms, false, [](Timer&) { malloc_trim(0); });
+}
+
+void Memory::largePagesAskedBefore(std::uintptr_t first, std::uintptr_t last)
+{
+    askedBefore = { first, last };
 }
 
 bool Memory::starting() { return isStarting; }

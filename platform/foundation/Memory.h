@@ -16,6 +16,9 @@ public:
     // is a fault of its own; the thousands of them were a fifth of start-up. The head stays mapped until the
     // start is over (keptWhileStarting), and blocks that the free head cannot hold get mappings of their own.
     static void configureForTheApp();
+    // The head's large pages, [first, last), when the launcher asked them before the app was loaded:
+    // configureForTheApp() then asks none of its own, and startIsOver() ends these. Before configureForTheApp().
+    static void largePagesAskedBefore(std::uintptr_t first, std::uintptr_t last);
     // The start is over, its first frame shown: from now on the head asks no large pages (whole ones would
     // keep freed memory resident), freed memory is kept mapped only up to a few megabytes at the top of the
     // heap (a large reply is read into many small records and freed again, and with no slack at all every
