@@ -27,15 +27,6 @@ constexpr int kCoupons = 100;
 
 std::vector<double> frameMs;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 std::vector<operatorstub::CouponService::Fields> coupons()
 {
     std::vector<operatorstub::CouponService::Fields> made;

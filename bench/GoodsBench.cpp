@@ -46,15 +46,6 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr double kScale = 2;
 std::vector<double> paintMs;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 operatorstub::GoodsService::Fields goodsFields(int n)
 {
     auto id = "B" + std::to_string(n);

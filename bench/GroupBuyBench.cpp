@@ -51,23 +51,6 @@ Figures figures;
 std::vector<double> frameMs;
 std::vector<double> frameCpuMs;
 
-// CPU time of the calling thread: the loop's work, without what the machine's other load takes from it.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Every deal counts down by the second: most are on sale until the end of the month, every fourth starts
 // later in the month.
 void addDeals(operatorstub::GroupBuyService& service)

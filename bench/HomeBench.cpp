@@ -44,15 +44,6 @@ constexpr double kScale = 2;
 std::vector<double> paintMs;
 std::vector<double> loadMs;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 operatorstub::HomeService::Project fullProject()
 {
     operatorstub::HomeService::Project project;

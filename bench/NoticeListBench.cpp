@@ -49,15 +49,6 @@ std::vector<double> frameMs;
 size_t cellsAtOnePage { 0 };
 size_t cellsAtAllPages { 0 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 operatorstub::HomeService::Item notice(int n)
 {
     auto number = std::to_string(n);

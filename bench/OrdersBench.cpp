@@ -48,15 +48,6 @@ std::vector<double> paintMs;
 size_t liveCellsAfterOnePage = 0;
 size_t liveCellsAfterHundredPages = 0;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 const std::string kThreeLines = "有机富士苹果（5斤装）:12.80:2,进口香蕉:5.60:3:4.90,五常稻花香大米 5kg:59.00:1";
 const std::string kThreeDetailLines
     = R"([{"goodsId":"101","goodsName":"有机富士苹果（5斤装）","unitPrice":"12.80","numbers":"2","goodsUrl":"goods/apple.jpg","reviews":"0","asState":"0"},)"

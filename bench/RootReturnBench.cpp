@@ -70,24 +70,6 @@ struct Returns {
 };
 std::vector<Returns> returns(3);
 
-// The processor time of this thread, in milliseconds: beside the time a resident waits, what the main thread
-// itself spent, which other processes on the machine do not change.
-double threadMilliseconds()
-{
-    timespec time {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The app on its tab shell in a desktop window, for the whole run.
 struct Session {
     fs::path folder;
@@ -192,11 +174,11 @@ void BM_BackToRoot(benchmark::State& state)
         auto decoded = ui::Image::filesDecoded();
         auto painted = host.paintCount();
         auto start = SteadyClock::now();
-        double processor = threadMilliseconds();
+        double processor = threadCpuMs();
         host.goBack();
         while (host.paintCount() == painted && host.runOnce(0ms)) { }
         std::chrono::duration<double> elapsed = SteadyClock::now() - start;
-        figures.processor.push_back(threadMilliseconds() - processor);
+        figures.processor.push_back(threadCpuMs() - processor);
         state.SetIterationTime(elapsed.count());
         figures.milliseconds.push_back(elapsed.count() * 1e3);
         figures.decoded.push_back(static_cast<double>(ui::Image::filesDecoded() - decoded));

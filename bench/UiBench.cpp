@@ -33,15 +33,6 @@ constexpr int tableRows = 10'000;
 
 std::map<std::string, std::vector<double>> frameMilliseconds;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // One 2x screen's worth of pixels, painted over and over.
 class Screen {
 public:
