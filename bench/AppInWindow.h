@@ -1,9 +1,13 @@
 #pragma once
 
 #include "bench/SpawnedProgram.h"
+#include "boot/RegisterScreens.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/render/HostWindow.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
 #include <chrono>
@@ -18,6 +22,17 @@
 
 // For benchmarks that drive the whole app in a desktop window against the stand-in operator with its demo data.
 // They need BRELLISK_OPERATOR_PROGRAM and BRELLISK_DEMO_DATA defined.
+
+// What the program does before its first screen, as brellisk does it with a window: the allocator, a quiet log,
+// the picture decoders, the window's libraries loading on their thread, every screen's maker. Call first in main.
+inline void startAsTheProgramDoes()
+{
+    foundation::Memory::configureForTheApp();
+    foundation::Log::setSink([](foundation::Log::Level, const std::string&) {});
+    ui::Image::startDecodingThreads();
+    render::HostWindow::prepare();
+    registerAllScreens();
+}
 
 // The stand-in operator as scripts/run.sh starts it, on a free port, with a store of its own: a process of its
 // own, so that only the app is counted.

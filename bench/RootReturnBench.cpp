@@ -200,11 +200,7 @@ BENCHMARK(BM_BackToRoot)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    foundation::Memory::configureForTheApp();
-    foundation::Log::setSink([](foundation::Log::Level, const std::string&) {});
-    ui::Image::startDecodingThreads();
-    render::HostWindow::prepare();
-    registerAllScreens();
+    startAsTheProgramDoes();
 
     benchmark::Initialize(&argc, argv);
     std::unique_ptr<Session> app;

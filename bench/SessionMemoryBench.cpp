@@ -237,11 +237,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    foundation::Memory::configureForTheApp();
-    foundation::Log::setSink([](foundation::Log::Level, const std::string&) {});
-    ui::Image::startDecodingThreads();
-    render::HostWindow::prepare();
-    registerAllScreens();
+    startAsTheProgramDoes();
 
     // --resized: this process takes the figure of the resized window (the default run starts it).
     std::vector<std::string> arguments(argv, argv + argc);
