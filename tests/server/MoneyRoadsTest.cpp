@@ -1388,34 +1388,11 @@ private:
         if (due <= 0)
             return;
         auto olderPaid = olderDue.count(field(order.fields, "orderId")) ? "an older page's order paid by a wallet" : "";
-        if (!weChat) {
-            bool refused = !alipayPaid.insert(trade).second;
-            if (!refused) {
-                walletLine("alipay", trade, yuan(due), resident);
-                tradesPaidBy[resident].insert(trade);
-                walletLinesOf[trade].push_back({ resident, due });
-                if (*olderPaid)
-                    ++reached[olderPaid];
-            }
-            log("alipay " + trade + " " + yuan(due) + " by " + resident + (refused ? ": paid already" : ""));
-            if (refused)
-                askAfterARefusal(resident, trade);
-            return;
-        }
-        bool orderPaid { false };
-        auto prepay = weChatPrepay(trade, due, &orderPaid);
-        log("wechat " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]"
-            + (orderPaid ? ": paid already" : ""));
-        if (orderPaid)
-            askAfterARefusal(resident, trade);
-        if (!prepay.empty() && weChatPaid.insert(prepay).second) {
-            walletLine("wechat", prepay, "", resident);
+        walletPays(resident, trade, due, weChat, "", [&](const std::string&) {
             tradesPaidBy[resident].insert(trade);
-            walletLinesOf[trade].push_back({ resident, due });
             if (*olderPaid)
                 ++reached[olderPaid];
-            weChatTells(prepay);
-        }
+        });
     }
 
     // The resident's wallet pays a trade that paid already, by either wallet: the operator must record it as a
@@ -1435,30 +1412,40 @@ private:
         // By the other wallet: each refuses to pay again a trade it paid, and the pay page then asks the operator,
         // which says the orders paid.
         bool weChat = payment.platform == "alipay";
+        walletPays(resident, trade, due, weChat, "again ", [&](const std::string& payment) {
+            mustBeDuplicate.insert(payment);
+            ++duplicatesPaid;
+        });
+    }
+
+    // The resident's wallet (Alipay, or WeChat Pay by a prepay id) pays the trade `due`. A payment the wallet
+    // makes is put in its ledger and counted for the trade, and `paid` is told it ("alipay <trade>" or
+    // "wechat <prepay id>"); a wallet's "paid already" has the pay page ask the operator.
+    void walletPays(const std::string& resident, const std::string& trade, int64_t due, bool weChat,
+        const std::string& again, const std::function<void(const std::string&)>& paid)
+    {
         if (!weChat) {
             bool refused = !alipayPaid.insert(trade).second;
             if (!refused) {
                 walletLine("alipay", trade, yuan(due), resident);
-                mustBeDuplicate.insert("alipay " + trade);
                 walletLinesOf[trade].push_back({ resident, due });
-                ++duplicatesPaid;
+                paid("alipay " + trade);
             }
-            log("alipay again " + trade + " " + yuan(due) + " by " + resident + (refused ? ": paid already" : ""));
+            log("alipay " + again + trade + " " + yuan(due) + " by " + resident + (refused ? ": paid already" : ""));
             if (refused)
                 askAfterARefusal(resident, trade);
             return;
         }
         bool orderPaid { false };
         auto prepay = weChatPrepay(trade, due, &orderPaid);
-        log("wechat again " + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]"
+        log("wechat " + again + trade + " " + yuan(due) + " by " + resident + " prepay [" + prepay + "]"
             + (orderPaid ? ": paid already" : ""));
         if (orderPaid)
             askAfterARefusal(resident, trade);
         if (!prepay.empty() && weChatPaid.insert(prepay).second) {
             walletLine("wechat", prepay, "", resident);
-            mustBeDuplicate.insert("wechat " + prepay);
             walletLinesOf[trade].push_back({ resident, due });
-            ++duplicatesPaid;
+            paid("wechat " + prepay);
             weChatTells(prepay);
         }
     }
