@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
