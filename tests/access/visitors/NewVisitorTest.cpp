@@ -3,6 +3,7 @@
 #include "access/visitors/TimeViewController.h"
 #include "access/visitors/VisitorAimViewController.h"
 #include "platform/kits/SocialKit.h"
+#include "platform/net/HttpClient.h"
 #include "platform/kits/Statistics.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/media/QRCode.h"
@@ -215,7 +216,8 @@ TEST_F(NewVisitorTest, RefusalsAndFailuresSayWhyAndKeepTheForm)
 }
 
 // One press, one pass: presses while the pass is on its way ask for nothing more; after a refusal the
-// resident may press again.
+// resident may press again. The presses are made while the first request is held, so that they all come before
+// its reply (whose alert would cover the button), however the machine's load orders them.
 TEST_F(NewVisitorTest, PressesWhileThePassIsOnItsWayAskForNoSecondPass)
 {
     ASSERT_TRUE(harness.tap(page->nameField()));
@@ -223,16 +225,21 @@ TEST_F(NewVisitorTest, PressesWhileThePassIsOnItsWayAskForNoSecondPass)
     ASSERT_TRUE(harness.tap(page->numberField()));
     harness.type("1");
     visitors->scriptPassReply(R"({"code":"IOD0010","subCode":"IOD0010.2"})");
+    net::HttpClient::holdTransfers();
     ASSERT_TRUE(harness.tap(page->confirmButton()));
     ASSERT_TRUE(harness.tap(page->confirmButton()));
+    net::HttpClient::releaseTransfers();
     settle();
     EXPECT_EQ(passRequests(), 1u);
     harness.advanceClock(3.1);
     settle();
+    ASSERT_TRUE(alertMessages().empty()) << "the refusal closes itself after 3 s";
 
     visitors->scriptPassReply(std::nullopt);
+    net::HttpClient::holdTransfers();
     for (int press { 0 }; press < 3; ++press)
         ASSERT_TRUE(harness.tap(page->confirmButton()));
+    net::HttpClient::releaseTransfers();
     settle();
     EXPECT_EQ(passRequests(), 2u) << "the refused one and one more";
     EXPECT_EQ(visitors->passes().size(), 1u);
