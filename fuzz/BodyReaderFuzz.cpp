@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (fields != reader::xmlFields(text))
         std::abort();
+    // What the reader reads passes the check the server makes before any handler runs.
+    if (fields && !reader::withinBounds(text))
+        std::abort();
 
     // A value read is within the nesting bound, and its own text reads back as the same value.
     auto json = reader::json(text);
@@ -40,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (depthOf(json) > reader::maxNesting)
             std::abort();
         if (reader::json(json.dump()) != json)
+            std::abort();
+        if (!reader::withinBounds(text))
             std::abort();
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -15,21 +16,18 @@ namespace {
 
     bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    // How deep the elements nest, counting no further than the bound + 1. Comments, CDATA, processing instructions
-    // and quoted attribute values hold none; an empty element tag counts.
-    size_t xmlNesting(std::string_view text)
+    // Whether the elements nest no deeper than maxNesting and number no more than maxElements; the scan stops at
+    // the first bound passed. Comments, CDATA, processing instructions and quoted attribute values hold none; an
+    // empty element tag counts.
+    bool xmlWithinBounds(std::string_view text)
     {
-        size_t depth { 0 }, deepest { 0 };
+        size_t depth { 0 }, elements { 0 };
         size_t i { 0 };
         auto skipPast = [&](std::string_view end) {
             auto found = text.find(end, i);
             i = found == std::string_view::npos ? text.size() : found + end.size();
         };
-        while (i < text.size() && deepest <= maxNesting) {
-            if (text[i] != '<') {
-                ++i;
-                continue;
-            }
+        while ((i = text.find('<', i)) != std::string_view::npos) {
             auto rest = text.substr(i);
             if (rest.starts_with("<!--")) {
                 skipPast("-->");
@@ -43,7 +41,8 @@ namespace {
                 depth = depth > 0 ? depth - 1 : 0;
                 skipPast(">");
             } else {
-                deepest = std::max(deepest, ++depth);
+                if (++depth > maxNesting || ++elements > maxElements)
+                    return false;
                 char quote = 0;
                 for (++i; i < text.size(); ++i) {
                     if (quote) {
@@ -60,14 +59,16 @@ namespace {
                 }
             }
         }
-        return deepest;
+        return true;
     }
 
-    size_t jsonNesting(std::string_view text)
+    // Whether the lists and dictionaries nest no deeper than maxNesting and hold no more than maxElements values in
+    // all (a text between quotes holds none).
+    bool jsonWithinBounds(std::string_view text)
     {
-        size_t depth { 0 }, deepest { 0 };
+        size_t depth { 0 }, values { 0 };
         bool quoted { false };
-        for (size_t i = 0; i < text.size() && deepest <= maxNesting; ++i) {
+        for (size_t i = 0; i < text.size(); ++i) {
             char c = text[i];
             if (quoted) {
                 if (c == '\\')
@@ -77,12 +78,16 @@ namespace {
             } else if (c == '"') {
                 quoted = true;
             } else if (c == '[' || c == '{') {
-                deepest = std::max(deepest, ++depth);
+                if (++depth > maxNesting || ++values > maxElements)
+                    return false;
+            } else if (c == ',') {
+                if (++values > maxElements)
+                    return false;
             } else if ((c == ']' || c == '}') && depth > 0) {
                 --depth;
             }
         }
-        return deepest;
+        return true;
     }
 
     // The text of an element: its text and CDATA children and those of the elements inside it. Entity references
@@ -98,6 +103,20 @@ namespace {
         }
     }
 
+}
+
+bool withinBounds(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    auto first = std::find_if_not(text.begin(), text.end(), isSpace);
+    if (first == text.end())
+        return true;
+    if (*first == '<')
+        return xmlWithinBounds(text);
+    if (*first == '[' || *first == '{')
+        return jsonWithinBounds(text);
+    return true;
 }
 
 bool declaresDocumentType(std::string_view text)
@@ -135,7 +154,7 @@ bool declaresDocumentType(std::string_view text)
 
 std::optional<std::map<std::string, std::string>> xmlFields(std::string_view text)
 {
-    if (text.empty() || text.size() > INT_MAX || declaresDocumentType(text) || xmlNesting(text) > maxNesting)
+    if (text.empty() || text.size() > INT_MAX || declaresDocumentType(text) || !xmlWithinBounds(text))
         return std::nullopt;
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc {
         xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions), &xmlFreeDoc
@@ -159,7 +178,7 @@ std::optional<std::map<std::string, std::string>> xmlFields(std::string_view tex
 
 nlohmann::json json(std::string_view text)
 {
-    if (jsonNesting(text) > maxNesting)
+    if (!jsonWithinBounds(text))
         return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(text, nullptr, false);
 }

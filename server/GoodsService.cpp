@@ -185,18 +185,18 @@ void GoodsService::seed(const std::filesystem::path& dataDir)
 void GoodsService::install(StandInServer& server)
 {
     std::string module = kModule;
-    server.handle(module + "getGoodsCategoryArrayList",
+    server.handleReading(module + "getGoodsCategoryArrayList",
         [this](const RecordedRequest& r) { return getGoodsCategoryArrayList(r); });
-    server.handle(module + "getGoodsByCategoryAndSort",
+    server.handleReading(module + "getGoodsByCategoryAndSort",
         [this](const RecordedRequest& r) { return getGoodsByCategoryAndSort(r); });
-    server.handle(module + "getGoodsDetail", [this](const RecordedRequest& r) { return getGoodsDetail(r); });
-    server.handle(module + "getEvaluations", [this](const RecordedRequest& r) { return getEvaluations(r); });
-    server.handle(
+    server.handleReading(module + "getGoodsDetail", [this](const RecordedRequest& r) { return getGoodsDetail(r); });
+    server.handleReading(module + "getEvaluations", [this](const RecordedRequest& r) { return getEvaluations(r); });
+    server.handleReading(
         module + "getGoodsByCategoryRec", [this](const RecordedRequest& r) { return getGoodsByCategoryRec(r); });
-    server.handle(
+    server.handleReading(
         module + "getFavoritesByGoodsId", [this](const RecordedRequest& r) { return getFavoritesByGoodsId(r); });
     server.handle(module + "saveOrDelFavorites", [this](const RecordedRequest& r) { return saveOrDelFavorites(r); });
-    server.handle("kvtapp/rest/goodsSlideInfo/getSlideListByType",
+    server.handleReading("kvtapp/rest/goodsSlideInfo/getSlideListByType",
         [this](const RecordedRequest& r) { return getSlideListByType(r); });
 }
 

@@ -81,12 +81,12 @@ void HomeService::seed(const std::filesystem::path& dataDir)
 
 void HomeService::install(StandInServer& server)
 {
-    server.handle(kSlidePath, [this](const RecordedRequest& request) { return slideList(request); });
-    server.handle(kWorkSlidePath, [this](const RecordedRequest& request) { return slideListByWork(request); });
-    server.handle(kSellerPath, [this](const RecordedRequest& request) { return sellerList(request); });
-    server.handle(kNoticePath, [this](const RecordedRequest& request) { return noticePage(request); });
+    server.handleReading(kSlidePath, [this](const RecordedRequest& request) { return slideList(request); });
+    server.handleReading(kWorkSlidePath, [this](const RecordedRequest& request) { return slideListByWork(request); });
+    server.handleReading(kSellerPath, [this](const RecordedRequest& request) { return sellerList(request); });
+    server.handleReading(kNoticePath, [this](const RecordedRequest& request) { return noticePage(request); });
     server.handle(kNoticeDetailPath, [this](const RecordedRequest& request) { return noticeDetail(request); });
-    server.handle(kSettingPath, [this](const RecordedRequest& request) { return projectSettingList(request); });
+    server.handleReading(kSettingPath, [this](const RecordedRequest& request) { return projectSettingList(request); });
     // A notice's picture path is relative to the web-app base, where the demo pictures are served as well.
     std::set<std::string> pictures;
     {

@@ -205,7 +205,8 @@ void HouseService::install(StandInServer& server)
 {
     m_server = &server;
     auto bind = [&](const std::string& path, Reply (HouseService::*handler)(const RecordedRequest&) const) {
-        server.handle(path, [this, handler](const RecordedRequest& request) { return (this->*handler)(request); });
+        server.handleReading(
+            path, [this, handler](const RecordedRequest& request) { return (this->*handler)(request); });
     };
     bind(std::string(kHouseModule) + "houseSelector", &HouseService::houseSelector);
     bind(std::string(kHouseModule) + "houseList", &HouseService::houseList);

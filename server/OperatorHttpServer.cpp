@@ -107,11 +107,15 @@ namespace {
         {
             std::lock_guard lock(m_mutex);
             m_jobs.push_back(std::move(job));
+            m_waiting = m_jobs.size() > m_idle;
             if (m_jobs.size() > m_idle && m_threads.size() < m_maximum)
                 m_threads.emplace_back([this] { work(); });
             else
                 m_wake.notify_one();
         }
+
+        // Whether a job waits for a worker: every worker is busy.
+        bool jobsWaiting() const { return m_waiting; }
 
         void shutdown() override
         {
@@ -140,6 +144,7 @@ namespace {
                         return;
                     job = std::move(m_jobs.front());
                     m_jobs.pop_front();
+                    m_waiting = m_jobs.size() > m_idle;
                 }
                 job();
             }
@@ -151,6 +156,7 @@ namespace {
         std::deque<std::function<void()>> m_jobs;
         std::vector<std::thread> m_threads;
         size_t m_idle { 0 };
+        std::atomic<bool> m_waiting { false };
         bool m_stopping { false };
     };
 
@@ -158,11 +164,12 @@ namespace {
     // to the socket, within the reply's time from its first byte.
     class ReceivedSocketStream final : public httplib::Stream {
     public:
-        ReceivedSocketStream(
-            socket_t socket, std::string request, int readTimeoutMs, std::chrono::milliseconds replyTimeout)
+        ReceivedSocketStream(socket_t socket, std::string request, int readTimeoutMs,
+            std::chrono::milliseconds replyTimeout, const std::function<bool()>& othersWaiting)
             : m_socket(socket)
             , m_readTimeoutMs(readTimeoutMs)
             , m_replyTimeout(replyTimeout)
+            , m_othersWaiting(othersWaiting)
             , m_pending(std::move(request))
         {
         }
@@ -223,16 +230,32 @@ namespace {
             return ready > 0;
         }
 
-        // Whether the socket has room before the reply's time, which runs from its first byte, is out.
+        // Whether the socket has room before the reply's time, which runs from its first byte, is out, and before
+        // the client has read nothing for stallWhileOthersWait while another request waits for a worker.
         bool waitToWrite() const
         {
+            constexpr std::chrono::milliseconds slice { 50 };
             auto now = SteadyClock::now();
-            if (!m_replyDeadline)
+            if (!m_replyDeadline) {
                 m_replyDeadline = now + m_replyTimeout;
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_replyDeadline - now).count();
-            if (left > 0 && wait(POLLOUT, static_cast<int>(left)))
-                return true;
-            m_outOfTime = SteadyClock::now() >= *m_replyDeadline;
+                m_lastRoom = now;
+            }
+            while (true) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_replyDeadline - now);
+                if (left.count() <= 0)
+                    break;
+                if (wait(POLLOUT, static_cast<int>(std::min(left, slice).count()))) {
+                    m_lastRoom = SteadyClock::now();
+                    return true;
+                }
+                now = SteadyClock::now();
+                if (now - m_lastRoom >= OperatorHttpServer::stallWhileOthersWait && m_othersWaiting
+                    && m_othersWaiting()) {
+                    m_outOfTime = true;
+                    return false;
+                }
+            }
+            m_outOfTime = true;
             return false;
         }
 
@@ -250,7 +273,9 @@ namespace {
         socket_t m_socket;
         int m_readTimeoutMs { 0 };
         std::chrono::milliseconds m_replyTimeout;
+        const std::function<bool()>& m_othersWaiting;
         mutable std::optional<SteadyClock::time_point> m_replyDeadline;
+        mutable SteadyClock::time_point m_lastRoom;
         mutable bool m_outOfTime { false };
         std::string m_pending;
         size_t m_offset { 0 };
@@ -271,7 +296,8 @@ class OperatorHttpServer::Reception final : public httplib::TaskQueue {
 public:
     explicit Reception(OperatorHttpServer& server)
         : m_server(server)
-        , m_workers(maximumWorkers)
+        , m_workers(server.m_workers)
+        , m_othersWaiting([this] { return m_workers.jobsWaiting(); })
     {
         if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
             m_wake[0] = m_wake[1] = -1;
@@ -418,7 +444,7 @@ private:
         auto sock = each.sock;
         m_workers.enqueue([this, sock, address = std::move(each.address), taken = each.taken,
                               request = std::move(request)]() mutable {
-            bool read = m_server.answer(sock, std::move(request));
+            bool read = m_server.answer(sock, std::move(request), m_othersWaiting);
             // Given back before the client can see the connection end, so that its next request finds them.
             release(address, taken);
             if (read) {
@@ -516,6 +542,7 @@ private:
 
     OperatorHttpServer& m_server;
     OnDemandWorkers m_workers;
+    const std::function<bool()> m_othersWaiting;
     std::thread m_thread;
     int m_wake[2] { -1, -1 };
     std::mutex m_mutex;
@@ -557,10 +584,10 @@ bool OperatorHttpServer::process_and_close_socket(socket_t sock)
     return false;
 }
 
-bool OperatorHttpServer::answer(socket_t sock, std::string request)
+bool OperatorHttpServer::answer(socket_t sock, std::string request, const std::function<bool()>& othersWaiting)
 {
-    ReceivedSocketStream stream(
-        sock, std::move(request), milliseconds(read_timeout_sec_, read_timeout_usec_), m_replyTimeout.load());
+    ReceivedSocketStream stream(sock, std::move(request), milliseconds(read_timeout_sec_, read_timeout_usec_),
+        m_replyTimeout.load(), othersWaiting);
     bool connectionClosed = false;
     process_request(stream, true, connectionClosed, nullptr);
     return !stream.outOfTime();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace operatorstub {
@@ -32,7 +33,9 @@ namespace operatorstub {
 // bytes the server receives at once: in all (bodyBytes) and from one address (bodyBytesPerAddress); the length
 // stays taken until the request has been answered. A body whose length is not left is answered 503 at once. A
 // reply has replyTimeout from its first byte to be read whole, after which the connection is dropped (reset, its
-// unsent bytes discarded) and the worker is free again.
+// unsent bytes discarded) and the worker is free again. A reply is written by its worker as the client reads it;
+// one whose client has read nothing for stallWhileOthersWait while another request waits for a worker is dropped
+// then, so that clients that do not read their replies never keep the others waiting for long.
 class OperatorHttpServer final : public httplib::Server {
 public:
     static constexpr std::string_view rangeFieldAlias = "X-Operator-Range-Field";
@@ -45,6 +48,7 @@ public:
     static constexpr size_t defaultBodyBytes { 48 * 1024 * 1024 };
     static constexpr size_t defaultBodyBytesPerAddress { 24 * 1024 * 1024 };
     static constexpr std::chrono::milliseconds defaultReplyTimeout { 30'000 };
+    static constexpr std::chrono::milliseconds stallWhileOthersWait { 250 };
 
     OperatorHttpServer();
     ~OperatorHttpServer() override;
@@ -54,6 +58,7 @@ public:
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
     void setReplyTimeout(std::chrono::milliseconds timeout) { m_replyTimeout = timeout; }
     // Before the server listens.
+    void setWorkers(size_t count) { m_workers = count; }
     void setConnectionsPerAddress(size_t count) { m_connectionsPerAddress = count; }
     void setBodyBytes(size_t all, size_t perAddress)
     {
@@ -69,11 +74,12 @@ private:
 
     bool process_and_close_socket(socket_t sock) override;
     // On a worker: answers the request received whole on the connection; whether its reply was read in time.
-    bool answer(socket_t sock, std::string request);
+    bool answer(socket_t sock, std::string request, const std::function<bool()>& othersWaiting);
 
     std::atomic<std::chrono::milliseconds> m_headTimeout { defaultHeadTimeout };
     std::atomic<std::chrono::milliseconds> m_requestTimeout { defaultRequestTimeout };
     std::atomic<std::chrono::milliseconds> m_replyTimeout { defaultReplyTimeout };
+    size_t m_workers { maximumWorkers };
     size_t m_connectionsPerAddress { defaultConnectionsPerAddress };
     size_t m_bodyBytes { defaultBodyBytes };
     size_t m_bodyBytesPerAddress { defaultBodyBytesPerAddress };

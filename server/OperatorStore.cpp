@@ -110,7 +110,7 @@ std::vector<OperatorStore::Entry> OperatorStore::entries() const
 {
     std::vector<Entry> entries;
     auto statement = prepare(
-        m_db, "SELECT at, seed, method, path, params, headers, content_type, body FROM answered ORDER BY seq");
+        m_db, "SELECT at, seed, method, path, params, headers, content_type, body, seq FROM answered ORDER BY seq");
     if (!statement)
         return entries;
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
@@ -125,6 +125,7 @@ std::vector<OperatorStore::Entry> OperatorStore::entries() const
         auto* body = static_cast<const char*>(sqlite3_column_blob(statement.get(), 7));
         if (body)
             entry.request.body.assign(body, static_cast<size_t>(sqlite3_column_bytes(statement.get(), 7)));
+        entry.seq = sqlite3_column_int64(statement.get(), 8);
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -150,6 +151,25 @@ bool OperatorStore::append(const Entry& entry)
         s, 7, entry.request.contentType.data(), static_cast<int>(entry.request.contentType.size()), SQLITE_STATIC);
     sqlite3_bind_blob64(s, 8, entry.request.body.data(), entry.request.body.size(), SQLITE_STATIC);
     return sqlite3_step(s) == SQLITE_DONE;
+}
+
+bool OperatorStore::remove(const std::vector<int64_t>& seqs)
+{
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    auto statement = prepare(m_db, "DELETE FROM answered WHERE seq = ?");
+    bool removed = statement != nullptr;
+    for (size_t i = 0; removed && i < seqs.size(); ++i) {
+        sqlite3_reset(statement.get());
+        sqlite3_bind_int64(statement.get(), 1, seqs[i]);
+        removed = sqlite3_step(statement.get()) == SQLITE_DONE;
+    }
+    statement.reset();
+    if (sqlite3_exec(m_db, removed ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !removed)
+        return false;
+    // The file shrinks to what is kept; a failure here leaves it larger, never wrong.
+    sqlite3_exec(m_db, "VACUUM", nullptr, nullptr, nullptr);
+    return true;
 }
 
 }

@@ -22,6 +22,7 @@ public:
         RecordedRequest request;
         int64_t atMilliseconds { 0 }; // since the epoch
         uint64_t seed { 0 };
+        int64_t seq { 0 }; // its place in the store, given by entries()
     };
 
     // Opens the file, making it (and its table) when missing. A file that does not read as a store is kept
@@ -33,6 +34,8 @@ public:
 
     std::vector<Entry> entries() const;
     bool append(const Entry& entry);
+    // Drops the entries of these places, and gives the room they took back to the file.
+    bool remove(const std::vector<int64_t>& seqs);
 
     // Whether open() had to put a damaged file aside.
     bool replacedDamagedFile() const { return m_replacedDamagedFile; }

@@ -42,7 +42,7 @@ void RegionService::seed(const std::filesystem::path& dataDir)
 
 void RegionService::install(StandInServer& server)
 {
-    server.handle(kPath, [this](const RecordedRequest& request) { return cityList(request); });
+    server.handleReading(kPath, [this](const RecordedRequest& request) { return cityList(request); });
 }
 
 Reply RegionService::cityList(const RecordedRequest& request) const

@@ -1,5 +1,6 @@
 #include "server/StandInServer.h"
 
+#include "server/BodyReader.h"
 #include "server/DemoPictures.h"
 #include "server/OperatorHttpServer.h"
 #include "server/OperatorStore.h"
@@ -33,6 +34,8 @@ namespace {
     // Far above the app's largest request, a photo of a few megabytes.
     constexpr size_t maximumBodyLength = 10 * 1024 * 1024;
     constexpr size_t maximumFileIdLength = 200;
+    // The errorMsg of a body past the readers' bounds.
+    constexpr const char* kUnreadableBody = "请求内容无法读取";
 
     // Added to the request headers by httplib itself; the client never sent them.
     constexpr std::array<std::string_view, 4> pseudoHeaders { "REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR",
@@ -296,6 +299,8 @@ bool StandInServer::start(int port)
             server->setRequestTimeout(*m_requestTimeout);
         if (m_replyTimeout)
             server->setReplyTimeout(*m_replyTimeout);
+        if (m_workers)
+            server->setWorkers(*m_workers);
         if (m_connectionsPerAddress)
             server->setConnectionsPerAddress(*m_connectionsPerAddress);
         if (m_bodyBytes)
@@ -391,6 +396,15 @@ void StandInServer::handle(const std::string& path, Handler handler, Refusal ref
     std::lock_guard lock(m_mutex);
     m_handlers[path] = std::move(handler);
     m_refusals[path] = std::move(refusal);
+    m_reading.erase(path);
+}
+
+void StandInServer::handleReading(const std::string& path, Handler handler, Refusal refusal)
+{
+    std::lock_guard lock(m_mutex);
+    m_handlers[path] = std::move(handler);
+    m_refusals[path] = std::move(refusal);
+    m_reading.insert(path);
 }
 
 void StandInServer::clearScripts()
@@ -399,6 +413,7 @@ void StandInServer::clearScripts()
     m_scripts.clear();
     m_handlers.clear();
     m_refusals.clear();
+    m_reading.clear();
 }
 
 void StandInServer::setDataDirectory(const fs::path& dir)
@@ -443,6 +458,12 @@ void StandInServer::setReplyTimeout(std::chrono::milliseconds timeout)
 {
     std::lock_guard lock(m_mutex);
     m_replyTimeout = timeout;
+}
+
+void StandInServer::setWorkers(size_t count)
+{
+    std::lock_guard lock(m_mutex);
+    m_workers = count;
 }
 
 void StandInServer::setConnectionsPerAddress(size_t count)
@@ -564,20 +585,27 @@ Reply StandInServer::answer(const RecordedRequest& request)
 {
     Handler handler;
     Refusal refusal;
+    bool onlyReads { false };
     std::optional<Reply> scripted;
     {
         std::lock_guard lock(m_mutex);
         if (auto found = m_handlers.find(request.path); found != m_handlers.end()) {
             handler = found->second;
             refusal = m_refusals[request.path];
+            onlyReads = m_reading.contains(request.path);
         } else if (auto script = m_scripts.find(request.path); script != m_scripts.end()) {
             scripted = script->second;
         }
     }
     if (handler) {
-        if (auto problem = RequestChecks::textProblem(request))
+        // Checked here, before any handler waits for the store: a body past the readers' bounds is refused
+        // without anything being built from it, and is not kept.
+        auto problem = RequestChecks::textProblem(request);
+        if (!problem && !BodyReader::withinBounds(request.body))
+            problem = kUnreadableBody;
+        if (problem)
             return refusal ? refusal(*problem) : textReply(400, *problem + "\n");
-        return answerStored(handler, request);
+        return answerStored(handler, onlyReads, request);
     }
     if (scripted)
         return *scripted;
@@ -594,7 +622,7 @@ Reply StandInServer::answer(const RecordedRequest& request)
     return textReply(404, "not found\n");
 }
 
-Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest& request)
+Reply StandInServer::answerStored(const Handler& handler, bool reading, const RecordedRequest& request)
 {
     auto run = [&handler, &request] {
         try {
@@ -608,11 +636,15 @@ Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest&
         std::lock_guard lock(m_mutex);
         live = m_liveContext;
     }
-    // Requests wait while a store is replayed; without a store (the tests) handlers run side by side, as
-    // they do on the real servers.
-    std::unique_lock storeLock(m_storeMutex);
-    if (!m_store) {
-        storeLock.unlock();
+    // Requests wait while a store is replayed; without a store (the tests), and for a handler that only reads,
+    // handlers run side by side, as they do on the real servers.
+    std::shared_lock replayLock(m_replayMutex);
+    std::unique_lock storeLock(m_storeMutex, std::defer_lock);
+    if (!reading)
+        storeLock.lock();
+    if (reading || !m_store) {
+        if (storeLock)
+            storeLock.unlock();
         if (!live)
             return run();
         auto [at, seed] = live();
@@ -646,17 +678,27 @@ Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest&
 size_t StandInServer::restoreFrom(OperatorStore& store)
 {
     size_t replayed = 0;
+    std::unique_lock replayLock(m_replayMutex);
     std::lock_guard storeLock(m_storeMutex);
+    std::vector<int64_t> dropped;
     for (auto& entry : store.entries()) {
         Handler handler;
+        bool reading { false };
         {
             std::lock_guard lock(m_mutex);
-            if (auto found = m_handlers.find(entry.request.path); found != m_handlers.end())
+            if (auto found = m_handlers.find(entry.request.path); found != m_handlers.end()) {
                 handler = found->second;
+                reading = m_reading.contains(entry.request.path);
+            }
         }
-        // A request kept before its texts were checked is refused now, as it would be if it came again.
-        if (!handler || RequestChecks::textProblem(entry.request))
+        if (!handler)
             continue;
+        // A request kept before its texts and body were checked is refused now, as it would be if it came again;
+        // one kept before its handler was known to change nothing changes nothing now. Neither is kept again.
+        if (reading || RequestChecks::textProblem(entry.request) || !BodyReader::withinBounds(entry.request.body)) {
+            dropped.push_back(entry.seq);
+            continue;
+        }
         RequestContext::Scope scope(
             RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed, true);
         std::string_view prefix = RequestContext::kFactPrefix;
@@ -671,6 +713,8 @@ size_t StandInServer::restoreFrom(OperatorStore& store)
         }
         ++replayed;
     }
+    if (!dropped.empty() && !store.remove(dropped))
+        std::fputs("brellisk-operator: the store kept requests that change nothing; it did not drop them\n", stderr);
     m_store = &store;
     return replayed;
 }
@@ -705,8 +749,7 @@ std::optional<Reply> StandInServer::picture(const std::string& relativePath)
     for (auto& folder : { uploads, data }) {
         auto file = regularFileInside(folder, folder / *relative);
         // The app registers an upload as "<fileid>.jpg"; the servlet keeps it under the bare id.
-        if (!file && folder == uploads && !relative->has_parent_path()
-            && relative->extension() == ".jpg")
+        if (!file && folder == uploads && !relative->has_parent_path() && relative->extension() == ".jpg")
             file = regularFileInside(folder, folder / relative->stem());
         if (!file)
             continue;

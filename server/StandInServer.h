@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -78,6 +80,9 @@ public:
     // A computed reply for one path. A request whose texts RequestChecks refuses never reaches the handler:
     // it is answered by the refusal, in the operation's own reply form, or else 400 with the errorMsg as text.
     void handle(const std::string& path, Handler handler, Refusal refusal = {});
+    // A handler that only reads what the others keep: with a store, its requests are answered beside the others
+    // (never waiting for one that changes state) and are not kept, since answering them again changes nothing.
+    void handleReading(const std::string& path, Handler handler, Refusal refusal = {});
     // Forgets the scripted replies and the handlers.
     void clearScripts();
 
@@ -103,6 +108,9 @@ public:
     // How long a reply may take to be read whole, from its first byte, before its connection is dropped; for the
     // servers started from then on.
     void setReplyTimeout(std::chrono::milliseconds timeout);
+    // How many requests are answered at once (OperatorHttpServer::maximumWorkers by default); for the servers
+    // started from then on.
+    void setWorkers(size_t count);
     // How many connections one client address may hold at once, and how many bytes of request bodies the server
     // receives at once, in all and from one address; past them a connection is answered 503. For the servers
     // started from then on.
@@ -110,9 +118,11 @@ public:
     void setBodyBytes(size_t all, size_t perAddress);
 
     // Answers the store's requests again through the handlers, each at its first instant and with its first
-    // random seed, dropping the replies; from then on every request a handler answers is written through to the
-    // store (not owned), handlers answering one request at a time so that it holds them in the order they
-    // ran. A request that comes in meanwhile waits for the replay. Returns how many a handler answered.
+    // random seed, dropping the replies; from then on every request a handler that changes state answers is
+    // written through to the store (not owned), those handlers answering one request at a time so that it holds
+    // them in the order they ran. A request that comes in meanwhile waits for the replay. Kept requests that
+    // would not be kept now (those of a reading handler, or whose texts or body are refused) are dropped from the
+    // store. Returns how many a handler answered.
     size_t restoreFrom(OperatorStore& store);
 
     // What a request answered live by a handler sees: its instant and the seed of its random bits (the wall
@@ -134,7 +144,7 @@ public:
 private:
     void serve(const httplib::Request& request, std::string body, httplib::Response& response);
     Reply answer(const RecordedRequest& request);
-    Reply answerStored(const Handler& handler, const RecordedRequest& request);
+    Reply answerStored(const Handler& handler, bool reading, const RecordedRequest& request);
     Reply upload(const RecordedRequest& request);
     std::optional<Reply> picture(const std::string& relativePath);
     std::optional<Reply> dataFile(const std::string& path);
@@ -147,6 +157,7 @@ private:
     std::map<std::string, Reply> m_scripts;
     std::map<std::string, Handler> m_handlers;
     std::map<std::string, Refusal> m_refusals;
+    std::set<std::string> m_reading;
     std::vector<RecordedRequest> m_requests;
     std::filesystem::path m_dataDir;
     std::filesystem::path m_uploadDir;
@@ -156,6 +167,7 @@ private:
     std::optional<std::chrono::milliseconds> m_headTimeout;
     std::optional<std::chrono::milliseconds> m_requestTimeout;
     std::optional<std::chrono::milliseconds> m_replyTimeout;
+    std::optional<size_t> m_workers;
     std::optional<size_t> m_connectionsPerAddress;
     std::optional<std::pair<size_t, size_t>> m_bodyBytes;
     bool m_stopping { false };
@@ -163,6 +175,8 @@ private:
     std::function<void(const RecordedRequest&)> m_observer;
     LiveContext m_liveContext;
     std::mutex m_storeMutex;
+    // Held by the replay alone, and shared by the reading handlers, which wait for the replay but for no other.
+    std::shared_mutex m_replayMutex;
     OperatorStore* m_store { nullptr };
 };
 

@@ -371,3 +371,31 @@ TEST_F(OperatorTest, AReplyNotReadInTimeIsDroppedAndOthersAreAnswered)
     for (auto& reader : readers)
         EXPECT_TRUE(reader->waitForReset()) << "a reply nobody reads keeps its connection";
 }
+
+// Clients that ask for a large file and never read it hold every worker, and more wait: each gives its worker up
+// once it has read nothing for a short while with another request waiting, long before its reply's own time, so
+// that a request sent after them is answered.
+TEST_F(OperatorTest, ClientsThatDoNotReadGiveUpTheirWorkersToOthersWaiting)
+{
+    server.stop();
+    server.setWorkers(2);
+    // Only a server that keeps a worker for a reply nobody reads waits this long.
+    server.setReplyTimeout(std::chrono::minutes(5));
+    ASSERT_TRUE(server.start());
+    client = makeClient();
+    client->set_read_timeout(std::chrono::seconds(30));
+    server.script("kvtapp/fast", textReply(200, "fast"));
+    // Far more than the sockets between them can hold.
+    writeFile(dataDir / "files" / "large.jpg", std::string(32 * 1024 * 1024, 'p'));
+
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 6; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(server.port(), kOtherClient, 4096));
+        ASSERT_TRUE(readers.back()->connected());
+        readers.back()->send("GET /files/large.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    auto result = client->Get("/kvtapp/fast");
+    ASSERT_TRUE(result) << "no answer while clients that do not read hold the workers";
+    EXPECT_EQ(result->body, "fast");
+    EXPECT_TRUE(readers.front()->waitForReset()) << "a reply nobody reads kept its worker from the others";
+}

@@ -1,5 +1,6 @@
 #include "server/OperatorStore.h"
 #include "server/AddressBookService.h"
+#include "server/BodyReader.h"
 #include "server/OperatorServices.h"
 #include "server/OrderService.h"
 #include "server/StandInServer.h"
@@ -8,10 +9,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -165,7 +170,8 @@ TEST_F(OperatorStoreTest, PaidOrdersAndTheirVouchersStayAfterARestart)
     };
     auto notice = [](OperatorRun& run) { return run.post("kvtapp/rest/goodsModuleInfo/payOrder", "orderId=17"); };
     auto coupons = [](OperatorRun& run) {
-        return run.post("kvtapp/rest/goodsModuleInfo/checkCouponsListForUser", "userId=1001&type=1&pageNum=1&perSize=50");
+        return run.post(
+            "kvtapp/rest/goodsModuleInfo/checkCouponsListForUser", "userId=1001&type=1&pageNum=1&perSize=50");
     };
     std::string vouchers;
     {
@@ -197,7 +203,8 @@ TEST_F(OperatorStoreTest, APaymentMadeAfterARefusedNoticeDoesNotPayThatNoticeOnA
     auto ledger = home.path() / "wallet.ledger";
     std::ofstream(ledger) << "";
     const std::string freeDelivery = "%E5%85%A8%E5%9C%BA%E5%8C%85%E9%82%AE";
-    const std::string subOrder = "sellerId=S01&couponsId=&goodsIds=G1010%3A1%3A1%E6%96%A4%3A4.50&deliveryType=" + freeDelivery
+    const std::string subOrder
+        = "sellerId=S01&couponsId=&goodsIds=G1010%3A1%3A1%E6%96%A4%3A4.50&deliveryType=" + freeDelivery
         + "&userId=1001&receiveName=a&receiveTelphone=1&payType=0&payMoney=4.50&sendMoney=0.00&mOrderNo=MR1"
           "&sOrderNo=SR1&couponsMoney=0.00";
     auto notice = [](OperatorRun& run) {
@@ -271,4 +278,151 @@ TEST_F(OperatorStoreTest, AKeptRequestWhoseTextsAreRefusedNowIsNotReplayed)
     EXPECT_NE(
         cart.find("<goodsId>G1002</goodsId><standardModel>1L</standardModel><shopGoodsCount>2<"), std::string::npos)
         << cart;
+}
+
+namespace {
+
+// A handler that changes state and holds the store until it is let go, on a connection of its own.
+class HeldHandler {
+public:
+    explicit HeldHandler(OperatorRun& run)
+    {
+        run.server.handle("kvtapp/test/hold", [this](const operatorstub::RecordedRequest&) {
+            std::unique_lock lock(m_mutex);
+            m_entered = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+            return operatorstub::Reply {};
+        });
+        m_thread = std::thread([port = run.server.port()] {
+            httplib::Client client("127.0.0.1", port);
+            client.Post("/kvtapp/test/hold", "a=b", "application/x-www-form-urlencoded");
+        });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_entered; });
+    }
+    ~HeldHandler()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered { false };
+    bool m_released { false };
+    std::thread m_thread;
+};
+
+std::string manyElements(size_t count)
+{
+    std::string body = "<xml>";
+    for (size_t i = 0; i < count; ++i)
+        body += "<f" + std::to_string(i) + ">1</f" + std::to_string(i) + ">";
+    return body + "</xml>";
+}
+
+}
+
+// A body past the readers' bounds is refused without waiting for the store, which a handler that changes state may
+// hold for long, and is not kept; a request whose handler only reads is answered meanwhile too.
+TEST_F(OperatorStoreTest, ABodyPastTheReadersBoundsIsRefusedWithoutWaitingForTheStore)
+{
+    namespace reader = operatorstub::BodyReader;
+    OperatorRun run(storeFile, uploads);
+    ASSERT_TRUE(run.started);
+    httplib::Client other("127.0.0.1", run.server.port());
+    // Only a server that waits for the store reaches this bound.
+    other.set_read_timeout(std::chrono::seconds(10));
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* contentType;
+    };
+    std::string nested, values = "[1";
+    for (size_t i = 0; i <= reader::maxNesting; ++i)
+        nested = "<a>" + nested + "</a>";
+    for (size_t i = 0; i < reader::maxElements; ++i)
+        values += ",1";
+    const std::vector<Case> pastTheBounds {
+        { "one element past the bound", manyElements(reader::maxElements + 1), "text/xml" },
+        { "nested one past the bound", nested, "text/xml" },
+        { "a list of one value past the bound", values + "]", "application/json" },
+    };
+    {
+        HeldHandler held(run);
+        for (auto& c : pastTheBounds) {
+            auto reply = other.Post("/pay/unifiedorder", c.body, c.contentType);
+            ASSERT_TRUE(reply) << c.what << ": waited for the store";
+            EXPECT_EQ(reply->status, 400) << c.what;
+            EXPECT_NE(reply->body.find("请求内容无法读取"), std::string::npos) << c.what << ": " << reply->body;
+        }
+        auto cities = other.Get("/kvtapp/rest/cityInfo/cityList?level=1");
+        ASSERT_TRUE(cities) << "a reading request waited for the store";
+        EXPECT_EQ(cities->status, 200);
+    }
+    // Within the bounds, the same path's handler reads the body and answers in its own words.
+    auto within = other.Post("/pay/unifiedorder", manyElements(reader::maxElements - 1), "text/xml");
+    ASSERT_TRUE(within);
+    EXPECT_NE(within->body.find("<return_code><![CDATA[FAIL]]></return_code>"), std::string::npos) << within->body;
+
+    std::vector<std::string> kept;
+    for (auto& entry : run.store->entries())
+        kept.push_back(entry.request.path);
+    EXPECT_EQ(kept, (std::vector<std::string> { "kvtapp/test/hold", "pay/unifiedorder" }));
+}
+
+// The store keeps what changes state: requests whose handlers only read are not kept, and a store that kept them
+// (or bodies past the readers' bounds) before drops them at the next start, which replays only the changes.
+TEST_F(OperatorStoreTest, OnlyRequestsThatChangeStateAreKept)
+{
+    const std::vector<Exchange> readsOnly {
+        { "kvtapp/rest/cityInfo/cityList", "level=1" },
+        { "kvtapp/rest/goodsModuleInfo/getGoodsDetail", "goodsId=G1002&userId=1001" },
+        { "kvtapp/rest/goodsSlideInfo/slideList", "projectId=7" },
+        { "kvtapp/rest/houseInfo/houseList", "projectId=7&pageNum=1&perSize=20" },
+    };
+    const Exchange cartLine { "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder",
+        "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3" };
+    std::string cart;
+    {
+        OperatorRun first(storeFile, uploads);
+        ASSERT_TRUE(first.started);
+        for (int round = 0; round < 3; ++round) {
+            for (auto& read : readsOnly)
+                EXPECT_TRUE(first.post(read.path, read.form).starts_with("200 ")) << read.path;
+        }
+        EXPECT_TRUE(first.post(cartLine.path, cartLine.form).starts_with("200 "));
+        cart = first.post("kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "userId=1001&projectId=7");
+        auto entries = first.store->entries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].request.path, cartLine.path);
+        EXPECT_EQ(entries[1].request.path, "kvtapp/rest/goodsModuleInfo/getShoppingsDetail");
+
+        // What an earlier operator kept: reads, and a large body it could not read.
+        operatorstub::RecordedRequest read;
+        read.method = "GET";
+        read.path = readsOnly[0].path;
+        read.params = { { "level", "1" } };
+        ASSERT_TRUE(first.store->append({ read, 1'700'000'000'000, 1 }));
+        operatorstub::RecordedRequest large;
+        large.method = "POST";
+        large.path = "pay/unifiedorder";
+        large.contentType = "text/xml";
+        large.body = manyElements(operatorstub::BodyReader::maxElements + 1);
+        ASSERT_TRUE(first.store->append({ large, 1'700'000'000'000, 2 }));
+    }
+    {
+        OperatorRun second(storeFile, uploads);
+        ASSERT_TRUE(second.started);
+        EXPECT_EQ(second.replayed, 2u);
+        EXPECT_EQ(second.post("kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "userId=1001&projectId=7"), cart);
+        EXPECT_EQ(second.store->entries().size(), 3u) << "the reads and the large body are dropped";
+    }
+    EXPECT_EQ(operatorstub::OperatorStore::open(storeFile)->entries().size(), 3u);
 }
