@@ -52,6 +52,8 @@ namespace {
         return "";
     }
 
+    constexpr int kSendBuffer { 256 * 1024 };
+
     // Too many connections of the client's address, or its body does not fit the bytes received at once.
     constexpr std::string_view kBusy
         = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -353,6 +355,9 @@ public:
             answerAndClose(sock, kBusy);
             return;
         }
+        // What the system holds of a reply for a client that does not read it, and what its worker copies before
+        // it waits, is bounded; a client that reads is sent as fast as it reads.
+        ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
         wake();
     }
 

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Tries the stand-in operator as a hostile client would, and prints what an ordinary client sees meanwhile.
+
+  tools/operator-stress.py [--operator build/release/brellisk-operator] [--port 8106] [--home /tmp/operator-stress]
+
+Starts brellisk-operator with a store in a fresh home and runs, one after another:
+  large-xml      eight 10 MB XML bodies of about 700,000 distinct elements each to pay/unifiedorder, from four
+                 addresses, while a fifth asks ordinary requests;
+  slow-readers   300 connections (100 from each of three addresses) ask for a 9 MB uploaded picture and never read
+                 the reply, while another address asks ordinary requests;
+  restart        10,000 ordinary requests (reads, and cart changes), then the large bodies again, then the operator
+                 is stopped and started on its store: the time until it answers again.
+For each it prints the ordinary requests' slowest and median latency and the operator's peak resident memory.
+Runs for about a minute; outside the suites, since it loads the machine.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+ORDINARY_READ = b"GET /kvtapp/rest/cityInfo/cityList?level=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+CART_FORM = b"userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3"
+ORDINARY_CHANGE = (b"POST /kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                   b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                   + str(len(CART_FORM)).encode() + b"\r\n\r\n" + CART_FORM)
+
+
+def connect(port, source=None, timeout=10.0, receive_buffer=0):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if receive_buffer:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+    if source:
+        sock.bind((source, 0))
+    sock.settimeout(timeout)
+    sock.connect(("127.0.0.1", port))
+    return sock
+
+
+def exchange(port, request, source=None, timeout=10.0):
+    """The whole reply (the server closes every connection), or None when none came within the timeout."""
+    try:
+        sock = connect(port, source, timeout)
+        try:
+            sock.sendall(request)
+        except OSError:
+            # Refused before the whole body was sent: what the server answered first.
+            pass
+        chunks = []
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            chunks.append(chunk)
+        sock.close()
+        return b"".join(chunks)
+    except OSError:
+        return None
+
+
+def name(index):
+    digits = "abcdefghijklmnopqrstuvwxyz0123456789"
+    text = digits[index % 26]
+    index //= 26
+    while len(text) < 4:
+        text += digits[index % 36]
+        index //= 36
+    return text
+
+
+def large_xml_body(elements=700_000):
+    parts = ["<xml>"]
+    for i in range(elements):
+        n = name(i)
+        parts.append("<%s>1</%s>" % (n, n))
+    parts.append("</xml>")
+    return "".join(parts).encode()
+
+
+def post(path, body, content_type):
+    return (b"POST /" + path + b" HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + content_type
+            + b"\r\nContent-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body)
+
+
+class Operator:
+    def __init__(self, binary, port, home, data):
+        self.binary, self.port, self.home, self.data = binary, port, home, data
+        self.process = None
+
+    def start(self):
+        log = open(os.path.join(self.home, "operator.log"), "ab")
+        self.process = subprocess.Popen(
+            [self.binary, "--port", str(self.port), "--data", self.data, "--store",
+             os.path.join(self.home, "operator.db"), "--uploads", os.path.join(self.home, "uploads")],
+            stdout=subprocess.DEVNULL, stderr=log)
+        started = time.monotonic()
+        while True:
+            reply = exchange(self.port, ORDINARY_READ, timeout=60)
+            if reply and reply.startswith(b"HTTP/1.1 200"):
+                return time.monotonic() - started
+            if self.process.poll() is not None:
+                raise SystemExit("the operator ended: see " + os.path.join(self.home, "operator.log"))
+            time.sleep(0.02)
+
+    def stop(self):
+        self.process.send_signal(signal.SIGINT)
+        self.process.wait(timeout=60)
+
+    def memory(self, field):
+        with open("/proc/%d/status" % self.process.pid) as status:
+            for line in status:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1]) // 1024
+        return 0
+
+
+class OrdinaryClient:
+    """Asks an ordinary request again and again from its own address, and keeps how long each took."""
+
+    def __init__(self, port, source, request=ORDINARY_READ):
+        self.port, self.source, self.request = port, source, request
+        self.latencies, self.failures, self.slow = [], 0, []
+        self.started = time.monotonic()
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run)
+
+    def run(self):
+        while not self.stopping.is_set():
+            started = time.monotonic()
+            reply = exchange(self.port, self.request, self.source, timeout=10)
+            elapsed = time.monotonic() - started
+            if reply is None or not reply.startswith(b"HTTP/1.1 200"):
+                self.failures += 1
+            self.latencies.append(elapsed)
+            if elapsed > 0.5:
+                self.slow.append("%.1f s in: %.2f s" % (started - self.started, elapsed))
+            time.sleep(0.05)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join()
+
+    def summary(self):
+        if not self.latencies:
+            return "no requests"
+        return "slowest %.3f s, median %.3f s, %d requests, %d failed or timed out (10 s)%s" % (
+            max(self.latencies), statistics.median(self.latencies), len(self.latencies), self.failures,
+            "; slower than 0.5 s: " + ", ".join(self.slow) if self.slow else "")
+
+
+def large_xml(operator, body):
+    sources = ["127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"]
+    request = post(b"pay/unifiedorder", body, b"text/xml")
+    outcomes = []
+    with OrdinaryClient(operator.port, "127.0.0.6") as reads, \
+            OrdinaryClient(operator.port, "127.0.0.16", ORDINARY_CHANGE) as changes:
+        started = time.monotonic()
+
+        # Two bodies from each address, one after the other: 39 MB in flight at once, under the 48 MB cap.
+        def send(source):
+            for _ in range(2):
+                reply = exchange(operator.port, request, source, timeout=120)
+                outcomes.append((time.monotonic() - started, reply.split(b"\r\n", 1)[0] if reply else b"no reply"))
+
+        senders = [threading.Thread(target=send, args=(source,)) for source in sources]
+        for each in senders:
+            each.start()
+        for each in senders:
+            each.join()
+        time.sleep(1)
+    print("large-xml: 8 bodies of %.1f MB answered within %.2f s: %s" % (
+        len(body) / 1e6, max(t for t, _ in outcomes), sorted(set(o.decode() for _, o in outcomes))))
+    print("large-xml: ordinary read:   " + reads.summary())
+    print("large-xml: ordinary change: " + changes.summary())
+    print("large-xml: operator memory: peak %d MB, now %d MB" % (operator.memory("VmHWM"), operator.memory("VmRSS")))
+
+
+def slow_readers(operator):
+    picture = os.urandom(9 * 1024 * 1024)
+    upload = (b"POST /filemanager/FileUploadAndDownloadServlet HTTP/1.1\r\nHost: 127.0.0.1\r\nfileid: stress9mb\r\n"
+              b"Content-Type: application/octet-stream\r\nContent-Length: " + str(len(picture)).encode()
+              + b"\r\n\r\n" + picture)
+    reply = exchange(operator.port, upload, "127.0.0.20", timeout=60)
+    assert reply and reply.startswith(b"HTTP/1.1 200"), reply
+    readers = []
+    with OrdinaryClient(operator.port, "127.0.0.10") as reads:
+        time.sleep(0.5)
+        for source in ["127.0.0.7", "127.0.0.8", "127.0.0.9"]:
+            for _ in range(100):
+                sock = connect(operator.port, source, receive_buffer=4096)
+                sock.sendall(b"GET /files/stress9mb.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                readers.append(sock)
+        time.sleep(12)
+    for sock in readers:
+        sock.close()
+    print("slow-readers: ordinary read: " + reads.summary())
+    print("slow-readers: operator memory: peak %d MB, now %d MB" % (
+        operator.memory("VmHWM"), operator.memory("VmRSS")))
+
+
+def restart(operator, body):
+    started = time.monotonic()
+    for i in range(10_000):
+        exchange(operator.port, ORDINARY_CHANGE if i % 2 else ORDINARY_READ, "127.0.0.11")
+    print("restart: 10,000 ordinary requests (half reads, half cart changes) took %.1f s"
+          % (time.monotonic() - started))
+    request = post(b"pay/unifiedorder", body, b"text/xml")
+    for i in range(16):
+        exchange(operator.port, request, "127.0.0.%d" % (2 + i % 4), timeout=120)
+    size = os.path.getsize(os.path.join(operator.home, "operator.db"))
+    operator.stop()
+    answered = operator.start()
+    print("restart: store %.1f MB; the first answer after the restart came %.2f s after it" % (size / 1e6, answered))
+    print("restart: operator memory after the restart: peak %d MB" % operator.memory("VmHWM"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--operator", default="build/release/brellisk-operator")
+    parser.add_argument("--data", default="server/demo")
+    parser.add_argument("--port", type=int, default=8106)
+    parser.add_argument("--home", default="/tmp/operator-stress")
+    parser.add_argument("--only", choices=["large-xml", "slow-readers", "restart"])
+    options = parser.parse_args()
+    shutil.rmtree(options.home, ignore_errors=True)
+    os.makedirs(options.home)
+    operator = Operator(os.path.abspath(options.operator), options.port, options.home, os.path.abspath(options.data))
+    print("start: the first answer came %.2f s after the start" % operator.start())
+    body = large_xml_body()
+    try:
+        if options.only in (None, "large-xml"):
+            large_xml(operator, body)
+        if options.only in (None, "slow-readers"):
+            slow_readers(operator)
+        if options.only in (None, "restart"):
+            restart(operator, body)
+    finally:
+        if operator.process.poll() is None:
+            operator.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
