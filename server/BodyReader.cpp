@@ -119,6 +119,16 @@ bool withinBounds(std::string_view text)
     return true;
 }
 
+bool formWithinBounds(std::string_view text)
+{
+    size_t pairs { 1 };
+    for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+        if (++pairs > maxElements)
+            return false;
+    }
+    return true;
+}
+
 bool declaresDocumentType(std::string_view text)
 {
     // Another encoding would hide the declaration from this reading: UTF-16 and UTF-32 hold NUL bytes (and begin

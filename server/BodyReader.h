@@ -32,6 +32,8 @@ namespace BodyReader {
     // passes. A scan of the text that keeps nothing of it, so that a body past the bounds is refused before
     // anything is built from it.
     bool withinBounds(std::string_view text);
+    // Whether a form body ("a=1&b=2") holds no more than maxElements pairs.
+    bool formWithinBounds(std::string_view text);
 
     // Whether the text declares a document type in its prolog (before its root element), or cannot be read as the
     // UTF-8 text whose prolog that is (a NUL byte, a byte-order mark of another encoding).

@@ -82,6 +82,18 @@ namespace {
         return decoded;
     }
 
+    bool isForm(std::string_view contentType)
+    {
+        return startsWithIgnoringCase(contentType, "application/x-www-form-urlencoded");
+    }
+
+    // Whether the body is within the bounds of the reader that reads it: XML and JSON bodies, and form pairs.
+    bool bodyWithinBounds(const RecordedRequest& request)
+    {
+        return BodyReader::withinBounds(request.body)
+            && (!isForm(request.contentType) || BodyReader::formWithinBounds(request.body));
+    }
+
     void appendFormPairs(std::string_view text, Fields& pairs)
     {
         while (!text.empty()) {
@@ -547,7 +559,8 @@ void StandInServer::serve(const httplib::Request& request, std::string body, htt
             recorded.headers.emplace_back(name, value);
     }
     recorded.contentType = request.get_header_value("Content-Type");
-    if (startsWithIgnoringCase(recorded.contentType, "application/x-www-form-urlencoded"))
+    // A form past the bound is not taken apart: it is refused before any handler runs.
+    if (isForm(recorded.contentType) && BodyReader::formWithinBounds(body))
         appendFormPairs(body, recorded.params);
     recorded.body = std::move(body);
 
@@ -601,7 +614,7 @@ Reply StandInServer::answer(const RecordedRequest& request)
         // Checked here, before any handler waits for the store: a body past the readers' bounds is refused
         // without anything being built from it, and is not kept.
         auto problem = RequestChecks::textProblem(request);
-        if (!problem && !BodyReader::withinBounds(request.body))
+        if (!problem && !bodyWithinBounds(request))
             problem = kUnreadableBody;
         if (problem)
             return refusal ? refusal(*problem) : textReply(400, *problem + "\n");
@@ -695,7 +708,7 @@ size_t StandInServer::restoreFrom(OperatorStore& store)
             continue;
         // A request kept before its texts and body were checked is refused now, as it would be if it came again;
         // one kept before its handler was known to change nothing changes nothing now. Neither is kept again.
-        if (reading || RequestChecks::textProblem(entry.request) || !BodyReader::withinBounds(entry.request.body)) {
+        if (reading || RequestChecks::textProblem(entry.request) || !bodyWithinBounds(entry.request)) {
             dropped.push_back(entry.seq);
             continue;
         }

@@ -347,12 +347,16 @@ TEST_F(OperatorStoreTest, ABodyPastTheReadersBoundsIsRefusedWithoutWaitingForThe
     std::string nested, values = "[1";
     for (size_t i = 0; i <= reader::maxNesting; ++i)
         nested = "<a>" + nested + "</a>";
-    for (size_t i = 0; i < reader::maxElements; ++i)
+    std::string form = "a=1";
+    for (size_t i = 0; i < reader::maxElements; ++i) {
         values += ",1";
+        form += "&a=1";
+    }
     const std::vector<Case> pastTheBounds {
         { "one element past the bound", manyElements(reader::maxElements + 1), "text/xml" },
         { "nested one past the bound", nested, "text/xml" },
         { "a list of one value past the bound", values + "]", "application/json" },
+        { "a form of one pair past the bound", form, "application/x-www-form-urlencoded" },
     };
     {
         HeldHandler held(run);
