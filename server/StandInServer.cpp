@@ -635,6 +635,25 @@ Reply StandInServer::answer(const RecordedRequest& request)
     return textReply(404, "not found\n");
 }
 
+namespace {
+
+    // Drops the parameters a handler would not have stored, and the body, which may hold them as well: a
+    // handler that withholds a parameter reads its request's parameters alone.
+    void withholdFromStore(RecordedRequest& request, const std::vector<std::string>& withheld)
+    {
+        if (withheld.empty())
+            return;
+        auto& params = request.params;
+        params.erase(std::remove_if(params.begin(), params.end(),
+                         [&withheld](auto& param) {
+                             return std::find(withheld.begin(), withheld.end(), param.first) != withheld.end();
+                         }),
+            params.end());
+        request.body.clear();
+    }
+
+}
+
 Reply StandInServer::answerStored(const Handler& handler, bool reading, const RecordedRequest& request)
 {
     auto run = [&handler, &request] {
@@ -679,6 +698,7 @@ Reply StandInServer::answerStored(const Handler& handler, bool reading, const Re
         reply = run();
         for (auto& [name, value] : RequestContext::keptFacts())
             headers.emplace_back(RequestContext::kFactPrefix + name, value);
+        withholdFromStore(entry.request, RequestContext::withheld());
     }
     // Pictures change nothing; keeping them would only grow the store.
     if (reply.contentType.starts_with("image/"))
