@@ -1,5 +1,6 @@
 #include "server/RequestContext.h"
 
+#include <algorithm>
 #include <mutex>
 #include <random>
 
@@ -13,6 +14,7 @@ namespace {
         bool seeded { false };
         bool replay { false };
         std::vector<std::pair<std::string, std::string>> facts;
+        std::vector<std::string> withheld;
     };
 
     thread_local ThreadState current;
@@ -64,18 +66,28 @@ std::optional<std::string> RequestContext::fact(const std::string& name)
     return std::nullopt;
 }
 
+void RequestContext::withhold(const std::string& param)
+{
+    if (std::find(current.withheld.begin(), current.withheld.end(), param) == current.withheld.end())
+        current.withheld.push_back(param);
+}
+
+std::vector<std::string> RequestContext::withheld() { return current.withheld; }
+
 RequestContext::Scope::Scope(Clock::time_point at, uint64_t seed, bool replay)
     : m_previousAt(current.at)
     , m_previousState(current.state)
     , m_previousSeeded(current.seeded)
     , m_previousReplay(current.replay)
     , m_previousFacts(std::move(current.facts))
+    , m_previousWithheld(std::move(current.withheld))
 {
     current.at = at;
     current.state = seed;
     current.seeded = true;
     current.replay = replay;
     current.facts.clear();
+    current.withheld.clear();
 }
 
 RequestContext::Scope::~Scope()
@@ -85,6 +97,7 @@ RequestContext::Scope::~Scope()
     current.seeded = m_previousSeeded;
     current.replay = m_previousReplay;
     current.facts = std::move(m_previousFacts);
+    current.withheld = std::move(m_previousWithheld);
 }
 
 }

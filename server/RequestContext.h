@@ -30,6 +30,12 @@ public:
     // A fact kept so far in this scope; in a replay, the facts of the first answer are kept from the start.
     static std::optional<std::string> fact(const std::string& name);
 
+    // A parameter the store must not keep, such as a password: the store drops it (and the request's body),
+    // and the handler keeps as a fact what a replay needs of it.
+    static void withhold(const std::string& param);
+    // The parameters withheld since the scope began, for the store.
+    static std::vector<std::string> withheld();
+
     // Fixes the instant and seeds the random bits on this thread until it goes out of scope.
     class Scope {
     public:
@@ -44,6 +50,7 @@ public:
         bool m_previousSeeded { false };
         bool m_previousReplay { false };
         std::vector<std::pair<std::string, std::string>> m_previousFacts;
+        std::vector<std::string> m_previousWithheld;
     };
 };
 

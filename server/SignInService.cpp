@@ -2,6 +2,8 @@
 
 #include "server/OwnerFilesService.h"
 #include "server/OwnerProfileService.h"
+#include "server/PasswordHash.h"
+#include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
@@ -13,40 +15,65 @@ namespace operatorstub {
 
 namespace {
 
-Reply recordReply(const std::optional<SignInService::Record>& record)
-{
-    std::string body = "<root>\n";
-    if (record) {
-        body += "  <list>\n";
-        for (auto& [key, value] : *record)
-            body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
-        body += "  </list>\n";
+    Reply recordReply(const std::optional<SignInService::Record>& record)
+    {
+        std::string body = "<root>\n";
+        if (record) {
+            body += "  <list>\n";
+            for (auto& [key, value] : *record)
+                body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+            body += "  </list>\n";
+        }
+        Reply reply;
+        reply.body = SeedXml::document(body + "</root>\n");
+        return reply;
     }
-    Reply reply;
-    reply.body = SeedXml::document(body + "</root>\n");
-    return reply;
-}
 
-// The record with the answer's "result": for the phone's sign-in "0" is a resident signing in again (no message on
-// the app's side); for the account's sign-in "1" is a sign-in accepted.
-SignInService::Record withResult(SignInService::Record record, const char* result)
-{
-    record["result"] = result;
-    return record;
-}
+    // The record with the answer's "result": for the phone's sign-in "0" is a resident signing in again (no message on
+    // the app's side); for the account's sign-in "1" is a sign-in accepted.
+    SignInService::Record withResult(SignInService::Record record, const char* result)
+    {
+        record["result"] = result;
+        return record;
+    }
 
-std::optional<long> numeric(const std::string& text)
-{
-    long value { 0 };
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
+    Reply textReply(const char* text)
+    {
+        Reply reply;
+        reply.body = SeedXml::document(std::string("<string>") + text + "</string>\n");
+        return reply;
+    }
+
+    // The fact a password change keeps in the store in place of the password: the hash it made.
+    constexpr const char* kHashFact = "password-hash";
+
+    // The hash a password change sets: made now, or in a replay the one it made when first answered (none when it
+    // was refused then).
+    std::optional<std::string> newHash(const std::string& password, int iterations)
+    {
+        if (RequestContext::replaying())
+            return RequestContext::fact(kHashFact);
+        if (password.empty())
+            return std::nullopt;
+        auto hash = PasswordHash::make(password, iterations);
+        if (hash)
+            RequestContext::keepFact(kHashFact, *hash);
+        return hash;
+    }
+
+    std::optional<long> numeric(const std::string& text)
+    {
+        long value { 0 };
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size())
+            return std::nullopt;
+        return value;
+    }
 
 }
 
 SignInService::SignInService(const std::filesystem::path& dataDir)
+    : m_hashIterations(PasswordHash::kIterations)
 {
     auto replies = SeedXml::read(dataDir / "kvtapp" / "rest" / "crmServiceInfo" / "registerOwnerByOpenid.xml");
     if (!replies)
@@ -57,6 +84,24 @@ SignInService::SignInService(const std::filesystem::path& dataDir)
         m_records.push_back(item->fields);
         m_lastUserId = std::max(m_lastUserId, numeric(item->field("userId")).value_or(0));
     }
+    auto credentials = SeedXml::read(dataDir / "seed" / "sign-in.xml");
+    if (!credentials)
+        return;
+    for (auto* item : SeedXml::all(*credentials, "resident")) {
+        auto userId = item->field("userId");
+        if (!findById(userId))
+            continue;
+        if (auto hash = item->field("passwordHash"); !hash.empty())
+            m_passwordHashes[userId] = hash;
+        if (auto unionId = item->field("wechat"); !unionId.empty())
+            m_weChatResidents[unionId] = userId;
+    }
+}
+
+void SignInService::setHashIterations(int iterations)
+{
+    std::lock_guard lock(m_mutex);
+    m_hashIterations = iterations;
 }
 
 void SignInService::setProfiles(const OwnerProfileService& profiles, const OwnerFilesService& pictures)
@@ -98,6 +143,10 @@ void SignInService::install(StandInServer& server)
 {
     server.handle(kPath, [this](const RecordedRequest& request) { return registerOwnerByOpenid(request); });
     server.handle(kLoginPath, [this](const RecordedRequest& request) { return login(request); });
+    server.handle(kRegisterPath, [this](const RecordedRequest& request) { return registerAccount(request); });
+    server.handle(kResetPasswordPath, [this](const RecordedRequest& request) { return resetPassword(request); });
+    server.handle(kEditPasswordPath, [this](const RecordedRequest& request) { return editPassword(request); });
+    server.handle(kBindPhonePath, [this](const RecordedRequest& request) { return bindPhone(request); });
 }
 
 std::optional<SignInService::Record> SignInService::resident(const std::string& mobile) const
@@ -145,6 +194,17 @@ const SignInService::Record* SignInService::find(const std::string& mobile) cons
     return found == m_records.end() ? nullptr : &*found;
 }
 
+SignInService::Record* SignInService::findById(const std::string& userId)
+{
+    if (userId.empty())
+        return nullptr;
+    auto found = std::find_if(m_records.begin(), m_records.end(), [&userId](const Record& record) {
+        auto id = record.find("userId");
+        return id != record.end() && id->second == userId;
+    });
+    return found == m_records.end() ? nullptr : &*found;
+}
+
 Reply SignInService::registerOwnerByOpenid(const RecordedRequest& request)
 {
     auto openid = request.param("openid").value_or("");
@@ -155,9 +215,11 @@ Reply SignInService::registerOwnerByOpenid(const RecordedRequest& request)
         if (openid.empty() || (type != "1" && type != "2"))
             return recordReply(std::nullopt);
         if (type == "1") {
-            if (m_records.empty())
-                return recordReply(std::nullopt);
-            answer = withResult(m_records.front(), "0");
+            auto bound = m_weChatResidents.find(openid);
+            auto* known = bound == m_weChatResidents.end() ? nullptr : findById(bound->second);
+            if (!known)
+                return recordReply(registerWeChatResident(openid));
+            answer = withResult(*known, "0");
         } else if (auto* known = find(openid)) {
             answer = withResult(*known, "0");
         } else {
@@ -170,17 +232,124 @@ Reply SignInService::registerOwnerByOpenid(const RecordedRequest& request)
 
 Reply SignInService::login(const RecordedRequest& request) const
 {
+    RequestContext::withhold("passWord");
+    const auto refused = recordReply(Record { { "result", "0" } });
+    // A sign-in changes nothing: a replay has nothing to check.
+    if (RequestContext::replaying())
+        return refused;
     auto account = request.param("userAccount").value_or("");
     auto password = request.param("passWord").value_or("");
     std::optional<Record> known;
+    std::string hash;
     {
         std::lock_guard lock(m_mutex);
-        if (auto* found = find(account))
+        if (auto* found = find(account)) {
             known = *found;
+            if (auto kept = m_passwordHashes.find(found->at("userId")); kept != m_passwordHashes.end())
+                hash = kept->second;
+        }
     }
-    if (!known || password.empty())
-        return recordReply(Record { { "result", "0" } });
+    // The hash is checked outside the lock: it takes a while by design.
+    if (!known || password.empty() || hash.empty() || !PasswordHash::matches(password, hash))
+        return refused;
     return recordReply(current(withResult(std::move(*known), "1")));
+}
+
+Reply SignInService::registerAccount(const RecordedRequest& request)
+{
+    RequestContext::withhold("passWord");
+    auto account = request.param("userAccount").value_or("");
+    if (!SmsGatewayService::isMobile(account))
+        return textReply("0");
+    int iterations { 0 };
+    {
+        std::lock_guard lock(m_mutex);
+        if (find(account))
+            return textReply("0");
+        iterations = m_hashIterations;
+    }
+    auto hash = newHash(request.param("passWord").value_or(""), iterations);
+    if (!hash)
+        return textReply("0");
+    std::lock_guard lock(m_mutex);
+    // Another registration of the account may have come while the hash was made.
+    if (find(account))
+        return textReply("0");
+    auto record = registerResident(account);
+    m_passwordHashes[record["userId"]] = *hash;
+    return textReply("1");
+}
+
+Reply SignInService::setPassword(const std::string& account, const std::string& password)
+{
+    int iterations { 0 };
+    {
+        std::lock_guard lock(m_mutex);
+        if (!find(account))
+            return textReply("0");
+        iterations = m_hashIterations;
+    }
+    auto hash = newHash(password, iterations);
+    if (!hash)
+        return textReply("0");
+    std::lock_guard lock(m_mutex);
+    auto* found = find(account);
+    if (!found)
+        return textReply("0");
+    m_passwordHashes[found->at("userId")] = *hash;
+    return textReply("1");
+}
+
+Reply SignInService::resetPassword(const RecordedRequest& request)
+{
+    RequestContext::withhold("newPassWord");
+    return setPassword(request.param("userAccount").value_or(""), request.param("newPassWord").value_or(""));
+}
+
+Reply SignInService::editPassword(const RecordedRequest& request)
+{
+    RequestContext::withhold("oldPassWord");
+    RequestContext::withhold("newPassWord");
+    auto account = request.param("userAccount").value_or("");
+    // A replay has no passwords: the hash kept with the change says it was taken.
+    if (!RequestContext::replaying()) {
+        std::string hash;
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto* found = find(account)) {
+                if (auto kept = m_passwordHashes.find(found->at("userId")); kept != m_passwordHashes.end())
+                    hash = kept->second;
+            }
+        }
+        auto old = request.param("oldPassWord").value_or("");
+        if (hash.empty() || old.empty() || !PasswordHash::matches(old, hash))
+            return textReply("0");
+    }
+    return setPassword(account, request.param("newPassWord").value_or(""));
+}
+
+Reply SignInService::bindPhone(const RecordedRequest& request)
+{
+    auto phone = request.param("telNum").value_or("");
+    auto userId = request.param("userId").value_or("");
+    if (!SmsGatewayService::isMobile(phone))
+        return textReply("0");
+    std::lock_guard lock(m_mutex);
+    auto* resident = findById(userId);
+    if (!resident)
+        return textReply("0");
+    bool taken = std::any_of(m_records.begin(), m_records.end(), [&](const Record& record) {
+        if (&record == resident)
+            return false;
+        auto account = record.find("userAccount");
+        auto bound = record.find("ownerCall");
+        return (account != record.end() && account->second == phone)
+            || (bound != record.end() && bound->second == phone);
+    });
+    if (taken)
+        return textReply("2");
+    (*resident)["ownerCall"] = phone;
+    return textReply("1");
 }
 
 SignInService::Record SignInService::registerResident(const std::string& mobile)
@@ -191,6 +360,18 @@ SignInService::Record SignInService::registerResident(const std::string& mobile)
         { "ownerCall", mobile }, { "filePath", "" }, { "openfireAccount", userId }, { "currentIntegral", "0" },
         { "membersLevel", "1" } };
     m_records.push_back(record);
+    return record;
+}
+
+SignInService::Record SignInService::registerWeChatResident(const std::string& unionId)
+{
+    auto userId = std::to_string(++m_lastUserId);
+    Record record { { "result", "1" }, { "userId", userId }, { "userName", "微信用户" }, { "userAccount", "" },
+        { "sex", "" }, { "propertyId", "" }, { "propertyName", "" }, { "area", "" }, { "ownerPhone", "" },
+        { "ownerCall", "" }, { "filePath", "" }, { "openfireAccount", userId }, { "currentIntegral", "0" },
+        { "membersLevel", "1" } };
+    m_records.push_back(record);
+    m_weChatResidents[unionId] = userId;
     return record;
 }
 

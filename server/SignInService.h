@@ -23,25 +23,39 @@ class OwnerProfileService;
 // number; a mobile number (eleven digits, the first 1) no resident has registers a new resident on the spot
 // ("result" "1", the number as the account, the phone and the name), who signs in as that resident from then
 // on. The records are the operator's register of residents: the other modules ask it (isResident,
-// residentById) whether a user id is a resident, so that one registered here is served as a seeded one. By WeChat ("type" "1") the
-// resident is the first of the records: the demo's WeChat account is theirs. Any other type, or an empty
-// "openid", answers no element.
+// residentById) whether a user id is a resident, so that one registered here is served as a seeded one. By
+// WeChat ("type" "1", "openid" the WeChat account's union id) the resident is the one bound to that account; an
+// account no resident is bound to registers a new resident bound to it ("result" "1", no account name and no
+// phone, which "bindingPhoneAndWeixin" binds later). Any other type, or an empty "openid", answers no element.
 //
 // The sign-in by account and password, "login" of "rest/crmServiceInfo" ("userAccount", "passWord"): the
-// resident whose "userAccount" is the account signs in, the record answered with "result" "1"; an account no
-// resident has, or an empty password, answers one element with "result" "0" alone. The stand-in keeps no
-// passwords: any other password is taken.
+// resident whose "userAccount" is the account signs in when the password is theirs, the record answered with
+// "result" "1"; an account no resident has, a resident without a password, or another password answers one
+// element with "result" "0" alone. Each resident's password is kept as a salted hash (PasswordHash), set by
+// "register" ("userAccount" a mobile number no resident has, "passWord" not empty: a new resident),
+// "resetPassWord" ("userAccount", "newPassWord") and "editPassWord" ("userAccount", "oldPassWord",
+// "newPassWord"), each answering the text "1" when done and "0" when refused. The store never keeps a
+// password: these requests withhold it, and a replay takes the hash the change made first.
+//
+// "bindingPhoneAndWeixin" ("telNum", "userId") binds a mobile number to a resident (their "ownerCall"): "1"
+// when bound, "2" when it is another resident's account or bound number, "0" for anything else.
 //
 // A resident's record answers their current profile: the name, sex, contact phone, property and region of
 // their last edit ("editOwnerInfo") and the picture they registered last ("uploadOwnerFiles") in place of
 // the seeded ones.
 //
 // The records are the "list" elements of the demo reply kvtapp/rest/crmServiceInfo/registerOwnerByOpenid.xml,
-// one per resident, with the demo resident first; a resident registered by phone signs in by account too.
+// one per resident, with the demo resident first; a resident registered by phone signs in by account once a
+// password is set. The seeded residents' password hashes and WeChat accounts are the "resident" elements of
+// seed/sign-in.xml ("userId", "passwordHash", "wechat").
 class SignInService : public ServiceModule {
 public:
     static constexpr const char* kPath = "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid";
     static constexpr const char* kLoginPath = "kvtapp/rest/crmServiceInfo/login";
+    static constexpr const char* kRegisterPath = "kvtapp/rest/crmServiceInfo/register";
+    static constexpr const char* kResetPasswordPath = "kvtapp/rest/crmServiceInfo/resetPassWord";
+    static constexpr const char* kEditPasswordPath = "kvtapp/rest/crmServiceInfo/editPassWord";
+    static constexpr const char* kBindPhonePath = "kvtapp/rest/crmServiceInfo/bindingPhoneAndWeixin";
 
     using Record = std::map<std::string, std::string>;
 
@@ -52,6 +66,9 @@ public:
     // Where the residents' edited profiles and pictures are kept; without them the records answer as seeded.
     void setProfiles(const OwnerProfileService& profiles, const OwnerFilesService& pictures);
 
+    // How many rounds the hashes of passwords set from now on take; tests make them cheap.
+    void setHashIterations(int iterations);
+
     // The resident whose account is the mobile number, if any.
     std::optional<Record> resident(const std::string& mobile) const;
     // Whether a resident, seeded or registered since, has this user id.
@@ -61,17 +78,28 @@ public:
 
     Reply registerOwnerByOpenid(const RecordedRequest& request);
     Reply login(const RecordedRequest& request) const;
+    Reply registerAccount(const RecordedRequest& request);
+    Reply resetPassword(const RecordedRequest& request);
+    Reply editPassword(const RecordedRequest& request);
+    Reply bindPhone(const RecordedRequest& request);
 
 private:
     // Under the lock.
     const Record* find(const std::string& mobile) const;
+    Record* findById(const std::string& userId);
     Record registerResident(const std::string& mobile);
+    Record registerWeChatResident(const std::string& unionId);
+    // Sets the password hash of the resident whose account this is; the password is already checked.
+    Reply setPassword(const std::string& account, const std::string& password);
     // The record with the resident's current profile; not under the lock.
     Record current(Record record) const;
 
     mutable std::mutex m_mutex;
     std::vector<Record> m_records;
+    std::map<std::string, std::string> m_passwordHashes; // by user id
+    std::map<std::string, std::string> m_weChatResidents; // the bound resident's user id by union id
     long m_lastUserId { 0 };
+    int m_hashIterations;
     const OwnerProfileService* m_profiles { nullptr };
     const OwnerFilesService* m_pictures { nullptr };
 };

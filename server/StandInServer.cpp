@@ -594,6 +594,25 @@ Reply StandInServer::answer(const RecordedRequest& request)
     return textReply(404, "not found\n");
 }
 
+namespace {
+
+    // Drops the parameters a handler would not have stored, and the body, which may hold them as well: a
+    // handler that withholds a parameter reads its request's parameters alone.
+    void withholdFromStore(RecordedRequest& request, const std::vector<std::string>& withheld)
+    {
+        if (withheld.empty())
+            return;
+        auto& params = request.params;
+        params.erase(std::remove_if(params.begin(), params.end(),
+                         [&withheld](auto& param) {
+                             return std::find(withheld.begin(), withheld.end(), param.first) != withheld.end();
+                         }),
+            params.end());
+        request.body.clear();
+    }
+
+}
+
 Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest& request)
 {
     auto run = [&handler, &request] {
@@ -634,6 +653,7 @@ Reply StandInServer::answerStored(const Handler& handler, const RecordedRequest&
         reply = run();
         for (auto& [name, value] : RequestContext::keptFacts())
             headers.emplace_back(RequestContext::kFactPrefix + name, value);
+        withholdFromStore(entry.request, RequestContext::withheld());
     }
     // Pictures change nothing; keeping them would only grow the store.
     if (reply.contentType.starts_with("image/"))

@@ -1,6 +1,10 @@
 #include "server/OperatorServices.h"
+#include "server/OperatorStore.h"
+#include "server/SignInService.h"
 #include "tests/server/OperatorTest.h"
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -42,7 +46,8 @@ protected:
     void upload(const std::string& fileId)
     {
         httplib::Headers headers { { "fileid", fileId } };
-        auto reply = client->Post("/filemanager/FileUploadAndDownloadServlet", headers, "\xFF\xD8 photo \xFF\xD9", "text/html");
+        auto reply = client->Post(
+            "/filemanager/FileUploadAndDownloadServlet", headers, "\xFF\xD8 photo \xFF\xD9", "text/html");
         ASSERT_TRUE(reply && reply->status == 200);
     }
 
@@ -90,7 +95,8 @@ TEST_F(ResidentRegisterTest, AResidentRegisteredBySignInIsServedEverywhere)
             "<result>1</result>" },
         { "a repair with a photo",
             [&] {
-                EXPECT_NE(post("kvtapp/rest/crmServiceInfo/uploadCrmFiles", { { "fileId", "repair-1" }, { "orderId", "R-NEW-1" } })
+                EXPECT_NE(post("kvtapp/rest/crmServiceInfo/uploadCrmFiles",
+                              { { "fileId", "repair-1" }, { "orderId", "R-NEW-1" } })
                               .find("<string>1</string>"),
                     std::string::npos);
                 return post("kvtapp/rest/crmFeedBackInfo/uploadFeedBackOrder",
@@ -115,7 +121,8 @@ TEST_F(ResidentRegisterTest, AResidentRegisteredBySignInIsServedEverywhere)
                 return get("kvtapp/rest/crmManageSellerInfo/getSellerReviews?sellerId=S01&pageNum=1&perSize=1");
             },
             "韩梅梅" },
-        { "the favourites", [&] { return get("kvtapp/rest/goodsModuleInfo/getFavoritesByType?userId=" + userId + "&type=7"); },
+        { "the favourites",
+            [&] { return get("kvtapp/rest/goodsModuleInfo/getFavoritesByType?userId=" + userId + "&type=7"); },
             "<list>" },
         { "the first sign-in coupon",
             [&] {
@@ -135,6 +142,114 @@ TEST_F(ResidentRegisterTest, AResidentRegisteredBySignInIsServedEverywhere)
                   .find("<string>0</string>"),
         std::string::npos);
     EXPECT_EQ(get("kvtapp/rest/goodsModuleInfo/getFavoritesByType?userId=999999&type=7"), "status 403");
+}
+
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One run of the demo operator keeping its store in a file, as brellisk-operator --store does.
+struct StoredRun {
+    StoredRun(const fs::path& storeFile, const fs::path& uploads)
+    {
+        server.setDataDirectory(demo);
+        server.setUploadDirectory(uploads);
+        // The demo's own passwords keep their rounds; those set here take few.
+        services.module<operatorstub::SignInService>().setHashIterations(1000);
+        services.install(server);
+        started = server.start();
+        store = operatorstub::OperatorStore::open(storeFile);
+        if (store)
+            server.restoreFrom(*store);
+        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        client->set_url_encode(false);
+    }
+    ~StoredRun() { server.stop(); }
+
+    std::string post(const std::string& path, const httplib::Params& params)
+    {
+        auto reply = client->Post("/kvtapp/rest/crmServiceInfo/" + path, params);
+        return reply ? reply->body : std::string();
+    }
+
+    // The user id an account's sign-in answers, empty when refused.
+    std::string login(const std::string& account, const std::string& password)
+    {
+        httplib::Params query { { "userAccount", account }, { "passWord", password } };
+        auto reply = client->Get("/kvtapp/rest/crmServiceInfo/login", query, httplib::Headers {});
+        std::smatch id;
+        if (!reply || !std::regex_search(reply->body, id, std::regex("<userId>([0-9]+)</userId>")))
+            return "";
+        return id[1].str();
+    }
+
+    std::string weChat(const std::string& unionId)
+    {
+        return post("registerOwnerByOpenid", { { "openid", unionId }, { "type", "1" } });
+    }
+
+    fs::path demo { fs::path(__FILE__).parent_path() / "../../server/demo" };
+    operatorstub::OperatorServices services { demo };
+    operatorstub::StandInServer server;
+    std::unique_ptr<operatorstub::OperatorStore> store;
+    std::unique_ptr<httplib::Client> client;
+    bool started { false };
+};
+
+// Passwords and WeChat accounts are the register's as its residents are: a restart keeps them, and the store
+// keeps no password in the clear.
+TEST(ResidentRegisterStore, PasswordsAndWeChatAccountsStayAfterARestart)
+{
+    testsupport::TestHome home;
+    auto storeFile = home.path() / "operator.db";
+    auto uploads = home.path() / "uploads";
+    const std::vector<std::string> passwords { "first-Secret-1", "reset-Secret-2", "lilei-Secret-3" };
+    std::string weChatResident;
+    {
+        StoredRun first(storeFile, uploads);
+        ASSERT_TRUE(first.started && first.store);
+        EXPECT_EQ(first.login("13800138000", "lilei2026"), "1001") << "the demo password";
+        ASSERT_NE(first.post("register", { { "userAccount", "13955556666" }, { "passWord", passwords[0] } })
+                      .find("<string>1</string>"),
+            std::string::npos);
+        ASSERT_NE(first.post("resetPassWord", { { "userAccount", "13955556666" }, { "newPassWord", passwords[1] } })
+                      .find("<string>1</string>"),
+            std::string::npos);
+        ASSERT_NE(first
+                      .post("editPassWord",
+                          { { "userAccount", "13800138000" }, { "oldPassWord", "lilei2026" },
+                              { "newPassWord", passwords[2] } })
+                      .find("<string>1</string>"),
+            std::string::npos);
+        auto signedIn = first.weChat("union-restart");
+        std::smatch id;
+        ASSERT_TRUE(std::regex_search(signedIn, id, std::regex("<userId>([0-9]+)</userId>"))) << signedIn;
+        weChatResident = id[1].str();
+        ASSERT_NE(first.post("bindingPhoneAndWeixin", { { "telNum", "13977778888" }, { "userId", weChatResident } })
+                      .find("<string>1</string>"),
+            std::string::npos);
+    }
+    std::ifstream file(storeFile, std::ios::binary);
+    std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(stored.empty());
+    for (auto& password : passwords)
+        EXPECT_EQ(stored.find(password), std::string::npos) << password << " is in the store";
+    EXPECT_EQ(stored.find("lilei2026"), std::string::npos);
+
+    StoredRun second(storeFile, uploads);
+    ASSERT_TRUE(second.started && second.store);
+    EXPECT_EQ(second.login("13955556666", passwords[1]), second.login("13955556666", passwords[1]));
+    EXPECT_FALSE(second.login("13955556666", passwords[1]).empty()) << "the reset password";
+    EXPECT_EQ(second.login("13955556666", passwords[0]), "");
+    EXPECT_EQ(second.login("13800138000", passwords[2]), "1001") << "the changed password";
+    EXPECT_EQ(second.login("13800138000", "lilei2026"), "");
+    auto again = second.weChat("union-restart");
+    EXPECT_NE(again.find("<userId>" + weChatResident + "</userId>"), std::string::npos) << again;
+    EXPECT_NE(again.find("<result>0</result>"), std::string::npos) << "signs in, not registered again\n" << again;
+    EXPECT_NE(again.find("<ownerCall>13977778888</ownerCall>"), std::string::npos) << again;
+    EXPECT_NE(second.weChat("demo-unionid").find("<userId>1001</userId>"), std::string::npos);
 }
 
 }

@@ -1,5 +1,6 @@
-#include "server/OperatorServices.h"
 #include "server/SignInService.h"
+#include "server/OperatorServices.h"
+#include "server/PasswordHash.h"
 #include "server/SmsGatewayService.h"
 #include "tests/server/OperatorTest.h"
 
@@ -11,11 +12,21 @@ using operatorstub::SmsGatewayService;
 
 namespace {
 
-// Two residents: the demo resident, first, and one more with a phone of its own.
+// Two residents: the demo resident, first, and one more with a phone of its own; each has a password, and the
+// first a WeChat account.
 class SignInServiceTest : public OperatorTest {
 protected:
     void SetUp() override
     {
+        // Few rounds keep the tests quick; the hash says how many it was made with.
+        writeFile(dataDir / "seed/sign-in.xml",
+            "<signIn><resident><userId>1001</userId><passwordHash>"
+                + operatorstub::PasswordHash::make("lilei-pass", 1000).value_or("")
+                + "</passwordHash><wechat>union-lilei</wechat></resident>"
+                  "<resident><userId>1100</userId><passwordHash>"
+                + operatorstub::PasswordHash::make("tiyan-pass", 1000).value_or("")
+                + "</passwordHash></resident>"
+                  "<resident><userId>4242</userId><wechat>union-nobody</wechat></resident></signIn>");
         writeFile(dataDir / "kvtapp/rest/crmServiceInfo/registerOwnerByOpenid.xml",
             "<?xml version=\"1.0\"?><root>"
             "<list><result>0</result><userId>1001</userId><userName>李雷</userName>"
@@ -23,6 +34,7 @@ protected:
             "<list><result>0</result><userId>1100</userId><userName>体验用户</userName>"
             "<userAccount>15802469357</userAccount><ownerPhone>15802469357</ownerPhone></list></root>");
         services = std::make_unique<operatorstub::OperatorServices>(dataDir);
+        services->module<SignInService>().setHashIterations(1000);
         services->install(server);
         OperatorTest::SetUp();
     }
@@ -35,6 +47,33 @@ protected:
     }
 
     std::string signIn(const std::string& form) { return post(SignInService::kPath, form); }
+
+    // The user id the account's sign-in answers; empty when it was refused.
+    std::string login(const std::string& query)
+    {
+        auto reply = client->Get("/" + std::string(SignInService::kLoginPath) + "?" + query);
+        EXPECT_TRUE(reply && reply->status == 200);
+        if (!reply)
+            return "";
+        auto& body = reply->body;
+        EXPECT_EQ(body.find("<list>"), body.rfind("<list>")) << "one element";
+        auto at = body.find("<userId>");
+        if (at == std::string::npos) {
+            EXPECT_TRUE(says(body, "<list>\n    <result>0</result>\n  </list>")) << body;
+            return "";
+        }
+        EXPECT_TRUE(says(body, "<result>1</result>")) << body;
+        at += 8;
+        return body.substr(at, body.find('<', at) - at);
+    }
+
+    // The text a password change or a phone's binding answers.
+    std::string change(const char* path, const std::string& form)
+    {
+        auto body = post(path, form);
+        auto at = body.find("<string>");
+        return at == std::string::npos ? body : body.substr(at + 8, body.find('<', at + 8) - at - 8);
+    }
 
     static bool says(const std::string& body, const std::string& text) { return body.find(text) != std::string::npos; }
 
@@ -54,7 +93,7 @@ TEST_F(SignInServiceTest, EachPhoneSignsInAsItsOwnResident)
         { "openid=13800138000&type=2&projectId=7", "1001", "李雷" },
         { "openid=15802469357&type=2&projectId=7", "1100", "体验用户" },
         { "openid=15802469357&type=2", "1100", "体验用户" },
-        { "openid=demo-unionid&type=1&projectId=7", "1001", "李雷" },
+        { "openid=union-lilei&type=1&projectId=7", "1001", "李雷" },
         { "openid=&type=2", "", "" },
         { "type=2", "", "" },
         { "openid=13800138000&type=3", "", "" },
@@ -95,39 +134,152 @@ TEST_F(SignInServiceTest, ANewNumberRegistersOnceAndThenSignsInAsThatResident)
 }
 
 // The account's sign-in answers the record of the account that signs in, as the phone's does, with the app's
-// "result" "1" for a sign-in accepted; the app sends it as a GET.
-TEST_F(SignInServiceTest, EachAccountSignsInAsItsOwnResident)
+// "result" "1" for a sign-in accepted; the app sends it as a GET. Only the resident's own password signs in.
+TEST_F(SignInServiceTest, EachAccountSignsInWithItsOwnPasswordAlone)
 {
     ASSERT_TRUE(says(signIn("openid=13911112222&type=2"), "<userId>1101</userId>")) << "registered by phone";
     struct Case {
         const char* query;
         const char* userId; // empty: refused
-        const char* account;
     };
     const Case cases[] = {
-        { "userAccount=13800138000&passWord=secret&projectId=7", "1001", "13800138000" },
-        { "userAccount=15802469357&passWord=other", "1100", "15802469357" },
-        { "userAccount=13911112222&passWord=mine&projectId=7", "1101", "13911112222" },
-        { "userAccount=13700000000&passWord=secret", "", "" },
-        { "userAccount=&passWord=secret", "", "" },
-        { "passWord=secret", "", "" },
-        { "userAccount=13800138000&passWord=", "", "" },
-        { "userAccount=13800138000", "", "" },
+        { "userAccount=13800138000&passWord=lilei-pass&projectId=7", "1001" },
+        { "userAccount=15802469357&passWord=tiyan-pass", "1100" },
+        { "userAccount=13800138000&passWord=x", "" },
+        { "userAccount=15802469357&passWord=wrongpass", "" },
+        { "userAccount=13800138000&passWord=tiyan-pass", "" },
+        { "userAccount=13800138000&passWord=LILEI-PASS", "" },
+        { "userAccount=13800138000&passWord=lilei-pass%20", "" },
+        { "userAccount=13800138000&passWord=lilei-pas", "" },
+        { "userAccount=13911112222&passWord=mine", "" },
+        { "userAccount=13911112222&passWord=", "" },
+        { "userAccount=13700000000&passWord=lilei-pass", "" },
+        { "userAccount=&passWord=lilei-pass", "" },
+        { "passWord=lilei-pass", "" },
+        { "userAccount=13800138000&passWord=", "" },
+        { "userAccount=13800138000", "" },
     };
     for (auto& each : cases) {
         SCOPED_TRACE(each.query);
-        auto reply = client->Get("/" + std::string(SignInService::kLoginPath) + "?" + each.query);
-        ASSERT_TRUE(reply && reply->status == 200);
-        auto& body = reply->body;
-        EXPECT_EQ(body.find("<list>"), body.rfind("<list>")) << "one element";
+        EXPECT_EQ(login(each.query), each.userId);
+    }
+}
+
+// Registration makes a resident with a password; a reset or a change replaces it, and only the newest signs in.
+TEST_F(SignInServiceTest, APasswordIsSetByRegistrationResetAndChange)
+{
+    const char* registerPath = SignInService::kRegisterPath;
+    const char* resetPath = SignInService::kResetPasswordPath;
+    const char* editPath = SignInService::kEditPasswordPath;
+    struct Step {
+        const char* path;
+        const char* form;
+        const char* reply;
+    };
+    const Step steps[] = {
+        { registerPath, "userAccount=13922223333&passWord=new-pass", "1" },
+        { registerPath, "userAccount=13922223333&passWord=other-pass", "0" },
+        { registerPath, "userAccount=13800138000&passWord=takeover", "0" },
+        { registerPath, "userAccount=1392222333&passWord=short", "0" },
+        { registerPath, "userAccount=13933334444&passWord=", "0" },
+        { registerPath, "userAccount=13933334444", "0" },
+        { resetPath, "userAccount=13800138000&newPassWord=reset-pass", "1" },
+        { resetPath, "userAccount=13700000000&newPassWord=reset-pass", "0" },
+        { resetPath, "userAccount=15802469357&newPassWord=", "0" },
+        { editPath, "userAccount=13800138000&oldPassWord=lilei-pass&newPassWord=edit-pass", "0" },
+        { editPath, "userAccount=13800138000&oldPassWord=&newPassWord=edit-pass", "0" },
+        { editPath, "userAccount=15802469357&oldPassWord=reset-pass&newPassWord=edit-pass", "0" },
+        { editPath, "userAccount=15802469357&oldPassWord=tiyan-pass&newPassWord=tiyan-new", "1" },
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(std::string(step.path) + "?" + step.form);
+        EXPECT_EQ(change(step.path, step.form), step.reply);
+    }
+    struct Case {
+        const char* query;
+        const char* userId; // empty: refused
+    };
+    const Case cases[] = {
+        { "userAccount=13922223333&passWord=new-pass", "1101" },
+        { "userAccount=13922223333&passWord=other-pass", "" },
+        { "userAccount=13800138000&passWord=reset-pass", "1001" },
+        { "userAccount=13800138000&passWord=lilei-pass", "" },
+        { "userAccount=13800138000&passWord=takeover", "" },
+        { "userAccount=13800138000&passWord=edit-pass", "" },
+        { "userAccount=15802469357&passWord=tiyan-new", "1100" },
+        { "userAccount=15802469357&passWord=tiyan-pass", "" },
+        { "userAccount=13933334444&passWord=", "" },
+    };
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.query);
+        EXPECT_EQ(login(each.query), each.userId);
+    }
+    EXPECT_TRUE(says(signIn("openid=13922223333&type=2"), "<userId>1101</userId>")) << "and by phone";
+
+    // A resident registered by phone has no password until a reset gives one.
+    ASSERT_TRUE(says(signIn("openid=13944445555&type=2"), "<userId>1102</userId>"));
+    EXPECT_EQ(login("userAccount=13944445555&passWord=anything"), "");
+    EXPECT_EQ(change(resetPath, "userAccount=13944445555&newPassWord=phone-pass"), "1");
+    EXPECT_EQ(login("userAccount=13944445555&passWord=phone-pass"), "1102");
+}
+
+// A WeChat account signs in as the resident bound to it; one the operator does not know registers a resident of
+// its own, without a phone, which the phone's binding then gives.
+TEST_F(SignInServiceTest, EachWeChatAccountSignsInAsItsOwnResident)
+{
+    auto first = signIn("openid=union-new&type=1&projectId=7");
+    EXPECT_TRUE(says(first, "<result>1</result>")) << "registered now\n" << first;
+    EXPECT_TRUE(says(first, "<userId>1101</userId>")) << first;
+    EXPECT_FALSE(says(first, "李雷")) << first;
+    EXPECT_FALSE(says(first, "13800138000")) << first;
+    EXPECT_TRUE(says(first, "<ownerCall></ownerCall>")) << "no phone bound\n" << first;
+    EXPECT_TRUE(services->module<SignInService>().isResident("1101"));
+
+    struct Case {
+        const char* form;
+        const char* userId;
+    };
+    const Case cases[] = {
+        { "openid=union-new&type=1", "1101" },
+        { "openid=union-lilei&type=1", "1001" },
+        { "openid=union-other&type=1", "1102" },
+        { "openid=union-other&type=1&projectId=7", "1102" },
+        { "openid=union-nobody&type=1", "1103" }, // bound to a user id no resident has
+        { "openid=13800138000&type=2", "1001" },
+        { "openid=union-new&type=2", "" },
+        { "openid=&type=1", "" },
+    };
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.form);
+        auto reply = signIn(each.form);
         if (*each.userId == '\0') {
-            EXPECT_TRUE(says(body, "<list>\n    <result>0</result>\n  </list>")) << body;
+            EXPECT_FALSE(says(reply, "<list>")) << reply;
             continue;
         }
-        EXPECT_TRUE(says(body, "<result>1</result>")) << body;
-        EXPECT_TRUE(says(body, std::string("<userId>") + each.userId + "</userId>")) << body;
-        EXPECT_TRUE(says(body, std::string("<userAccount>") + each.account + "</userAccount>")) << body;
+        EXPECT_TRUE(says(reply, std::string("<userId>") + each.userId + "</userId>")) << reply;
+        EXPECT_EQ(reply.find("<list>"), reply.rfind("<list>")) << "one record";
     }
+
+    const char* bindPath = SignInService::kBindPhonePath;
+    struct Binding {
+        const char* form;
+        const char* reply;
+    };
+    const Binding bindings[] = {
+        { "telNum=13912345678&userId=1101", "1" },
+        { "telNum=13800138000&userId=1102", "2" }, // the demo resident's account
+        { "telNum=13912345678&userId=1102", "2" }, // bound to another resident
+        { "telNum=1391234567&userId=1102", "0" },
+        { "telNum=13912340000&userId=9999", "0" },
+        { "telNum=13912340000", "0" },
+    };
+    for (auto& each : bindings) {
+        SCOPED_TRACE(each.form);
+        EXPECT_EQ(change(bindPath, each.form), each.reply);
+    }
+    auto again = signIn("openid=union-new&type=1");
+    EXPECT_TRUE(says(again, "<result>0</result>")) << again;
+    EXPECT_TRUE(says(again, "<ownerCall>13912345678</ownerCall>")) << "the bound phone\n" << again;
 }
 
 TEST_F(SignInServiceTest, TheGatewayTakesAMessageForOneMobileAndHandsItToTheOutbox)
@@ -149,8 +301,8 @@ TEST_F(SignInServiceTest, TheGatewayTakesAMessageForOneMobileAndHandsItToTheOutb
         { code.c_str(), "mobiles=13800138000&content=&type=1", "<string>0</string>", false },
         { code.c_str(), "mobiles=1380013800&content=482913&type=1", "<string>0</string>", false },
         { code.c_str(), "content=482913&type=1", "<string>0</string>", false },
-        { sms.c_str(), "username=&userpwd=&mobiles=15802469357&mobilecount=1&content=42517",
-            "<errorcode>1</errorcode>", true },
+        { sms.c_str(), "username=&userpwd=&mobiles=15802469357&mobilecount=1&content=42517", "<errorcode>1</errorcode>",
+            true },
         { sms2.c_str(), "username=abcde&userpwd=123456&mobiles=15802469357&mobilecount=1&content=3912",
             "<errorcode>1</errorcode>", true },
         { sms.c_str(), "mobiles=13800138000,15802469357&mobilecount=2&content=1", "<errorcode>-2</errorcode>", false },
@@ -228,11 +380,12 @@ TEST_F(SignInProfileTest, EverySignInAnswersTheResidentsCurrentProfile)
         const char* road;
         std::string body;
     };
-    auto login = client->Get("/" + std::string(SignInService::kLoginPath) + "?userAccount=13800138000&passWord=x");
+    auto login
+        = client->Get("/" + std::string(SignInService::kLoginPath) + "?userAccount=13800138000&passWord=lilei-pass");
     ASSERT_TRUE(login);
     const Case cases[] = {
         { "phone", signIn("openid=13800138000&type=2") },
-        { "WeChat", signIn("openid=demo-unionid&type=1") },
+        { "WeChat", signIn("openid=union-lilei&type=1") },
         { "account", login->body },
     };
     for (auto& [road, body] : cases) {
