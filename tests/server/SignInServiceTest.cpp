@@ -223,6 +223,39 @@ TEST_F(SignInServiceTest, APasswordIsSetByRegistrationResetAndChange)
     EXPECT_EQ(login("userAccount=13944445555&passWord=phone-pass"), "1102");
 }
 
+// A kept hash is read strictly: one that does not read, or asks for rounds outside the bounds, signs nobody in.
+TEST(PasswordHashTest, OnlyTheHashOfThePasswordAsKeptMatches)
+{
+    using operatorstub::PasswordHash::make;
+    using operatorstub::PasswordHash::matches;
+    auto kept = make("pass word", 1000).value_or("");
+    ASSERT_TRUE(kept.starts_with("pbkdf2-sha256$1000$")) << kept;
+    EXPECT_TRUE(matches("pass word", kept));
+    EXPECT_NE(make("pass word", 1000), kept) << "a fresh salt each time";
+    EXPECT_FALSE(make("pass word", 999)) << "too few rounds";
+    auto salt = kept.substr(19, 32);
+    auto key = kept.substr(52);
+    const std::string unreadable[] = {
+        "",
+        kept + "$",
+        kept.substr(0, kept.size() - 2),
+        "pbkdf2-sha1$1000$" + salt + "$" + key,
+        "pbkdf2-sha256$999$" + salt + "$" + key,
+        "pbkdf2-sha256$100000000$" + salt + "$" + key,
+        "pbkdf2-sha256$1000x$" + salt + "$" + key,
+        "pbkdf2-sha256$$" + salt + "$" + key,
+        "pbkdf2-sha256$1000$" + salt.substr(1) + "$" + key,
+        "pbkdf2-sha256$1000$$" + key,
+        "pbkdf2-sha256$1000$" + salt + "$" + key.substr(0, 62) + "zz",
+    };
+    for (auto& each : unreadable) {
+        SCOPED_TRACE(each);
+        EXPECT_FALSE(matches("pass word", each));
+    }
+    EXPECT_FALSE(matches("pass word ", kept));
+    EXPECT_FALSE(matches("", kept));
+}
+
 // A WeChat account signs in as the resident bound to it; one the operator does not know registers a resident of
 // its own, without a phone, which the phone's binding then gives.
 TEST_F(SignInServiceTest, EachWeChatAccountSignsInAsItsOwnResident)
