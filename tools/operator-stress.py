@@ -6,6 +6,7 @@
 Starts brellisk-operator with a store in a fresh home and runs, one after another:
   large-xml      eight 10 MB XML bodies of about 700,000 distinct elements each to pay/unifiedorder, from four
                  addresses, while a fifth asks ordinary requests;
+  large-form     the same with 10 MB form bodies of about 1,000,000 pairs each to a cart operation;
   slow-readers   300 connections (100 from each of three addresses) ask for a 9 MB uploaded picture and never read
                  the reply, while another address asks ordinary requests;
   restart        10,000 ordinary requests (reads, and cart changes), then the large bodies again, then the operator
@@ -159,8 +160,19 @@ class OrdinaryClient:
 
 
 def large_xml(operator, body):
+    print("large-xml: bodies of %.1f MB, about 700,000 distinct elements each" % (len(body) / 1e6))
+    large_bodies(operator, post(b"pay/unifiedorder", body, b"text/xml"), "large-xml")
+
+
+def large_form(operator):
+    form = b"&".join(b"k%d=v" % i for i in range(1_000_000))[:10_000_000]
+    print("large-form: bodies of %.1f MB, about 1,000,000 form pairs each" % (len(form) / 1e6))
+    large_bodies(operator, post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", form,
+                                b"application/x-www-form-urlencoded"), "large-form")
+
+
+def large_bodies(operator, request, label):
     sources = ["127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"]
-    request = post(b"pay/unifiedorder", body, b"text/xml")
     outcomes = []
     with OrdinaryClient(operator.port, "127.0.0.6") as reads, \
             OrdinaryClient(operator.port, "127.0.0.16", ORDINARY_CHANGE) as changes:
@@ -178,11 +190,11 @@ def large_xml(operator, body):
         for each in senders:
             each.join()
         time.sleep(1)
-    print("large-xml: 8 bodies of %.1f MB answered within %.2f s: %s" % (
-        len(body) / 1e6, max(t for t, _ in outcomes), sorted(set(o.decode() for _, o in outcomes))))
-    print("large-xml: ordinary read:   " + reads.summary())
-    print("large-xml: ordinary change: " + changes.summary())
-    print("large-xml: operator memory: peak %d MB, now %d MB" % (operator.memory("VmHWM"), operator.memory("VmRSS")))
+    print("%s: 8 bodies answered within %.2f s: %s" % (
+        label, max(t for t, _ in outcomes), sorted(set(o.decode() for _, o in outcomes))))
+    print("%s: ordinary read:   %s" % (label, reads.summary()))
+    print("%s: ordinary change: %s" % (label, changes.summary()))
+    print("%s: operator memory: peak %d MB, now %d MB" % (label, operator.memory("VmHWM"), operator.memory("VmRSS")))
 
 
 def slow_readers(operator):
@@ -230,7 +242,7 @@ def main():
     parser.add_argument("--data", default="server/demo")
     parser.add_argument("--port", type=int, default=8106)
     parser.add_argument("--home", default="/tmp/operator-stress")
-    parser.add_argument("--only", choices=["large-xml", "slow-readers", "restart"])
+    parser.add_argument("--only", choices=["large-xml", "large-form", "slow-readers", "restart"])
     options = parser.parse_args()
     shutil.rmtree(options.home, ignore_errors=True)
     os.makedirs(options.home)
@@ -240,6 +252,8 @@ def main():
     try:
         if options.only in (None, "large-xml"):
             large_xml(operator, body)
+        if options.only in (None, "large-form"):
+            large_form(operator)
         if options.only in (None, "slow-readers"):
             slow_readers(operator)
         if options.only in (None, "restart"):
