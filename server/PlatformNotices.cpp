@@ -57,7 +57,16 @@ namespace {
 
 PlatformNotices::PlatformNotices()
     : m_walletLedger(walletLedgerFile())
-    , m_sender([](const money::NoticeSender::Notice& notice, money::NoticeSender::Done done) { done(deliver(notice)); },
+    // A notice taken is marked so before the sender hears it, so that it is known taken once none is pending.
+    , m_sender(
+          [this](const money::NoticeSender::Notice& notice, money::NoticeSender::Done done) {
+              bool taken = deliver(notice);
+              if (taken) {
+                  std::lock_guard lock(m_mutex);
+                  m_taken.insert(lineOf(notice.key));
+              }
+              done(taken);
+          },
           [this](const money::NoticeSender::Notice& notice, money::NoticeSender::Outcome outcome) {
               heard(notice, outcome);
           })
@@ -138,11 +147,6 @@ int PlatformNotices::tell(size_t most)
 
 void PlatformNotices::heard(const money::NoticeSender::Notice& notice, money::NoticeSender::Outcome outcome)
 {
-    if (outcome == money::NoticeSender::Outcome::Taken) {
-        std::lock_guard lock(m_mutex);
-        m_taken.insert(lineOf(notice.key));
-        return;
-    }
     if (outcome == money::NoticeSender::Outcome::GivenUp)
         std::cerr << "brellisk-operator: the notice of the payment on " << notice.key
                   << " was not taken yet; it is told again later" << std::endl;
