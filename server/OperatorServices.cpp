@@ -4,14 +4,15 @@
 #include "server/AfterSaleService.h"
 #include "server/BusinessService.h"
 #include "server/CartService.h"
-#include "server/CouponService.h"
 #include "server/ChargeRecordService.h"
+#include "server/CouponService.h"
 #include "server/DoorKeyService.h"
 #include "server/FavouritesService.h"
 #include "server/FleaMarketService.h"
 #include "server/GoodsService.h"
 #include "server/GroupBuyService.h"
 #include "server/HomeService.h"
+#include "server/HomeServicesService.h"
 #include "server/HouseRegisterService.h"
 #include "server/HouseService.h"
 #include "server/MarketingService.h"
@@ -22,6 +23,7 @@
 #include "server/OwnerFilesService.h"
 #include "server/OwnerProfileService.h"
 #include "server/ParcelService.h"
+#include "server/PlatformNotices.h"
 #include "server/QuestionnaireService.h"
 #include "server/RegionService.h"
 #include "server/RepairService.h"
@@ -31,10 +33,9 @@
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
 #include "server/SuggestionService.h"
-#include "server/HomeServicesService.h"
+#include "server/VisitorService.h"
 #include "server/WeChatPayService.h"
 #include "server/WebCashierService.h"
-#include "server/VisitorService.h"
 
 namespace operatorstub {
 
@@ -62,14 +63,18 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<MarketingService>(dataDir));
     m_modules.push_back(std::make_unique<WeChatPayService>(dataDir));
     m_modules.push_back(std::make_unique<WebCashierService>(dataDir));
+    m_modules.push_back(std::make_unique<PlatformNotices>());
     m_modules.push_back(std::make_unique<HomeServicesService>(dataDir));
-    m_modules.push_back(std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));
+    m_modules.push_back(
+        std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));
     module<HomeServicesService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<OrderDetailService>(module<OrderService>(), module<SuggestionService>()));
     m_modules.push_back(std::make_unique<AfterSaleService>(module<OrderService>()));
-    m_modules.push_back(std::make_unique<ServiceBookingService>(dataDir, module<OrderService>(), module<HomeServicesService>()));
+    m_modules.push_back(
+        std::make_unique<ServiceBookingService>(dataDir, module<OrderService>(), module<HomeServicesService>()));
     m_modules.push_back(std::make_unique<GoodsService>(dataDir, module<FavouritesService>()));
-    m_modules.push_back(std::make_unique<GroupBuyService>(dataDir, module<FavouritesService>(), module<OrderService>()));
+    m_modules.push_back(
+        std::make_unique<GroupBuyService>(dataDir, module<FavouritesService>(), module<OrderService>()));
     m_modules.push_back(std::make_unique<CartService>(dataDir, module<GoodsService>()));
     m_modules.push_back(std::make_unique<OrderSubmitService>(dataDir, module<OrderService>(), module<GoodsService>()));
     m_modules.push_back(std::make_unique<CouponService>(dataDir, module<GoodsService>(), module<GroupBuyService>()));
@@ -87,7 +92,8 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     m_modules.push_back(std::make_unique<OperatorWebPagesService>(dataDir, module<ChargeRecordService>()));
     module<OperatorWebPagesService>().setBooks(module<OrderService>().books());
     module<OperatorWebPagesService>().holdTradesAt(module<WebCashierService>());
-    m_modules.push_back(std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
+    m_modules.push_back(
+        std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
     module<StoreService>().setOrders(module<OrderService>());
     module<StoreService>().setGoodsService(module<GoodsService>());

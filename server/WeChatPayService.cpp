@@ -22,101 +22,101 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kPath = "pay/unifiedorder";
+    constexpr const char* kPath = "pay/unifiedorder";
 
-std::string hex(const unsigned char* bytes, size_t count, bool upper)
-{
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 0x0F];
+    std::string hex(const unsigned char* bytes, size_t count, bool upper)
+    {
+        const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            text += digits[bytes[i] >> 4];
+            text += digits[bytes[i] & 0x0F];
+        }
+        return text;
     }
-    return text;
-}
 
-std::string randomHex(size_t bytes)
-{
-    std::vector<unsigned char> buffer(bytes);
-    RAND_bytes(buffer.data(), static_cast<int>(buffer.size()));
-    return hex(buffer.data(), buffer.size(), false);
-}
+    std::string randomHex(size_t bytes)
+    {
+        std::vector<unsigned char> buffer(bytes);
+        RAND_bytes(buffer.data(), static_cast<int>(buffer.size()));
+        return hex(buffer.data(), buffer.size(), false);
+    }
 
-// An id, not a secret: replayed from the operator's store it comes out the same.
-std::string requestHex(size_t bytes)
-{
-    std::vector<unsigned char> buffer(bytes);
-    for (auto& byte : buffer)
-        byte = static_cast<unsigned char>(RequestContext::randomBits());
-    return hex(buffer.data(), buffer.size(), false);
-}
+    // An id, not a secret: replayed from the operator's store it comes out the same.
+    std::string requestHex(size_t bytes)
+    {
+        std::vector<unsigned char> buffer(bytes);
+        for (auto& byte : buffer)
+            byte = static_cast<unsigned char>(RequestContext::randomBits());
+        return hex(buffer.data(), buffer.size(), false);
+    }
 
-// The children of the root, each with its whole text; nothing when the body is not XML the stand-in reads.
-std::optional<std::map<std::string, std::string>> readFields(const std::string& body)
-{
-    return BodyReader::xmlFields(body);
-}
+    // The children of the root, each with its whole text; nothing when the body is not XML the stand-in reads.
+    std::optional<std::map<std::string, std::string>> readFields(const std::string& body)
+    {
+        return BodyReader::xmlFields(body);
+    }
 
-std::string xmlReply(const std::map<std::string, std::string>& fields)
-{
-    std::string body = "<xml>";
-    for (auto& [key, value] : fields)
-        body += "<" + key + "><![CDATA[" + value + "]]></" + key + ">";
-    return body + "</xml>";
-}
+    std::string xmlReply(const std::map<std::string, std::string>& fields)
+    {
+        std::string body = "<xml>";
+        for (auto& [key, value] : fields)
+            body += "<" + key + "><![CDATA[" + value + "]]></" + key + ">";
+        return body + "</xml>";
+    }
 
-Reply fail(const std::string& message)
-{
-    Reply reply;
-    reply.body = xmlReply({ { "return_code", "FAIL" }, { "return_msg", message } });
-    return reply;
-}
+    Reply fail(const std::string& message)
+    {
+        Reply reply;
+        reply.body = xmlReply({ { "return_code", "FAIL" }, { "return_msg", message } });
+        return reply;
+    }
 
-bool isWholeFen(const std::string& fee)
-{
-    if (fee.empty() || fee.size() > 10 || fee[0] == '0')
-        return false;
-    return std::all_of(fee.begin(), fee.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+    bool isWholeFen(const std::string& fee)
+    {
+        if (fee.empty() || fee.size() > 10 || fee[0] == '0')
+            return false;
+        return std::all_of(fee.begin(), fee.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
 
-Reply weChatReply(bool done, const std::string& message)
-{
-    Reply reply;
-    reply.body = xmlReply({ { "return_code", done ? "SUCCESS" : "FAIL" }, { "return_msg", message } });
-    return reply;
-}
+    Reply weChatReply(bool done, const std::string& message)
+    {
+        Reply reply;
+        reply.body = xmlReply({ { "return_code", done ? "SUCCESS" : "FAIL" }, { "return_msg", message } });
+        return reply;
+    }
 
-// "yyyyMMddHHmmss" in Beijing time, as WeChat Pay writes its times.
-std::string payTime(RequestContext::Clock::time_point at)
-{
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count() + 8 * 3600;
-    std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm parts {};
-    gmtime_r(&time, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts);
-    return text;
-}
+    // "yyyyMMddHHmmss" in Beijing time, as WeChat Pay writes its times.
+    std::string payTime(RequestContext::Clock::time_point at)
+    {
+        auto seconds = std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count() + 8 * 3600;
+        std::time_t time = static_cast<std::time_t>(seconds);
+        std::tm parts {};
+        gmtime_r(&time, &parts);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts);
+        return text;
+    }
 
-// Posts a notice to the merchant; whether it answered return_code SUCCESS.
-bool deliverWeChatNotice(const std::string& url, const std::string& body)
-{
-    // Only plain web addresses: "http://host[:port]/path".
-    const std::string scheme = "http://";
-    if (url.rfind(scheme, 0) != 0)
-        return false;
-    auto pathStart = url.find('/', scheme.size());
-    if (pathStart == std::string::npos || pathStart == scheme.size())
-        return false;
-    httplib::Client client(url.substr(0, pathStart));
-    client.set_connection_timeout(std::chrono::seconds(5));
-    client.set_read_timeout(std::chrono::seconds(10));
-    auto result = client.Post(url.substr(pathStart), body, "text/xml;charset=UTF-8");
-    if (!result || result->status != 200)
-        return false;
-    auto answer = readFields(result->body);
-    return answer && (*answer)["return_code"] == "SUCCESS";
-}
+    // Posts a notice to the merchant; whether it answered return_code SUCCESS.
+    bool deliverWeChatNotice(const std::string& url, const std::string& body)
+    {
+        // Only plain web addresses: "http://host[:port]/path".
+        const std::string scheme = "http://";
+        if (url.rfind(scheme, 0) != 0)
+            return false;
+        auto pathStart = url.find('/', scheme.size());
+        if (pathStart == std::string::npos || pathStart == scheme.size())
+            return false;
+        httplib::Client client(url.substr(0, pathStart));
+        client.set_connection_timeout(std::chrono::seconds(5));
+        client.set_read_timeout(std::chrono::seconds(10));
+        auto result = client.Post(url.substr(pathStart), body, "text/xml;charset=UTF-8");
+        if (!result || result->status != 200)
+            return false;
+        auto answer = readFields(result->body);
+        return answer && (*answer)["return_code"] == "SUCCESS";
+    }
 
 }
 
@@ -256,6 +256,12 @@ Reply WeChatPayService::unifiedOrder(const RecordedRequest& request)
         return order.mchId == (*fields)["mch_id"] && order.outTradeNo == (*fields)["out_trade_no"]
             && order.totalFee != (*fields)["total_fee"];
     });
+    // A trade asked for again while its unpaid prepay id is valid gets that prepay id: one trade is paid once.
+    auto now = RequestContext::now();
+    auto valid = std::find_if(m_orders.rbegin(), m_orders.rend(), [&](const Order& order) {
+        return order.mchId == (*fields)["mch_id"] && order.outTradeNo == (*fields)["out_trade_no"]
+            && order.totalFee == (*fields)["total_fee"] && now < order.madeAt + kPrepayIdValidFor;
+    });
     if (paidByWallet((*fields)["mch_id"], (*fields)["out_trade_no"])) {
         answer["result_code"] = "FAIL";
         answer["err_code"] = "ORDERPAID";
@@ -264,11 +270,14 @@ Reply WeChatPayService::unifiedOrder(const RecordedRequest& request)
         answer["result_code"] = "FAIL";
         answer["err_code"] = reused ? "INVALID_REQUEST" : "SYSTEMERROR";
         answer["err_code_des"] = reused ? "商户订单号重复" : "系统错误";
+    } else if (valid != m_orders.rend()) {
+        answer["result_code"] = "SUCCESS";
+        answer["prepay_id"] = valid->prepayId;
     } else {
         answer["result_code"] = "SUCCESS";
         answer["prepay_id"] = "wx" + requestHex(14);
-        m_orders.push_back({ (*fields)["appid"], (*fields)["mch_id"], (*fields)["out_trade_no"],
-            (*fields)["total_fee"], (*fields)["body"], answer["prepay_id"], (*fields)["notify_url"], {} });
+        m_orders.push_back({ (*fields)["appid"], (*fields)["mch_id"], (*fields)["out_trade_no"], (*fields)["total_fee"],
+            (*fields)["body"], answer["prepay_id"], (*fields)["notify_url"], {}, now });
     }
     answer["sign"] = m_mode == Mode::BadSign ? std::string(32, 'F') : sign(answer, merchant->second.apiKey);
     reply.body = xmlReply(answer);
@@ -282,8 +291,8 @@ Reply WeChatPayService::walletPaid(const RecordedRequest& request)
         return weChatReply(false, "XML格式错误");
     auto prepayId = (*fields)["prepay_id"];
     std::lock_guard lock(m_mutex);
-    auto order = std::find_if(
-        m_orders.begin(), m_orders.end(), [&](const Order& each) { return !prepayId.empty() && each.prepayId == prepayId; });
+    auto order = std::find_if(m_orders.begin(), m_orders.end(),
+        [&](const Order& each) { return !prepayId.empty() && each.prepayId == prepayId; });
     if (order == m_orders.end())
         return weChatReply(false, "预支付交易单不存在");
     // Only what the wallet took is told to the merchant.

@@ -20,10 +20,11 @@ struct Reply;
 // MD5 signature with the merchant's API key, the application and merchant ids, the trade type, a fee of
 // whole fen of at least 1 and an order number, and answers a signed SUCCESS reply with a new prepay id. A
 // refused request gets return_code FAIL and a message, unsigned, as the real API answers it. An order number
-// comes back with the same fee only, and only while no payment of it was taken: the simulated wallet writes each
-// payment to its ledger ("wechat <prepay id>", the file of BRELLISK_WALLET_LEDGER or setWalletLedger), and an
-// order number one of whose prepay ids it paid is answered result_code FAIL, err_code "ORDERPAID". Merchants are
-// seeded from seed/wechat-pay.xml; a test adds its own.
+// asked for again with the same fee while its prepay id is valid (two hours) and unpaid gets that same prepay id,
+// so that one trade has one payment in flight; it comes back with the same fee only, and only while no payment of it
+// was taken: the simulated wallet writes each payment to its ledger ("wechat <prepay id>", the file of
+// BRELLISK_WALLET_LEDGER or setWalletLedger), and an order number one of whose prepay ids it paid is answered
+// result_code FAIL, err_code "ORDERPAID". Merchants are seeded from seed/wechat-pay.xml; a test adds its own.
 //
 // Once the simulated WeChat reports a prepay id paid ("pay/walletpaid", XML with "prepay_id"), and the wallet's
 // ledger shows it, the platform tells the merchant, as the real one does: it posts the notice of the paid trade
@@ -41,7 +42,9 @@ public:
         std::string appId, mchId, outTradeNo, totalFee, body, prepayId;
         std::string notifyUrl; // where the notice of its payment goes
         std::string transactionId; // WeChat's number of its payment; empty while unpaid
+        std::chrono::system_clock::time_point madeAt; // its prepay id is valid for kPrepayIdValidFor from then
     };
+    static constexpr std::chrono::hours kPrepayIdValidFor { 2 };
 
     static constexpr const char* kWalletPaidPath = "pay/walletpaid";
 

@@ -2,6 +2,7 @@
 
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
+#include "server/PlatformNotices.h"
 #include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
 
@@ -182,10 +183,14 @@ int main(int argc, char** argv)
     }
     // The messages the SMS gateway takes from now on (not those of the replay, sent before) go to the console:
     // the demo reads its sign-in codes there.
-    services.module<operatorstub::SmsGatewayService>().setOutbox([](const operatorstub::SmsGatewayService::Message& message) {
-        auto line = operatorstub::SmsGatewayService::logLine(message) + "\n";
-        std::fputs(line.c_str(), stderr);
-    });
+    services.module<operatorstub::SmsGatewayService>().setOutbox(
+        [](const operatorstub::SmsGatewayService::Message& message) {
+            auto line = operatorstub::SmsGatewayService::logLine(message) + "\n";
+            std::fputs(line.c_str(), stderr);
+        });
+    // The payment platforms tell the operator of every payment the wallet's ledger holds, whatever became of the
+    // phone that paid, once the stored state is back.
+    services.module<operatorstub::PlatformNotices>().watch(std::chrono::milliseconds(500));
     std::cout << "brellisk-operator listening on " << server.baseURL() << std::endl;
 
     int received = 0;

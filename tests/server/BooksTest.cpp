@@ -1,9 +1,10 @@
-#include "app/RequestRoad.h"
 #include "server/Books.h"
+#include "app/RequestRoad.h"
 #include "server/ChargeRecordService.h"
 #include "server/HomeServicesService.h"
 #include "server/OperatorServices.h"
 #include "server/OrderService.h"
+#include "server/PlatformNotices.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
 
@@ -13,7 +14,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -61,6 +64,7 @@ protected:
         services->install(server);
         orders().setWalletLedger(ledger);
         weChatPay().setWalletLedger(ledger);
+        platforms().setWalletLedger(ledger);
         weChatPay().addMerchant("wxapp", "1900000109", kWeChatKey);
         OperatorTest::SetUp();
     }
@@ -68,6 +72,7 @@ protected:
     OrderService& orders() { return services->module<OrderService>(); }
     operatorstub::WeChatPayService& weChatPay() { return services->module<operatorstub::WeChatPayService>(); }
     ChargeRecordService& charges() { return services->module<ChargeRecordService>(); }
+    operatorstub::PlatformNotices& platforms() { return services->module<operatorstub::PlatformNotices>(); }
 
     void walletPaid(const std::string& line) { std::ofstream(ledger, std::ios::app) << line << "\n"; }
 
@@ -81,11 +86,11 @@ protected:
     // A group-buy order of two tickets of D1 (198.00) by the resident; its order id and number.
     std::pair<std::string, std::string> groupBuy(const std::string& owner = "1001")
     {
-        auto list = RequestRoad::getArrayFromXML(post(kModule + "uploadGoodsOrderForGroupBuy",
-                                                     { { "creator", "李雷" }, { "goodsIds", "D1:99.00:2" },
-                                                         { "ownerid", owner }, { "sellerId", "S1" }, { "couponsId", "" },
-                                                         { "couponsMoney", "0.00" }, { "totalMoney", "198.00" },
-                                                         { "payMoney", "198.00" } }),
+        auto list = RequestRoad::getArrayFromXML(
+            post(kModule + "uploadGoodsOrderForGroupBuy",
+                { { "creator", "李雷" }, { "goodsIds", "D1:99.00:2" }, { "ownerid", owner }, { "sellerId", "S1" },
+                    { "couponsId", "" }, { "couponsMoney", "0.00" }, { "totalMoney", "198.00" },
+                    { "payMoney", "198.00" } }),
             "list");
         EXPECT_EQ(list.size(), 1u);
         return list.empty() ? std::pair<std::string, std::string> {}
@@ -108,8 +113,8 @@ protected:
     }
 
     // A bill payment registered from the bill page; the operator's answer.
-    std::string billRecord(const std::string& owner, const std::string& house, const std::string& serial,
-        const std::string& amount)
+    std::string billRecord(
+        const std::string& owner, const std::string& house, const std::string& serial, const std::string& amount)
     {
         auto body = post("/" + std::string(ChargeRecordService::kUploadPaymentRecordPath),
             { { "buildingId", house }, { "paymentAmount", amount }, { "ownerId", owner },
@@ -146,8 +151,8 @@ protected:
 
     // The app's unified order of the trade for the fee in fen, whose notice goes to the notify path (on this
     // server); its prepay id.
-    std::string unifiedOrder(const std::string& trade, const std::string& fee,
-        const std::string& notifyPath = Books::kWeChatNotifyPath)
+    std::string unifiedOrder(
+        const std::string& trade, const std::string& fee, const std::string& notifyPath = Books::kWeChatNotifyPath)
     {
         XmlFields fields { { "appid", "wxapp" }, { "mch_id", "1900000109" }, { "nonce_str", "n1" },
             { "trade_type", "APP" }, { "body", "阳光物业" }, { "out_trade_no", trade }, { "total_fee", fee },
@@ -161,8 +166,8 @@ protected:
     // The simulated WeChat reports the prepay id paid; WeChat Pay's answer, once the notices it sends ended.
     std::string weChatPaid(const std::string& prepayId)
     {
-        auto answer = postXml("/" + std::string(operatorstub::WeChatPayService::kWalletPaidPath),
-            xmlOf({ { "prepay_id", prepayId } }));
+        auto answer = postXml(
+            "/" + std::string(operatorstub::WeChatPayService::kWalletPaidPath), xmlOf({ { "prepay_id", prepayId } }));
         EXPECT_TRUE(weChatPay().waitForNotices(std::chrono::seconds(20))) << "the notices ended";
         return answer["return_code"];
     }
@@ -184,8 +189,8 @@ TEST_F(BooksTest, AGroupBuyIsPaidOnlyByItsOwnTradeOfItsOwnDueOnce)
         { "a line of another trade buys nothing", { "alipay X% 198.00" }, false },
         { "a line of more than the order owes buys nothing", { "alipay % 198.01" }, false },
         { "the payment of its own due pays it", { "alipay % 198.00" }, true },
-        { "a one-cent line first, then the whole due: the second is a duplicate", { "alipay % 0.01", "alipay % 198.00" },
-            false },
+        { "a one-cent line first, then the whole due: the second is a duplicate",
+            { "alipay % 0.01", "alipay % 198.00" }, false },
     };
     for (auto& c : cases) {
         auto [orderId, number] = groupBuy();
@@ -282,8 +287,8 @@ TEST_F(BooksTest, TheWalletsNoticeDoesWhatEachRoadsAcknowledgementWould)
     auto [orderId, number] = groupBuy();
     EXPECT_EQ(billRecord("1001", "B1", "BILL1", "12.50"), "1");
     EXPECT_EQ(recordState("BILL1"), ChargeRecordService::kUnconfirmed) << "the wallet has not paid yet";
-    for (auto& line : { "alipay " + number + " 198.00", std::string("alipay BILL1 12.50"), std::string("alipay SV1 80.00"),
-             std::string("alipay S1 25.50") })
+    for (auto& line : { "alipay " + number + " 198.00", std::string("alipay BILL1 12.50"),
+             std::string("alipay SV1 80.00"), std::string("alipay S1 25.50") })
         walletPaid(line);
     for (auto& [trade, amount] : std::vector<std::pair<std::string, std::string>> {
              { number, "198.00" }, { "BILL1", "12.50" }, { "SV1", "80.00" }, { "S1", "25.50" } })
@@ -420,9 +425,8 @@ TEST_F(BooksTest, AForgedWeChatNoticeChangesNothingAndSaysSo)
         auto kept = server.lastRequestTo("merchant/keep");
         return kept ? operatorstub::WeChatPayService::fieldsOf(kept->body).value_or(XmlFields {}) : XmlFields {};
     };
-    auto tell = [&](const XmlFields& notice) {
-        return postXml("/" + std::string(Books::kWeChatNotifyPath), xmlOf(notice));
-    };
+    auto tell
+        = [&](const XmlFields& notice) { return postXml("/" + std::string(Books::kWeChatNotifyPath), xmlOf(notice)); };
     auto [orderId, number] = groupBuy();
     auto genuine = platformNotice(number, "19800");
     ASSERT_FALSE(genuine.empty());
@@ -546,7 +550,8 @@ TEST_F(BooksTest, AHomeServiceOrdersNumberIsItsMembersTrade)
 {
     EXPECT_EQ(billRecord("1100", "B2", "S1", "25.50"), "0") << "unpaid";
     walletPaid("alipay S1 25.49");
-    EXPECT_EQ(post(kModule + "payOrder", { { "orderId", "17" } }), post(kModule + "payOrder", { { "orderId", "NONE" } }))
+    EXPECT_EQ(
+        post(kModule + "payOrder", { { "orderId", "17" } }), post(kModule + "payOrder", { { "orderId", "NONE" } }))
         << "a cent short pays nothing";
     EXPECT_EQ(billRecord("1100", "B2", "S1", "25.49"), "0") << "after a payment that paid nothing";
     EXPECT_EQ(charges().payments().size(), 0u);
@@ -605,8 +610,8 @@ TEST_F(BooksTest, EveryPaymentThatPaysNothingIsOwedBackAndOneWaitingForItsOrderI
         client->Get("/" + std::string(ChargeRecordService::kPaymentRecordListPath) + "?buildingId=B1&phone=13800138000")
             ->body,
         "paymentRecord");
-    auto refunded = std::find_if(records.begin(), records.end(),
-        [](auto& record) { return record["state"] == ChargeRecordService::kRefunded; });
+    auto refunded = std::find_if(
+        records.begin(), records.end(), [](auto& record) { return record["state"] == ChargeRecordService::kRefunded; });
     ASSERT_NE(refunded, records.end());
     EXPECT_EQ((*refunded)["payMentAmount"], "1.00");
     EXPECT_EQ((*refunded)["paymentType"], "线上缴费（已原路退回）");
@@ -652,8 +657,8 @@ TEST_F(BooksTest, APaymentOfAnotherResidentsTradeIsOwedBackToItsPayerAndRefunded
     for (int i = 0; i < 3; ++i)
         orders().books().owedBack();
     EXPECT_EQ(linesOf(ledger, "refund "),
-        (std::vector<std::string> { "refund alipay " + number + " line=1 payer=1100",
-            "refund alipay " + number + " line=4 payer=1001" }));
+        (std::vector<std::string> {
+            "refund alipay " + number + " line=1 payer=1100", "refund alipay " + number + " line=4 payer=1001" }));
 
     // The books of a restarted operator read the refunds back and give nothing back again (its road, not yet
     // told, holds the trade open for the payment that paid).
@@ -672,10 +677,10 @@ TEST_F(BooksTest, APaymentOfAnotherResidentsTradeIsOwedBackToItsPayerAndRefunded
     EXPECT_EQ(alipayNotice("SV1", "80.00"), "success");
     ASSERT_EQ(orders().books().owedBack("SV1").size(), 1u);
     EXPECT_EQ(orders().books().owedBack("SV1")[0].owner, "1100");
-    auto list = RequestRoad::getArrayFromXML(
-        client->Get("/" + std::string(OrderService::kServiceListPath)
-            + "?userId=1001&moduleType=6&orderStatu=0&pageNum=1&perSize=10")
-            ->body,
+    auto list = RequestRoad::getArrayFromXML(client
+                                                 ->Get("/" + std::string(OrderService::kServiceListPath)
+                                                     + "?userId=1001&moduleType=6&orderStatu=0&pageNum=1&perSize=10")
+                                                 ->body,
         "crmOrder");
     auto v1 = std::find_if(list.begin(), list.end(), [](auto& order) { return order["orderId"] == "V1"; });
     ASSERT_NE(v1, list.end());
@@ -685,4 +690,118 @@ TEST_F(BooksTest, APaymentOfAnotherResidentsTradeIsOwedBackToItsPayerAndRefunded
     EXPECT_EQ(track.find("已原路退回"), std::string::npos) << track;
 }
 
+}
+
+// The phone is gone right after its wallet paid: nothing but the ledger line is left, and the platforms' own
+// notices settle each payment on its road, a main order number's sub-orders among them.
+TEST_F(BooksTest, ThePlatformsTellTheOperatorOfEveryLedgerPaymentWithoutThePhone)
+{
+    auto [alipayOrderId, alipayNumber] = groupBuy();
+    auto [weChatOrderId, weChatNumber] = groupBuy();
+    auto alipayBought = alipayOrderId, weChatBought = weChatOrderId;
+    EXPECT_EQ(billRecord("1001", "B1", "BILL1", "100.05"), "1");
+    for (auto& [orderId, number, money] : { std::tuple { "G1", "N1", "30.00" }, std::tuple { "G2", "N2", "49.80" } }) {
+        OrderService::Order order;
+        order.owner = "1001";
+        order.mainOrderNum = "M1";
+        order.fields = { { "orderId", orderId }, { "orderNum", number }, { "state", "待付款" }, { "stateId", "1" },
+            { "payment", "0" }, { "ifPay", "0" }, { "money", money }, { "userId", "1001" } };
+        orders().addOrder(order);
+    }
+    auto prepayId = unifiedOrder(weChatNumber, "19800");
+    struct Case {
+        std::string line;
+        std::function<bool()> settled;
+    } cases[] {
+        { "alipay " + alipayNumber + " 198.00 payer=1001",
+            [&] { return hasTickets(orders().order(alipayBought)->fields.at("gbTickets")); } },
+        { "wechat " + prepayId + " payer=1001",
+            [&] { return hasTickets(orders().order(weChatBought)->fields.at("gbTickets")); } },
+        { "alipay BILL1 100.05 payer=1001", [&] { return recordState("BILL1") == ChargeRecordService::kConfirmed; } },
+        { "alipay SV1 80.00 payer=1001", [&] { return orders().order("V1")->fields.at("ifPay") == "1"; } },
+        { "alipay S1 25.50 payer=1001",
+            [&] { return services->module<operatorstub::HomeServicesService>().order("17")->paid; } },
+        { "alipay M1 79.80 payer=1001",
+            [&] {
+                return orders().order("G1")->fields.at("ifPay") == "1"
+                    && orders().order("G2")->fields.at("ifPay") == "1";
+            } },
+    };
+    for (auto& c : cases)
+        walletPaid(c.line);
+
+    platforms().setNoticeRetryWait(std::chrono::milliseconds(1));
+    EXPECT_EQ(platforms().tell(), static_cast<int>(std::size(cases)));
+    ASSERT_TRUE(platforms().waitForNotices(std::chrono::seconds(20)));
+    ASSERT_TRUE(weChatPay().waitForNotices(std::chrono::seconds(20)));
+    for (auto& c : cases)
+        EXPECT_TRUE(c.settled()) << c.line;
+    EXPECT_EQ(platforms().taken(), (std::set<size_t> { 1, 2, 3, 4, 5, 6 }));
+    EXPECT_EQ(server.requestsTo(Books::kAlipayNotifyPath).size(), 5u);
+    EXPECT_EQ(server.requestsTo(Books::kWeChatNotifyPath).size(), 1u) << "WeChat Pay told the unified order's address";
+    EXPECT_EQ(platforms().tell(), 0) << "a notice taken is told no more";
+    for (auto& trade :
+        { alipayNumber, weChatNumber, std::string("BILL1"), std::string("SV1"), std::string("S1"), std::string("M1") })
+        EXPECT_EQ(paidBy(trade).size(), trade == "M1" ? 2u : 1u) << trade;
+    EXPECT_TRUE(orders().books().owedBack().empty());
+
+    // A payment no road can apply is told and taken all the same, and owed back.
+    walletPaid("alipay NOSUCH 5.00 payer=1001");
+    EXPECT_EQ(platforms().tell(), 1);
+    ASSERT_TRUE(platforms().waitForNotices(std::chrono::seconds(20)));
+    auto owed = orders().books().owedBack();
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(owed[0].tradeNo, "NOSUCH");
+    EXPECT_TRUE(owed[0].refunded);
+}
+
+TEST_F(BooksTest, ThePlatformsTellAPaymentAgainUntilTheOperatorTakesIt)
+{
+    // The operator's notice address answers "fail" twice (it is busy), then as the books answer.
+    std::atomic<int> told { 0 };
+    server.handle(Books::kAlipayNotifyPath, [&](const operatorstub::RecordedRequest& request) {
+        if (++told <= 2) {
+            operatorstub::Reply reply;
+            reply.body = "fail";
+            return reply;
+        }
+        return orders().books().alipayNotice(request);
+    });
+    walletPaid("alipay SV1 80.00 payer=1001");
+    platforms().setNoticeRetryWait(std::chrono::milliseconds(0));
+    EXPECT_EQ(platforms().tell(), 1);
+    EXPECT_EQ(platforms().tell(), 0) << "one notice of a payment on its way at a time";
+    ASSERT_TRUE(platforms().waitForNotices(std::chrono::seconds(20)));
+    EXPECT_EQ(told.load(), 3) << "told until taken, then no more";
+    EXPECT_EQ(orders().order("V1")->fields.at("ifPay"), "1");
+    EXPECT_EQ(platforms().taken(), std::set<size_t> { 1 });
+}
+
+// One trade has one payment in flight: asked again while its prepay id is valid and unpaid, the unified order
+// answers the same prepay id, so that two phones paying one trade pay one prepay id, which the wallet pays once.
+TEST_F(BooksTest, ATradeAskedForAgainGetsTheSamePrepayIdUntilItIsPaid)
+{
+    auto order = [&](const std::string& trade, const std::string& fee) {
+        XmlFields fields { { "appid", "wxapp" }, { "mch_id", "1900000109" }, { "nonce_str", "n" + fee },
+            { "trade_type", "APP" }, { "body", "阳光物业" }, { "out_trade_no", trade }, { "total_fee", fee },
+            { "notify_url", server.baseURL() + Books::kWeChatNotifyPath }, { "spbill_create_ip", "127.0.0.1" } };
+        fields["sign"] = operatorstub::WeChatPayService::sign(fields, kWeChatKey);
+        return postXml("/pay/unifiedorder", xmlOf(fields));
+    };
+    auto first = order("SV1", "8000");
+    ASSERT_EQ(first["result_code"], "SUCCESS");
+    auto again = order("SV1", "8000");
+    EXPECT_EQ(again["result_code"], "SUCCESS");
+    EXPECT_EQ(again["prepay_id"], first["prepay_id"]) << "the same trade, the same prepay id";
+    EXPECT_EQ(again["sign"], operatorstub::WeChatPayService::sign(again, kWeChatKey));
+    auto other = order("SV1", "8001");
+    EXPECT_EQ(other["result_code"], "FAIL") << "another amount under the trade is refused";
+    EXPECT_TRUE(other["prepay_id"].empty());
+    EXPECT_NE(order("S1", "2550")["prepay_id"], first["prepay_id"]) << "another trade, another prepay id";
+    EXPECT_EQ(weChatPay().orders().size(), 2u);
+
+    walletPaid("wechat " + first["prepay_id"] + " payer=1001");
+    auto paid = order("SV1", "8000");
+    EXPECT_EQ(paid["result_code"], "FAIL");
+    EXPECT_EQ(paid["err_code"], "ORDERPAID");
 }

@@ -12,6 +12,7 @@
 #include "server/OrderDetailService.h"
 #include "server/OrderService.h"
 #include "server/OrderSubmitService.h"
+#include "server/PlatformNotices.h"
 #include "server/RequestContext.h"
 #include "server/ServiceBookingService.h"
 #include "server/StandInServer.h"
@@ -48,8 +49,9 @@
 // delivery, two residents racing under one number), group-buys and their tickets, service bookings with their
 // coupons and "payOrder", property bills and prepayments, the property bills' web pages and the wallet's web
 // cashier (tampered and cancelled orders among them), coupon codes, wallet payments (wrong amounts, second
-// payments of a paid trade) and the wallet's own notices, the app's notices, cancellations, receipts,
-// after-sales of whole orders, of one line and of group-buy tickets, and their answers, restarts. What a
+// payments of a paid trade, two homes paying one trade at once, the app killed right after its wallet paid) and
+// the wallet's own notices, the payment platforms' notices of every ledger line, the app's notices, cancellations,
+// receipts, after-sales of whole orders, of one line and of group-buy tickets, and their answers, restarts. What a
 // coupon takes off is worked out here from its own terms, never asked of the operator. The test walks a few fixed
 // seeds; BRELLISK_BOOKS_SEED picks one walk instead, BRELLISK_BOOKS_STEPS makes each walk longer and
 // BRELLISK_BOOKS_FRESH=N adds N walks with fresh seeds; BRELLISK_BOOKS_OFFICE=1 or 0 puts the sellers' office
@@ -113,6 +115,9 @@ struct Operator {
         services.module<OrderService>().setWalletLedger(ledger);
         services.module<operatorstub::OrderSubmitService>().setGiftCoupons(kWalkVouchers);
         services.module<operatorstub::WeChatPayService>().setWalletLedger(ledger);
+        // The payment platforms tell the operator of every payment in the ledger when the walk lets them.
+        services.module<operatorstub::PlatformNotices>().setWalletLedger(ledger);
+        services.module<operatorstub::PlatformNotices>().setNoticeRetryWait(std::chrono::milliseconds(1));
         // The web cashier writes to the same ledger; its notices stay off while the store is replayed (a
         // replayed payment is not told again), and the walk turns them on and off as it goes.
         auto& cashier = services.module<operatorstub::WebCashierService>();
@@ -147,8 +152,9 @@ struct Operator {
             }));
         });
         server.handle(kOfficeAnswerPath, [this, answer](const operatorstub::RecordedRequest& request) {
-            return answer(services.module<operatorstub::AfterSaleService>().decide(
-                request.param("afterSalesId").value_or(""), request.param("approve") == std::optional<std::string>("1")));
+            return answer(
+                services.module<operatorstub::AfterSaleService>().decide(request.param("afterSalesId").value_or(""),
+                    request.param("approve") == std::optional<std::string>("1")));
         });
         server.handle(kHomeServiceOrderPath, [this, answer](const operatorstub::RecordedRequest& request) {
             auto param = [&](const char* key) { return request.param(key).value_or(""); };
@@ -465,7 +471,9 @@ public:
                  "restart with the office at work", "restart with bill records, tickets and after-sales",
                  "confirmed records landing on their house", "an older page's order with a special unit",
                  "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
-                 "a wallet's 'paid already' said paid" })
+                 "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
+                 "two homes paying one trade by Alipay", "two homes paying one trade by WeChat",
+                 "the platforms' notice" })
             names.emplace_back(turn);
         return names;
     }
@@ -1193,7 +1201,8 @@ private:
         // An order whose house no longer owes what it asked (another serial or road paid its lines) is closed.
         bool closed = !paidBefore && unpaidOf(due.buildingId, due.resident).first != due.owed;
         check(pay.empty() == (paidBefore || closed),
-            "the cashier offers to pay serial " + serial + " exactly while it is unpaid and its bills owe what it asked");
+            "the cashier offers to pay serial " + serial
+                + " exactly while it is unpaid and its bills owe what it asked");
         if (pay.empty()) {
             log("web cashier " + serial + (closed ? " closed" : " paid before"));
             return;
@@ -1313,11 +1322,13 @@ private:
         // A serial whose payment paid nothing is listed as refunded: the books owe it back to the resident.
         static const std::regex refundedRow("(WEB[0-9]+) · [^<]* · 已原路退回");
         auto& books = op->services.module<operatorstub::OrderService>().books();
-        for (auto at = std::sregex_iterator(page.begin(), page.end(), refundedRow); at != std::sregex_iterator(); ++at) {
+        for (auto at = std::sregex_iterator(page.begin(), page.end(), refundedRow); at != std::sregex_iterator();
+             ++at) {
             auto serial = (*at)[1].str();
             auto owed = books.owedBack(serial);
             check(!owed.empty() && owed.front().owner == resident,
-                "the payment orders of " + resident + " list " + serial + " refunded only when it is owed back to them");
+                "the payment orders of " + resident + " list " + serial
+                    + " refunded only when it is owed back to them");
             if (!recordOf(serial) || registeredUnder.count(serial))
                 listed.erase(serial);
         }
@@ -1446,7 +1457,102 @@ private:
             walletLine("wechat", prepay, "", resident);
             walletLinesOf[trade].push_back({ resident, due });
             paid("wechat " + prepay);
-            weChatTells(prepay);
+            if (!appDies)
+                weChatTells(prepay);
+        }
+    }
+
+    // The app is killed right after its wallet paid: the ledger line is all that is left of the payment, with no
+    // report of the app's and none of the simulated WeChat's. The platforms' own notices must settle it.
+    void payAndDie(const std::string& resident)
+    {
+        appDies = true;
+        auto lines = payers.size();
+        pay(resident, chance(50));
+        appDies = false;
+        if (payers.size() > lines) {
+            log("  the app is killed");
+            ++reached["a payment whose app was killed after the wallet"];
+        }
+    }
+
+    // Two homes of the resident pay one open trade at once: both pay pages were told it is still to be paid, and
+    // both wallets are asked. By WeChat both homes ask for the trade's prepay id before either wallet pays; by
+    // Alipay both wallets are handed the trade number. The trade is paid once: one wallet pays, the other refuses
+    // it as paid already and its page asks the operator. Now and then the paying home's app dies at once.
+    void payFromTwoHomes(const std::string& resident)
+    {
+        auto open = openOrdersOf(resident);
+        if (open.empty())
+            return;
+        auto& order = pick(open);
+        auto trade = !order.mainOrderNum.empty() && chance(70) ? order.mainOrderNum : field(order.fields, "orderNum");
+        int64_t due { 0 };
+        for (auto& each : open) {
+            if (!each.service && (field(each.fields, "orderNum") == trade || each.mainOrderNum == trade))
+                due += cents(field(each.fields, "money"));
+        }
+        if (order.service)
+            due = cents(field(order.fields, "money"));
+        if (due <= 0)
+            return;
+        auto linesBefore = walletLinesOf[trade].size();
+        appDies = chance(50);
+        if (chance(50)) {
+            bool paidA { false }, paidB { false };
+            auto first = weChatPrepay(trade, due, &paidA);
+            auto second = weChatPrepay(trade, due, &paidB);
+            log("two homes of " + resident + " pay " + trade + " " + yuan(due) + " by wechat: prepay [" + first
+                + "] and [" + second + "]" + (appDies ? ", the paying app killed" : ""));
+            for (auto* prepay : { &first, &second }) {
+                if (prepay->empty())
+                    continue;
+                if (!weChatPaid.insert(*prepay).second) {
+                    log("  the other home's wallet: paid already");
+                    askAfterARefusal(resident, trade);
+                    continue;
+                }
+                walletLine("wechat", *prepay, "", resident);
+                walletLinesOf[trade].push_back({ resident, due });
+                tradesPaidBy[resident].insert(trade);
+                if (!appDies)
+                    weChatTells(*prepay);
+            }
+            if (paidA || paidB)
+                askAfterARefusal(resident, trade);
+            ++reached["two homes paying one trade by WeChat"];
+        } else {
+            log("two homes of " + resident + " pay " + trade + " by alipay"
+                + (appDies ? ", the paying app killed" : ""));
+            for (auto* home : { "", "from the other home " })
+                walletPays(resident, trade, due, false, home,
+                    [&](const std::string&) { tradesPaidBy[resident].insert(trade); });
+            ++reached["two homes paying one trade by Alipay"];
+        }
+        appDies = false;
+        check(walletLinesOf[trade].size() <= linesBefore + 1,
+            "two homes paying " + trade + " at once are charged once, not "
+                + std::to_string(walletLinesOf[trade].size() - linesBefore) + " times");
+    }
+
+    // The payment platforms tell the operator of every ledger line not yet taken, one at a time, each once
+    // WeChat Pay's own notice of it was taken: the walk's order of requests stays its own.
+    void platformsTell()
+    {
+        auto& platforms = op->services.module<operatorstub::PlatformNotices>();
+        auto& weChat = op->services.module<operatorstub::WeChatPayService>();
+        int told { 0 };
+        for (auto taken = platforms.taken().size(); platforms.tell(1) > 0; taken = platforms.taken().size()) {
+            ++told;
+            check(platforms.waitForNotices(std::chrono::seconds(20)), "the platforms' notices end");
+            check(weChat.waitForNotices(std::chrono::seconds(20)), "the operator takes WeChat Pay's notice");
+            check(platforms.taken().size() > taken, "the operator takes the platforms' notice");
+            if (failed)
+                return;
+        }
+        if (told > 0) {
+            log("the platforms tell " + std::to_string(told) + " payments");
+            ++reached["the platforms' notice"];
         }
     }
 
@@ -1719,8 +1825,7 @@ private:
         if (mine.empty() && othersNumbers.empty())
             return;
         // Half the time, when there is one, an order under another resident's number.
-        payHomeServiceOrder(
-            !othersNumbers.empty() && (mine.empty() || chance(50)) ? pick(othersNumbers) : pick(mine));
+        payHomeServiceOrder(!othersNumbers.empty() && (mine.empty() || chance(50)) ? pick(othersNumbers) : pick(mine));
     }
 
     void payHomeServiceOrder(const std::string& orderId)
@@ -1958,9 +2063,8 @@ private:
             return;
         auto reply = post(*client, operatorstub::AfterSaleService::kSavePath,
             { { "orderId", orderId }, { "goodsId", line.goodsId }, { "userid", resident },
-                { "sellerId", field(order.fields, "sellerId") },
-                { "afterSalesType", "2" }, { "afterSalesReason", "1" }, { "refundAmount", yuan(refund) },
-                { "returnGoodsNum", std::to_string(units) }, { "details", "坏了" } });
+                { "sellerId", field(order.fields, "sellerId") }, { "afterSalesType", "2" }, { "afterSalesReason", "1" },
+                { "refundAmount", yuan(refund) }, { "returnGoodsNum", std::to_string(units) }, { "details", "坏了" } });
         auto result = firstOf(reply, "list", "result");
         log("line after-sale " + orderId + " " + std::to_string(units) + " units for " + yuan(refund) + " (bound "
             + yuan(bound) + ") by " + resident + " -> " + result + " " + firstOf(reply, "list", "msg"));
@@ -2153,7 +2257,8 @@ private:
             std::istringstream was(before), is(after);
             std::string wasLine, isLine;
             while (std::getline(was, wasLine) && std::getline(is, isLine) && wasLine == isLine) { }
-            check(false, "after a restart the store reads the same; it read \"" + wasLine + "\", now \"" + isLine + "\"");
+            check(
+                false, "after a restart the store reads the same; it read \"" + wasLine + "\", now \"" + isLine + "\"");
         }
         if (officeAtWork)
             ++reached["restart with the office at work"];
@@ -2214,9 +2319,10 @@ private:
         auto& homeServices = op->services.module<operatorstub::HomeServicesService>();
         for (auto& [id, made] : homeOrders) {
             auto order = homeServices.order(id);
-            text += "home-service " + id + (order ? " " + order->orderNo + " " + order->money + " " + order->memberId
-                        + (order->paid ? " paid" : " unpaid")
-                                                  : std::string(" missing"))
+            text += "home-service " + id
+                + (order ? " " + order->orderNo + " " + order->money + " " + order->memberId
+                            + (order->paid ? " paid" : " unpaid")
+                         : std::string(" missing"))
                 + "\n";
         }
         return text;
@@ -2473,6 +2579,17 @@ private:
         }
         for (auto& line : mustOwe)
             check(owed.count(line) > 0, "the books owe back the payment " + line + ", which can pay nothing");
+        // The platforms tell every payment of the ledger, whatever became of the app that paid: within a bounded
+        // number of steps each is applied or owed back (a line naming nobody may wait for the trade's resident).
+        for (auto& payment : payments) {
+            auto line = payment.platform + " " + payment.reference;
+            auto seen = firstSeen.emplace(payment.ledgerLine, clockStep.load()).first->second;
+            if (namelessLines.count(line) || !payment.paidOrderIds.empty() || owed.count(line))
+                continue;
+            check(clockStep.load() - seen < kPlatformPeriod,
+                "the payment " + line + " on ledger line " + std::to_string(payment.ledgerLine)
+                    + " is applied or owed back within " + std::to_string(kPlatformPeriod) + " steps");
+        }
         for (auto& payment : payments) {
             auto line = payment.platform + " " + payment.reference;
             if (!payment.paidOrderIds.empty() || owed.count(line))
@@ -2480,6 +2597,11 @@ private:
             auto owner = books.ownerOf(payment.tradeNo);
             check(namelessLines.count(line) || owner.empty() || owner == payers[line],
                 "the payment " + line + " of " + payers[line] + " waits for nothing: its trade is " + owner + "'s");
+        }
+        std::map<std::string, int> applying;
+        for (auto& payment : payments) {
+            if (!payment.paidOrderIds.empty())
+                check(++applying[payment.tradeNo] == 1, "trade " + payment.tradeNo + " applies one payment");
         }
         std::map<size_t, int> refunds;
         std::ifstream file(ledger);
@@ -2489,7 +2611,8 @@ private:
                 ++refunds[std::strtoull(text.c_str() + at + 6, nullptr, 10)];
         }
         for (auto& [number, count] : refunds) {
-            check(count == 1, "the payment on ledger line " + std::to_string(number) + " is refunded once, not "
+            check(count == 1,
+                "the payment on ledger line " + std::to_string(number) + " is refunded once, not "
                     + std::to_string(count) + " times");
             check(owedLines.count(number) > 0,
                 "the payment on ledger line " + std::to_string(number) + " is refunded only as it is owed back");
@@ -2739,10 +2862,12 @@ private:
             { 3, "the older order page", [](W& walk, R resident) { walk.submitOnTheOlderPage(resident); } },
             { 5, "group-buy", [](W& walk, R resident) { walk.buyGroupDeal(resident); } },
             { 4, "service booking", [](W& walk, R resident) { walk.bookService(resident); } },
-            { 9, "Alipay pays", [](W& walk, R resident) { walk.pay(resident, false); } },
+            { 8, "Alipay pays", [](W& walk, R resident) { walk.pay(resident, false); } },
             { 7, "WeChat pays", [](W& walk, R resident) { walk.pay(resident, true); } },
             { 3, "a second payment", [](W& walk, R resident) { walk.payAgain(resident); } },
-            { 9, "the app's notice", [](W& walk, R resident) { walk.notice(resident); } },
+            { 6, "the app's notice", [](W& walk, R resident) { walk.notice(resident); } },
+            { 2, "the app killed after the wallet", [](W& walk, R resident) { walk.payAndDie(resident); } },
+            { 2, "two homes pay one trade", [](W& walk, R resident) { walk.payFromTwoHomes(resident); } },
             { 6, "cancel", [](W& walk, R resident) { walk.act(resident, OrderService::kCancelPath, "cancel"); } },
             { 1, "ship", [](W& walk, R resident) { walk.ship(resident); } },
             { 2, "confirm receipt", [](W& walk, R resident) { walk.confirmReceipt(resident); } },
@@ -2754,7 +2879,8 @@ private:
             { 2, "prepay", [](W& walk, R resident) { walk.prepay(resident); } },
             { 5, "web bill pages", [](W& walk, R resident) { walk.payBillOnTheWeb(resident); } },
             { 4, "the wallet's notice", [](W& walk, R resident) { walk.walletNotice(resident); } },
-            { 3, "order again under a paid trade", [](W& walk, R resident) { walk.orderAgainUnderAPaidTrade(resident); } },
+            { 3, "order again under a paid trade",
+                [](W& walk, R resident) { walk.orderAgainUnderAPaidTrade(resident); } },
             { 2, "home-service web order", [](W& walk, R resident) { walk.orderHomeService(resident); } },
             { 3, "pay a home-service web order", [](W& walk, R resident) { walk.payHomeService(resident); } },
             { 2, "another resident's trade", [](W& walk, R resident) { walk.payAnothersTrade(resident); } },
@@ -2783,6 +2909,8 @@ private:
                     ++reached[each.name];
                 break;
             }
+            if ((step + 1) % kPlatformPeriod == 0 && op && op->started && !failed)
+                platformsTell();
             if (checking)
                 checkBooks();
         }
@@ -2796,6 +2924,8 @@ private:
     };
 
     static constexpr int64_t kWalkMorning { 1797325200 }; // 2026-12-15 09:00:00 UTC
+    // The platforms tell the operator of the ledger's new lines once in so many steps.
+    static constexpr size_t kPlatformPeriod { 8 };
 
     testsupport::TestHome home;
     fs::path ledger { home.path() / "wallet.ledger" };
@@ -2822,6 +2952,8 @@ private:
     std::map<std::string, std::string> payers; // ledger line -> the resident whose wallet paid it
     std::set<std::string> namelessLines; // ledger lines that name no payer, as an older wallet wrote them
     std::set<std::string> alipayPaid, weChatPaid;
+    bool appDies { false }; // the app is killed right after its wallet pays
+    std::map<size_t, size_t> firstSeen; // ledger line -> the step the books first held it
     std::vector<operatorstub::GroupBuyService::Deal> deals;
     std::map<std::string, std::string> ticketsOf; // group-buy order id -> its tickets
     std::set<std::string> paidByWallet; // order ids a wallet payment paid

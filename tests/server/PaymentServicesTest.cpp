@@ -29,9 +29,9 @@ protected:
 
     static std::map<std::string, std::string> order(std::map<std::string, std::string> changes = {})
     {
-        std::map<std::string, std::string> fields { { "appid", kAppId }, { "mch_id", kMchId },
-            { "nonce_str", "123" }, { "trade_type", "APP" }, { "body", "物业" }, { "out_trade_no", "S1" },
-            { "total_fee", "2550" }, { "spbill_create_ip", "0.0.0.0" } };
+        std::map<std::string, std::string> fields { { "appid", kAppId }, { "mch_id", kMchId }, { "nonce_str", "123" },
+            { "trade_type", "APP" }, { "body", "物业" }, { "out_trade_no", "S1" }, { "total_fee", "2550" },
+            { "spbill_create_ip", "0.0.0.0" } };
         for (auto& [key, value] : changes)
             fields[key] = value;
         return fields;
@@ -150,14 +150,21 @@ TEST_F(WeChatPayServiceTest, AnOrderNumberTheWalletPaidIsRefusedAsPaid)
     auto ledger = home.path() / "wallet.ledger";
     service.setWalletLedger(ledger);
     auto prepaid = [](const std::string& reply) { return reply.find("<prepay_id>") != std::string::npos; };
-    ASSERT_TRUE(prepaid(post(order())));
-    ASSERT_TRUE(prepaid(post(order()))) << "placed again before any payment: a new prepay id";
+    auto first = post(order());
+    ASSERT_TRUE(prepaid(first));
+    auto again = post(order());
+    ASSERT_TRUE(prepaid(again));
+    auto prepayIdOf = [](const std::string& reply) {
+        auto at = reply.find("<prepay_id><![CDATA[") + 20;
+        return reply.substr(at, reply.find(']', at) - at);
+    };
+    EXPECT_EQ(prepayIdOf(again), prepayIdOf(first)) << "placed again before any payment: the same prepay id";
     ASSERT_TRUE(prepaid(post(order({ { "out_trade_no", "S2" } }))));
     auto orders = service.orders();
-    ASSERT_EQ(orders.size(), 3u);
-    // The wallet paid the second prepay id of S1, and an Alipay trade of the same number, which is none of
-    // WeChat Pay's business.
-    std::ofstream(ledger) << "alipay S2\nwechat " << orders[1].prepayId << "\n";
+    ASSERT_EQ(orders.size(), 2u);
+    // The wallet paid the prepay id of S1, and an Alipay trade of the same number, which is none of WeChat Pay's
+    // business.
+    std::ofstream(ledger) << "alipay S2\nwechat " << orders[0].prepayId << "\n";
 
     auto refused = post(order());
     EXPECT_NE(refused.find("<return_code><![CDATA[SUCCESS]]></return_code>"), std::string::npos) << refused;
@@ -166,7 +173,7 @@ TEST_F(WeChatPayServiceTest, AnOrderNumberTheWalletPaidIsRefusedAsPaid)
     EXPECT_FALSE(prepaid(refused));
     EXPECT_NE(refused.find("<sign>"), std::string::npos) << "signed, so that the app believes it";
     EXPECT_TRUE(prepaid(post(order({ { "out_trade_no", "S2" } })))) << "an order WeChat Pay took no payment for";
-    EXPECT_EQ(service.orders().size(), 4u);
+    EXPECT_EQ(service.orders().size(), 2u) << "its prepay id is still valid and unpaid";
 }
 
 class HomeServicesServiceTest : public OperatorTest {
@@ -201,8 +208,8 @@ protected:
 
     std::string payOrder(const std::string& orderId)
     {
-        auto reply = client->Post("/kvtapp/rest/goodsModuleInfo/payOrder", "orderId=" + orderId,
-            "application/x-www-form-urlencoded");
+        auto reply = client->Post(
+            "/kvtapp/rest/goodsModuleInfo/payOrder", "orderId=" + orderId, "application/x-www-form-urlencoded");
         EXPECT_TRUE(reply);
         return reply ? reply->body : std::string();
     }
@@ -236,9 +243,10 @@ TEST_F(HomeServicesServiceTest, BothPagesListTheMembersOrdersAsTheyStand)
         const char* path;
         const char* title;
     };
-    for (auto page : { Page { "/wechat/serviceIndex/index.do?memberId=1001&commId=7&type=2", "<title>到家服务</title>" },
-             Page { "/kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html?memberId=1001",
-                 "<title>服务订单</title>" } }) {
+    for (auto page :
+        { Page { "/wechat/serviceIndex/index.do?memberId=1001&commId=7&type=2", "<title>到家服务</title>" },
+            Page { "/kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html?memberId=1001",
+                "<title>服务订单</title>" } }) {
         SCOPED_TRACE(page.path);
         service = std::make_unique<operatorstub::HomeServicesService>(dataDir);
         service->install(server);

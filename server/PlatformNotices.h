@@ -1,0 +1,70 @@
+#pragma once
+
+#include "money/NoticeSender.h"
+#include "server/OperatorServices.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace operatorstub {
+
+class StandInServer;
+
+// The payment platforms' own servers telling the merchant of what their wallets took, whatever becomes of the
+// phone that paid: every payment line of the wallet's ledger (money/WalletLedger.h; BRELLISK_WALLET_LEDGER or
+// setWalletLedger) is told to the operator at its own notice address, and told again later (a few times, each
+// wait twice the last, then again from the start) until it is taken:
+// - "alipay <trade number> <amount>": Alipay's notice form ("notify_type", "out_trade_no", "trade_status"
+//   TRADE_SUCCESS, "total_fee") to the merchant's Alipay notice address (Books::kAlipayNotifyPath), taken when
+//   answered "success";
+// - "wechat <prepay id>": WeChat Pay's servers hear of the paid prepay id ("pay/walletpaid") and send the
+//   merchant the signed notice of its trade at the unified order's notify_url, themselves again until taken;
+//   taken here when WeChat Pay answers return_code SUCCESS.
+// The phone's own report after the wallet is only how its page learns the outcome; this is what settles the
+// money. The notices go over HTTP to the stand-in itself, as any merchant's servers hear them.
+// `tell` reads what the ledger holds now and sends what is not taken yet; `watch` does so on a thread of its
+// own at each interval (the operator program), while tests call `tell` themselves.
+class PlatformNotices : public ServiceModule {
+public:
+    PlatformNotices();
+    ~PlatformNotices() override;
+    PlatformNotices(const PlatformNotices&) = delete;
+    PlatformNotices& operator=(const PlatformNotices&) = delete;
+
+    void install(StandInServer& server) override;
+
+    void setWalletLedger(std::filesystem::path file);
+    // Sends the notice of every payment of the ledger neither taken nor on its way, in ledger order and at most
+    // `most` of them; how many were sent.
+    int tell(size_t most = static_cast<size_t>(-1));
+    // Tells at each interval until the module goes.
+    void watch(std::chrono::milliseconds interval);
+    // Forgets which payments were taken: the next `tell` tells every one again (a restarted platform's servers).
+    void forgetTaken();
+
+    int pendingNotices() const { return m_sender.pending(); }
+    bool waitForNotices(std::chrono::milliseconds bound) const { return m_sender.waitUntilDone(bound); }
+    void setNoticeRetryWait(std::chrono::milliseconds wait) { m_sender.setFirstWait(wait); }
+    // The ledger lines (numbered from 1) whose notice was taken.
+    std::set<size_t> taken() const;
+
+private:
+    void heard(const money::NoticeSender::Notice& notice, money::NoticeSender::Outcome outcome);
+
+    mutable std::mutex m_mutex;
+    StandInServer* m_server { nullptr };
+    std::filesystem::path m_walletLedger;
+    std::set<size_t> m_taken;
+    std::condition_variable m_stopWatching;
+    bool m_stopping { false };
+    std::thread m_watcher;
+    money::NoticeSender m_sender; // declared last: it stops first
+};
+
+}
