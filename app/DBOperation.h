@@ -129,8 +129,9 @@ public:
     // "PendingSubOrderTable" for every account (DBOperationSubmissions.cpp), needing nobody signed in. Keeping
     // stores every sub-order given, in one transaction, all or none; a sub-order number kept again is replaced.
     bool keepPendingSubOrders(const std::vector<PendingSubOrder>&);
-    // The account's kept sub-orders in the order they were kept.
-    std::vector<PendingSubOrder> pendingSubOrders(const std::string& account);
+    // The account's kept sub-orders sent to `operation` (PendingSubOrder::operation; the confirm-order page's
+    // when empty), in the order they were kept.
+    std::vector<PendingSubOrder> pendingSubOrders(const std::string& account, const std::string& operation = {});
     // Drops a sub-order once its outcome is known.
     bool forgetPendingSubOrder(const std::string& subOrderNo);
 

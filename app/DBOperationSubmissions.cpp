@@ -49,31 +49,48 @@ bool DBOperation::keepPendingSubOrders(const std::vector<PendingSubOrder>& subOr
         return false;
     if (!isTableExist(kPendingTable)
         && !execute("CREATE TABLE PendingSubOrderTable (subOrderNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
-                    "mainOrderNo TEXT NOT NULL, params TEXT NOT NULL, lines TEXT NOT NULL)"))
+                    "mainOrderNo TEXT NOT NULL, params TEXT NOT NULL, lines TEXT NOT NULL, operation TEXT)"))
         return false;
+    // A table of an older app gains the operation; its rows are the confirm-order page's.
+    addMissingColumns(kPendingTable, { "operation" });
     for (auto& each : subOrders) {
         DBStatement insert(prepare("INSERT OR REPLACE INTO PendingSubOrderTable (subOrderNo, account, mainOrderNo, "
-                                   "params, lines) VALUES (?, ?, ?, ?, ?)"));
+                                   "params, lines, operation) VALUES (?, ?, ?, ?, ?, ?)"));
         insert.bind(each.subOrderNo).bind(each.account).bind(each.mainOrderNo);
-        insert.bind(net::formEncode(each.params)).bind(encodeLines(each.lines));
+        insert.bind(net::formEncode(each.params)).bind(encodeLines(each.lines)).bind(each.operation);
         if (!insert.run())
             return false;
     }
     return transaction.commit();
 }
 
-std::vector<PendingSubOrder> DBOperation::pendingSubOrders(const std::string& account)
+std::vector<PendingSubOrder> DBOperation::pendingSubOrders(const std::string& account, const std::string& operation)
 {
     std::lock_guard lock(m_mutex);
     std::vector<PendingSubOrder> found;
     if (account.empty() || !openLocked() || !isTableExist(kPendingTable))
         return found;
-    DBStatement query(prepare("SELECT subOrderNo, mainOrderNo, params, lines FROM PendingSubOrderTable "
-                              "WHERE account = ? ORDER BY rowid"));
+    // A table of an older app, where the column cannot be added (a file open for reading only), holds the
+    // confirm-order page's sub-orders only.
+    bool withOperation = false;
+    {
+        DBStatement columns(prepare("select count(*) from pragma_table_info(?) where name = 'operation'"));
+        columns.bind(std::string(kPendingTable));
+        withOperation = columns.next() && columns.integer(0) == 1;
+    }
+    if (!withOperation && !operation.empty())
+        return found;
+    DBStatement query(prepare(withOperation ? "SELECT subOrderNo, mainOrderNo, params, lines FROM PendingSubOrderTable "
+                                              "WHERE account = ? AND IFNULL(operation, '') = ? ORDER BY rowid"
+                                            : "SELECT subOrderNo, mainOrderNo, params, lines FROM PendingSubOrderTable "
+                                              "WHERE account = ? ORDER BY rowid"));
     query.bind(account);
+    if (withOperation)
+        query.bind(operation);
     while (query.next()) {
         PendingSubOrder each;
         each.account = account;
+        each.operation = operation;
         each.subOrderNo = query.text(0).value_or("");
         each.mainOrderNo = query.text(1).value_or("");
         auto params = query.text(2).value_or("");

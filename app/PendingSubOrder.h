@@ -20,6 +20,9 @@ struct PendingSubOrder {
     std::string subOrderNo;
     Parameters params; // the request's keys and values, in the order sent
     std::vector<Line> lines;
+    // Where it is sent, "module/operation": empty for a sub-order of the confirm-order and buy-now pages, the
+    // older order page's operations for its orders, each answered "1" when made.
+    std::string operation;
 
     // The value of a key of the request, or the empty text.
     std::string param(const std::string& key) const

@@ -43,6 +43,10 @@ void GoodsGridPage::viewDidLoad()
 
     auto self = std::static_pointer_cast<GoodsGridPage>(shared_from_this());
     std::weak_ptr<GoodsGridPage> weak = self;
+    m_cartChanges.onChange = [weak](Changes::Kind) {
+        if (auto page = weak.lock())
+            page->updateGoodsCountInCart();
+    };
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     m_goodsCollectionView = ui::make<ui::CollectionView>(ui::Rect(0, kSearchHeight + kFilterHeight, screenWidth(), 0), layout);
     m_goodsCollectionView->setBackgroundColor(ui::Color::white(243.0 / 255));

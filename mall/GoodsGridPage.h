@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "mall/WaresList.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/TableView.h"
@@ -147,5 +148,7 @@ private:
     std::shared_ptr<ui::TableView> m_filterTableView;
     std::shared_ptr<ui::View> m_rightNavView;
     std::shared_ptr<ui::Button> m_goodsCountInCart;
+    // The cart badge counts the cart again whenever its lines change, a read of the server's cart included.
+    ChangeWatch m_cartChanges { Changes::Kind::CartLines };
     std::shared_ptr<ui::GestureRecognizer> m_pageTap;
 };

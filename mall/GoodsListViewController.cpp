@@ -51,6 +51,10 @@ void GoodsListViewController::viewDidLoad()
     setNavBarLeftItemAsBackArrow();
     buildRightNavView();
     buildSearchBar();
+    m_cartChanges.onChange = [weak = std::weak_ptr<GoodsListViewController>(self())](Changes::Kind) {
+        if (auto page = weak.lock())
+            page->updateGoodsCountInCart();
+    };
 
     auto width = screenWidth();
     auto stripLayout = std::make_shared<ui::CollectionViewFlowLayout>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "home/AdImgSlideInfo.h"
 #include "mall/GoodWaresList.h"
 #include "platform/ui/CollectionView.h"
@@ -123,5 +124,7 @@ private:
     std::shared_ptr<ui::View> m_searchTypeView;
     std::shared_ptr<ui::View> m_rightNavView;
     std::shared_ptr<ui::Button> m_countInCart;
+    // The cart badge counts the cart again whenever its lines change, a read of the server's cart included.
+    ChangeWatch m_cartChanges { Changes::Kind::CartLines };
     std::shared_ptr<ui::View> m_bottomLine;
 };

@@ -96,7 +96,6 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
         std::make_unique<RepairService>(dataDir, module<SuggestionService>(), module<AddressBookService>()));
     m_modules.push_back(std::make_unique<StoreService>(dataDir));
     module<StoreService>().setOrders(module<OrderService>());
-    module<StoreService>().setGoodsService(module<GoodsService>());
     m_modules.push_back(std::make_unique<FleaMarketService>(dataDir, module<SuggestionService>()));
     // One register of residents, which sign-in adds to: every service that serves residents asks it, so that a
     // resident registered by sign-in is served as a seeded one.

@@ -1,6 +1,5 @@
 #include "server/StoreService.h"
 
-#include "server/GoodsService.h"
 #include "server/OrderService.h"
 #include "server/RequestContext.h"
 #include "server/SeedXml.h"
@@ -166,23 +165,17 @@ std::optional<std::vector<StoreService::OrderLine>> StoreService::orderLines(con
         auto entry = goodsIds.substr(start, end - start);
         auto first = entry.find(':');
         auto second = first == std::string::npos ? std::string::npos : entry.find(':', first + 1);
-        if (second == std::string::npos || first == 0)
+        // Exactly three fields: a fourth is no field of this order's lines.
+        if (second == std::string::npos || first == 0 || entry.find(':', second + 1) != std::string::npos)
             return std::nullopt;
         auto price = cents(entry.substr(first + 1, second - first - 1));
-        auto third = entry.find(':', second + 1);
-        auto countText = entry.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
-        std::optional<int64_t> special;
-        if (third != std::string::npos) {
-            special = cents(entry.substr(third + 1));
-            if (!special)
-                return std::nullopt;
-        }
+        auto countText = entry.substr(second + 1);
         int64_t count { 0 };
         auto [tail, error] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
         if (!price || error != std::errc() || tail != countText.data() + countText.size() || count < 1
             || count > 999)
             return std::nullopt;
-        lines.push_back({ entry.substr(0, first), *price, count, special });
+        lines.push_back({ entry.substr(0, first), *price, count });
         start = end + 1;
     }
     return lines;
@@ -259,33 +252,25 @@ Reply StoreService::uploadGoodsOrder(const RecordedRequest& request)
 {
     std::lock_guard lock(m_mutex);
     auto orderId = request.param("orderId").value_or("");
+    // An order sent again (its reply was lost) is the order made: the same content is answered as made, anything
+    // else under its id is refused.
+    for (auto& order : m_goodsOrders) {
+        if (order.param("orderId") == orderId)
+            return stringReply(order.params == request.params ? "1" : "0");
+    }
     auto lines = orderLines(request.param("goodsIds").value_or(""));
     auto total = cents(request.param("totalMoney").value_or(""));
     if (orderId.empty() || request.param("ownerid").value_or("").empty() || !lines || !total)
         return stringReply("0");
-    for (auto& order : m_goodsOrders) {
-        if (order.param("orderId") == orderId)
-            return stringReply("0");
-    }
-    auto owner = request.param("ownerid").value_or("");
+    // Each line at its catalogue price times its count: the order's amount is their sum, to the cent.
     int64_t sum { 0 };
-    std::vector<std::string> specials;
     for (auto& line : *lines) {
         auto* goods = findGoods(line.goodsId);
         if (!goods || fieldOf(*goods, "isPutGoods") != "1" || cents(fieldOf(*goods, "goodsPrice")) != line.priceCents)
             return stringReply("0");
-        // A special unit is priced as every order road prices it, by the resident's own right to it.
-        auto forOwner = m_goodsService ? m_goodsService->goodsFor(line.goodsId, owner) : std::nullopt;
-        if (line.specialCents && !forOwner)
-            return stringReply("0");
-        auto lineCents = forOwner ? GoodsService::orderLineCents(
-                             *forOwner, line.goodsId, line.priceCents, line.specialCents, line.count, specials)
-                                  : std::optional<int64_t>(line.priceCents * line.count);
-        if (!lineCents)
-            return stringReply("0");
-        sum += *lineCents;
+        sum += line.priceCents * line.count;
     }
-    if (sum != *total || !recordGoodsOrder(request, *lines, sum, specials))
+    if (sum != *total || !recordGoodsOrder(request, *lines, sum))
         return stringReply("0");
     m_goodsOrders.push_back({ request.params, std::move(*lines) });
     return stringReply("1");
@@ -296,6 +281,11 @@ Reply StoreService::uploadCrmOrder(const RecordedRequest& request)
     std::lock_guard lock(m_mutex);
     auto orderId = request.param("orderId").value_or("");
     auto serviceId = request.param("serviceId").value_or("");
+    // Sent again, the service order of this id is answered as made when its content is the same, else refused.
+    for (auto& order : m_serviceOrders) {
+        if (order.param("orderId") == orderId && order.param("serviceId") == serviceId)
+            return stringReply(order.params == request.params ? "1" : "0");
+    }
     auto type = request.param("type").value_or("");
     if (orderId.empty() || request.param("userId").value_or("").empty() || (type != "1" && type != "2")
         || (type == "2" && request.param("appointmenTime").value_or("").empty()))
@@ -308,10 +298,6 @@ Reply StoreService::uploadCrmOrder(const RecordedRequest& request)
     bool priceMatches = service->second ? cents(money) == service->second : (money.empty() || cents(money) == 0);
     if (!priceMatches)
         return stringReply("0");
-    for (auto& order : m_serviceOrders) {
-        if (order.param("orderId") == orderId && order.param("serviceId") == serviceId)
-            return stringReply("0");
-    }
     auto name = m_serviceNames[static_cast<size_t>(service - m_servicePrices.begin())];
     if (!recordServiceOrder(request, name))
         return stringReply("0");
@@ -353,14 +339,11 @@ namespace {
 
 }
 
-bool StoreService::recordGoodsOrder(const RecordedRequest& request, const std::vector<OrderLine>& lines,
-    int64_t totalCents, const std::vector<std::string>& specials)
+bool StoreService::recordGoodsOrder(
+    const RecordedRequest& request, const std::vector<OrderLine>& lines, int64_t totalCents)
 {
     if (!m_orders)
-        return specials.empty()
-            || (m_goodsService
-                && m_goodsService->takeSpecialOffers(
-                    request.param("ownerid").value_or(""), specials, "L" + request.param("orderId").value_or("")));
+        return true;
     auto param = [&](const char* key) { return request.param(key).value_or(""); };
     auto serial = m_nextOrder++;
     OrderService::Order order;
@@ -380,8 +363,6 @@ bool StoreService::recordGoodsOrder(const RecordedRequest& request, const std::v
             pictures += ",";
         }
         materials += fieldOf(goods, "goodsName") + ":" + yuanText(line.priceCents) + ":" + std::to_string(line.count);
-        if (line.specialCents)
-            materials += ":" + yuanText(*line.specialCents);
         goodsIds += line.goodsId;
         auto urls = fieldOf(goods, "goodsUrl");
         pictures += urls.substr(0, urls.find(','));
@@ -396,12 +377,7 @@ bool StoreService::recordGoodsOrder(const RecordedRequest& request, const std::v
     order.fields["goodsPictures"] = pictures;
     order.fields["sellerId"] = sellerId;
     order.fields["sellerName"] = sellerName;
-    if (specials.empty())
-        return m_orders->addOrderUnderOwnNumbers(std::move(order), { orderNum });
-    auto owner = order.owner;
-    return m_orders->addOrderTaking(std::move(order), { orderNum }, [&] {
-        return m_goodsService && m_goodsService->takeSpecialOffers(owner, specials, orderNum);
-    }) == OrderService::Added::Added;
+    return m_orders->addOrderUnderOwnNumbers(std::move(order), { orderNum });
 }
 
 bool StoreService::recordServiceOrder(const RecordedRequest& request, const std::string& serviceName)

@@ -14,21 +14,19 @@ namespace operatorstub {
 
 struct RecordedRequest;
 struct Reply;
-class GoodsService;
 class OrderService;
 class StandInServer;
 
 // The neighbourhood shops and the older order road, seeded from seed/stores.xml (sellers and coupon batches)
 // and, read-only, the goods of seed/goods.xml and the services of seed/home-services.xml.
 // install() answers the operations no other module answers:
-// - "uploadGoodsOrder" of "rest/goodsModuleInfo": "1" when every "goodsIds" entry ("id:price:count[:special]",
-//   joined by ",") names a goods on the shelf at its catalogue price with a count of at least 1, "totalMoney" is
-//   their sum to the cent, an owner is given and the order id was not used before; else "0". A line's amount is
-//   worked out by the rule every order road uses (GoodsService::orderLineCents): one unit at the special price
-//   when the entry claims it and the owner may still have it (with the goods module set; else a claim is
-//   refused), the special units taken with the order and given back when it is cancelled unpaid;
+// - "uploadGoodsOrder" of "rest/goodsModuleInfo": "1" when every "goodsIds" entry ("id:price:count", joined by
+//   ",", no other field) names a goods on the shelf at its catalogue price with a count of at least 1,
+//   "totalMoney" is the sum of price times count to the cent, an owner is given and the order id was not used
+//   before; an order id sent again with the same content is answered "1" as the order already made; else "0";
 // - "uploadCrmOrder" of "rest/crmServiceInfo": "1" for a known service at its price, a resident, a type
-//   "1" or "2" (a booked one with its time) and an order id not used before for that service; else "0";
+//   "1" or "2" (a booked one with its time) and an order id not used before for that service (sent again with the
+//   same content, "1" as the order already made); else "0";
 //   with the orders module set, an accepted goods order joins the resident's goods orders and an accepted
 //   service order the service orders, each under a number of its own that this module makes, waiting for
 //   payment ("payment" "0") or for handling, so that my orders lists them and they are paid as any other.
@@ -55,7 +53,6 @@ public:
         std::string goodsId;
         int64_t priceCents { 0 };
         int64_t count { 0 };
-        std::optional<int64_t> specialCents; // the special price claimed for one unit
     };
     struct GoodsOrder {
         Fields params; // as received
@@ -73,8 +70,6 @@ public:
     void installStoreLists(StandInServer& server);
     // Where the accepted orders are kept for my orders and payment; without it they are only recorded here.
     void setOrders(OrderService& orders) { m_orders = &orders; }
-    // The catalogue as each resident is answered it, which prices a claimed special unit and takes it.
-    void setGoodsService(GoodsService& goods) { m_goodsService = &goods; }
 
     // Goods of a store list: "moduleType" (when sent), on the shelf, "goodsName" within the name (when not
     // empty), paged by "pageNum" and "perSize" (10 when missing); "goods" elements.
@@ -95,16 +90,14 @@ public:
 
     // "39.9" and "39.90" are 3990; anything but digits with at most two decimals is none.
     static std::optional<int64_t> cents(const std::string& text);
-    // The entries of "goodsIds"; none when one of them is not "id:price:count[:special]" with a count of at least 1.
+    // The entries of "goodsIds"; none when one of them is not "id:price:count" with a count of at least 1.
     static std::optional<std::vector<OrderLine>> orderLines(const std::string& goodsIds);
 
 private:
     void seed(const std::filesystem::path& dataDir);
     const Fields* findGoods(const std::string& goodsId) const;
     // The accepted order in the orders module; false when that module refuses its numbers.
-    // The special units of `specials` are taken with it, all or none.
-    bool recordGoodsOrder(const RecordedRequest& request, const std::vector<OrderLine>& lines, int64_t totalCents,
-        const std::vector<std::string>& specials);
+    bool recordGoodsOrder(const RecordedRequest& request, const std::vector<OrderLine>& lines, int64_t totalCents);
     bool recordServiceOrder(const RecordedRequest& request, const std::string& serviceName);
 
     mutable std::mutex m_mutex;
@@ -115,7 +108,6 @@ private:
     std::vector<std::pair<std::string, std::optional<int64_t>>> m_servicePrices;
     std::vector<std::string> m_serviceNames; // beside m_servicePrices
     OrderService* m_orders { nullptr };
-    GoodsService* m_goodsService { nullptr };
     int m_nextOrder { 1 };
     std::vector<GoodsOrder> m_goodsOrders;
     std::vector<ServiceOrder> m_serviceOrders;

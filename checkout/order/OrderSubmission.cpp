@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/CartBottomBar.h"
+#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
@@ -45,8 +46,6 @@ std::optional<std::string> specialPriceOf(const ShopCartModel::List& goods, cons
     return line.specialOfferPrice().value_or("");
 }
 
-int64_t goodsCents(const ShopCartModel::List& goods) { return ShopCartModel::calculationPriceCents(goods); }
-
 bool accepted(const RecordList& reply, std::string& message)
 {
     // The last element judges; a reply without one is a refusal.
@@ -83,6 +82,43 @@ void settled(const PendingSubOrder& subOrder, bool accepted, BaseViewController&
     }
     if (auto bar = CartBottomBar::instanceCartBottomBar())
         bar->setTotalCount(store.getTotalWaresAndServicesCountInCart());
+}
+
+void sendKept(const PendingSubOrder& order, BaseViewController& road, std::function<void(bool made)> answered,
+    RequestFailure failure)
+{
+    auto slash = order.operation.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    auto module = order.operation.substr(0, slash);
+    auto operation = order.operation.substr(slash + 1);
+    auto kept = std::static_pointer_cast<BaseViewController>(road.shared_from_this());
+    road.getStringFromServer(
+        module, operation, order.params,
+        [kept, order, answered = std::move(answered)](std::optional<std::string> answer) {
+            bool made = answer == "1";
+            settled(order, made, *kept);
+            if (made)
+                Changes::post(Changes::Kind::Orders);
+            if (answered)
+                answered(made);
+        },
+        std::move(failure));
+}
+
+void settleKeptOlderOrders()
+{
+    auto& login = LoginConfig::Instance();
+    if (!login.userLogged())
+        return;
+    auto road = std::make_shared<BaseViewController>();
+    for (auto* operation : { kOlderGoodsOrder, kOlderServiceOrder }) {
+        for (auto& order : DBOperation::Instance().pendingSubOrders(login.userID(), operation)) {
+            foundation::Log::info("order submission: settling " + order.subOrderNo);
+            sendKept(order, *road, {},
+                RequestFailure::quiet("a kept order sent again by itself stays kept; the next start sends it again"));
+        }
+    }
 }
 
 int64_t payCents(const PendingSubOrder& subOrder) { return ShopCartModel::priceCents(subOrder.param("payMoney")); }

@@ -36,6 +36,7 @@ void PendingOrderSettler::settleKept(std::string notice)
     if (!login.userLogged())
         return;
     tellKeptPayments();
+    OrderSubmission::settleKeptOlderOrders();
     if (auto& running = settling(); running && (running->m_sending || running->m_reporting))
         return;
     auto kept = DBOperation::Instance().pendingSubOrders(login.userID());

@@ -3,7 +3,6 @@
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "account/addresses/RoadData.h"
 #include "app/CartBottomBar.h"
-#include "app/Changes.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,10 +58,18 @@ std::shared_ptr<SubmitOrderViewController> SubmitOrderViewController::self()
 
 void SubmitOrderViewController::setTotalVal(double total) { m_totalCents = std::llround(total * 100); }
 
+int64_t SubmitOrderViewController::goodsCents(const ShopCartModel::List& goods)
+{
+    int64_t cents { 0 };
+    for (auto& line : goods)
+        cents += ShopCartModel::priceCents(line->currentPrice()) * line->count();
+    return cents;
+}
+
 int64_t SubmitOrderViewController::orderCents() const
 {
-    // The goods by the price rule their order is made for, the services at their prices.
-    auto cents = OrderSubmission::goodsCents(tickedLines(0));
+    // The goods at their current prices, the services at theirs: what the orders are made for.
+    auto cents = goodsCents(tickedLines(0));
     for (auto& line : tickedLines(1))
         cents += ShopCartModel::priceCents(line->currentPrice());
     return cents;
@@ -263,9 +271,13 @@ void SubmitOrderViewController::submitBtnClickHandler()
         Common::showBottomToast("选择支付方式");
         return;
     }
-    // Nothing is sent that the store cannot keep: an accepted order's lines must leave the cart.
-    if (!OrderSubmission::keepBeforeSending({}))
+    // A submission whose answers did not all come is sent again as it was, under its order id: an order that was
+    // made meanwhile is answered as made, never made twice.
+    if (!m_kept.empty()) {
+        for (auto& order : std::vector<PendingSubOrder>(m_kept))
+            send(order);
         return;
+    }
     submitWaresDataToServer();
 }
 
@@ -275,35 +287,23 @@ void SubmitOrderViewController::submitWaresDataToServer()
     m_payMethod = "在线支付";
     auto orderId = Common::getUUIDString();
     auto userId = LoginConfig::Instance().userID();
-    auto page = self();
+    std::vector<PendingSubOrder> orders;
     auto goods = tickedLines(0);
     if (!goods.empty()) {
+        // Each line "wsId:currentPrice:count", and the order's amount the sum of price times count: what the page
+        // shows, which the operator checks line by line.
         std::string goodsIds;
         for (auto& line : goods) {
             if (!goodsIds.empty())
                 goodsIds += ",";
             goodsIds += line->wsId().value_or("") + ":" + line->currentPrice().value_or("") + ":"
                 + std::to_string(line->count());
-            if (auto special = OrderSubmission::specialPriceOf(goods, *line))
-                goodsIds += ":" + *special;
         }
-        auto total = OrderSubmission::goodsCents(goods);
         Parameters parameters { { "orderId", orderId }, { "ownerid", userId }, { "address", m_addr },
             { "payment", "0" }, { "linkName", m_name }, { "linkTel", m_telno }, { "moduleType", "2" },
-            { "remarks", remarks() }, { "goodsIds", goodsIds }, { "totalMoney", money(total) } };
-        ++m_repliesAwaited;
-        getStringFromServer(
-            "rest/goodsModuleInfo", "uploadGoodsOrder", parameters,
-            [page, goods](std::optional<std::string> answer) {
-                if (answer == "1") {
-                    page->orderAccepted(2);
-                    page->removeLines(goods);
-                } else {
-                    Common::showBottomToast("订单提交失败");
-                }
-                page->replyReceived();
-            },
-            RequestFailure::toast([page](const RequestError&) { page->replyReceived(); }));
+            { "remarks", remarks() }, { "goodsIds", goodsIds }, { "totalMoney", money(goodsCents(goods)) } };
+        orders.push_back(OrderSubmission::make(orderId, orderId, std::move(parameters), goods));
+        orders.back().operation = OrderSubmission::kOlderGoodsOrder;
     }
     for (auto& line : tickedLines(1)) {
         Parameters parameters { { "orderId", orderId }, { "userId", userId }, { "projectId", m_projectId },
@@ -312,26 +312,44 @@ void SubmitOrderViewController::submitWaresDataToServer()
             { "appointmenTime", line->appointmentType() == 2 ? line->serviceTime().value_or("") : std::string() },
             { "remarks", remarks() }, { "materials", "" }, { "payment", "0" }, { "ifPay", "0" },
             { "money", line->currentPrice().value_or("") } };
-        ++m_repliesAwaited;
-        getStringFromServer(
-            "rest/crmServiceInfo", "uploadCrmOrder", parameters,
-            [page, line](std::optional<std::string> answer) {
-                if (answer == "1") {
-                    page->orderAccepted(1);
-                    page->removeLines({ line });
-                } else {
-                    Common::showBottomToast("订单提交失败");
-                }
-                page->replyReceived();
-            },
-            RequestFailure::toast([page](const RequestError&) { page->replyReceived(); }));
+        auto subOrderNo = orderId + "/" + line->wsId().value_or("");
+        orders.push_back(OrderSubmission::make(orderId, subOrderNo, std::move(parameters), { line }));
+        orders.back().operation = OrderSubmission::kOlderServiceOrder;
     }
+    // Nothing is sent that the store cannot keep: the orders until their answers come, an accepted order's lines
+    // leaving the cart.
+    if (!OrderSubmission::keepBeforeSending(orders))
+        return;
+    m_kept = orders;
+    for (auto& order : orders)
+        send(order);
+}
+
+void SubmitOrderViewController::send(const PendingSubOrder& order)
+{
+    auto page = self();
+    int resultCode = order.operation == OrderSubmission::kOlderGoodsOrder ? 2 : 1;
+    ++m_repliesAwaited;
+    OrderSubmission::sendKept(
+        order, *this,
+        [page, order, resultCode](bool made) {
+            std::erase_if(
+                page->m_kept, [&](const PendingSubOrder& each) { return each.subOrderNo == order.subOrderNo; });
+            if (made) {
+                page->orderAccepted(resultCode);
+                page->removeLines(order);
+            } else {
+                Common::showBottomToast("订单提交失败");
+            }
+            page->replyReceived();
+        },
+        // Without an answer the order stays kept, and a tap again sends it as it was.
+        RequestFailure::toast([page](const RequestError&) { page->replyReceived(); }));
 }
 
 void SubmitOrderViewController::orderAccepted(int resultCode)
 {
     ++m_hasSubmittedCount;
-    Changes::post(Changes::Kind::Orders);
     if (m_hasSubmittedCount != m_shouldSubmitCount)
         return;
     auto result = std::make_shared<CommitResultViewController>();
@@ -349,15 +367,14 @@ void SubmitOrderViewController::replyReceived()
         showMoney();
 }
 
-void SubmitOrderViewController::removeLines(const ShopCartModel::List& lines)
+void SubmitOrderViewController::removeLines(const PendingSubOrder& order)
 {
-    for (auto& line : lines) {
-        DBOperation::Instance().deleteWaresDataFromCart(line->wsId(), line->waresStyle());
-        deleteCartInfoToServerByShopCartModel(line);
-        if (m_carBar)
-            m_carBar->setTotalCount(m_carBar->totalCount() - line->count());
-        std::erase(m_cartArray, line);
-    }
+    // The made order's lines have left the local cart, the server's cart and the cart count (settled); the page
+    // lets them go too.
+    std::erase_if(m_cartArray, [&order](const std::shared_ptr<ShopCartModel>& line) {
+        PendingSubOrder::Line key { line->wsId(), line->waresStyle() };
+        return std::find(order.lines.begin(), order.lines.end(), key) != order.lines.end();
+    });
     auto count = m_carBar ? m_carBar->totalCount() : 0;
     if (auto* tabs = tabBarController(); tabs && tabs->viewControllers().size() > 1)
         tabs->viewControllers()[1]->tabBarItem().badgeValue = count < 1 ? std::string() : std::to_string(count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/PendingSubOrder.h"
 #include "app/ShopCartModel.h"
 #include "checkout/order/ContactSelectDelegate.h"
 #include "platform/ui/ActionSheet.h"
@@ -24,7 +25,8 @@ class Label;
 // ticked goods line ("uploadGoodsOrder") and one service order per ticked service line ("uploadCrmOrder"),
 // all under one order id, with the chosen address, contact and remark. It asks for no payment; when the
 // accepted orders reach the number to send it opens the result page. Accepted lines leave the local cart,
-// the server's cart, the cart count and the page.
+// the server's cart, the cart count and the page. The orders are kept in the local store from before they are
+// sent until their answers come: a tap after a lost answer sends the same orders under the same order id.
 class SubmitOrderViewController : public BaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
@@ -46,10 +48,12 @@ public:
     // Set by the opener before the push.
     void setCartArray(ShopCartModel::List lines) { m_cartArray = std::move(lines); }
     const ShopCartModel::List& cartArray() const { return m_cartArray; }
-    // The opener's figure; the page shows, and orders, what its ticked lines cost by the order price rule.
+    // The opener's figure; the page shows, and orders, what its ticked lines cost: each at its current price.
     void setTotalVal(double total);
     double totalVal() const { return static_cast<double>(m_totalCents) / 100; }
     int64_t orderCents() const;
+    // Goods lines at their current prices times their counts, the amount of their order.
+    static int64_t goodsCents(const ShopCartModel::List& goods);
 
     void getDefaultAddress();
     void submitBtnClickHandler();
@@ -100,9 +104,10 @@ private:
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     ShopCartModel::List tickedLines(int64_t type) const;
     void submitWaresDataToServer();
+    void send(const PendingSubOrder& order);
     void orderAccepted(int resultCode);
     void replyReceived();
-    void removeLines(const ShopCartModel::List& lines);
+    void removeLines(const PendingSubOrder& order);
 
     ShopCartModel::List m_cartArray;
     int64_t m_totalCents { 0 };
@@ -119,6 +124,8 @@ private:
     int64_t m_hasReturnResultCount { 0 };
     // Replies still to come for the submission under way; taps on submit wait for them.
     int64_t m_repliesAwaited { 0 };
+    // The orders of the last submission whose answer has not come, kept in the local store as they were sent.
+    std::vector<PendingSubOrder> m_kept;
     double m_remarkTextHeight { kRemarkMinHeight };
 
     std::shared_ptr<ui::TableView> m_tableView;

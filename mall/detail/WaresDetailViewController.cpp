@@ -69,6 +69,12 @@ void WaresDetailViewController::viewDidLoad()
     setNavBarLeftItemAsBackArrow();
     m_waresDetail = std::make_shared<WaresDetail>();
     buildViews();
+    m_cartChanges.onChange
+        = [weak = std::weak_ptr<WaresDetailViewController>(
+               std::static_pointer_cast<WaresDetailViewController>(shared_from_this()))](Changes::Kind) {
+              if (auto page = weak.lock())
+                  page->updateGoodsCountInCart();
+          };
     // Nothing shows until the detail reply has been displayed.
     m_commentLine->setHidden(true);
     m_table->setHidden(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/Changes.h"
 #include "mall/WaresDetail.h"
 #include "mall/detail/GoodsComment.h"
 #include "platform/ui/RecordLoad.h"
@@ -193,6 +194,8 @@ private:
     std::shared_ptr<ui::View> m_bottomView;
     std::shared_ptr<ui::Button> m_cartBtn;
     std::shared_ptr<ui::Button> m_goodsCountInCartBtn;
+    // The cart badge counts the cart again whenever its lines change, a read of the server's cart included.
+    ChangeWatch m_cartChanges { Changes::Kind::CartLines };
     std::shared_ptr<ui::Button> m_addIntoCartBtn;
     std::shared_ptr<ui::Button> m_buyNowBtn;
     std::shared_ptr<CartBottomBar> m_carBar;

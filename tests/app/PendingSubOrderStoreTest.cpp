@@ -62,6 +62,38 @@ TEST_F(PendingSubOrderStoreTest, KeptSubOrdersComeBackAsSentUntilForgotten)
     EXPECT_TRUE(store.pendingSubOrders("").empty());
 }
 
+// Each road reads back only the orders it sent: the confirm-order page's sub-orders (no operation) never come back
+// to a road of another operation, nor its orders to the confirm-order page. An older app's table, made without
+// the operation, holds the confirm-order page's sub-orders and gains the column when something is kept again.
+TEST_F(PendingSubOrderStoreTest, KeptOrdersComeBackToTheRoadThatSentThem)
+{
+    const std::string older = "rest/goodsModuleInfo/uploadGoodsOrder";
+    ASSERT_TRUE(store.keepPendingSubOrders({ subOrder("1001", "M0", "S0") })); // the file exists
+    store.close();
+    {
+        RawDatabase raw;
+        raw.run("DROP TABLE PendingSubOrderTable");
+        raw.run("CREATE TABLE PendingSubOrderTable (subOrderNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
+                "mainOrderNo TEXT NOT NULL, params TEXT NOT NULL, lines TEXT NOT NULL)");
+        raw.run("INSERT INTO PendingSubOrderTable VALUES ('S1', '1001', 'M1', 'sOrderNo=S1', '')");
+    }
+    EXPECT_EQ(numbers(store.pendingSubOrders("1001")), (std::vector<std::string> { "M1/S1" }));
+    EXPECT_TRUE(store.pendingSubOrders("1001", older).empty());
+
+    auto order = subOrder("1001", "U1", "U1");
+    order.operation = older;
+    ASSERT_TRUE(store.keepPendingSubOrders({ order }));
+    store.close();
+    EXPECT_EQ(numbers(store.pendingSubOrders("1001")), (std::vector<std::string> { "M1/S1" }));
+    auto kept = store.pendingSubOrders("1001", older);
+    ASSERT_EQ(numbers(kept), (std::vector<std::string> { "U1/U1" }));
+    EXPECT_EQ(kept[0].operation, older);
+    EXPECT_EQ(kept[0].params, order.params);
+    EXPECT_TRUE(store.pendingSubOrders("1001", "rest/crmServiceInfo/uploadCrmOrder").empty());
+    EXPECT_TRUE(store.forgetPendingSubOrder("U1"));
+    EXPECT_TRUE(store.pendingSubOrders("1001", older).empty());
+}
+
 TEST_F(PendingSubOrderStoreTest, KeptPaymentsComeBackUntilForgottenKeepingTheirPlace)
 {
     auto trades = [this](const std::string& account) {

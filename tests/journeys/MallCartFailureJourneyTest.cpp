@@ -1,3 +1,4 @@
+#include "app/BaseViewController.h"
 #include "app/DBOperation.h"
 #include "app/Screens.h"
 #include "mall/GoodsCollectionViewCell.h"
@@ -172,6 +173,49 @@ TEST_P(MallCartFailureJourney, AnAdditionThatDidNotComeIsSaidAndLeavesTheCartAsI
         me->popToRootViewController(false);
         settle();
     }
+}
+
+// An addition whose answer never came but which the server's cart took later shows on the page's badge the next
+// time the cart is read, with the page in view.
+TEST_P(MallCartFailureJourney, AnAdditionThatLandedLaterShowsOnTheBadgeWhenTheCartIsRead)
+{
+    const AddingPage& adding = GetParam();
+    if (!adding.badge)
+        GTEST_SKIP() << "the page shows no cart badge";
+    if (adding.serve)
+        adding.serve(server);
+    auto page = adding.open();
+    me->pushViewController(page, false);
+    settle();
+    auto units = DBOperation::Instance().getTotalWaresAndServicesCountInCart();
+    ASSERT_EQ(units, serverUnits());
+
+    // The addition is held on its way: the app hears nothing, and reads the cart as it was.
+    server.handle(kSavePath, [](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply reply;
+        reply.status = 502;
+        return reply;
+    });
+    server.clearRequests();
+    adding.add(harness, *page);
+    settle();
+    auto held = server.lastRequestTo(kSavePath);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(adding.badge(*page)->title(ui::Normal), std::to_string(units));
+
+    // It lands; the next read of the cart brings it to the phone, and the badge counts it.
+    server.handle(kSavePath, [this](const operatorstub::RecordedRequest& request) {
+        return services.module<operatorstub::CartService>().saveShoppingCartOrder(request);
+    });
+    services.module<operatorstub::CartService>().saveShoppingCartOrder(*held);
+    ASSERT_EQ(serverUnits(), units + 1);
+    auto road = std::make_shared<BaseViewController>();
+    BaseViewController::reloadCartFromServer(*road);
+    settle();
+    EXPECT_EQ(DBOperation::Instance().getTotalWaresAndServicesCountInCart(), units + 1);
+    auto badge = adding.badge(*page);
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(badge->title(ui::Normal), std::to_string(units + 1)) << "the badge counts what the cart holds now";
 }
 
 std::string addingName(const testing::TestParamInfo<AddingPage>& info)

@@ -469,7 +469,7 @@ public:
                  "another resident's number paid by this resident's wallet",
                  "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
                  "restart with the office at work", "restart with bill records, tickets and after-sales",
-                 "confirmed records landing on their house", "an older page's order with a special unit",
+                 "confirmed records landing on their house", "an older page's line with a fourth field",
                  "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
                  "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
                  "two homes paying one trade by Alipay", "two homes paying one trade by WeChat",
@@ -750,17 +750,15 @@ private:
             ++reached["two residents racing under one number"];
     }
 
-    // The older order page: its lines at the catalogue price, for the amount it shows. A goods with a special
-    // offer now and then claims one unit at the special price ("id:price:count:special"), as the page prices it;
-    // now and then at a price that is not the special one, which must be refused. A special the resident had
-    // already is the operator's to refuse (checkCouponsAndSpecials).
+    // The older order page: its lines at the catalogue price, for the amount it shows, three fields a line
+    // ("id:price:count"). Now and then a line carries a fourth field (a special price), which the operator does
+    // not know and must refuse.
     void submitOnTheOlderPage(const std::string& resident)
     {
         auto before = op->orders().orders().size();
         std::string goodsIds, mustRefuse;
         int64_t total { 0 };
         std::set<std::string> named;
-        std::vector<std::string> specials;
         // Now and then the first line is a goods with a special offer, which few goods have.
         std::vector<operatorstub::GoodsService::Goods> offered;
         std::copy_if(shelf.begin(), shelf.end(), std::back_inserter(offered),
@@ -775,15 +773,11 @@ private:
             goodsIds += (goodsIds.empty() ? "" : ",") + goods.field("goodsId") + ":" + goods.field("goodsPrice") + ":"
                 + std::to_string(count);
             auto price = cents(goods.field("goodsPrice"));
-            if (goods.field("specialOfferStatus") == "1" && chance(60)) {
+            if (goods.field("specialOfferStatus") == "1" && chance(20)) {
                 auto special = cents(goods.field("specialOfferPrice"));
-                if (chance(10)) {
-                    special += 1;
-                    mustRefuse = "a special price that is not the goods'";
-                }
                 goodsIds += ":" + yuan(special);
                 total += special + (count - 1) * price;
-                specials.push_back(goods.field("goodsId"));
+                mustRefuse = "a fourth field in a line";
             } else {
                 total += count * price;
             }
@@ -796,6 +790,8 @@ private:
         bool taken = reply.find("<string>1</string>") != std::string::npos;
         log("older page by " + resident + " " + goodsIds + " " + yuan(total) + " -> " + (taken ? "1" : "0"));
         check(!taken || mustRefuse.empty(), "an older page's order with " + mustRefuse + " is refused");
+        if (!mustRefuse.empty())
+            ++reached["an older page's line with a fourth field"];
         if (!taken)
             return;
         auto after = op->orders().orders();
@@ -805,10 +801,6 @@ private:
         auto made = field(after.front().fields, "orderId");
         accepted[made] = resident;
         olderDue[made] = total;
-        if (!specials.empty()) {
-            olderSpecials[made] = specials;
-            ++reached["an older page's order with a special unit"];
-        }
     }
 
     // A group-buy order of one deal, a few tickets at the deal's price.
@@ -2820,13 +2812,6 @@ private:
                 }
             }
         }
-        for (auto& order : orders) {
-            auto claimed = olderSpecials.find(field(order.fields, "orderId"));
-            if (claimed == olderSpecials.end() || field(order.fields, "state") == "已关闭")
-                continue;
-            for (auto& goodsId : claimed->second)
-                ++specials[order.owner + " " + goodsId];
-        }
         for (auto& [who, count] : specials)
             check(count <= 1, "a special is sold once per resident: " + who);
     }
@@ -2966,7 +2951,6 @@ private:
     size_t applied { 0 }, answered { 0 }, confirmed { 0 };
     std::map<std::string, int64_t> worthOf; // order id -> what its coupons are worth by their terms
     std::map<std::string, int64_t> olderDue; // order id of an older page's order -> the amount the page showed
-    std::map<std::string, std::vector<std::string>> olderSpecials; // its goods claimed at their special price
     std::map<std::string, int64_t> goodsOf; // order id -> what its goods came to
     std::map<std::string, std::vector<WalkLine>> linesOf; // goods order id -> its lines
     std::map<std::string, int64_t> bookingOff, bookingPrice; // booking id -> its coupons' worth, its price

@@ -101,7 +101,8 @@ TEST_F(StoreServiceTest, GoodsOrderIsCheckedLineByLine)
         { "G1:39.90", "39.90", false, "entry without a count" },
         { "G1:39.90:1,", "39.90", false, "empty trailing entry" },
         { "", "0.00", false, "no lines" },
-        { "G1:39.90:2:30", "69.90", false, "a special price that no catalogue of the resident's offers" },
+        { "G1:39.90:2:30", "69.90", false, "a fourth field, which no order line has" },
+        { "G1:39.90:2:39.90", "79.80", false, "a fourth field, even one that changes nothing" },
     };
     int n { 0 };
     for (auto& c : cases) {
@@ -116,6 +117,18 @@ TEST_F(StoreServiceTest, GoodsOrderIsCheckedLineByLine)
 
     auto reused = goodsOrder("O0", "G2:12.5:1", "12.50");
     EXPECT_NE(post(StoreService::kUploadGoodsOrderPath, reused).find(kRefused), std::string::npos) << "order id reused";
+    auto changed = goodsOrder("O0", "G1:39.90:2,G2:12.5:1", "92.30");
+    changed.find("remarks")->second = "快递放门口";
+    EXPECT_NE(post(StoreService::kUploadGoodsOrderPath, changed).find(kRefused), std::string::npos)
+        << "the same lines under its id, with another remark";
+    // Sent again as it was (its reply was lost), the order is answered as made, and made once.
+    auto again = goodsOrder("O0", "G1:39.90:2,G2:12.5:1", "92.30");
+    EXPECT_NE(post(StoreService::kUploadGoodsOrderPath, again).find(kAccepted), std::string::npos) << "a repeat";
+    EXPECT_EQ(store->goodsOrders().size(), 2u);
+    auto otherOwner = again;
+    otherOwner.find("ownerid")->second = "1002";
+    EXPECT_NE(post(StoreService::kUploadGoodsOrderPath, otherOwner).find(kRefused), std::string::npos)
+        << "another resident's order under the same id";
     auto noOwner = goodsOrder("O99", "G2:12.5:1", "12.50");
     noOwner.erase("ownerid");
     EXPECT_NE(post(StoreService::kUploadGoodsOrderPath, noOwner).find(kRefused), std::string::npos) << "no owner";
@@ -137,7 +150,8 @@ TEST_F(StoreServiceTest, ServiceOrdersNeedAKnownServiceAtItsPrice)
     } cases[] {
         { order("S1", "70", "1", "", "25.50"), true, "at once, at its price" },
         { order("S1", "64", "2", "2026-12-14 09:00", ""), true, "same order, another service, booked, no price" },
-        { order("S1", "70", "1", "", "25.50"), false, "the same service twice in one order" },
+        { order("S1", "70", "1", "", "25.50"), true, "sent again as it was: the order made, answered as made" },
+        { order("S1", "70", "2", "2026-12-14 09:00", "25.50"), false, "the same service again in one order, changed" },
         { order("S2", "70", "2", "", "25.50"), false, "booked without a time" },
         { order("S3", "70", "1", "", "1.00"), false, "not its price" },
         { order("S4", "99", "1", "", "0"), false, "unknown service" },
@@ -280,13 +294,10 @@ TEST(StoreServiceText, MoneyAndOrderLines)
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 2u);
     EXPECT_EQ((*lines)[1].count, 999);
-    EXPECT_FALSE((*lines)[0].specialCents);
-    // A line may claim its goods' special price for one unit.
-    auto special = StoreService::orderLines("G1002:12.50:2:9.90");
-    ASSERT_TRUE(special && special->size() == 1u);
-    EXPECT_EQ(special->front().specialCents, 990);
-    EXPECT_EQ(special->front().count, 2);
-    for (auto* bad : { "G1:1:1000", ":1:1", "G1:1:1:1:1", "G1:1:1:", "G1:1:1:x", "G1::1", "G1:1:1 ", "," })
+    EXPECT_EQ((*lines)[0].priceCents, 3990);
+    // Three fields a line: id, price, count; nothing more.
+    for (auto* bad :
+        { "G1:1:1000", ":1:1", "G1002:12.50:2:9.90", "G1:1:1:1:1", "G1:1:1:", "G1:1:1:x", "G1::1", "G1:1:1 ", "," })
         EXPECT_FALSE(StoreService::orderLines(bad)) << bad;
 }
 
