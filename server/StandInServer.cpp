@@ -668,6 +668,10 @@ Reply StandInServer::answerStored(const Handler& handler, bool reading, const Re
         std::lock_guard lock(m_mutex);
         live = m_liveContext;
     }
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopCondition.wait(lock, [this] { return m_stopping || !m_replayAwaited; });
+    }
     // Requests wait while a store is replayed; without a store (the tests), and for a handler that only reads,
     // handlers run side by side, as they do on the real servers.
     std::shared_lock replayLock(m_replayMutex);
@@ -749,7 +753,18 @@ size_t StandInServer::restoreFrom(OperatorStore& store)
     if (!dropped.empty() && !store.remove(dropped))
         std::fputs("brellisk-operator: the store kept requests that change nothing; it did not drop them\n", stderr);
     m_store = &store;
+    {
+        std::lock_guard lock(m_mutex);
+        m_replayAwaited = false;
+    }
+    m_stopCondition.notify_all();
     return replayed;
+}
+
+void StandInServer::awaitReplay()
+{
+    std::lock_guard lock(m_mutex);
+    m_replayAwaited = true;
 }
 
 // The file server's servlet keeps the body under the "fileid" header. Its real answer is not read by

@@ -124,6 +124,10 @@ public:
     // would not be kept now (those of a reading handler, or whose texts or body are refused) are dropped from the
     // store. Returns how many a handler answered.
     size_t restoreFrom(OperatorStore& store);
+    // Called before start() when a store will be replayed once the server listens: requests to the handlers wait
+    // from the start until restoreFrom() has replayed it (or stop()), rather than being answered on the seed data
+    // and not kept.
+    void awaitReplay();
 
     // What a request answered live by a handler sees: its instant and the seed of its random bits (the wall
     // clock and fresh bits by default). A test that must answer the same requests the same way on every run gives
@@ -171,6 +175,7 @@ private:
     std::optional<size_t> m_connectionsPerAddress;
     std::optional<std::pair<size_t, size_t>> m_bodyBytes;
     bool m_stopping { false };
+    bool m_replayAwaited { false };
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;
     LiveContext m_liveContext;

@@ -163,6 +163,8 @@ int main(int argc, char** argv)
         std::fputs(line.c_str(), stderr);
     });
 
+    if (options.storeFile)
+        server.awaitReplay();
     if (!server.start(options.port)) {
         std::cerr << "brellisk-operator: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;

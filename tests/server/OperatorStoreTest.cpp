@@ -430,3 +430,45 @@ TEST_F(OperatorStoreTest, OnlyRequestsThatChangeStateAreKept)
     }
     EXPECT_EQ(operatorstub::OperatorStore::open(storeFile)->entries().size(), 3u);
 }
+
+// The demo operator listens before it replays its store: a request that comes in meanwhile waits for the replay,
+// and is answered on the state the store comes back to and kept, rather than answered on the seed data and lost.
+TEST_F(OperatorStoreTest, ARequestThatComesBeforeTheReplayWaitsForItAndIsKept)
+{
+    operatorstub::OperatorServices services(demoData);
+    operatorstub::StandInServer server;
+    server.setDataDirectory(demoData);
+    server.setUploadDirectory(uploads);
+    services.install(server);
+    std::mutex mutex;
+    std::condition_variable arrival;
+    bool arrived { false };
+    server.setRequestObserver([&](const operatorstub::RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        arrived = true;
+        arrival.notify_all();
+    });
+    server.awaitReplay();
+    ASSERT_TRUE(server.start());
+    std::string answer;
+    std::thread early([&] {
+        httplib::Client client("127.0.0.1", server.port());
+        auto reply = client.Post("/kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder",
+            "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3", "application/x-www-form-urlencoded");
+        answer = reply ? std::to_string(reply->status) : "no reply";
+    });
+    {
+        std::unique_lock lock(mutex);
+        arrival.wait(lock, [&] { return arrived; });
+    }
+    auto store = operatorstub::OperatorStore::open(storeFile);
+    if (store)
+        server.restoreFrom(*store);
+    early.join();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(answer, "200");
+    auto entries = store->entries();
+    ASSERT_EQ(entries.size(), 1u) << "the request answered before the replay was not kept";
+    EXPECT_EQ(entries[0].request.path, "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder");
+    server.stop();
+}
