@@ -29,11 +29,12 @@
 #include "platform/location/Geocoder.h"
 #include "platform/location/LocationManager.h"
 #include "platform/media/Device.h"
+#include "platform/media/PhotoAlbum.h"
 #include "platform/net/ImageLoader.h"
-#include "platform/web/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -105,6 +106,9 @@ bool tellOfDamagedFiles(bool signInDropped)
     bool cartRecovered = DBOperation::Instance().takeRecovered();
     if (cartRecovered)
         Common::showNoticeAlertView("提示", "购物车文件已损坏，已另存备查并重新建立，购物车将从服务器重新获取");
+    // The pictures the resident saved lived in the album: they are kept aside with what stood in its place.
+    if (media::PhotoAlbum::takeDamaged())
+        Common::showNoticeAlertView("提示", "相册文件夹已损坏，已另存备查并重新建立");
     auto& defaults = foundation::UserDefaults::standard();
     std::string message;
     switch (defaults.takeProblem()) {
@@ -242,6 +246,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     // The checked connection stays open, so the first use of the cart does not check the file again.
     // Before the root is chosen, so a resident who signs in at once is never signed out by it.
     bool signInDropped = LoginConfig::Instance().dropUnreadableSignIn();
+    // The kept folders that no file check reaches: anything in their place that is no folder is kept aside now.
+    media::PhotoAlbum::folder();
+    net::ImageLoader::shared().cacheDirectory();
     initializeDb([weak, signInDropped](bool opened) {
         if (!opened)
             foundation::Log::error("couldn't init db");

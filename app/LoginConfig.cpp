@@ -296,6 +296,8 @@ void LoginConfig::saveUserInfo(const Record& user, int64_t loginType)
     writeTicket(check);
     store().setString(kSignInCheck, check);
     sealRecord();
+    // The chosen estate's check stands with the sign-in's from now on, as the record's does.
+    sealProjectChoice();
     store().synchronize();
 }
 
@@ -374,7 +376,8 @@ bool LoginConfig::dropUnreadableSignIn()
     } else if (flag) {
         // A signed-in flag without the resident's id, damaged file or not: every request names the resident by the
         // id. After damage to the file the account must have survived too: it names the cart's table.
-        bool damaged = store().lostCount() > 0 || store().loss() != foundation::UserDefaultsFile::Loss::Counted;
+        bool damaged = store().salvaged() || store().lostCount() > 0
+            || store().loss() != foundation::UserDefaultsFile::Loss::Counted;
         whole = !foundation::valueAsBool(*flag) || (!userID().empty() && (!damaged || !userAccount().empty()));
     } else {
         auto lost = store().lostKeys();
@@ -382,8 +385,10 @@ bool LoginConfig::dropUnreadableSignIn()
     }
     auto check = store().object(kSignInCheck);
     // A file that had to be salvaged may have lost a check together with what it checks: there a missing check is a
-    // failed one, never taken for a record kept before the checks and sealed again.
-    bool salvaged = store().lostCount() > 0 || store().loss() != foundation::UserDefaultsFile::Loss::Counted;
+    // failed one, never taken for a record kept before the checks and sealed again. A file that was not whole was
+    // salvaged, even when every member it names still read.
+    bool salvaged = store().salvaged() || store().lostCount() > 0
+        || store().loss() != foundation::UserDefaultsFile::Loss::Counted;
     if (whole && userLogged() && check && ticketDamaged) {
         // The sign-in's ticket came to harm: the record cannot be vouched for, and the resident is told.
         foundation::Log::warning("the stored sign-in lost its ticket to damage");
@@ -419,8 +424,11 @@ bool LoginConfig::dropUnreadableSignIn()
             store().setString(kSignInCheck, wanted);
             store().synchronize();
         }
+        // The sign-in check stands: the record and the estate's checks were written with it by this app, so a missing
+        // one was lost (a key renamed, a byte flipped), never left by an app from before the checks.
+        bool checkedSignIn = check.has_value();
         auto record = sealOf(kRecordCheck, recordCheck());
-        if (record == Seal::Absent && salvaged)
+        if (record == Seal::Absent && (salvaged || checkedSignIn))
             record = Seal::Differs;
         if (whole && record == Seal::Differs) {
             // A phone, the estate's name or another key of the record is not what was kept, or was lost from a damaged
@@ -433,7 +441,10 @@ bool LoginConfig::dropUnreadableSignIn()
             store().synchronize();
         }
         auto choice = sealOf(kChoiceCheck, choiceCheck());
-        if (choice == Seal::Absent && salvaged)
+        // An estate never chosen has nothing to check.
+        bool chosen = std::any_of(std::begin(kChoiceKeys), std::end(kChoiceKeys),
+            [](const char* key) { return store().object(key) || store().holdsOtherKind(key); });
+        if (choice == Seal::Absent && (salvaged || (checkedSignIn && chosen)))
             choice = Seal::Differs;
         if (whole && choice == Seal::Differs) {
             // The chosen estate's name (or id, or code) is not what was chosen: signed out as for the record, and the

@@ -46,29 +46,35 @@ if [ "$reset_demo" = 1 ]; then
   echo "run.sh: the demo starts again from the demo data"
 fi
 
+# The request log goes on from one start to the next: each start appends under a line of its own, and only what
+# this start wrote is read back.
+touch "$operator_log"
+echo "== run.sh: the stand-in operator starts $(date '+%Y-%m-%d %H:%M:%S')" >>"$operator_log"
+log_start=$(($(stat -c %s "$operator_log") + 1))
+this_start() { tail -c "+$log_start" "$operator_log"; }
 "$build_dir/brellisk-operator" --port "$port" --data server/demo --store "$operator_store" \
-  --uploads "$demo_home/uploads" >"$operator_log" 2>&1 &
+  --uploads "$demo_home/uploads" >>"$operator_log" 2>&1 &
 operator_pid=$!
 trap 'kill "$operator_pid" 2>/dev/null || true; wait "$operator_pid" 2>/dev/null || true' EXIT
 
 # The operator prints its address once it listens.
 for _ in $(seq 1 100); do
-  grep -q "listening on" "$operator_log" && break
+  this_start | grep -q "listening on" && break
   if ! kill -0 "$operator_pid" 2>/dev/null; then
-    cat "$operator_log" >&2
+    this_start >&2
     echo "run.sh: the stand-in operator did not start (is port $port taken? set BRELLISK_OPERATOR_PORT)" >&2
     exit 1
   fi
   sleep 0.1
 done
-if ! grep -q "listening on" "$operator_log"; then
+if ! this_start | grep -q "listening on"; then
   echo "run.sh: the stand-in operator did not listen within 10 seconds" >&2
   exit 1
 fi
 echo "run.sh: stand-in operator on http://127.0.0.1:$port/ (requests logged to $operator_log)"
 # The SMS codes the operator's gateway takes show on this console too: the demo resident signs in with them.
 # The follower ends with the operator.
-tail -n +1 -F --pid="$operator_pid" "$operator_log" 2>/dev/null | grep --line-buffered "SMS to" >&2 &
+tail -c "+$log_start" -F --pid="$operator_pid" "$operator_log" 2>/dev/null | grep --line-buffered "SMS to" >&2 &
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the app writes a snapshot of its screen instead"

@@ -3,8 +3,6 @@
 #include "platform/foundation/Crypto.h"
 
 #include <array>
-#include <cstdint>
-#include <numeric>
 
 std::string SmsVerificationCode::draw()
 {
@@ -23,9 +21,11 @@ std::string SmsVerificationCode::draw()
 
 std::string SmsVerificationCode::fromDigits(std::span<const int> digits)
 {
-    auto value = std::accumulate(
-        digits.begin(), digits.end(), int64_t { 0 }, [](int64_t sum, int digit) { return sum * 10 + digit; });
-    return std::to_string(value);
+    std::string code;
+    code.reserve(digits.size());
+    for (int digit : digits)
+        code.push_back(static_cast<char>('0' + digit));
+    return code;
 }
 
 void SmsVerificationCode::issue(std::string code, std::string phone)

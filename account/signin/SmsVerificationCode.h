@@ -8,8 +8,8 @@
 // needed.
 class SmsVerificationCode {
 public:
-    // Six decimal digits from the system's secure random source, read as one number and written in decimal,
-    // so leading zeros drop (0, 4, 2, 5, 1, 7 gives "42517").
+    // Six decimal digits from the system's secure random source, each written as it was drawn, leading zeros
+    // kept (0, 4, 2, 5, 1, 7 gives "042517"): every code has six digits, so none is easier to guess.
     static std::string draw();
     // The same rule for given digits.
     static std::string fromDigits(std::span<const int> digits);

@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef BRELLISK_VERSION
@@ -207,6 +208,16 @@ int brellisk_main(int argc, char** argv)
         }
     }
 
+    // The picture takes the place of an older one, and of nothing else: a device, a pipe, a folder or a link there is
+    // refused before anything starts.
+    if (options.snapshot) {
+        struct stat status { };
+        if (::lstat(options.snapshot->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            std::cerr << "brellisk: the snapshot " << options.snapshot->string()
+                      << " is not a regular file; it is left as it is (choose another with --snapshot)\n";
+            return 2;
+        }
+    }
     if (options.settings && !foundation::Settings::shared().loadFile(*options.settings)) {
         std::cerr << "brellisk: cannot read the settings file " << options.settings->string() << "\n";
         return 2;

@@ -65,21 +65,27 @@ namespace {
     }
 
     // A kept folder is checked as the kept files are: anything in its place that is not a folder (a file, a pipe, a
-    // link, wherever it leads) is damage, kept aside as it was, and a new folder takes its place.
+    // link, wherever it leads) is damage, kept aside as it was, and a new folder takes its place. Each folder on the
+    // way from the home down is checked so, so that no link above the folder leads it elsewhere.
     // The settings' folder is checked by the settings' store, which tells what it lost in its own words (checked is
     // false for it).
-    std::filesystem::path subfolder(char const* name, bool checked = true)
+    std::filesystem::path subfolder(const std::filesystem::path& relative, bool checked = true)
     {
         auto& s = state();
         std::lock_guard lock(s.mutex);
-        auto folder = rootLocked(s) / name;
-        struct stat status { };
-        if (checked && ::lstat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
-            Log::warning("the home's folder " + folder.string() + " is not a folder");
-            if (KeptFile::moveAside(folder))
-                damagedFolders().insert(name);
+        auto folder = rootLocked(s);
+        std::filesystem::path name;
+        for (auto& part : relative) {
+            folder /= part;
+            name /= part;
+            struct stat status { };
+            if (checked && ::lstat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+                Log::warning("the home's folder " + folder.string() + " is not a folder");
+                if (KeptFile::moveAside(folder))
+                    damagedFolders().insert(name.generic_string());
+            }
+            makePrivateFolder(folder);
         }
-        makePrivateFolder(folder);
         return folder;
     }
 
@@ -107,6 +113,8 @@ std::filesystem::path documents() { return subfolder("Documents"); }
 std::filesystem::path caches() { return subfolder("Caches"); }
 
 std::filesystem::path preferences() { return subfolder("Preferences", false); }
+
+std::filesystem::path keptFolder(const std::filesystem::path& relative) { return subfolder(relative); }
 
 bool takeDamagedFolder(const std::string& name)
 {

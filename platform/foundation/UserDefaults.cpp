@@ -107,6 +107,7 @@ void UserDefaults::load()
     m_loss = UserDefaultsFile::Loss::Counted;
     m_dirty = false;
     m_inMemoryOnly = false;
+    m_salvaged = false;
     m_failureTold = false;
     m_problem = Problem::None;
     auto folder = m_file.parent_path();
@@ -153,6 +154,7 @@ void UserDefaults::load()
                     ? "larger than " + std::to_string(TextBounds::maxSettingsFileBytes) + " bytes"
                     : std::string("not a file")));
         m_loss = UserDefaultsFile::Loss::Rest;
+        m_salvaged = true;
         m_problem = Problem::Damaged;
         if (!moveDamagedFileAside()) {
             m_inMemoryOnly = true;
@@ -171,6 +173,7 @@ void UserDefaults::load()
         Log::warning("user default \"" + key + "\" is of a kind the store does not hold; it is kept as it is");
     if (file.whole)
         return;
+    m_salvaged = true;
     std::string lost = std::to_string(m_lostCount) + " lost";
     if (m_loss == UserDefaultsFile::Loss::Uncounted)
         lost = "at least " + lost;
@@ -268,6 +271,12 @@ bool UserDefaults::holdsOtherKind(const std::string& key) const
 {
     std::lock_guard lock(m_mutex);
     return m_others.contains(key);
+}
+
+bool UserDefaults::salvaged() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_salvaged;
 }
 
 bool UserDefaults::isInMemoryOnly() const

@@ -90,6 +90,9 @@ public:
     // members did not read, named or not; the count is the whole loss only when the loss is Counted.
     UserDefaultsFile::Loss loss() const;
     size_t lostCount() const;
+    // Whether the last load met a damaged file (one that was not whole, or not read at all): what it kept was
+    // salvaged, even when every member it names still read.
+    bool salvaged() const;
     // Whether the file holds the key in a kind the store does not read (a list, a dictionary, null).
     bool holdsOtherKind(const std::string& key) const;
     // Whether changes stay in memory because the file could not be read or kept aside.
@@ -129,6 +132,7 @@ private:
     UserDefaultsFile::Loss m_loss { UserDefaultsFile::Loss::Counted };
     bool m_dirty { false };
     bool m_inMemoryOnly { false };
+    bool m_salvaged { false };
     int m_saveError { 0 };
     bool m_failureTold { false }; // the current run of failed saves was told; cleared by a save that succeeds
     // The standard store tries a failed save again on the main loop, after a delay that grows while saves fail.

@@ -28,12 +28,15 @@ namespace {
         return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
     }
 
-    void addPictures(const std::filesystem::path& folder, std::vector<std::filesystem::path>& out)
+    // The pictures of a folder. The album is the app's own: a link there is no picture of it, wherever it leads.
+    void addPictures(
+        const std::filesystem::path& folder, std::vector<std::filesystem::path>& out, bool followLinks = true)
     {
         std::error_code error;
         std::vector<std::filesystem::path> found;
         for (auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            if (entry.is_regular_file(error) && isPicture(entry.path()))
+            auto type = followLinks ? entry.status(error).type() : entry.symlink_status(error).type();
+            if (type == std::filesystem::file_type::regular && isPicture(entry.path()))
                 found.push_back(entry.path());
         }
         std::sort(found.begin(), found.end());
@@ -102,7 +105,7 @@ std::vector<std::filesystem::path> ImagePickerController::photos() const
         addPictures(folder ? std::filesystem::path(*folder) : ui::Image::resourceDirectory() / "DemoPhotos", files);
     }
     if (m_sourceType != SourceType::Camera)
-        addPictures(PhotoAlbum::folder(), files);
+        addPictures(PhotoAlbum::folder(), files, false);
     return files;
 }
 

@@ -4,10 +4,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace media {
 
@@ -23,8 +23,7 @@ namespace {
             return "Photo album access is denied";
         auto folder = PhotoAlbum::folder();
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error)
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)))
             return "Cannot make the album folder";
         auto bytes = image.jpegData(savedQuality);
         if (bytes.empty())
@@ -33,19 +32,12 @@ namespace {
             char name[32];
             std::snprintf(name, sizeof name, "IMG_%04d.JPG", number);
             auto file = folder / name;
-            if (std::filesystem::exists(file, error))
+            // Whatever stands at the name, a link included, holds the number.
+            if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found)
                 continue;
-            auto partial = folder / (std::string(".") + name + ".part");
-            {
-                std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                if (!out.flush()) {
-                    std::filesystem::remove(partial, error);
-                    return "Cannot write the picture";
-                }
-            }
-            std::filesystem::rename(partial, file, error);
-            if (error)
+            // Written to a new private file of its own (never through whatever stands at a name) and renamed
+            // into place.
+            if (foundation::UserDefaults::writeFileAtomically(file, bytes))
                 return "Cannot write the picture";
             return std::nullopt;
         }
@@ -54,7 +46,9 @@ namespace {
 
 }
 
-std::filesystem::path PhotoAlbum::folder() { return foundation::AppHome::root() / "Album"; }
+std::filesystem::path PhotoAlbum::folder() { return foundation::AppHome::keptFolder("Album"); }
+
+bool PhotoAlbum::takeDamaged() { return foundation::AppHome::takeDamagedFolder("Album"); }
 
 void PhotoAlbum::save(const ui::Image& image, Completion completion)
 {
@@ -72,7 +66,9 @@ std::vector<std::filesystem::path> PhotoAlbum::savedPhotos()
     std::error_code error;
     for (auto& entry : std::filesystem::directory_iterator(folder(), error)) {
         auto name = entry.path().filename().string();
-        if (entry.is_regular_file(error) && name.starts_with("IMG_") && name.ends_with(".JPG"))
+        // A link is no picture of the album's, wherever it leads.
+        if (entry.symlink_status(error).type() == std::filesystem::file_type::regular && name.starts_with("IMG_")
+            && name.ends_with(".JPG"))
             files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());

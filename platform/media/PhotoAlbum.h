@@ -18,7 +18,12 @@ public:
     using Completion = std::function<void(const std::optional<std::string>& error)>;
 
     static void save(const ui::Image& image, Completion completion = {});
+    // The album's folder, checked as the home's other kept folders are (anything in its place that is not a
+    // folder, a link included, is kept aside and a new folder made) and made when missing.
     static std::filesystem::path folder();
+    // Whether the album's folder was found damaged and made anew since the home was set; true once, so that the
+    // resident is told that the pictures saved before were kept aside.
+    static bool takeDamaged();
     // The saved files, oldest first.
     static std::vector<std::filesystem::path> savedPhotos();
 };

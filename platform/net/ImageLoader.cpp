@@ -374,7 +374,9 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
 
     fs::path resolvedCacheDirectory() const
     {
-        return cacheDirectory.empty() ? foundation::AppHome::caches() / "Images" : cacheDirectory;
+        // The home's folder is checked at each use, as the home's other kept folders are: a link in its place is
+        // damage, kept aside, never followed.
+        return cacheDirectory.empty() ? foundation::AppHome::keptFolder("Caches/Images") : cacheDirectory;
     }
 
     // The pixels a waiting view needs now; the screen's when it doesn't tell.

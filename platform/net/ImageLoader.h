@@ -60,7 +60,8 @@ public:
     void cancel(uint64_t ticket);
 
     // Where downloaded bodies are kept, one file per address named by a hash of it. Empty (the default)
-    // means the "Images" folder in the app home's caches, looked up at each use.
+    // means the "Images" folder in the app home's caches, looked up and checked at each use (a link or anything
+    // else in its place is kept aside and a folder made anew: foundation::AppHome::keptFolder).
     void setCacheDirectory(const std::filesystem::path& directory);
     std::filesystem::path cacheDirectory() const;
     void setTimeout(std::chrono::milliseconds timeout);

@@ -17,10 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace render {
@@ -321,11 +321,16 @@ namespace {
 
     bool writeSurface(cairo_surface_t* surface, const std::filesystem::path& path)
     {
+        // Only a regular file (an older picture) is replaced: anything else at the path (a device, a pipe, a folder, a
+        // link, wherever it leads) is no picture of ours, and the rename below would put the picture in its place.
+        struct stat status { };
+        if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return false;
         std::string encoded;
         if (!encodePNG(surface, encoded))
             return false;
-        // A new file renamed into place: whatever stood there (a link, a pipe, an older picture) is replaced, never
-        // written through or waited on, and a picture cut short by a crash is never left in its place.
+        // A new file renamed into place: an older picture is replaced, never written through, and a picture cut short
+        // by a crash is never left in its place.
         std::string temporary = path.string() + ".XXXXXX";
         int fd = ::mkstemp(temporary.data());
         if (fd < 0)

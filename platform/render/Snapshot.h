@@ -14,7 +14,8 @@ namespace render {
 // A window's snapshot shows everything in it: presented screens and alerts are its subviews.
 ui::Image snapshot(const ui::View& view, double scale = 2);
 
-// The same picture as a PNG file; false when it cannot be written.
+// The same picture as a PNG file, in place of an older one; false when it cannot be written, or when something other
+// than a regular file (a device, a pipe, a folder, a link) stands at the path, which is left as it was.
 bool writePNG(const ui::View& view, const std::filesystem::path& path, double scale = 2);
 
 // Starts clearing, on a thread of its own, the memory that the next snapshot or PNG of a view of this size and

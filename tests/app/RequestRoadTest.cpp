@@ -553,8 +553,9 @@ TEST_F(RequestRoadTest, AReplyTheReaderFindsNothingInIsAFailure)
         wait();
         EXPECT_EQ(read.has_value(), readable);
         ASSERT_EQ(outcome.error.has_value(), !readable);
-        if (!readable)
+        if (!readable) {
             EXPECT_EQ(outcome.error->kind, RequestError::Kind::Unreadable);
+        }
         EXPECT_FALSE(screen->overlay->isShowing());
     }
 }

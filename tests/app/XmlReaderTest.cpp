@@ -94,8 +94,9 @@ TEST(XmlReaderTest, ReadArrayTellsNoRecordsFromNoDocument)
         SCOPED_TRACE(c.xml ? *c.xml : "(absent)");
         auto records = XmlReader::readArrayFromXML(c.xml, "item");
         ASSERT_EQ(records.has_value(), c.records.has_value());
-        if (records)
+        if (records) {
             EXPECT_EQ(records->size(), *c.records);
+        }
     }
 }
 

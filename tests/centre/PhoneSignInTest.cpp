@@ -121,8 +121,7 @@ TEST_F(PhoneSignInTest, SentCodeIsDrawnSecurelyAndCountsDownOnTheButton)
     EXPECT_EQ(sent->param("type"), "1");
     EXPECT_EQ(content, page->randString().code()) << "the SMS carries the expected code and nothing else";
     EXPECT_EQ(page->randString().phone(), kPhone);
-    ASSERT_FALSE(content.empty());
-    EXPECT_LE(content.size(), 6u);
+    EXPECT_EQ(content.size(), 6u) << "six digits, a leading 0 kept";
     EXPECT_TRUE(std::all_of(content.begin(), content.end(), [](char c) { return c >= '0' && c <= '9'; }));
     EXPECT_TRUE(content.size() == 1 || content[0] != '0') << "written as a number: no leading zeros";
 

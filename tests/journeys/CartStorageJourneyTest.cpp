@@ -333,8 +333,9 @@ TEST_F(CartStorageJourney, OnAFullDiskAQuantityChangeSaysTheStorageIsFull)
         auto documents = DBOperation::databasePath().parent_path();
         std::filesystem::remove_all(documents);
         std::filesystem::create_directories(documents);
-        if (c.lineKept)
+        if (c.lineKept) {
             ASSERT_NO_FATAL_FAILURE(leaveLocalCart());
+        }
         StorageFaults faults(DBOperation::databasePath(), StorageFaults::Fault::DiskFull);
         launch();
         settle();

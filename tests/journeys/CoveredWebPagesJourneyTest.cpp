@@ -138,8 +138,9 @@ TEST_F(CoveredWebPagesJourney, ANoticeOpenedOverOneBeforeItShowsAnythingLeavesIt
             settle();
             EXPECT_EQ(homeStack()->topViewController().get(), opened.get()) << "back returns to the page";
             EXPECT_EQ(web->isShowingFailure(), state.fault != nullptr) << web->text();
-            if (!state.fault)
+            if (!state.fault) {
                 EXPECT_NE(web->text().find(page.name), std::string::npos) << web->text();
+            }
         }
     }
     m_fault = nullptr;

@@ -60,6 +60,7 @@ namespace {
             defaults().setString("is_first", "false");
             defaults().setString("projectId", "7");
             defaults().setString("projectName", "阳光花园");
+            LoginConfig::sealProjectChoice();
             damageFile(damage);
         }
 
@@ -426,6 +427,7 @@ namespace {
             defaults().setString("is_first", "false");
             defaults().setString("projectId", "7");
             defaults().setString("projectName", "阳光花园");
+            LoginConfig::sealProjectChoice();
         };
         struct Case {
             const char* name;
@@ -483,12 +485,19 @@ namespace {
         dismissNotices();
         app.reset();
 
-        // A record kept by the version before this check carries none: taken as it reads, and held to it from then on.
+        // A record kept by an app from before the checks carries none of them, and no ticket: taken as it reads, and
+        // held to them from then on.
         signInFully();
         damageFile([](const std::string& text) {
-            auto at = text.find("\"User_RecordCheck_Key\"");
-            EXPECT_NE(at, std::string::npos) << text;
-            return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+            auto cut = text;
+            for (const char* key :
+                { "\"User_RecordCheck_Key\"", "\"User_SignInCheck_Key\"", "\"User_ProjectCheck_Key\"" }) {
+                auto at = cut.find(key);
+                EXPECT_NE(at, std::string::npos) << cut;
+                cut = cut.substr(0, at) + cut.substr(cut.find('\n', at) + 1);
+            }
+            std::filesystem::remove(defaults().file().parent_path() / "sign-in.check");
+            return cut;
         });
         ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << readFile(defaults().file());
         ASSERT_FALSE(defaults().object("User_RecordCheck_Key"));
@@ -502,6 +511,81 @@ namespace {
         launchAndSettle();
         EXPECT_TRUE(showsSignIn());
         EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+    }
+
+    // While the sign-in's check stands, the record's and the estate's checks were written with it: one that is missing
+    // (its key renamed by a flipped bit) is a failed check, never a record from before the checks sealed again under
+    // what it now reads.
+    TEST_F(DamagedDefaultsJourney, ACheckRenamedAwayWhileTheSignInsCheckStandsSignsOut)
+    {
+        Record resident { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" },
+            { "ownerCall", "13700137000" }, { "area", "西湖区" }, { "currentIntegral", "120" } };
+        struct Case {
+            const char* name;
+            const char* check;
+            const char* part;
+            const char* by;
+        };
+        const Case cases[] = {
+            { "the name", "User_RecordCheck_Key", "\"李雷\"", "\"李雪\"" },
+            { "the bound phone", "User_RecordCheck_Key", "\"13700137000\"", "\"13700137600\"" },
+            { "the points", "User_RecordCheck_Key", "\"120\"", "\"1r0\"" },
+            { "the area's key", "User_RecordCheck_Key", "\"User_Area_Key\"", "\"User_Arda_Key\"" },
+            { "nothing else", "User_RecordCheck_Key", "", "" },
+            { "the estate's id", "User_ProjectCheck_Key", "\"projectId\"", "\"projectIl\"" },
+            { "the estate's name", "User_ProjectCheck_Key", "\"阳光花园\"", "\"阳光花囥\"" },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            LoginConfig::Instance().saveUserInfo(resident, 2);
+            defaults().setString("is_first", "false");
+            ASSERT_TRUE(ProjectChoice::store(std::string("7"), std::string("阳光花园"), std::string("QR-7")));
+            damageFile([&c](const std::string& text) {
+                std::string key = c.check;
+                auto renamed = key;
+                renamed[renamed.size() - 2] ^= 0x01;
+                auto damaged = replaced(text, "\"" + key + "\"", "\"" + renamed + "\"");
+                return *c.part ? replaced(damaged, c.part, c.by) : damaged;
+            });
+            ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << "the file reads whole";
+            ASSERT_FALSE(defaults().object(c.check));
+
+            launchAndSettle();
+            EXPECT_TRUE(showsSignIn()) << "signed out";
+            EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
+            EXPECT_EQ(LoginConfig::Instance().userID(), "");
+            EXPECT_NE(LoginConfig::Instance().userName(), "李雪") << "never kept under the changed value";
+            EXPECT_FALSE(defaults().object("User_RecordCheck_Key")) << "never sealed again";
+            restart();
+            EXPECT_TRUE(notices().empty()) << "told once";
+            EXPECT_TRUE(showsSignIn());
+            dismissNotices();
+            app.reset();
+        }
+    }
+
+    // A file that was not whole was salvaged, even when every member it names still read: a check missing from it is a
+    // failed check.
+    TEST_F(DamagedDefaultsJourney, ACheckMissingFromAFileThatWasNotWholeSignsOut)
+    {
+        damageSignedInFile([](const std::string& text) {
+            auto at = text.find("\"User_SignInCheck_Key\"");
+            EXPECT_NE(at, std::string::npos) << text;
+            std::filesystem::remove(defaults().file().parent_path() / "sign-in.check");
+            // The check's member gone, and a stray byte that holds no quote where it was.
+            return text.substr(0, at) + "#\n" + text.substr(text.find('\n', at) + 1);
+        });
+        ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::Damaged);
+        ASSERT_EQ(defaults().lostCount(), 0u) << "nothing named was lost";
+        ASSERT_EQ(defaults().loss(), foundation::UserDefaultsFile::Loss::Counted);
+        ASSERT_TRUE(defaults().salvaged());
+
+        launchAndSettle();
+        EXPECT_TRUE(showsSignIn()) << "signed out";
+        auto told = notices();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(kSignInNotice), std::string::npos) << told[0];
+        EXPECT_EQ(LoginConfig::Instance().userID(), "");
     }
 
     // A closing quote damaged can lose a key together with the record's check when the file is salvaged: a missing
@@ -595,11 +679,18 @@ namespace {
         dismissNotices();
         app.reset();
 
-        // A choice without its check: taken as it reads, and held to it from then on.
+        // A choice without its check, kept by an app from before the checks with a record of its own: taken as it
+        // reads, and held to it from then on.
         damageFile([](const std::string& text) {
-            auto at = text.find("\"User_ProjectCheck_Key\"");
-            EXPECT_NE(at, std::string::npos) << text;
-            return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+            auto cut = text;
+            for (const char* key :
+                { "\"User_RecordCheck_Key\"", "\"User_SignInCheck_Key\"", "\"User_ProjectCheck_Key\"" }) {
+                auto at = cut.find(key);
+                EXPECT_NE(at, std::string::npos) << cut;
+                cut = cut.substr(0, at) + cut.substr(cut.find('\n', at) + 1);
+            }
+            std::filesystem::remove(defaults().file().parent_path() / "sign-in.check");
+            return cut;
         });
         ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << readFile(defaults().file());
         ASSERT_FALSE(defaults().object("User_ProjectCheck_Key"));

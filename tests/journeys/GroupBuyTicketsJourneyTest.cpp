@@ -277,8 +277,9 @@ TEST_F(GroupBuyTicketsJourney, RefundReasonsThatDidNotComeAreSaidAndAskedAgainNe
             server.stop();
         auto row = ticketRow(*detail, 0);
         ASSERT_TRUE(row);
-        if (!row->checkBoxBtn()->isSelected())
+        if (!row->checkBoxBtn()->isSelected()) {
             ASSERT_TRUE(harness.tap(row->checkBoxBtn()));
+        }
         ASSERT_TRUE(harness.tap(detail->operationButton()));
         settle();
         auto form = top<PersonalCenterApplyRefundViewController>();
@@ -316,8 +317,9 @@ TEST_F(GroupBuyTicketsJourney, RefundReasonsThatDidNotComeAreSaidAndAskedAgainNe
 
     auto row = ticketRow(*detail, 0);
     ASSERT_TRUE(row);
-    if (row->checkBoxBtn()->isSelected())
+    if (row->checkBoxBtn()->isSelected()) {
         ASSERT_TRUE(harness.tap(row->checkBoxBtn()));
+    }
     auto landed = askRefund(*detail, 0);
     EXPECT_EQ(toastText(), "提交申请成功");
     EXPECT_TRUE(std::dynamic_pointer_cast<MyCouponsRefundApplyViewController>(landed));

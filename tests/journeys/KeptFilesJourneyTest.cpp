@@ -284,6 +284,8 @@ TEST_F(KeptFilesJourney, AKeptFolderThatIsNoFolderIsKeptAsideMadeAgainAndTold)
     const Folder folders[] = {
         { "Documents", "购物车文件已损坏，已另存备查并重新建立" },
         { "Preferences", "设置文件已损坏，已另存备查" },
+        // The pictures the resident saved.
+        { "Album", "相册文件夹已损坏，已另存备查并重新建立" },
     };
     enum class Thing { File, Pipe, LinkToFolder };
     for (auto& folder : folders) {
@@ -337,6 +339,41 @@ TEST_F(KeptFilesJourney, AKeptFolderThatIsNoFolderIsKeptAsideMadeAgainAndTold)
             LoginConfig::Instance().saveUserInfo(signedInUser(), 2);
         }
     }
+}
+
+// The picture cache's folder, a link to a folder elsewhere when the app starts: kept aside as it was and never written
+// through; the pictures are kept in a folder made anew. A cache is fetched again, so the resident is not told.
+TEST_F(KeptFilesJourney, ThePictureCacheFolderFoundAsALinkIsKeptAsideNotFollowed)
+{
+    net::ImageLoader::shared().setCacheDirectory({});
+    auto images = foundation::AppHome::caches() / "Images";
+    auto elsewhere = fs::temp_directory_path() / ("brellisk-elsewhere-images-" + std::to_string(::getpid()));
+    fs::remove_all(elsewhere);
+    fs::create_directory(elsewhere);
+    fs::remove_all(images);
+    fs::create_directory_symlink(elsewhere, images);
+
+    launch();
+    DBOperation::Instance().waitForBackgroundOpen();
+    settle();
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(images))) << "a folder made anew at the start";
+    auto kept = keptAside(images);
+    ASSERT_EQ(kept.size(), 1u) << "kept aside";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kept[0]))) << "as it was";
+
+    // A link put there while the app runs is found at the next use.
+    fs::remove_all(images);
+    fs::create_directory_symlink(elsewhere, images);
+    EXPECT_TRUE(loadPicture());
+    EXPECT_TRUE(harness.runUntil([&] { return fs::is_regular_file(fs::symlink_status(pictureCacheFile())); }))
+        << "kept in the home";
+    EXPECT_EQ(pictureCacheFile().parent_path(), images);
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing written outside the home";
+    EXPECT_EQ(keptAside(images).size(), 2u);
+
+    removeKeptAside(images);
+    fs::remove_all(elsewhere);
 }
 
 // A sign-in's ticket harmed in place (emptied, grown past any ticket, a bit changed) does not vouch for the record:

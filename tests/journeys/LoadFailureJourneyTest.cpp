@@ -802,8 +802,9 @@ TEST_P(ListLoadFailureJourney, AFirstPageThatDidNotComeIsAFailureNotAnEmptyList)
         },
         [&](ui::ViewController& page) {
             EXPECT_GT(list.rows(page), 0u);
-            if (list.pageSize)
+            if (list.pageSize) {
                 EXPECT_EQ(list.rows(page), static_cast<size_t>(list.pageSize));
+            }
             EXPECT_FALSE(list.table(page)->showsLoadFailure());
             EXPECT_TRUE(list.table(page)->loadFailureView()->isHidden());
         },

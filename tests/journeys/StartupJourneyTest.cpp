@@ -17,6 +17,7 @@
 #include "platform/kits/PushClient.h"
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/kits/WeChatClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
@@ -255,19 +256,30 @@ TEST_F(StartupJourney, CartBarShowsTheServersCartAfterARebuild)
     auto shell = std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController());
     ASSERT_TRUE(shell);
 
+    // The home tab asks for the cart too (for its badge), as the start shows it: every reply to the start is taken in
+    // before a rebuild is counted, and each rebuild is waited for by its own request and reply, never by a total
+    // that another road's request may reach first.
+    const char* cartPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
+    auto settled = [] { return net::HttpClient::inFlight() == 0; };
+    auto rebuild = [&] {
+        ASSERT_TRUE(harness.runUntil(settled));
+        foundation::RunLoop::main().drain();
+        auto before = server.requestsTo(cartPath).size();
+        shell->baseVC()->downLoadCartInfoFromServerForException();
+        ASSERT_TRUE(harness.runUntil([&] { return server.requestsTo(cartPath).size() == before + 1 && settled(); }));
+        foundation::RunLoop::main().drain();
+    };
+
     // A page of the shell rebuilds the local cart from the server's and sets the shared bar from the table.
-    shell->baseVC()->downLoadCartInfoFromServerForException();
-    ASSERT_TRUE(harness.runUntil([&] { return !server.requestsTo("kvtapp/rest/goodsModuleInfo/getShoppingsDetail").empty(); }));
-    ASSERT_TRUE(harness.runUntil([&] { return DBOperation::Instance().getTotalWaresAndServicesCountInCart() == 4; }))
+    rebuild();
+    ASSERT_EQ(DBOperation::Instance().getTotalWaresAndServicesCountInCart(), 4)
         << "the demo cart holds 2 + 1 + 1 units in project 7";
     auto bar = CartBottomBar::instanceCartBottomBar();
     bar->setTotalCount(DBOperation::Instance().getTotalWaresAndServicesCountInCart());
     EXPECT_EQ(bar->totalCount(), 4);
 
     // A second rebuild replaces the lines instead of adding them again.
-    shell->baseVC()->downLoadCartInfoFromServerForException();
-    ASSERT_TRUE(harness.runUntil([&] { return server.requestsTo("kvtapp/rest/goodsModuleInfo/getShoppingsDetail").size() == 2; }));
-    foundation::RunLoop::main().drain();
+    rebuild();
     EXPECT_EQ(DBOperation::Instance().getTotalWaresAndServicesCountInCart(), 4);
 }
 

@@ -63,8 +63,9 @@ protected:
     // The operator answers the favourites again.
     void mendFavourites(const Outage& outage, int port)
     {
-        if (outage.stopsTheOperator)
+        if (outage.stopsTheOperator) {
             ASSERT_TRUE(server.start(port));
+        }
         server.handle(kFavouritesPath, [this](const operatorstub::RecordedRequest& request) {
             return services.module<operatorstub::FavouritesService>().getFavoritesByType(request);
         });

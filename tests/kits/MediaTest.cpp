@@ -12,8 +12,11 @@
 #include "tests/app/CodeScenes.h"
 #include "tests/support/TestHome.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 
 using namespace media;
 using codescenes::ean13;
@@ -322,6 +325,49 @@ TEST_F(MediaTest, AlbumSavesJpegsIntoTheHome)
     auto first = ui::Image::fromFile(saved[0]);
     EXPECT_EQ(QRCode::scan(first), "pass") << "the saved pass still scans";
     EXPECT_EQ(ui::Image::fromFile(saved[1]).pixelHeight(), 20);
+}
+
+// The album is a folder the app keeps: a link in its place, or in a picture's place inside it, is never followed. The
+// pictures the link led to are neither listed as the album's nor written over.
+TEST_F(MediaTest, TheAlbumFollowsNoLink)
+{
+    namespace fs = std::filesystem;
+    auto outside = home.path() / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "IMG_0001.JPG") << "another home's picture";
+    std::ofstream(outside / "target") << "not the album's";
+    auto album = home.path() / "Album";
+    fs::create_directory_symlink(outside, album);
+
+    EXPECT_TRUE(PhotoAlbum::savedPhotos().empty()) << "the link's pictures are not the album's";
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(album))) << "a folder made anew";
+    EXPECT_TRUE(PhotoAlbum::takeDamaged());
+    EXPECT_FALSE(PhotoAlbum::takeDamaged()) << "told once";
+    size_t keptAside = 0;
+    for (auto& entry : fs::directory_iterator(home.path()))
+        keptAside
+            += entry.path().filename().string().starts_with("Album.damaged-") && fs::is_symlink(entry.symlink_status());
+    EXPECT_EQ(keptAside, 1u) << "the link kept aside as it was";
+
+    // Links inside the album: where the first picture's partial file went, and a picture's name.
+    fs::create_symlink(outside / "target", album / ".IMG_0001.JPG.part");
+    fs::create_symlink(outside / "IMG_0001.JPG", album / "IMG_0003.JPG");
+    std::optional<std::string> answer { "none" };
+    PhotoAlbum::save(solid(8, 8, 0xFFFF0000), [&](const std::optional<std::string>& error) { answer = error; });
+    PhotoAlbum::save(solid(8, 8, 0xFF00FF00));
+    RunLoop::main().drain();
+    EXPECT_EQ(answer, std::nullopt);
+    std::ifstream target(outside / "target");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "not the album's") << "never written through";
+    std::vector<std::string> names;
+    for (auto& file : PhotoAlbum::savedPhotos())
+        names.push_back(file.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" })) << "a link is no saved picture";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(album / "IMG_0001.JPG")));
+
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->setSourceType(ImagePickerController::SourceType::SavedPhotosAlbum);
+    EXPECT_EQ(picker->photos().size(), 2u) << "nor offered by the picker";
 }
 
 TEST_F(MediaTest, SoundsAndVibrationsAreRecorded)

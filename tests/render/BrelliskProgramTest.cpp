@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <netinet/in.h>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -241,6 +247,91 @@ TEST_F(BrelliskProgram, AHomeItCannotWriteEndsItAtOnceWithTheReason)
             << error;
         EXPECT_EQ(error.find("snapshot"), std::string::npos) << "it stops before anything else: " << error;
         EXPECT_FALSE(fs::exists(home.path() / "elsewhere.png"));
+    }
+}
+
+// --snapshot takes the place of an older picture only: a path where something else stands (a device, a pipe, a
+// folder, a link) is refused with the reason before anything starts, and left as it was.
+TEST_F(BrelliskProgram, ASnapshotPathThatIsNoRegularFileIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> put;
+    };
+    auto outside = home.path() / "elsewhere.txt";
+    const Case cases[] = {
+        { "a pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
+        { "a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/null", path); } },
+        { "a link to a file elsewhere", [&](const fs::path& path) { fs::create_symlink(outside, path); } },
+        { "a folder", [](const fs::path& path) { fs::create_directory(path); } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(outside, std::ios::trunc) << "kept";
+        auto path = home.path() / (std::string(c.name) + ".png");
+        c.put(path);
+        auto type = fs::symlink_status(path).type();
+        auto appHome = home.path() / "app";
+        Program program(
+            home.path(), arguments(appHome, { "--snapshot", path.string() }), { { "DISPLAY", std::nullopt } });
+        EXPECT_EQ(program.waitForExit(), 2) << program.error();
+        auto error = program.error();
+        EXPECT_NE(error.find("brellisk: the snapshot " + path.string() + " is not a regular file"), std::string::npos)
+            << error;
+        EXPECT_EQ(fs::symlink_status(path).type(), type) << "left as it was";
+        std::ifstream kept(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+        EXPECT_FALSE(fs::exists(appHome)) << "refused before anything started";
+    }
+    // An older picture is replaced.
+    auto older = home.path() / "older.png";
+    std::ofstream(older) << "old";
+    Program program(
+        home.path(), arguments(home.path() / "app", { "--snapshot", older.string() }), { { "DISPLAY", std::nullopt } });
+    EXPECT_EQ(program.waitForExit(), 0) << program.error();
+    EXPECT_GT(fs::file_size(older), 3u);
+}
+
+// scripts/run.sh keeps the stand-in operator's request log from one start to the next: a restart appends to it.
+TEST_F(BrelliskProgram, TheDemoKeepsTheOperatorsRequestLogAcrossStarts)
+{
+    auto demoHome = home.path() / "demo-home";
+    // A port no one listens on now, for the operator of each start.
+    auto freePort = [] {
+        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        ::close(probe);
+        return std::to_string(ntohs(address.sin_port));
+    };
+    auto log = [&] {
+        std::ifstream file(demoHome / "operator.log");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t found = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++found;
+        return found;
+    };
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        auto folder = home.path() / ("run-" + std::to_string(start));
+        fs::create_directories(folder);
+        Program run(folder, { BRELLISK_SOURCE_DIR "/scripts/run.sh", "--version" },
+            { { "BRELLISK_RUN_BUILD", fs::path(BRELLISK_OPERATOR_PROGRAM).parent_path().string() },
+                { "BRELLISK_DEMO_HOME", demoHome.string() }, { "BRELLISK_OPERATOR_PORT", freePort() },
+                { "DISPLAY", std::nullopt } },
+            "/bin/bash");
+        EXPECT_EQ(run.waitForExit(), 0) << run.error();
+        EXPECT_NE(run.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << run.output();
+        auto text = log();
+        EXPECT_EQ(count(text, "listening on"), static_cast<size_t>(start)) << "every start's log is kept: " << text;
+        EXPECT_EQ(count(text, "== run.sh: the stand-in operator starts"), static_cast<size_t>(start)) << text;
     }
 }
 

@@ -154,9 +154,9 @@ TEST_F(SnapshotTest, FailsOnAnUnwritablePathAndOnAnEmptyView)
     EXPECT_TRUE(render::snapshot(*empty).isEmpty());
 }
 
-// Whatever stands in the picture's place (a pipe, a link to a file elsewhere, an older picture) is replaced by a new
-// file: never written through, never waited on.
-TEST_F(SnapshotTest, APictureIsWrittenAsANewFileInPlaceOfWhateverStoodThere)
+// An older picture in the picture's place is replaced by a new file. Anything else that stands there (a pipe, a
+// folder, a link to a file elsewhere) is refused and left as it was: never replaced, written through or waited on.
+TEST_F(SnapshotTest, APictureReplacesOnlyARegularFile)
 {
     namespace fs = std::filesystem;
     auto view = ui::make<ui::View>(ui::Rect(0, 0, 10, 10));
@@ -165,18 +165,23 @@ TEST_F(SnapshotTest, APictureIsWrittenAsANewFileInPlaceOfWhateverStoodThere)
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> put;
+        bool written;
     };
     const Case cases[] = {
-        { "a pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
-        { "a link to a file elsewhere", [&](const fs::path& path) { fs::create_symlink(outside, path); } },
-        { "an older picture", [](const fs::path& path) { std::ofstream(path) << "old"; } },
+        { "a pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, false },
+        { "a link to a file elsewhere", [&](const fs::path& path) { fs::create_symlink(outside, path); }, false },
+        { "a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/null", path); }, false },
+        { "a folder", [](const fs::path& path) { fs::create_directory(path); }, false },
+        { "an older picture", [](const fs::path& path) { std::ofstream(path) << "old"; }, true },
+        { "nothing", [](const fs::path&) {}, true },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(outside, std::ios::trunc) << "kept";
         auto path = home.path() / "brellisk-snapshot.png";
-        fs::remove(path);
+        fs::remove_all(path);
         c.put(path);
+        auto type = fs::symlink_status(path).type();
         // A writer that opens the pipe would wait for a reader: one comes after a while, so that the test ends
         // either way.
         auto written = std::async(std::launch::async, [&] { return render::writePNG(*view, path); });
@@ -187,9 +192,13 @@ TEST_F(SnapshotTest, APictureIsWrittenAsANewFileInPlaceOfWhateverStoodThere)
             ::close(reader);
             continue;
         }
-        EXPECT_TRUE(written.get());
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-        EXPECT_EQ(ui::Image::fromFile(path).pixelWidth(), 20);
+        EXPECT_EQ(written.get(), c.written);
+        if (c.written) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+            EXPECT_EQ(ui::Image::fromFile(path).pixelWidth(), 20);
+        } else {
+            EXPECT_EQ(fs::symlink_status(path).type(), type) << "left as it was";
+        }
         std::ifstream kept(outside);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept") << "nothing written through a link";
         for (auto& entry : fs::directory_iterator(home.path()))

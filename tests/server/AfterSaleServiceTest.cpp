@@ -380,8 +380,9 @@ TEST_F(AfterSaleServiceTest, EachLineTakesItsOwnApplicationWithinWhatTheOrderHas
         EXPECT_EQ(result(fields), step.result);
         kept += std::string(step.result) == "1";
         ASSERT_EQ(afterSale->applications().size(), kept);
-        if (std::string(step.result) == "1")
+        if (std::string(step.result) == "1") {
             EXPECT_EQ(afterSale->applications().back().goodsId, step.goodsId);
+        }
     }
     EXPECT_EQ(orders->order("R3")->fields["asState"], "1");
     // Each line's detail is its own application.

@@ -3017,8 +3017,9 @@ TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
             unreached += "\n  " + name;
     }
     // The fixed seeds must between them reach every road the walk claims to walk.
-    if (ciSeeds && steps >= 300)
+    if (ciSeeds && steps >= 300) {
         EXPECT_TRUE(unreached.empty()) << "no walk reached these roads:" << unreached;
+    }
     std::string named;
     for (auto& each : failing)
         named += " " + each;

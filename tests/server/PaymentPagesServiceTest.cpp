@@ -346,8 +346,9 @@ TEST_F(PaymentPagesServiceTest, ASecondOrderOfBillsPaidByTheFirstTakesNothing)
         ASSERT_TRUE(paid);
         EXPECT_EQ(paid->status, 302);
         EXPECT_EQ(ledgerLines().size(), lines + 1);
-        if (c.firstResultSeen)
+        if (c.firstResultSeen) {
             EXPECT_NE(get(first.result).find("缴费成功"), std::string::npos);
+        }
 
         auto again = client->Get(secondPay, agent);
         ASSERT_TRUE(again);
@@ -362,8 +363,9 @@ TEST_F(PaymentPagesServiceTest, ASecondOrderOfBillsPaidByTheFirstTakesNothing)
         EXPECT_EQ(secondResult.find("缴费成功"), std::string::npos) << secondResult;
         EXPECT_NE(secondResult.find("已关闭，没有扣款"), std::string::npos) << secondResult;
         EXPECT_TRUE(house());
-        if (!c.firstResultSeen)
+        if (!c.firstResultSeen) {
             EXPECT_NE(get(first.result).find("缴费成功"), std::string::npos);
+        }
         EXPECT_NE(get(std::string("/") + Pages::kIndexPath + "?buildingId=" + c.buildingId).find("已全部缴清"),
             std::string::npos);
 

@@ -48,14 +48,20 @@ private:
     bool m_isSaveData;
 };
 
-TEST(SmsVerificationCodeTest, DigitsReadAsOneNumberSoLeadingZerosDrop)
+TEST(SmsVerificationCodeTest, EveryCodeHasSixDigitsLeadingZerosKept)
 {
-    std::array<int, 6> plain { 2, 4, 0, 9, 1, 7 };
-    std::array<int, 6> oneZero { 0, 4, 2, 5, 1, 7 };
-    std::array<int, 6> twoZeros { 0, 0, 3, 9, 1, 2 };
-    EXPECT_EQ(SmsVerificationCode::fromDigits(plain), "240917");
-    EXPECT_EQ(SmsVerificationCode::fromDigits(oneZero), "42517");
-    EXPECT_EQ(SmsVerificationCode::fromDigits(twoZeros), "3912");
+    struct Case {
+        std::array<int, 6> digits;
+        const char* code;
+    };
+    const Case cases[] = {
+        { { 2, 4, 0, 9, 1, 7 }, "240917" },
+        { { 0, 4, 2, 5, 1, 7 }, "042517" },
+        { { 0, 0, 3, 9, 1, 2 }, "003912" },
+        { { 0, 0, 0, 0, 0, 0 }, "000000" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(SmsVerificationCode::fromDigits(c.digits), c.code);
 }
 
 TEST(SmsVerificationCodeTest, DrawsWithinOneSecondDifferBecauseTheyComeFromTheSecureSource)
@@ -63,15 +69,17 @@ TEST(SmsVerificationCodeTest, DrawsWithinOneSecondDifferBecauseTheyComeFromTheSe
     testsupport::TestHome home;
     foundation::Clock::setNow(foundation::Clock::now());
     std::set<std::string> codes;
-    for (int i = 0; i < 50; ++i) {
+    bool leadingZero = false;
+    for (int i = 0; i < 200; ++i) {
         auto code = SmsVerificationCode::draw();
-        ASSERT_FALSE(code.empty());
-        ASSERT_LE(code.size(), 6u);
+        ASSERT_EQ(code.size(), 6u) << code;
         ASSERT_TRUE(code.find_first_not_of("0123456789") == std::string::npos) << code;
-        ASSERT_TRUE(code == "0" || code[0] != '0') << code;
+        leadingZero = leadingZero || code[0] == '0';
         codes.insert(code);
     }
-    EXPECT_GT(codes.size(), 40u) << "a clock-seeded generator would give one code per second";
+    EXPECT_GT(codes.size(), 190u) << "a clock-seeded generator would give one code per second";
+    // One draw in ten starts with 0; 200 draws without one happen about once in 10^9.
+    EXPECT_TRUE(leadingZero) << "a code starting with 0 keeps its 0";
 }
 
 TEST(SmsVerificationCodeTest, ACodeProvesOnlyTheNumberItWasSentTo)

@@ -1,9 +1,16 @@
 #include "app/CartBottomBar.h"
+#include "app/CartService.h"
 #include "checkout/cart/CartCountButton.h"
+#include "checkout/cart/RecommendGoods.h"
+#include "checkout/cart/ShoppingCartCollectionViewCell.h"
+#include "checkout/cart/ShoppingCartFooterView.h"
 #include "checkout/cart/ShoppingCartHeaderView.h"
+#include "checkout/cart/ShoppingCartServiceTableViewCell.h"
 #include "checkout/cart/ShoppingCartTableViewCell.h"
 #include "checkout/order/ConfirmOrderViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
 #include "tests/checkout/CartPageFixture.h"
 
@@ -102,7 +109,8 @@ TEST_F(ShoppingCartPageTest, ARepliedCartThatIsNotACartLeavesTheLocalLines)
         std::string body;
         size_t linesAfter;
     };
-    // Not XML: nothing changes, and the local lines are shown. An empty list: the server's cart is empty. A line without a goods id is left out.
+    // Not XML: nothing changes, and the local lines are shown. An empty list: the server's cart is empty. A line
+    // without a goods id is left out.
     std::vector<Case> cases {
         { "<html><body>busy</body>", 3 },
         { "", 3 },
@@ -351,6 +359,146 @@ TEST_F(ShoppingCartPageTest, HeadersNameTheSellerAndOpenTheShop)
     cartPage->storeBtnClicked(0);
     settle();
     EXPECT_EQ(topClass(), "GoodsForSaleViewController");
+}
+
+// A service line's row shows its name, its price after "￥", its time and whether it is served at once ("即时服务", an
+// appointment type of 1) or booked ("预约服务", any other); its box turns over and tells the page.
+TEST_F(ShoppingCartPageTest, AServiceRowShowsItsNamePriceTimeAndKind)
+{
+    twoSellers();
+    openCart();
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* price;
+        int64_t appointmentType;
+        const char* time;
+        const char* kind;
+    };
+    const Case cases[] = {
+        { "S1", "上门保洁", "88.00", 1, "半小时内", "即时服务" },
+        { "S2", "家电清洗", "120", 2, "2024-05-01 09:30", "预约服务" },
+        { "S3", "管道疏通", "0.50", 0, "2024-05-02 14:00", "预约服务" },
+    };
+    for (auto& c : cases) {
+        CartService service;
+        service.serviceId = c.id;
+        service.serviceName = c.name;
+        service.servicePrice = c.price;
+        service.servicePicUrl = std::string("upload/") + c.id + ".jpg";
+        service.appointmentType = c.appointmentType;
+        service.serviceTime = c.time;
+        ASSERT_TRUE(DBOperation::Instance().insertServiceData(service));
+    }
+    // Back on screen after the cart changed: the services the phone holds beside the goods the opening took.
+    navigation->pushViewController(std::make_shared<BaseViewController>(), false);
+    navigation->popViewController(false);
+    settle();
+    ASSERT_FALSE(cartPage->cartGoodsArray().empty());
+    auto section = static_cast<int>(cartPage->cartGoodsArray().size()) - 1;
+    auto& services = cartPage->cartGoodsArray().back();
+    ASSERT_EQ(services.size(), std::size(cases)) << "the services' own section, last";
+    for (int row = 0; row < static_cast<int>(services.size()); ++row) {
+        auto id = services[static_cast<size_t>(row)]->wsId().value_or("");
+        auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& each) { return id == each.id; });
+        ASSERT_NE(c, std::end(cases)) << id;
+        SCOPED_TRACE(c->id);
+        auto cell = std::dynamic_pointer_cast<ShoppingCartServiceTableViewCell>(
+            cartPage->cellForRowAtIndexPath(*cartPage->tableView(), { section, row }));
+        ASSERT_TRUE(cell) << "a service line has the service row";
+        EXPECT_EQ(cell->serviceName()->text(), c->name);
+        EXPECT_EQ(cell->servicePrice()->text(), std::string("￥") + c->price);
+        EXPECT_EQ(cell->serviceTime()->text(), c->time);
+        EXPECT_EQ(cell->serviceType()->text(), c->kind);
+
+        std::vector<bool> told;
+        cell->setCheckBoxStatusChangeBlock([&told](bool ticked) { told.push_back(ticked); });
+        bool before = cell->checkBox()->isSelected();
+        cell->checkBox()->sendActions(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(cell->checkBox()->isSelected(), !before);
+        EXPECT_EQ(told, std::vector<bool> { !before });
+        cell->setCheckBoxSelectStatus(before);
+        EXPECT_EQ(cell->checkBox()->isSelected(), before);
+        EXPECT_EQ(told.size(), 1u) << "a state set by the page is not told";
+    }
+}
+
+// Below each seller's lines a gap with a hairline at its top, and nothing else.
+TEST_F(ShoppingCartPageTest, ASectionFooterIsAHairlineAndNothingElse)
+{
+    twoSellers();
+    openCart();
+    ASSERT_EQ(cartPage->cartGoodsArray().size(), 2u);
+    for (int section = 0; section < 2; ++section) {
+        SCOPED_TRACE(section);
+        EXPECT_EQ(cartPage->heightForFooterInSection(*cartPage->tableView(), section), ShoppingCartFooterView::Height);
+        auto footer = std::dynamic_pointer_cast<ShoppingCartFooterView>(
+            cartPage->viewForFooterInSection(*cartPage->tableView(), section));
+        ASSERT_TRUE(footer);
+        footer->layoutIfNeeded();
+        EXPECT_EQ(footer->bounds().width(), 375);
+        ASSERT_EQ(footer->subviews().size(), 1u) << "the hairline alone";
+        auto line = footer->subviews().front();
+        EXPECT_EQ(line->frame(), ui::Rect(0, 0, 375, 0.5));
+        EXPECT_FALSE(line->isHidden());
+        EXPECT_TRUE(line->subviews().empty());
+        EXPECT_EQ(std::string(line->className()), "View") << "no text, no picture";
+    }
+}
+
+// The strip below the cart shows the first seller's goods: each cell the picture of the first path of "goodsPic", the
+// name, and the price after "￥".
+TEST_F(ShoppingCartPageTest, TheRecommendationStripShowsEachGoodsFirstPictureNameAndPrice)
+{
+    std::vector<uint32_t> pixels(16 * 16, 0xFF3366CCu);
+    operatorstub::Reply picture;
+    picture.contentType = "image/png";
+    picture.body = ui::Image::fromPixels(16, 16, std::move(pixels)).pngData();
+    server.script("files/strip-a.png", picture);
+    server.script("files/strip-b.png", picture);
+    server.script("files/strip-c.png", picture);
+    server.handle(kBySellerPath, [](const operatorstub::RecordedRequest&) {
+        return xmlReply("<?xml version=\"1.0\"?><list>"
+                        "<result><goodsId>R1</goodsId><goodsName>有机牛奶</goodsName><goodsPrice>12.5</goodsPrice>"
+                        "<goodsPic>strip-a.png,strip-b.png</goodsPic></result>"
+                        "<result><goodsId>R2</goodsId><goodsName>东北大米</goodsName><goodsPrice>45</goodsPrice>"
+                        "<goodsPic>strip-c.png</goodsPic></result>"
+                        "<result><goodsId>R3</goodsId></result>"
+                        "</list>");
+    });
+    twoSellers();
+    openCart();
+    ASSERT_EQ(cartPage->tableView()->tableFooterView(), cartPage->collectionView()->superview());
+    struct Shown {
+        std::string name, price;
+        bool picture;
+    };
+    const std::vector<Shown> expected {
+        { "有机牛奶", "￥12.5", true },
+        { "东北大米", "￥45", true },
+        { "", "￥", false },
+    };
+    auto& strip = *cartPage->collectionView();
+    ASSERT_EQ(cartPage->numberOfItemsInSection(strip, 0), 3);
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item);
+        auto cell = std::dynamic_pointer_cast<ShoppingCartCollectionViewCell>(
+            cartPage->cellForItemAtIndexPath(strip, ui::IndexPath { 0, item }));
+        ASSERT_TRUE(cell);
+        settle();
+        EXPECT_EQ(cell->name()->text(), expected[static_cast<size_t>(item)].name);
+        EXPECT_EQ(cell->price()->text(), expected[static_cast<size_t>(item)].price);
+        auto& shown = cell->icon()->image();
+        if (expected[static_cast<size_t>(item)].picture) {
+            EXPECT_EQ(shown.pixelWidth(), 16) << "the goods' picture";
+        } else {
+            EXPECT_EQ(shown.pixelWidth(), ui::Image::named("ShopCartWaresDefaultImg").pixelWidth())
+                << "the placeholder";
+        }
+    }
+    EXPECT_EQ(server.requestsTo("files/strip-a.png").size(), 1u);
+    EXPECT_TRUE(server.requestsTo("files/strip-b.png").empty()) << "only the first path is the picture";
+    EXPECT_EQ(server.requestsTo("files/strip-c.png").size(), 1u);
 }
 
 }

@@ -236,8 +236,9 @@ TEST_F(HousePages, EmptyDescriptionRowsStandApart)
         ASSERT_TRUE(cell) << row;
         EXPECT_GE(page->sizeCellHeight(ui::IndexPath::forRow(row, 1)), 21 + 2 * 5) << row;
         titles.push_back(cell->title()->convertRectToView(cell->title()->bounds(), nullptr));
-        if (row > 0)
+        if (row > 0) {
             EXPECT_GE(titles[row].minY(), titles[row - 1].maxY()) << cell->title()->text();
+        }
     }
     auto image = render::snapshot(*window);
     harness.snapshot("house-detail-empty-rows");
