@@ -6,9 +6,10 @@
 #include "app/RequestRoad.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Device.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/Http.h"
 
 #include <chrono>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -70,16 +71,19 @@ void DoorKeyClient::postForm(const std::string& operation, const Fields& paramet
     request.headers = { { "Content-Type", "application/x-www-form-urlencoded; charset=utf-8" } };
     request.body = net::formEncode(parameters);
     request.timeout = kTimeout;
-    net::HttpClient::send(std::move(request), [completion = std::move(completion)](const net::HttpResult& result) {
-        std::optional<std::string> body;
-        RequestError error;
-        if (result.response && result.response->status >= 200 && result.response->status <= 299)
-            body = result.response->body;
-        else
-            error = RequestRoad::failureOf(result);
-        if (completion)
-            completion(body, error);
-    });
+    // The door pages read the reply and say its failure themselves.
+    auto shared = std::make_shared<RawCompletion>(std::move(completion));
+    RequestRoad::sendToService(
+        std::move(request), RequestRoad::ReplyForm::Text,
+        [](const std::string& body) { return std::optional<std::string>(body); },
+        [shared](const std::string& body) {
+            if (*shared)
+                (*shared)(body, RequestError {});
+        },
+        RequestFailure::passOn([shared](const RequestError& error) {
+            if (*shared)
+                (*shared)(std::nullopt, error);
+        }));
 }
 
 void DoorKeyClient::requestDoorRight(Completion completion)
@@ -135,7 +139,10 @@ void DoorKeyClient::sendOpenLog(const DoorOpenLog& log)
     request.headers = { { "api-key", AppConfig::doorLogApiKey() }, { "Content-Type", "application/json" } };
     request.body = std::move(body);
     request.timeout = kTimeout;
-    net::HttpClient::send(std::move(request), [](const net::HttpResult&) { });
+    RequestRoad::sendToService(
+        std::move(request), RequestRoad::ReplyForm::Text, [](const std::string&) { return std::optional<bool>(true); },
+        [](bool) {},
+        RequestFailure::quiet("the door's open log: the door has opened, and no resident waits on the log"));
 }
 
 void DoorKeyClient::requestAuthenSummary(RequestRoad& road, std::function<void()> next)

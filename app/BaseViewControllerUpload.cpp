@@ -5,7 +5,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Image.h"
 
 #include <algorithm>
@@ -20,22 +20,6 @@ constexpr auto kUploadTimeout = std::chrono::seconds(60);
 constexpr auto kOverlayHideDelay = std::chrono::milliseconds(500);
 
 std::string localTimeNow() { return foundation::DateFormat::format(foundation::Clock::now(), "yyyy-MM-dd HH:mm:ss"); }
-
-RequestError uploadError(const net::HttpResult& result)
-{
-    if (!result.response) {
-        RequestError error;
-        error.message = result.error.message;
-        if (result.error.kind == net::HttpError::Kind::CannotConnect)
-            error.kind = RequestError::Kind::CannotConnect;
-        else if (result.error.kind == net::HttpError::Kind::TimedOut)
-            error.kind = RequestError::Kind::TimedOut;
-        return error;
-    }
-    auto status = result.response->status;
-    return { RequestError::Kind::BadStatus, status, "file server answered status " + std::to_string(status) };
-}
-
 }
 
 std::string BaseViewController::uploadServletURL()
@@ -77,27 +61,22 @@ void BaseViewController::uploadImageWithUrl(const std::string&, const std::strin
         { "filecreatetime", createTime },
     };
 
-    // The upload keeps the screen and its overlay alive until its callbacks have run.
+    // The upload keeps the screen and its overlay alive until its callbacks have run. A servlet that answers an
+    // error status, or nothing readable, has not stored the file.
     auto keepAlive = lifeline();
     auto* self = this;
-    net::HttpClient::send(std::move(request),
-        [self, keepAlive, success = std::move(success), failure = std::move(failure)](const net::HttpResult& result) {
-            auto hudKeepAlive = keepAlive;
-            foundation::RunLoop::main().scheduleTimer(
-                kOverlayHideDelay, false, [self, hudKeepAlive](foundation::Timer&) { self->HUD().hide(true); });
-
-            // A servlet that answers with an error status has not stored the file.
-            bool stored = result.response && result.response->status >= 200 && result.response->status <= 299;
-            if (!stored) {
-                auto error = uploadError(result);
-                foundation::Log::warning("upload failed: " + error.message);
-                if (failure)
-                    failure(error);
-                return;
-            }
+    auto hideLater = [self, keepAlive] {
+        foundation::RunLoop::main().scheduleTimer(
+            kOverlayHideDelay, false, [self, keepAlive](foundation::Timer&) { self->HUD().hide(true); });
+    };
+    sendToService(
+        std::move(request), ReplyForm::Text, [](const std::string& body) { return std::optional<std::string>(body); },
+        [hideLater, success = std::move(success)](std::string body) {
+            hideLater();
             if (success)
-                success(result.response->body);
-        });
+                success(body);
+        },
+        std::move(failure).after(hideLater), keepAlive);
 }
 
 void BaseViewController::uploadImgPathToServer(const std::string& module, const std::string& path,
@@ -124,7 +103,7 @@ void BaseViewController::uploadImgPathToServer(const std::string& module, const 
             foundation::Log::warning("uploadImgPathToServer: " + path + " did not accept the file");
             if (failure)
                 failure(RequestError {
-                    RequestError::Kind::Other, 0, "registration not accepted: \"" + reply.value_or("") + "\"" });
+                    RequestError::Kind::Refused, 0, "registration not accepted: \"" + reply.value_or("") + "\"" });
         },
         failure);
 }

@@ -1,13 +1,61 @@
 #include "app/RequestFailure.h"
 
+#include "app/AppToast.h"
 #include "app/Common.h"
+#include "app/WMAlertView.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 long toldFailures = 0;
 long quietFailures = 0;
+std::function<void(const std::string&)> silentFailures;
+
+// The text a list shows while it asks, in the view that later says its failure.
+constexpr const char* kAskingText = "正在加载...";
+
+bool shown(const ui::View& view)
+{
+    for (const ui::View* each = &view; each; each = each->superview().get())
+        if (each->isHidden() || each->alpha() <= 0.01)
+            return false;
+    return true;
+}
+
+bool saysFailure(const ui::View& view, const std::vector<std::string>& texts)
+{
+    if (view.isHidden() || view.alpha() <= 0.01)
+        return false;
+    if (auto* failure = dynamic_cast<const ui::LoadFailureView*>(&view)) {
+        auto text = failure->text();
+        if (!text.empty() && text.find(kAskingText) == std::string::npos)
+            return true;
+    }
+    if (dynamic_cast<const WMAlertView*>(&view))
+        return true;
+    if (auto* footer = dynamic_cast<const ui::LoadMoreFooter*>(&view); footer && footer->hasFailed())
+        return true;
+    if (auto* web = dynamic_cast<const web::WebView*>(&view); web && web->isShowingFailure())
+        return true;
+    if (auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        for (auto& text : texts)
+            if (label->text().find(text) != std::string::npos)
+                return true;
+    }
+    for (auto& subview : view.subviews())
+        if (saysFailure(*subview, texts))
+            return true;
+    return false;
+}
 }
 
 bool RequestError::networkFailed() const
@@ -44,7 +92,26 @@ RequestFailure RequestFailure::quiet(std::string why, Handler then)
     return RequestFailure(Way::Quiet, std::move(why), std::move(then));
 }
 
-void RequestFailure::operator()(const RequestError& error) const
+RequestFailure RequestFailure::passOn(Handler handler)
+{
+    if (!handler)
+        throw std::invalid_argument("a failure passed on needs the caller's handler");
+    return RequestFailure(Way::PassOn, {}, std::move(handler));
+}
+
+RequestFailure RequestFailure::after(std::function<void()> first) &&
+{
+    auto before = std::move(m_first);
+    m_first = [before = std::move(before), first = std::move(first)] {
+        if (before)
+            before();
+        if (first)
+            first();
+    };
+    return std::move(*this);
+}
+
+void RequestFailure::tell(const RequestError& error) const
 {
     switch (m_way) {
     case Way::Toast:
@@ -58,9 +125,47 @@ void RequestFailure::operator()(const RequestError& error) const
         ++quietFailures;
         foundation::Log::info("a failure no one waits on (" + m_text + "): " + error.message);
         break;
+    case Way::PassOn:
+        break;
     }
     if (m_handler)
         m_handler(error);
+}
+
+void RequestFailure::operator()(const RequestError& error) const
+{
+    if (m_first)
+        m_first();
+    if (m_way != Way::Said || !silentFailures) {
+        tell(error);
+        return;
+    }
+    tell(error);
+    auto toast = AppToast::shareInstance();
+    bool toasted = toast->superview() && toast->textLabel() && !toast->textLabel()->text().empty();
+    bool alerted = !ui::AlertView::visibleAlerts().empty();
+    if (toasted || alerted || failureShown(error))
+        return;
+    // A page still coming on screen (pushed, or presented) shows its failure view once it is there.
+    foundation::RunLoop::main().post([error] {
+        if (silentFailures && !failureShown(error))
+            silentFailures("a failure handed to the page showed nothing (" + error.message + ")");
+    });
+}
+
+void RequestFailure::checkSaidFailures(std::function<void(const std::string& what)> silent)
+{
+    silentFailures = std::move(silent);
+}
+
+bool RequestFailure::failureShown(const RequestError& error)
+{
+    auto* window = ui::Window::keyWindow();
+    if (!window)
+        return false;
+    window->layoutIfNeeded();
+    std::vector<std::string> texts { failureText(error), kNoNetworkText, kServiceFailureText };
+    return shown(*window) && saysFailure(*window, texts);
 }
 
 long RequestFailure::toldCount()

@@ -10,7 +10,9 @@ struct RequestError {
     // Unreadable: the reply came but is not UTF-8 text, is empty, nests past foundation::TextBounds::maxNesting,
     // is past the size cap, or, asked for records or the root's text, is not an XML document the readers read
     // (not XML, unfinished, or declaring a document type); asked of a reader, the reader found no record in it.
-    enum class Kind { CannotConnect, TimedOut, BadStatus, BadContentType, Other, Unreadable };
+    // Refused: the service answered, readably, that it did not do what was asked (a photo's registration not
+    // taken). Other: no reply came, for another reason of the network than these two (a connection reset).
+    enum class Kind { CannotConnect, TimedOut, BadStatus, BadContentType, Other, Unreadable, Refused };
     Kind kind { Kind::Other };
     long status { 0 }; // the reply's status, when there was a reply
     std::string message;
@@ -42,6 +44,12 @@ public:
     // No resident waits on this road (a usage log, a refresh of what stays shown): the failure is logged with
     // why, and then runs, if given.
     static RequestFailure quiet(std::string why, Handler then = {});
+    // A client of a service of its own (the door service, a payment platform) hands the failure to its caller,
+    // which says it through a RequestFailure of its own choosing: nothing is said or counted here.
+    static RequestFailure passOn(Handler handler);
+
+    // The same failure, with first run before it says anything (an overlay's hiding, say).
+    RequestFailure after(std::function<void()> first) &&;
 
     void operator()(const RequestError& error) const;
     explicit operator bool() const { return true; }
@@ -51,8 +59,17 @@ public:
     static long toldCount();
     static long quietCount();
 
+    // For the tests: once a failure handed to a page has been handled and the key window laid out (again on the
+    // main loop's next turn, for a page still coming on screen), a toast, an alert, a failure view, a failed
+    // footer, a web page's failure or the failure's text must show; silent is told of each failure that showed
+    // nothing. An empty function ends the checking.
+    static void checkSaidFailures(std::function<void(const std::string& what)> silent);
+    // Whether the key window now says a failure: a failure view that is not only asking ("正在加载..."), a failed
+    // page footer, a web page's failure, an alert of the app's own, or a text that holds failureText(error).
+    static bool failureShown(const RequestError& error);
+
 private:
-    enum class Way { Toast, Said, Quiet };
+    enum class Way { Toast, Said, Quiet, PassOn };
     RequestFailure(Way way, std::string text, Handler handler)
         : m_way(way)
         , m_text(std::move(text))
@@ -60,7 +77,11 @@ private:
     {
     }
 
+    // Says the failure in the chosen way and runs the handler.
+    void tell(const RequestError& error) const;
+
     Way m_way;
     std::string m_text; // the network text of a toast, or why a quiet failure is quiet
     Handler m_handler;
+    std::function<void()> m_first;
 };

@@ -47,12 +47,20 @@ RequestError errorFrom(const net::HttpResult& result)
     return error;
 }
 
-// A reply the road refuses although it arrived: its status or its content type.
-std::optional<RequestError> refusal(const net::HttpResponse& response)
+// A reply whose status says the service did not answer the request.
+std::optional<RequestError> refusedStatus(const net::HttpResponse& response)
 {
     if (response.status < 200 || response.status > 299)
         return RequestError { RequestError::Kind::BadStatus, response.status,
             "status " + std::to_string(response.status) };
+    return std::nullopt;
+}
+
+// A reply the road refuses although it arrived: its status or its content type.
+std::optional<RequestError> refusal(const net::HttpResponse& response)
+{
+    if (auto status = refusedStatus(response))
+        return status;
     bool accepted = std::find(kAcceptedContentTypes.begin(), kAcceptedContentTypes.end(), response.contentType)
         != kAcceptedContentTypes.end();
     if (!response.body.empty() && !accepted)
@@ -85,6 +93,49 @@ std::optional<RequestError> unreadable(const net::HttpResponse& response)
         return why("the reply nests deeper than any reply does");
     return std::nullopt;
 }
+}
+
+// What an arrived result comes to: the failure, or (in deliver) the call that hands the reply, as read, to the page.
+std::optional<RequestError> RequestRoad::outcome(
+    net::HttpResult& result, ReplyForm form, const Read& read, std::optional<Deliver>& deliver)
+{
+    std::optional<RequestError> error;
+    if (!result.response)
+        error = errorFrom(result);
+    else if (form == ReplyForm::Bytes)
+        error = refusedStatus(*result.response);
+    else
+        error = refusal(*result.response);
+    // A reply that cannot be read is no answer: an empty list made of it would say there is nothing.
+    if (!error && form == ReplyForm::Text)
+        error = unreadable(*result.response);
+    if (!error) {
+        deliver = read(std::move(result.response->body));
+        if (!deliver)
+            error = RequestError { RequestError::Kind::Unreadable, result.response->status,
+                "the reply holds nothing the page reads (no XML document, or no record)" };
+    }
+    return error;
+}
+
+void RequestRoad::sendService(
+    net::HttpRequest request, ReplyForm form, Read read, Failure failure, std::shared_ptr<void> keepAlive)
+{
+    auto operation = request.url.substr(0, request.url.find('?'));
+    operation = operation.substr(operation.find_last_of('/') + 1);
+    net::HttpClient::send(std::move(request),
+        [keepAlive = std::move(keepAlive), form, operation, read = std::move(read), failure = std::move(failure)](
+            net::HttpResult&& result) {
+            std::optional<Deliver> deliver;
+            auto error = outcome(result, form, read, deliver);
+            if (error) {
+                foundation::Log::warning("request " + operation + " failed: " + error->message);
+                failure(*error);
+                return;
+            }
+            if (*deliver)
+                (*deliver)();
+        });
 }
 
 RequestRoad::Read RequestRoad::recordsOf(const std::string& xmlParentNode, ArraySuccess success)
@@ -155,22 +206,8 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
     net::HttpClient::send(std::move(request),
         [hud, keepAlive, hideOrder, operation, read = std::move(read), failure = std::move(failure)](
             net::HttpResult&& result) {
-            std::optional<RequestError> error;
-            if (!result.response)
-                error = errorFrom(result);
-            else
-                error = refusal(*result.response);
-            // A reply that cannot be read is no answer: an empty list made of it would say there is nothing.
-            if (!error)
-                error = unreadable(*result.response);
             std::optional<Deliver> deliver;
-            if (!error) {
-                deliver = read(std::move(result.response->body));
-                if (!deliver)
-                    error = RequestError { RequestError::Kind::Unreadable, result.response->status,
-                        "the reply holds nothing the page reads (no XML document, or no record)" };
-            }
-
+            auto error = outcome(result, ReplyForm::Text, read, deliver);
             if (error) {
                 foundation::Log::warning("request " + operation + " failed: " + error->message);
                 if (hideOrder == HideOrder::AfterFailureCallback) {
@@ -251,15 +288,6 @@ void RequestRoad::getArrayFromSMSServer(const std::optional<std::string>& module
 RecordList RequestRoad::getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode)
 {
     return XmlReader::getArrayFromXML(text, parentNode);
-}
-
-RequestError RequestRoad::failureOf(const net::HttpResult& result)
-{
-    if (!result.response)
-        return errorFrom(result);
-    if (auto refused = refusal(*result.response); refused && refused->kind == RequestError::Kind::BadStatus)
-        return *refused;
-    return RequestError { RequestError::Kind::Unreadable, result.response->status, "the reply holds no answer" };
 }
 
 std::optional<std::string> RequestRoad::getStringFromXML(const std::optional<std::string>& text)

@@ -4,6 +4,7 @@
 #include "app/ProgressOverlay.h"
 #include "app/Record.h"
 #include "app/RequestFailure.h"
+#include "platform/net/Http.h"
 
 #include <chrono>
 #include <functional>
@@ -12,10 +13,6 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-
-namespace net {
-struct HttpResult;
-}
 
 // The road from a screen to the operator's servers: the request operations and XML readers that every
 // screen calls on itself. Callbacks run later, on the main run loop; the screen is kept alive (through
@@ -60,13 +57,32 @@ public:
             std::move(failure));
     }
 
+    // What a service of its own answers: text, read as every reply is (UTF-8, not empty, within the nesting
+    // bound, an accepted content type), or bytes (a picture), of which only the status is looked at.
+    enum class ReplyForm { Text, Bytes };
+
+    // A request to a service past the operator's app server (the door, marketing and payment services, the file
+    // server, a picture's address), sent as it was built, without the overlay: no reply, a status outside 200 to
+    // 299, a text reply that does not read, or a reply the caller's reader finds nothing in (nullopt) goes to
+    // failure; what the reader reads goes to success. keepAlive lives until the callbacks have run.
+    template<class Reader, class Success>
+    static void sendToService(net::HttpRequest request, ReplyForm form, Reader read, Success success, Failure failure,
+        std::shared_ptr<void> keepAlive = {})
+    {
+        sendService(
+            std::move(request), form,
+            [read = std::move(read), success = std::move(success)](std::string body) -> std::optional<Deliver> {
+                auto record = read(static_cast<const std::string&>(body));
+                if (!record)
+                    return std::nullopt;
+                return [success, record = std::move(*record)]() mutable { success(std::move(record)); };
+            },
+            std::move(failure), std::move(keepAlive));
+    }
+
     // Records from an SMS gateway: the first gateway when a module path is given, else the second.
     void getArrayFromSMSServer(const std::optional<std::string>& module, const std::string& path, const Verb& method,
         const Parameters& parameters, const std::string& xmlParentNode, ArraySuccess success, Failure failure);
-
-    // The failure of a request sent past the road (a service of its own): no reply is the network's failure, a
-    // status outside 200 to 299 the service's; a reply that arrived fine is taken as one that does not read.
-    static RequestError failureOf(const net::HttpResult& result);
 
     static RecordList getArrayFromXML(const std::optional<std::string>& text, const std::string& parentNode);
     static std::optional<std::string> getStringFromXML(const std::optional<std::string>& text);
@@ -98,6 +114,10 @@ private:
         HideOrder hideOrder, Read read, Failure failure);
     // The page's own reader's road: the overlay as for the raw reply.
     void sendRead(const std::string& url, const Verb& method, const Parameters& parameters, Read read, Failure failure);
+    static std::optional<RequestError> outcome(
+        net::HttpResult& result, ReplyForm form, const Read& read, std::optional<Deliver>& deliver);
+    static void sendService(
+        net::HttpRequest request, ReplyForm form, Read read, Failure failure, std::shared_ptr<void> keepAlive);
     static Read recordsOf(const std::string& xmlParentNode, ArraySuccess success);
 
     std::shared_ptr<ProgressOverlay> m_hud { std::make_shared<ProgressOverlay>() };

@@ -25,7 +25,7 @@
 #include "orders/PersonalCenterMyOrderViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/Statistics.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -158,16 +158,20 @@ void PersonalCenterViewController::loadAvatar(const std::optional<std::string>& 
     std::weak_ptr<PersonalCenterViewController> weak = self();
     net::HttpRequest request;
     request.url = url;
-    net::HttpClient::send(std::move(request), [weak, generation](const net::HttpResult& result) {
-        auto page = weak.lock();
-        if (!page || generation != page->m_avatarGeneration || page->m_myAvatar)
-            return;
-        if (!result.response || result.response->status < 200 || result.response->status >= 300)
-            return;
-        auto image = ui::Image::fromData(result.response->body, 2);
-        if (!image.isEmpty())
+    // The placeholder stays when the picture does not come: no resident waits on it.
+    sendToService(
+        std::move(request), ReplyForm::Bytes,
+        [](const std::string& body) {
+            auto image = ui::Image::fromData(body, 2);
+            return image.isEmpty() ? std::nullopt : std::optional<ui::Image>(image);
+        },
+        [weak, generation](const ui::Image& image) {
+            auto page = weak.lock();
+            if (!page || generation != page->m_avatarGeneration || page->m_myAvatar)
+                return;
             page->m_headIcon->setImage(image);
-    });
+        },
+        RequestFailure::quiet("the resident's picture in the header, whose placeholder stays"));
 }
 
 void PersonalCenterViewController::setMyAvatarImg(const ui::Image& image)

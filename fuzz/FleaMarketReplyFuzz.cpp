@@ -1,9 +1,11 @@
 // Reads any bytes as a "tradingList" or "tradingDetail" reply: the "trading" elements become list rows and
-// detail records, and their picture, phone and title texts go through the rules the pages apply to them.
+// detail records, and their picture, phone and title texts go through the rules the pages apply to them. The
+// same bytes are read as a "delTrading" reply, which says deleted only with a "result" of 1.
 #include "app/RequestRoad.h"
 #include "neighbourhood/flea/FleaCommodityDetailModel.h"
 #include "neighbourhood/flea/FleaCommodityListModel.h"
 #include "neighbourhood/flea/FleaMarketText.h"
+#include "neighbourhood/flea/MyFleaMarketViewController.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (FleaMarketText::utf16Length(cut) > 10 || title.compare(0, cut.size(), cut) != 0)
             std::abort();
     }
+    auto deleted = MyFleaMarketViewController::deletionOf(text);
+    if (deleted && text.find("result") == std::string::npos && text.find("\\u") == std::string::npos)
+        std::abort();
+    if (deleted.value_or(false) && text.find('1') == std::string::npos)
+        std::abort();
     return 0;
 }

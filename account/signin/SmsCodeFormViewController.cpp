@@ -76,8 +76,7 @@ void SmsCodeFormViewController::startTiming()
     auto page = self();
     getArrayFromSMSServer(
         std::string("sms/interface"), "sendmess.htm", std::string("post"), parameters, "sendresult",
-        [page](const RecordList& list) { page->didReceiveGatewayReply(list); },
-        RequestFailure::toast([](const RequestError&) { foundation::Log::debug("发送消息失败"); }));
+        [page](const RecordList& list) { page->didReceiveGatewayReply(list); }, RequestFailure::toast());
 }
 
 void SmsCodeFormViewController::didReceiveGatewayReply(const RecordList& list)

@@ -1,12 +1,14 @@
 #include "checkout/payment/WXUtil.h"
 
+#include "app/RequestRoad.h"
 #include "checkout/payment/CommonUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/Http.h"
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace {
 
@@ -74,12 +76,17 @@ void WXUtil::httpSend(const std::string& url, const std::string& method, const s
     request.body = data;
     request.timeout = timeout;
     request.maxBodySize = 1 << 20;
-    net::HttpClient::send(std::move(request), [done = std::move(done)](net::HttpResult&& result) {
-        if (!done)
-            return;
-        if (!result.response)
-            done(std::nullopt);
-        else
-            done(std::move(result.response->body));
-    });
+    // The payment page reads the reply and says what a failed order comes to.
+    auto shared = std::make_shared<Reply>(std::move(done));
+    RequestRoad::sendToService(
+        std::move(request), RequestRoad::ReplyForm::Text,
+        [](const std::string& body) { return std::optional<std::string>(body); },
+        [shared](std::string body) {
+            if (*shared)
+                (*shared)(std::move(body));
+        },
+        RequestFailure::passOn([shared](const RequestError&) {
+            if (*shared)
+                (*shared)(std::nullopt);
+        }));
 }

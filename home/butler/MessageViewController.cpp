@@ -4,11 +4,12 @@
 #include "app/Common.h"
 #include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
+#include "app/XmlReader.h"
 #include "home/butler/MessageDetailViewController.h"
 #include "home/butler/MessageViewCellTableViewCell.h"
 #include "home/butler/NoticeFetcher.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -111,36 +112,41 @@ void MessageViewController::requestData()
     auto fetch = ++m_fetch;
     auto page = self();
     NoticeFetcher::fetch(
-        url, requestTimeout(), [page, fetch](NoticeFetcher::Notices notices, const RequestError& error) {
+        url, requestTimeout(),
+        [page, fetch](std::vector<MessageModel> notices) {
             if (fetch == page->m_fetch)
-                page->showPage(notices, error);
-        });
+                page->showPage(notices);
+        },
+        RequestFailure::said([page, fetch](const RequestError& error) {
+            if (fetch == page->m_fetch)
+                page->showFailure(error);
+        }),
+        page);
 }
 
-void MessageViewController::showPage(const NoticeFetcher::Notices& fetched, const RequestError& error)
+void MessageViewController::showFailure(const RequestError& error)
 {
     HUD().hide(true);
-    if (!fetched) {
-        // An outage is not an empty list, nor the end of one: the rows and the page they reached stay, and the
-        // list says the failure where its rows (or the next ones) would be, with a way to ask again.
-        bool firstPage = m_pageNum <= 1;
-        m_pageNum = m_loadedPageNum;
-        m_refreshControl->endRefreshing();
-        m_loadMoreFooter->endLoading();
-        m_backgroundImg->setHidden(true);
-        m_tableView->setHidden(false);
-        auto page = self();
-        RequestFailure::said([page, firstPage](const RequestError& failure) {
-            showListLoadFailure(*page->m_tableView, failureText(failure), page,
-                firstPage ? &MessageViewController::reloadFromStart : &MessageViewController::loadMore);
-        })(error);
-        return;
-    }
+    // An outage is not an empty list, nor the end of one: the rows and the page they reached stay, and the list
+    // says the failure where its rows (or the next ones) would be, with a way to ask again.
+    bool firstPage = m_pageNum <= 1;
+    m_pageNum = m_loadedPageNum;
+    m_refreshControl->endRefreshing();
+    m_loadMoreFooter->endLoading();
+    m_backgroundImg->setHidden(true);
+    m_tableView->setHidden(false);
+    showListLoadFailure(*m_tableView, failureText(error), self(),
+        firstPage ? &MessageViewController::reloadFromStart : &MessageViewController::loadMore);
+}
+
+void MessageViewController::showPage(const std::vector<MessageModel>& fetched)
+{
+    HUD().hide(true);
     m_tableView->hideLoadFailure();
     if (m_pageNum == 1)
         m_objsArray.clear();
     m_loadedPageNum = m_pageNum;
-    m_objsArray.insert(m_objsArray.end(), fetched->begin(), fetched->end());
+    m_objsArray.insert(m_objsArray.end(), fetched.begin(), fetched.end());
     endRefreshing(m_objsArray.size() < static_cast<size_t>(m_pageNum) * NoticeFetcher::kPageSize);
     showEmptyState();
     m_tableView->reloadData();
@@ -171,14 +177,16 @@ void MessageViewController::showEmptyState()
 
 void MessageViewController::allRead()
 {
-    auto url = NoticeFetcher::markAllReadURL(LoginConfig::Instance().userID(), storedProject());
     net::HttpRequest request;
-    request.url = url;
+    request.url = NoticeFetcher::markAllReadURL(LoginConfig::Instance().userID(), storedProject());
     request.timeout = requestTimeout();
     request.maxBodySize = AppConfig::replyBodyLimit();
-    // The reply is not looked at: the list shows what the server says afterwards.
+    // A readable answer is taken as done and the list shows what the server says afterwards; a failure is said,
+    // and the notices stay as they were, unread.
     auto page = self();
-    net::HttpClient::send(std::move(request), [page](net::HttpResult&&) { page->reloadFromStart(); });
+    sendToService(
+        std::move(request), ReplyForm::Text, [](const std::string& body) { return XmlReader::getStringFromXML(body); },
+        [page](const std::string&) { page->reloadFromStart(); }, RequestFailure::toast(), page);
 }
 
 int MessageViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(m_objsArray.size()); }

@@ -60,7 +60,8 @@ private:
     std::shared_ptr<MessageViewController> self();
     void endRefreshing(bool noMoreData);
     void showEmptyState();
-    void showPage(const NoticeFetcher::Notices& notices, const RequestError& error);
+    void showPage(const std::vector<MessageModel>& notices);
+    void showFailure(const RequestError& error);
 
     std::vector<MessageModel> m_objsArray;
     std::shared_ptr<ui::TableView> m_tableView;

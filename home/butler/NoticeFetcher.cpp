@@ -4,7 +4,6 @@
 #include "app/RequestRoad.h"
 #include "app/XmlReader.h"
 #include "platform/net/Http.h"
-#include "platform/net/HttpClient.h"
 
 std::string NoticeFetcher::pageURL(const std::string& projectId, const std::string& userId, long pageNum, int perSize)
 {
@@ -35,21 +34,18 @@ std::optional<std::vector<MessageModel>> NoticeFetcher::parse(const std::optiona
     return notices;
 }
 
-void NoticeFetcher::fetch(
-    const std::string& url, std::chrono::milliseconds timeout, std::function<void(Notices, const RequestError&)> done)
+void NoticeFetcher::fetch(const std::string& url, std::chrono::milliseconds timeout,
+    std::function<void(std::vector<MessageModel>)> success, RequestFailure failure, std::shared_ptr<void> keepAlive)
 {
     net::HttpRequest request;
     request.url = url;
     request.timeout = timeout;
     request.maxBodySize = AppConfig::replyBodyLimit();
-    net::HttpClient::send(std::move(request), [done = std::move(done)](net::HttpResult&& result) {
-        Notices notices;
-        if (result.response && result.response->status >= 200 && result.response->status <= 299)
-            notices = parse(std::move(result.response->body));
-        RequestError error;
-        if (!notices)
-            error = RequestRoad::failureOf(result);
-        if (done)
-            done(std::move(notices), error);
-    });
+    RequestRoad::sendToService(
+        std::move(request), RequestRoad::ReplyForm::Text, [](const std::string& body) { return parse(body); },
+        [success = std::move(success)](std::vector<MessageModel> notices) {
+            if (success)
+                success(std::move(notices));
+        },
+        std::move(failure), std::move(keepAlive));
 }

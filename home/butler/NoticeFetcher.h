@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,9 +30,10 @@ public:
 
     using Notices = std::optional<std::vector<MessageModel>>;
 
-    // Fetches an address and hands the notices to done on the main loop. None when no reply came, its status
-    // was not 2xx, it was longer than the reply cap or it was not XML: an outage, which the screens tell apart
-    // from an empty page and say with failureText of the error that goes with it.
+    // Fetches an address on the request road and hands the notices to success on the main loop. No reply, a
+    // status that is not 2xx, a reply past the cap or one that is not XML is an outage, which goes to the
+    // failure the caller chose (never an empty page). keepAlive lives until one of them has run.
     static void fetch(const std::string& url, std::chrono::milliseconds timeout,
-        std::function<void(Notices, const RequestError&)> done);
+        std::function<void(std::vector<MessageModel>)> success, RequestFailure failure,
+        std::shared_ptr<void> keepAlive = {});
 };

@@ -414,7 +414,7 @@ void PostRepairEditViewController::toCommitImg()
                 page->failSubmission(kFileServerFailed);
             else
                 page->failSubmission(
-                    error.kind == RequestError::Kind::Other ? std::string(kPhotoRefused) : failureText(error));
+                    error.kind == RequestError::Kind::Refused ? std::string(kPhotoRefused) : failureText(error));
         });
 }
 

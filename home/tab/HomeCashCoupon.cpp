@@ -4,9 +4,10 @@
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/RequestRoad.h"
 #include "home/tab/HomeShakeToOpen.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
@@ -68,20 +69,16 @@ void HomeCashCoupon::send(const char* path, const char* what, Answered answered)
     request.timeout = kTimeout;
     std::weak_ptr<HomeCashCoupon> weak = shared_from_this();
     std::string name { what };
-    net::HttpClient::send(std::move(request), [weak, answered, name](const net::HttpResult& result) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        if (!result.response) {
-            foundation::Log::info("cash coupon " + name + " failed: " + result.error.message);
-            return;
-        }
-        if (result.response->status < 200 || result.response->status > 299) {
-            foundation::Log::info("cash coupon " + name + " failed: status " + std::to_string(result.response->status));
-            return;
-        }
-        (self.get()->*answered)(CashCouponReply::parse(result.response->body));
-    });
+    // The coupon is offered unasked: no resident waits on these answers, and a failure leaves the home page as
+    // it was.
+    RequestRoad::sendToService(
+        std::move(request), RequestRoad::ReplyForm::Text,
+        [](const std::string& body) { return std::optional<CashCouponReply>(CashCouponReply::parse(body)); },
+        [weak, answered](const CashCouponReply& reply) {
+            if (auto self = weak.lock())
+                (self.get()->*answered)(reply);
+        },
+        RequestFailure::quiet("the cash coupon " + name + ", which the home page offers unasked"));
 }
 
 void HomeCashCoupon::GivetokenYESorNO() { send(kCheckPath, "check", &HomeCashCoupon::didCheck); }

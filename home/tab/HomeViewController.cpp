@@ -255,30 +255,34 @@ void HomeViewController::getMessageListDataFromService()
     // answers come in.
     auto fetch = ++m_noticeFetch;
     auto page = self();
-    NoticeFetcher::fetch(noticeURL(storedText("projectId"), LoginConfig::Instance().userID()), requestTimeout(),
-        [page, fetch](NoticeFetcher::Notices notices, const RequestError& error) {
+    NoticeFetcher::fetch(
+        noticeURL(storedText("projectId"), LoginConfig::Instance().userID()), requestTimeout(),
+        [page, fetch](std::vector<MessageModel> notices) {
             if (fetch == page->m_noticeFetch)
-                page->showNotices(notices, error);
-        });
+                page->showNotices(notices);
+        },
+        RequestFailure::said([page, fetch](const RequestError& error) {
+            if (fetch == page->m_noticeFetch)
+                page->noticesFailed(error);
+        }),
+        page);
 }
 
-void HomeViewController::showNotices(const NoticeFetcher::Notices& fetched, const RequestError& error)
+void HomeViewController::noticesFailed(const RequestError& error)
 {
     // An outage is not "no notices": with none shown the strip says the failure in their place; notices shown
     // stay, and the failure of the refresh is toasted over them.
-    if (!fetched) {
-        if (m_titleDatas.empty()) {
-            auto page = self();
-            RequestFailure::said(
-                [page](const RequestError& failure) { page->m_noticesFailure = failureText(failure); })(error);
-        } else {
-            RequestFailure::toast()(error);
-        }
-        reloadCollectionView();
-        return;
-    }
+    if (m_titleDatas.empty())
+        m_noticesFailure = failureText(error);
+    else
+        Common::showBottomToast(failureText(error));
+    reloadCollectionView();
+}
+
+void HomeViewController::showNotices(const std::vector<MessageModel>& fetched)
+{
     m_noticesFailure.reset();
-    auto& notices = *fetched;
+    auto& notices = fetched;
     m_titleDatas.clear();
     m_typeDatas.clear();
     m_dataSourceArray = notices;

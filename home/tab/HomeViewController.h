@@ -166,7 +166,8 @@ private:
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     void sendModuleEntryLog(const std::string& moduleId);
     void reloadCollectionView();
-    void showNotices(const NoticeFetcher::Notices& notices, const RequestError& error);
+    void showNotices(const std::vector<MessageModel>& notices);
+    void noticesFailed(const RequestError& error);
 
     std::string m_projectId { "-1" };
     std::string m_projectName { "首页" };

@@ -632,7 +632,8 @@ void ServiceOrderViewController::toCommitImg()
             if (step == PhotoSending::Step::Upload)
                 Common::showBottomToast("文件服务器连接失败,请检查后重试");
             else
-                Common::showBottomToast(error.kind == RequestError::Kind::Other ? "图片上传失败" : failureText(error));
+                Common::showBottomToast(
+                    error.kind == RequestError::Kind::Refused ? "图片上传失败" : failureText(error));
         });
 }
 

@@ -501,7 +501,7 @@ void FleaMarketPublishViewController::toCommitImg()
             if (step == PhotoSending::Step::Upload)
                 page->fail(kFileServerFailed);
             else
-                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : failureText(error));
+                page->fail(error.kind == RequestError::Kind::Refused ? kPhotoRefused : failureText(error));
         });
 }
 

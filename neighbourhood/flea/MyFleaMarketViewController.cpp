@@ -5,8 +5,8 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "neighbourhood/flea/FleaMarketListTableViewCell.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -121,25 +121,37 @@ void MyFleaMarketViewController::deleteRow(int row)
         return;
     m_deleting.insert(stId);
 
-    // Straight to the app server, without the overlay; the server checks that the item is the resident's.
-    net::HttpRequest request;
-    request.method = "POST";
-    request.url = RequestRoad::operationURL(AppConfig::webAppBase(), "rest/secondhandTradingInfo", "delTrading");
-    request.headers = { { "Content-Type", "application/x-www-form-urlencoded; charset=utf-8" } };
-    request.body = net::formEncode({ { "stId", stId }, { "userId", LoginConfig::Instance().userID() } });
-    request.timeout = requestTimeout();
+    // The server checks that the item is the resident's. Only its word that it deleted the item takes the row
+    // away: a failure, or a reply that says nothing of the item, keeps the row and says so.
     auto page = self();
-    net::HttpClient::send(std::move(request), [page, stId](const net::HttpResult& result) {
-        page->m_deleting.erase(stId);
-        bool confirmed = result.response && result.response->status >= 200 && result.response->status < 300;
-        if (!confirmed) {
-            foundation::Log::warning("delTrading: the item was not deleted");
-            // No reply is the network's failure; a reply with an error status the service's.
-            Common::showBottomToast(result.response ? kServiceFailureText : kNoNetworkText);
-            return;
-        }
-        page->deleted(stId);
-    });
+    getOrignStringFromServer(
+        "rest/secondhandTradingInfo", "delTrading", std::string("POST"),
+        { { "stId", stId }, { "userId", LoginConfig::Instance().userID() } }, &deletionOf,
+        [page, stId](bool deleted) {
+            page->m_deleting.erase(stId);
+            if (!deleted) {
+                foundation::Log::warning("delTrading: the operator kept the item");
+                Common::showBottomToast(kDeleteRefused);
+                return;
+            }
+            page->deleted(stId);
+        },
+        RequestFailure::toast([page, stId](const RequestError&) { page->m_deleting.erase(stId); }));
+}
+
+std::optional<bool> MyFleaMarketViewController::deletionOf(const std::string& reply)
+{
+    auto json = foundation::parseBoundedJson(reply);
+    if (!json.is_object())
+        return std::nullopt;
+    auto result = json.find("result");
+    if (result == json.end())
+        return std::nullopt;
+    if (result->is_string())
+        return result->get<std::string>() == "1";
+    if (result->is_number_integer())
+        return result->get<long long>() == 1;
+    return std::nullopt;
 }
 
 void MyFleaMarketViewController::deleted(const std::string& stId)

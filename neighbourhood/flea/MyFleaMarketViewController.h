@@ -6,6 +6,7 @@
 #include "platform/ui/TableView.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     void loadMore();
     // Deletes the item of the row on the server; the row goes when the server confirms.
     void deleteRow(int row);
+    // What the operator said of a deletion ({"result":"1"} for deleted); nothing for a reply that says nothing.
+    static std::optional<bool> deletionOf(const std::string& reply);
+    static constexpr const char* kDeleteRefused = "删除失败，请稍后重试";
     void hideKeyBoard();
 
     const std::vector<std::shared_ptr<FleaCommodityListModel>>& waresArray() const { return m_loader.paging().rows(); }

@@ -517,7 +517,7 @@ void AfterSaleApplyViewController::saveTbgAfterSale()
             if (step == PhotoSending::Step::Upload)
                 page->fail(kFileServerFailed);
             else
-                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : failureText(error));
+                page->fail(error.kind == RequestError::Kind::Refused ? kPhotoRefused : failureText(error));
         });
 }
 

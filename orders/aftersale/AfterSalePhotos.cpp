@@ -55,7 +55,7 @@ void AfterSalePhotos::sendPending(const std::shared_ptr<BaseViewController>& pag
         page, m_images[index], module, operation, recordId,
         [this, page, module, operation, recordId, index, generation, done, failed] {
             if (generation != m_generation) {
-                failed(PhotoSending::Step::Register, RequestError { RequestError::Kind::Other, 0, "photos changed" });
+                failed(PhotoSending::Step::Register, RequestError { RequestError::Kind::Refused, 0, "photos changed" });
                 return;
             }
             m_registered[index] = true;

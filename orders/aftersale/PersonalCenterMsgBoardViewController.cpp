@@ -175,7 +175,7 @@ void PersonalCenterMsgBoardViewController::navBarRightItemClick()
             if (step == PhotoSending::Step::Upload)
                 page->fail(kFileServerFailed);
             else
-                page->fail(error.kind == RequestError::Kind::Other ? kPhotoRefused : failureText(error));
+                page->fail(error.kind == RequestError::Kind::Refused ? kPhotoRefused : failureText(error));
         });
 }
 

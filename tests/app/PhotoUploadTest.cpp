@@ -220,6 +220,23 @@ INSTANTIATE_TEST_SUITE_P(Statuses, UploadStatusTest,
         StatusCase { "server_error", 500, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A success status alone does not say the file was stored: a reply that holds nothing (or is not text) is no
+// answer of the servlet, and the caller must not go on to register the file.
+TEST_F(PhotoUploadTest, ASuccessStatusWithoutAnAnswerIsNotStored)
+{
+    for (auto* body : { "", " \r\n", "\xFF\xD8\xFF" }) {
+        SCOPED_TRACE(testing::PrintToString(std::string(body)));
+        outcome = {};
+        server.script(kServlet, Reply { 200, "text/plain", body });
+        upload(BaseViewController::newFileId());
+        wait();
+        ASSERT_TRUE(outcome.error);
+        EXPECT_FALSE(outcome.text);
+        EXPECT_EQ(outcome.error->kind, RequestError::Kind::Unreadable);
+        EXPECT_FALSE(outcome.error->networkFailed());
+    }
+}
+
 TEST_F(PhotoUploadTest, AFileIdTheServletRefusesIsAFailure)
 {
     upload("../escape");
@@ -281,9 +298,9 @@ TEST_P(UploadRegistrationTest, AnythingButOneEndsInTheFailureCallback)
 
 INSTANTIATE_TEST_SUITE_P(Replies, UploadRegistrationTest,
     testing::Values(
-        RegistrationCase { "zero", Reply { 200, "text/xml", "<string>0</string>" }, RequestError::Kind::Other },
-        RegistrationCase { "two", Reply { 200, "text/xml", "<string>2</string>" }, RequestError::Kind::Other },
-        RegistrationCase { "empty", Reply { 200, "text/xml", "<string></string>" }, RequestError::Kind::Other },
+        RegistrationCase { "zero", Reply { 200, "text/xml", "<string>0</string>" }, RequestError::Kind::Refused },
+        RegistrationCase { "two", Reply { 200, "text/xml", "<string>2</string>" }, RequestError::Kind::Refused },
+        RegistrationCase { "empty", Reply { 200, "text/xml", "<string></string>" }, RequestError::Kind::Refused },
         RegistrationCase { "not_xml", Reply { 200, "text/plain", "1 done" }, RequestError::Kind::Unreadable },
         RegistrationCase {
             "server_error", Reply { 500, "text/xml", "<string>1</string>" }, RequestError::Kind::BadStatus }),

@@ -1,7 +1,13 @@
 #include "app/AppConfig.h"
 #include "app/AppToast.h"
 #include "platform/ui/Label.h"
+#include "app/ListLoadFailure.h"
+#include "app/Common.h"
 #include "app/RequestRoad.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "server/StandInServer.h"
@@ -558,4 +564,154 @@ TEST_F(RequestRoadTest, AReplyTheReaderFindsNothingInIsAFailure)
         }
         EXPECT_FALSE(screen->overlay->isShowing());
     }
+}
+
+namespace {
+
+struct ServiceCase {
+    const char* name;
+    RequestRoad::ReplyForm form;
+    Reply reply;
+    std::optional<RequestError::Kind> failure; // none: the reader's record arrives
+};
+
+void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
+
+class ServiceRequestTest : public RequestRoadTest, public testing::WithParamInterface<ServiceCase> { };
+
+}
+
+// A request to a service of its own is read as every reply is: no answer, an error status or a text that does
+// not read is a failure of the service, and only the caller's reader decides what arrived.
+TEST_P(ServiceRequestTest, IsReadOnTheRoad)
+{
+    auto& c = GetParam();
+    server.script("svc/op", c.reply);
+    net::HttpRequest request;
+    request.url = server.baseURL() + "svc/op";
+    RequestRoad::sendToService(
+        std::move(request), c.form,
+        [](const std::string& body) { return body == "refused" ? std::nullopt : std::optional<std::string>(body); },
+        [this](std::string body) {
+            outcome.text = std::optional<std::string>(std::move(body));
+            outcome.done = true;
+        },
+        onError(), screen);
+    wait();
+    if (!c.failure) {
+        ASSERT_TRUE(outcome.text);
+        EXPECT_EQ(*outcome.text, c.reply.body);
+        return;
+    }
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, *c.failure);
+    EXPECT_FALSE(outcome.error->networkFailed()) << "a reply came";
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ServiceRequestTest,
+    testing::Values(ServiceCase { "text", RequestRoad::ReplyForm::Text, Reply { 200, "application/json", "{}" }, {} },
+        ServiceCase { "server_error", RequestRoad::ReplyForm::Text, Reply { 500, "text/plain", "down" },
+            RequestError::Kind::BadStatus },
+        ServiceCase { "empty", RequestRoad::ReplyForm::Text, Reply { 200, "text/plain", "" },
+            RequestError::Kind::Unreadable },
+        ServiceCase { "not_utf8", RequestRoad::ReplyForm::Text, Reply { 200, "text/plain", "\xFF\xD8\xFF" },
+            RequestError::Kind::Unreadable },
+        ServiceCase { "reader_finds_nothing", RequestRoad::ReplyForm::Text, Reply { 200, "text/plain", "refused" },
+            RequestError::Kind::Unreadable },
+        ServiceCase { "picture", RequestRoad::ReplyForm::Bytes, Reply { 200, "image/jpeg", "\xFF\xD8\xFF" }, {} },
+        ServiceCase { "picture_missing", RequestRoad::ReplyForm::Bytes, Reply { 404, "text/plain", "no" },
+            RequestError::Kind::BadStatus }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RequestRoadTest, AServiceThatDoesNotAnswerIsTheNetworksFailure)
+{
+    net::HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/svc/op";
+    RequestRoad::sendToService(
+        std::move(request), RequestRoad::ReplyForm::Text,
+        [](const std::string& body) { return std::optional<std::string>(body); }, [](std::string) { }, onError(),
+        screen);
+    wait();
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, RequestError::Kind::CannotConnect);
+    EXPECT_TRUE(outcome.error->networkFailed());
+}
+
+// Only a failure with no reply is the network's: a refusal in the service's words is told as the service's.
+TEST(RequestErrorTest, OnlyAMissingReplyIsTheNetworksFailure)
+{
+    using Kind = RequestError::Kind;
+    for (auto kind : { Kind::CannotConnect, Kind::TimedOut, Kind::Other })
+        EXPECT_EQ(failureText(RequestError { kind, 0, "" }), kNoNetworkText) << static_cast<int>(kind);
+    for (auto kind : { Kind::BadStatus, Kind::BadContentType, Kind::Unreadable, Kind::Refused })
+        EXPECT_EQ(failureText(RequestError { kind, 200, "" }), kServiceFailureText) << static_cast<int>(kind);
+}
+
+namespace {
+
+// A page in a key window whose failure handler does what each case says.
+class SaidFailureTest : public RequestRoadTest {
+protected:
+    void SetUp() override
+    {
+        RequestRoadTest::SetUp();
+        window->makeKeyAndVisible();
+        list->setFrame(window->bounds());
+        window->addSubview(list);
+        RequestFailure::checkSaidFailures([this](const std::string& what) { silent.push_back(what); });
+        AppToast::shareInstance()->removeFromSuperview();
+        server.script("m/op", Reply { 500, "text/plain", "down" });
+    }
+    void TearDown() override
+    {
+        RequestFailure::checkSaidFailures({});
+        AppToast::shareInstance()->removeFromSuperview();
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+    }
+
+    void fail(RequestFailure::Handler handler)
+    {
+        outcome = {};
+        silent.clear();
+        screen->getArrayFromServer("m", "op", {}, "row", onRecords(),
+            RequestFailure::said([this, handler](const RequestError& error) {
+                handler(error);
+                outcome.done = true;
+            }));
+        wait();
+    }
+
+    std::shared_ptr<ui::Window> window { std::make_shared<ui::Window>() };
+    std::shared_ptr<ui::TableView> list { ui::make<ui::TableView>(ui::Rect {}) };
+    std::vector<std::string> silent;
+};
+
+}
+
+// A failure handed to the page counts as told only when the page then shows it: a handler that only logs, or
+// leaves the list saying "正在加载...", is reported; a toast, an alert or the list's failure view is not.
+TEST_F(SaidFailureTest, AHandedOverFailureMustShowOnScreen)
+{
+    fail([](const RequestError& error) { foundation::Log::warning(error.message); });
+    EXPECT_EQ(silent.size(), 1u) << "a handler that only logs";
+
+    showListAsking(*list);
+    fail([](const RequestError&) { });
+    EXPECT_EQ(silent.size(), 1u) << "a list still asking";
+
+    fail([this](const RequestError& error) { showListLoadFailure(*list, failureText(error), [] { }); });
+    EXPECT_TRUE(silent.empty()) << silent.front();
+
+    list->hideLoadFailure();
+    fail([](const RequestError& error) { Common::showBottomToast(failureText(error)); });
+    EXPECT_TRUE(silent.empty()) << silent.front();
+
+    AppToast::shareInstance()->removeFromSuperview();
+    fail([](const RequestError&) {
+        auto alert = ui::make<ui::AlertView>("提示", "加载失败", std::weak_ptr<ui::AlertViewDelegate>(), "确定",
+            std::vector<std::string> {});
+        alert->show();
+    });
+    EXPECT_TRUE(silent.empty()) << silent.front();
 }

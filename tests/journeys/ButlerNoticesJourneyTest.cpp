@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -150,6 +151,52 @@ TEST_F(ButlerNoticesJourney, HubToNoticesToADetailAndMarkAllRead)
     EXPECT_EQ(marked->param("onekeyRead"), "yes");
     for (auto& notice : list->dataSourceArray())
         EXPECT_NE(notice.newsReadString, "未读") << notice.msgIdString.value_or("");
+}
+
+// Marking every notice read is the resident's own tap: a failure of the call is said, and the notices stay
+// unread, as the operator still holds them.
+TEST_F(ButlerNoticesJourney, AFailedMarkAllReadIsSaidAndTheNoticesStayUnread)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto stack = selectTab(1);
+    ASSERT_TRUE(harness.tapText("物业通知"));
+    settle();
+    auto list = std::dynamic_pointer_cast<MessageViewController>(stack->topViewController());
+    ASSERT_TRUE(list);
+    auto unread = [&] {
+        auto& notices = list->dataSourceArray();
+        return std::count_if(notices.begin(), notices.end(), [](auto& each) { return each.newsReadString == "未读"; });
+    };
+    auto unreadBefore = unread();
+    ASSERT_GT(unreadBefore, 0);
+
+    struct Failing {
+        const char* name;
+        operatorstub::Reply reply;
+        const char* told;
+    };
+    const Failing cases[] = {
+        { "a 500", operatorstub::Reply { 500, "text/plain", "Internal Server Error" }, kServiceFailureText },
+        { "an empty reply", operatorstub::Reply { 200, "text/xml", "" }, kServiceFailureText },
+        { "no document", operatorstub::Reply { 200, "text/plain", "done" }, kServiceFailureText },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.handle(kNoticePagePath, [reply = c.reply](const operatorstub::RecordedRequest&) { return reply; });
+        AppToast::shareInstance()->removeFromSuperview();
+        ASSERT_TRUE(harness.tap(list->navRightView()->subviews().front()));
+        settle();
+        EXPECT_EQ(toastText(), c.told);
+        EXPECT_EQ(unread(), unreadBefore);
+    }
+
+    // No reply at all: the network's failure.
+    server.stop();
+    AppToast::shareInstance()->removeFromSuperview();
+    ASSERT_TRUE(harness.tap(list->navRightView()->subviews().front()));
+    settle();
+    EXPECT_EQ(toastText(), kNoNetworkText);
+    EXPECT_EQ(unread(), unreadBefore);
 }
 
 TEST_F(ButlerNoticesJourney, APushOpensItsEscapedNoticeOnTheHomeTab)

@@ -358,3 +358,68 @@ TEST_F(FleaMarketJourney, DeletingFailsSafelyWhenTheServerIsDownOrTheItemIsNotTh
 }
 
 }
+
+namespace {
+
+struct UnconfirmedDeletion {
+    const char* name;
+    operatorstub::Reply reply;
+    const char* told;
+};
+
+}
+
+// Only the operator's word that it deleted the item takes a row away: a reply that says nothing of it (empty,
+// plain text) is a failure of the service and one that says "0" a refusal; each keeps both rows and is said.
+TEST_F(FleaMarketJourney, ADeletionTheOperatorDidNotConfirmKeepsEveryRowAndIsSaid)
+{
+    for (auto id : { "own-1", "own-2" }) {
+        Flea::Item own;
+        own.stId = id;
+        own.title = std::string("旧台灯") + id;
+        own.price = "15.00";
+        own.degree = "八成新";
+        own.person = "李雷";
+        own.phone = "13800138000";
+        own.personId = "1001";
+        own.projectId = "7";
+        own.gcId = "511";
+        flea().addItem(own);
+    }
+    auto mine = openMyItems();
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(mine->waresArray().size(), 2u);
+
+    const UnconfirmedDeletion cases[] = {
+        { "an empty reply", operatorstub::Reply { 200, "text/plain", "" }, kServiceFailureText },
+        { "plain text", operatorstub::Reply { 200, "text/plain", "deleted" }, kServiceFailureText },
+        { "a refusal", operatorstub::Reply { 200, "application/json", R"({"result":"0"})" },
+            MyFleaMarketViewController::kDeleteRefused },
+        { "no result", operatorstub::Reply { 200, "application/json", R"({"ok":true})" }, kServiceFailureText },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.handle(Flea::kDeletePath, [reply = c.reply](const operatorstub::RecordedRequest&) { return reply; });
+        AppToast::shareInstance()->removeFromSuperview();
+        auto told = RequestFailure::toldCount();
+        mine->commitEditingStyle(*mine->tableView(), ui::TableViewCellEditingStyle::Delete, ui::IndexPath { 0, 0 });
+        settle();
+        EXPECT_EQ(toastText(), c.told);
+        EXPECT_EQ(mine->waresArray().size(), 2u);
+        EXPECT_EQ(mine->tableView()->numberOfRowsInSection(0), 2);
+        EXPECT_TRUE(flea().item("own-1"));
+        EXPECT_TRUE(flea().item("own-2"));
+        if (c.told == kServiceFailureText)
+            EXPECT_EQ(RequestFailure::toldCount(), told + 1);
+    }
+
+    // The operator's own answer: the row goes, and only that one.
+    server.clearScripts();
+    services.install(server);
+    auto first = mine->waresArray()[0]->stId.value_or("");
+    mine->commitEditingStyle(*mine->tableView(), ui::TableViewCellEditingStyle::Delete, ui::IndexPath { 0, 0 });
+    settle();
+    ASSERT_EQ(mine->waresArray().size(), 1u);
+    EXPECT_NE(mine->waresArray()[0]->stId, first);
+    EXPECT_FALSE(flea().item(first));
+}

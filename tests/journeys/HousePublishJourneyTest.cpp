@@ -493,3 +493,25 @@ TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)
     EXPECT_FALSE(list->loadMoreFooter()->isHidden());
 }
 }
+
+// A photo whose registration the operator refused is told as refused, not as a network that failed; the slot is
+// free again.
+TEST_F(HousePublishJourney, APhotoTheOperatorRefusedIsToldAsRefused)
+{
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    auto form = newListing(*list);
+    ASSERT_TRUE(form);
+    server.handle("kvtapp/rest/crmServiceInfo/uploadCrmFiles", [](const operatorstub::RecordedRequest&) {
+        return operatorstub::Reply { 200, "text/xml", "<string>0</string>" };
+    });
+    form->clickCamera();
+    ASSERT_TRUE(harness.pressAlertButton("从相册中选取"));
+    settle();
+    auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(form->presentedViewController());
+    ASSERT_TRUE(picker);
+    picker->pick(phototest::quarteredPhoto(40, 30));
+    settle(std::chrono::seconds(10));
+    EXPECT_EQ(toastText(), "图片上传失败");
+    EXPECT_EQ(form->picCount(), 0);
+}

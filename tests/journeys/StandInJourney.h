@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppToast.h"
 #include "app/MainViewController.h"
+#include "app/RequestFailure.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "platform/foundation/RunLoop.h"
@@ -41,6 +42,8 @@ protected:
     {
         apptest::resetPlatform();
         registerAllScreens();
+        // A failure handed to a page that then shows nothing fails the journey that drove it.
+        RequestFailure::checkSaidFailures([](const std::string& what) { ADD_FAILURE() << what; });
         services.module<operatorstub::MarketingService>().scriptReply(
             operatorstub::MarketingService::kCheckPath, R"({"code":"0","subCode":"20"})");
         prepareServices();
@@ -62,6 +65,7 @@ protected:
         server.stop();
         settle();
         app.reset();
+        RequestFailure::checkSaidFailures({});
         apptest::resetPlatform();
     }
 

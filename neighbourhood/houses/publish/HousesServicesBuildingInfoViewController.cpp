@@ -24,6 +24,7 @@
 namespace {
 
 constexpr const char* kFileServerFailed = "文件服务器连接失败,请检查后重试";
+constexpr const char* kPhotoRefused = "图片上传失败";
 constexpr const char* kNotLoaded = "房屋信息尚未加载";
 constexpr double kKindBarHeight { 44 };
 constexpr double kSlotSize { 70 };
@@ -580,7 +581,9 @@ void HousesServicesBuildingInfoViewController::sendPhoto(const Photo& photo)
         [page, serial](PhotoSending::Step step, const RequestError& error) {
             // A photo that is not linked to the listing would never show with it: its slot takes a new one.
             page->dropPhoto(serial);
-            Common::showBottomToast(step == PhotoSending::Step::Upload ? kFileServerFailed : failureText(error));
+            Common::showBottomToast(step == PhotoSending::Step::Upload ? kFileServerFailed
+                    : error.kind == RequestError::Kind::Refused        ? kPhotoRefused
+                                                                       : failureText(error));
         });
 }
 
