@@ -9,4 +9,16 @@ void showListLoadFailure(ui::ScrollView& list, const std::string& failure, std::
     list.showLoadFailure(failure, std::move(askAgain));
 }
 
+std::string ListQuestion::of(const Parameters& parameters)
+{
+    std::string question;
+    for (auto& [key, value] : parameters) {
+        if (key == "pageNum" || key == "pageSize" || key == "perSize")
+            continue;
+        // Lengths first, so that no value can pass for another key's.
+        question += std::to_string(key.size()) + ":" + key + std::to_string(value.size()) + ":" + value + ";";
+    }
+    return question;
+}
+
 void showListAsking(ui::ScrollView& list) { list.showLoading(kListAskingText); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Record.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +21,21 @@ void showListAsking(ui::ScrollView& list);
 // (in the rows' place while none are shown, else in its load-more footer) with a way to ask again. The rows
 // held stay; the list is neither emptied nor marked at its end.
 void showListLoadFailure(ui::ScrollView& list, const std::string& failure, std::function<void()> askAgain);
+
+// The question a list's rows answer: its kind, filters and search, that is its request's parameters but the page
+// asked and its size. A failed request keeps the rows shown only when it asked their question again: rows of
+// another tab, filter or search are no answer to the one asked, and go before the failure is said.
+class ListQuestion {
+public:
+    static std::string of(const Parameters& parameters);
+    // The rows shown now answer this question (a first page of it came).
+    void answered(std::string question) { m_shown = std::move(question); }
+    // Whether the rows shown answer the question.
+    bool isShown(const std::string& question) const { return m_shown == question; }
+
+private:
+    std::string m_shown;
+};
 
 // A way to ask again that calls one of the page's own loads with the arguments given; the page is kept weakly,
 // so a page closed meanwhile asks nothing.

@@ -411,6 +411,78 @@ TEST_F(LoadFailureJourney, ABillTabThatDidNotComeShowsNoneOfTheTabBefore)
     }
 }
 
+// A list asked another question (a price band, a search) that did not come shows none of the rows it showed before,
+// only the failure: they answer the question before. 重新加载 asks the new question again.
+TEST_F(LoadFailureJourney, AListAskedAnotherQuestionThatDidNotComeShowsNoneOfTheRowsBefore)
+{
+    struct Question {
+        const char* name;
+        const char* path;
+        std::function<std::shared_ptr<ui::ViewController>()> open;
+        std::function<std::shared_ptr<ui::TableView>(ui::ViewController&)> table;
+        std::function<size_t(ui::ViewController&)> rows;
+        std::function<void(ui::ViewController&)> ask;
+        std::pair<const char*, const char*> asked;
+    };
+    const Question questions[] = {
+        { "租房 by 0-1000", "kvtapp/rest/houseInfo/houseList",
+            [] {
+                auto page = std::make_shared<HousesServicesTradeViewController>();
+                page->setRecordType("1");
+                return page;
+            },
+            [](ui::ViewController& page) {
+                return dynamic_cast<HousesServicesTradeViewController&>(page).buyListTable();
+            },
+            [](ui::ViewController& page) {
+                return dynamic_cast<HousesServicesTradeViewController&>(page).buyListArray().size();
+            },
+            [](ui::ViewController& page) { dynamic_cast<HousesServicesTradeViewController&>(page).chooseFilter(2, 0); },
+            { "maxPrice", "1000" } },
+        { "the flea search zzz", "kvtapp/rest/secondhandTradingInfo/tradingList",
+            [] { return std::make_shared<FleaMarketListViewController>(); },
+            [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).tableView(); },
+            [](ui::ViewController& page) {
+                return dynamic_cast<FleaMarketListViewController&>(page).waresArray().size();
+            },
+            [](ui::ViewController& page) {
+                auto& flea = dynamic_cast<FleaMarketListViewController&>(page);
+                flea.searchTextField()->setText("zzz");
+                flea.searchBtnClickHandler();
+            },
+            { "title", "zzz" } },
+    };
+    for (auto& question : questions) {
+        SCOPED_TRACE(question.name);
+        for (auto& mode : kModes) {
+            SCOPED_TRACE(mode.name);
+            auto page = question.open();
+            me->pushViewController(page, false);
+            settle();
+            ASSERT_GT(question.rows(*page), 0u) << "the rows of the question before";
+
+            breakOperator(mode.outage, question.path);
+            question.ask(*page);
+            settle();
+            EXPECT_EQ(question.rows(*page), 0u) << "they are no answer to the question asked";
+            auto table = question.table(*page);
+            ASSERT_TRUE(table);
+            auto failure = failureInTheRowsPlace(*table, failureTextOf(mode.outage));
+            ASSERT_TRUE(failure);
+
+            ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+            ASSERT_TRUE(harness.tap(failure->retryButton()));
+            settle();
+            auto asked = server.lastRequestTo(question.path);
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(asked->param(question.asked.first), question.asked.second);
+            EXPECT_FALSE(table->showsLoadFailure());
+            me->popToRootViewController(false);
+            settle();
+        }
+    }
+}
+
 // A list page: where its rows come from, how it is opened, and its list (a table or a grid) and rows. A paged
 // list also names the reply element of one row and its page size, so a full first page can be served and the
 // next one fail. A list the demo holds nothing for names them too, with paged false: its rows are served.
