@@ -9,6 +9,7 @@
 
 namespace ui {
 class ScrollView;
+class View;
 }
 
 // What a list page says while its first rows are being asked for, whatever the request's time-out: "正在加载..."
@@ -21,6 +22,12 @@ void showListAsking(ui::ScrollView& list);
 // (in the rows' place while none are shown, else in its load-more footer) with a way to ask again. The rows
 // held stay; the list is neither emptied nor marked at its end.
 void showListLoadFailure(ui::ScrollView& list, const std::string& failure, std::function<void()> askAgain);
+
+// What a picker whose choices did not come opens as, in place of an empty picker: a sheet titled with the failure
+// text whose button "重新加载" asks for the choices again (askAgain), beside "取消".
+inline constexpr const char* kAskChoicesAgainTitle = "重新加载";
+void showChoicesFailure(
+    const std::shared_ptr<ui::View>& in, const std::string& failure, std::function<void()> askAgain);
 
 // The question a list's rows answer: its kind, filters and search, that is its request's parameters but the page
 // asked and its size. A failed request keeps the rows shown only when it asked their question again: rows of
