@@ -199,7 +199,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     NetworkHelper::startNetMonitoring();
     net::ImageLoader::install();
     // Every web page of the app says that it loads, and when a load fails, says so with a way to load it again.
-    web::WebView::setLoadStatusTexts({ "页面加载中…", "页面加载失败，请检查网络后重试", "重新加载" });
+    web::WebView::setLoadStatusTexts(
+        { "页面加载中…", "页面加载失败，请检查网络后重试", "重新加载", "页面加载失败，服务返回有误，请稍后重试" });
     removeLeftoverPaymentKey();
 
     application.setApplicationIconBadgeNumber(0);

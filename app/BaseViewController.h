@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class ShopCartModel;
@@ -137,7 +138,12 @@ public:
     void updateCartInfoToServerSuccess(std::function<void(const std::string&)> success, Failure failure,
         std::function<void()> refused = {});
     // Tells the server that the line is gone (quantity "0" in the current project); the outcome is only logged.
+    // For lines that already left the cart another way (ordered), where nobody waits on the removal.
     void deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line);
+    // Asks the server to remove the line the resident is deleting, before it leaves the local cart:
+    // done(true) once the server took the removal ("1"); done(false) once a failure (the road's toast) or a
+    // refusal ("删除失败，请稍后重试") was said, the line being still in the server's cart.
+    void removeCartLineOnServer(const std::shared_ptr<ShopCartModel>& line, std::function<void(bool taken)> done);
     // Replaces the local lines with the server's cart (DBOperation::replaceCartDataFromServer).
     void downLoadCartInfoFromServerForException();
     // The same through any request road, for code that is no screen; done(replaced) runs once the reply is in or
@@ -152,6 +158,8 @@ protected:
     std::shared_ptr<void> lifeline() override { return shared_from_this(); }
 
 private:
+    // The request that removes the line from the server's cart; none without a line or a chosen project.
+    static std::optional<Parameters> cartRemovalParameters(const std::shared_ptr<ShopCartModel>& line);
     std::shared_ptr<ui::View> makeItemContainer(const ui::Rect& frame, const std::string& normalTitle,
         const std::string& pressedTitle, const std::string& normalBg, const std::string& pressedBg, bool right);
     void installOverlay(const std::shared_ptr<ui::View>& host);

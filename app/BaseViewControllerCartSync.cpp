@@ -55,32 +55,66 @@ void BaseViewController::updateCartInfoToServerSuccess(
         }));
 }
 
-void BaseViewController::deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line)
+std::optional<Parameters> BaseViewController::cartRemovalParameters(const std::shared_ptr<ShopCartModel>& line)
 {
     if (!line)
-        return;
+        return std::nullopt;
     auto project = foundation::UserDefaults::standard().string("projectId");
     if (!project) {
         foundation::Log::warning("购物车同步失败: no project chosen");
-        return;
+        return std::nullopt;
     }
-    Parameters parameters {
+    return Parameters {
         { "userId", LoginConfig::Instance().userID() },
         { "projectId", *project },
         { "goodsId", line->wsId().value_or("") },
         { "goodsNum", "0" },
         { "goodsModel", line->waresStyle().value_or("") },
     };
+}
+
+void BaseViewController::deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line)
+{
+    auto parameters = cartRemovalParameters(line);
+    if (!parameters)
+        return;
     getStringFromServer(
-        kCartModule, kSaveOperation, std::string("POST"), parameters,
+        kCartModule, kSaveOperation, std::string("POST"), *parameters,
         [](std::optional<std::string> reply) {
             if (reply && *reply == "1")
                 foundation::Log::info("购物车同步成功");
             else
                 foundation::Log::warning("购物车同步失败");
         },
-        RequestFailure::quiet("a removal is sent after the line left the local cart, which the resident sees",
+        RequestFailure::quiet("a removal is sent after the line was ordered out of the cart, which the order shows",
             [](const RequestError&) { foundation::Log::warning("购物车同步失败"); }));
+}
+
+void BaseViewController::removeCartLineOnServer(
+    const std::shared_ptr<ShopCartModel>& line, std::function<void(bool taken)> done)
+{
+    auto parameters = cartRemovalParameters(line);
+    if (!parameters) {
+        Common::showBottomToast("删除失败，请稍后重试");
+        if (done)
+            done(false);
+        return;
+    }
+    getStringFromServer(
+        kCartModule, kSaveOperation, std::string("POST"), *parameters,
+        [done](std::optional<std::string> reply) {
+            bool taken = reply && *reply == "1";
+            if (!taken) {
+                foundation::Log::warning("购物车同步失败");
+                Common::showBottomToast("删除失败，请稍后重试");
+            }
+            if (done)
+                done(taken);
+        },
+        RequestFailure::toast([done](const RequestError&) {
+            if (done)
+                done(false);
+        }));
 }
 
 void BaseViewController::downLoadCartInfoFromServerForException() { reloadCartFromServer(*this); }

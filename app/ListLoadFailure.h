@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Record.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,6 +9,7 @@
 
 namespace ui {
 class ScrollView;
+class View;
 }
 
 // What a list page says while its first rows are being asked for, whatever the request's time-out: "正在加载..."
@@ -19,6 +22,27 @@ void showListAsking(ui::ScrollView& list);
 // (in the rows' place while none are shown, else in its load-more footer) with a way to ask again. The rows
 // held stay; the list is neither emptied nor marked at its end.
 void showListLoadFailure(ui::ScrollView& list, const std::string& failure, std::function<void()> askAgain);
+
+// What a picker whose choices did not come opens as, in place of an empty picker: a sheet titled with the failure
+// text whose button "重新加载" asks for the choices again (askAgain), beside "取消".
+inline constexpr const char* kAskChoicesAgainTitle = "重新加载";
+void showChoicesFailure(
+    const std::shared_ptr<ui::View>& in, const std::string& failure, std::function<void()> askAgain);
+
+// The question a list's rows answer: its kind, filters and search, that is its request's parameters but the page
+// asked and its size. A failed request keeps the rows shown only when it asked their question again: rows of
+// another tab, filter or search are no answer to the one asked, and go before the failure is said.
+class ListQuestion {
+public:
+    static std::string of(const Parameters& parameters);
+    // The rows shown now answer this question (a first page of it came).
+    void answered(std::string question) { m_shown = std::move(question); }
+    // Whether the rows shown answer the question.
+    bool isShown(const std::string& question) const { return m_shown == question; }
+
+private:
+    std::string m_shown;
+};
 
 // A way to ask again that calls one of the page's own loads with the arguments given; the page is kept weakly,
 // so a page closed meanwhile asks nothing.

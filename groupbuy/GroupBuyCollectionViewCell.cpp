@@ -2,6 +2,7 @@
 
 #include "app/Common.h"
 #include "groupbuy/GrouponList.h"
+#include "mall/GoodsPacking.h"
 #include "mall/WaresList.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/RunLoop.h"
@@ -81,7 +82,10 @@ void GroupBuyCollectionViewCell::buildViews()
 void GroupBuyCollectionViewCell::fill(const std::optional<std::string>& name, const std::optional<std::string>& url)
 {
     m_name->setText(name.value_or(""));
-    m_picture->setImageURL(Common::setCorrectURL(url), ui::Image::named("DefaultImg"));
+    // The field may hold several pictures joined by ","; the first is the one shown.
+    auto pictures = GoodsPacking::pictures(url);
+    m_picture->setImageURL(
+        pictures.empty() ? std::string() : GoodsPacking::pictureURL(pictures.front()), ui::Image::named("DefaultImg"));
 }
 
 void GroupBuyCollectionViewCell::loadCellDataForGroupon(const GrouponList& deal)

@@ -3,6 +3,7 @@
 #include "app/Common.h"
 #include "groupbuy/GrouponCountDown.h"
 #include "groupbuy/GrouponList.h"
+#include "mall/GoodsPacking.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -72,7 +73,10 @@ std::shared_ptr<GrouponListTableViewCell> GrouponListTableViewCell::make()
 
 void GrouponListTableViewCell::loadCellData(const GrouponList& row)
 {
-    m_picture->setImageURL(Common::setCorrectURL(row.goodsUrl), ui::Image::named("DefaultImg"));
+    // The field may hold several pictures joined by ","; the first is the deal's.
+    auto pictures = GoodsPacking::pictures(row.goodsUrl);
+    m_picture->setImageURL(
+        pictures.empty() ? std::string() : GoodsPacking::pictureURL(pictures.front()), ui::Image::named("DefaultImg"));
     m_nameLabel->setText(row.goodsName.value_or(""));
     m_contentLabel->setText(row.groupBuyDetail.value_or(""));
     m_priceLabel->setText("￥" + row.goodsActualPrice.value_or("") + " ");

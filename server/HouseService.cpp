@@ -74,6 +74,17 @@ struct Bounds {
     }
 };
 
+// A listing's price as the rent filter's bounds count it, by the month: a short-rent price is by the day ("priceType"
+// "1"), thirty of which make its month; other prices are in their own unit already.
+std::string monthlyPrice(const HouseService::Item& house)
+{
+    auto price = value(house, "price");
+    if (value(house, "priceType") != "1")
+        return price;
+    auto daily = number(price);
+    return daily ? std::to_string(*daily * 30) : price;
+}
+
 struct Page {
     std::optional<int> number, size;
     explicit Page(const RecordedRequest& request)
@@ -270,7 +281,7 @@ Reply HouseService::houseList(const RecordedRequest& request) const
                     continue;
             }
             if ((projectId && value(house, "projectId") != *projectId)
-                || (roomTypeId && value(house, "roomType") != *roomTypeId) || !bounds.admits(value(house, "price")))
+                || (roomTypeId && value(house, "roomType") != *roomTypeId) || !bounds.admits(monthlyPrice(house)))
                 continue;
             matching.push_back(house);
         }

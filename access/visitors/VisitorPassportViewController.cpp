@@ -3,6 +3,7 @@
 #include "access/visitors/VisitorPassportViewControllerTableViewCell.h"
 #include "account/AccountForm.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
@@ -145,11 +146,16 @@ void VisitorPassportViewController::downloadReasons()
             auto page = weak.lock();
             if (!page)
                 return;
+            page->m_reasonsFailure.reset();
+            page->m_visitorReasonData.clear();
             for (auto& item : items)
                 page->m_visitorReasonData.push_back(*BaseModel::fromDictionary<VisitReasonModel>(item));
             page->m_table->reloadData();
         },
-        RequestFailure::toast());
+        RequestFailure::toast([weak](const RequestError& error) {
+            if (auto page = weak.lock())
+                page->m_reasonsFailure = failureText(error);
+        }));
 }
 
 void VisitorPassportViewController::requestDefaultHouse()
@@ -255,6 +261,12 @@ void VisitorPassportViewController::chooseNumber(int rowIndex, int count)
 
 void VisitorPassportViewController::chooseReason()
 {
+    // Reasons that did not come are no empty choice: the picker says so and asks again in place.
+    if (m_visitorReasonData.empty() && m_reasonsFailure) {
+        showChoicesFailure(
+            view(), *m_reasonsFailure, askingAgain(self(), &VisitorPassportViewController::downloadReasons));
+        return;
+    }
     std::vector<std::string> titles;
     for (auto& reason : m_visitorReasonData)
         titles.push_back(reason.reasonName);

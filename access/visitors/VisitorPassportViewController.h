@@ -97,6 +97,8 @@ private:
         { "拜访事由", "点击选择" },
     };
     std::vector<VisitReasonModel> m_visitorReasonData;
+    // Why the reasons did not come, until they do.
+    std::optional<std::string> m_reasonsFailure;
     std::string m_name;
     long m_visitCount { 0 };
     long m_visitDays { 0 };

@@ -2,6 +2,7 @@
 
 #include "account/profile/PersonalCenterCustomerClassTableViewCell.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "platform/ui/NavigationController.h"
 
 #include <algorithm>
@@ -52,13 +53,25 @@ void PersonalCenterAreaSelectViewController::getDataFromServer()
     auto picker = self();
     getArrayFromServer(
         "rest/cityInfo", "cityList", std::string("GET"), parameters, "city",
-        [picker](RecordList records) { picker->showList(records); },
-        RequestFailure::toast([picker](const RequestError&) {
+        [picker](RecordList records) {
+            if (picker->m_tableView)
+                picker->m_tableView->hideLoadFailure();
+            picker->showList(records);
+        },
+        RequestFailure::said([picker](const RequestError& error) {
             // The provinces are still on screen: they stay provinces, and a tap asks again for its cities.
             if (picker->m_step == Step::AwaitingCities) {
                 picker->m_step = Step::Provinces;
                 picker->m_pro.reset();
+                Common::showBottomToast(failureText(error));
+                return;
             }
+            // Provinces that did not come are no blank page: the list says so and asks again in place.
+            if (picker->m_tableView)
+                showListLoadFailure(*picker->m_tableView, failureText(error), picker,
+                    &PersonalCenterAreaSelectViewController::getDataFromServer);
+            else
+                Common::showBottomToast(failureText(error));
         }));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/SocialKit.h"
 #include "platform/kits/Statistics.h"
+#include "platform/kits/WeChatClient.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -131,9 +132,16 @@ void PersonalWeinXinLoginViewController::wxLogin()
 
 void PersonalWeinXinLoginViewController::didAuthorize(const kits::AuthorizeResult& result)
 {
-    // Backing out of WeChat, or an error there, leaves the page as it was.
-    if (result.status != kits::AuthorizeResult::Status::Success)
+    // Backing out of WeChat, or an error there, leaves the page as it was; a WeChat that is not there to ask is
+    // said, or the tap would seem to do nothing.
+    if (result.status != kits::AuthorizeResult::Status::Success) {
+        if (result.status == kits::AuthorizeResult::Status::Failed && !kits::WeChatClient::shared().isInstalled()) {
+            auto alert = std::make_shared<ui::AlertView>("提示", "手机未安装微信，请安装微信",
+                std::weak_ptr<ui::AlertViewDelegate> {}, "确定", std::vector<std::string> {});
+            alert->show();
+        }
         return;
+    }
     auto account = kits::SocialKit::shared().account(kits::SocialPlatform::WeChatSession);
     if (!account || account->unionid.empty()) {
         Common::showBottomToast("error:登陆失败");

@@ -118,6 +118,8 @@ public:
     bool checkPaymentType();
     void clickedButtonAtIndex(ui::AlertView& alert, int index) override;
     void deleteSelectedLines();
+    // Every removal asked by deleteSelectedLines has its answer: the page shows the local cart as it now is.
+    void removalsAnswered(const std::optional<std::string>& notDeleted);
 
     // A quantity the stepper of the row reported.
     void cartCountChanged(const ui::IndexPath& indexPath, int64_t count);

@@ -226,45 +226,46 @@ void ShoppingCartViewController::deleteSelectedLines()
         Common::showBottomToast("网络无连接！");
         return;
     }
-    auto& database = DBOperation::Instance();
-    int64_t remaining = 0;
-    // A line the local cart could not delete stays, on the server too, and the resident hears why.
-    std::optional<std::string> notDeleted;
-    auto failed = [&] {
-        if (!notDeleted)
-            notDeleted = database.storageProblem().value_or("购物车保存失败");
+    // A line leaves the local cart, and the page, only once the server's cart has let it go: a removal that
+    // failed or was refused is said, and the line stays where the next visit would find it again.
+    struct Removal {
+        std::shared_ptr<ShopCartModel> line;
+        bool service { false };
     };
-    if (m_allCheckBox->isSelected()) {
-        if (database.deleteCartAllData()) {
-            for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
-                for (auto& line : *list)
-                    deleteCartInfoToServerByShopCartModel(line);
-            }
-        } else {
-            failed();
-            for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
-                for (auto& line : *list)
-                    remaining += line->count();
-            }
-        }
-    } else {
-        for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
-            for (auto& line : *list) {
-                if (!line->isSelected()) {
-                    remaining += line->count();
-                    continue;
-                }
-                // Service lines are stored without a style.
-                auto style = list == &m_cartServiceArray ? std::optional<std::string>("") : line->waresStyle();
-                if (database.deleteWaresDataFromCart(line->wsId(), style)) {
-                    deleteCartInfoToServerByShopCartModel(line);
-                } else {
-                    failed();
-                    remaining += line->count();
-                }
-            }
+    std::vector<Removal> removals;
+    bool everything = m_allCheckBox->isSelected();
+    for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
+        for (auto& line : *list) {
+            if (everything || line->isSelected())
+                removals.push_back({ line, list == &m_cartServiceArray });
         }
     }
+    if (removals.empty())
+        return;
+    struct Answers {
+        size_t left { 0 };
+        std::optional<std::string> notDeleted;
+    };
+    auto answers = std::make_shared<Answers>();
+    answers->left = removals.size();
+    auto page = self();
+    for (auto& removal : removals) {
+        removeCartLineOnServer(removal.line, [page, answers, removal](bool taken) {
+            if (taken) {
+                auto& database = DBOperation::Instance();
+                // Service lines are stored without a style.
+                auto style = removal.service ? std::optional<std::string>("") : removal.line->waresStyle();
+                if (!database.deleteWaresDataFromCart(removal.line->wsId(), style) && !answers->notDeleted)
+                    answers->notDeleted = database.storageProblem().value_or("购物车保存失败");
+            }
+            if (--answers->left == 0)
+                page->removalsAnswered(answers->notDeleted);
+        });
+    }
+}
+
+void ShoppingCartViewController::removalsAnswered(const std::optional<std::string>& notDeleted)
+{
     if (notDeleted)
         Common::showBottomToast(*notDeleted + "，商品未能删除");
     // Nothing is ticked any more, so neither is the all-check box: lines listed later start unticked.
@@ -272,6 +273,11 @@ void ShoppingCartViewController::deleteSelectedLines()
     m_selectedCount = 0;
     updateCartWaresAndServiceArray();
     updateCarBarDispInfo();
+    int64_t remaining = 0;
+    for (auto* list : { &m_cartWaresArray, &m_cartServiceArray }) {
+        for (auto& line : *list)
+            remaining += line->count();
+    }
     setTabBadge(remaining);
     m_tableView->reloadData();
     getRecommendGoodsDataFromServer();

@@ -57,18 +57,29 @@ void UseCouponsViewController::verifiCouponsBtn()
         "rest/goodsModuleInfo", "verifiCouponsDetail", std::string("GET"), Parameters { { "couponsCode", code } },
         "coupons",
         [page, submit](RecordList records) {
+            // A number the operator does not know answers no coupon: it is not verified.
+            if (records.empty()) {
+                page->sayNotVerified();
+                return;
+            }
             if (page->selectCouponsId && records.size() >= 2)
                 page->selectCouponsId(records[1]);
             if (auto* navigation = page->navigationController())
                 navigation->pushViewController(submit, true);
         },
-        // The number was not confirmed: the page's alert says so and offers to type it again.
-        RequestFailure::said([page](const RequestError&) {
-            auto alert = std::make_shared<ui::AlertView>("提示", "优惠券编号验证未通过！",
-                std::static_pointer_cast<ui::AlertViewDelegate>(page), "重新输入", std::vector<std::string> {});
-            alert->setTag(kRetryAlertTag);
-            alert->show();
-        }));
+        // The number was not checked at all: the failure is said, and the number stays to be checked again.
+        RequestFailure::toast());
+}
+
+void UseCouponsViewController::sayNotVerified()
+{
+    // The page's alert says so and offers to type it again.
+    auto alert = std::make_shared<ui::AlertView>("提示", "优惠券编号验证未通过！",
+        std::static_pointer_cast<ui::AlertViewDelegate>(
+            std::static_pointer_cast<UseCouponsViewController>(shared_from_this())),
+        "重新输入", std::vector<std::string> {});
+    alert->setTag(kRetryAlertTag);
+    alert->show();
 }
 
 bool UseCouponsViewController::textFieldShouldReturn(ui::TextField&)

@@ -12,6 +12,7 @@
 #include "checkout/payment/payRequsestHandler.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/WeChatClient.h"
+#include "platform/ui/AlertView.h"
 
 #include <charconv>
 
@@ -152,8 +153,15 @@ void PayMethodViewController::sendWeChatPayRequest(
     // The result of this payment goes to this page, once.
     waitForWxPayResult();
     if (!kits::WeChatClient::shared().sendPayRequest(request)) {
-        // No result will come back for a request WeChat did not take.
+        // No result will come back for a request WeChat did not take: the resident hears why nothing opened.
         foundation::Log::warning("WeChat took no payment request");
         HUD().hide(false);
+        if (!kits::WeChatClient::shared().isInstalled()) {
+            auto view = std::make_shared<ui::AlertView>("提示", "手机未安装微信，请安装微信",
+                std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
+            view->show();
+            return;
+        }
+        alert("提示信息", "微信支付异常，请重新尝试~");
     }
 }

@@ -83,7 +83,8 @@ void DoorToDoorServiceViewController::didFailLoadWithError(web::WebView& webView
     if (error.code == web::WebError::Cancelled)
         return;
     webView.clearPage();
-    Common::showBottomToast(kLoadFailureText);
+    // The service answered, wrongly, unless no reply came at all.
+    Common::showBottomToast(error.networkFailed() ? kLoadFailureText : kServiceFailureText);
 }
 
 void DoorToDoorServiceViewController::navBarLeftItemBackBtnClick()

@@ -11,9 +11,6 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 
-namespace {
-}
-
 FleaMarketListLoader::FleaMarketListLoader(std::string emptyMessage)
     : m_emptyMessage(std::move(emptyMessage))
 {
@@ -40,17 +37,20 @@ std::optional<std::string> FleaMarketListLoader::chosenProjectId()
 
 void FleaMarketListLoader::request(RequestRoad& road, const FleaMarketPaging::Ticket& ticket, Parameters parameters)
 {
+    auto question = ListQuestion::of(parameters);
     parameters.emplace_back("pageNum", std::to_string(ticket.page));
     parameters.emplace_back("perSize", std::to_string(FleaMarketPaging::PerSize));
     road.getArrayFromServer(
         "rest/secondhandTradingInfo", "tradingList", std::string("GET"), parameters, "trading",
-        [this, ticket](RecordList records) {
+        [this, ticket, question](RecordList records) {
             std::vector<std::shared_ptr<FleaCommodityListModel>> rows;
             for (auto& record : records)
                 rows.push_back(BaseModel::fromDictionary<FleaCommodityListModel>(record));
             // A reply to an older search or refresh changes nothing.
             if (!m_paging.apply(ticket, std::move(rows)))
                 return;
+            if (ticket.page == 1)
+                m_shownQuestion.answered(question);
             if (m_paging.rows().empty())
                 Common::showBottomToast(m_emptyMessage);
             if (m_tableView) {
@@ -59,10 +59,13 @@ void FleaMarketListLoader::request(RequestRoad& road, const FleaMarketPaging::Ti
             }
             endRefreshing();
         },
-        RequestFailure::said([this, ticket](const RequestError& error) {
+        RequestFailure::said([this, ticket, question](const RequestError& error) {
             // The newer search or refresh says its own outcome.
             if (!m_paging.isCurrent(ticket))
                 return;
+            // The items of another search or category are no answer to the one asked.
+            if (!m_shownQuestion.isShown(question))
+                m_paging.dropRows();
             if (m_tableView)
                 m_tableView->reloadData();
             if (m_refreshHeader)

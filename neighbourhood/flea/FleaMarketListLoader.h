@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ListLoadFailure.h"
 #include "app/Record.h"
 #include "neighbourhood/flea/FleaMarketPaging.h"
 
@@ -49,6 +50,7 @@ public:
 
 private:
     FleaMarketPaging m_paging;
+    ListQuestion m_shownQuestion;
     std::string m_emptyMessage;
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<ui::RefreshControl> m_refreshHeader;

@@ -34,6 +34,12 @@ bool FleaMarketPaging::apply(const Ticket& ticket, std::vector<std::shared_ptr<F
 
 bool FleaMarketPaging::noMoreData() const { return m_rows.size() < static_cast<size_t>(m_pageNum) * PerSize; }
 
+void FleaMarketPaging::dropRows()
+{
+    m_rows.clear();
+    m_pageNum = 0;
+}
+
 bool FleaMarketPaging::removeAt(size_t index)
 {
     if (index >= m_rows.size())

@@ -39,6 +39,8 @@ public:
     bool apply(const Ticket& ticket, std::vector<std::shared_ptr<FleaCommodityListModel>> rows);
     // The rows end short of a full page: nothing more to ask for.
     bool noMoreData() const;
+    // Drops every row: they answer a search or category no longer asked.
+    void dropRows();
     // Removes one row; false for an index outside the rows.
     bool removeAt(size_t index);
 

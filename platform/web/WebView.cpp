@@ -197,6 +197,18 @@ namespace {
         return texts;
     }
 
+    // A reply without a type is taken for a page, as browsers sniff it; a type that names anything but HTML is not.
+    bool isPageType(const std::optional<std::string>& contentType)
+    {
+        if (!contentType)
+            return true;
+        auto type = lowercased(contentType->substr(0, contentType->find(';')));
+        auto first = type.find_first_not_of(" \t");
+        auto last = type.find_last_not_of(" \t");
+        type = first == std::string::npos ? std::string() : type.substr(first, last - first + 1);
+        return type.empty() || type == "text/html" || type == "application/xhtml+xml";
+    }
+
     bool isBlank(const std::string& text)
     {
         return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
@@ -560,6 +572,10 @@ void WebView::didFetch(
         fail({ WebError::ZeroByteResource, "the page is empty", url });
         return;
     }
+    if (!isPageType(header(response.headers, "content-type"))) {
+        fail({ WebError::CannotParseResponse, "the reply is no page", url });
+        return;
+    }
     show(url, response.body, historyIndex, std::nullopt);
 }
 
@@ -618,6 +634,10 @@ void WebView::fail(const WebError& error)
     if (error.code != WebError::Cancelled)
         m_failed = m_pending ? *m_pending : Load { error.url, std::nullopt };
     m_pending.reset();
+    if (m_failureLabel) {
+        bool service = !error.networkFailed() && !m_statusTexts.serviceFailed.empty();
+        m_failureLabel->setText(service ? m_statusTexts.serviceFailed : m_statusTexts.failed);
+    }
     if (auto d = delegate())
         d->didFailLoadWithError(*this, error);
     updateLoadStatus();

@@ -31,18 +31,23 @@ namespace web {
 // file addresses of HTML under the resources folder; any other scheme is handed to ui::Application::openURL
 // once the delegate allows it. Finished loads form a back-forward history; a revisited address is fetched
 // again. A page that is not UTF-8 text, longer than the client's reply cap, answered with an error status (400 and
-// up) or empty is a failed load.
+// up), empty, or of a type that is no page (plain text, say) is a failed load.
 //
 // With load status texts set (the app sets them at start), a web view says what its loads do: while one runs, a line
 // over the page says it is loading; when one fails (no reply, a time-out, an error status, an empty or unreadable
-// page), the failure text stands over an empty view with a button that loads the same address again. A load the
+// page, a reply that is no page), the failure text stands over an empty view with a button that loads the same
+// address again: the network's text when no reply came, the service's when the server answered wrongly. A load the
 // delegate refused or the screen stopped is no failure.
 class WebView : public ui::View {
 public:
     struct LoadStatusTexts {
         std::string loading;
+        // What a failed load says when no reply came.
         std::string failed;
         std::string reload;
+        // What it says when the server answered with no page (an error status, an empty page, no HTML); failed
+        // when empty.
+        std::string serviceFailed;
     };
     // For the web views made from then on; empty texts show nothing.
     static void setLoadStatusTexts(LoadStatusTexts texts);

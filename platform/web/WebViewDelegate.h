@@ -21,6 +21,8 @@ struct WebError {
         BadServerResponse = -1011,
         // A page with nothing in it.
         ZeroByteResource = -1014,
+        // A reply that is no page (plain text, say).
+        CannotParseResponse = -1017,
         CannotDecodeContentData = -1016,
         TooManyRedirects = -1007,
         FileDoesNotExist = -1100,
@@ -30,6 +32,9 @@ struct WebError {
     int code { Unknown };
     std::string message;
     std::string url;
+
+    // True when no reply came (nothing answered, or not in time); false when the server answered, but with no page.
+    bool networkFailed() const { return code == CannotConnectToHost || code == TimedOut || code == Unknown; }
 };
 
 // The web view's delegate; held without ownership. Every call arrives on the main thread.

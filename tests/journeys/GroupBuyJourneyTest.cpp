@@ -91,6 +91,28 @@ TEST_F(GroupBuyJourney, BannerToDetailShopsAndBuy)
     EXPECT_FALSE(detail->countDownPending()) << "leaving the page stops its count-down";
 }
 
+// A deal's picture field holding two paths joined by "," shows its first picture: the list asks for that path, never
+// for the whole field as one address.
+TEST_F(GroupBuyJourney, TheListShowsTheFirstOfADealsPictures)
+{
+    launch();
+    settle();
+    auto stack = homeStack();
+    ASSERT_TRUE(stack);
+    auto list = std::make_shared<GrouponListViewController>();
+    stack->pushViewController(list, false);
+    settle();
+    ASSERT_FALSE(list->grouponListArray().empty());
+    // The rows laid out ask for their pictures.
+    app->window()->layoutIfNeeded();
+    settle();
+    bool first = false;
+    for (auto& request : server.requests()) {
+        EXPECT_EQ(request.path.find("cleaning.jpg,"), std::string::npos) << request.path;
+        first = first || request.path.ends_with("goods/cleaning.jpg");
+    }
+    EXPECT_TRUE(first) << "the deal's first picture was asked for";
+}
 }
 
 namespace {

@@ -91,7 +91,7 @@ namespace {
             m_badReply = &c.reply;
             tab = openHomeServices();
             ASSERT_TRUE(tab);
-            EXPECT_EQ(toastText(), DoorToDoorServiceViewController::kLoadFailureText);
+            EXPECT_EQ(toastText(), kServiceFailureText);
             EXPECT_EQ(tab->webVC()->text(), "") << "neither garbage nor the page of the load before";
             harness.snapshot(c.snapshot);
 

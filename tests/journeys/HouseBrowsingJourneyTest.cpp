@@ -11,6 +11,7 @@
 #include "platform/ui/TextField.h"
 #include "tests/journeys/SignedInJourney.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -72,6 +73,19 @@ TEST_F(HouseBrowsingJourney, RentListFiltersEstateAndDetail)
     EXPECT_EQ(request.param("minPrice"), "1000");
     EXPECT_EQ(request.param("maxPrice"), "2000");
     EXPECT_EQ(list->buyListArray().size(), 1u);
+
+    // The price bands are by the month: a short rent of ¥150 a day (about ¥4,500 a month) is no rent under 1000.
+    auto listed = [&] {
+        std::vector<std::string> ids;
+        for (auto& row : list->buyListArray())
+            ids.push_back(row.recordId.value_or(""));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    choose(*list->dropDown(), 2, "0-1000");
+    EXPECT_EQ(listed(), std::vector<std::string> {});
+    choose(*list->dropDown(), 2, "3000以上");
+    EXPECT_EQ(listed(), (std::vector<std::string> { "H002", "H003" }));
 
     choose(*list->dropDown(), 3, "两室一厅");
     EXPECT_EQ(lastList(kHouseListPath).param("roomTypeId"), "RT2");

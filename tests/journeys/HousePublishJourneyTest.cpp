@@ -492,6 +492,52 @@ TEST_F(HousePublishJourney, AFailedLoadOfMyListingsIsSaidInPlaceOfTheList)
     EXPECT_TRUE(list->failureView()->isHidden());
     EXPECT_FALSE(list->loadMoreFooter()->isHidden());
 }
+
+// A failed load of the same kind keeps the listings shown and says the failure where the list goes on, never its end;
+// a failed load of another kind shows none of the kind shown before: they are not listings of the kind asked.
+TEST_F(HousePublishJourney, AFailedLoadKeepsOnlyTheListingsOfTheKindAsked)
+{
+    const std::string path = "kvtapp/rest/houseInfo/releasedHouseList";
+    auto list = openMyListings();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->curListArray().size(), 1u);
+    ASSERT_EQ(list->curListArray()[0].recordId, std::optional<std::string>("H001"));
+    const std::pair<const char*, operatorstub::Reply> outages[] = {
+        { "a 500", operatorstub::Reply { 500, "text/plain", "Internal Server Error" } },
+        { "an empty reply", operatorstub::Reply { 200, "text/xml", "" } },
+    };
+    for (auto& [name, reply] : outages) {
+        SCOPED_TRACE(name);
+        server.handle(path, [reply = reply](const operatorstub::RecordedRequest&) { return reply; });
+
+        // The same list asked again: its rows stay, the footer says the failure and not the list's end.
+        list->refresh();
+        settle();
+        EXPECT_EQ(list->curListArray().size(), 1u);
+        EXPECT_EQ(toastText(), kServiceFailureText);
+        EXPECT_FALSE(list->loadMoreFooter()->hasNoMoreData());
+        EXPECT_TRUE(list->loadMoreFooter()->hasFailed());
+        EXPECT_EQ(list->loadMoreFooter()->stateText().find("没有更多数据了"), std::string::npos);
+
+        // Another kind: none of the long-rent listing under it.
+        for (auto& kind : { list->shortRentBtn(), list->sellBtn() }) {
+            ASSERT_TRUE(harness.tap(kind));
+            settle();
+            EXPECT_TRUE(list->curListArray().empty()) << kind->currentTitle();
+            EXPECT_FALSE(list->failureView()->isHidden());
+            EXPECT_FALSE(list->loadMoreFooter()->hasNoMoreData());
+            EXPECT_FALSE(harness.findByText("阳光花园南北通透两居室"));
+        }
+
+        // Back to the long rents with the operator answering again.
+        server.handle(
+            path, [this](const operatorstub::RecordedRequest& request) { return houses().releasedHouseList(request); });
+        ASSERT_TRUE(harness.tap(list->longRentBtn()));
+        settle();
+        EXPECT_EQ(list->curListArray().size(), 1u);
+        EXPECT_TRUE(list->failureView()->isHidden());
+    }
+}
 }
 
 // A photo whose registration the operator refused is told as refused, not as a network that failed; the slot is

@@ -1,7 +1,10 @@
+#include "tests/journeys/LoadFailureJourney.h"
 #include "access/visitors/MyVisitorViewController.h"
+#include "access/visitors/VisitorPassportViewController.h"
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "account/addresses/SearchAddressViewController.h"
 #include "account/pickers/SelectNeighborhoodViewController.h"
+#include "account/profile/PersonalCenterAreaSelectViewController.h"
 #include "account/profile/PersonalCenterCustomerClassViewController.h"
 #include "account/profile/PersonalCenterIntegralRuleViewController.h"
 #include "account/signin/PersonalCenterCommonLoginViewController.h"
@@ -9,8 +12,8 @@
 #include "app/Screens.h"
 #include "checkout/coupons/CouponSelectViewController.h"
 #include "groupbuy/GrouponListViewController.h"
-#include "groupbuy/coupons/CouponViewController.h"
 #include "groupbuy/GrouponShopListViewController.h"
+#include "groupbuy/coupons/CouponViewController.h"
 #include "home/bills/BillHistoryViewController.h"
 #include "home/bills/PropertyBillViewController.h"
 #include "home/butler/MessageViewController.h"
@@ -24,9 +27,9 @@
 #include "home/repairs/MyPostRepairViewController.h"
 #include "home/tab/HomeViewController.h"
 #include "mall/GoodsCatagoryViewController.h"
-#include "mall/detail/GoodsCommentListViewController.h"
 #include "mall/GoodsListViewController.h"
 #include "mall/NormalGoodsListViewController.h"
+#include "mall/detail/GoodsCommentListViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/stores/GoodsForSaleViewController.h"
 #include "mall/stores/NearShopViewController.h"
@@ -34,8 +37,10 @@
 #include "neighbourhood/business/BusinessUserEvaluateViewController.h"
 #include "neighbourhood/business/SurroundBusinessViewController.h"
 #include "neighbourhood/flea/FleaMarketListViewController.h"
+#include "neighbourhood/flea/FleaMarketPublishViewController.h"
 #include "neighbourhood/flea/MyFleaMarketViewController.h"
 #include "neighbourhood/houses/newbuildings/BuildingsServicesBuildingShowViewController.h"
+#include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
 #include "neighbourhood/houses/rentsale/HousesServicesTradeViewController.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/aftersale/AfterSaleHistoryViewController.h"
@@ -43,13 +48,13 @@
 #include "orders/comments/PersonalCenterMyOrderCommentViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "server/RepairService.h"
 #include "server/VisitorService.h"
-#include "tests/journeys/LoadFailureJourney.h"
 
 #include <gtest/gtest.h>
 
@@ -406,6 +411,186 @@ TEST_F(LoadFailureJourney, ABillTabThatDidNotComeShowsNoneOfTheTabBefore)
         ASSERT_TRUE(asked);
         EXPECT_EQ(asked->param("billType"), "0");
         EXPECT_FALSE(table->showsLoadFailure());
+        me->popToRootViewController(false);
+        settle();
+    }
+}
+
+// A list asked another question (a price band, a search) that did not come shows none of the rows it showed before,
+// only the failure: they answer the question before. 重新加载 asks the new question again.
+TEST_F(LoadFailureJourney, AListAskedAnotherQuestionThatDidNotComeShowsNoneOfTheRowsBefore)
+{
+    struct Question {
+        const char* name;
+        const char* path;
+        std::function<std::shared_ptr<ui::ViewController>()> open;
+        std::function<std::shared_ptr<ui::TableView>(ui::ViewController&)> table;
+        std::function<size_t(ui::ViewController&)> rows;
+        std::function<void(ui::ViewController&)> ask;
+        std::pair<const char*, const char*> asked;
+    };
+    const Question questions[] = {
+        { "租房 by 0-1000", "kvtapp/rest/houseInfo/houseList",
+            [] {
+                auto page = std::make_shared<HousesServicesTradeViewController>();
+                page->setRecordType("1");
+                return page;
+            },
+            [](ui::ViewController& page) {
+                return dynamic_cast<HousesServicesTradeViewController&>(page).buyListTable();
+            },
+            [](ui::ViewController& page) {
+                return dynamic_cast<HousesServicesTradeViewController&>(page).buyListArray().size();
+            },
+            [](ui::ViewController& page) { dynamic_cast<HousesServicesTradeViewController&>(page).chooseFilter(2, 0); },
+            { "maxPrice", "1000" } },
+        { "the flea search zzz", "kvtapp/rest/secondhandTradingInfo/tradingList",
+            [] { return std::make_shared<FleaMarketListViewController>(); },
+            [](ui::ViewController& page) { return dynamic_cast<FleaMarketListViewController&>(page).tableView(); },
+            [](ui::ViewController& page) {
+                return dynamic_cast<FleaMarketListViewController&>(page).waresArray().size();
+            },
+            [](ui::ViewController& page) {
+                auto& flea = dynamic_cast<FleaMarketListViewController&>(page);
+                flea.searchTextField()->setText("zzz");
+                flea.searchBtnClickHandler();
+            },
+            { "title", "zzz" } },
+    };
+    for (auto& question : questions) {
+        SCOPED_TRACE(question.name);
+        for (auto& mode : kModes) {
+            SCOPED_TRACE(mode.name);
+            auto page = question.open();
+            me->pushViewController(page, false);
+            settle();
+            ASSERT_GT(question.rows(*page), 0u) << "the rows of the question before";
+
+            breakOperator(mode.outage, question.path);
+            question.ask(*page);
+            settle();
+            EXPECT_EQ(question.rows(*page), 0u) << "they are no answer to the question asked";
+            auto table = question.table(*page);
+            ASSERT_TRUE(table);
+            auto failure = failureInTheRowsPlace(*table, failureTextOf(mode.outage));
+            ASSERT_TRUE(failure);
+
+            ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+            ASSERT_TRUE(harness.tap(failure->retryButton()));
+            settle();
+            auto asked = server.lastRequestTo(question.path);
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(asked->param(question.asked.first), question.asked.second);
+            EXPECT_FALSE(table->showsLoadFailure());
+            me->popToRootViewController(false);
+            settle();
+        }
+    }
+}
+
+// A picker whose choices did not come opens as the failure with a way to ask again in place, never as an empty
+// picker or a blank page; asked again with the operator back, it offers the choices.
+TEST_F(LoadFailureJourney, APickerWhoseChoicesDidNotComeOffersToAskAgain)
+{
+    auto lastSheet = [&]() -> std::shared_ptr<ui::ActionSheet> {
+        auto sheets = harness.findAll<ui::ActionSheet>();
+        return sheets.empty() ? nullptr : sheets.back();
+    };
+    auto sheetButtons = [](ui::ActionSheet& sheet) {
+        std::vector<std::string> titles;
+        for (int index = 0; index < sheet.numberOfButtons(); ++index)
+            titles.push_back(sheet.buttonTitleAtIndex(index));
+        return titles;
+    };
+    auto pressInSheet = [&](const std::string& title) {
+        auto sheet = lastSheet();
+        if (!sheet)
+            return false;
+        for (int index = 0; index < sheet->numberOfButtons(); ++index) {
+            if (sheet->buttonTitleAtIndex(index) == title) {
+                sheet->buttonAtIndex(index)->sendActions(ui::ControlEvent::TouchUpInside);
+                return true;
+            }
+        }
+        return false;
+    };
+    // A sheet picker: how its page opens, how the picker is opened, and one choice it offers once they came.
+    struct SheetPicker {
+        const char* name;
+        const char* path;
+        std::function<std::shared_ptr<ui::ViewController>()> open;
+        std::function<void(ui::ViewController&)> pick;
+        const char* choice;
+    };
+    const SheetPicker pickers[] = {
+        { "the visitor pass's 拜访事由", operatorstub::VisitorService::kReasonsPath,
+            [] { return std::make_shared<VisitorPassportViewController>(); },
+            [](ui::ViewController& page) {
+                auto& pass = dynamic_cast<VisitorPassportViewController&>(page);
+                pass.didSelectRowAtIndexPath(*pass.table(), { 0, 3 });
+            },
+            "探亲访友" },
+        { "the house form's 户型", "kvtapp/rest/houseInfo/houseSelector",
+            [] { return std::make_shared<HousesServicesBuildingInfoViewController>(); },
+            [](ui::ViewController& page) {
+                dynamic_cast<HousesServicesBuildingInfoViewController&>(page).selectRow(0, 7);
+            },
+            "两室一厅" },
+    };
+    for (auto& picker : pickers) {
+        SCOPED_TRACE(picker.name);
+        for (auto& mode : kModes) {
+            SCOPED_TRACE(mode.name);
+            breakOperator(mode.outage, picker.path);
+            auto page = picker.open();
+            me->pushViewController(page, false);
+            settle();
+            picker.pick(*page);
+            settle();
+            auto sheet = lastSheet();
+            ASSERT_TRUE(sheet) << "the picker opens";
+            EXPECT_EQ(sheet->title(), failureTextOf(mode.outage));
+            auto buttons = sheetButtons(*sheet);
+            EXPECT_NE(std::find(buttons.begin(), buttons.end(), "重新加载"), buttons.end());
+
+            ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+            ASSERT_TRUE(pressInSheet("重新加载"));
+            settle();
+            if (auto shown = lastSheet())
+                shown->dismissWithClickedButtonIndex(shown->cancelButtonIndex(), false);
+            settle();
+            picker.pick(*page);
+            settle();
+            sheet = lastSheet();
+            ASSERT_TRUE(sheet);
+            buttons = sheetButtons(*sheet);
+            EXPECT_NE(std::find(buttons.begin(), buttons.end(), picker.choice), buttons.end()) << "the choices came";
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+            me->popToRootViewController(false);
+            settle();
+        }
+    }
+
+    // The flea form's province picker: the failure in the list's place, never a blank 选择省份 page.
+    const std::string cities = "kvtapp/rest/cityInfo/cityList";
+    for (auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        auto form = std::make_shared<FleaMarketPublishViewController>();
+        me->pushViewController(form, false);
+        settle();
+        breakOperator(mode.outage, cities);
+        form->toSelDiscinct();
+        settle();
+        auto provinces = std::dynamic_pointer_cast<PersonalCenterAreaSelectViewController>(me->topViewController());
+        ASSERT_TRUE(provinces);
+        auto failure = failureInTheRowsPlace(*provinces->tableView(), failureTextOf(mode.outage));
+        ASSERT_TRUE(failure);
+
+        ASSERT_NO_FATAL_FAILURE(mendOperator(mode.outage));
+        ASSERT_TRUE(harness.tap(failure->retryButton()));
+        settle();
+        EXPECT_GT(provinces->tableView()->numberOfRowsInSection(0), 0);
+        EXPECT_FALSE(provinces->tableView()->showsLoadFailure());
         me->popToRootViewController(false);
         settle();
     }

@@ -495,11 +495,16 @@ TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
     };
     for (auto& c : std::vector<AlertCase> {
              { "WeChat not installed", {}, "提示/手机未安装微信，请安装微信", "确定" },
+             { "the WeChat scheme present, WeChat not installed",
+                 { { "can_open_schemes", "weixin" }, { "wechat_installed", "false" },
+                     { "wechat_pay_api_base", server.baseURL() } },
+                 "提示/手机未安装微信，请安装微信", "确定" },
              { "no merchant API address",
                  { { "can_open_schemes", "weixin" }, { "wechat_installed", "true" }, { "wechat_pay_api_base", "" } },
                  "提示信息/没有设置微信支付的接口地址，暂不能使用微信支付", "OK" },
              { "unified order refused",
-                 { { "can_open_schemes", "weixin" }, { "wechat_installed", "true" }, { "wechat_pay_api_base", server.baseURL() },
+                 { { "can_open_schemes", "weixin" }, { "wechat_installed", "true" },
+                     { "wechat_pay_api_base", server.baseURL() },
                      { "wechat_pay_api_key", "00000000000000000000000000000000" } },
                  "提示信息/微信支付异常，请重新尝试~", "OK" },
          }) {

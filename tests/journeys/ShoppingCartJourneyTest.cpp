@@ -1,5 +1,6 @@
 #include "app/CartBottomBar.h"
 #include "app/DBOperation.h"
+#include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "checkout/cart/CartCountButton.h"
 #include "checkout/cart/ShoppingCartHeaderView.h"
@@ -15,6 +16,7 @@
 #include "tests/journeys/SignedInJourney.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -215,6 +217,71 @@ TEST_F(ShoppingCartJourney, TickChangeDeleteAndSettleAcrossTwoSellers)
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->cartArray().size(), 1u);
     EXPECT_DOUBLE_EQ(confirm->totalVal(), 19.90);
+}
+
+// A deletion the operator did not take (its cart answered a 500, or anything but "1") is said, and the line stays
+// on the page and in the phone's cart, as it does in the operator's; once the operator takes it, the line goes.
+TEST_F(ShoppingCartJourney, ADeletionTheOperatorDidNotTakeIsSaidAndTheLineStays)
+{
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    auto& store = services.module<operatorstub::CartService>();
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        std::string said;
+    };
+    const Case cases[] = {
+        { "a 500",
+            [&] {
+                server.handle(
+                    "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", [](const operatorstub::RecordedRequest&) {
+                        return operatorstub::Reply { 500, "text/plain", "Internal Server Error" };
+                    });
+            },
+            kServiceFailureText },
+        { "a refusal", [&] { store.refuseSaves(true); }, "删除失败，请稍后重试" },
+    };
+    auto tickCleaning = [&] {
+        int section = -1;
+        for (size_t s = 0; s < cart->cartGoodsArray().size(); ++s) {
+            if (cart->cartGoodsArray()[s].front()->wsId() == "G1003")
+                section = static_cast<int>(s);
+        }
+        ASSERT_GE(section, 0);
+        auto header
+            = std::dynamic_pointer_cast<ShoppingCartHeaderView>(cart->tableView()->headerViewForSection(section));
+        ASSERT_TRUE(header);
+        ASSERT_TRUE(harness.tap(std::static_pointer_cast<ui::View>(header->sectionCheckBox())));
+        settle();
+    };
+    ASSERT_TRUE(harness.tap(cart->rightBarTitle()));
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.breakIt();
+        ASSERT_NO_FATAL_FAILURE(tickCleaning());
+        ASSERT_TRUE(harness.tap(cart->carBar()->rightBtn()));
+        ASSERT_TRUE(harness.pressAlertButton("确定"));
+        settle();
+        EXPECT_EQ(toastText(), each.said);
+        auto shown = pageLines(*cart);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "G1003/标准/1"), shown.end()) << "the line stays on the page";
+        auto local = localCart();
+        EXPECT_NE(std::find(local.begin(), local.end(), "G1003/标准/1"), local.end()) << "and in the phone's cart";
+        EXPECT_EQ(local, serverCart());
+        store.refuseSaves(false);
+        services.install(server);
+    }
+
+    // The operator takes it: the line leaves the page and both carts.
+    ASSERT_NO_FATAL_FAILURE(tickCleaning());
+    ASSERT_TRUE(harness.tap(cart->carBar()->rightBtn()));
+    ASSERT_TRUE(harness.pressAlertButton("确定"));
+    settle();
+    auto shown = pageLines(*cart);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "G1003/标准/1"), shown.end());
+    EXPECT_EQ(localCart(), serverCart());
+    EXPECT_EQ(serverCart().size(), 3u);
 }
 
 // The cart page comes back from a goods page showing what was added there: one more unit of a line it shows, and a

@@ -315,13 +315,65 @@ TEST_F(TypingAndKeysJourney, TheCouponNumbersReturnKeyChecksTheNumber)
     EXPECT_FALSE(server.lastRequestTo(StoreService::kVerifyCouponsPath));
     EXPECT_TRUE(page->couponsTextFileld()->isFirstResponder());
 
-    host->typeText("CP2016");
+    host->typeText("YH2026");
     host->pressReturn();
     settleScreens();
     auto checked = server.lastRequestTo(StoreService::kVerifyCouponsPath);
     ASSERT_TRUE(checked);
-    EXPECT_EQ(checked->param("couponsCode"), "CP2016");
+    EXPECT_EQ(checked->param("couponsCode"), "YH2026");
     EXPECT_FALSE(page->couponsTextFileld()->isFirstResponder());
+    EXPECT_TRUE(std::dynamic_pointer_cast<SubmitOrderViewController>(me->topViewController()));
+}
+
+// A number the operator does not know is not verified: the page says so and lets it be typed again, and no order
+// page opens. A check that did not come says the failure and keeps the number to be checked again.
+TEST_F(TypingAndKeysJourney, TheCouponNumbersCheckTellsAnUnknownNumberFromAFailedCheck)
+{
+    auto me = openMeTab();
+    ASSERT_TRUE(me);
+    auto page = std::make_shared<UseCouponsViewController>();
+    me->pushViewController(page, false);
+    settle();
+    int handed = 0;
+    page->selectCouponsId = [&](const Record&) { ++handed; };
+
+    // Unknown: an empty list.
+    ASSERT_TRUE(harness.tap(page->couponsTextFileld()));
+    host->typeText("CP2016");
+    host->pressReturn();
+    settleScreens();
+    EXPECT_EQ(me->topViewController(), page) << "no order page for a number nobody knows";
+    EXPECT_EQ(alertMessages(), (std::vector<std::string> { "优惠券编号验证未通过！" }));
+    EXPECT_EQ(handed, 0);
+    ASSERT_TRUE(harness.pressAlertButton("重新输入"));
+    EXPECT_EQ(page->couponsTextFileld()->text(), "");
+
+    // Not checked: a reply that is no document, and a 500.
+    struct Failure {
+        const char* name;
+        operatorstub::Reply reply;
+    };
+    const Failure failures[] = { { "a reply that is no document", { 200, "text/plain", "<html>oops" } },
+        { "a 500", { 500, "text/plain", "Internal Server Error" } } };
+    for (auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        server.handle(StoreService::kVerifyCouponsPath,
+            [reply = failure.reply](const operatorstub::RecordedRequest&) { return reply; });
+        page->couponsTextFileld()->setText("YH2026");
+        page->verifiCouponsBtn();
+        settleScreens();
+        EXPECT_EQ(toastText(), kServiceFailureText);
+        EXPECT_TRUE(alertMessages().empty()) << "a failed check is no refused number";
+        EXPECT_EQ(page->couponsTextFileld()->text(), "YH2026") << "the number stays to be checked again";
+        EXPECT_EQ(me->topViewController(), page);
+        EXPECT_EQ(handed, 0);
+    }
+
+    // The operator back: the same number is checked and the order page opens.
+    services.install(server);
+    page->verifiCouponsBtn();
+    settleScreens();
+    EXPECT_EQ(handed, 1);
     EXPECT_TRUE(std::dynamic_pointer_cast<SubmitOrderViewController>(me->topViewController()));
 }
 

@@ -157,4 +157,49 @@ TEST_F(NewWeChatAccountJourney, ANewWeChatAccountIsAResidentOfItsOwnAndBindsAPho
     EXPECT_EQ(resident->at("userId"), userId);
 }
 
+
+// The WeChat scheme opens but WeChat is not installed: the tap on 微信登录 is answered, and nobody is signed in.
+TEST(WeChatSignInJourney, ASignInWithoutWeChatInstalledSaysSo)
+{
+    testsupport::TestHome home;
+    apptest::resetPlatform();
+    registerAllScreens();
+    auto& settings = foundation::Settings::shared();
+    settings.set("wechat_app_id", "wxjourney01");
+    settings.set("can_open_schemes", "weixin");
+    settings.set("wechat_installed", "false");
+    auto& defaults = foundation::UserDefaults::standard();
+    defaults.setString("is_first", "false");
+    defaults.setString("projectId", "7");
+
+    operatorstub::OperatorServices services { BRELLISK_DEMO_DATA };
+    operatorstub::StandInServer server;
+    server.setDataDirectory(BRELLISK_DEMO_DATA);
+    services.install(server);
+    ASSERT_TRUE(server.start());
+    AppConfig::useOperatorAt(server.baseURL());
+
+    auto app = std::make_shared<AppDelegate>();
+    ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+    app->applicationDidBecomeActive();
+    app->window()->layoutIfNeeded();
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+    ASSERT_TRUE(navigation);
+    ASSERT_TRUE(std::dynamic_pointer_cast<PersonalWeinXinLoginViewController>(navigation->topViewController()));
+
+    testsupport::UiHarness harness;
+    ASSERT_TRUE(harness.tapText("微信登录"));
+    ASSERT_TRUE(harness.runUntil([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "提示");
+    EXPECT_EQ(alerts[0]->message(), "手机未安装微信，请安装微信");
+    EXPECT_FALSE(LoginConfig::Instance().userLogged());
+    EXPECT_FALSE(server.lastRequestTo("kvtapp/rest/crmServiceInfo/registerOwnerByOpenid"));
+
+    server.stop();
+    app.reset();
+    DBOperation::Instance().close();
+    apptest::resetPlatform();
+}
 }

@@ -24,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kFailureText = "页面加载失败，请检查网络后重试";
+constexpr const char* kServiceFailedText = "页面加载失败，服务返回有误，请稍后重试";
 constexpr const char* kRecoveredText = "页面又能打开了";
 constexpr const char* kPlainPagePath = "page/brellisk-plain.html";
 
@@ -48,8 +49,9 @@ int closedPort()
     return ntohs(address.sin_port);
 }
 
-// Every web page of the app, as its load fails: an empty page, an error status, nothing listening. The page says that
-// it loads, then the failure text with a button that loads it again, never a blank page or the server's error text.
+// Every web page of the app, as its load fails: an empty page, an error status, a reply that is no page, nothing
+// listening. The page says that it loads, then the failure text with a button that loads it again, never a blank page
+// or the server's text: the service's failure when it answered, the network's when nothing did.
 class WebPagesJourney : public journeytest::SignedInJourney {
 protected:
     struct Page {
@@ -161,11 +163,13 @@ TEST_F(WebPagesJourney, EveryWebPageSaysItLoadsAndThatALoadFailedWithAWayToLoadA
     static const operatorstub::Reply empty { 200, "text/html;charset=UTF-8", "" };
     static const operatorstub::Reply serverError { 500, "text/html;charset=UTF-8", "Internal Server Error" };
     static const operatorstub::Reply notFound { 404, "text/html;charset=UTF-8", "<html><body><h1>Not Found</h1></body></html>" };
+    static const operatorstub::Reply plainText { 200, "text/plain;charset=UTF-8", "java.lang.NullPointerException" };
     struct Fault {
         const char* name;
         const operatorstub::Reply* reply;
     };
-    const Fault faults[] = { { "an empty page", &empty }, { "status 500", &serverError }, { "status 404", &notFound } };
+    const Fault faults[] = { { "an empty page", &empty }, { "status 500", &serverError }, { "status 404", &notFound },
+        { "a reply that is no page", &plainText } };
 
     for (auto& page : pages()) {
         SCOPED_TRACE(page.name);
@@ -187,7 +191,8 @@ TEST_F(WebPagesJourney, EveryWebPageSaysItLoadsAndThatALoadFailedWithAWayToLoadA
             settle();
             EXPECT_FALSE(view->isShowingLoading());
             ASSERT_TRUE(view->isShowingFailure()) << "the failed load is said";
-            EXPECT_EQ(view->failureLabel()->text(), kFailureText);
+            EXPECT_EQ(view->failureLabel()->text(), kServiceFailedText) << "the service answered";
+            EXPECT_EQ(view->text().find("NullPointerException"), std::string::npos) << "no raw reply as the page";
             ASSERT_TRUE(harness.findByText("重新加载", { .root = view.get() }));
             harness.snapshot(std::string("journey-web-failed-") + page.name);
 
@@ -209,6 +214,7 @@ TEST_F(WebPagesJourney, EveryWebPageSaysItLoadsAndThatALoadFailedWithAWayToLoadA
         ASSERT_TRUE(view);
         settle();
         EXPECT_TRUE(view->isShowingFailure()) << "no reply is said: " << view->url();
+        EXPECT_EQ(view->failureLabel()->text(), kFailureText) << "nothing answered";
         AppConfig::useOperatorAt(server.baseURL());
     }
     m_fault = nullptr;

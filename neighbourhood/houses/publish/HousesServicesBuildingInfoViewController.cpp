@@ -2,6 +2,7 @@
 
 #include "app/Changes.h"
 #include "app/Common.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/PhotoSending.h"
 #include "app/PhotoSourceSheet.h"
@@ -261,13 +262,14 @@ void HousesServicesBuildingInfoViewController::loadSelectors()
             return HouseSelectorModel::readGroups(text, { selectorElements.begin(), selectorElements.end() });
         },
         [page](HouseSelectorModel::Groups groups) {
+            page->m_selectorsFailure.reset();
             for (size_t which = 0; which < SelectorCount; ++which)
                 page->m_selectors[which] = std::move(groups[which]);
             page->m_table->reloadData();
             if (page->isEditMode())
                 page->loadDetail();
         },
-        RequestFailure::toast());
+        RequestFailure::toast([page](const RequestError& error) { page->m_selectorsFailure = failureText(error); }));
 }
 
 void HousesServicesBuildingInfoViewController::loadDetail()
@@ -459,6 +461,12 @@ void HousesServicesBuildingInfoViewController::selectRow(int section, int row)
 void HousesServicesBuildingInfoViewController::showSelector(Selector which)
 {
     endEditing();
+    // Choices that did not come are no empty choice: the picker says so and asks again in place.
+    if (m_selectors[which].empty() && m_selectorsFailure) {
+        showChoicesFailure(
+            view(), *m_selectorsFailure, askingAgain(self(), &HousesServicesBuildingInfoViewController::loadSelectors));
+        return;
+    }
     std::vector<std::string> titles;
     for (auto& option : m_selectors[which])
         titles.push_back(option.detailName.value_or(""));

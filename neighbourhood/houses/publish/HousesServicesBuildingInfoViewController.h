@@ -155,6 +155,8 @@ private:
     std::array<std::string, 7> m_sec1Data;
     std::array<std::string, 3> m_sec2Data;
     std::array<std::vector<HouseSelectorModel>, SelectorCount> m_selectors;
+    // Why the choices did not come, until they do.
+    std::optional<std::string> m_selectorsFailure;
     std::array<int, SelectorCount> m_selected { -1, -1, -1, -1, -1 };
     std::vector<std::string> m_descDetail;
     std::optional<HouseDetailModel> m_houseDetail;

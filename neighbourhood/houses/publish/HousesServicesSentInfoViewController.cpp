@@ -2,7 +2,7 @@
 
 #include "app/Changes.h"
 #include "app/Common.h"
-#include "platform/ui/LoadFailureView.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.h"
 #include "neighbourhood/houses/publish/HousesServicesBuildingsTableViewCell.h"
@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
@@ -179,15 +180,18 @@ void HousesServicesSentInfoViewController::getCurListDataFromServer()
         { "pageSize", std::to_string(kPageSize) }, { "pageNum", std::to_string(m_pageNum) } };
     auto serial = ++m_requestSerial;
     auto pageNum = m_pageNum;
+    auto question = ListQuestion::of(parameters);
     auto page = self();
     getArrayFromServer(
         "rest/houseInfo", "releasedHouseList", std::string("GET"), parameters, "house",
-        [page, serial, pageNum](RecordList records) {
+        [page, serial, pageNum, question](RecordList records) {
             // A later request (another kind, a refresh) has taken over the list.
             if (serial != page->m_requestSerial)
                 return;
-            if (pageNum == 1)
+            if (pageNum == 1) {
                 page->m_curListArray.clear();
+                page->m_shownQuestion.answered(question);
+            }
             for (auto& record : records)
                 page->m_curListArray.emplace_back(record);
             page->m_failureView->hideFailure();
@@ -195,25 +199,36 @@ void HousesServicesSentInfoViewController::getCurListDataFromServer()
             page->endRefreshing();
             page->m_sendInfoTableView->reloadData();
         },
-        RequestFailure::said([page, serial, pageNum](const RequestError& error) {
+        RequestFailure::said([page, serial, pageNum, question](const RequestError& error) {
             // The newer load says its own outcome.
             if (serial != page->m_requestSerial)
                 return;
             // The page that failed is asked for again by the next load-more.
             if (pageNum > 1)
                 page->m_pageNum = pageNum - 1;
-            page->endRefreshing();
-            // Without a row that came, nothing is known of the list's end: the footer claims none and gives way to
-            // the failure.
+            // Listings of another kind are no answer to the kind asked.
+            if (!page->m_shownQuestion.isShown(question))
+                page->m_curListArray.clear();
+            // A list that did not come is not at its end: the footer stops loading and claims nothing of the end.
+            page->m_refreshHeader->endRefreshing();
+            page->m_loadMoreFooter->endLoading();
+            page->m_sendInfoTableView->reloadData();
+            auto text = failureText(error);
+            Common::showBottomToast(text);
             if (page->m_curListArray.empty()) {
+                // With no rows to keep, the failure is said in place of the list: it is not an empty one.
                 page->m_loadMoreFooter->setNoMoreData(false);
                 page->m_loadMoreFooter->setHidden(true);
+                page->m_failureView->showFailure("房源未能加载", text);
+                return;
             }
-            page->m_sendInfoTableView->reloadData();
-            Common::showBottomToast(failureText(error));
-            // With no rows to keep, the failure is said in place of the list: it is not an empty one.
-            if (page->m_curListArray.empty())
-                page->m_failureView->showFailure("房源未能加载", failureText(error));
+            // The rows held stay; the footer says the failure, and a tap on it asks for the same page again.
+            std::weak_ptr<HousesServicesSentInfoViewController> weak = page;
+            page->m_loadMoreFooter->onRetry = [weak, pageNum] {
+                if (auto again = weak.lock())
+                    pageNum > 1 ? again->loadMore() : again->refresh();
+            };
+            page->m_loadMoreFooter->setFailed(text);
         }));
 }
 

@@ -2,8 +2,9 @@
 
 #include "app/BaseViewController.h"
 #include "app/Changes.h"
-#include "platform/ui/LoadFailureView.h"
+#include "app/ListLoadFailure.h"
 #include "neighbourhood/houses/HouseListModel.h"
+#include "platform/ui/LoadFailureView.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -75,6 +76,7 @@ private:
     void deleted(const std::string& recordId);
 
     std::vector<HouseListModel> m_curListArray;
+    ListQuestion m_shownQuestion;
     int64_t m_pageNum { 1 };
     uint64_t m_requestSerial { 0 };
     // Listings whose deletion is under way: a second swipe on one sends nothing more.

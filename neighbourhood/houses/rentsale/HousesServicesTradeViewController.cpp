@@ -180,13 +180,17 @@ void HousesServicesTradeViewController::getBuyListDataFromServer()
     auto serial = ++m_requestSerial;
     if (asked == 1)
         m_latestFirstPageSerial = serial;
+    auto parameters = listParameters();
+    auto question = ListQuestion::of(parameters);
     getArrayFromServer(
-        "rest/houseInfo", "houseList", std::string("GET"), listParameters(), "house",
-        [page, asked, serial](RecordList records) {
+        "rest/houseInfo", "houseList", std::string("GET"), parameters, "house",
+        [page, asked, serial, question](RecordList records) {
             if (serial < page->m_latestFirstPageSerial)
                 return;
-            if (asked == 1)
+            if (asked == 1) {
                 page->m_buyListArray.clear();
+                page->m_shownQuestion.answered(question);
+            }
             for (auto& record : records)
                 page->m_buyListArray.emplace_back(record);
             if (auto header = page->m_buyListTable->refreshHeader())
@@ -198,10 +202,13 @@ void HousesServicesTradeViewController::getBuyListDataFromServer()
             page->m_buyListTable->hideLoadFailure();
             page->m_buyListTable->reloadData();
         },
-        RequestFailure::said([page, asked, serial](const RequestError& error) {
+        RequestFailure::said([page, asked, serial, question](const RequestError& error) {
             // The newer first page says its own outcome.
             if (serial < page->m_latestFirstPageSerial)
                 return;
+            // The rows of another price, layout or estate are no answer to the filter asked.
+            if (!page->m_shownQuestion.isShown(question))
+                page->m_buyListArray.clear();
             if (auto header = page->m_buyListTable->refreshHeader())
                 header->endRefreshing();
             if (auto footer = page->m_buyListTable->loadMoreFooter())

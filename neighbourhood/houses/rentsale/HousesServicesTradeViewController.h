@@ -2,6 +2,7 @@
 
 #include "account/pickers/SelectNeighborhoodViewController.h"
 #include "app/BaseViewController.h"
+#include "app/ListLoadFailure.h"
 #include "neighbourhood/CommonFilterDropDown.h"
 #include "neighbourhood/houses/HouseListModel.h"
 #include "neighbourhood/houses/HouseSelectorModel.h"
@@ -70,6 +71,7 @@ private:
     std::string m_projectId;
     std::string m_projectName;
     std::vector<HouseListModel> m_buyListArray;
+    ListQuestion m_shownQuestion;
     std::vector<HouseSelectorModel> m_roomTypeArray;
     int m_selRoomType { -1 };
     int m_selAvgPrice { -1 };

@@ -251,21 +251,25 @@ TEST_F(SubmitOrderPage, CouponNumberIsCheckedAsAFormValue)
     EXPECT_EQ(sent->path, StoreService::kVerifyCouponsPath);
     EXPECT_EQ(sent->params, (operatorstub::Fields { { "couponsCode", "A&b=1/../x?y" } }));
     EXPECT_EQ(handed.size(), 1u) << "an unknown number hands nothing";
-    navigation->popViewController(false);
-    settle();
-
-    server.handle(StoreService::kVerifyCouponsPath, [](const operatorstub::RecordedRequest&) {
-        operatorstub::Reply reply;
-        reply.status = 500;
-        return reply;
-    });
-    coupons->verifiCouponsBtn();
-    settle();
+    EXPECT_EQ(topClass(), "UseCouponsViewController") << "and opens no order page";
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "优惠券编号验证未通过！");
     EXPECT_TRUE(testsupport::UiHarness(window).pressAlertButton("重新输入"));
     EXPECT_EQ(coupons->couponsTextFileld()->text(), "");
+
+    // A check that failed is said as the failure, and the number stays.
+    server.handle(StoreService::kVerifyCouponsPath, [](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply reply;
+        reply.status = 500;
+        return reply;
+    });
+    coupons->couponsTextFileld()->setText("YH2026");
+    coupons->verifiCouponsBtn();
+    settle();
+    EXPECT_FALSE(shownAlert());
+    EXPECT_EQ(lastToast(), kServiceFailureText);
+    EXPECT_EQ(coupons->couponsTextFileld()->text(), "YH2026");
 }
 
 }
