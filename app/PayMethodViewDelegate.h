@@ -18,6 +18,10 @@ public:
     virtual void paymentOkTodo(const std::string& alipayResult) { }
     // A payment failed or was cancelled, on either road.
     virtual void paymentFailTodo() { }
+    // The wallet refused a payment as made already, and the operator says the order is paid: paid by another home
+    // of the resident, not by this phone, which keeps no payment of it. A page whose acknowledgement of a payment
+    // only its payer may send says so without one; by default the page lands as after its own payment.
+    virtual void paidElsewhere() { paymentOkTodo(); }
 
     // The order the page pays, as the operator knows it (its road and order id): the pay page asks the operator
     // whether it is still payable before it hands anything to a wallet. None: the page asks nothing.

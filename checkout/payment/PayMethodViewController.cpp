@@ -134,15 +134,16 @@ void PayMethodViewController::listenForNetwork(bool listen)
     if (m_networkToken)
         return;
     std::weak_ptr<PayMethodViewController> weak = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
-    m_networkToken = centre.addObserver(NetworkHelper::ReachableAgainNotification, [weak](const foundation::Notification&) {
-        auto page = weak.lock();
-        if (!page)
-            return;
-        // The acknowledgement most likely failed for want of a network: told now, and the waits start again.
-        page->m_retellWait = kFirstRetell;
-        if (page->tellKeptPayment(false))
-            page->scheduleRetell();
-    });
+    m_networkToken
+        = centre.addObserver(NetworkHelper::ReachableAgainNotification, [weak](const foundation::Notification&) {
+              auto page = weak.lock();
+              if (!page)
+                  return;
+              // The acknowledgement most likely failed for want of a network: told now, and the waits start again.
+              page->m_retellWait = kFirstRetell;
+              if (page->tellKeptPayment(false))
+                  page->scheduleRetell();
+          });
 }
 
 void PayMethodViewController::scheduleRetell()
@@ -281,8 +282,8 @@ std::string PayMethodViewController::yuanText(int64_t cents)
 {
     char text[32];
     uint64_t magnitude = cents < 0 ? static_cast<uint64_t>(-(cents + 1)) + 1 : static_cast<uint64_t>(cents);
-    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%02" PRIu64, cents < 0 ? "-" : "", magnitude / 100,
-        magnitude % 100);
+    std::snprintf(
+        text, sizeof text, "%s%" PRIu64 ".%02" PRIu64, cents < 0 ? "-" : "", magnitude / 100, magnitude % 100);
     return text;
 }
 
@@ -302,7 +303,10 @@ void PayMethodViewController::showMissingAccountAlert()
     view->show();
 }
 
-int PayMethodViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(m_payMethodArray.size()); }
+int PayMethodViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(m_payMethodArray.size());
+}
 
 std::shared_ptr<ui::TableViewCell> PayMethodViewController::cellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath)
@@ -439,7 +443,7 @@ void PayMethodViewController::walletRefused()
             case PaymentKeeper::Payability::Paid:
                 page->markPaid();
                 if (delegate)
-                    delegate->paymentOkTodo();
+                    delegate->paidElsewhere();
                 return;
             case PaymentKeeper::Payability::Payable:
                 if (delegate)

@@ -94,8 +94,8 @@ std::optional<ServiceOrderBridge::OrderInfo> ServiceOrderBridge::readArguments(
     auto money = numberOf(arguments[2]);
     if (!orderId || orderId->empty() || !orderNo || orderNo->empty() || orderNo->size() > 64 || !money)
         return std::nullopt;
-    bool plainNumber = std::all_of(orderNo->begin(), orderNo->end(),
-        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+    bool plainNumber = std::all_of(
+        orderNo->begin(), orderNo->end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
     if (!plainNumber || !std::isfinite(*money) || *money <= 0 || *money > 1e12)
         return std::nullopt;
     auto cents = std::llround(*money * 100);
@@ -131,7 +131,8 @@ void ServiceOrderBridge::webViewDidFinishLoad(web::WebView& webView)
     });
 }
 
-nlohmann::json ServiceOrderBridge::clickOnIOSForOrderInfo(web::WebView& webView, const web::ScriptBridge::Arguments& arguments)
+nlohmann::json ServiceOrderBridge::clickOnIOSForOrderInfo(
+    web::WebView& webView, const web::ScriptBridge::Arguments& arguments)
 {
     if (!isOperatorPage(webView.url())) {
         foundation::Log::warning("a page of another host asked to pay; refused");
@@ -147,8 +148,7 @@ nlohmann::json ServiceOrderBridge::clickOnIOSForOrderInfo(web::WebView& webView,
         return "0";
     auto pay = Screens::make(Screens::shared().payMethod, "PayMethodViewController",
         static_cast<double>(order->cents) / 100, std::optional<std::string>(order->orderNo),
-        std::optional<std::string>(order->orderNo),
-        std::weak_ptr<PayMethodViewDelegate>(shared_from_this()));
+        std::optional<std::string>(order->orderNo), std::weak_ptr<PayMethodViewDelegate>(shared_from_this()));
     if (!pay)
         return "0";
     m_order = order;
@@ -182,6 +182,21 @@ void ServiceOrderBridge::paymentOkTodo()
     payOk();
 }
 
+void ServiceOrderBridge::paymentFailTodo()
+{
+    if (m_order)
+        Common::showBottomToast(kNotPaidText);
+}
+
+void ServiceOrderBridge::paidElsewhere()
+{
+    if (!m_order)
+        return;
+    Common::showBottomToast(kPaidText);
+    if (auto view = m_webView.lock())
+        view->scriptBridge().callPageFunction(m_pageFunction, { "1", m_order->orderNo, yuanText(m_order->cents) });
+}
+
 std::optional<PayMethodViewDelegate::PayableOrder> ServiceOrderBridge::payableOrder() const
 {
     if (!m_order)
@@ -203,7 +218,8 @@ void ServiceOrderBridge::payOk()
                 return;
             Common::showBottomToast("提交订单成功");
             if (auto view = self->m_webView.lock())
-                view->scriptBridge().callPageFunction(self->m_pageFunction, { "1", order.orderNo, yuanText(order.cents) });
+                view->scriptBridge().callPageFunction(
+                    self->m_pageFunction, { "1", order.orderNo, yuanText(order.cents) });
         },
         RequestFailure::toast());
 }

@@ -17,7 +17,8 @@ class WebView;
 // What the home-services web pages and the app say to each other about paying a service order. The page
 // calls "clickOnIOSForOrderInfo"(order id, order number, amount) to pay; the app pushes the pay-method page
 // (Alipay only), and after the payment tells the app server twice ("payOrder"), shows the result page and
-// calls the page's own function with "1", the order number and the amount. The function answers only a page
+// calls the page's own function with "1", the order number and the amount; every other outcome is said too. The
+// function answers only a page
 // of the operator's own host, with arguments it can pay: otherwise "0", and nothing is pushed.
 class ServiceOrderBridge : public PayMethodViewDelegate, public std::enable_shared_from_this<ServiceOrderBridge> {
 public:
@@ -41,6 +42,11 @@ public:
     // PayMethodViewDelegate: the two "payOrder" requests.
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
+    // The wallet took nothing: the page says so, and the order stays to be paid.
+    void paymentFailTodo() override;
+    // Another home of the resident paid it: the page says the order is paid, and the web page hears it, with no
+    // payment kept or told on this phone.
+    void paidElsewhere() override;
     std::optional<PayableOrder> payableOrder() const override;
     void payOk();
 
@@ -52,6 +58,8 @@ public:
     // letters, digits, "_" and "-", and an amount that is a finite number above 0 (a number or its text).
     static std::optional<OrderInfo> readArguments(const web::ScriptBridge::Arguments& arguments);
     static std::string yuanText(int64_t cents);
+    static constexpr const char* kNotPaidText = "支付未成功，订单尚未付款";
+    static constexpr const char* kPaidText = "该订单已支付";
 
 private:
     BaseViewController& m_page;

@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
+#include "app/PaymentKeeper.h"
 #include "boot/RegisterScreens.h"
 #include "checkout/CommitResultViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
@@ -18,8 +19,8 @@
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/kits/WeChatClient.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/AlertView.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -30,7 +31,9 @@
 #include "server/HomeServicesService.h"
 #include "server/MarketingService.h"
 #include "server/OperatorServices.h"
+#include "server/OrderDetailService.h"
 #include "server/OrderService.h"
+#include "server/PlatformNotices.h"
 #include "server/StandInServer.h"
 #include "server/WeChatPayService.h"
 #include "tests/app/AppTestSupport.h"
@@ -43,8 +46,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -91,6 +94,7 @@ protected:
             settings.set(key, value);
         // The operator takes a payment only on the word of the wallet's ledger.
         services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+        services.module<operatorstub::PlatformNotices>().setWalletLedger(ledger);
         launch();
         LoginConfig::Instance().changeNetStatus(2);
         app->window()->layoutIfNeeded();
@@ -128,12 +132,16 @@ protected:
         auto tab = std::dynamic_pointer_cast<DoorToDoorServiceViewController>(stack(3)->topViewController());
         EXPECT_TRUE(tab);
         if (tab) {
-            EXPECT_TRUE(harness.runUntil([&] { return !tab->webVC()->isLoading() && !tab->webVC()->text().empty(); }, 5s));
+            EXPECT_TRUE(
+                harness.runUntil([&] { return !tab->webVC()->isLoading() && !tab->webVC()->text().empty(); }, 5s));
         }
         return tab;
     }
 
-    void snapshot(const std::string& name) const { EXPECT_TRUE(std::filesystem::exists(harness.snapshot(name))) << name; }
+    void snapshot(const std::string& name) const
+    {
+        EXPECT_TRUE(std::filesystem::exists(harness.snapshot(name))) << name;
+    }
 
     std::vector<std::string> alertTexts() const
     {
@@ -189,7 +197,8 @@ TEST_F(PaymentJourney, HomeServiceOrderPaidWithAlipayShowsTheResultAndTellsThePa
 
     ASSERT_TRUE(harness.tapText("支付宝支付"));
     ASSERT_TRUE(harness.runUntil(
-        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; }, 10s));
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; },
+        10s));
     settle();
     auto result = std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController());
     EXPECT_EQ(result->eFromViewID(), 4);
@@ -223,7 +232,8 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     ASSERT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController()));
     ASSERT_TRUE(harness.tapText("支付宝支付"));
     ASSERT_TRUE(harness.runUntil(
-        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; }, 10s));
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; },
+        10s));
     settle();
     // The wallet names the signed-in resident as its payer.
     EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50 payer=1001" });
@@ -241,7 +251,8 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     auto orders = std::make_shared<ServiceOrderWebViewController>();
     stack(3)->pushViewController(orders, false);
     settle();
-    ASSERT_TRUE(harness.runUntil([&] { return !orders->webView()->isLoading() && !orders->webView()->text().empty(); }, 5s));
+    ASSERT_TRUE(
+        harness.runUntil([&] { return !orders->webView()->isLoading() && !orders->webView()->text().empty(); }, 5s));
     EXPECT_FALSE(offers(*orders->webView(), payS1));
     EXPECT_NE(orders->webView()->text().find("已支付 ￥25.50"), std::string::npos) << orders->webView()->text();
     snapshot("service-orders-paid");
@@ -249,7 +260,8 @@ TEST_F(PaymentJourney, AHomeServiceOrderIsPaidOnceAndThenBothPagesShowItPaid)
     // A page shown before the payment offers it again: the pay page asks the operator, which says the order is
     // paid, so the wallet is not asked at all, and the operator hears of no second payment.
     auto notices = server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").size();
-    ASSERT_EQ(*orders->webView()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+    ASSERT_EQ(
+        *orders->webView()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
     settle();
     auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
     ASSERT_TRUE(pay);
@@ -279,7 +291,8 @@ TEST_F(PaymentJourney, CancelledOrUnprovenAlipayPaymentsReportNothing)
         foundation::Settings::shared().set("standin_alipay_private_key", c.standInKey);
         auto tab = openTab();
         ASSERT_TRUE(tab);
-        ASSERT_EQ(*tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+        ASSERT_EQ(
+            *tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
         settle();
         auto pay = stack(3)->topViewController();
         auto orders = kits::AlipayClient::shared().orders().size();
@@ -287,6 +300,7 @@ TEST_F(PaymentJourney, CancelledOrUnprovenAlipayPaymentsReportNothing)
         ASSERT_TRUE(harness.runUntil([&] { return kits::AlipayClient::shared().orders().size() > orders; }, 5s));
         settle();
         EXPECT_EQ(stack(3)->topViewController(), pay);
+        EXPECT_EQ(toastText(), "支付未成功，订单尚未付款") << "the page says the payment did not go through";
         EXPECT_TRUE(server.requestsTo("kvtapp/rest/goodsModuleInfo/payOrder").empty());
         EXPECT_FALSE(services.module<operatorstub::HomeServicesService>().order("17")->paid);
         stack(3)->popToRootViewController(false);
@@ -319,7 +333,8 @@ TEST_F(PaymentJourney, WeChatPayRoadsFromThePayPage)
     // Paid, then cancelled: each result reaches the page that waits for it.
     foundation::Settings::shared().set("can_open_schemes", "weixin");
     foundation::Settings::shared().set("wechat_installed", "true");
-    for (auto [outcome, answer] : { std::pair { kits::Outcome::Success, "ok" }, std::pair { kits::Outcome::Cancel, "fail" } }) {
+    for (auto [outcome, answer] :
+        { std::pair { kits::Outcome::Success, "ok" }, std::pair { kits::Outcome::Cancel, "fail" } }) {
         listener->answers.clear();
         kits::SimulatedWallet::shared().setOutcome(outcome);
         pushPay();
@@ -328,7 +343,8 @@ TEST_F(PaymentJourney, WeChatPayRoadsFromThePayPage)
         EXPECT_EQ(listener->answers, std::vector<std::string> { answer });
         home->popToRootViewController(false);
     }
-    EXPECT_EQ(services.module<operatorstub::WeChatPayService>().orders().size(), 2u);
+    // Asked again for the same trade while its prepay id is valid: one unified order, one prepay id.
+    EXPECT_EQ(services.module<operatorstub::WeChatPayService>().orders().size(), 1u);
 
     // A unified order that takes 6 seconds is given up after 5.
     listener->answers.clear();
@@ -432,7 +448,8 @@ TEST_F(PaymentJourney, BackFromAPaidHomeServiceOrderLeadsThroughTheGoodsOrdersTo
     ASSERT_EQ(stack(3)->viewControllers().size(), 2u) << "the pay page right above the tab's first page";
     ASSERT_TRUE(harness.tapText("支付宝支付"));
     ASSERT_TRUE(harness.runUntil(
-        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; }, 10s));
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController()) != nullptr; },
+        10s));
     settle();
     auto result = std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController());
     EXPECT_TRUE(harness.findByText("支付成功"));
@@ -533,7 +550,8 @@ TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
 
     // Paid or cancelled in WeChat: up while WeChat has the payment, gone with its answer.
     settings.set("wechat_pay_api_key", kWeChatPayApiKey);
-    for (auto [outcome, answer] : { std::pair { kits::Outcome::Success, "ok" }, std::pair { kits::Outcome::Cancel, "fail" } }) {
+    for (auto [outcome, answer] :
+        { std::pair { kits::Outcome::Success, "ok" }, std::pair { kits::Outcome::Cancel, "fail" } }) {
         listener->answers.clear();
         kits::SimulatedWallet::shared().setOutcome(outcome);
         auto pay = pushPay();
@@ -571,8 +589,8 @@ TEST_F(PaymentJourney, TheOverlayShowsOnlyWhileAPaymentIsUnderWay)
 TEST_F(PaymentJourney, TheServicePictureFillsTheDetailHeaderAtItsOwnProportions)
 {
     auto bands = ui::make<ui::View>(ui::Rect(0, 0, 90, 90));
-    for (auto [y, colour] : { std::pair { 0, ui::Color::rgb255(255, 0, 0) }, std::pair { 30, ui::Color::rgb255(0, 255, 0) },
-             std::pair { 60, ui::Color::rgb255(0, 0, 255) } }) {
+    for (auto [y, colour] : { std::pair { 0, ui::Color::rgb255(255, 0, 0) },
+             std::pair { 30, ui::Color::rgb255(0, 255, 0) }, std::pair { 60, ui::Color::rgb255(0, 0, 255) } }) {
         auto band = ui::make<ui::View>(ui::Rect(0, y, 90, 30));
         band->setBackgroundColor(colour);
         bands->addSubview(band);
@@ -650,4 +668,74 @@ TEST_F(PaymentJourney, AWebOrderPaidInAnotherHomeIsSaidPaidAndNotHandedToTheWall
     EXPECT_EQ(stack(3)->topViewController(), pay);
     snapshot("pay-page-web-order-paid-elsewhere");
 }
+}
+
+// Two homes of the resident pay the same web order at once by Alipay: both pay pages were told it is still to be
+// paid; the other home's wallet paid and its app told the operator, and this home's wallet refuses the trade as paid
+// already. The order is said paid on the operator's word and the web page hears it; this phone keeps no payment of
+// it and shows none refused.
+TEST_F(PaymentJourney, AWebOrderPaidByAnotherHomeWhileThisWalletWasAskedIsSaidPaidWithoutARefusal)
+{
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(*tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(pay);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    server.handle(
+        operatorstub::OrderDetailService::kDetailPath, [this, asked](const operatorstub::RecordedRequest& request) {
+            auto reply = services.module<operatorstub::OrderDetailService>().getOrderDetail(request);
+            // The other home was answered alike; its wallet paid S1 and its app told the operator before this home's
+            // wallet was asked.
+            if (++*asked == 1) {
+                std::ofstream(ledger, std::ios::app) << "alipay S1 25.50 payer=1001\n";
+                operatorstub::RecordedRequest notice;
+                notice.method = "POST";
+                notice.params = { { "orderId", "17" } };
+                for (int told = 0; told < operatorstub::HomeServicesService::kNoticesPerPayment; ++told)
+                    services.module<operatorstub::OrderService>().payOrder(notice);
+            }
+            return reply;
+        });
+    auto walletAsked = kits::AlipayClient::shared().orders().size();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    ASSERT_EQ(kits::AlipayClient::shared().orders().size(), walletAsked + 1) << "this home's wallet was asked";
+    EXPECT_EQ(ledgerLines().size(), 1u) << "and refused the trade paid already";
+    EXPECT_GE(asked->load(), 2) << "the operator was asked again after the wallet's refusal";
+    EXPECT_EQ(alertTexts(), std::vector<std::string> {}) << "no payment of this phone is said unconfirmed";
+    EXPECT_EQ(toastText(), "该订单已支付");
+    EXPECT_TRUE(pay->isPaid());
+    EXPECT_FALSE(PaymentKeeper::kept(std::string("S1"))) << "this phone made no payment, and keeps none";
+    auto& calls = tab->webVC()->scriptBridge().pageCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, (web::ScriptBridge::Arguments { "1", "S1", "25.50" }));
+    snapshot("pay-page-web-order-paid-by-another-home-at-once");
+}
+
+// The app was killed right after its wallet paid a web order: the ledger line is all that is left. The platform
+// tells the operator from its side, and the order is paid: its page says so and hands nothing to the wallet again.
+TEST_F(PaymentJourney, AWebOrderWhoseAppDiedAfterTheWalletIsPaidByThePlatformsNotice)
+{
+    std::ofstream(ledger, std::ios::app) << "alipay S1 25.50 payer=1001\n";
+    auto& platforms = services.module<operatorstub::PlatformNotices>();
+    platforms.tell();
+    ASSERT_TRUE(platforms.waitForNotices(std::chrono::seconds(20)));
+    EXPECT_TRUE(services.module<operatorstub::HomeServicesService>().order("17")->paid);
+
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(*tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(pay);
+    auto tries = kits::AlipayClient::shared().orders().size();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    EXPECT_EQ(toastText(), "该订单已支付，无需再次付款");
+    EXPECT_TRUE(harness.findByText("支付宝支付（已支付）"));
+    EXPECT_EQ(kits::AlipayClient::shared().orders().size(), tries) << "nothing handed to the wallet";
+    EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50 payer=1001" });
+    EXPECT_TRUE(services.module<operatorstub::OrderService>().books().owedBack().empty()) << "nothing to give back";
 }
