@@ -71,6 +71,9 @@ namespace {
 
     std::atomic<uint64_t> s_frame { 0 };
     std::atomic<size_t> s_filesDecoded { 0 };
+    // How often each file was decoded, for tests.
+    std::mutex s_decodedMutex;
+    std::map<std::filesystem::path, size_t> s_timesDecoded;
 
     // Native-endian 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
     constexpr int nativePixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
@@ -752,6 +755,10 @@ void Image::decode(const Data& data)
             pending.bytes = std::move(*bytes);
     }
     s_filesDecoded.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(s_decodedMutex);
+        ++s_timesDecoded[pending.file];
+    }
     if (!decodeBytes(pending.bytes, width, height, pixels, opaque) || width != data.width || height != data.height) {
         foundation::Log::warning("image file does not decode: " + pending.file.string());
         pixels.assign(static_cast<size_t>(data.width) * data.height, 0);
@@ -778,6 +785,13 @@ const Image::Data* Image::decoded() const
 }
 
 size_t Image::filesDecoded() { return s_filesDecoded.load(std::memory_order_relaxed); }
+
+size_t Image::timesDecoded(const std::filesystem::path& file)
+{
+    std::lock_guard lock(s_decodedMutex);
+    auto found = s_timesDecoded.find(file);
+    return found == s_timesDecoded.end() ? 0 : found->second;
+}
 
 void Image::frameBegins() { s_frame.fetch_add(1, std::memory_order_relaxed); }
 

@@ -84,6 +84,8 @@ public:
     // Named pictures' pixels decoded from their files so far (again after a let-go too), on any thread; for
     // tests and benchmarks.
     static size_t filesDecoded();
+    // How often the pixels of this file (a named picture's) were decoded so far; for tests.
+    static size_t timesDecoded(const std::filesystem::path& file);
 
     // Where named() looks; the app sets it at start from the "resources_dir" setting or the executable's place.
     static void setResourceDirectory(const std::filesystem::path& dir);
