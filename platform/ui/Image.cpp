@@ -10,11 +10,12 @@
 #include <atomic>
 #include <bit>
 #include <cairo.h>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
-#include <charconv>
 #include <csetjmp>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -35,12 +36,44 @@ namespace {
 
     // Pictures looked up by name that something still holds: a cell that loads its placeholder on every
     // reuse, or fifty rows with the same badge, share one decoded copy instead of decoding the file again.
-    // Nothing is kept alive here; a picture no view holds any more is decoded afresh when next asked for.
     std::mutex s_namedMutex;
     std::map<std::filesystem::path, std::weak_ptr<const void>> s_named;
 
+    // The small named pictures asked for last are held here too, so that a page built again (a menu whose
+    // cells are made anew on a return to it) finds its icons decoded when no view held them in between: at
+    // most Image::keptUndrawnBytes of pixels and keptRecentCount pictures together, the one asked for longest
+    // ago going first. Under s_namedMutex.
+    struct Recent {
+        std::shared_ptr<const void> data;
+        size_t bytes;
+    };
+    constexpr size_t keptRecentCount { 256 };
+    std::deque<Recent> s_recent;
+    size_t s_recentBytes { 0 };
+
+    void keepRecent(std::shared_ptr<const void> data, size_t bytes)
+    {
+        if (auto found
+            = std::find_if(s_recent.begin(), s_recent.end(), [&](const Recent& recent) { return recent.data == data; });
+            found != s_recent.end()) {
+            s_recentBytes -= found->bytes;
+            s_recent.erase(found);
+        }
+        if (bytes > Image::keptUndrawnBytes)
+            return;
+        s_recent.push_front({ std::move(data), bytes });
+        s_recentBytes += bytes;
+        while (s_recentBytes > Image::keptUndrawnBytes || s_recent.size() > keptRecentCount) {
+            s_recentBytes -= s_recent.back().bytes;
+            s_recent.pop_back();
+        }
+    }
+
     std::atomic<uint64_t> s_frame { 0 };
     std::atomic<size_t> s_filesDecoded { 0 };
+    // How often each file was decoded, for tests.
+    std::mutex s_decodedMutex;
+    std::map<std::filesystem::path, size_t> s_timesDecoded;
 
     // Native-endian 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
     constexpr int nativePixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
@@ -260,7 +293,8 @@ namespace {
                     uint64_t* box = sums + static_cast<size_t>(x) * 5;
                     if (box[4] == 0)
                         continue;
-                    auto mean = [&](int channel) { return static_cast<uint32_t>((box[channel] + box[4] / 2) / box[4]); };
+                    auto mean
+                        = [&](int channel) { return static_cast<uint32_t>((box[channel] + box[4] / 2) / box[4]); };
                     out[x] = mean(0) << 24 | mean(1) << 16 | mean(2) << 8 | mean(3);
                     std::fill(box, box + 5, 0);
                 }
@@ -303,7 +337,8 @@ namespace {
                     continue;
                 int w = TJSCALED(sourceWidth, factors[i]);
                 int h = TJSCALED(sourceHeight, factors[i]);
-                if (w >= width && h >= height && static_cast<long long>(w) * h < static_cast<long long>(scaledWidth) * scaledHeight) {
+                if (w >= width && h >= height
+                    && static_cast<long long>(w) * h < static_cast<long long>(scaledWidth) * scaledHeight) {
                     scaledWidth = w;
                     scaledHeight = h;
                 }
@@ -410,8 +445,8 @@ namespace {
                     reading.argb[x] = alpha << 24 | premultiplied(rgba[0]) << 16 | premultiplied(rgba[1]) << 8
                         | premultiplied(rgba[2]);
                 }
-                reading.reducer->add(y0 + static_cast<int>(r) * yStep, x0, xStep, static_cast<int>(columns),
-                    reading.argb.data());
+                reading.reducer->add(
+                    y0 + static_cast<int>(r) * yStep, x0, xStep, static_cast<int>(columns), reading.argb.data());
             }
         }
     }
@@ -543,7 +578,8 @@ std::optional<std::pair<int, int>> Image::pixelSizeInHeader(const std::string& b
             return std::nullopt;
         uint32_t width = bigEndian32(bytes, 16);
         uint32_t height = bigEndian32(bytes, 20);
-        if (width > static_cast<uint32_t>(std::numeric_limits<int>::max()) || height > static_cast<uint32_t>(std::numeric_limits<int>::max()))
+        if (width > static_cast<uint32_t>(std::numeric_limits<int>::max())
+            || height > static_cast<uint32_t>(std::numeric_limits<int>::max()))
             return std::nullopt;
         return std::pair { static_cast<int>(width), static_cast<int>(height) };
     }
@@ -661,6 +697,10 @@ Image Image::named(const std::string& name)
                 std::erase_if(s_named, [](const auto& entry) { return entry.second.expired(); });
             s_named[candidate] = image.m_data;
         }
+        if (!isLarge(image.pixelWidth(), image.pixelHeight())) {
+            std::lock_guard lock(s_namedMutex);
+            keepRecent(image.m_data, static_cast<size_t>(image.pixelWidth()) * image.pixelHeight() * sizeof(uint32_t));
+        }
         image.m_name = name;
         return image;
     }
@@ -715,6 +755,10 @@ void Image::decode(const Data& data)
             pending.bytes = std::move(*bytes);
     }
     s_filesDecoded.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(s_decodedMutex);
+        ++s_timesDecoded[pending.file];
+    }
     if (!decodeBytes(pending.bytes, width, height, pixels, opaque) || width != data.width || height != data.height) {
         foundation::Log::warning("image file does not decode: " + pending.file.string());
         pixels.assign(static_cast<size_t>(data.width) * data.height, 0);
@@ -741,6 +785,13 @@ const Image::Data* Image::decoded() const
 }
 
 size_t Image::filesDecoded() { return s_filesDecoded.load(std::memory_order_relaxed); }
+
+size_t Image::timesDecoded(const std::filesystem::path& file)
+{
+    std::lock_guard lock(s_decodedMutex);
+    auto found = s_timesDecoded.find(file);
+    return found == s_timesDecoded.end() ? 0 : found->second;
+}
 
 void Image::frameBegins() { s_frame.fetch_add(1, std::memory_order_relaxed); }
 

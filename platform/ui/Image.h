@@ -24,7 +24,9 @@ public:
     // ("123.jpg"). A name that names nothing gives an empty image, as on the phone. The picture's size comes
     // from its file's header at once; its pixels are decoded on a helper thread, and whatever asks for them
     // first (painting, as a rule) waits for them or decodes them itself. A file whose header reads but whose
-    // pixels don't decode gives a transparent picture of that size.
+    // pixels don't decode gives a transparent picture of that size. The small pictures (not isLarge) asked for
+    // last stay held, up to keptUndrawnBytes of them together, so that a page built again finds its artwork
+    // decoded though no view held it in between.
     static Image named(const std::string& name);
     // Starts the helper threads that decode named pictures. They start by the first named picture anyway;
     // a program calls this before it loads libraries on threads of its own (starting a thread waits while a
@@ -82,6 +84,8 @@ public:
     // Named pictures' pixels decoded from their files so far (again after a let-go too), on any thread; for
     // tests and benchmarks.
     static size_t filesDecoded();
+    // How often the pixels of this file (a named picture's) were decoded so far; for tests.
+    static size_t timesDecoded(const std::filesystem::path& file);
 
     // Where named() looks; the app sets it at start from the "resources_dir" setting or the executable's place.
     static void setResourceDirectory(const std::filesystem::path& dir);

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -242,6 +243,45 @@ TEST_F(PersonalCenterTest, TappingARowOpensItsPage)
     settle();
     ASSERT_TRUE(harness.tapText("购物车"));
     EXPECT_TRUE(std::dynamic_pointer_cast<ShoppingCartViewController>(navigation->topViewController()));
+}
+
+// Back from a page the menu opened, the menu's cells are given their icons anew: none is read and decoded from
+// its file again.
+TEST_F(PersonalCenterTest, AReturnToThePageDecodesNoMenuIconAgain)
+{
+    signIn();
+    showPage();
+    settle();
+    // Every icon shown waits for its pixels; gives how often each icon's file was decoded so far.
+    auto iconsShown = [&] {
+        window->layoutIfNeeded();
+        std::map<std::string, size_t> decoded;
+        for (auto& shown : page->table()->visibleCells()) {
+            auto cell = std::dynamic_pointer_cast<PersonalCenterMeCell>(shown);
+            EXPECT_TRUE(cell);
+            auto image = cell ? cell->icon()->image() : ui::Image();
+            EXPECT_FALSE(image.isEmpty()) << image.name();
+            image.pixels();
+            decoded[image.name()]
+                = ui::Image::timesDecoded(ui::Image::resourceDirectory() / (image.name() + "@2x.png"));
+        }
+        return decoded;
+    };
+    auto before = iconsShown();
+    EXPECT_GE(before.size(), 5u);
+    for (auto& [name, times] : before)
+        EXPECT_GE(times, 1u) << name;
+
+    ASSERT_TRUE(harness.tapText("购物车"));
+    ASSERT_TRUE(std::dynamic_pointer_cast<ShoppingCartViewController>(navigation->topViewController()));
+    settle();
+    // Pages are left while the cart is up, as a step back inside it would.
+    ui::Image::frameBegins();
+    ui::Image::letGoOfPicturesNotShown();
+    navigation->popViewController(false);
+    settle();
+    ui::Image::frameBegins();
+    EXPECT_EQ(iconsShown(), before);
 }
 
 TEST_F(PersonalCenterTest, RowIsGreyWhilePressedAndDoesNotStaySelected)

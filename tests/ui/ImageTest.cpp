@@ -190,6 +190,55 @@ TEST_F(ImageFiles, SmallNamedPicturesStayDecodedAcrossAPageChangeWithinABound)
     }
 }
 
+// A page built again (a menu whose cells are made anew on a return to it) asks again for icons that no view
+// held in between: the small ones asked for last are still decoded, within the bound; a large picture and the
+// small ones asked for longest ago past the bound are read and decoded again.
+TEST_F(ImageFiles, SmallNamedPicturesNoViewHoldsStayDecodedWithinABound)
+{
+    constexpr int icons = 5;
+    for (int n = 0; n < icons; ++n)
+        write(m_resources / ("menu" + std::to_string(n) + "@2x.png"), solid(88, 88, 0xFF102030 + n).pngData());
+    write(m_resources / "placeholder@2x.png", solid(750, 300, 0xFF445566).pngData());
+    ASSERT_TRUE(Image::isLarge(750, 300));
+    auto page = [&] {
+        std::vector<Image> shown;
+        for (int n = 0; n < icons; ++n)
+            shown.push_back(Image::named("menu" + std::to_string(n)));
+        shown.push_back(Image::named("placeholder"));
+        for (auto& image : shown)
+            image.pixels();
+        return shown;
+    };
+    auto decoded = Image::filesDecoded();
+    page();
+    EXPECT_EQ(Image::filesDecoded(), decoded + icons + 1);
+
+    // The page is gone and pages are left before it is built again.
+    Image::frameBegins();
+    Image::letGoOfPicturesNotShown();
+    Image::frameBegins();
+    decoded = Image::filesDecoded();
+    auto again = page();
+    EXPECT_EQ(Image::filesDecoded(), decoded + 1) << "only the large placeholder is decoded again";
+    for (int n = 0; n < icons; ++n)
+        EXPECT_EQ(again[n].pixels().front(), 0xFF102030u + n);
+    again.clear();
+
+    // Small pictures asked for since, as many as the bound holds, push the icons out.
+    constexpr int side = 256;
+    const size_t count = Image::keptUndrawnBytes / (side * side * 4);
+    for (size_t n = 0; n < count; ++n) {
+        auto name = "tile" + std::to_string(n);
+        write(m_resources / (name + "@2x.png"), solid(side, side, 0xFF000000).pngData());
+        Image::named(name).pixels();
+    }
+    decoded = Image::filesDecoded();
+    Image::named("tile" + std::to_string(count - 1)).pixels();
+    EXPECT_EQ(Image::filesDecoded(), decoded) << "the small picture asked for last stays";
+    Image::named("menu0").pixels();
+    EXPECT_EQ(Image::filesDecoded(), decoded + 1) << "past the bound, the icon is decoded again";
+}
+
 TEST_F(ImageFiles, NamedFileWhosePixelsDoNotDecodeIsTransparentOfItsSize)
 {
     std::vector<std::pair<foundation::Log::Level, std::string>> lines;
@@ -456,7 +505,8 @@ std::string interlacedPng(const Image& image)
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
         PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height), std::vector<png_byte>(static_cast<size_t>(width) * 4));
+    std::vector<std::vector<png_byte>> rows(
+        static_cast<size_t>(height), std::vector<png_byte>(static_cast<size_t>(width) * 4));
     std::vector<png_bytep> rowPointers;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
