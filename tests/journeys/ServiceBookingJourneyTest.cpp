@@ -222,9 +222,8 @@ TEST_F(ServiceBookingJourney, ATapAgainAfterALostAnswerIsTheBookingMade)
     auto key = first.front().header("Idempotency-Key");
     ASSERT_TRUE(key && !key->empty()) << "the booking names its key";
 
-    server.handle(ServiceBookingService::kSubmitPath, [&bookings](const operatorstub::RecordedRequest& request) {
-        return bookings.uploadServiceOrders(request);
-    });
+    server.handle(ServiceBookingService::kSubmitPath,
+        [&bookings](const operatorstub::RecordedRequest& request) { return bookings.uploadServiceOrders(request); });
     server.clearRequests();
     form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
     settle();
