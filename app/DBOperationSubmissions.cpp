@@ -49,15 +49,17 @@ bool DBOperation::keepPendingSubOrders(const std::vector<PendingSubOrder>& subOr
         return false;
     if (!isTableExist(kPendingTable)
         && !execute("CREATE TABLE PendingSubOrderTable (subOrderNo TEXT PRIMARY KEY NOT NULL, account TEXT NOT NULL, "
-                    "mainOrderNo TEXT NOT NULL, params TEXT NOT NULL, lines TEXT NOT NULL, operation TEXT)"))
+                    "mainOrderNo TEXT NOT NULL, params TEXT NOT NULL, lines TEXT NOT NULL, operation TEXT, "
+                    "idempotencyKey TEXT)"))
         return false;
-    // A table of an older app gains the operation; its rows are the confirm-order page's.
-    addMissingColumns(kPendingTable, { "operation" });
+    // A table of an older app gains the operation and the key; its rows are the confirm-order page's.
+    addMissingColumns(kPendingTable, { "operation", "idempotencyKey" });
     for (auto& each : subOrders) {
         DBStatement insert(prepare("INSERT OR REPLACE INTO PendingSubOrderTable (subOrderNo, account, mainOrderNo, "
-                                   "params, lines, operation) VALUES (?, ?, ?, ?, ?, ?)"));
+                                   "params, lines, operation, idempotencyKey) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         insert.bind(each.subOrderNo).bind(each.account).bind(each.mainOrderNo);
         insert.bind(net::formEncode(each.params)).bind(encodeLines(each.lines)).bind(each.operation);
+        insert.bind(each.idempotencyKey);
         if (!insert.run())
             return false;
     }
@@ -72,18 +74,22 @@ std::vector<PendingSubOrder> DBOperation::pendingSubOrders(const std::string& ac
         return found;
     // A table of an older app, where the column cannot be added (a file open for reading only), holds the
     // confirm-order page's sub-orders only.
-    bool withOperation = false;
-    {
-        DBStatement columns(prepare("select count(*) from pragma_table_info(?) where name = 'operation'"));
-        columns.bind(std::string(kPendingTable));
-        withOperation = columns.next() && columns.integer(0) == 1;
-    }
+    auto hasColumn = [this](const char* name) {
+        DBStatement columns(prepare("select count(*) from pragma_table_info(?) where name = ?"));
+        columns.bind(std::string(kPendingTable)).bind(std::string(name));
+        return columns.next() && columns.integer(0) == 1;
+    };
+    bool withOperation = hasColumn("operation");
+    bool withKey = withOperation && hasColumn("idempotencyKey");
     if (!withOperation && !operation.empty())
         return found;
-    DBStatement query(prepare(withOperation ? "SELECT subOrderNo, mainOrderNo, params, lines FROM PendingSubOrderTable "
-                                              "WHERE account = ? AND IFNULL(operation, '') = ? ORDER BY rowid"
-                                            : "SELECT subOrderNo, mainOrderNo, params, lines FROM PendingSubOrderTable "
-                                              "WHERE account = ? ORDER BY rowid"));
+    DBStatement query(prepare(withKey ? "SELECT subOrderNo, mainOrderNo, params, lines, idempotencyKey "
+                                        "FROM PendingSubOrderTable WHERE account = ? AND IFNULL(operation, '') = ? "
+                                        "ORDER BY rowid"
+            : withOperation           ? "SELECT subOrderNo, mainOrderNo, params, lines FROM PendingSubOrderTable "
+                                        "WHERE account = ? AND IFNULL(operation, '') = ? ORDER BY rowid"
+                                      : "SELECT subOrderNo, mainOrderNo, params, lines FROM PendingSubOrderTable "
+                                        "WHERE account = ? ORDER BY rowid"));
     query.bind(account);
     if (withOperation)
         query.bind(operation);
@@ -97,6 +103,8 @@ std::vector<PendingSubOrder> DBOperation::pendingSubOrders(const std::string& ac
         if (!params.empty())
             each.params = net::formDecode(params);
         each.lines = decodeLines(query.text(3).value_or(""));
+        if (withKey)
+            each.idempotencyKey = query.text(4).value_or("");
         found.push_back(std::move(each));
     }
     return found;

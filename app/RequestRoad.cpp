@@ -163,7 +163,7 @@ std::string RequestRoad::operationURL(const std::string& base, const std::string
 }
 
 void RequestRoad::send(const std::string& url, const Verb& method, const Parameters& parameters, OverlayStyle style,
-    HideOrder hideOrder, Read read, Failure failure)
+    HideOrder hideOrder, Read read, Failure failure, const SubmissionKey* key)
 {
     if (!m_hudHidden) {
         switch (style) {
@@ -197,7 +197,10 @@ void RequestRoad::send(const std::string& url, const Verb& method, const Paramet
         request.body = std::move(form);
         request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
     }
-    request.headers.emplace_back("Accept", "application/json, application/xml, text/json, text/javascript, text/html, text/xml, text/plain");
+    request.headers.emplace_back(
+        "Accept", "application/json, application/xml, text/json, text/javascript, text/html, text/xml, text/plain");
+    if (key && !key->key.empty())
+        request.headers.emplace_back(kSubmissionKeyHeader, key->key);
 
     // The overlay and the screen live as long as the request, as a block capturing the screen would keep them.
     auto hud = m_hud;
@@ -230,9 +233,7 @@ void RequestRoad::getArrayFromServer(const std::string& module, const std::strin
     const Parameters& parameters, const std::string& xmlParentNode, ArraySuccess success, Failure failure)
 {
     send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::KeepText,
-        HideOrder::BeforeCallback,
-        recordsOf(xmlParentNode, std::move(success)),
-        std::move(failure));
+        HideOrder::BeforeCallback, recordsOf(xmlParentNode, std::move(success)), std::move(failure));
 }
 
 void RequestRoad::getArrayFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
@@ -241,22 +242,39 @@ void RequestRoad::getArrayFromServer(const std::string& module, const std::strin
     getArrayFromServer(module, path, std::nullopt, parameters, xmlParentNode, std::move(success), std::move(failure));
 }
 
+RequestRoad::Read RequestRoad::stringOf(StringSuccess success)
+{
+    return [success = std::move(success)](std::string body) -> std::optional<Deliver> {
+        // The root's text is asked of an XML document: a reply that is none is no answer, not one without text.
+        auto text = XmlReader::getStringFromXML(body);
+        if (!text)
+            return std::nullopt;
+        return [success, text = std::move(text)] {
+            if (success)
+                success(text);
+        };
+    };
+}
+
 void RequestRoad::getStringFromServer(const std::string& module, const std::string& path, const Verb& method,
     const Parameters& parameters, StringSuccess success, Failure failure)
 {
     send(operationURL(AppConfig::webAppBase(), module, path), method, parameters, OverlayStyle::LoadingToFront,
-        HideOrder::BeforeCallback,
-        [success = std::move(success)](std::string body) -> std::optional<Deliver> {
-            // The root's text is asked of an XML document: a reply that is none is no answer, not one without text.
-            auto text = XmlReader::getStringFromXML(body);
-            if (!text)
-                return std::nullopt;
-            return [success, text = std::move(text)] {
-                if (success)
-                    success(text);
-            };
-        },
-        std::move(failure));
+        HideOrder::BeforeCallback, stringOf(std::move(success)), std::move(failure));
+}
+
+void RequestRoad::getStringFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
+    const SubmissionKey& key, StringSuccess success, Failure failure)
+{
+    send(operationURL(AppConfig::webAppBase(), module, path), std::nullopt, parameters, OverlayStyle::LoadingToFront,
+        HideOrder::BeforeCallback, stringOf(std::move(success)), std::move(failure), &key);
+}
+
+void RequestRoad::getArrayFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
+    const std::string& xmlParentNode, const SubmissionKey& key, ArraySuccess success, Failure failure)
+{
+    send(operationURL(AppConfig::webAppBase(), module, path), std::nullopt, parameters, OverlayStyle::KeepText,
+        HideOrder::BeforeCallback, recordsOf(xmlParentNode, std::move(success)), std::move(failure), &key);
 }
 
 void RequestRoad::getStringFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
@@ -280,8 +298,7 @@ void RequestRoad::getArrayFromSMSServer(const std::optional<std::string>& module
                       : operationURL(AppConfig::smsGatewayRoot2(), "", path);
     bool get = method && *method == "GET";
     send(url, method, parameters, OverlayStyle::LoadingSpinner,
-        get ? HideOrder::AfterFailureCallback : HideOrder::BeforeCallback,
-        recordsOf(xmlParentNode, std::move(success)),
+        get ? HideOrder::AfterFailureCallback : HideOrder::BeforeCallback, recordsOf(xmlParentNode, std::move(success)),
         std::move(failure));
 }
 

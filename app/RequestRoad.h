@@ -24,6 +24,13 @@ public:
     // What a failure says to the resident: RequestFailure::toast, ::said or ::quiet, chosen by the caller.
     using Failure = RequestFailure;
     using Verb = std::optional<std::string>;
+    // A submission's idempotency key, sent in the "Idempotency-Key" header beside the operation's own form: every
+    // send of one submission names the same key, and the operator answers a repeat with what the first made. An
+    // operator that does not know the header ignores it.
+    struct SubmissionKey {
+        std::string key;
+    };
+    static constexpr const char* kSubmissionKeyHeader = "Idempotency-Key";
 
     virtual ~RequestRoad() = default;
 
@@ -34,20 +41,28 @@ public:
     void getArrayFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
         const std::string& xmlParentNode, ArraySuccess success, Failure failure);
 
+    // The same, POST, for a submission under its key.
+    void getArrayFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
+        const std::string& xmlParentNode, const SubmissionKey& key, ArraySuccess success, Failure failure);
+
     // The text of the reply's root element ("1" for done, as a rule).
     void getStringFromServer(const std::string& module, const std::string& path, const Verb& method,
         const Parameters& parameters, StringSuccess success, Failure failure);
     void getStringFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
         StringSuccess success, Failure failure);
+    // The same, POST, for a submission under its key.
+    void getStringFromServer(const std::string& module, const std::string& path, const Parameters& parameters,
+        const SubmissionKey& key, StringSuccess success, Failure failure);
 
     // The whole reply, read by the page's own reader: what it reads (a record, or a refusal in the operator's
     // words) goes to success; a reply it finds nothing in (nullopt) fails as an unreadable reply, never an empty
     // record. read is called with the reply's text and returns a std::optional.
-    template <class Reader, class Success>
+    template<class Reader, class Success>
     void getOrignStringFromServer(const std::string& module, const std::string& path, const Verb& method,
         const Parameters& parameters, Reader read, Success success, Failure failure)
     {
-        sendRead(operationURL(AppConfig::webAppBase(), module, path), method, parameters,
+        sendRead(
+            operationURL(AppConfig::webAppBase(), module, path), method, parameters,
             [read = std::move(read), success = std::move(success)](std::string body) -> std::optional<Deliver> {
                 auto record = read(static_cast<const std::string&>(body));
                 if (!record)
@@ -111,7 +126,8 @@ private:
     using Read = std::function<std::optional<Deliver>(std::string body)>;
 
     void send(const std::string& url, const Verb& method, const Parameters& parameters, OverlayStyle style,
-        HideOrder hideOrder, Read read, Failure failure);
+        HideOrder hideOrder, Read read, Failure failure, const SubmissionKey* key = nullptr);
+    static Read stringOf(StringSuccess success);
     // The page's own reader's road: the overlay as for the raw reply.
     void sendRead(const std::string& url, const Verb& method, const Parameters& parameters, Read read, Failure failure);
     static std::optional<RequestError> outcome(

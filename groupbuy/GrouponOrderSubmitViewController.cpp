@@ -2,6 +2,7 @@
 
 #include "app/Changes.h"
 #include "app/Common.h"
+#include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/PaymentKeeper.h"
 #include "app/ShopCartModel.h"
@@ -13,6 +14,7 @@
 #include "orders/records/GrouponTicket.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -23,6 +25,9 @@
 namespace {
 
 constexpr const char* kModule = "rest/goodsModuleInfo";
+constexpr const char* kSubmitOperation = "uploadGoodsOrderForGroupBuy";
+// Where a kept submission of this page was sent (PendingSubOrder::operation).
+constexpr const char* kKeptOperation = "rest/goodsModuleInfo/uploadGoodsOrderForGroupBuy";
 constexpr const char* kOnlinePayment = "在线支付";
 constexpr const char* kSubmitRefused = "提交订单失败";
 constexpr double kRow = 44;
@@ -75,6 +80,14 @@ void GrouponOrderSubmitViewController::viewDidLoad()
     m_goodsNameLabel->setText(m_gpOrder ? text(m_gpOrder->goodsName) : std::string());
     m_unitPriceLabel->setText(money(m_unitCents));
     refreshAmounts();
+
+    // A submission of this deal whose answer never came (the page was left, or the app ended) is taken up: the
+    // next tap sends it again under its key, so an order it made is answered as made, never made twice.
+    auto deal = m_gpOrder ? text(m_gpOrder->goodsIds) + ":" : std::string();
+    for (auto& kept : DBOperation::Instance().pendingSubOrders(login.userID(), kKeptOperation)) {
+        if (!deal.empty() && kept.param("goodsIds").starts_with(deal))
+            m_kept = kept;
+    }
 }
 
 void GrouponOrderSubmitViewController::buildViews()
@@ -112,9 +125,9 @@ void GrouponOrderSubmitViewController::buildViews()
     m_commitBtn->setBackgroundColor(kOrange);
     m_commitBtn->addAction(ui::ControlEvent::TouchUpInside, tap(&GrouponOrderSubmitViewController::clickCommit));
 
-    for (auto& each : std::initializer_list<std::shared_ptr<ui::View>> { m_goodsNameLabel, m_unitPriceLabel,
-             m_countButton, m_totalLabel, m_discountLabel, m_payMethodLabel, m_contactLabel, m_payLabel,
-             m_couponBtn, m_payMethodBtn })
+    for (auto& each :
+        std::initializer_list<std::shared_ptr<ui::View>> { m_goodsNameLabel, m_unitPriceLabel, m_countButton,
+            m_totalLabel, m_discountLabel, m_payMethodLabel, m_contactLabel, m_payLabel, m_couponBtn, m_payMethodBtn })
         m_contentView->addSubview(each);
     for (auto& caption : m_captions)
         m_contentView->addSubview(caption);
@@ -144,8 +157,8 @@ void GrouponOrderSubmitViewController::viewWillLayoutSubviews()
         m_hairlines[i]->setFrame(ui::Rect(0, y, width, 0.5));
         m_captions[i]->setFrame(ui::Rect(kMargin, y, 100, kRow));
         if (values[i] == m_countButton)
-            m_countButton->setFrame(ui::Rect(width - kMargin - CartCountButton::Width, y + 7, CartCountButton::Width,
-                CartCountButton::Height));
+            m_countButton->setFrame(ui::Rect(
+                width - kMargin - CartCountButton::Width, y + 7, CartCountButton::Width, CartCountButton::Height));
         else
             values[i]->setFrame(ui::Rect(kMargin + 100, y, inner - 100, kRow));
         if (values[i] == m_discountLabel)
@@ -267,7 +280,12 @@ void GrouponOrderSubmitViewController::clickCommit()
 
 void GrouponOrderSubmitViewController::submitOrder()
 {
-    m_submitting = true;
+    // A submission whose answer did not come is sent again as it was, under its key: an order it made meanwhile
+    // is answered as made, never made twice.
+    if (m_kept) {
+        sendKept();
+        return;
+    }
     recalculateDiscount();
     refreshAmounts();
     auto& order = *m_gpOrder;
@@ -277,12 +295,38 @@ void GrouponOrderSubmitViewController::submitOrder()
         { "goodsIds", text(order.goodsIds) + ":" + text(order.totalMoney) + ":" + std::to_string(m_allGoodsCount) },
         { "ownerid", text(order.ownerid) }, { "sellerId", sellerId }, { "couponsId", m_couponIds },
         { "couponsMoney", ShopCartModel::priceText(m_discountCents) },
-        { "totalMoney", ShopCartModel::priceText(totalCents()) }, { "payMoney", ShopCartModel::priceText(payCents()) } };
+        { "totalMoney", ShopCartModel::priceText(totalCents()) },
+        { "payMoney", ShopCartModel::priceText(payCents()) } };
+    // One key per submission, kept with the submission before anything is sent, until its answer comes.
+    PendingSubOrder kept;
+    kept.account = LoginConfig::Instance().userID();
+    kept.idempotencyKey = Common::getUUIDString();
+    kept.subOrderNo = kept.idempotencyKey;
+    kept.params = std::move(parameters);
+    kept.operation = kKeptOperation;
+    auto& store = DBOperation::Instance();
+    if (!store.keepPendingSubOrders({ kept })) {
+        Common::showBottomToast(store.keepFailureMessage());
+        return;
+    }
+    m_kept = std::move(kept);
+    sendKept();
+}
+
+void GrouponOrderSubmitViewController::sendKept()
+{
+    m_submitting = true;
     auto page = self();
-    auto payCentsSent = payCents();
+    auto kept = *m_kept;
+    // What the order asks to be paid is what it was sent with.
+    auto payCentsSent = ShopCartModel::priceCents(kept.param("payMoney"));
     getArrayFromServer(
-        kModule, "uploadGoodsOrderForGroupBuy", parameters, "list",
-        [page, payCentsSent](RecordList records) {
+        kModule, kSubmitOperation, kept.params, "list", SubmissionKey { kept.idempotencyKey },
+        [page, payCentsSent, kept](RecordList records) {
+            // An answer came, made or refused: the submission is done with.
+            page->m_kept.reset();
+            if (!DBOperation::Instance().forgetPendingSubOrder(kept.subOrderNo))
+                foundation::Log::warning("group-buy submission: cannot forget " + kept.subOrderNo);
             // The operator refuses an order (a deal ended, a price or coupon that no longer holds) by answering
             // none: the resident is told, never left with a tap that did nothing.
             if (records.empty()) {
@@ -305,6 +349,7 @@ void GrouponOrderSubmitViewController::submitOrder()
             pay->setDelegate(std::static_pointer_cast<PayMethodViewDelegate>(page));
             page->push(pay);
         },
+        // Without an answer the submission stays kept, and a tap again sends it as it was.
         RequestFailure::toast([page](const RequestError&) { page->m_submitting = false; }));
 }
 

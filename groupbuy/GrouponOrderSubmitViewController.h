@@ -2,6 +2,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/PayMethodViewDelegate.h"
+#include "app/PendingSubOrder.h"
 #include "checkout/cart/CartCountButton.h"
 #include "checkout/coupons/Coupon.h"
 
@@ -26,7 +27,9 @@ class View;
 // Money is whole cents: the unit price from the hand-over, the discount of every chosen coupon summed and
 // kept within [0, total], and the amount to pay; labels are only written from them, never read back. One
 // submission is under way at a time: the commit button does nothing from its tap until the final answer
-// (a refusal, a failure, the payment's outcome or the tickets), and tickets are asked for once per order.
+// (a refusal, a failure, the payment's outcome or the tickets), and tickets are asked for once per order. A
+// submission goes under an idempotency key, kept with it in the local store until its answer comes: a tap after a
+// lost answer sends it again as it was, under the same key, and the operator answers with the order it made.
 class GrouponOrderSubmitViewController : public BaseViewController,
                                          public CartCountButtonDelegate,
                                          public PayMethodViewDelegate {
@@ -59,7 +62,8 @@ public:
     // What one coupon takes off count tickets at unitCents, by this page's rules: a cash coupon needs a
     // total above its threshold, a welfare coupon has none, a buy-N-get-M coupon of this deal gives M tickets
     // once; any other kind follows the coupon's own rule. Never negative, never above the total.
-    static int64_t couponDiscountCents(const Coupon& coupon, const std::string& goodsId, int64_t unitCents, int64_t count);
+    static int64_t couponDiscountCents(
+        const Coupon& coupon, const std::string& goodsId, int64_t unitCents, int64_t count);
 
     int64_t allGoodsCount() const { return m_allGoodsCount; }
     int64_t unitCents() const { return m_unitCents; }
@@ -70,6 +74,7 @@ public:
     const Coupon::List& coupons() const { return m_coupons; }
     std::shared_ptr<GrouponTicket> ticket() const { return m_ticket; }
     bool isSubmitting() const { return m_submitting; }
+    const std::optional<PendingSubOrder>& keptSubmission() const { return m_kept; }
     const std::string& name() const { return m_name; }
     const std::string& telno() const { return m_telno; }
 
@@ -91,6 +96,7 @@ private:
     void recalculateDiscount();
     void refreshAmounts();
     void submitOrder();
+    void sendKept();
     void generateTickets();
     void push(std::shared_ptr<ui::ViewController> page);
 
@@ -107,6 +113,8 @@ private:
     std::string m_name;
     std::string m_telno; // as sent: empty when no phone is bound
     bool m_submitting { false };
+    // The submission sent whose answer has not come, kept in the local store under its key.
+    std::optional<PendingSubOrder> m_kept;
     bool m_generating { false };
     std::string m_ticketsMadeFor; // the order whose tickets were shown
 

@@ -9,6 +9,7 @@
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
+#include "server/SubmissionKeys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -344,6 +345,25 @@ Reply rootReply(const std::string& body)
 
 Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& request)
 {
+    // A submission sent again under its key (its answer was lost) is the order it made, before any check of
+    // the deal or the coupons, which that order may have changed: the same form answers that order as it is now,
+    // another form is refused. Keyed submissions are taken one at a time, so a repeat never races its first.
+    auto key = SubmissionKeys::keyOf(request);
+    std::unique_lock submitting(m_submitMutex, std::defer_lock);
+    if (key) {
+        submitting.lock();
+        std::string made;
+        switch (m_keys.seen(*key, request.params, made)) {
+        case SubmissionKeys::Seen::Changed:
+            return rootReply("");
+        case SubmissionKeys::Seen::Same: {
+            auto order = m_orders.order(made);
+            return rootReply(order ? orderElement("list", *order) : "");
+        }
+        case SubmissionKeys::Seen::New:
+            break;
+        }
+    }
     auto param = [&](const char* key) { return request.param(key).value_or(""); };
     auto userId = param("ownerid");
     // "goodsId:unit price:count" of one deal.
@@ -421,12 +441,15 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
         order.fields[key] = value;
     auto body = orderElement("list", order);
     auto orderNum = order.fields["orderNum"];
+    auto orderId = order.fields["orderId"];
     // The order and its coupons are taken together, whole or none, under the order store's lock.
     auto added = m_orders.addOrderTaking(std::move(order), { orderNum }, [&] {
         return use.spent.empty() || (couponSpend && couponSpend(userId, use.spent, orderNum));
     });
     if (added != OrderService::Added::Added)
         return rootReply("");
+    if (key)
+        m_keys.record(*key, request.params, orderId);
     return rootReply(body);
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/OperatorServices.h"
 #include "server/OrderService.h"
+#include "server/SubmissionKeys.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,7 +35,8 @@ struct Reply;
 // couponsMoney), a coupon that is not the resident's usable one, or a discount other than what the coupons take
 // off by the page's rule (every coupon chosen, see CouponService::dealShares and couponUse). The order spends
 // the coupons that take money off as it is added, whole or none, and records them as its "couponsId"; a coupon
-// that takes nothing off stays usable.
+// that takes nothing off stays usable. A submission that names an idempotency key (SubmissionKeys.h) sent again
+// with the same form is answered with the order that key made, as it is now; with another form it is refused.
 // "generateTicketsForGroupBuy" (POST "orderId") makes the tickets once, and only when the operator's books
 // settle the order with the wallet's payment of its own number, of its resident and of what it owes (see
 // Books.h), or nothing was left to pay; the wallet's own notice of the trade makes them too. It answers the
@@ -95,6 +97,9 @@ private:
     OrderService& m_orders;
     CouponShares m_couponShares;
     CouponSpend m_couponSpend;
+    // Held through a submission that names a key, and guarding the keys.
+    std::mutex m_submitMutex;
+    SubmissionKeys m_keys;
     int m_nextOrder { 1 };
     int m_nextTicket { 1 };
 };

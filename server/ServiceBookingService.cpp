@@ -7,6 +7,7 @@
 #include "server/OrderService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
+#include "server/SubmissionKeys.h"
 
 #include <charconv>
 #include <chrono>
@@ -124,6 +125,23 @@ std::vector<ServiceBookingService::Booking> ServiceBookingService::bookings() co
 
 Reply ServiceBookingService::uploadServiceOrders(const RecordedRequest& request)
 {
+    // A booking sent again under its key (its answer was lost) is the booking it made, whatever its coupons or
+    // the catalogue say now: the same form is answered with that booking's id and number, another form is refused.
+    // Keyed bookings are taken one at a time, so a repeat never races its first.
+    auto key = SubmissionKeys::keyOf(request);
+    std::unique_lock submitting(m_submitMutex, std::defer_lock);
+    if (key) {
+        submitting.lock();
+        std::string made;
+        switch (m_keys.seen(*key, request.params, made)) {
+        case SubmissionKeys::Seen::Changed:
+            return textReply("error");
+        case SubmissionKeys::Seen::Same:
+            return textReply(made);
+        case SubmissionKeys::Seen::New:
+            break;
+        }
+    }
     auto param = [&](const char* key) { return request.param(key).value_or(""); };
     auto service = m_services.service(param("gmId"));
     auto time = visitTime(param("reserveTime"));
@@ -182,7 +200,10 @@ Reply ServiceBookingService::uploadServiceOrders(const RecordedRequest& request)
     if (added != OrderService::Added::Added)
         return textReply("error");
     m_bookings.push_back(booking);
-    return textReply(booking.orderId + "#" + booking.orderNo);
+    auto answer = booking.orderId + "#" + booking.orderNo;
+    if (key)
+        m_keys.record(*key, request.params, answer);
+    return textReply(answer);
 }
 
 }

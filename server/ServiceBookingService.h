@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/OperatorServices.h"
+#include "server/SubmissionKeys.h"
 
 #include <filesystem>
 #include <mutex>
@@ -30,8 +31,10 @@ struct Reply;
 // service and the total exactly what they leave of the price by the booking form's rule (see
 // CouponService::bookingShares and couponUse); the ones that take money off are used up by the booking as it is
 // added, whole or none, so a coupon pays for one booking only, and the order's "couponsId" names them. They are
-// usable again when the booking is cancelled before it is paid (OrderService's "cancelOrder"). The photos are linked to the order id through
-// "uploadCrmFiles"; the order is paid through OrderService's "payOrder".
+// usable again when the booking is cancelled before it is paid (OrderService's "cancelOrder"). The photos are linked to
+// the order id through "uploadCrmFiles"; the order is paid through OrderService's "payOrder". A booking that names an
+// idempotency key (SubmissionKeys.h) sent again with the same form is answered with the booking that key made; with
+// another form, "error".
 class ServiceBookingService : public ServiceModule {
 public:
     static constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadServiceOrders";
@@ -43,7 +46,8 @@ public:
         std::vector<std::pair<std::string, std::string>> params; // the request's keys, in the order sent
     };
 
-    ServiceBookingService(const std::filesystem::path& dataDir, OrderService& orders, const HomeServicesService& services);
+    ServiceBookingService(
+        const std::filesystem::path& dataDir, OrderService& orders, const HomeServicesService& services);
 
     // The residents' coupons, which price a booking that names some.
     void setCoupons(CouponService& coupons) { m_coupons = &coupons; }
@@ -59,6 +63,9 @@ private:
     const HomeServicesService& m_services;
     CouponService* m_coupons { nullptr };
     mutable std::mutex m_mutex;
+    // Held through a booking that names a key, and guarding the keys.
+    std::mutex m_submitMutex;
+    SubmissionKeys m_keys;
     std::vector<Booking> m_bookings;
     int m_next { 1 };
 };

@@ -2,12 +2,14 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Common.h"
+#include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/PaymentKeeper.h"
 #include "app/PhotoSending.h"
 #include "app/ShopCartModel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -23,6 +25,9 @@
 #include <chrono>
 
 namespace {
+
+// Where a kept booking was sent (PendingSubOrder::operation).
+constexpr const char* kKeptOperation = "rest/goodsModuleInfo/uploadServiceOrders";
 
 using Source = media::ImagePickerController::SourceType;
 
@@ -101,6 +106,14 @@ void ServiceOrderViewController::viewDidLoad()
     m_datePickView->setHidden(true);
     getDefaultUser();
     freshDiscount();
+
+    // A booking of this service whose answer never came (the form was left, or the app ended) is taken up: the
+    // next submission sends it again under its key, so a booking it made is answered as made, never made twice.
+    auto service = m_serviceDetail.serviceId.value_or("");
+    for (auto& kept : DBOperation::Instance().pendingSubOrders(LoginConfig::Instance().userID(), kKeptOperation)) {
+        if (!service.empty() && kept.param("gmId") == service)
+            m_kept = kept;
+    }
 }
 
 void ServiceOrderViewController::viewWillLayoutSubviews()
@@ -154,7 +167,8 @@ void ServiceOrderViewController::buildFoot()
     m_contactAddrLabel->setText(kNoAddress);
     contact->addSubview(m_contactAddrLabel);
     m_contactButton = ui::Button::make(contact->bounds());
-    m_contactButton->addAction(ui::ControlEvent::TouchUpInside, onTap(&ServiceOrderViewController::contactInfoClickhandler));
+    m_contactButton->addAction(
+        ui::ControlEvent::TouchUpInside, onTap(&ServiceOrderViewController::contactInfoClickhandler));
     contact->addSubview(m_contactButton);
     m_tableFoot->addSubview(contact);
 
@@ -208,7 +222,8 @@ void ServiceOrderViewController::buildFoot()
     m_servicePriceLabel->setText(m_serviceDetail.servicePrice.value_or(""));
     m_couponView = moneyRow("优惠券", m_couponLabel);
     m_couponButton = ui::Button::make(ui::Rect(0, 0, width, kRowHeight));
-    m_couponButton->addAction(ui::ControlEvent::TouchUpInside, onTap(&ServiceOrderViewController::selectCouponBtnClickHandler));
+    m_couponButton->addAction(
+        ui::ControlEvent::TouchUpInside, onTap(&ServiceOrderViewController::selectCouponBtnClickHandler));
     m_couponView->addSubview(m_couponButton);
     m_totalPriceView = moneyRow("合计", m_totalPrice);
 
@@ -567,6 +582,12 @@ void ServiceOrderViewController::clickCommit()
 
 void ServiceOrderViewController::toCommitDetail()
 {
+    // A booking whose answer did not come is sent again as it was, under its key: a booking it made meanwhile is
+    // answered as made, never made twice.
+    if (m_kept) {
+        sendKept();
+        return;
+    }
     m_serviceDetail.serviceTime = m_dateLabel->text();
     auto& defaults = foundation::UserDefaults::standard();
     Parameters parameters { { "gmId", m_serviceDetail.serviceId.value_or("") } };
@@ -578,14 +599,37 @@ void ServiceOrderViewController::toCommitDetail()
             { "userId", LoginConfig::Instance().userID() }, { "receiver", m_contactNameLabel->text() },
             { "linkNumber", m_contactTelLabel->text() }, { "receiveAddress", m_contactAddrLabel->text() },
             { "couponsId", m_couponIds }, { "remark", remarkText() } });
+    // One key per booking, kept with the booking before anything is sent, until its answer comes.
+    PendingSubOrder kept;
+    kept.account = LoginConfig::Instance().userID();
+    kept.idempotencyKey = Common::getUUIDString();
+    kept.subOrderNo = kept.idempotencyKey;
+    kept.params = std::move(parameters);
+    kept.operation = kKeptOperation;
+    auto& store = DBOperation::Instance();
+    if (!store.keepPendingSubOrders({ kept })) {
+        Common::showBottomToast(store.keepFailureMessage());
+        return;
+    }
+    m_kept = std::move(kept);
+    sendKept();
+}
+
+void ServiceOrderViewController::sendKept()
+{
     m_submitting = true;
+    auto kept = *m_kept;
     std::weak_ptr<ServiceOrderViewController> weak = self();
     getStringFromServer(
-        "rest/goodsModuleInfo", "uploadServiceOrders", parameters,
-        [weak](std::optional<std::string> answer) {
+        "rest/goodsModuleInfo", "uploadServiceOrders", kept.params, SubmissionKey { kept.idempotencyKey },
+        [weak, kept](std::optional<std::string> answer) {
+            // An answer came, made or refused: the booking is done with.
+            if (!DBOperation::Instance().forgetPendingSubOrder(kept.subOrderNo))
+                foundation::Log::warning("booking: cannot forget " + kept.subOrderNo);
             auto page = weak.lock();
             if (!page)
                 return;
+            page->m_kept.reset();
             // Anything but "<id>#<number>" with both parts present names no order to attach photos to or pay.
             auto text = answer.value_or("");
             auto hash = text.find('#');
@@ -597,9 +641,12 @@ void ServiceOrderViewController::toCommitDetail()
             }
             page->m_orderId = text.substr(0, hash);
             page->m_orderNo = text.substr(hash + 1);
+            // The booking is paid at the total it was made with.
+            page->m_orderCents = ShopCartModel::priceCents(kept.param("totalMoney"));
             page->m_unsentPhotos = page->m_photos;
             page->toCommitImg();
         },
+        // Without an answer the booking stays kept, and a tap again sends it as it was.
         RequestFailure::toast([weak](const RequestError&) {
             if (auto page = weak.lock())
                 page->m_submitting = false;
@@ -646,7 +693,7 @@ void ServiceOrderViewController::photosSent()
             Screens::shared().commitResult, "CommitResultViewController", 1, "下单成功", "您已成功提交订单"));
         return;
     }
-    if (totalCents() > 0)
+    if (m_orderCents > 0)
         toPay();
     else
         payOk();
@@ -656,7 +703,7 @@ void ServiceOrderViewController::toPay()
 {
     m_submitting = false;
     pushScreen(Screens::make(Screens::shared().payMethod, "PayMethodViewController",
-        static_cast<double>(totalCents()) / 100, std::optional<std::string>(m_orderNo), std::nullopt,
+        static_cast<double>(m_orderCents) / 100, std::optional<std::string>(m_orderNo), std::nullopt,
         std::weak_ptr<PayMethodViewDelegate>(std::static_pointer_cast<PayMethodViewDelegate>(self()))));
 }
 
@@ -679,7 +726,7 @@ void ServiceOrderViewController::payOk()
     std::weak_ptr<ServiceOrderViewController> weak = self();
     // The booking road of the payment keeper: a payment stays kept until the operator's word makes the order paid.
     PaymentKeeper::report(
-        *this, PaymentKeeper::servicePayment(KeptPayment::Road::Booking, m_orderNo, m_orderId, totalCents()),
+        *this, PaymentKeeper::servicePayment(KeptPayment::Road::Booking, m_orderNo, m_orderId, m_orderCents),
         [weak](const KeptPayment&, const PaymentKeeper::Answer&) {
             auto page = weak.lock();
             if (!page)

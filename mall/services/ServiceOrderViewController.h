@@ -4,6 +4,7 @@
 #include "app/BaseViewController.h"
 #include "app/ImageDetailViewController.h"
 #include "app/PayMethodViewDelegate.h"
+#include "app/PendingSubOrder.h"
 #include "app/PhotoSlotRow.h"
 #include "app/Screens.h"
 #include "mall/services/ServiceDetail.h"
@@ -32,7 +33,9 @@ class View;
 //
 // A submission in flight ignores further taps. When the photo chain stops on a failure, the order exists:
 // the next tap sends the photos still unsent to that order and goes on to payment, instead of making a
-// second order.
+// second order. A booking goes under an idempotency key, kept with it in the local store until its answer comes: a
+// tap after a lost answer sends it again as it was, under the same key, and the operator answers with the booking
+// it made.
 class ServiceOrderViewController : public BaseViewController,
                                    public ImageDetailViewDelegate,
                                    public PayMethodViewDelegate,
@@ -99,6 +102,7 @@ public:
     const std::string& orderId() const { return m_orderId; }
     const std::string& orderNo() const { return m_orderNo; }
     bool isSubmitting() const { return m_submitting; }
+    const std::optional<PendingSubOrder>& keptSubmission() const { return m_kept; }
     double remarkTextHeight() const { return m_remarkTextHeight; }
     // The photos not yet sent to the order that exists, after the photo chain stopped.
     const std::vector<ui::Image>& unsentPhotos() const { return m_unsentPhotos; }
@@ -136,6 +140,7 @@ private:
     void freshDiscount();
     bool toCheckCommit();
     void toCommitDetail();
+    void sendKept();
     void toCommitImg();
     void photosSent();
     void toPay();
@@ -156,6 +161,10 @@ private:
     int m_selImageTag { -1 };
     std::string m_orderId;
     std::string m_orderNo;
+    // The total the order was made with, which it is paid at.
+    int64_t m_orderCents { 0 };
+    // The booking sent whose answer has not come, kept in the local store under its key.
+    std::optional<PendingSubOrder> m_kept;
     std::vector<ui::Image> m_unsentPhotos;
     // The order whose photo chain stopped on a failure; a new tap resumes it.
     bool m_resumable { false };

@@ -23,6 +23,7 @@
 #include "server/SeedXml.h"
 #include "tests/journeys/SignedInJourney.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -287,4 +288,63 @@ TEST_F(GroupBuyOrderJourney, AFavouriteMarkThatDidNotComeIsAskedAgainNotGuessed)
     settle();
     EXPECT_EQ(toastText(), "取消收藏成功");
 }
+}
+
+// The operator makes the order and its answer is lost on the way: the page says so and keeps the submission under
+// its key. A tap again sends the same submission under the same key, which the operator answers with the order it
+// made: one order on the operator's side, and the page goes on to pay that order.
+TEST_F(GroupBuyOrderJourney, ATapAgainAfterALostAnswerIsTheOrderMade)
+{
+    auto& groupBuys = services.module<operatorstub::GroupBuyService>();
+    auto groupBuyOrders = [this] {
+        auto all = services.module<operatorstub::OrderService>().orders();
+        return std::count_if(all.begin(), all.end(), [](auto& each) { return each.groupBuy; });
+    };
+    launch();
+    settle();
+    auto stack = homeStack();
+    ASSERT_TRUE(stack);
+    auto detail = openDealFromBanner(stack);
+    ASSERT_TRUE(detail);
+    detail->clickBuy();
+    settle();
+    auto submit = top<GrouponOrderSubmitViewController>(stack);
+    ASSERT_TRUE(submit);
+    auto before = groupBuyOrders();
+
+    server.handle(kSubmitPath, [&groupBuys](const operatorstub::RecordedRequest& request) {
+        auto reply = groupBuys.uploadGoodsOrderForGroupBuy(request);
+        reply.status = 502;
+        reply.body.clear();
+        return reply;
+    });
+    submit->commitBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_FALSE(toastText().empty()) << "the failure is said";
+    EXPECT_EQ(stack->topViewController(), submit);
+    EXPECT_FALSE(submit->isSubmitting());
+    ASSERT_EQ(groupBuyOrders(), before + 1) << "the operator made the order";
+    auto first = server.requestsTo(kSubmitPath);
+    ASSERT_EQ(first.size(), 1u);
+    auto key = first.front().header("Idempotency-Key");
+    ASSERT_TRUE(key && !key->empty()) << "the submission names its key";
+
+    server.handle(kSubmitPath, [&groupBuys](const operatorstub::RecordedRequest& request) {
+        return groupBuys.uploadGoodsOrderForGroupBuy(request);
+    });
+    server.clearRequests();
+    submit->commitBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto again = server.requestsTo(kSubmitPath);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front().params, first.front().params) << "the same submission";
+    EXPECT_EQ(again.front().header("Idempotency-Key"), key) << "under the same key";
+    EXPECT_EQ(groupBuyOrders(), before + 1) << "one order";
+    auto pay = top<PayMethodViewController>(stack);
+    ASSERT_TRUE(pay) << "the page goes on with the order made";
+    ASSERT_TRUE(submit->ticket());
+    EXPECT_EQ(pay->orderId(), submit->ticket()->orderNum);
+    EXPECT_EQ(pay->amountCents(), 9900);
+    EXPECT_FALSE(submit->keptSubmission()) << "answered, the submission is kept no more";
+    harness.snapshot("journey-groupbuy-tap-again");
 }

@@ -193,3 +193,50 @@ TEST_F(ServiceBookingJourney, AServicePaidAfterwardsEndsOnTheBookingReport)
 }
 
 }
+
+// The operator makes the booking and its answer is lost on the way: the form says so and keeps the booking under
+// its key. A tap again sends the same booking under the same key, which the operator answers with the booking it
+// made: one booking on the operator's side, and the form goes on to pay it.
+TEST_F(ServiceBookingJourney, ATapAgainAfterALostAnswerIsTheBookingMade)
+{
+    auto& bookings = services.module<ServiceBookingService>();
+    auto form = book("70");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(harness.tap(form->dateImm()));
+    EXPECT_EQ(form->totalPrice()->text(), "￥25.50");
+
+    server.handle(ServiceBookingService::kSubmitPath, [&bookings](const operatorstub::RecordedRequest& request) {
+        auto reply = bookings.uploadServiceOrders(request);
+        reply.status = 502;
+        reply.body.clear();
+        return reply;
+    });
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    EXPECT_FALSE(toastText().empty()) << "the failure is said";
+    EXPECT_EQ(top<ServiceOrderViewController>(), form);
+    EXPECT_FALSE(form->isSubmitting());
+    ASSERT_EQ(bookings.bookings().size(), 1u) << "the operator made the booking";
+    auto first = server.requestsTo(ServiceBookingService::kSubmitPath);
+    ASSERT_EQ(first.size(), 1u);
+    auto key = first.front().header("Idempotency-Key");
+    ASSERT_TRUE(key && !key->empty()) << "the booking names its key";
+
+    server.handle(ServiceBookingService::kSubmitPath,
+        [&bookings](const operatorstub::RecordedRequest& request) { return bookings.uploadServiceOrders(request); });
+    server.clearRequests();
+    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    auto again = server.requestsTo(ServiceBookingService::kSubmitPath);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front().params, first.front().params) << "the same booking";
+    EXPECT_EQ(again.front().header("Idempotency-Key"), key) << "under the same key";
+    ASSERT_EQ(bookings.bookings().size(), 1u) << "one booking";
+    EXPECT_EQ(form->orderId(), bookings.bookings()[0].orderId);
+    auto pay = top<PayMethodViewController>();
+    ASSERT_TRUE(pay) << "the form goes on to pay the booking made";
+    EXPECT_EQ(pay->orderId(), bookings.bookings()[0].orderNo);
+    EXPECT_EQ(pay->amountCents(), 2550);
+    EXPECT_FALSE(form->keptSubmission()) << "answered, the booking is kept no more";
+    harness.snapshot("service-booking-tap-again");
+}

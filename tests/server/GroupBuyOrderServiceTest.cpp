@@ -53,7 +53,8 @@ protected:
 
     RecordList call(const std::string& operation, const httplib::Params& params, const std::string& element, bool post)
     {
-        auto result = post ? client->Post(kBase + operation, params) : client->Get(kBase + operation, params, httplib::Headers {});
+        auto result = post ? client->Post(kBase + operation, params)
+                           : client->Get(kBase + operation, params, httplib::Headers {});
         EXPECT_TRUE(result && result->status == 200) << operation;
         return result ? RequestRoad::getArrayFromXML(result->body, element) : RecordList {};
     }
@@ -67,7 +68,10 @@ protected:
             { "couponsMoney", discount }, { "totalMoney", total }, { "payMoney", pay } };
     }
 
-    RecordList submit(const httplib::Params& params) { return call("uploadGoodsOrderForGroupBuy", params, "list", true); }
+    RecordList submit(const httplib::Params& params)
+    {
+        return call("uploadGoodsOrderForGroupBuy", params, "list", true);
+    }
     RecordList generate(const std::string& orderId)
     {
         return call("generateTicketsForGroupBuy", { { "orderId", orderId } }, "groupBuyOrder", true);
@@ -106,7 +110,8 @@ TEST_F(GroupBuyOrderServiceTest, SubmissionIsCheckedAgainstTheDealAndTheCoupons)
         { "three tickets, nothing off", order("3", "75.00", "0.00", "75.00"), true },
         { "a welfare coupon covering the total", order("1", "25.00", "25.00", "0.00", "W30"), true },
         { "buy 2 get 1 of this deal", order("3", "75.00", "25.00", "50.00", "B2G1"), true },
-        { "coupons summed: cash above its threshold and welfare", order("4", "100.00", "15.00", "85.00", "CASH,W5"), true },
+        { "coupons summed: cash above its threshold and welfare", order("4", "100.00", "15.00", "85.00", "CASH,W5"),
+            true },
     };
     for (auto& c : cases) {
         auto reply = submit(c.params);
@@ -150,8 +155,8 @@ TEST_F(GroupBuyOrderServiceTest, AnAcceptedOrderWaitsForPaymentAndUsesItsCoupons
     EXPECT_TRUE(submit(order("1", "25.00", "5.00", "20.00", "W5")).empty()) << "a coupon is used once";
 
     // The goods order lists do not show group-buy orders.
-    auto goods = call("getOrderList", { { "userId", "1001" }, { "orderType", "0" }, { "pageNum", "1" }, { "perSize", "10" } },
-        "crmOrder", false);
+    auto goods = call("getOrderList",
+        { { "userId", "1001" }, { "orderType", "0" }, { "pageNum", "1" }, { "perSize", "10" } }, "crmOrder", false);
     for (auto& each : goods)
         EXPECT_NE(each["orderId"], reply[0]["orderId"]);
 }
@@ -238,10 +243,12 @@ TEST_F(GroupBuyOrderServiceTest, OrderListsByPaymentAndPage)
             found.push_back(record["orderId"]);
         return found;
     };
-    EXPECT_EQ(ids({ { "userId", "1001" }, { "payStatus", "1" }, { "pageNum", "1" }, { "perSize", "10" } }), (Strings { free }));
+    EXPECT_EQ(ids({ { "userId", "1001" }, { "payStatus", "1" }, { "pageNum", "1" }, { "perSize", "10" } }),
+        (Strings { free }));
     EXPECT_EQ(ids({ { "userId", "1001" }, { "payStatus", "0" }, { "pageNum", "1" }, { "perSize", "2" } }),
         (Strings { made[2], made[1] }));
-    EXPECT_EQ(ids({ { "userId", "1001" }, { "payStatus", "0" }, { "pageNum", "2" }, { "perSize", "2" } }), (Strings { made[0] }));
+    EXPECT_EQ(ids({ { "userId", "1001" }, { "payStatus", "0" }, { "pageNum", "2" }, { "perSize", "2" } }),
+        (Strings { made[0] }));
     EXPECT_EQ(ids({ { "userId", "1001" } }).size(), 4u);
     EXPECT_TRUE(ids({ { "userId", "1002" } }).empty());
     EXPECT_TRUE(ids({ { "userId", "" } }).empty());
@@ -277,7 +284,6 @@ TEST_F(GroupBuyOrderServiceTest, SupportCategoriesByCouponNumber)
     EXPECT_TRUE(call("getCouponsSupport", { { "cpNo", "N9" } }, "list", false).empty());
 }
 
-
 // One rule for every order's coupons: the discount claimed is exactly what the coupons take off, or the order is
 // refused and spends nothing. Each case is a resident of its own.
 TEST_F(GroupBuyOrderServiceTest, ADiscountOtherThanTheCouponsTakeOffIsRefusedAndSpendsNothing)
@@ -304,4 +310,41 @@ TEST_F(GroupBuyOrderServiceTest, ADiscountOtherThanTheCouponsTakeOffIsRefusedAnd
         EXPECT_EQ(couponIds("2", owner), Strings { "OLD" }) << "no coupon spent";
     }
 }
+}
+
+// A submission sent again under its idempotency key, as after a lost answer, is the order the key made: answered
+// with that order, its coupon spent once, even though the coupon is no longer usable for a new order; another form
+// under the key is refused and makes nothing.
+TEST_F(GroupBuyOrderServiceTest, AnOrderSentAgainUnderItsKeyIsTheOrderItMade)
+{
+    auto submitKeyed = [&](const httplib::Params& params, const std::string& key) {
+        auto result = client->Post(
+            kBase + "uploadGoodsOrderForGroupBuy", httplib::Headers { { "Idempotency-Key", key } }, params);
+        EXPECT_TRUE(result && result->status == 200);
+        return result ? RequestRoad::getArrayFromXML(result->body, "list") : RecordList {};
+    };
+    auto ordersOf1001 = [&] {
+        auto all = orders().orders();
+        return std::count_if(all.begin(), all.end(), [](auto& each) { return each.groupBuy && each.owner == "1001"; });
+    };
+    auto before = ordersOf1001();
+    auto form = order("1", "25.00", "5.00", "20.00", "W5");
+    auto first = submitKeyed(form, "key-1");
+    ASSERT_EQ(first.size(), 1u);
+    auto again = submitKeyed(form, "key-1");
+    ASSERT_EQ(again.size(), 1u) << "a repeat is answered as made";
+    EXPECT_EQ(again[0]["orderId"], first[0]["orderId"]);
+    EXPECT_EQ(again[0]["orderNum"], first[0]["orderNum"]);
+    EXPECT_EQ(again[0]["payMoney"], "20.00");
+    EXPECT_EQ(ordersOf1001(), before + 1);
+
+    for (auto& changed : { order("2", "50.00", "5.00", "45.00", "W5"), order("1", "25.00", "0.00", "25.00") })
+        EXPECT_TRUE(submitKeyed(changed, "key-1").empty()) << "another form under the key is refused";
+    EXPECT_EQ(ordersOf1001(), before + 1);
+
+    // Another key is another submission: the coupon it names was spent by the first.
+    EXPECT_TRUE(submitKeyed(form, "key-2").empty());
+    auto other = submitKeyed(order("1", "25.00", "0.00", "25.00"), "key-2");
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_NE(other[0]["orderId"], first[0]["orderId"]);
 }

@@ -47,9 +47,9 @@ struct OperatorRun {
     }
     ~OperatorRun() { server.stop(); }
 
-    std::string post(const std::string& path, const std::string& form)
+    std::string post(const std::string& path, const std::string& form, const httplib::Headers& headers = {})
     {
-        auto reply = client->Post("/" + path, form, "application/x-www-form-urlencoded");
+        auto reply = client->Post("/" + path, headers, form, "application/x-www-form-urlencoded");
         if (!reply)
             return "no reply";
         // Each run listens on a port of its own.
@@ -238,6 +238,33 @@ TEST_F(OperatorStoreTest, APaymentMadeAfterARefusedNoticeDoesNotPayThatNoticeOnA
     OperatorRun third(storeFile, uploads, ledger);
     EXPECT_TRUE(paid(third));
     EXPECT_EQ(third.services.module<operatorstub::OrderService>().payments().at(0).paidOrderIds.size(), 1u);
+}
+
+TEST_F(OperatorStoreTest, AnOrdersIdempotencyKeyIsKeptThroughARestart)
+{
+    // A group-buy of one ticket and a booking of the pay-first cleaning, each under a key of its own.
+    const Exchange groupBuy { "kvtapp/rest/goodsModuleInfo/uploadGoodsOrderForGroupBuy",
+        "creator=1001&address=&linkName=a&linkTel=1&remarks=&goodsIds=T2001%3A99.00%3A1&ownerid=1001&sellerId=S02"
+        "&couponsId=&couponsMoney=0.00&totalMoney=99.00&payMoney=99.00" };
+    const Exchange booking { "kvtapp/rest/goodsModuleInfo/uploadServiceOrders",
+        "gmId=70&price=25.50&totalMoney=25.50&projectId=7&projectName=p&reserveTime=2030-12-30+10%3A00&userId=1001"
+        "&receiver=a&linkNumber=1&receiveAddress=b&couponsId=&remark=" };
+    const httplib::Headers groupBuyKey { { "Idempotency-Key", "k-groupbuy" } };
+    const httplib::Headers bookingKey { { "Idempotency-Key", "k-booking" } };
+    std::string madeOrder, madeBooking;
+    {
+        OperatorRun run(storeFile, uploads);
+        ASSERT_TRUE(run.started && run.store);
+        madeOrder = run.post(groupBuy.path, groupBuy.form, groupBuyKey);
+        madeBooking = run.post(booking.path, booking.form, bookingKey);
+        ASSERT_NE(madeOrder.find("<orderNum>"), std::string::npos) << madeOrder;
+        ASSERT_NE(madeBooking.find('#'), std::string::npos) << madeBooking;
+    }
+    // The answers of the first run were lost; after a restart the same submissions are still those orders.
+    OperatorRun again(storeFile, uploads);
+    ASSERT_TRUE(again.started && again.store);
+    EXPECT_EQ(again.post(groupBuy.path, groupBuy.form, groupBuyKey), madeOrder);
+    EXPECT_EQ(again.post(booking.path, booking.form, bookingKey), madeBooking);
 }
 
 TEST_F(OperatorStoreTest, ADamagedStoreIsKeptAsideAndTheDemoStartsFromTheSeed)

@@ -1,3 +1,4 @@
+#include "server/ServiceBookingService.h"
 #include "app/RequestRoad.h"
 #include "platform/net/Http.h"
 #include "server/CouponService.h"
@@ -5,7 +6,6 @@
 #include "server/GoodsService.h"
 #include "server/HomeServicesService.h"
 #include "server/OrderService.h"
-#include "server/ServiceBookingService.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
 
@@ -52,9 +52,9 @@ protected:
     static Form booking(const Form& changes = {})
     {
         Form form { { "gmId", "70" }, { "price", "30" }, { "totalMoney", "30.00" }, { "projectId", "7" },
-            { "projectName", "阳光花园" }, { "reserveTime", "半小时内" }, { "userId", "1001" },
-            { "receiver", "张三" }, { "linkNumber", "13800131001" }, { "receiveAddress", "3幢2单元801" },
-            { "couponsId", "" }, { "remark", "" } };
+            { "projectName", "阳光花园" }, { "reserveTime", "半小时内" }, { "userId", "1001" }, { "receiver", "张三" },
+            { "linkNumber", "13800131001" }, { "receiveAddress", "3幢2单元801" }, { "couponsId", "" },
+            { "remark", "" } };
         for (auto& [key, value] : changes) {
             if (value == "-")
                 form.erase(key);
@@ -81,7 +81,8 @@ protected:
 
 TEST_F(ServiceBookingServiceTest, RecordsABookingAsAServiceOrderOfTheResident)
 {
-    auto answer = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "c1" }, { "totalMoney", "20.00" } }));
+    auto answer
+        = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "c1" }, { "totalMoney", "20.00" } }));
     auto hash = answer.find('#');
     ASSERT_NE(hash, std::string::npos) << answer;
     auto orderId = answer.substr(0, hash);
@@ -182,7 +183,8 @@ TEST_F(ServiceBookingServiceTest, PaysABookingOnlyWhenTheWalletPaidItOrNothingIs
     EXPECT_EQ(orders->order(orderId)->fields.at("ifPay"), "1");
     EXPECT_EQ(orders->order(orderId)->fields.at("state"), "待处理");
 
-    auto free = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "c1,c2" }, { "totalMoney", "0.00" } }));
+    auto free
+        = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "c1,c2" }, { "totalMoney", "0.00" } }));
     auto freeId = free.substr(0, free.find('#'));
     EXPECT_EQ(post(OrderService::kPayPath, { { "orderId", freeId } }), "1") << "coupons covered the price";
 }
@@ -213,7 +215,8 @@ TEST_F(ServiceBookingServiceTest, CouponsTakeOffWhatTheyAreWorthOnceOnly)
     }
     EXPECT_TRUE(orders->orders().empty());
 
-    auto first = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "W10" }, { "totalMoney", "20.00" } }));
+    auto first
+        = post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "W10" }, { "totalMoney", "20.00" } }));
     ASSERT_NE(first.find('#'), std::string::npos) << first;
     EXPECT_EQ(orders->order(first.substr(0, first.find('#')))->fields.at("money"), "20.00");
     EXPECT_EQ(post(ServiceBookingService::kSubmitPath, booking({ { "couponsId", "W10" }, { "totalMoney", "20.00" } })),
@@ -379,8 +382,8 @@ TEST_F(ServiceBookingCouponsTest, AClosedBookingPaidAnywayIsOwedBackAndItsCoupon
             EXPECT_EQ(post(OrderService::kPayPath, { { "orderId", orderId } }), "0");
         } else if (std::string(telling) == "the wallet's notice") {
             auto notice = client->Post("/" + std::string(operatorstub::Books::kAlipayNotifyPath),
-                httplib::Params { { "out_trade_no", orderNo }, { "trade_status", "TRADE_SUCCESS" },
-                    { "total_fee", "20.00" } });
+                httplib::Params {
+                    { "out_trade_no", orderNo }, { "trade_status", "TRADE_SUCCESS" }, { "total_fee", "20.00" } });
             ASSERT_TRUE(notice);
         }
 
@@ -409,4 +412,30 @@ TEST_F(ServiceBookingCouponsTest, AClosedBookingPaidAnywayIsOwedBackAndItsCoupon
     }
 }
 
+}
+
+// A booking sent again under its idempotency key, as after a lost answer, is the booking the key made: the same
+// id and number, one order; another form under the key is answered "error" and books nothing.
+TEST_F(ServiceBookingServiceTest, ABookingSentAgainUnderItsKeyIsTheBookingItMade)
+{
+    auto postKeyed = [&](const Form& form, const std::string& key) {
+        net::Fields fields(form.begin(), form.end());
+        auto reply = client->Post("/" + std::string(ServiceBookingService::kSubmitPath),
+            httplib::Headers { { "Idempotency-Key", key } }, net::formEncode(fields),
+            "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? RequestRoad::getStringFromXML(reply->body).value_or("<none>") : "<none>";
+    };
+    auto first = postKeyed(booking(), "key-1");
+    ASSERT_NE(first.find('#'), std::string::npos) << first;
+    EXPECT_EQ(postKeyed(booking(), "key-1"), first);
+    EXPECT_EQ(bookings->bookings().size(), 1u);
+
+    EXPECT_EQ(postKeyed(booking({ { "reserveTime", "2030-12-30 10:00" } }), "key-1"), "error");
+    EXPECT_EQ(postKeyed(booking({ { "userId", "1002" } }), "key-1"), "error");
+    EXPECT_EQ(bookings->bookings().size(), 1u);
+
+    auto other = postKeyed(booking(), "key-2");
+    EXPECT_NE(other, first) << "another key is another booking";
+    EXPECT_EQ(bookings->bookings().size(), 2u);
 }
