@@ -5,6 +5,7 @@
 #include "app/WMAlertView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadFailureView.h"
@@ -146,11 +147,24 @@ void RequestFailure::operator()(const RequestError& error) const
     bool alerted = !ui::AlertView::visibleAlerts().empty();
     if (toasted || alerted || failureShown(error))
         return;
-    // A page still coming on screen (pushed, or presented) shows its failure view once it is there.
-    foundation::RunLoop::main().post([error] {
-        if (silentFailures && !failureShown(error))
-            silentFailures("a failure handed to the page showed nothing (" + error.message + ")");
-    });
+    // A page still coming on screen (pushed, or presented, or waiting for the replies that bring it there)
+    // shows its failure view once it is there: looked at again once no request is on its way.
+    struct Settled {
+        static void check(RequestError error, std::function<bool(const RequestError&)> shownNow)
+        {
+            foundation::RunLoop::main().post([error = std::move(error), shownNow = std::move(shownNow)] {
+                if (!silentFailures)
+                    return;
+                if (net::HttpClient::inFlight() > 0) {
+                    check(error, shownNow);
+                    return;
+                }
+                if (!shownNow(error))
+                    silentFailures("a failure handed to the page showed nothing (" + error.message + ")");
+            });
+        }
+    };
+    Settled::check(error, [](const RequestError& each) { return failureShown(each); });
 }
 
 void RequestFailure::checkSaidFailures(std::function<void(const std::string& what)> silent)

@@ -76,7 +76,8 @@ void SmsCodeFormViewController::startTiming()
     auto page = self();
     getArrayFromSMSServer(
         std::string("sms/interface"), "sendmess.htm", std::string("post"), parameters, "sendresult",
-        [page](const RecordList& list) { page->didReceiveGatewayReply(list); }, RequestFailure::toast());
+        [page](const RecordList& list) { page->didReceiveGatewayReply(list); },
+        RequestFailure::toast().after([] { foundation::Log::debug("发送消息失败"); }));
 }
 
 void SmsCodeFormViewController::didReceiveGatewayReply(const RecordList& list)

@@ -660,7 +660,7 @@ protected:
         window->addSubview(list);
         RequestFailure::checkSaidFailures([this](const std::string& what) { silent.push_back(what); });
         AppToast::shareInstance()->removeFromSuperview();
-        server.script("m/op", Reply { 500, "text/plain", "down" });
+        server.script("kvtapp/m/op", Reply { 500, "text/plain", "down" });
     }
     void TearDown() override
     {
@@ -680,6 +680,10 @@ protected:
                 outcome.done = true;
             }));
         wait();
+        // The check of a page still coming on screen runs on the loop's next turn: let it run before looking.
+        bool drained { false };
+        foundation::RunLoop::main().post([&drained] { drained = true; });
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&drained] { return drained; }));
     }
 
     std::shared_ptr<ui::Window> window { std::make_shared<ui::Window>() };
