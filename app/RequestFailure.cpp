@@ -20,6 +20,9 @@ namespace {
 long toldFailures = 0;
 long quietFailures = 0;
 std::function<void(const std::string&)> silentFailures;
+// Set while a page's handler runs, once the handler calls superseded().
+bool supersededFailure = false;
+bool inSaidHandler = false;
 
 // The text a list shows while it asks, in the view that later says its failure.
 constexpr const char* kAskingText = "正在加载...";
@@ -129,8 +132,26 @@ void RequestFailure::tell(const RequestError& error) const
     case Way::PassOn:
         break;
     }
-    if (m_handler)
+    if (!m_handler)
+        return;
+    if (m_way != Way::Said) {
         m_handler(error);
+        return;
+    }
+    supersededFailure = false;
+    inSaidHandler = true;
+    m_handler(error);
+    inSaidHandler = false;
+}
+
+void RequestFailure::superseded(const std::string& why)
+{
+    if (!inSaidHandler || supersededFailure)
+        return;
+    supersededFailure = true;
+    --toldFailures;
+    ++quietFailures;
+    foundation::Log::info("a failure of a request a newer one replaced (" + why + ")");
 }
 
 void RequestFailure::operator()(const RequestError& error) const
@@ -142,6 +163,8 @@ void RequestFailure::operator()(const RequestError& error) const
         return;
     }
     tell(error);
+    if (supersededFailure)
+        return;
     auto toast = AppToast::shareInstance();
     bool toasted = toast->superview() && toast->textLabel() && !toast->textLabel()->text().empty();
     bool alerted = !ui::AlertView::visibleAlerts().empty();
@@ -182,12 +205,6 @@ bool RequestFailure::failureShown(const RequestError& error)
     return shown(*window) && saysFailure(*window, texts);
 }
 
-long RequestFailure::toldCount()
-{
-    return toldFailures;
-}
+long RequestFailure::toldCount() { return toldFailures; }
 
-long RequestFailure::quietCount()
-{
-    return quietFailures;
-}
+long RequestFailure::quietCount() { return quietFailures; }

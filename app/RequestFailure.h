@@ -48,6 +48,11 @@ public:
     // which says it through a RequestFailure of its own choosing: nothing is said or counted here.
     static RequestFailure passOn(Handler handler);
 
+    // Called by a page's handler (said) for a request that a newer one of the same page replaced: only the newest
+    // request says what shows, and it says its own failure, so this one is logged with why and counted as quiet,
+    // not told.
+    static void superseded(const std::string& why);
+
     // The same failure, with first run before it says anything (an overlay's hiding, say).
     RequestFailure after(std::function<void()> first) &&;
 

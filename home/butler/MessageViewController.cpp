@@ -21,10 +21,7 @@ namespace {
 
 constexpr double kTopBarsHeight { 64 };
 
-std::string storedProject()
-{
-    return foundation::UserDefaults::standard().string("projectId").value_or(std::string());
-}
+std::string storedProject() { return foundation::UserDefaults::standard().string("projectId").value_or(std::string()); }
 
 }
 
@@ -58,7 +55,8 @@ void MessageViewController::viewDidLoad()
     m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
     m_tableView->setBackgroundColor(ui::Color::rgb255(239, 239, 244));
     m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    m_tableView->registerCell(MessageViewCellTableViewCell::kIdentifier, [] { return MessageViewCellTableViewCell::make(); });
+    m_tableView->registerCell(
+        MessageViewCellTableViewCell::kIdentifier, [] { return MessageViewCellTableViewCell::make(); });
     view()->addSubview(m_tableView);
 
     m_refreshControl = std::make_shared<ui::RefreshControl>();
@@ -74,8 +72,9 @@ void MessageViewController::viewDidLoad()
     };
     m_tableView->setLoadMoreFooter(m_loadMoreFooter);
 
+    // The first page is asked for as the list comes on screen (viewWillAppear), once: a second request here would
+    // leave the first one's failure to no one, as only the newest request says what shows.
     m_pageNum = 1;
-    requestData();
 }
 
 void MessageViewController::viewWillAppear(bool animated)
@@ -102,7 +101,8 @@ void MessageViewController::loadMore()
 
 void MessageViewController::requestData()
 {
-    auto url = NoticeFetcher::pageURL(storedProject(), LoginConfig::Instance().userID(), m_pageNum, NoticeFetcher::kPageSize);
+    auto url = NoticeFetcher::pageURL(
+        storedProject(), LoginConfig::Instance().userID(), m_pageNum, NoticeFetcher::kPageSize);
     if (!hudHidden())
         HUD().show(true);
     // While no notices are shown, the list says it is asking until they or the failure come: never a bare page.
@@ -120,6 +120,8 @@ void MessageViewController::requestData()
         RequestFailure::said([page, fetch](const RequestError& error) {
             if (fetch == page->m_fetch)
                 page->showFailure(error);
+            else
+                RequestFailure::superseded("the notices were asked again; the newest request says what shows");
         }),
         page);
 }

@@ -33,7 +33,6 @@ std::string storedText(const std::string& key)
     return foundation::UserDefaults::standard().string(key).value_or(std::string());
 }
 
-
 }
 
 HomeViewController::HomeViewController() = default;
@@ -264,6 +263,8 @@ void HomeViewController::getMessageListDataFromService()
         RequestFailure::said([page, fetch](const RequestError& error) {
             if (fetch == page->m_noticeFetch)
                 page->noticesFailed(error);
+            else
+                RequestFailure::superseded("the notices were asked again; the newest request says what shows");
         }),
         page);
 }

@@ -1,15 +1,15 @@
+#include "app/RequestRoad.h"
 #include "app/AppConfig.h"
 #include "app/AppToast.h"
-#include "platform/ui/Label.h"
-#include "app/ListLoadFailure.h"
 #include "app/Common.h"
-#include "app/RequestRoad.h"
+#include "app/ListLoadFailure.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "server/StandInServer.h"
 #include "tests/support/TestHome.h"
 
@@ -109,7 +109,10 @@ protected:
             outcome.done = true;
         });
     }
-    void wait() { ASSERT_TRUE(foundation::RunLoop::main().runUntil([this] { return outcome.done; })); }
+    void wait()
+    {
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([this] { return outcome.done; }));
+    }
 
     testsupport::TestHome home;
     StandInServer server;
@@ -152,15 +155,14 @@ TEST_P(RequestAddressTest, AddressVerbAndParameters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Road, RequestAddressTest,
-    testing::Values(
-        AddressCase { "GetOnlyForExactGET", "rest/goodsModuleInfo", "getShoppingsDetail", "GET",
-            "kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "GET" },
+    testing::Values(AddressCase { "GetOnlyForExactGET", "rest/goodsModuleInfo", "getShoppingsDetail", "GET",
+                        "kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "GET" },
         AddressCase { "LowerCaseGetIsPost", "rest/goodsModuleInfo", "getShoppingsDetail", "get",
             "kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "POST" },
-        AddressCase { "PostVerb", "rest/crmServiceInfo", "feedInfo", "post", "kvtapp/rest/crmServiceInfo/feedInfo",
-            "POST" },
-        AddressCase { "EmptyVerbIsPost", "rest/crmServiceInfo", "feedInfo", "", "kvtapp/rest/crmServiceInfo/feedInfo",
-            "POST" },
+        AddressCase {
+            "PostVerb", "rest/crmServiceInfo", "feedInfo", "post", "kvtapp/rest/crmServiceInfo/feedInfo", "POST" },
+        AddressCase {
+            "EmptyVerbIsPost", "rest/crmServiceInfo", "feedInfo", "", "kvtapp/rest/crmServiceInfo/feedInfo", "POST" },
         AddressCase { "NoVerbIsPost", "rest/crmServiceInfo", "feedInfo", std::nullopt,
             "kvtapp/rest/crmServiceInfo/feedInfo", "POST" },
         AddressCase { "EmptyModuleIsTheWebAppRoot", "", "sync_SyncQuestionnaire_saveQuestionnaireAnswerTI.do", "GET",
@@ -246,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Road, RequestReplyTest,
             { 200, "text/xml", "<list><goods><id>" + std::string(100, '[') + "</id></goods></list>" }, false, 0,
             RequestError::Kind::Unreadable },
         ReplyCase { "BracketsInJsonTextsDoNotNest",
-            { 200, "text/xml", "<list><goods><id>{\"a\":\"" + std::string(100, '[') + "\"}</id></goods></list>" },
-            true, 1, {} },
+            { 200, "text/xml", "<list><goods><id>{\"a\":\"" + std::string(100, '[') + "\"}</id></goods></list>" }, true,
+            1, {} },
         ReplyCase { "Created", { 201, "text/xml", twoGoods }, true, 2, {} },
         ReplyCase { "ServerError", { 500, "text/xml", twoGoods }, false, 0, RequestError::Kind::BadStatus },
         ReplyCase { "NotFound", { 404, "text/html", "<html/>" }, false, 0, RequestError::Kind::BadStatus },
@@ -264,8 +266,8 @@ TEST_F(RequestRoadTest, StringFormReadsTheRootText)
     server.script("kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", Reply { 200, "text/xml", "<string>1</string>" });
     screen->HUD().setLabelText("正在上传...");
     screen->overlay->events.clear();
-    screen->getStringFromServer("rest/goodsModuleInfo", "saveShoppingCartOrder", Parameters { { "a", "b" } }, onText(),
-        onError());
+    screen->getStringFromServer(
+        "rest/goodsModuleInfo", "saveShoppingCartOrder", Parameters { { "a", "b" } }, onText(), onError());
     EXPECT_EQ(screen->overlay->events, (std::vector<std::string> { "text:正在加载...", "front", "show" }));
     wait();
     ASSERT_TRUE(outcome.text);
@@ -365,7 +367,8 @@ TEST_F(RequestRoadTest, RefusedConnectionReachesFailure)
     int port = closedPort();
     AppConfig::useOperatorAt("http://127.0.0.1:" + std::to_string(port) + "/");
     bool successRan = false;
-    screen->getArrayFromServer("m", "op", Parameters {}, "goods", [&](RecordList) { successRan = true; }, onError());
+    screen->getArrayFromServer(
+        "m", "op", Parameters {}, "goods", [&](RecordList) { successRan = true; }, onError());
     wait();
     EXPECT_FALSE(successRan);
     ASSERT_TRUE(outcome.error);
@@ -421,7 +424,8 @@ TEST_F(RequestRoadTest, ScreenLivesUntilItsCallbacksRan)
     server.script("kvtapp/m/op", Reply { 200, "text/xml", twoGoods, std::chrono::milliseconds(100) });
     std::weak_ptr<TestScreen> weak = screen;
     bool aliveInCallback = false;
-    screen->getArrayFromServer("m", "op", Parameters {}, "goods",
+    screen->getArrayFromServer(
+        "m", "op", Parameters {}, "goods",
         [&](RecordList) {
             aliveInCallback = !weak.expired();
             outcome.done = true;
@@ -441,8 +445,8 @@ TEST_F(RequestRoadTest, SmsGatewayChosenByModulePath)
     Parameters parameters { { "username", "acct" }, { "userpwd", "pw" }, { "mobiles", "13800000000" },
         { "mobilecount", "1" }, { "content", "验证码123456" } };
 
-    screen->getArrayFromSMSServer(std::string("sms/interface"), "sendmess.htm", "post", parameters, "sendresult",
-        onRecords(), onError());
+    screen->getArrayFromSMSServer(
+        std::string("sms/interface"), "sendmess.htm", "post", parameters, "sendresult", onRecords(), onError());
     wait();
     ASSERT_TRUE(outcome.records);
     ASSERT_EQ(outcome.records->size(), 1u);
@@ -452,8 +456,8 @@ TEST_F(RequestRoadTest, SmsGatewayChosenByModulePath)
     EXPECT_EQ(first->params, (operatorstub::Fields(parameters.begin(), parameters.end())));
 
     outcome = {};
-    screen->getArrayFromSMSServer(std::nullopt, "sendmess.htm", "post", parameters, "sendresult", onRecords(),
-        onError());
+    screen->getArrayFromSMSServer(
+        std::nullopt, "sendmess.htm", "post", parameters, "sendresult", onRecords(), onError());
     wait();
     EXPECT_TRUE(server.lastRequestTo("sms2/sendmess.htm"));
 }
@@ -485,7 +489,7 @@ TEST_F(RequestRoadTest, EachWayOfSayingAFailureSaysWhatWentWrong)
         Way way;
         Outage outage;
         std::string toast; // what the road toasts; empty: nothing
-        long told, quiet;  // what the counts grow by
+        long told, quiet; // what the counts grow by
     };
     const Case cases[] = {
         { "toast, refused", Way::Toast, Outage::Refused, kNoNetworkText, 1, 0 },
@@ -500,8 +504,8 @@ TEST_F(RequestRoadTest, EachWayOfSayingAFailureSaysWhatWentWrong)
     int port = closedPort();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AppConfig::useOperatorAt(c.outage == Outage::Refused ? "http://127.0.0.1:" + std::to_string(port) + "/"
-                                                             : server.baseURL());
+        AppConfig::useOperatorAt(
+            c.outage == Outage::Refused ? "http://127.0.0.1:" + std::to_string(port) + "/" : server.baseURL());
         screen->setRequestTimeout(std::chrono::milliseconds(c.outage == Outage::TimedOut ? 100 : 20000));
         if (c.outage == Outage::TimedOut)
             server.script("kvtapp/m/op", Reply { 200, "text/xml", "<string>1</string>", std::chrono::seconds(2) });
@@ -515,10 +519,10 @@ TEST_F(RequestRoadTest, EachWayOfSayingAFailureSaysWhatWentWrong)
             outcome.error = error;
             outcome.done = true;
         };
-        auto failure = c.way == Way::Toast  ? RequestFailure::toast(ran)
-            : c.way == Way::ToastOwnText    ? RequestFailure::toast("网络开小差了", ran)
-            : c.way == Way::Said            ? RequestFailure::said(ran)
-                                            : RequestFailure::quiet("the test's own road", ran);
+        auto failure = c.way == Way::Toast ? RequestFailure::toast(ran)
+            : c.way == Way::ToastOwnText   ? RequestFailure::toast("网络开小差了", ran)
+            : c.way == Way::Said           ? RequestFailure::said(ran)
+                                           : RequestFailure::quiet("the test's own road", ran);
         long told = RequestFailure::toldCount(), quiet = RequestFailure::quietCount();
         screen->getStringFromServer("m", "op", Parameters {}, onText(), failure);
         wait();
@@ -547,10 +551,12 @@ TEST_F(RequestRoadTest, AReplyTheReaderFindsNothingInIsAFailure)
     };
     for (bool readable : { true, false }) {
         SCOPED_TRACE(readable ? "a record" : "no record");
-        server.script("kvtapp/m/op", Reply { 200, "text/plain", readable ? "{\"name\":\"翠湖苑\"}" : "<html>维护</html>" });
+        server.script(
+            "kvtapp/m/op", Reply { 200, "text/plain", readable ? "{\"name\":\"翠湖苑\"}" : "<html>维护</html>" });
         outcome = {};
         std::optional<std::string> read;
-        screen->getOrignStringFromServer("m", "op", std::string("GET"), Parameters {}, reader,
+        screen->getOrignStringFromServer(
+            "m", "op", std::string("GET"), Parameters {}, reader,
             [&](std::string record) {
                 read = std::move(record);
                 outcome.done = true;
@@ -612,8 +618,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, ServiceRequestTest,
     testing::Values(ServiceCase { "text", RequestRoad::ReplyForm::Text, Reply { 200, "application/json", "{}" }, {} },
         ServiceCase { "server_error", RequestRoad::ReplyForm::Text, Reply { 500, "text/plain", "down" },
             RequestError::Kind::BadStatus },
-        ServiceCase { "empty", RequestRoad::ReplyForm::Text, Reply { 200, "text/plain", "" },
-            RequestError::Kind::Unreadable },
+        ServiceCase {
+            "empty", RequestRoad::ReplyForm::Text, Reply { 200, "text/plain", "" }, RequestError::Kind::Unreadable },
         ServiceCase { "not_utf8", RequestRoad::ReplyForm::Text, Reply { 200, "text/plain", "\xFF\xD8\xFF" },
             RequestError::Kind::Unreadable },
         ServiceCase { "reader_finds_nothing", RequestRoad::ReplyForm::Text, Reply { 200, "text/plain", "refused" },
@@ -629,7 +635,7 @@ TEST_F(RequestRoadTest, AServiceThatDoesNotAnswerIsTheNetworksFailure)
     request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/svc/op";
     RequestRoad::sendToService(
         std::move(request), RequestRoad::ReplyForm::Text,
-        [](const std::string& body) { return std::optional<std::string>(body); }, [](std::string) { }, onError(),
+        [](const std::string& body) { return std::optional<std::string>(body); }, [](std::string) {}, onError(),
         screen);
     wait();
     ASSERT_TRUE(outcome.error);
@@ -674,8 +680,8 @@ protected:
     {
         outcome = {};
         silent.clear();
-        screen->getArrayFromServer("m", "op", {}, "row", onRecords(),
-            RequestFailure::said([this, handler](const RequestError& error) {
+        screen->getArrayFromServer(
+            "m", "op", {}, "row", onRecords(), RequestFailure::said([this, handler](const RequestError& error) {
                 handler(error);
                 outcome.done = true;
             }));
@@ -701,10 +707,10 @@ TEST_F(SaidFailureTest, AHandedOverFailureMustShowOnScreen)
     EXPECT_EQ(silent.size(), 1u) << "a handler that only logs";
 
     showListAsking(*list);
-    fail([](const RequestError&) { });
+    fail([](const RequestError&) {});
     EXPECT_EQ(silent.size(), 1u) << "a list still asking";
 
-    fail([this](const RequestError& error) { showListLoadFailure(*list, failureText(error), [] { }); });
+    fail([this](const RequestError& error) { showListLoadFailure(*list, failureText(error), [] {}); });
     EXPECT_TRUE(silent.empty()) << silent.front();
 
     list->hideLoadFailure();
@@ -713,9 +719,29 @@ TEST_F(SaidFailureTest, AHandedOverFailureMustShowOnScreen)
 
     AppToast::shareInstance()->removeFromSuperview();
     fail([](const RequestError&) {
-        auto alert = ui::make<ui::AlertView>("提示", "加载失败", std::weak_ptr<ui::AlertViewDelegate>(), "确定",
-            std::vector<std::string> {});
+        auto alert = ui::make<ui::AlertView>(
+            "提示", "加载失败", std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string> {});
         alert->show();
     });
     EXPECT_TRUE(silent.empty()) << silent.front();
+}
+
+// A request a newer one of the same page replaced leaves what shows to the newest: its failure, named so by the
+// handler, is counted quiet rather than told and is not reported; a superseded() outside a handler changes nothing.
+TEST_F(SaidFailureTest, AReplacedRequestsFailureIsQuietWithWhy)
+{
+    RequestFailure::superseded("outside any handler");
+    auto told = RequestFailure::toldCount();
+    auto quiet = RequestFailure::quietCount();
+    fail([](const RequestError&) {
+        RequestFailure::superseded("a newer request asks");
+        RequestFailure::superseded("named twice");
+    });
+    EXPECT_TRUE(silent.empty()) << silent.front();
+    EXPECT_EQ(RequestFailure::toldCount() - told, 0);
+    EXPECT_EQ(RequestFailure::quietCount() - quiet, 1);
+
+    // The next failure handed over is told again.
+    fail([](const RequestError&) {});
+    EXPECT_EQ(RequestFailure::toldCount() - told, 1);
 }

@@ -166,9 +166,9 @@ namespace {
             WalletJourney::SetUp();
             if (HasFatalFailure())
                 return;
-            // The walk names the failed road and the step itself (checkTold); the road's own check of a failure
-            // handed to a page (see StandInJourney) finds a silent one on seed 20261215, not yet mended.
-            RequestFailure::checkSaidFailures({});
+            // A failure handed to a page that showed nothing breaks the walk at the step that failed it, with the
+            // page in front and the steps that led there.
+            RequestFailure::checkSaidFailures([this](const std::string& what) { broke(what); });
             launch();
             ASSERT_TRUE(shell()) << "the demo resident starts on the tab shell";
             settle();
@@ -350,7 +350,11 @@ namespace {
             return found;
         }
 
-        template<class T> T pick(const std::vector<T>& from) { return from[random() % from.size()]; }
+        template<class T>
+        T pick(const std::vector<T>& from)
+        {
+            return from[random() % from.size()];
+        }
 
         // A tap among these, half the time one of those a person comes to the page for when there are any: a
         // goods' 加入购物车 sits among a dozen controls, and its failure is said only when it is tapped (once to
@@ -397,10 +401,7 @@ namespace {
             return { pick(std::vector<std::string>(roads.begin(), roads.end())) };
         }
 
-        void note(const std::string& line)
-        {
-            m_steps.push_back(std::to_string(m_steps.size() + 1) + ". " + line);
-        }
+        void note(const std::string& line) { m_steps.push_back(std::to_string(m_steps.size() + 1) + ". " + line); }
 
         void breakOperator(Outage outage)
         {
@@ -567,7 +568,8 @@ namespace {
                     claims.insert(text);
             for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
                 if (footer->hasNoMoreData())
-                    claims.insert(footer->stateText() + " @" + std::to_string(reinterpret_cast<uintptr_t>(footer.get())));
+                    claims.insert(
+                        footer->stateText() + " @" + std::to_string(reinterpret_cast<uintptr_t>(footer.get())));
             return claims;
         }
 
@@ -755,7 +757,8 @@ namespace {
                 broke(std::string("the front page ") + page->className() + " is blank");
 
             auto requests = server.requests();
-            std::vector<RecordedRequest> step(requests.begin() + std::min(requestsBefore, requests.size()), requests.end());
+            std::vector<RecordedRequest> step(
+                requests.begin() + std::min(requestsBefore, requests.size()), requests.end());
             bool brokenAsked = false;
             std::map<std::string, int> forms;
             std::set<std::string> ownRoads;
@@ -819,7 +822,8 @@ namespace {
                         continue;
                     testsupport::UiHarness inside(list);
                     if (inFront(*app->window(), list) && inside.visibleTexts().empty()
-                        && inside.findAll<ui::TableViewCell>().empty() && inside.findAll<ui::CollectionViewCell>().empty())
+                        && inside.findAll<ui::TableViewCell>().empty()
+                        && inside.findAll<ui::CollectionViewCell>().empty())
                         broke(std::string(page->className()) + " shows an empty list for one that did not come ("
                             + outageName(m_outage) + ")");
                 }
@@ -1039,7 +1043,8 @@ namespace {
                 return false;
             auto view = pick(scrollers);
             double dy = (random() % 2 ? 1 : -1) * double(100 + random() % 900);
-            note(std::string("scroll ") + view->className() + " by " + std::to_string(int(dy)) + " on " + page->className());
+            note(std::string("scroll ") + view->className() + " by " + std::to_string(int(dy)) + " on "
+                + page->className());
             harness.scroll(view, dy);
             settle();
             return true;
@@ -1113,7 +1118,8 @@ namespace {
                 Changes::Kind::AfterSales, Changes::Kind::Tickets, Changes::Kind::Listings, Changes::Kind::Favourites };
             auto kind = kinds[random() % std::size(kinds)];
             auto over = pick(screens);
-            note("change " + std::to_string(int(kind)) + " on " + over.name + " over " + page->className() + ", and back");
+            note("change " + std::to_string(int(kind)) + " on " + over.name + " over " + page->className()
+                + ", and back");
             std::optional<std::shared_ptr<ui::ViewController>> made;
             over.open([&](std::shared_ptr<ui::ViewController> screen) { made = std::move(screen); });
             harness.runUntil([&] { return made.has_value(); });
@@ -1132,7 +1138,8 @@ namespace {
             if (stack->topViewController() != page)
                 broke(std::string("coming back did not show ") + page->className() + " again but "
                     + (stack->topViewController() ? stack->topViewController()->className() : "nothing") + " of "
-                    + std::to_string(stack->viewControllers().size()) + (made && *made ? " (opened)" : " (none opened)"));
+                    + std::to_string(stack->viewControllers().size())
+                    + (made && *made ? " (opened)" : " (none opened)"));
             return true;
         }
 

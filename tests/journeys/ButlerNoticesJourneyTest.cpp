@@ -199,6 +199,40 @@ TEST_F(ButlerNoticesJourney, AFailedMarkAllReadIsSaidAndTheNoticesStayUnread)
     EXPECT_EQ(unread(), unreadBefore);
 }
 
+// Opening the notice list asks for its first page once, and a failure of it shows the list's failure view: a
+// second request on opening would hand the first one's failure to a page that no longer waits on it.
+TEST_F(ButlerNoticesJourney, TheNoticeListAsksOnceOnOpeningAndSaysItsFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto stack = selectTab(1);
+    constexpr const char* kNoticesPath = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
+    auto asked = [&] {
+        auto requests = server.requests();
+        return std::count_if(
+            requests.begin(), requests.end(), [&](auto& request) { return request.path == kNoticesPath; });
+    };
+    for (bool failing : { false, true }) {
+        SCOPED_TRACE(failing ? "failing" : "answering");
+        if (failing)
+            server.handle(kNoticesPath, [](const operatorstub::RecordedRequest&) {
+                return operatorstub::Reply { 500, "text/plain", "Internal Server Error" };
+            });
+        server.clearRequests();
+        AppToast::shareInstance()->removeFromSuperview();
+        ASSERT_TRUE(harness.tapText("物业通知"));
+        settle();
+        auto list = std::dynamic_pointer_cast<MessageViewController>(stack->topViewController());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(asked(), 1);
+        EXPECT_EQ(toastText(), failing ? kServiceFailureText : "");
+        auto texts = harness.visibleTexts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("正在加载...")), 0)
+            << "the list is not left asking";
+        stack->popViewController(false);
+        settle();
+    }
+}
+
 TEST_F(ButlerNoticesJourney, APushOpensItsEscapedNoticeOnTheHomeTab)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -214,8 +248,7 @@ TEST_F(ButlerNoticesJourney, APushOpensItsEscapedNoticeOnTheHomeTab)
     ASSERT_TRUE(detail);
     auto request = server.lastRequestTo(kNoticePagePath);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->params,
-        (operatorstub::Fields { { "userId", userId }, { "newsId", "9&x=1" } }))
+    EXPECT_EQ(request->params, (operatorstub::Fields { { "userId", userId }, { "newsId", "9&x=1" } }))
         << "the id stays one value";
     ASSERT_TRUE(harness.tap(detail->viewNavBarLeftItem()));
     settle();
