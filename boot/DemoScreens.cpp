@@ -52,8 +52,9 @@ namespace {
         road->setHudHidden(true);
         road->getArrayFromServer(
             module, path, verb, parameters, element, [road, done](RecordList records) { done(std::move(records)); },
-            RequestFailure::said([road, done, path](const RequestError& error) {
-                // The demo's screen opener says what it could not open on the console.
+            RequestFailure::toast([road, done, path](const RequestError& error) {
+                // The screen that could not be opened is not there to say it: the toast does, and the console
+                // says which request it was.
                 foundation::Log::warning("demo: " + path + " did not answer: " + error.message);
                 done({});
             }));
