@@ -123,7 +123,6 @@ TEST_F(PhoneSignInTest, SentCodeIsDrawnSecurelyAndCountsDownOnTheButton)
     EXPECT_EQ(page->randString().phone(), kPhone);
     EXPECT_EQ(content.size(), 6u) << "six digits, a leading 0 kept";
     EXPECT_TRUE(std::all_of(content.begin(), content.end(), [](char c) { return c >= '0' && c <= '9'; }));
-    EXPECT_TRUE(content.size() == 1 || content[0] != '0') << "written as a number: no leading zeros";
 
     EXPECT_EQ(toastText(), "验证码已发送");
     EXPECT_FALSE(page->btnIdCode()->isEnabled());
