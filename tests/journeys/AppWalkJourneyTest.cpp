@@ -699,6 +699,10 @@ namespace {
             // estate's notices, say).
             if (!everythingFailed && saidHere)
                 return;
+            // Every failed road was one no resident waits on (a refresh of the kept cart count, a usage log): there
+            // was nothing to say, and a "none" on the page is what the roads that answered said.
+            if (!failedPaths.empty() && told == 0 && quiet >= static_cast<long>(failedPaths.size()))
+                return;
             for (auto& toast : m_toasts) {
                 if (saysNoneOfARoad(toast, page->className()) || saysEmptyOrEnd(toast)) {
                     broke("\"" + toast + "\" was toasted for the failure of " + how);
