@@ -166,9 +166,8 @@ Reply HomeServicesService::payOrder(const RecordedRequest& request, const Settle
         if (!(settle && settle(order)))
             return refused;
         order.paid = true;
-    } else if (order.acknowledged >= kNoticesPerPayment) {
-        return refused;
     }
+    // A notice told again because its answer never arrived is answered as the first one was.
     ++order.acknowledged;
     return xmlReply("<list><result>0</result></list>");
 }

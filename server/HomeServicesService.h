@@ -30,10 +30,11 @@ class Books;
 // an order paid only when the operator's books settle it with the wallet's payment of its number (or nothing
 // is due) and answers
 // "<list><result>0</result></list>", which reads "0" both as a record and as the root's text. The pages tell
-// of one payment twice at once (the result page and the page's own function each wait for an answer), so an
-// order answers "0" to the two notices of the payment that paid it; any other notice of a paid order, an
-// order the wallet did not pay and an unknown order are answered "1". settleTrade() pays the unpaid orders of a
-// trade number on the wallet's own notice of it; the app's two notices of that payment are then answered "0".
+// of one payment twice at once (the result page and the page's own function each wait for an answer), and tell
+// it again while no answer reached them (an answer lost on the way, or an operator that answered too late), so
+// every notice of a paid order is answered "0", as the first one was; an order the wallet did not pay and an
+// unknown order are answered "1". settleTrade() pays the unpaid orders of a trade number on the wallet's own
+// notice of it; the app's notices of that payment are then answered "0".
 class HomeServicesService : public ServiceModule {
 public:
     struct Order {
@@ -48,6 +49,7 @@ public:
 
     static constexpr const char* kTabPagePath { "wechat/serviceIndex/index.do" };
     static constexpr const char* kOrderPagePath { "kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html" };
+    // The notices the pages send at once for one payment.
     static constexpr int kNoticesPerPayment { 2 };
 
     explicit HomeServicesService(const std::filesystem::path& dataDir);

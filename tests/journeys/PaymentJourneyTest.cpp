@@ -12,6 +12,7 @@
 #include "mall/services/ServiceOrderBridge.h"
 #include "mall/services/ServiceOrderWebViewController.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -738,4 +739,53 @@ TEST_F(PaymentJourney, AWebOrderWhoseAppDiedAfterTheWalletIsPaidByThePlatformsNo
     EXPECT_EQ(kits::AlipayClient::shared().orders().size(), tries) << "nothing handed to the wallet";
     EXPECT_EQ(ledgerLines(), std::vector<std::string> { "alipay S1 25.50 payer=1001" });
     EXPECT_TRUE(services.module<operatorstub::OrderService>().books().owedBack().empty()) << "nothing to give back";
+}
+
+// A web order paid while the operator's answers to the page's two notices are lost: the operator took them and
+// paid the order, the app heard nothing and keeps the payment. Its next turn tells the payment again; the operator
+// answers the repeat as it answered the first notices, and the page lands on 支付成功 with nothing said refused.
+TEST_F(PaymentJourney, AWebOrderWhoseNoticeAnswersWereLostLandsWhenToldAgain)
+{
+    foundation::Clock::setNow(foundation::Clock::now());
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(*tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(pay);
+
+    auto real = [this](const operatorstub::RecordedRequest& request) {
+        return services.module<operatorstub::OrderService>().payOrder(request);
+    };
+    server.handle(operatorstub::OrderService::kPayPath, [real](const operatorstub::RecordedRequest& request) {
+        auto reply = real(request);
+        reply.status = 502;
+        return reply;
+    });
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    settle();
+    auto notices = server.requestsTo(operatorstub::OrderService::kPayPath).size();
+    ASSERT_EQ(notices, static_cast<size_t>(operatorstub::HomeServicesService::kNoticesPerPayment));
+    ASSERT_TRUE(services.module<operatorstub::HomeServicesService>().order("17")->paid) << "the operator took them";
+    ASSERT_TRUE(PaymentKeeper::kept(std::string("S1"))) << "the app heard no answer";
+    EXPECT_EQ(stack(3)->topViewController(), pay);
+
+    // The answers come through again: the page's next turn tells the payment again.
+    server.handle(operatorstub::OrderService::kPayPath, real);
+    foundation::Clock::advance(PayMethodViewController::kFirstRetell);
+    settle();
+    EXPECT_GT(server.requestsTo(operatorstub::OrderService::kPayPath).size(), notices) << "told again";
+    EXPECT_EQ(alertTexts(), std::vector<std::string> {}) << "no payment said unconfirmed";
+    auto kept = PaymentKeeper::kept(std::string("S1"));
+    EXPECT_FALSE(kept) << "acknowledged, no longer kept" << (kept && kept->refused ? " (kept refused)" : "");
+    auto result = std::dynamic_pointer_cast<CommitResultViewController>(stack(3)->topViewController());
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(harness.findByText("支付成功"));
+    EXPECT_TRUE(harness.findByText("订单编号:S1"));
+    auto& calls = tab->webVC()->scriptBridge().pageCalls();
+    ASSERT_FALSE(calls.empty()) << "the web page hears of the payment";
+    EXPECT_EQ(calls.back().arguments, (web::ScriptBridge::Arguments { "1", "S1", "25.50" }));
+    EXPECT_EQ(ledgerLines().size(), 1u) << "one payment";
+    EXPECT_TRUE(services.module<operatorstub::OrderService>().books().owedBack().empty()) << "nothing to give back";
+    snapshot("commit-result-web-order-told-again");
 }

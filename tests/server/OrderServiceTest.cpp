@@ -227,12 +227,13 @@ TEST_F(OrderServiceTest, AHomeServiceWebOrderIsPaidOnceOnTheWalletsWord)
     EXPECT_FALSE(homeServices->order("17")->paid);
 
     walletPaid("alipay S1");
-    // The pages tell of one payment twice; both notices are answered as done, any later one is refused.
+    // The pages tell of one payment twice, and again while no answer reached them: every notice is answered as
+    // done, as the first was.
     EXPECT_EQ(notice(), "0");
     EXPECT_TRUE(homeServices->order("17")->paid);
     EXPECT_EQ(notice(), "0");
-    EXPECT_EQ(notice(), "1") << "paid already";
-    EXPECT_EQ(notice(), "1");
+    EXPECT_EQ(notice(), "0") << "paid already: told again, answered as the first";
+    EXPECT_EQ(notice(), "0");
     EXPECT_EQ(homeServices->order("17")->payCalls, 6);
     EXPECT_EQ(text(OrderService::kPayPath, "orderId=unknown"), "1") << "the web road's answer for no order";
 }

@@ -230,9 +230,9 @@ TEST_F(HomeServicesServiceTest, PayOrderMarksAnOrderPaidOnceWhenTheWalletPaidIt)
     EXPECT_NE(payOrder("17").find(done), std::string::npos);
     EXPECT_NE(payOrder("17").find(done), std::string::npos);
     EXPECT_TRUE(service->order("17")->paid);
-    EXPECT_NE(payOrder("17").find(refused), std::string::npos) << "paid already";
+    EXPECT_NE(payOrder("17").find(done), std::string::npos) << "paid already: told again, answered as the first";
     EXPECT_EQ(service->order("17")->payCalls, 4);
-    EXPECT_EQ(service->order("17")->acknowledged, 2);
+    EXPECT_EQ(service->order("17")->acknowledged, 3);
     EXPECT_NE(payOrder("99").find(refused), std::string::npos) << "unknown";
     EXPECT_FALSE(service->order("18")->paid);
 }
