@@ -249,10 +249,8 @@ TEST_F(ImageFiles, SmallNamedPicturesNoViewHoldsStayDecodedWithinABound)
 // it once one has it; a plain view decodes it on the spot, on the thread that paints.
 TEST_F(ImageFiles, AViewDrawingOnlyDecodedPicturesLeavesTheDecodingToADecoderThread)
 {
-    const auto file = m_resources / "art@2x.png";
     constexpr uint32_t blue { 0xFF3366CC };
     constexpr uint32_t white { 0xFFFFFFFF };
-    write(file, solid(600, 300, blue).pngData());
     ASSERT_TRUE(Image::isLarge(600, 300));
     struct HeldDecoders {
         HeldDecoders() { Image::holdDecoding(true); }
@@ -265,24 +263,29 @@ TEST_F(ImageFiles, AViewDrawingOnlyDecodedPicturesLeavesTheDecodingToADecoderThr
     };
 
     struct Case {
+        const char* name;
         bool onlyDecoded;
         uint32_t firstFrame;
         size_t decodedWhereAsked;
     };
     const Case cases[] = {
-        { true, white, 0 },
-        { false, blue, 1 },
+        { "onlyDecoded", true, white, 0 },
+        { "plain", false, blue, 1 },
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(c.onlyDecoded ? "only decoded" : "plain");
-        auto before = Image::timesDecodedWhereAsked(file);
+        SCOPED_TRACE(c.name);
+        // A picture of its own for each case, asked for once no decoder is at work.
+        const auto file = m_resources / (std::string(c.name) + "@2x.png");
+        write(file, solid(600, 300, blue).pngData());
+        Image::waitForDecoding();
         std::optional<HeldDecoders> held;
         held.emplace();
+        auto before = Image::timesDecodedWhereAsked(file);
         auto window = std::make_shared<Window>(Rect(0, 0, 300, 150));
         window->setBackgroundColor(Color::whiteColor());
         auto view = make<ImageView>(Rect(0, 0, 300, 150));
         view->setDrawsOnlyDecodedImages(c.onlyDecoded);
-        view->setImage(Image::named("art"));
+        view->setImage(Image::named(c.name));
         window->addSubview(view);
         ASSERT_FALSE(view->image().isDecoded());
 

@@ -460,12 +460,14 @@ namespace {
             operatorstub::HomeService::Project project;
             project.slides = c.slides;
             setProject("7", project);
-            // Whatever an earlier page left decoded is let go: this page decodes the placeholder anew.
+            // Whatever an earlier page left decoded is let go once no decoder is at work: this page decodes the
+            // placeholder anew.
+            ui::Image::waitForDecoding();
+            std::optional<HeldDecoders> held;
+            held.emplace();
             ui::Image::frameBegins();
             ui::Image::letGoOfPicturesNotShown();
             const auto onTheAskingThread = ui::Image::timesDecodedWhereAsked(file);
-            std::optional<HeldDecoders> held;
-            held.emplace();
 
             showPage();
             foundation::RunLoop::main().runUntil([] { return net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
