@@ -30,6 +30,9 @@ void FirstHeaderView::awakeFromNib()
     m_cycleBannerView->setPageContentMode(ui::ContentMode::ScaleToFill);
     m_cycleBannerView->setAutoScrollInterval(kAutoScrollSeconds);
     m_cycleBannerView->setCycles(false);
+    // The placeholder is asked for while the frame that shows it is laid out, and it is too large to stay
+    // decoded between pages: a decoder thread decodes it while the white strip shows.
+    m_cycleBannerView->setDrawsOnlyDecodedImages(true);
     std::weak_ptr<FirstHeaderView> weak = std::static_pointer_cast<FirstHeaderView>(shared_from_this());
     m_cycleBannerView->onSelectPage = [weak](int page) {
         auto self = weak.lock();

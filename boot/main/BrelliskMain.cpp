@@ -308,6 +308,8 @@ int brellisk_main(int argc, char** argv)
     // A screen that first asks the operator for its data is pictured once it has come.
     foundation::RunLoop::main().runUntil([&opened] { return opened; });
     settle(*window);
+    // A frame draws the artwork decoded by then; the snapshot shows it all.
+    ui::Image::waitForDecoding();
     if (!render::writePNG(*window, snapshot)) {
         std::cerr << "brellisk: cannot write the snapshot " << snapshot.string() << "\n";
         return 1;

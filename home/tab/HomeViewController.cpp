@@ -8,6 +8,7 @@
 #include "app/LoginConfig.h"
 #include "app/ShopCartModel.h"
 #include "app/WMAlertView.h"
+#include "home/FirstHeaderView.h"
 #include "home/butler/NoticeFetcher.h"
 #include "home/tab/CommunityMessageCollectionViewCell.h"
 #include "home/tab/HomeCashCoupon.h"
@@ -77,6 +78,7 @@ void HomeViewController::viewDidLoad()
     setNavBarItemLeftViewForNorImg("NavLogoImg", "NavLogoImg");
 
     initBasicDataInfo();
+    m_slidePlaceholder = ui::Image::named(FirstHeaderView::kSlidePlaceholder);
 
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setMinimumLineSpacing(0);

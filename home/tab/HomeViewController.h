@@ -7,6 +7,7 @@
 #include "home/butler/MessageModel.h"
 #include "home/butler/NoticeFetcher.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Image.h"
 
 #include <array>
 #include <cstdint>
@@ -201,4 +202,6 @@ private:
     std::shared_ptr<WMAlertView> m_alertView;
     std::shared_ptr<HomeShakeToOpen> m_shakeToOpen;
     std::shared_ptr<HomeCashCoupon> m_cashCoupon;
+    // The banner's placeholder, asked for before the banner is laid out so that a decoder thread has it early.
+    ui::Image m_slidePlaceholder;
 };

@@ -26,6 +26,7 @@ WorkerPool::~WorkerPool()
         m_jobs.clear();
     }
     m_wake.notify_all();
+    m_idle.notify_all();
     for (auto& thread : m_threads)
         thread.join();
 }
@@ -46,6 +47,22 @@ void WorkerPool::start()
     startLocked();
 }
 
+void WorkerPool::hold(bool held)
+{
+    {
+        std::lock_guard lock { m_mutex };
+        m_held = held;
+    }
+    m_wake.notify_all();
+    m_idle.notify_all();
+}
+
+void WorkerPool::waitUntilIdle()
+{
+    std::unique_lock lock { m_mutex };
+    m_idle.wait(lock, [this] { return m_held || m_stopping || (m_jobs.empty() && m_running == 0); });
+}
+
 void WorkerPool::startLocked()
 {
     if (!m_threads.empty())
@@ -60,13 +77,19 @@ void WorkerPool::work()
         std::function<void()> job;
         {
             std::unique_lock lock { m_mutex };
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            m_wake.wait(lock, [this] { return m_stopping || (!m_held && !m_jobs.empty()); });
             if (m_stopping)
                 return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            ++m_running;
         }
         job();
+        // What the job held goes before the pool counts it done.
+        job = nullptr;
+        std::lock_guard lock { m_mutex };
+        if (--m_running == 0 && m_jobs.empty())
+            m_idle.notify_all();
     }
 }
 

@@ -27,6 +27,11 @@ public:
     // Starts the threads now: starting a thread waits while another thread loads a library, so a program
     // starts its pools before it loads any on a thread of its own.
     void start();
+    // While held, the threads take no job: what is submitted waits, in order, until the hold ends. For tests
+    // that must see what happens before a job has run.
+    void hold(bool held);
+    // Waits until no job is queued or running; at once while held.
+    void waitUntilIdle();
 
 private:
     void startLocked();
@@ -35,9 +40,12 @@ private:
     unsigned m_threadCount;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
     std::deque<std::function<void()>> m_jobs;
     std::vector<std::thread> m_threads;
     bool m_stopping { false };
+    bool m_held { false };
+    unsigned m_running { 0 };
 };
 
 }

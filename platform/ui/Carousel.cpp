@@ -154,6 +154,13 @@ void Carousel::setPageContentMode(ContentMode mode)
     setNeedsDisplay();
 }
 
+void Carousel::setDrawsOnlyDecodedImages(bool only)
+{
+    m_drawsOnlyDecoded = only;
+    for (auto& view : m_slotViews)
+        view->setDrawsOnlyDecodedImages(only);
+}
+
 void Carousel::setCycles(bool cycles)
 {
     if (m_cycles == cycles)
@@ -247,6 +254,7 @@ void Carousel::rebuildSlots()
         view->setUserInteractionEnabled(false);
         view->setClipsToBounds(true);
         view->setContentMode(m_pageContentMode);
+        view->setDrawsOnlyDecodedImages(m_drawsOnlyDecoded);
         m_scrollView->addSubview(view);
         m_slotViews.push_back(std::move(view));
     }

@@ -55,6 +55,9 @@ public:
     void setPlaceholderImage(const Image& image);
     ContentMode pageContentMode() const { return m_pageContentMode; }
     void setPageContentMode(ContentMode mode);
+    // Pages draw their pictures only once decoded (ImageView::setDrawsOnlyDecodedImages).
+    bool drawsOnlyDecodedImages() const { return m_drawsOnlyDecoded; }
+    void setDrawsOnlyDecodedImages(bool only);
 
     bool cycles() const { return m_cycles; }
     void setCycles(bool cycles);
@@ -110,6 +113,7 @@ private:
     unsigned m_generation { 0 };
     Image m_placeholderImage;
     ContentMode m_pageContentMode { ContentMode::ScaleToFill };
+    bool m_drawsOnlyDecoded { false };
     bool m_cycles { true };
     double m_autoScrollInterval { 5 };
     bool m_autoScroll { false };

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/ProgramFolder.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/WorkerPool.h"
 
@@ -71,9 +72,15 @@ namespace {
 
     std::atomic<uint64_t> s_frame { 0 };
     std::atomic<size_t> s_filesDecoded { 0 };
-    // How often each file was decoded, for tests.
+    // How often each file was decoded, and how often of those by the thread that asked, for tests.
+    struct TimesDecoded {
+        size_t total { 0 };
+        size_t whereAsked { 0 };
+    };
     std::mutex s_decodedMutex;
-    std::map<std::filesystem::path, size_t> s_timesDecoded;
+    std::map<std::filesystem::path, TimesDecoded> s_timesDecoded;
+    // Set on the decoder threads.
+    thread_local bool t_decoderThread { false };
 
     // Native-endian 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
     constexpr int nativePixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
@@ -487,6 +494,14 @@ namespace {
         return pool;
     }
 
+    void submitDecoding(std::function<void()> job)
+    {
+        namedPictureDecoders().submit([job = std::move(job)] {
+            t_decoderThread = true;
+            job();
+        });
+    }
+
     std::optional<std::string> readFile(const std::filesystem::path& file)
     {
         std::ifstream stream(file, std::ios::binary);
@@ -721,7 +736,7 @@ Image Image::decodedLater(const std::filesystem::path& file)
     data->pending = std::make_unique<Pending>();
     data->pending->bytes = std::move(*bytes);
     data->pending->file = file;
-    namedPictureDecoders().submit([weak = std::weak_ptr<const Data>(data)] {
+    submitDecoding([weak = std::weak_ptr<const Data>(data)] {
         if (auto data = weak.lock())
             decode(*data);
     });
@@ -757,7 +772,10 @@ void Image::decode(const Data& data)
     s_filesDecoded.fetch_add(1, std::memory_order_relaxed);
     {
         std::lock_guard lock(s_decodedMutex);
-        ++s_timesDecoded[pending.file];
+        auto& times = s_timesDecoded[pending.file];
+        ++times.total;
+        if (!t_decoderThread)
+            ++times.whereAsked;
     }
     if (!decodeBytes(pending.bytes, width, height, pixels, opaque) || width != data.width || height != data.height) {
         foundation::Log::warning("image file does not decode: " + pending.file.string());
@@ -790,7 +808,38 @@ size_t Image::timesDecoded(const std::filesystem::path& file)
 {
     std::lock_guard lock(s_decodedMutex);
     auto found = s_timesDecoded.find(file);
-    return found == s_timesDecoded.end() ? 0 : found->second;
+    return found == s_timesDecoded.end() ? 0 : found->second.total;
+}
+
+size_t Image::timesDecodedWhereAsked(const std::filesystem::path& file)
+{
+    std::lock_guard lock(s_decodedMutex);
+    auto found = s_timesDecoded.find(file);
+    return found == s_timesDecoded.end() ? 0 : found->second.whereAsked;
+}
+
+void Image::holdDecoding(bool held) { namedPictureDecoders().hold(held); }
+
+void Image::waitForDecoding() { namedPictureDecoders().waitUntilIdle(); }
+
+bool Image::isDecoded() const
+{
+    return !m_data || !m_data->pending || m_data->pending->state.load(std::memory_order_acquire) == Pending::Finished;
+}
+
+void Image::whenDecoded(std::function<void()> done) const
+{
+    if (isDecoded()) {
+        foundation::RunLoop::main().post(std::move(done));
+        return;
+    }
+    // Queued behind the picture's own decoding: it finds the pixels decoded, waits for the decoder decoding
+    // them, or decodes them here when they were let go since.
+    submitDecoding([data = m_data, done = std::move(done)]() mutable {
+        if (data->pending->state.load(std::memory_order_acquire) != Pending::Finished)
+            decode(*data);
+        foundation::RunLoop::main().post(std::move(done));
+    });
 }
 
 void Image::frameBegins() { s_frame.fetch_add(1, std::memory_order_relaxed); }

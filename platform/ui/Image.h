@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,22 @@ public:
     static size_t filesDecoded();
     // How often the pixels of this file (a named picture's) were decoded so far; for tests.
     static size_t timesDecoded(const std::filesystem::path& file);
+    // Of those, how often by the thread that asked for the pixels (painting, on the main thread) because no
+    // decoder thread had them yet; for tests.
+    static size_t timesDecodedWhereAsked(const std::filesystem::path& file);
+    // While held, the decoder threads take no picture: named pictures wait to be decoded by whoever asks for
+    // their pixels first. For tests that must see what is drawn before a decoder has a picture.
+    static void holdDecoding(bool held);
+    // Waits until the decoder threads have the named pictures asked for so far: for a picture of a screen
+    // taken once (a snapshot), which shows them all, where a frame shows what is decoded by then.
+    static void waitForDecoding();
+
+    // Whether the pixels are in memory, so that drawing the picture now decodes nothing. False for a named
+    // picture until a decoder has it, and again once its pixels were let go.
+    bool isDecoded() const;
+    // Runs done on the main run loop once the pixels are in memory: decoded by a decoder thread, never by the
+    // main thread (on a later turn of the loop when they are in memory already).
+    void whenDecoded(std::function<void()> done) const;
 
     // Where named() looks; the app sets it at start from the "resources_dir" setting or the executable's place.
     static void setResourceDirectory(const std::filesystem::path& dir);

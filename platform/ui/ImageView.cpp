@@ -192,11 +192,32 @@ Size ImageView::drawnPixels(Size size, ContentMode mode)
 
 Size ImageView::sizeThatFits(Size) const { return m_image.size(); }
 
+void ImageView::setDrawsOnlyDecodedImages(bool only)
+{
+    m_drawsOnlyDecoded = only;
+    setNeedsDisplay();
+}
+
 void ImageView::draw(GraphicsContext& context)
 {
     const Image& image = displayedImage();
-    if (!image.isEmpty())
-        context.drawImage(image, bounds(), contentMode());
+    if (image.isEmpty())
+        return;
+    if (m_drawsOnlyDecoded && !image.isDecoded()) {
+        if (!(m_awaitedImage == image)) {
+            m_awaitedImage = image;
+            std::weak_ptr<View> weak = weak_from_this();
+            image.whenDecoded([weak] {
+                auto view = std::static_pointer_cast<ImageView>(weak.lock());
+                if (!view)
+                    return;
+                view->m_awaitedImage = {};
+                view->setNeedsDisplay();
+            });
+        }
+        return;
+    }
+    context.drawImage(image, bounds(), contentMode());
 }
 
 }

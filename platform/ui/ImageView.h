@@ -62,6 +62,12 @@ public:
     // The image that draw() shows now.
     const Image& displayedImage() const;
 
+    // A picture whose pixels are still to be decoded is not drawn (what lies below shows) until a decoder
+    // thread has them; then the view is drawn again. For large artwork asked for while the frame that shows
+    // it is laid out, which drawing at once would decode on the main thread while that frame is painted.
+    bool drawsOnlyDecodedImages() const { return m_drawsOnlyDecoded; }
+    void setDrawsOnlyDecodedImages(bool only);
+
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext&) override;
 
@@ -74,6 +80,10 @@ private:
     size_t m_frameIndex { 0 };
     std::shared_ptr<foundation::Timer> m_timer;
     void dropImageURL();
+
+    bool m_drawsOnlyDecoded { false };
+    // The picture a decoder thread was asked for, until it has it.
+    Image m_awaitedImage;
 
     // setImageURL's requests are numbered; only the answer to the latest one is shown.
     uint64_t m_urlRequest { 0 };

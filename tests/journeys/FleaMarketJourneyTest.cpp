@@ -409,8 +409,9 @@ TEST_F(FleaMarketJourney, ADeletionTheOperatorDidNotConfirmKeepsEveryRowAndIsSai
         EXPECT_EQ(mine->tableView()->numberOfRowsInSection(0), 2);
         EXPECT_TRUE(flea().item("own-1"));
         EXPECT_TRUE(flea().item("own-2"));
-        if (c.told == kServiceFailureText)
+        if (c.told == kServiceFailureText) {
             EXPECT_EQ(RequestFailure::toldCount(), told + 1);
+        }
     }
 
     // The operator's own answer: the row goes, and only that one.

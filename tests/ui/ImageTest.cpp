@@ -1,6 +1,10 @@
 #include "platform/ui/Image.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <png.h>
 #include <string_view>
 #include <sys/resource.h>
@@ -237,6 +242,68 @@ TEST_F(ImageFiles, SmallNamedPicturesNoViewHoldsStayDecodedWithinABound)
     EXPECT_EQ(Image::filesDecoded(), decoded) << "the small picture asked for last stays";
     Image::named("menu0").pixels();
     EXPECT_EQ(Image::filesDecoded(), decoded + 1) << "past the bound, the icon is decoded again";
+}
+
+// A large picture asked for while the frame that shows it is laid out, with the decoder threads held until
+// released (as late as they may be): a view that draws only decoded pictures leaves it to a decoder and draws
+// it once one has it; a plain view decodes it on the spot, on the thread that paints.
+TEST_F(ImageFiles, AViewDrawingOnlyDecodedPicturesLeavesTheDecodingToADecoderThread)
+{
+    constexpr uint32_t blue { 0xFF3366CC };
+    constexpr uint32_t white { 0xFFFFFFFF };
+    ASSERT_TRUE(Image::isLarge(600, 300));
+    struct HeldDecoders {
+        HeldDecoders() { Image::holdDecoding(true); }
+        ~HeldDecoders() { Image::holdDecoding(false); }
+    };
+    auto centre = [](const std::shared_ptr<Window>& window) {
+        auto picture = render::snapshot(*window);
+        return picture.pixels().at(static_cast<size_t>(picture.pixelWidth()) * (picture.pixelHeight() / 2)
+            + static_cast<size_t>(picture.pixelWidth() / 2));
+    };
+
+    struct Case {
+        const char* name;
+        bool onlyDecoded;
+        uint32_t firstFrame;
+        size_t decodedWhereAsked;
+    };
+    const Case cases[] = {
+        { "onlyDecoded", true, white, 0 },
+        { "plain", false, blue, 1 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A picture of its own for each case, asked for once no decoder is at work.
+        const auto file = m_resources / (std::string(c.name) + "@2x.png");
+        write(file, solid(600, 300, blue).pngData());
+        Image::waitForDecoding();
+        std::optional<HeldDecoders> held;
+        held.emplace();
+        auto before = Image::timesDecodedWhereAsked(file);
+        auto window = std::make_shared<Window>(Rect(0, 0, 300, 150));
+        window->setBackgroundColor(Color::whiteColor());
+        auto view = make<ImageView>(Rect(0, 0, 300, 150));
+        view->setDrawsOnlyDecodedImages(c.onlyDecoded);
+        view->setImage(Image::named(c.name));
+        window->addSubview(view);
+        ASSERT_FALSE(view->image().isDecoded());
+
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(centre(window), c.firstFrame) << "frame " << frame;
+        EXPECT_EQ(Image::timesDecodedWhereAsked(file), before + c.decodedWhereAsked);
+        EXPECT_EQ(view->image().isDecoded(), !c.onlyDecoded);
+
+        held.reset();
+        if (c.onlyDecoded) {
+            window->setNeedsDisplayFlag(false);
+            EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return window->needsDisplay(); }))
+                << "the view is not drawn again once its picture is decoded";
+        }
+        EXPECT_TRUE(view->image().isDecoded());
+        EXPECT_EQ(centre(window), blue);
+        EXPECT_EQ(Image::timesDecodedWhereAsked(file), before + c.decodedWhereAsked);
+    }
 }
 
 TEST_F(ImageFiles, NamedFileWhosePixelsDoNotDecodeIsTransparentOfItsSize)

@@ -9,6 +9,7 @@
 #include "platform/kits/Statistics.h"
 #include "platform/net/Http.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Carousel.h"
 #include "platform/ui/ImageView.h"
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 namespace homepage {
 namespace {
@@ -424,14 +426,88 @@ namespace {
         }
     }
 
+    // The banner's placeholder is asked for while the frame that shows it is laid out, and it is too large to
+    // stay decoded between pages. However late the decoder threads are (here held until released), the main
+    // thread never decodes it: the banner shows its white strip until a decoder has the placeholder, then the
+    // placeholder. For a page without slides (the carousel's own placeholder) and for a slide whose picture
+    // does not come (its placeholder, the same picture).
+    TEST_F(HomePageFixture, TheBannerPlaceholderIsDecodedOffTheMainThreadAndDrawnOnceDecoded)
+    {
+        const auto file = ui::Image::resourceDirectory() / (FirstHeaderView::kSlidePlaceholder + "@2x.png");
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        struct HeldDecoders {
+            HeldDecoders() { ui::Image::holdDecoding(true); }
+            ~HeldDecoders() { ui::Image::holdDecoding(false); }
+        };
+        constexpr uint32_t white { 0xFFFFFFFF };
+        constexpr uint32_t placeholderGround { 0xFFF3F3F3 };
+        // A pixel of the banner's top-left corner, as the page's frame paints it.
+        auto bannerCorner = [](const std::shared_ptr<FirstHeaderView>& header) {
+            auto picture = render::snapshot(*header);
+            return picture.pixels().at(static_cast<size_t>(picture.pixelWidth()) * 4 + 4);
+        };
+
+        struct Case {
+            const char* name;
+            std::vector<Item> slides;
+        };
+        const Case cases[] {
+            { "no slides", {} },
+            { "a slide whose picture does not come", { { { "picPath", "slides/none.jpg" }, { "relatetype", "7" } } } },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            operatorstub::HomeService::Project project;
+            project.slides = c.slides;
+            setProject("7", project);
+            // Whatever an earlier page left decoded is let go once no decoder is at work: this page decodes the
+            // placeholder anew.
+            ui::Image::waitForDecoding();
+            std::optional<HeldDecoders> held;
+            held.emplace();
+            ui::Image::frameBegins();
+            ui::Image::letGoOfPicturesNotShown();
+            const auto onTheAskingThread = ui::Image::timesDecodedWhereAsked(file);
+
+            showPage();
+            foundation::RunLoop::main().runUntil([] { return net::ImageLoader::shared().pendingDownloads() == 0; }, 5s);
+            settle();
+            auto headers = harness.findAll<FirstHeaderView>();
+            ASSERT_EQ(headers.size(), 1u);
+            auto header = headers.front();
+            auto carousel = header->cycleBannerView();
+            ASSERT_EQ(carousel->numberOfPages(), static_cast<int>(c.slides.size()));
+            auto placeholder = c.slides.empty() ? carousel->placeholderImage() : carousel->displayedImage(0);
+            ASSERT_EQ(placeholder.name(), FirstHeaderView::kSlidePlaceholder);
+
+            // The first frames.
+            for (int frame = 0; frame < 3; ++frame) {
+                ui::Image::frameBegins();
+                EXPECT_EQ(bannerCorner(header), white) << "frame " << frame << ": nothing drawn yet";
+                foundation::RunLoop::main().drain();
+            }
+            EXPECT_FALSE(placeholder.isDecoded());
+            EXPECT_EQ(ui::Image::timesDecodedWhereAsked(file), onTheAskingThread)
+                << "the main thread decoded the placeholder while it painted";
+
+            held.reset();
+            window->setNeedsDisplayFlag(false);
+            EXPECT_TRUE(harness.runUntil([&] { return placeholder.isDecoded() && window->needsDisplay(); }))
+                << "the banner is not drawn again once the placeholder is decoded";
+            ui::Image::frameBegins();
+            EXPECT_EQ(bannerCorner(header), placeholderGround);
+            EXPECT_EQ(ui::Image::timesDecodedWhereAsked(file), onTheAskingThread);
+            EXPECT_GE(ui::Image::timesDecoded(file), 1u);
+        }
+    }
+
     TEST_F(HomePageFixture, FailedLoadsToastAndKeepTheirLists)
     {
         setProject("7", threeNotices());
         showPage();
         for (auto path : { kSlidePath, kWorkSlidePath, kSellerPath })
-            server.handle(path, [](const operatorstub::RecordedRequest&) {
-                return operatorstub::Reply { .status = 500, .body = "" };
-            });
+            server.handle(path,
+                [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { .status = 500, .body = "" }; });
         page->refreshControl()->beginRefreshing();
         settle();
         EXPECT_EQ(lastToast(), kServiceFailureText);

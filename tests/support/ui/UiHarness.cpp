@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -395,6 +396,8 @@ std::filesystem::path UiHarness::snapshot(const std::string& name) const
         path += ".png";
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
+    // A frame draws the artwork decoded by then; the snapshot shows it all.
+    ui::Image::waitForDecoding();
     if (!render::writePNG(*window, path)) {
         ADD_FAILURE() << "cannot write the snapshot " << path;
         return {};

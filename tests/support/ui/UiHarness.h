@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ui {
@@ -58,7 +59,14 @@ public:
     std::vector<std::shared_ptr<T>> findAll(Options options = {}) const
     {
         std::vector<std::shared_ptr<T>> found;
-        for (auto& view : collect([](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; }, options))
+        // Every view is a ui::View (or one of its bases): nothing to ask of it then.
+        auto isT = [](const ui::View& v) {
+            if constexpr (std::is_base_of_v<T, ui::View>)
+                return true;
+            else
+                return dynamic_cast<const T*>(&v) != nullptr;
+        };
+        for (auto& view : collect(isT, options))
             found.push_back(std::dynamic_pointer_cast<T>(view));
         return found;
     }
