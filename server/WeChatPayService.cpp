@@ -17,6 +17,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <set>
 
 namespace operatorstub {
 
@@ -165,16 +166,14 @@ bool WeChatPayService::ledgerShows(const std::string& prepayId) const
 
 bool WeChatPayService::paidByWallet(const std::string& mchId, const std::string& outTradeNo) const
 {
+    std::set<std::string> paid; // the prepay ids the wallet paid
     for (auto& line : money::WalletLedger::read(m_walletLedger)) {
-        if (!line || line->kind != money::LedgerLine::Kind::Payment || line->platform != "wechat")
-            continue;
-        bool ours = std::any_of(m_orders.begin(), m_orders.end(), [&](const Order& order) {
-            return order.prepayId == line->reference && order.mchId == mchId && order.outTradeNo == outTradeNo;
-        });
-        if (ours)
-            return true;
+        if (line && line->kind == money::LedgerLine::Kind::Payment && line->platform == "wechat")
+            paid.insert(line->reference);
     }
-    return false;
+    return std::any_of(m_orders.begin(), m_orders.end(), [&](const Order& order) {
+        return order.mchId == mchId && order.outTradeNo == outTradeNo && paid.count(order.prepayId);
+    });
 }
 
 void WeChatPayService::setMode(Mode mode, std::chrono::milliseconds delay)

@@ -35,6 +35,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <set>
@@ -488,6 +489,9 @@ public:
     std::string booksAtTheEnd() { return op && op->started ? snapshot() : std::string(); }
     // Without the checks after every step: the walk takes the same steps, faster.
     void setChecking(bool on) { checking = on; }
+    // Once in so many steps a request the walk does not choose comes in as well, from a client of its own, as a
+    // notice told again or a page's reader does: the walk must go the same way.
+    void setStrayRequests(size_t every) { strayEvery = every; }
 
 private:
     // The walk's clock: a fixed morning, one second further at every step.
@@ -496,14 +500,34 @@ private:
         return std::chrono::system_clock::time_point(std::chrono::seconds(kWalkMorning + clockStep.load()));
     }
 
-    // What each request the operator answers sees: the walk's instant, and random bits drawn from the walk's seed
-    // in the order the requests come (the store takes them one at a time).
-    std::pair<std::chrono::system_clock::time_point, uint64_t> liveContext()
+    // What each request the operator answers sees: the walk's instant, and random bits drawn from what the walk
+    // decides: its seed, its step, the request's method and path, and how many requests of that path the step saw
+    // before it. Never from the order in which all requests arrive: the notices the platforms tell from their own
+    // threads, a notice told twice after a restart, racing requests and readers would shift everyone's bits. (Not
+    // from the whole body either: what names the operator's address, and the signatures over it, differ with the
+    // port each walk's operator is given.) Only requests of one path race, and those draw no random bits.
+    std::pair<std::chrono::system_clock::time_point, uint64_t> liveContext(const operatorstub::RecordedRequest& request)
     {
-        uint64_t z = seed + 0x9E3779B97F4A7C15ULL * ++requestsAnswered;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return { instant(), z ^ (z >> 31) };
+        auto mix = [](uint64_t z) {
+            z += 0x9E3779B97F4A7C15ULL;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+            return z ^ (z >> 31);
+        };
+        uint64_t road { 0xCBF29CE484222325ULL }; // FNV-1a over the method and the path
+        for (unsigned char byte : request.method + " " + request.path)
+            road = (road ^ byte) * 0x100000001B3ULL;
+        size_t step = clockStep.load();
+        size_t nth { 0 };
+        {
+            std::lock_guard lock(roadsMutex);
+            if (step != roadsStep) {
+                roadsSeen.clear();
+                roadsStep = step;
+            }
+            nth = ++roadsSeen[road];
+        }
+        return { instant(), mix(mix(mix(mix(seed) ^ step) ^ road) ^ nth) };
     }
 
     // The operator starts, or starts again on the port it had, where the notices of payments it replays go.
@@ -512,7 +536,8 @@ private:
         client.reset();
         op.reset();
         op = std::make_unique<Operator>(
-            home.path() / "operator.db", home.path() / "uploads", ledger, [this] { return liveContext(); }, port);
+            home.path() / "operator.db", home.path() / "uploads", ledger,
+            [this](const operatorstub::RecordedRequest& request) { return liveContext(request); }, port);
         if (!op->started) {
             check(false, "the operator starts");
             return;
@@ -2896,6 +2921,10 @@ private:
             }
             if ((step + 1) % kPlatformPeriod == 0 && op && op->started && !failed)
                 platformsTell();
+            if (strayEvery > 0 && step % strayEvery == 0 && op && op->started) {
+                auto own = op->client();
+                own->Get("/" + std::string(OrderService::kGoodsListPath) + "?userId=" + resident + "&pageNum=1");
+            }
             if (checking)
                 checkBooks();
         }
@@ -2917,8 +2946,11 @@ private:
     uint64_t seed;
     size_t steps;
     bool checking { true };
+    size_t strayEvery { 0 };
     std::atomic<size_t> clockStep { 0 };
-    std::atomic<uint64_t> requestsAnswered { 0 };
+    std::mutex roadsMutex; // the paths of the requests answered in the step, counted from the server's threads
+    size_t roadsStep { 0 };
+    std::map<uint64_t, size_t> roadsSeen; // method and path -> how many requests of it the step saw
     int port { 0 };
     size_t starts { 0 };
     std::string listsRead; // the orders held and the start when the residents' lists were last read
@@ -3027,7 +3059,8 @@ TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
 }
 
 // A seed walks the same steps every time: the same choices, the same answers, the same books at the end, whatever
-// the clock says and however the racing requests are scheduled.
+// the clock says, however the racing requests are scheduled and whatever other requests come in meanwhile (the
+// second walk has a stray reader).
 TEST(MoneyRoadsTest, ASeedWalksTheSameStepsEveryTime)
 {
     // A seed whose first steps reach every such road.
@@ -3038,6 +3071,7 @@ TEST(MoneyRoadsTest, ASeedWalksTheSameStepsEveryTime)
     for (int run = 0; run < 2; ++run) {
         BooksWalk walk(seed, steps, true);
         walk.setChecking(false);
+        walk.setStrayRequests(run == 0 ? 0 : 7);
         walk.run();
         taken[run] = walk.stepsTaken();
         books[run] = walk.booksAtTheEnd();
