@@ -302,8 +302,10 @@ Reply WeChatPayService::walletPaid(const RecordedRequest& request)
         return weChatReply(false, "商户不存在");
     if (order->transactionId.empty())
         order->transactionId = "42" + requestHex(13);
-    // The notice goes only to a plain web address; one of this payment still waiting is not queued twice.
-    if (order->notifyUrl.rfind("http://", 0) == 0) {
+    // The notice goes only to a plain web address; one of this payment still waiting is not queued twice. A
+    // replayed report tells nobody: the merchant heard of it the first time, and the platforms tell again every
+    // payment of the ledger whose notice was not taken.
+    if (!RequestContext::replaying() && order->notifyUrl.rfind("http://", 0) == 0) {
         std::map<std::string, std::string> notice {
             { "return_code", "SUCCESS" },
             { "result_code", "SUCCESS" },

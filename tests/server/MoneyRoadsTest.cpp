@@ -533,6 +533,10 @@ private:
     // The operator starts, or starts again on the port it had, where the notices of payments it replays go.
     void start()
     {
+        // The payment platforms are not the operator: what they heard taken before it started again they remember.
+        std::set<size_t> platformsHeard;
+        if (op)
+            platformsHeard = op->services.module<operatorstub::PlatformNotices>().taken();
         client.reset();
         op.reset();
         op = std::make_unique<Operator>(
@@ -545,10 +549,11 @@ private:
         port = op->server.port();
         ++starts;
         op->services.module<operatorstub::WeChatPayService>().setNoticeRetryWait(std::chrono::milliseconds(1));
+        op->services.module<operatorstub::PlatformNotices>().markTaken(platformsHeard);
         client = op->client();
-        // What the replay told WeChat Pay to tell again is told before the walk goes on.
-        check(op->services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)),
-            "WeChat Pay's notices told again after a restart are taken");
+        // The replay tells nobody of the payments it replays: the merchant heard of them the first time.
+        check(op->services.module<operatorstub::WeChatPayService>().pendingNotices() == 0,
+            "a restart tells nobody of the WeChat payments it replays");
     }
 
     static std::string couponId(const operatorstub::CouponService::Fields& coupon)
