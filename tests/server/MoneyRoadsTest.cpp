@@ -531,7 +531,7 @@ private:
         return { instant(), mix(mix(mix(mix(seed) ^ step) ^ road) ^ nth) };
     }
 
-    // The operator starts, or starts again on the port it had, where the notices of payments it replays go.
+    // The operator starts, or starts again on the port it had, which the notify addresses it holds name.
     void start()
     {
         // The payment platforms are not the operator: what they heard taken before it started again they remember.
