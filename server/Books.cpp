@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <set>
+#include <string_view>
 
 namespace operatorstub {
 
@@ -108,13 +110,11 @@ void Books::readLedger() const
     }
     // A payment whose payer is not the resident whose trade it is pays nothing of it. A trade is paid once: a later
     // payment of the same trade, by either wallet, is a duplicate, unless the first ones strayed.
-    for (size_t i = 0; i < m_payments.size(); ++i) {
-        auto& payment = m_payments[i];
+    std::set<std::string_view> paidBefore; // the trades with a payment that did not stray, so far
+    for (auto& payment : m_payments) {
         auto owner = m_owners.find(payment.tradeNo);
         payment.stray = !payment.payer.empty() && owner != m_owners.end() && owner->second != payment.payer;
-        payment.duplicate = !payment.tradeNo.empty() && !payment.stray
-            && std::any_of(m_payments.begin(), m_payments.begin() + static_cast<std::ptrdiff_t>(i),
-                [&](const Payment& earlier) { return earlier.tradeNo == payment.tradeNo && !earlier.stray; });
+        payment.duplicate = !payment.tradeNo.empty() && !payment.stray && !paidBefore.insert(payment.tradeNo).second;
     }
 }
 

@@ -122,11 +122,8 @@ GroupBuyService::GroupBuyService(const std::filesystem::path& dataDir, Favourite
     });
     // The wallet's notice of a paid trade makes the tickets of the group-buy order of that number.
     m_orders.books().onPaid([this](const std::string& tradeNo) {
-        for (auto& each : m_orders.orders()) {
-            auto found = each.fields.find("orderNum");
-            if (each.groupBuy && found != each.fields.end() && found->second == tradeNo)
-                ticketsFor(each.fields["orderId"]);
-        }
+        for (auto& orderId : m_orders.groupBuyOrdersNumbered(tradeNo))
+            ticketsFor(orderId);
     });
 }
 

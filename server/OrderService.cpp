@@ -252,6 +252,17 @@ std::vector<OrderService::Order> OrderService::orders() const
     return m_orders;
 }
 
+std::vector<std::string> OrderService::groupBuyOrdersNumbered(const std::string& orderNum) const
+{
+    std::vector<std::string> ids;
+    std::lock_guard lock(m_mutex);
+    for (auto& order : m_orders) {
+        if (order.groupBuy && !orderNum.empty() && field(order.fields, "orderNum") == orderNum)
+            ids.push_back(field(order.fields, "orderId"));
+    }
+    return ids;
+}
+
 void OrderService::setWalletLedger(std::filesystem::path file) { m_books.setWalletLedger(std::move(file)); }
 
 OrderService::Order* OrderService::find(const std::string& orderId)

@@ -96,6 +96,8 @@ public:
     void addOrder(Order order);
     bool changeOrder(const std::string& orderId, const std::function<void(Order&)>& change);
     std::vector<Order> orders() const;
+    // The ids of the group-buy orders of an order number, without copying the others.
+    std::vector<std::string> groupBuyOrdersNumbered(const std::string& orderNum) const;
     // Adds the order unless one of the numbers (its own, the main one it was sent under) is another resident's.
     bool addOrderUnderOwnNumbers(Order order, const std::vector<std::string>& numbers);
     // Adds a submitted order whole or none, under the store's lock, which every order added takes: none when one

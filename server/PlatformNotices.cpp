@@ -103,6 +103,12 @@ void PlatformNotices::forgetTaken()
     m_taken.clear();
 }
 
+void PlatformNotices::markTaken(const std::set<size_t>& lines)
+{
+    std::lock_guard lock(m_mutex);
+    m_taken.insert(lines.begin(), lines.end());
+}
+
 std::set<size_t> PlatformNotices::taken() const
 {
     std::lock_guard lock(m_mutex);

@@ -47,6 +47,9 @@ public:
     void watch(std::chrono::milliseconds interval);
     // Forgets which payments were taken: the next `tell` tells every one again (a restarted platform's servers).
     void forgetTaken();
+    // Marks ledger lines (numbered from 1) taken: what the platforms heard before the operator started again. Their
+    // servers are not the operator's, and its restart makes them forget nothing.
+    void markTaken(const std::set<size_t>& lines);
 
     int pendingNotices() const { return m_sender.pending(); }
     bool waitForNotices(std::chrono::milliseconds bound) const { return m_sender.waitUntilDone(bound); }

@@ -683,11 +683,11 @@ Reply StandInServer::answerStored(const Handler& handler, bool reading, const Re
             storeLock.unlock();
         if (!live)
             return run();
-        auto [at, seed] = live();
+        auto [at, seed] = live(request);
         RequestContext::Scope scope(at, seed);
         return run();
     }
-    auto [at, seed] = live ? live() : std::pair { RequestContext::now(), RequestContext::randomBits() };
+    auto [at, seed] = live ? live(request) : std::pair { RequestContext::now(), RequestContext::randomBits() };
     OperatorStore::Entry entry { request,
         std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(), seed };
     // Facts come from the handlers alone, never from the client.

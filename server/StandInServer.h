@@ -131,8 +131,10 @@ public:
 
     // What a request answered live by a handler sees: its instant and the seed of its random bits (the wall
     // clock and fresh bits by default). A test that must answer the same requests the same way on every run gives
-    // its own; it is called once per request, on the server's worker thread.
-    using LiveContext = std::function<std::pair<std::chrono::system_clock::time_point, uint64_t>()>;
+    // its own, which draws the seed from the request it is given rather than from the order requests arrive in;
+    // it is called once per request, on the server's worker thread.
+    using LiveContext
+        = std::function<std::pair<std::chrono::system_clock::time_point, uint64_t>(const RecordedRequest& request)>;
     void setLiveContext(LiveContext context);
 
     // Told of every request as it arrives, before it is answered, on the server's worker thread.

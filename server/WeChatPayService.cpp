@@ -17,6 +17,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <set>
 
 namespace operatorstub {
 
@@ -165,16 +166,14 @@ bool WeChatPayService::ledgerShows(const std::string& prepayId) const
 
 bool WeChatPayService::paidByWallet(const std::string& mchId, const std::string& outTradeNo) const
 {
+    std::set<std::string> paid; // the prepay ids the wallet paid
     for (auto& line : money::WalletLedger::read(m_walletLedger)) {
-        if (!line || line->kind != money::LedgerLine::Kind::Payment || line->platform != "wechat")
-            continue;
-        bool ours = std::any_of(m_orders.begin(), m_orders.end(), [&](const Order& order) {
-            return order.prepayId == line->reference && order.mchId == mchId && order.outTradeNo == outTradeNo;
-        });
-        if (ours)
-            return true;
+        if (line && line->kind == money::LedgerLine::Kind::Payment && line->platform == "wechat")
+            paid.insert(line->reference);
     }
-    return false;
+    return std::any_of(m_orders.begin(), m_orders.end(), [&](const Order& order) {
+        return order.mchId == mchId && order.outTradeNo == outTradeNo && paid.count(order.prepayId);
+    });
 }
 
 void WeChatPayService::setMode(Mode mode, std::chrono::milliseconds delay)
@@ -303,8 +302,10 @@ Reply WeChatPayService::walletPaid(const RecordedRequest& request)
         return weChatReply(false, "商户不存在");
     if (order->transactionId.empty())
         order->transactionId = "42" + requestHex(13);
-    // The notice goes only to a plain web address; one of this payment still waiting is not queued twice.
-    if (order->notifyUrl.rfind("http://", 0) == 0) {
+    // The notice goes only to a plain web address; one of this payment still waiting is not queued twice. A
+    // replayed report tells nobody: the merchant heard of it the first time, and the platforms tell again every
+    // payment of the ledger whose notice was not taken.
+    if (!RequestContext::replaying() && order->notifyUrl.rfind("http://", 0) == 0) {
         std::map<std::string, std::string> notice {
             { "return_code", "SUCCESS" },
             { "result_code", "SUCCESS" },

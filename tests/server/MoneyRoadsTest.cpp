@@ -35,6 +35,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <set>
@@ -42,6 +43,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 // Random money roads of three residents against the demo operator over HTTP, with its store and the wallet's
@@ -488,6 +490,9 @@ public:
     std::string booksAtTheEnd() { return op && op->started ? snapshot() : std::string(); }
     // Without the checks after every step: the walk takes the same steps, faster.
     void setChecking(bool on) { checking = on; }
+    // Once in so many steps a request the walk does not choose comes in as well, from a client of its own, as a
+    // notice told again or a page's reader does: the walk must go the same way.
+    void setStrayRequests(size_t every) { strayEvery = every; }
 
 private:
     // The walk's clock: a fixed morning, one second further at every step.
@@ -496,23 +501,48 @@ private:
         return std::chrono::system_clock::time_point(std::chrono::seconds(kWalkMorning + clockStep.load()));
     }
 
-    // What each request the operator answers sees: the walk's instant, and random bits drawn from the walk's seed
-    // in the order the requests come (the store takes them one at a time).
-    std::pair<std::chrono::system_clock::time_point, uint64_t> liveContext()
+    // What each request the operator answers sees: the walk's instant, and random bits drawn from what the walk
+    // decides: its seed, its step, the request's method and path, and how many requests of that path the step saw
+    // before it. Never from the order in which all requests arrive: the notices the platforms tell from their own
+    // threads, a notice told twice after a restart, racing requests and readers would shift everyone's bits. (Not
+    // from the whole body either: what names the operator's address, and the signatures over it, differ with the
+    // port each walk's operator is given.) Only requests of one path race, and those draw no random bits.
+    std::pair<std::chrono::system_clock::time_point, uint64_t> liveContext(const operatorstub::RecordedRequest& request)
     {
-        uint64_t z = seed + 0x9E3779B97F4A7C15ULL * ++requestsAnswered;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return { instant(), z ^ (z >> 31) };
+        auto mix = [](uint64_t z) {
+            z += 0x9E3779B97F4A7C15ULL;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+            return z ^ (z >> 31);
+        };
+        uint64_t road { 0xCBF29CE484222325ULL }; // FNV-1a over the method and the path
+        for (unsigned char byte : request.method + " " + request.path)
+            road = (road ^ byte) * 0x100000001B3ULL;
+        size_t step = clockStep.load();
+        size_t nth { 0 };
+        {
+            std::lock_guard lock(roadsMutex);
+            if (step != roadsStep) {
+                roadsSeen.clear();
+                roadsStep = step;
+            }
+            nth = ++roadsSeen[road];
+        }
+        return { instant(), mix(mix(mix(mix(seed) ^ step) ^ road) ^ nth) };
     }
 
-    // The operator starts, or starts again on the port it had, where the notices of payments it replays go.
+    // The operator starts, or starts again on the port it had, which the notify addresses it holds name.
     void start()
     {
+        // The payment platforms are not the operator: what they heard taken before it started again they remember.
+        std::set<size_t> platformsHeard;
+        if (op)
+            platformsHeard = op->services.module<operatorstub::PlatformNotices>().taken();
         client.reset();
         op.reset();
         op = std::make_unique<Operator>(
-            home.path() / "operator.db", home.path() / "uploads", ledger, [this] { return liveContext(); }, port);
+            home.path() / "operator.db", home.path() / "uploads", ledger,
+            [this](const operatorstub::RecordedRequest& request) { return liveContext(request); }, port);
         if (!op->started) {
             check(false, "the operator starts");
             return;
@@ -520,10 +550,11 @@ private:
         port = op->server.port();
         ++starts;
         op->services.module<operatorstub::WeChatPayService>().setNoticeRetryWait(std::chrono::milliseconds(1));
+        op->services.module<operatorstub::PlatformNotices>().markTaken(platformsHeard);
         client = op->client();
-        // What the replay told WeChat Pay to tell again is told before the walk goes on.
-        check(op->services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)),
-            "WeChat Pay's notices told again after a restart are taken");
+        // The replay tells nobody of the payments it replays: the merchant heard of them the first time.
+        check(op->services.module<operatorstub::WeChatPayService>().pendingNotices() == 0,
+            "a restart tells nobody of the WeChat payments it replays");
     }
 
     static std::string couponId(const operatorstub::CouponService::Fields& coupon)
@@ -2177,13 +2208,14 @@ private:
                 continue;
             auto found = byId.find(application.orderId);
             check(found != byId.end() && found->second && field(found->second->fields, "ifPay") == "1",
-                "after-sale " + application.afterSalesId + " is of a paid order");
+                [&] { return "after-sale " + application.afterSalesId + " is of a paid order"; });
             if (found == byId.end() || !found->second)
                 continue;
             auto& order = *found->second;
             auto paid = paidBy(order);
             auto asked = cents(application.refundAmount);
-            check(asked <= paid, "after-sale " + application.afterSalesId + " asks at most what was paid");
+            check(asked <= paid,
+                [&] { return "after-sale " + application.afterSalesId + " asks at most what was paid"; });
             using State = operatorstub::AfterSaleService::State;
             bool live = application.state == State::Open || application.state == State::Approved;
             if (live)
@@ -2191,27 +2223,31 @@ private:
             if (!application.ticketIds.empty()) {
                 auto quantity = std::strtoll(field(order.fields, "quantity").c_str(), nullptr, 10);
                 auto count = static_cast<int64_t>(application.ticketIds.size());
-                check(quantity > 0 && 2 * asked * quantity <= 2 * paid * count + quantity,
-                    "ticket refund " + application.afterSalesId + " asks at most its tickets' share of what was paid");
+                check(quantity > 0 && 2 * asked * quantity <= 2 * paid * count + quantity, [&] {
+                    return "ticket refund " + application.afterSalesId
+                        + " asks at most its tickets' share of what was paid";
+                });
                 auto tickets = walkTicketsOf(field(order.fields, "gbTickets"));
                 for (auto& id : application.ticketIds) {
                     if (live) {
                         auto [at, fresh] = ticketTakenBy.emplace(id, application.afterSalesId);
-                        check(fresh,
-                            "ticket " + id + " is refunded once, not by " + at->second + " and "
-                                + application.afterSalesId);
+                        check(fresh, [&, &at = at] {
+                            return "ticket " + id + " is refunded once, not by " + at->second + " and "
+                                + application.afterSalesId;
+                        });
                     }
                     auto ticket
                         = std::find_if(tickets.begin(), tickets.end(), [&](auto& each) { return each.first == id; });
                     check(ticket != tickets.end() && (!live || ticket->second != "0"),
-                        "ticket " + id + " refunded by " + application.afterSalesId + " is not usable");
+                        [&] { return "ticket " + id + " refunded by " + application.afterSalesId + " is not usable"; });
                 }
             } else if (!application.returnGoodsNum.empty() && linesOf.count(application.orderId)) {
                 auto units = std::strtoll(application.returnGoodsNum.c_str(), nullptr, 10);
                 auto bound = walkLineRefundBound(linesOf[application.orderId], paid, units, application.goodsId);
-                check(asked <= bound,
-                    "line after-sale " + application.afterSalesId + " asks " + yuan(asked) + ", at most the line's "
-                        + yuan(bound) + " after its share of the coupons");
+                check(asked <= bound, [&] {
+                    return "line after-sale " + application.afterSalesId + " asks " + yuan(asked)
+                        + ", at most the line's " + yuan(bound) + " after its share of the coupons";
+                });
                 if (live && !application.goodsId.empty())
                     heldOfLine[application.orderId + " " + application.goodsId] += asked;
             }
@@ -2225,14 +2261,16 @@ private:
             auto share = found == lines.end()
                 ? 0
                 : walkLineRefundBound(lines, paidBy(*byId.at(orderId)), found->units, goodsId);
-            check(total <= share,
-                "the open and approved refunds of line " + goodsId + " of order " + orderId + " (" + yuan(total)
-                    + ") come to at most its share of what was paid (" + yuan(share) + ")");
+            check(total <= share, [&, &orderId = orderId, &total = total] {
+                return "the open and approved refunds of line " + goodsId + " of order " + orderId + " (" + yuan(total)
+                    + ") come to at most its share of what was paid (" + yuan(share) + ")";
+            });
         }
         for (auto& [orderId, total] : held) {
-            check(total <= paidBy(*byId.at(orderId)),
-                "the open and approved refunds of order " + orderId + " (" + yuan(total) + ") come to at most what "
-                    + "was paid (" + yuan(paidBy(*byId.at(orderId))) + ")");
+            check(total <= paidBy(*byId.at(orderId)), [&, &orderId = orderId, &total = total] {
+                return "the open and approved refunds of order " + orderId + " (" + yuan(total)
+                    + ") come to at most what " + "was paid (" + yuan(paidBy(*byId.at(orderId))) + ")";
+            });
         }
     }
 
@@ -2384,7 +2422,8 @@ private:
                 if (number.empty())
                     continue;
                 auto [at, fresh] = ownerOfNumber.emplace(number, order.owner);
-                check(fresh || at->second == order.owner, "number " + number + " is one resident's");
+                check(fresh || at->second == order.owner,
+                    [&, &number = number] { return "number " + number + " is one resident's"; });
             }
         }
 
@@ -2399,13 +2438,14 @@ private:
             // payment of a paid trade is a duplicate.
             if (!payment.tradeNo.empty() && !payment.duplicate && !payment.stray)
                 check(tradesTaken.insert(payment.tradeNo).second,
-                    "trade " + payment.tradeNo + " has one payment that is not a duplicate");
+                    [&] { return "trade " + payment.tradeNo + " has one payment that is not a duplicate"; });
             check(!mustBeDuplicate.count(line) || payment.duplicate,
-                "the second payment " + line + " of a paid trade is a duplicate");
+                [&] { return "the second payment " + line + " of a paid trade is a duplicate"; });
             if (payment.paidOrderIds.empty())
                 continue;
             check(!payment.duplicate, "a duplicate payment pays nothing");
-            check(tradesPaid.insert(payment.tradeNo).second, "trade " + payment.tradeNo + " is paid once");
+            check(tradesPaid.insert(payment.tradeNo).second,
+                [&] { return "trade " + payment.tradeNo + " is paid once"; });
             int64_t due { 0 };
             auto payer = payers[payment.platform + " " + payment.reference];
             for (auto& id : payment.paidOrderIds) {
@@ -2415,9 +2455,11 @@ private:
                     // The lines of a web bill page: the serial's own resident paid what the house owed then.
                     auto serial = id.substr(5);
                     auto& webDue = webDues[serial];
-                    check(serial == payment.tradeNo && webRecords.count(serial),
-                        "payment of " + payment.tradeNo + " pays the web bill record of its own serial number");
-                    check(webDue.resident == payer, "web bill " + serial + " is paid by its own resident");
+                    check(serial == payment.tradeNo && webRecords.count(serial), [&] {
+                        return "payment of " + payment.tradeNo + " pays the web bill record of its own serial number";
+                    });
+                    check(webDue.resident == payer,
+                        [&, &serial = serial] { return "web bill " + serial + " is paid by its own resident"; });
                     due += webDue.owed;
                     continue;
                 }
@@ -2425,27 +2467,32 @@ private:
                     // A home-service web order: its own number, its own resident, its own amount, and never under
                     // a number that was another resident's trade.
                     auto made = homeOrders.find(id.substr(4));
-                    check(made != homeOrders.end() && made->second.number == payment.tradeNo,
-                        "payment of " + payment.tradeNo + " pays the home-service order of its own number");
+                    check(made != homeOrders.end() && made->second.number == payment.tradeNo, [&] {
+                        return "payment of " + payment.tradeNo + " pays the home-service order of its own number";
+                    });
                     if (made == homeOrders.end())
                         continue;
                     due += made->second.money;
-                    check(made->second.resident == payer,
-                        "home-service order " + id + " is paid by its own resident, not " + payer);
-                    check(!made->second.othersNumber,
-                        "home-service order " + id + " is not paid by " + payment.tradeNo
-                            + ", another resident's trade");
+                    check(made->second.resident == payer, [&, &id = id] {
+                        return "home-service order " + id + " is paid by its own resident, not " + payer;
+                    });
+                    check(!made->second.othersNumber, [&, &id = id] {
+                        return "home-service order " + id + " is not paid by " + payment.tradeNo
+                            + ", another resident's trade";
+                    });
                     continue;
                 }
                 if (id.starts_with("bill-")) {
                     // A bill record: its own serial number, its own resident, its own amount.
                     auto record = bills.find(id.substr(5));
-                    check(record != bills.end() && id.substr(5) == payment.tradeNo,
-                        "payment of " + payment.tradeNo + " pays the bill record of its own serial number");
+                    check(record != bills.end() && id.substr(5) == payment.tradeNo, [&] {
+                        return "payment of " + payment.tradeNo + " pays the bill record of its own serial number";
+                    });
                     if (record == bills.end())
                         continue;
                     due += cents(record->second.payMentAmount);
-                    check(record->second.ownerId == payer, "bill record " + id + " is paid by its own resident");
+                    check(record->second.ownerId == payer,
+                        [&, &id = id] { return "bill record " + id + " is paid by its own resident"; });
                     continue;
                 }
                 auto* order = byId[id];
@@ -2454,11 +2501,13 @@ private:
                     continue;
                 }
                 due += cents(field(order->fields, "money"));
-                check(order->owner == payer, "order " + id + " is paid by its own resident, not " + payer);
+                check(order->owner == payer,
+                    [&, &id = id] { return "order " + id + " is paid by its own resident, not " + payer; });
                 check(field(order->fields, "orderNum") == payment.tradeNo || order->mainOrderNum == payment.tradeNo,
-                    "order " + id + " is paid by a payment of its own numbers");
+                    [&, &id = id] { return "order " + id + " is paid by a payment of its own numbers"; });
             }
-            check(!payment.cents || *payment.cents == due, "payment of " + payment.tradeNo + " took the orders' due");
+            check(!payment.cents || *payment.cents == due,
+                [&] { return "payment of " + payment.tradeNo + " took the orders' due"; });
             taken += payment.cents.value_or(due);
         }
         int64_t dues { 0 };
@@ -2470,11 +2519,13 @@ private:
             auto count = paymentsOf[id];
             if (field(order.fields, "payment") == "1" && count == 0) {
                 // Paid on delivery, in cash: only once received, unless its coupons left nothing to pay.
-                check(money == 0 || paidInCash.count(id) > 0, "order " + id + " paid in cash was received");
+                check(money == 0 || paidInCash.count(id) > 0,
+                    [&, &id = id] { return "order " + id + " paid in cash was received"; });
                 continue;
             }
             dues += money;
-            check(count == 1 || (money == 0 && count == 0), "paid order " + id + " has exactly one payment");
+            check(count == 1 || (money == 0 && count == 0),
+                [&, &id = id] { return "paid order " + id + " has exactly one payment"; });
         }
         // Each submitted order took what its coupons are worth by their own terms, and is due the rest.
         for (auto& order : orders) {
@@ -2482,26 +2533,30 @@ private:
             auto worth = worthOf.find(id);
             if (worth == worthOf.end())
                 continue;
-            check(cents(field(order.fields, "couponsMoney")) == worth->second,
-                "order " + id + " took " + field(order.fields, "couponsMoney") + " for coupons worth "
-                    + yuan(worth->second));
-            check(cents(field(order.fields, "money")) == goodsOf[id] - worth->second,
-                "order " + id + " is due " + yuan(goodsOf[id] - worth->second) + ", not "
-                    + field(order.fields, "money"));
+            check(cents(field(order.fields, "couponsMoney")) == worth->second, [&, &id = id] {
+                return "order " + id + " took " + field(order.fields, "couponsMoney") + " for coupons worth "
+                    + yuan(worth->second);
+            });
+            check(cents(field(order.fields, "money")) == goodsOf[id] - worth->second, [&, &id = id] {
+                return "order " + id + " is due " + yuan(goodsOf[id] - worth->second) + ", not "
+                    + field(order.fields, "money");
+            });
         }
         // An older page's order is due the amount the page showed, special units included.
         for (auto& order : orders) {
             auto id = field(order.fields, "orderId");
             auto shown = olderDue.find(id);
             if (shown != olderDue.end())
-                check(cents(field(order.fields, "money")) == shown->second,
-                    "older page's order " + id + " is due " + yuan(shown->second) + ", not "
-                        + field(order.fields, "money"));
+                check(cents(field(order.fields, "money")) == shown->second, [&, &id = id] {
+                    return "older page's order " + id + " is due " + yuan(shown->second) + ", not "
+                        + field(order.fields, "money");
+                });
         }
         // A bill record is confirmed exactly when a payment of its trade paid it.
         for (auto& [trade, record] : bills) {
             auto count = paymentsOf["bill-" + trade];
-            check(count == (record.state == "2" ? 1 : 0), "bill record " + trade + " is confirmed by one payment");
+            check(count == (record.state == "2" ? 1 : 0),
+                [&, &trade = trade] { return "bill record " + trade + " is confirmed by one payment"; });
             if (record.state == "2")
                 dues += cents(record.payMentAmount);
             checkRecord(trade, record);
@@ -2513,17 +2568,19 @@ private:
         for (auto& [id, made] : homeOrders) {
             auto order = homeServices.order(id);
             bool paid = order && order->paid;
-            check(paymentsOf["web-" + id] == (paid ? 1 : 0),
-                "home-service order " + id + (paid ? " paid" : " unpaid") + " has "
-                    + std::to_string(paymentsOf["web-" + id]) + " payments");
+            check(paymentsOf["web-" + id] == (paid ? 1 : 0), [&, &id = id] {
+                return "home-service order " + id + (paid ? " paid" : " unpaid") + " has "
+                    + std::to_string(paymentsOf["web-" + id]) + " payments";
+            });
             if (paid)
                 dues += made.money;
         }
         checkOwedBack(payments);
         checkWebBills(payments, webRecords);
         checkBillLines();
-        check(taken == dues,
-            "what the wallet took (" + yuan(taken) + ") is the dues of the paid orders (" + yuan(dues) + ")");
+        check(taken == dues, [&] {
+            return "what the wallet took (" + yuan(taken) + ") is the dues of the paid orders (" + yuan(dues) + ")";
+        });
 
         // Every accepted order is in its resident's list and no one else's. The lists change only with the orders
         // the operator holds: they are read again when it holds more, or has started again.
@@ -2536,7 +2593,9 @@ private:
                 auto* order = byId[id];
                 bool service = order && order->service;
                 bool shown = (order && order->groupBuy ? groupBuys : service ? services : goods).count(id) > 0;
-                check(shown == (owner == resident), "order " + id + " of " + owner + " in the list of " + resident);
+                check(shown == (owner == resident), [&, &id = id, &owner = owner] {
+                    return "order " + id + " of " + owner + " in the list of " + resident;
+                });
             }
         }
 
@@ -2563,14 +2622,16 @@ private:
             auto line = payment.platform + " " + payment.reference;
             owed.insert(line);
             owedLines.insert(payment.ledgerLine);
-            check(payment.paidOrderIds.empty(), "the payment " + line + " owed back paid no order");
+            check(payment.paidOrderIds.empty(), [&] { return "the payment " + line + " owed back paid no order"; });
             auto owedTo = namelessLines.count(line) ? books.ownerOf(payment.tradeNo) : payers[line];
-            check(payment.owner == owedTo,
-                "the payment " + line + " is owed back to " + owedTo + ", who paid it, not to " + payment.owner);
-            check(payment.refunded, "the payment " + line + " owed back is refunded");
+            check(payment.owner == owedTo, [&] {
+                return "the payment " + line + " is owed back to " + owedTo + ", who paid it, not to " + payment.owner;
+            });
+            check(payment.refunded, [&] { return "the payment " + line + " owed back is refunded"; });
         }
         for (auto& line : mustOwe)
-            check(owed.count(line) > 0, "the books owe back the payment " + line + ", which can pay nothing");
+            check(owed.count(line) > 0,
+                [&] { return "the books owe back the payment " + line + ", which can pay nothing"; });
         // The platforms tell every payment of the ledger, whatever became of the app that paid: within a bounded
         // number of steps each is applied or owed back (a line naming nobody may wait for the trade's resident).
         for (auto& payment : payments) {
@@ -2578,22 +2639,26 @@ private:
             auto seen = firstSeen.emplace(payment.ledgerLine, clockStep.load()).first->second;
             if (namelessLines.count(line) || !payment.paidOrderIds.empty() || owed.count(line))
                 continue;
-            check(clockStep.load() - seen < kPlatformPeriod,
-                "the payment " + line + " on ledger line " + std::to_string(payment.ledgerLine)
-                    + " is applied or owed back within " + std::to_string(kPlatformPeriod) + " steps");
+            check(clockStep.load() - seen < kPlatformPeriod, [&] {
+                return "the payment " + line + " on ledger line " + std::to_string(payment.ledgerLine)
+                    + " is applied or owed back within " + std::to_string(kPlatformPeriod) + " steps";
+            });
         }
         for (auto& payment : payments) {
             auto line = payment.platform + " " + payment.reference;
             if (!payment.paidOrderIds.empty() || owed.count(line))
                 continue;
             auto owner = books.ownerOf(payment.tradeNo);
-            check(namelessLines.count(line) || owner.empty() || owner == payers[line],
-                "the payment " + line + " of " + payers[line] + " waits for nothing: its trade is " + owner + "'s");
+            check(namelessLines.count(line) || owner.empty() || owner == payers[line], [&, &owner = owner] {
+                return "the payment " + line + " of " + payers[line] + " waits for nothing: its trade is " + owner
+                    + "'s";
+            });
         }
         std::map<std::string, int> applying;
         for (auto& payment : payments) {
             if (!payment.paidOrderIds.empty())
-                check(++applying[payment.tradeNo] == 1, "trade " + payment.tradeNo + " applies one payment");
+                check(++applying[payment.tradeNo] == 1,
+                    [&] { return "trade " + payment.tradeNo + " applies one payment"; });
         }
         std::map<size_t, int> refunds;
         std::ifstream file(ledger);
@@ -2603,11 +2668,13 @@ private:
                 ++refunds[std::strtoull(text.c_str() + at + 6, nullptr, 10)];
         }
         for (auto& [number, count] : refunds) {
-            check(count == 1,
-                "the payment on ledger line " + std::to_string(number) + " is refunded once, not "
-                    + std::to_string(count) + " times");
-            check(owedLines.count(number) > 0,
-                "the payment on ledger line " + std::to_string(number) + " is refunded only as it is owed back");
+            check(count == 1, [&, &count = count, &number = number] {
+                return "the payment on ledger line " + std::to_string(number) + " is refunded once, not "
+                    + std::to_string(count) + " times";
+            });
+            check(owedLines.count(number) > 0, [&, &number = number] {
+                return "the payment on ledger line " + std::to_string(number) + " is refunded only as it is owed back";
+            });
         }
         if (!owed.empty())
             ++reached["who is owed a second payment back"];
@@ -2620,18 +2687,22 @@ private:
         size_t kept { 0 };
         for (auto& each : op->services.module<operatorstub::ChargeRecordService>().payments())
             kept += each.paySerNo == trade ? 1 : 0;
-        check(kept == 1, "the serial number " + trade + " keeps one payment record, not " + std::to_string(kept));
+        check(kept == 1, [&, &trade = trade] {
+            return "the serial number " + trade + " keeps one payment record, not " + std::to_string(kept);
+        });
         if (record.state != "2") {
-            check(!recordsConfirmed.count(trade), "payment record " + trade + " once confirmed stays confirmed");
+            check(!recordsConfirmed.count(trade),
+                [&, &trade = trade] { return "payment record " + trade + " once confirmed stays confirmed"; });
             return;
         }
         recordsConfirmed.insert(trade);
         auto& lines = walletLinesOf[trade];
         bool paidByOwner = std::any_of(lines.begin(), lines.end(),
             [&](auto& line) { return line.first == record.ownerId && line.second == cents(record.payMentAmount); });
-        check(paidByOwner,
-            "payment record " + trade + " of " + record.ownerId + " for " + record.payMentAmount
-                + " is confirmed by a wallet line of its trade, resident and amount");
+        check(paidByOwner, [&, &record = record, &trade = trade] {
+            return "payment record " + trade + " of " + record.ownerId + " for " + record.payMentAmount
+                + " is confirmed by a wallet line of its trade, resident and amount";
+        });
     }
 
     // A serial of the web bill pages pays once: the wallet's first line of it is the one that may pay, every
@@ -2651,37 +2722,48 @@ private:
             for (auto& payment : payments) {
                 if (payment.tradeNo != serial)
                     continue;
-                check(payment.duplicate == (lines > 0),
-                    "only the first wallet line of " + serial + " may pay; a later one is a duplicate");
+                check(payment.duplicate == (lines > 0), [&, &serial = serial] {
+                    return "only the first wallet line of " + serial + " may pay; a later one is a duplicate";
+                });
                 ++lines;
                 if (payment.paidOrderIds.empty())
                     continue;
                 ++used;
                 check(payment.paidOrderIds == std::vector<std::string> { "bill-" + serial },
-                    "the payment of " + serial + " pays its own bill record alone");
+                    [&, &serial = serial] { return "the payment of " + serial + " pays its own bill record alone"; });
             }
             auto& paid = walletLinesOf[serial];
-            check(lines == paid.size(),
-                "the ledger holds " + std::to_string(paid.size()) + " wallet lines of " + serial + ", not "
-                    + std::to_string(lines));
-            check(kept[serial] <= 1, "the serial " + serial + " keeps one record");
+            check(lines == paid.size(), [&, &serial = serial] {
+                return "the ledger holds " + std::to_string(paid.size()) + " wallet lines of " + serial + ", not "
+                    + std::to_string(lines);
+            });
+            check(kept[serial] <= 1, [&, &serial = serial] { return "the serial " + serial + " keeps one record"; });
             if (registeredUnder.count(serial))
                 continue;
             auto record = webRecords.find(serial);
             if (record == webRecords.end()) {
-                check(used == 0, "the wallet's payment of " + serial + " paid nothing without its record");
+                check(used == 0, [&, &serial = serial] {
+                    return "the wallet's payment of " + serial + " paid nothing without its record";
+                });
                 continue;
             }
-            check(used == 1, "the record of " + serial + " was paid by the wallet's payment of it");
+            check(used == 1, [&, &serial = serial] {
+                return "the record of " + serial + " was paid by the wallet's payment of it";
+            });
             check(record->second.buildingId == due.buildingId && record->second.ownerId == due.resident
                     && cents(record->second.payMentAmount) == due.owed,
-                "the record of " + serial + " is its resident's, of its house, for " + yuan(due.owed));
+                [&, &due = due, &serial = serial] {
+                    return "the record of " + serial + " is its resident's, of its house, for " + yuan(due.owed);
+                });
             check(!paid.empty() && paid.front().first == due.resident && paid.front().second == due.owed,
-                "the bill lines of " + serial + " were paid by the wallet's line of its due " + yuan(due.owed));
+                [&, &due = due, &serial = serial] {
+                    return "the bill lines of " + serial + " were paid by the wallet's line of its due "
+                        + yuan(due.owed);
+                });
             auto house = charges.building(due.buildingId);
             for (auto& bill : house ? house->bills : std::vector<operatorstub::ChargeRecordService::Bill> {})
                 check(!due.lines.count(bill.receivableId) || bill.billType == "1",
-                    "bill line " + bill.receivableId + " of " + serial + " is paid");
+                    [&, &serial = serial] { return "bill line " + bill.receivableId + " of " + serial + " is paid"; });
         }
     }
 
@@ -2717,10 +2799,11 @@ private:
                     paidOf[id] += billsUnpaidAtStart[key];
             }
             auto prepaid = prepaidOf(*building) - prepaidAtStart[id];
-            check(paidOf[id] + prepaid == confirmedOf[id],
-                std::string("what the confirmed records of ") + id + " took (" + yuan(confirmedOf[id])
+            check(paidOf[id] + prepaid == confirmedOf[id], [&, &id = id] {
+                return std::string("what the confirmed records of ") + id + " took (" + yuan(confirmedOf[id])
                     + ") is the bill lines they paid (" + yuan(paidOf[id]) + ") and what went to its prepaid balance ("
-                    + yuan(prepaid) + ")");
+                    + yuan(prepaid) + ")";
+            });
             if (confirmedOf[id] > 0)
                 ++reached["confirmed records landing on their house"];
         }
@@ -2745,26 +2828,30 @@ private:
                     std::string spentIds;
                     for (auto& coupon : bookingSpends[id])
                         spentIds += (spentIds.empty() ? "" : ",") + coupon;
-                    check(field(order.fields, "couponsId") == spentIds,
-                        "booking " + id + " spent [" + field(order.fields, "couponsId") + "], the coupons that took "
-                            + "money off it are [" + spentIds + "]");
-                    check(cents(field(order.fields, "money")) == bookingPrice[id] - bookingOff[id],
-                        "booking " + id + " is due " + yuan(bookingPrice[id] - bookingOff[id]) + ", not "
-                            + field(order.fields, "money"));
+                    check(field(order.fields, "couponsId") == spentIds, [&, &id = id] {
+                        return "booking " + id + " spent [" + field(order.fields, "couponsId")
+                            + "], the coupons that took " + "money off it are [" + spentIds + "]";
+                    });
+                    check(cents(field(order.fields, "money")) == bookingPrice[id] - bookingOff[id], [&, &id = id] {
+                        return "booking " + id + " is due " + yuan(bookingPrice[id] - bookingOff[id]) + ", not "
+                            + field(order.fields, "money");
+                    });
                     if (field(order.fields, "state") == "已关闭" && field(order.fields, "ifPay") != "1")
                         continue;
                     for (auto& coupon : bookingSpends[id])
                         check(working.insert(coupon).second,
-                            "coupon " + coupon + " of " + resident + " is on one live order");
+                            [&] { return "coupon " + coupon + " of " + resident + " is on one live order"; });
                     continue;
                 }
                 if (order.owner != resident || seeded.count(field(order.fields, "orderId"))
                     || field(order.fields, "state") == "已关闭" || cents(field(order.fields, "couponsMoney")) <= 0)
                     continue;
                 for (auto& id : split(field(order.fields, "couponsId"), ','))
-                    check(working.insert(id).second, "coupon " + id + " of " + resident + " is on one live order");
+                    check(working.insert(id).second,
+                        [&, &id = id] { return "coupon " + id + " of " + resident + " is on one live order"; });
             }
-            check(spent == working, "the coupons spent by " + resident + " are those that took money off live orders");
+            check(spent == working,
+                [&] { return "the coupons spent by " + resident + " are those that took money off live orders"; });
         }
         // A paid order's voucher is given once, to its resident, when a wallet paid it.
         std::map<std::string, const OrderService::Order*> byNumber;
@@ -2781,17 +2868,19 @@ private:
             }
             for (auto& [number, count] : vouchers) {
                 auto* order = byNumber[number];
-                check(order && order->owner == resident && field(order->fields, "ifPay") == "1",
-                    "the voucher of " + number + " is " + resident + "'s for an order paid");
-                check(
-                    count == 1, "the voucher of " + number + " is given once, not " + std::to_string(count) + " times");
+                check(order && order->owner == resident && field(order->fields, "ifPay") == "1", [&, &number = number] {
+                    return "the voucher of " + number + " is " + resident + "'s for an order paid";
+                });
+                check(count == 1, [&, &count = count, &number = number] {
+                    return "the voucher of " + number + " is given once, not " + std::to_string(count) + " times";
+                });
             }
             for (auto& order : orders) {
                 if (order.owner != resident || !paidByWallet.count(field(order.fields, "orderId")) || order.service
                     || order.groupBuy || !worthOf.count(field(order.fields, "orderId")))
                     continue;
                 check(vouchers.count(field(order.fields, "orderNum")) > 0,
-                    "order " + field(order.fields, "orderId") + " paid by a wallet gave its voucher");
+                    [&] { return "order " + field(order.fields, "orderId") + " paid by a wallet gave its voucher"; });
             }
         }
         // A special is sold once per resident.
@@ -2813,10 +2902,19 @@ private:
             }
         }
         for (auto& [who, count] : specials)
-            check(count <= 1, "a special is sold once per resident: " + who);
+            check(count <= 1, [&, &who = who] { return "a special is sold once per resident: " + who; });
     }
 
     void log(const std::string& line) { walk.push_back(line); }
+
+    // The books are checked after every step: the message of a check that holds is never made.
+    template<typename Say>
+    requires std::is_invocable_v<Say&>
+    void check(bool holds, Say&& say)
+    {
+        if (!holds && !failed)
+            check(false, std::string(say()));
+    }
 
     void check(bool holds, const std::string& what)
     {
@@ -2896,6 +2994,10 @@ private:
             }
             if ((step + 1) % kPlatformPeriod == 0 && op && op->started && !failed)
                 platformsTell();
+            if (strayEvery > 0 && step % strayEvery == 0 && op && op->started) {
+                auto own = op->client();
+                own->Get("/" + std::string(OrderService::kGoodsListPath) + "?userId=" + resident + "&pageNum=1");
+            }
             if (checking)
                 checkBooks();
         }
@@ -2917,8 +3019,11 @@ private:
     uint64_t seed;
     size_t steps;
     bool checking { true };
+    size_t strayEvery { 0 };
     std::atomic<size_t> clockStep { 0 };
-    std::atomic<uint64_t> requestsAnswered { 0 };
+    std::mutex roadsMutex; // the paths of the requests answered in the step, counted from the server's threads
+    size_t roadsStep { 0 };
+    std::map<uint64_t, size_t> roadsSeen; // method and path -> how many requests of it the step saw
     int port { 0 };
     size_t starts { 0 };
     std::string listsRead; // the orders held and the start when the residents' lists were last read
@@ -3027,7 +3132,8 @@ TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
 }
 
 // A seed walks the same steps every time: the same choices, the same answers, the same books at the end, whatever
-// the clock says and however the racing requests are scheduled.
+// the clock says, however the racing requests are scheduled and whatever other requests come in meanwhile (the
+// second walk has a stray reader).
 TEST(MoneyRoadsTest, ASeedWalksTheSameStepsEveryTime)
 {
     // A seed whose first steps reach every such road.
@@ -3038,6 +3144,7 @@ TEST(MoneyRoadsTest, ASeedWalksTheSameStepsEveryTime)
     for (int run = 0; run < 2; ++run) {
         BooksWalk walk(seed, steps, true);
         walk.setChecking(false);
+        walk.setStrayRequests(run == 0 ? 0 : 7);
         walk.run();
         taken[run] = walk.stepsTaken();
         books[run] = walk.booksAtTheEnd();

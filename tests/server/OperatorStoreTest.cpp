@@ -1,9 +1,11 @@
 #include "server/OperatorStore.h"
 #include "server/AddressBookService.h"
 #include "server/BodyReader.h"
+#include "server/Books.h"
 #include "server/OperatorServices.h"
 #include "server/OrderService.h"
 #include "server/StandInServer.h"
+#include "server/WeChatPayService.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,18 +28,22 @@ namespace fs = std::filesystem;
 
 const fs::path demoData = fs::path(__FILE__).parent_path() / "../../server/demo";
 
-// One run of the demo operator on the demo data, keeping its store in the given file (or none).
+// One run of the demo operator on the demo data, keeping its store in the given file (or none), on the port given
+// (or any).
 struct OperatorRun {
-    explicit OperatorRun(const fs::path& storeFile, const fs::path& uploads, const fs::path& walletLedger = {})
+    explicit OperatorRun(
+        const fs::path& storeFile, const fs::path& uploads, const fs::path& walletLedger = {}, int port = 0)
         : services(demoData)
     {
-        if (!walletLedger.empty())
+        if (!walletLedger.empty()) {
             services.module<operatorstub::OrderService>().setWalletLedger(walletLedger);
+            services.module<operatorstub::WeChatPayService>().setWalletLedger(walletLedger);
+        }
         server.setDataDirectory(demoData);
         server.setUploadDirectory(uploads);
         services.install(server);
         // As the demo operator does: the records name the server's address, so it listens first.
-        started = server.start();
+        started = server.start(port);
         if (!storeFile.empty()) {
             store = operatorstub::OperatorStore::open(storeFile);
             if (store)
@@ -238,6 +245,51 @@ TEST_F(OperatorStoreTest, APaymentMadeAfterARefusedNoticeDoesNotPayThatNoticeOnA
     OperatorRun third(storeFile, uploads, ledger);
     EXPECT_TRUE(paid(third));
     EXPECT_EQ(third.services.module<operatorstub::OrderService>().payments().at(0).paidOrderIds.size(), 1u);
+}
+
+// WeChat Pay told the merchant of a payment when the wallet reported it; the restart that replays that report tells
+// nobody again, on the same port where the notify address points.
+TEST_F(OperatorStoreTest, ARestartTellsNobodyOfTheWeChatPaymentsItReplays)
+{
+    auto ledger = home.path() / "wallet.ledger";
+    std::ofstream(ledger) << "";
+    auto weChat = [](OperatorRun& run, const std::string& path, const std::string& body) {
+        auto reply = run.client->Post("/" + path, body, "text/xml");
+        return reply
+            ? operatorstub::WeChatPayService::fieldsOf(reply->body).value_or(std::map<std::string, std::string> {})
+            : std::map<std::string, std::string> {};
+    };
+    auto xml = [](const std::map<std::string, std::string>& fields) {
+        std::string text = "<xml>";
+        for (auto& [key, value] : fields)
+            text += "<" + key + ">" + value + "</" + key + ">";
+        return text + "</xml>";
+    };
+    int port { 0 };
+    {
+        OperatorRun first(storeFile, uploads, ledger);
+        ASSERT_TRUE(first.started);
+        port = first.server.port();
+        first.services.module<operatorstub::WeChatPayService>().setNoticeRetryWait(std::chrono::milliseconds(1));
+        std::map<std::string, std::string> order { { "appid", "wx0000000000000000" }, { "mch_id", "1900000109" },
+            { "nonce_str", "n1" }, { "trade_type", "APP" }, { "body", "阳光物业" }, { "out_trade_no", "WX1" },
+            { "total_fee", "450" }, { "notify_url", first.server.baseURL() + operatorstub::Books::kWeChatNotifyPath },
+            { "spbill_create_ip", "127.0.0.1" } };
+        order["sign"] = operatorstub::WeChatPayService::sign(order, "0demo0stand0in0merchant0api0key0");
+        auto prepayId = weChat(first, "pay/unifiedorder", xml(order))["prepay_id"];
+        ASSERT_FALSE(prepayId.empty());
+        std::ofstream(ledger, std::ios::app) << "wechat " << prepayId << "\n";
+        EXPECT_EQ(weChat(first, operatorstub::WeChatPayService::kWalletPaidPath,
+                      xml({ { "prepay_id", prepayId } }))["return_code"],
+            "SUCCESS");
+        ASSERT_TRUE(first.services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)));
+        EXPECT_EQ(first.server.requestsTo(operatorstub::Books::kWeChatNotifyPath).size(), 1u) << "told once";
+    }
+    OperatorRun second(storeFile, uploads, ledger, port);
+    ASSERT_TRUE(second.started);
+    ASSERT_TRUE(second.services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)));
+    EXPECT_TRUE(second.server.requestsTo(operatorstub::Books::kWeChatNotifyPath).empty()) << "not told again";
+    EXPECT_EQ(second.services.module<operatorstub::OrderService>().payments().size(), 1u);
 }
 
 TEST_F(OperatorStoreTest, AnOrdersIdempotencyKeyIsKeptThroughARestart)
