@@ -6,10 +6,12 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/ViewController.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ShopCartModel;
 
@@ -138,13 +140,25 @@ public:
     void updateCartInfoToServerSuccess(std::function<void(const std::string&)> success, Failure failure,
         std::function<void()> refused = {});
     // Tells the server that the line is gone (quantity "0" in the current project); the outcome is only logged.
-    // For lines that already left the cart another way (ordered), where nobody waits on the removal.
+    // For lines that already left the cart another way (ordered), where nobody waits on the removal. The removal
+    // is kept in the local store until the server takes it ("1"), and sent again before the next fill of the cart
+    // from the server, so that a lost one does not bring the line back; a later count of the line the server
+    // takes drops it.
     void deleteCartInfoToServerByShopCartModel(const std::shared_ptr<ShopCartModel>& line);
+    // Sends the signed-in resident's kept removals again; then() runs once each has answered or failed, at once
+    // when none is kept. Every fill of the local cart from the server comes after it.
+    static void sendKeptCartRemovals(std::function<void()> then);
+    // What a fill of the cart notes as it asks the server, and the lines of its reply without those whose removal
+    // is still kept or was taken only after that fill was asked for (its reply may predate the removal).
+    static uint64_t cartFillTicket();
+    static std::vector<std::shared_ptr<ShopCartModel>> withoutRemovedLines(
+        std::vector<std::shared_ptr<ShopCartModel>> lines, uint64_t ticket);
     // Asks the server to remove the line the resident is deleting, before it leaves the local cart:
     // done(true) once the server took the removal ("1"); done(false) once a failure (the road's toast) or a
     // refusal ("删除失败，请稍后重试") was said, the line being still in the server's cart.
     void removeCartLineOnServer(const std::shared_ptr<ShopCartModel>& line, std::function<void(bool taken)> done);
-    // Replaces the local lines with the server's cart (DBOperation::replaceCartDataFromServer).
+    // Replaces the local lines with the server's cart (DBOperation::replaceCartDataFromServer), after the kept
+    // removals were sent again.
     void downLoadCartInfoFromServerForException();
     // The same through any request road, for code that is no screen; done(replaced) runs once the reply is in or
     // the request failed.
@@ -160,6 +174,8 @@ protected:
 private:
     // The request that removes the line from the server's cart; none without a line or a chosen project.
     static std::optional<Parameters> cartRemovalParameters(const std::shared_ptr<ShopCartModel>& line);
+    // The fill itself, through the road.
+    static void fillCartFromServer(RequestRoad& road, std::function<void(bool replaced)> done);
     std::shared_ptr<ui::View> makeItemContainer(const ui::Rect& frame, const std::string& normalTitle,
         const std::string& pressedTitle, const std::string& normalBg, const std::string& pressedBg, bool right);
     void installOverlay(const std::shared_ptr<ui::View>& host);

@@ -2,11 +2,16 @@
 #include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
+#include "app/PendingSubOrder.h"
 #include "app/ShopCartModel.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/Http.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -19,6 +24,68 @@ bool isEmptyRecord(const std::shared_ptr<ShopCartModel>& line)
     return !line || (line->cartId() == 0 && !line->wsId());
 }
 
+// A removal of an ordered line is kept among the pending submissions under this operation until the server takes
+// it, one per resident, project, goods and style.
+const char* const kKeptRemoval = "rest/goodsModuleInfo/saveShoppingCartOrder";
+
+std::string keptRemovalKey(const std::string& userId, const std::string& projectId,
+    const std::optional<std::string>& goodsId, const std::optional<std::string>& style)
+{
+    return std::string("cart-removal?")
+        + net::formEncode({ { "userId", userId }, { "projectId", projectId }, { "goodsId", goodsId.value_or("") },
+            { "goodsModel", style.value_or("") } });
+}
+
+PendingSubOrder keptRemoval(const Parameters& removal)
+{
+    PendingSubOrder kept;
+    kept.account = LoginConfig::Instance().userID();
+    kept.params = removal;
+    kept.operation = kKeptRemoval;
+    kept.subOrderNo = keptRemovalKey(
+        kept.param("userId"), kept.param("projectId"), kept.param("goodsId"), kept.param("goodsModel"));
+    return kept;
+}
+
+// Removals the server took while the app ran, by key, each with the count of takings at that moment: a fill of
+// the cart asked for before a removal was taken may still hold its line. Used on the main thread only.
+std::map<std::string, uint64_t>& takenRemovals()
+{
+    static std::map<std::string, uint64_t> taken;
+    return taken;
+}
+uint64_t& takings()
+{
+    static uint64_t count { 0 };
+    return count;
+}
+
+// Sends a removal through the road; once the server took it ("1") its kept copy is forgotten. answered runs after
+// any outcome.
+void sendRemoval(RequestRoad& road, const PendingSubOrder& removal, std::function<void()> answered)
+{
+    auto key = removal.subOrderNo;
+    road.getStringFromServer(
+        kCartModule, kSaveOperation, std::string("POST"), removal.params,
+        [key, answered](std::optional<std::string> reply) {
+            if (reply && *reply == "1") {
+                foundation::Log::info("购物车同步成功");
+                takenRemovals()[key] = ++takings();
+                DBOperation::Instance().forgetPendingSubOrder(key);
+            } else {
+                foundation::Log::warning("购物车同步失败");
+            }
+            if (answered)
+                answered();
+        },
+        RequestFailure::quiet("a removal of an ordered line stays kept and is sent again before the cart is next "
+                              "filled from the server",
+            [answered](const RequestError&) {
+                foundation::Log::warning("购物车同步失败");
+                if (answered)
+                    answered();
+            }));
+}
 }
 
 void BaseViewController::updateCartInfoToServerSuccess(
@@ -38,8 +105,14 @@ void BaseViewController::updateCartInfoToServerSuccess(
     auto self = std::static_pointer_cast<BaseViewController>(shared_from_this());
     getStringFromServer(
         kCartModule, kSaveOperation, std::string("POST"), parameters,
-        [self, success = std::move(success), refused = std::move(refused)](std::optional<std::string> reply) {
+        [self, line = latest, success = std::move(success), refused = std::move(refused)](
+            std::optional<std::string> reply) {
             if (reply && *reply == "1") {
+                // The line's count the server took now stands over an earlier removal kept for it.
+                auto key = keptRemovalKey(
+                    LoginConfig::Instance().userID(), line->projectId().value_or(""), line->wsId(), line->waresStyle());
+                takenRemovals().erase(key);
+                DBOperation::Instance().forgetPendingSubOrder(key);
                 if (success)
                     success(*reply);
                 return;
@@ -78,16 +151,52 @@ void BaseViewController::deleteCartInfoToServerByShopCartModel(const std::shared
     auto parameters = cartRemovalParameters(line);
     if (!parameters)
         return;
-    getStringFromServer(
-        kCartModule, kSaveOperation, std::string("POST"), *parameters,
-        [](std::optional<std::string> reply) {
-            if (reply && *reply == "1")
-                foundation::Log::info("购物车同步成功");
-            else
-                foundation::Log::warning("购物车同步失败");
-        },
-        RequestFailure::quiet("a removal is sent after the line was ordered out of the cart, which the order shows",
-            [](const RequestError&) { foundation::Log::warning("购物车同步失败"); }));
+    // Kept before it is sent: a lost reply must not let the line come back at the next fill from the server.
+    auto removal = keptRemoval(*parameters);
+    if (!DBOperation::Instance().keepPendingSubOrders({ removal }))
+        foundation::Log::warning("购物车同步: the removal of an ordered line could not be kept");
+    sendRemoval(*this, removal, {});
+}
+
+void BaseViewController::sendKeptCartRemovals(std::function<void()> then)
+{
+    auto kept = DBOperation::Instance().pendingSubOrders(LoginConfig::Instance().userID(), kKeptRemoval);
+    if (kept.empty()) {
+        if (then)
+            then();
+        return;
+    }
+    // A road of its own, alive until the last answer: the caller's screen may be gone by then.
+    auto road = std::make_shared<RequestRoad>();
+    road->setHudHidden(true);
+    auto left = std::make_shared<size_t>(kept.size());
+    auto answered = [road, left, then = std::move(then)] {
+        if (--*left == 0 && then)
+            then();
+    };
+    for (auto& removal : kept)
+        sendRemoval(*road, removal, answered);
+}
+
+uint64_t BaseViewController::cartFillTicket() { return takings(); }
+
+ShopCartModel::List BaseViewController::withoutRemovedLines(ShopCartModel::List lines, uint64_t ticket)
+{
+    auto userId = LoginConfig::Instance().userID();
+    std::set<std::string> removed;
+    for (auto& kept : DBOperation::Instance().pendingSubOrders(userId, kKeptRemoval))
+        removed.insert(kept.subOrderNo);
+    for (auto& [key, takenAt] : takenRemovals()) {
+        if (takenAt > ticket)
+            removed.insert(key);
+    }
+    if (removed.empty())
+        return lines;
+    std::erase_if(lines, [&](const std::shared_ptr<ShopCartModel>& line) {
+        return line
+            && removed.count(keptRemovalKey(userId, line->projectId().value_or(""), line->wsId(), line->waresStyle()));
+    });
+    return lines;
 }
 
 void BaseViewController::removeCartLineOnServer(
@@ -117,16 +226,34 @@ void BaseViewController::removeCartLineOnServer(
         }));
 }
 
-void BaseViewController::downLoadCartInfoFromServerForException() { reloadCartFromServer(*this); }
+void BaseViewController::downLoadCartInfoFromServerForException()
+{
+    auto self = std::static_pointer_cast<BaseViewController>(shared_from_this());
+    sendKeptCartRemovals([self] { fillCartFromServer(*self, {}); });
+}
 
 void BaseViewController::reloadCartFromServer(RequestRoad& road, std::function<void(bool)> done)
 {
+    if (DBOperation::Instance().pendingSubOrders(LoginConfig::Instance().userID(), kKeptRemoval).empty()) {
+        fillCartFromServer(road, std::move(done));
+        return;
+    }
+    // The fill waits for the kept removals; it goes on a road of its own, which the caller's need not outlive.
+    auto own = std::make_shared<RequestRoad>();
+    own->setHudHidden(true);
+    sendKeptCartRemovals([own, done = std::move(done)] { fillCartFromServer(*own, done); });
+}
+
+void BaseViewController::fillCartFromServer(RequestRoad& road, std::function<void(bool)> done)
+{
+    auto ticket = cartFillTicket();
     road.getArrayFromServer(
         kCartModule, kDetailOperation, std::string("GET"), { { "userId", LoginConfig::Instance().userID() } }, "goods",
-        [done](RecordList records) {
+        [done, ticket](RecordList records) {
             ShopCartModel::List lines(records.size());
             std::transform(records.begin(), records.end(), lines.begin(),
                 [](const Record& record) { return BaseModel::fromDictionary<ShopCartModel>(record); });
+            lines = withoutRemovedLines(std::move(lines), ticket);
             // One transaction replaces every project the reply speaks for, so other projects' lines are not
             // added a second time at each rebuild.
             bool replaced = DBOperation::Instance().replaceCartDataFromServer(lines);

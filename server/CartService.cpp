@@ -91,21 +91,6 @@ std::vector<CartService::Line> CartService::cartOf(const std::string& userId)
     return cartLocked(userId);
 }
 
-void CartService::removeOrdered(const std::string& userId, const std::string& projectId,
-    const std::vector<std::pair<std::string, std::string>>& goodsAndStyles)
-{
-    std::lock_guard lock(m_mutex);
-    auto& lines = cartLocked(userId);
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                    [&](const Line& line) {
-                        return line.projectId == projectId
-                            && std::any_of(goodsAndStyles.begin(), goodsAndStyles.end(), [&](auto& ordered) {
-                                   return ordered.first == line.goodsId && ordered.second == line.style;
-                               });
-                    }),
-        lines.end());
-}
-
 void CartService::setCart(const std::string& userId, std::vector<Line> lines)
 {
     std::lock_guard lock(m_mutex);

@@ -22,7 +22,8 @@ struct Reply;
 // "0" deletes it) and answers "1", or "0" when it refuses; "getShoppingsDetail" answers the resident's lines
 // as "goods" elements with the goods' catalogue fields (none for a user the sign-in does not know). A
 // resident's cart starts, when first used, as the lines of the demo file of "getShoppingsDetail" in the data
-// folder (read at that moment). The lines of a goods order the operator accepted leave the cart (removeOrdered).
+// folder (read at that moment). An order leaves the cart as it was: the app removes the lines it ordered from the
+// cart, since an order made at once of a goods in the cart sends the same request as one of the cart's lines.
 // Refused: no resident, or once told of the residents one the sign-in does not know; a goods the catalogue
 // lacks or that is off the shelf, a style the goods does not have, a count that is not a whole number from 0
 // to 999, and every save while refuseSaves() is on.
@@ -48,9 +49,6 @@ public:
     // Scripts refusals: while on, every save answers "0" and changes nothing.
     void refuseSaves(bool refuse);
     std::vector<Line> cartOf(const std::string& userId);
-    // Takes the lines of an accepted order (goods id and style) out of the resident's cart of the project.
-    void removeOrdered(const std::string& userId, const std::string& projectId,
-        const std::vector<std::pair<std::string, std::string>>& goodsAndStyles);
     void setCart(const std::string& userId, std::vector<Line> lines);
 
     Reply saveShoppingCartOrder(const RecordedRequest& request);

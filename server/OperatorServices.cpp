@@ -81,7 +81,6 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     module<CouponService>().setHomeServices(module<HomeServicesService>());
     module<CartService>().setResidents(module<SignInService>());
     module<OrderSubmitService>().setCoupons(module<CouponService>());
-    module<OrderSubmitService>().setCart(module<CartService>());
     module<OrderService>().setCoupons(module<CouponService>());
     module<ServiceBookingService>().setCoupons(module<CouponService>());
     module<MarketingService>().setCoupons(module<CouponService>());

@@ -2,7 +2,6 @@
 
 #include "server/RequestContext.h"
 
-#include "server/CartService.h"
 #include "server/CouponService.h"
 #include "server/GoodsService.h"
 #include "server/RequestChecks.h"
@@ -371,12 +370,6 @@ Reply OrderSubmitService::uploadOrderDetailForGoodsModel(const RecordedRequest& 
         return refused(hold == CouponService::Hold::CouponGone ? "优惠券不可用" : "商品价格已变动");
     ++m_nextOrderId;
     m_subOrders.push_back(sub);
-    if (m_cart) {
-        std::vector<std::pair<std::string, std::string>> ordered;
-        for (auto& line : *lines)
-            ordered.emplace_back(line.goodsId, line.style);
-        m_cart->removeOrdered(userId, param("projectId"), ordered);
-    }
     return listReply("1", sub.orderId, subOrderNo, "");
 }
 

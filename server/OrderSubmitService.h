@@ -12,7 +12,6 @@
 
 namespace operatorstub {
 
-class CartService;
 class CouponService;
 class GoodsService;
 struct RecordedRequest;
@@ -60,8 +59,6 @@ public:
     void install(StandInServer& server) override;
     // The residents' coupons, which the sub-orders spend; without them coupons are not looked at.
     void setCoupons(CouponService& coupons) { m_coupons = &coupons; }
-    // The residents' carts, from which an accepted sub-order's lines leave; without them carts are not touched.
-    void setCart(CartService& cart) { m_cart = &cart; }
 
     // Scripts a seller whose sub-orders are refused with this message (an empty message lifts it).
     void refuseSeller(const std::string& sellerId, const std::string& errorMsg);
@@ -86,7 +83,6 @@ private:
     OrderService& m_orders;
     GoodsService& m_goods;
     CouponService* m_coupons { nullptr };
-    CartService* m_cart { nullptr };
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_refusedSellers;
     std::vector<SubOrder> m_subOrders;

@@ -267,12 +267,17 @@ void ShoppingCartViewController::downLoadCartInfoFromServer()
         m_tableView->reloadData();
     }
     auto page = self();
-    getOrignStringFromServer(
-        kGoodsModule, "getShoppingsDetail", std::string("GET"), { { "userId", LoginConfig::Instance().userID() } },
-        [](const std::string& reply) { return CheckoutReplies::cartLines(reply); },
-        [page](ShopCartModel::List lines) { page->takeServerCart(lines); },
-        // No reply, or one that is not a cart, leaves the local lines as they are.
-        RequestFailure::said([page](const RequestError& error) { page->cartNotRenewed(failureText(error)); }));
+    // Removals of ordered lines the server has not taken yet go first, so that the cart read back lacks them.
+    sendKeptCartRemovals([page] {
+        auto ticket = cartFillTicket();
+        page->getOrignStringFromServer(
+            kGoodsModule, "getShoppingsDetail", std::string("GET"), { { "userId", LoginConfig::Instance().userID() } },
+            [](const std::string& reply) { return CheckoutReplies::cartLines(reply); },
+            [page, ticket](
+                ShopCartModel::List lines) { page->takeServerCart(withoutRemovedLines(std::move(lines), ticket)); },
+            // No reply, or one that is not a cart, leaves the local lines as they are.
+            RequestFailure::said([page](const RequestError& error) { page->cartNotRenewed(failureText(error)); }));
+    });
 }
 
 void ShoppingCartViewController::takeServerCart(const ShopCartModel::List& lines)

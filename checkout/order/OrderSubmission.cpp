@@ -69,17 +69,20 @@ std::string orderIdOf(const RecordList& reply)
 void settled(const PendingSubOrder& subOrder, bool accepted, BaseViewController& road)
 {
     auto& store = DBOperation::Instance();
+    // The ordered lines' removals are kept before the sub-order is forgotten: nothing is lost in between.
+    if (accepted) {
+        for (auto& [goodsId, style] : subOrder.lines) {
+            store.deleteWaresDataFromCart(goodsId, style);
+            auto line = std::make_shared<ShopCartModel>();
+            line->setWsId(goodsId);
+            line->setWaresStyle(style);
+            road.deleteCartInfoToServerByShopCartModel(line);
+        }
+    }
     if (!store.forgetPendingSubOrder(subOrder.subOrderNo))
         foundation::Log::warning("order submission: cannot forget sub-order " + subOrder.subOrderNo);
     if (!accepted)
         return;
-    for (auto& [goodsId, style] : subOrder.lines) {
-        store.deleteWaresDataFromCart(goodsId, style);
-        auto line = std::make_shared<ShopCartModel>();
-        line->setWsId(goodsId);
-        line->setWaresStyle(style);
-        road.deleteCartInfoToServerByShopCartModel(line);
-    }
     if (auto bar = CartBottomBar::instanceCartBottomBar())
         bar->setTotalCount(store.getTotalWaresAndServicesCountInCart());
 }

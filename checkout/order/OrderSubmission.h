@@ -50,7 +50,8 @@ bool accepted(const RecordList& reply, std::string& message);
 std::string orderIdOf(const RecordList& reply);
 
 // The sub-order's outcome is known: it is forgotten, and when it was accepted the lines it ordered leave the
-// local cart and, through the screen's request road, the server's cart, and the cart badge is counted again.
+// local cart and, through the screen's request road, the server's cart (each removal kept until the server takes
+// it), and the cart badge is counted again.
 void settled(const PendingSubOrder& subOrder, bool accepted, BaseViewController& road);
 
 // Sends a kept order of the older order page exactly as it was kept, under its order id, so that an order made

@@ -352,20 +352,25 @@ void HomeViewController::getEasyLiveDataFromServer()
 
 void HomeViewController::downLoadCartInfoFromServer()
 {
-    Parameters parameters { { "userId", LoginConfig::Instance().userID() } };
     auto page = self();
-    getArrayFromServer(
-        "rest/goodsModuleInfo", "getShoppingsDetail", std::string("GET"), parameters, "goods",
-        [page](RecordList records) {
-            ShopCartModel::List lines;
-            for (auto& record : records)
-                lines.push_back(BaseModel::fromDictionary<ShopCartModel>(record));
-            auto& database = DBOperation::Instance();
-            // One transaction: a failure leaves the previous cart as it was.
-            database.replaceCartDataFromServer(lines);
-            if (page->m_carBar)
-                page->m_carBar->setTotalCount(database.getTotalWaresAndServicesCountInCart());
-        },
-        // The cart shown stays the one kept on the phone; the cart page asks the operator again itself.
-        RequestFailure::quiet("a background refresh of the kept cart count, which stays shown"));
+    // Removals of ordered lines the server has not taken yet go first, so that the cart read back lacks them.
+    sendKeptCartRemovals([page] {
+        Parameters parameters { { "userId", LoginConfig::Instance().userID() } };
+        auto ticket = cartFillTicket();
+        page->getArrayFromServer(
+            "rest/goodsModuleInfo", "getShoppingsDetail", std::string("GET"), parameters, "goods",
+            [page, ticket](RecordList records) {
+                ShopCartModel::List lines;
+                for (auto& record : records)
+                    lines.push_back(BaseModel::fromDictionary<ShopCartModel>(record));
+                lines = withoutRemovedLines(std::move(lines), ticket);
+                auto& database = DBOperation::Instance();
+                // One transaction: a failure leaves the previous cart as it was.
+                database.replaceCartDataFromServer(lines);
+                if (page->m_carBar)
+                    page->m_carBar->setTotalCount(database.getTotalWaresAndServicesCountInCart());
+            },
+            // The cart shown stays the one kept on the phone; the cart page asks the operator again itself.
+            RequestFailure::quiet("a background refresh of the kept cart count, which stays shown"));
+    });
 }

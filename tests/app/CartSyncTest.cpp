@@ -341,6 +341,101 @@ TEST_F(CartSyncTest, ARemovalOnlyLogsItsFailure)
     EXPECT_FALSE(AppToast::shareInstance()->superview());
 }
 
+// A removal of an ordered line stays kept until the server takes it: each rebuild of the cart sends it again first
+// (its answer comes before the cart is asked for), a taken one is not sent again, and a count of the same line
+// the server took later stands over it.
+TEST_F(CartSyncTest, ARemovalTheServerDidNotTakeIsSentAgainBeforeEachRebuildUntilTaken)
+{
+    auto removed = std::make_shared<ShopCartModel>();
+    removed->setWsId("A");
+    removed->setWaresStyle("red");
+    auto rebuild = [&] {
+        server.clearRequests();
+        screen->downLoadCartInfoFromServerForException();
+        settle();
+        std::vector<std::string> sent;
+        for (auto& each : server.requests())
+            sent.push_back(each.path == kSave
+                    ? "save " + each.param("goodsId").value_or("") + " x" + each.param("goodsNum").value_or("")
+                    : each.path);
+        return sent;
+    };
+    const std::vector<std::string> removalFirst { "save A x0", kDetail };
+    const std::vector<std::string> detailOnly { kDetail };
+
+    server.script(kSave, Reply { 500, "text/plain", "down" });
+    screen->deleteCartInfoToServerByShopCartModel(removed);
+    settle();
+    EXPECT_EQ(rebuild(), removalFirst) << "lost: sent again";
+    server.script(kSave, xmlReply("<string>0</string>"));
+    EXPECT_EQ(rebuild(), removalFirst) << "refused: still kept";
+    EXPECT_EQ(linesOf("7"), Lines {}) << "the server's reply still holds the line the app removed";
+    server.script(kSave, xmlReply("<string>1</string>"));
+    EXPECT_EQ(rebuild(), removalFirst);
+    EXPECT_EQ(rebuild(), detailOnly) << "taken: forgotten";
+
+    // Removed, the removal lost, then the resident puts the goods in the cart again and the server takes it.
+    server.script(kSave, Reply { 500, "text/plain", "down" });
+    screen->deleteCartInfoToServerByShopCartModel(removed);
+    settle();
+    server.script(kSave, xmlReply("<string>1</string>"));
+    cart.insertWaresData(wares("A", "red"));
+    screen->updateCartInfoToServerSuccess({}, RequestFailure::quiet("the test looks at the rebuild"));
+    settle();
+    EXPECT_EQ(rebuild(), detailOnly) << "the line put back is not removed again";
+}
+
+// A fill's reply may have been read on the server before a removal it sent at the same time was taken: a line
+// whose removal was taken after the fill was asked for is left out, one taken before it is the server's word.
+TEST_F(CartSyncTest, AFillAskedBeforeARemovalWasTakenLeavesItsLineOut)
+{
+    auto line = [](const std::string& goodsId) {
+        auto made = std::make_shared<ShopCartModel>();
+        made->setWsId(goodsId);
+        made->setWaresStyle("red");
+        made->setProjectId("7");
+        return made;
+    };
+    auto goodsOf = [](const ShopCartModel::List& lines) {
+        Lines ids;
+        for (auto& each : lines)
+            ids.push_back(each->wsId().value_or(""));
+        return ids;
+    };
+    server.script(kSave, xmlReply("<string>1</string>"));
+    auto askedBefore = BaseViewController::cartFillTicket();
+    screen->deleteCartInfoToServerByShopCartModel(line("A"));
+    settle();
+    auto askedAfter = BaseViewController::cartFillTicket();
+    EXPECT_EQ(goodsOf(BaseViewController::withoutRemovedLines({ line("A"), line("B") }, askedBefore)), Lines { "B" });
+    EXPECT_EQ(
+        goodsOf(BaseViewController::withoutRemovedLines({ line("A"), line("B") }, askedAfter)), (Lines { "A", "B" }));
+}
+
+// The static rebuild of code that is no screen sends the kept removals first too, on a road of its own.
+TEST_F(CartSyncTest, ARebuildFromARoadThatIsNoScreenSendsTheKeptRemovalFirst)
+{
+    auto removed = std::make_shared<ShopCartModel>();
+    removed->setWsId("A");
+    removed->setWaresStyle("red");
+    server.script(kSave, Reply { 500, "text/plain", "down" });
+    screen->deleteCartInfoToServerByShopCartModel(removed);
+    settle();
+    server.script(kSave, xmlReply("<string>1</string>"));
+    server.clearRequests();
+    std::optional<bool> replaced;
+    {
+        RequestRoad road;
+        BaseViewController::reloadCartFromServer(road, [&](bool done) { replaced = done; });
+    }
+    settle();
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].path, kSave);
+    EXPECT_EQ(server.requests()[1].path, kDetail);
+    EXPECT_EQ(replaced, true);
+    EXPECT_EQ(linesOf("7"), (Lines { "A/red x3" }));
+}
+
 TEST_F(CartSyncTest, ARemovalWithoutAProjectOrLineSendsNothing)
 {
     auto removed = std::make_shared<ShopCartModel>();

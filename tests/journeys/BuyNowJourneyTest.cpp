@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -244,6 +245,46 @@ TEST_F(BuyNowJourney, ThreeUnitsDeliveredWithACashCouponArePaidWithAlipay)
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->param("orderNo"), page->mOrderNo());
     harness.snapshot("buy-now-paid");
+}
+
+// Buying at once a goods that is also in the cart (the demo cart holds 2 x 有机大米 5kg) orders only what the page
+// says: the cart keeps its line with its count, on the operator and on the cart page that fills from it.
+TEST_F(BuyNowJourney, BuyingAGoodsAtOnceLeavesItsCartLineAsItWas)
+{
+    auto cartLines = [this] {
+        std::vector<std::string> lines;
+        for (auto& each : services.module<operatorstub::CartService>().cartOf("1001"))
+            lines.push_back(each.goodsId + "/" + each.style + " x" + std::to_string(each.count));
+        return lines;
+    };
+    auto before = cartLines();
+    ASSERT_NE(std::find(before.begin(), before.end(), "G1001/5kg x2"), before.end());
+
+    auto page = buyNow("G1001");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->allWareCount()->text(), "共1件商品");
+    page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    settle();
+    ASSERT_TRUE(top<PayMethodViewController>());
+    auto subOrders = services.module<OrderSubmitService>().subOrders(page->mOrderNo());
+    ASSERT_EQ(subOrders.size(), 1u);
+    EXPECT_EQ(cartLines(), before) << "the operator's cart";
+
+    page.reset();
+    stack->popToRootViewController(false);
+    settle();
+    stack->pushViewController(Screens::make(Screens::shared().shoppingCart, "ShoppingCartViewController"), false);
+    settle();
+    auto cart = top<ShoppingCartViewController>();
+    ASSERT_TRUE(cart);
+    std::vector<std::string> shown;
+    for (auto& line : cart->cartWaresArray()) {
+        if (line)
+            shown.push_back(line->wsId().value_or("") + "/" + line->waresStyle().value_or("") + " x"
+                + std::to_string(line->count()));
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "G1001/5kg x2"), shown.end()) << "the cart page";
+    EXPECT_EQ(cartLines(), before);
 }
 
 TEST_F(BuyNowJourney, ACouponCoveringEverythingIsPaidWithoutThePayPage)

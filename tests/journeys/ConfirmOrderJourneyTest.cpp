@@ -419,13 +419,13 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
 {
     ASSERT_NO_FATAL_FAILURE(keepASubmissionOfTheRice());
 
-    // Back in the cart, the resident adds another seller's goods and settles. The operator took the rice out of
-    // its cart when it accepted the order, so the cart page, which fills from it, shows the new goods only.
+    // Back in the cart, the resident adds another seller's goods and settles everything. The app has not heard
+    // of the rice's order, so the rice is still in the cart and on the page beside the new goods.
     addFromDetail("G1003", "标准");
     auto page = settleCart();
     ASSERT_TRUE(page);
-    ASSERT_EQ(page->submitGoodsArray().size(), 1u);
-    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "合计¥19.90");
+    ASSERT_EQ(page->submitGoodsArray().size(), 2u);
+    EXPECT_EQ(page->allGoodsPriceLabel()->text(), "合计¥59.80");
     server.clearRequests();
     page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
     settle();
@@ -437,7 +437,8 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
     EXPECT_EQ(sent[0].param("goodsIds").value_or("").rfind("G1001:", 0), 0u);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->message(), "已先为您提交上次未完成的订单。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_EQ(alerts[0]->message(),
+        "已先为您提交上次未完成的订单（有机大米）。厨房清洁套装尚未下单，仍在购物车中，请付款后再次提交。");
     EXPECT_FALSE(top<PayMethodViewController>());
     EXPECT_EQ(localCart(), (std::vector<std::string> { "G1003/标准" }));
     EXPECT_EQ(serverCart(), (std::vector<std::string> { "G1003/标准" }));
@@ -450,8 +451,9 @@ TEST_F(ConfirmOrderJourney, SettlingAKeptSubmissionSaysWhichGoodsWereOrderedAndW
     EXPECT_EQ(pay->amountCents(), 3990);
 }
 
-// The operator's cart is the master copy: an accepted order's lines leave it there too, so a cart page that fills
-// from it later does not bring the ordered goods back, even when the app's own removal never reached it.
+// The operator's cart is the master copy, and the app takes an accepted order's lines out of it: a removal that
+// did not reach it is kept and sent again before a cart page fills from it later, so the ordered goods do not
+// come back.
 TEST_F(ConfirmOrderJourney, OrderedGoodsDoNotComeBackIntoTheCartFromTheOperator)
 {
     addFromDetail("G1001", "5kg");
@@ -504,16 +506,17 @@ TEST_F(ConfirmOrderJourney, TheKeptSubmissionsNoticeNamesGoodsWhoseNameIsInsideA
     // The page lists the goods added last first: "婴儿洗衣液" comes before "洗衣液".
     addFromDetail("G1023", "2kg");
     addFromDetail("G1032", "1L");
-    // The rice left the operator's cart with its order, so the cart page shows only the two new goods.
+    // The rice, whose order the app has not heard of, is still in the cart beside the two new goods.
     auto page = settleCart();
     ASSERT_TRUE(page);
-    ASSERT_EQ(page->submitGoodsArray().size(), 2u);
+    ASSERT_EQ(page->submitGoodsArray().size(), 3u);
     page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
     settle();
 
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->message(), "已先为您提交上次未完成的订单。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
+    EXPECT_EQ(alerts[0]->message(),
+        "已先为您提交上次未完成的订单（有机大米）。婴儿洗衣液、洗衣液尚未下单，仍在购物车中，请付款后再次提交。");
 }
 
 TEST_F(ConfirmOrderJourney, TheStandInRefusesADiscountItDidNotWorkOutItself)

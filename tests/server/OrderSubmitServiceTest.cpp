@@ -5,6 +5,7 @@
 #include "server/FavouritesService.h"
 #include "server/GoodsService.h"
 #include "server/HomeServicesService.h"
+#include "server/OperatorServices.h"
 #include "server/OrderDetailService.h"
 #include "server/OrderService.h"
 #include "server/SuggestionService.h"
@@ -177,32 +178,41 @@ protected:
     std::unique_ptr<operatorstub::CouponService> coupons;
 };
 
-// An accepted sub-order takes its lines (goods and style) out of its resident's cart of its project; a refused
-// one, another style, another project and another resident's cart keep theirs.
-TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrdersLinesLeaveItsResidentsCart)
+// A sub-order leaves its resident's cart as it was, accepted or refused: an order bought at once sends the same
+// request as one of cart lines, so the app, which knows which it sent, takes the ordered lines out itself. Checked
+// on the whole operator over the same catalogue, where the cart and the order submission sit side by side.
+TEST_F(OrderSubmitServiceTest, AnAcceptedSubOrderLeavesItsResidentsCartAsItWas)
 {
-    operatorstub::CartService cart(dataDir, *goods);
-    submit->setCart(cart);
+    operatorstub::OperatorServices whole(dataDir);
+    operatorstub::StandInServer wholeServer;
+    wholeServer.setDataDirectory(dataDir);
+    whole.install(wholeServer);
+    ASSERT_TRUE(wholeServer.start());
+    client = std::make_unique<httplib::Client>("127.0.0.1", wholeServer.port());
+    client->set_url_encode(false);
+    auto& cart = whole.module<operatorstub::CartService>();
     using Line = operatorstub::CartService::Line;
     auto line = [](const std::string& project, const std::string& goodsId, const std::string& style) {
-        return Line { project, goodsId, style, 1, {} };
+        return Line { project, goodsId, style, 2, {} };
     };
     cart.setCart("1001", { line("7", "G1", "红"), line("7", "G1", "蓝"), line("8", "G1", "红"), line("7", "G2", "大") });
     cart.setCart("1002", { line("7", "G1", "红") });
     auto keys = [&](const std::string& userId) {
         std::vector<std::string> found;
         for (auto& each : cart.cartOf(userId))
-            found.push_back(each.projectId + "/" + each.goodsId + "/" + each.style);
+            found.push_back(each.projectId + "/" + each.goodsId + "/" + each.style + " x" + std::to_string(each.count));
         return found;
     };
-    const std::vector<std::string> before { "7/G1/红", "7/G1/蓝", "8/G1/红", "7/G2/大" };
+    const std::vector<std::string> before { "7/G1/红 x2", "7/G1/蓝 x2", "8/G1/红 x2", "7/G2/大 x2" };
 
     EXPECT_EQ(send(with(subOrder("M1", "S11"), "payMoney", "1.00"))["result"], "0");
-    EXPECT_EQ(keys("1001"), before) << "a refused sub-order leaves the cart alone";
+    EXPECT_EQ(keys("1001"), before) << "refused";
 
     EXPECT_EQ(send(subOrder("M2", "S21"))["result"], "1");
-    EXPECT_EQ(keys("1001"), (std::vector<std::string> { "7/G1/蓝", "8/G1/红", "7/G2/大" }));
-    EXPECT_EQ(keys("1002"), (std::vector<std::string> { "7/G1/红" }));
+    EXPECT_EQ(whole.module<OrderSubmitService>().subOrders("M2").size(), 1u);
+    EXPECT_EQ(keys("1001"), before) << "accepted";
+    EXPECT_EQ(keys("1002"), (std::vector<std::string> { "7/G1/红 x2" }));
+    wholeServer.stop();
 }
 
 TEST_F(OrderSubmitServiceTest, SubOrdersAreRecordedAndPaidTogetherUnderTheirMainNumber)
