@@ -201,7 +201,8 @@ TEST_F(OperatorStoreTest, PaidOrdersAndTheirVouchersStayAfterARestart)
         EXPECT_EQ(shown.find(payS1), std::string::npos) << page.path;
         EXPECT_NE(shown.find("已支付 ￥25.50"), std::string::npos) << page.path;
     }
-    EXPECT_NE(notice(second).find("<result>1</result>"), std::string::npos) << "paid before the restart";
+    // A notice told again after the restart is answered as the first ones were, and pays nothing twice.
+    EXPECT_NE(notice(second).find("<result>0</result>"), std::string::npos) << "paid before the restart";
     EXPECT_EQ(coupons(second), vouchers);
 }
 
