@@ -13,6 +13,7 @@ namespace {
         uint64_t state { 0 };
         bool seeded { false };
         bool replay { false };
+        bool unchanged { false };
         std::vector<std::pair<std::string, std::string>> facts;
         std::vector<std::string> withheld;
     };
@@ -74,11 +75,16 @@ void RequestContext::withhold(const std::string& param)
 
 std::vector<std::string> RequestContext::withheld() { return current.withheld; }
 
+void RequestContext::changedNothing() { current.unchanged = true; }
+
+bool RequestContext::mayHaveChanged() { return !current.unchanged; }
+
 RequestContext::Scope::Scope(Clock::time_point at, uint64_t seed, bool replay)
     : m_previousAt(current.at)
     , m_previousState(current.state)
     , m_previousSeeded(current.seeded)
     , m_previousReplay(current.replay)
+    , m_previousUnchanged(current.unchanged)
     , m_previousFacts(std::move(current.facts))
     , m_previousWithheld(std::move(current.withheld))
 {
@@ -86,6 +92,7 @@ RequestContext::Scope::Scope(Clock::time_point at, uint64_t seed, bool replay)
     current.state = seed;
     current.seeded = true;
     current.replay = replay;
+    current.unchanged = false;
     current.facts.clear();
     current.withheld.clear();
 }
@@ -96,6 +103,7 @@ RequestContext::Scope::~Scope()
     current.state = m_previousState;
     current.seeded = m_previousSeeded;
     current.replay = m_previousReplay;
+    current.unchanged = m_previousUnchanged;
     current.facts = std::move(m_previousFacts);
     current.withheld = std::move(m_previousWithheld);
 }

@@ -36,6 +36,12 @@ public:
     // The parameters withheld since the scope began, for the store.
     static std::vector<std::string> withheld();
 
+    // Said by a handler that answered without changing anything (a refusal, or an answer from what is kept
+    // already): the store does not keep the request, since answering it again would change nothing.
+    static void changedNothing();
+    // Whether the handler may have changed something since the scope began: true until changedNothing().
+    static bool mayHaveChanged();
+
     // Fixes the instant and seeds the random bits on this thread until it goes out of scope.
     class Scope {
     public:
@@ -49,6 +55,7 @@ public:
         uint64_t m_previousState { 0 };
         bool m_previousSeeded { false };
         bool m_previousReplay { false };
+        bool m_previousUnchanged { false };
         std::vector<std::pair<std::string, std::string>> m_previousFacts;
         std::vector<std::string> m_previousWithheld;
     };

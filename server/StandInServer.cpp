@@ -403,11 +403,12 @@ void StandInServer::script(const std::string& path, Reply reply)
     m_scripts[path] = std::move(reply);
 }
 
-void StandInServer::handle(const std::string& path, Handler handler, Refusal refusal)
+void StandInServer::handle(const std::string& path, Handler handler, Refusal refusal, Preparer prepare)
 {
     std::lock_guard lock(m_mutex);
     m_handlers[path] = std::move(handler);
     m_refusals[path] = std::move(refusal);
+    m_preparers[path] = std::move(prepare);
     m_reading.erase(path);
 }
 
@@ -416,6 +417,7 @@ void StandInServer::handleReading(const std::string& path, Handler handler, Refu
     std::lock_guard lock(m_mutex);
     m_handlers[path] = std::move(handler);
     m_refusals[path] = std::move(refusal);
+    m_preparers.erase(path);
     m_reading.insert(path);
 }
 
@@ -425,6 +427,7 @@ void StandInServer::clearScripts()
     m_scripts.clear();
     m_handlers.clear();
     m_refusals.clear();
+    m_preparers.clear();
     m_reading.clear();
 }
 
@@ -552,6 +555,7 @@ void StandInServer::serve(const httplib::Request& request, std::string body, htt
     recorded.path = percentDecode(rawPath, false);
     if (question != std::string_view::npos)
         appendFormPairs(target.substr(question + 1), recorded.params);
+    recorded.remoteAddress = request.remote_addr;
     for (auto& [name, value] : request.headers) {
         if (equalsIgnoringCase(name, OperatorHttpServer::rangeFieldAlias))
             recorded.headers.emplace_back("range", value);
@@ -598,6 +602,7 @@ Reply StandInServer::answer(const RecordedRequest& request)
 {
     Handler handler;
     Refusal refusal;
+    Preparer prepare;
     bool onlyReads { false };
     std::optional<Reply> scripted;
     {
@@ -605,6 +610,8 @@ Reply StandInServer::answer(const RecordedRequest& request)
         if (auto found = m_handlers.find(request.path); found != m_handlers.end()) {
             handler = found->second;
             refusal = m_refusals[request.path];
+            if (auto preparer = m_preparers.find(request.path); preparer != m_preparers.end())
+                prepare = preparer->second;
             onlyReads = m_reading.contains(request.path);
         } else if (auto script = m_scripts.find(request.path); script != m_scripts.end()) {
             scripted = script->second;
@@ -618,7 +625,7 @@ Reply StandInServer::answer(const RecordedRequest& request)
             problem = kUnreadableBody;
         if (problem)
             return refusal ? refusal(*problem) : textReply(400, *problem + "\n");
-        return answerStored(handler, onlyReads, request);
+        return answerStored(handler, prepare, onlyReads, request);
     }
     if (scripted)
         return *scripted;
@@ -654,15 +661,17 @@ namespace {
 
 }
 
-Reply StandInServer::answerStored(const Handler& handler, bool reading, const RecordedRequest& request)
+Reply StandInServer::answerStored(
+    const Handler& handler, const Preparer& prepare, bool reading, const RecordedRequest& request)
 {
-    auto run = [&handler, &request] {
+    auto guarded = [&request](auto& step) -> std::optional<Reply> {
         try {
-            return handler(request);
+            return step(request);
         } catch (const std::exception& error) {
             return textReply(500, std::string("handler failed: ") + error.what() + "\n");
         }
     };
+    auto run = [&guarded, &handler] { return *guarded(handler); };
     LiveContext live;
     {
         std::lock_guard lock(m_mutex);
@@ -675,19 +684,33 @@ Reply StandInServer::answerStored(const Handler& handler, bool reading, const Re
     // Requests wait while a store is replayed; without a store (the tests), and for a handler that only reads,
     // handlers run side by side, as they do on the real servers.
     std::shared_lock replayLock(m_replayMutex);
+    auto context = [&live, &request] {
+        return live ? live(request) : std::pair { RequestContext::now(), RequestContext::randomBits() };
+    };
+    // A preparer and its handler share one request context, so that the facts the one keeps reach the other.
+    std::optional<RequestContext::Scope> prepared;
+    std::pair<RequestContext::Clock::time_point, uint64_t> preparedContext;
+    if (prepare && !reading) {
+        preparedContext = context();
+        // Kept to the millisecond, as the store keeps it, so that a replay sees the same instant.
+        preparedContext.first = std::chrono::time_point_cast<std::chrono::milliseconds>(preparedContext.first);
+        prepared.emplace(preparedContext.first, preparedContext.second);
+        if (auto early = guarded(prepare))
+            return *early;
+    }
     std::unique_lock storeLock(m_storeMutex, std::defer_lock);
     if (!reading)
         storeLock.lock();
     if (reading || !m_store) {
         if (storeLock)
             storeLock.unlock();
-        if (!live)
+        if (!live || prepared)
             return run();
         auto [at, seed] = live(request);
         RequestContext::Scope scope(at, seed);
         return run();
     }
-    auto [at, seed] = live ? live(request) : std::pair { RequestContext::now(), RequestContext::randomBits() };
+    auto [at, seed] = prepared ? preparedContext : context();
     OperatorStore::Entry entry { request,
         std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(), seed };
     // Facts come from the handlers alone, never from the client.
@@ -696,16 +719,21 @@ Reply StandInServer::answerStored(const Handler& handler, bool reading, const Re
                       [](auto& header) { return startsWithIgnoringCase(header.first, RequestContext::kFactPrefix); }),
         headers.end());
     Reply reply;
+    bool changed { true };
     {
-        RequestContext::Scope scope(
-            RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed);
+        // The preparer's scope, with its facts, is the handler's; it began at the instant and the seed kept.
+        std::optional<RequestContext::Scope> scope;
+        if (!prepared)
+            scope.emplace(
+                RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed);
         reply = run();
         for (auto& [name, value] : RequestContext::keptFacts())
             headers.emplace_back(RequestContext::kFactPrefix + name, value);
         withholdFromStore(entry.request, RequestContext::withheld());
+        changed = RequestContext::mayHaveChanged();
     }
     // Pictures change nothing; keeping them would only grow the store.
-    if (reply.contentType.starts_with("image/"))
+    if (reply.contentType.starts_with("image/") || !changed)
         return reply;
     if (!m_store->append(entry))
         std::fputs("brellisk-operator: the store did not take a request; a restart will not have it\n", stderr);

@@ -36,6 +36,8 @@ struct RecordedRequest {
     Fields headers;
     std::string contentType; // of the request body
     std::string body;
+    // The client's address, as the connection came from it; never kept in the store.
+    std::string remoteAddress;
 
     std::optional<std::string> param(const std::string& key) const;
     std::optional<std::string> header(const std::string& key) const; // case-insensitive name
@@ -63,6 +65,11 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
     // The answer to a request that RequestChecks refuses before its handler runs, given the errorMsg.
     using Refusal = std::function<Reply(const std::string& errorMsg)>;
+    // Runs before a handler that changes state, outside the store's lock and in the same request context: slow work
+    // that reads nothing the lock guards (deriving a password's hash, kept as a fact for the handler and the replay)
+    // is done here. A reply it gives answers the request without the handler, and the request is not kept. Not run
+    // in a replay, where the facts it kept come from the store.
+    using Preparer = std::function<std::optional<Reply>(const RecordedRequest&)>;
 
     StandInServer();
     ~StandInServer();
@@ -79,7 +86,7 @@ public:
     void script(const std::string& path, Reply reply);
     // A computed reply for one path. A request whose texts RequestChecks refuses never reaches the handler:
     // it is answered by the refusal, in the operation's own reply form, or else 400 with the errorMsg as text.
-    void handle(const std::string& path, Handler handler, Refusal refusal = {});
+    void handle(const std::string& path, Handler handler, Refusal refusal = {}, Preparer prepare = {});
     // A handler that only reads what the others keep: with a store, its requests are answered beside the others
     // (never waiting for one that changes state) and are not kept, since answering them again changes nothing.
     void handleReading(const std::string& path, Handler handler, Refusal refusal = {});
@@ -150,7 +157,7 @@ public:
 private:
     void serve(const httplib::Request& request, std::string body, httplib::Response& response);
     Reply answer(const RecordedRequest& request);
-    Reply answerStored(const Handler& handler, bool reading, const RecordedRequest& request);
+    Reply answerStored(const Handler& handler, const Preparer& prepare, bool reading, const RecordedRequest& request);
     Reply upload(const RecordedRequest& request);
     std::optional<Reply> picture(const std::string& relativePath);
     std::optional<Reply> dataFile(const std::string& path);
@@ -163,6 +170,7 @@ private:
     std::map<std::string, Reply> m_scripts;
     std::map<std::string, Handler> m_handlers;
     std::map<std::string, Refusal> m_refusals;
+    std::map<std::string, Preparer> m_preparers;
     std::set<std::string> m_reading;
     std::vector<RecordedRequest> m_requests;
     std::filesystem::path m_dataDir;
