@@ -2,8 +2,8 @@
 
 // The simulated wallet's ledger: a text file the wallet (and the stand-in's web cashier, which pays with it)
 // appends a line to for each payment it makes, and the stand-in operator's refund road a line for each payment
-// it gives back. Header only, on the standard library alone, so that the wallet and the operator read and
-// write it by one rule.
+// it gives back. Header only, on the standard library and POSIX alone, so that the wallet and the operator read
+// and write it by one rule.
 //
 //   alipay <trade number> [<amount in yuan>] [payer=<account>]
 //   wechat <prepay id> [payer=<account>]
@@ -14,8 +14,13 @@
 // refund line gives back the payment on the line it names.
 //
 // A line is read only once it has ended: the wallet may be writing the last one, and a line without its end is
-// no payment (nor refund) yet, whoever reads it.
-
+// no payment (nor refund) yet, whoever reads it. A line is written whole or not at all: a write that fails part
+// way (a full disk) is cut off again, under an advisory lock (flock) that every writer takes, so that no writer
+// cuts another's line. A piece that a writer which died part way left unended is ended by the next writer with
+// the word "#torn", and a line whose last word that is reads as no line: its words may be those of a payment
+// cut short ("12.5" of "12.50", "line=1" of "line=12"). It keeps its number all the same, as every line that
+// reads as none does, so that the numbers that refund lines and readers hold stay those of the same lines.
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -26,10 +31,18 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace money {
 
 struct LedgerLine {
     enum class Kind { Payment, Refund };
+    // The last word of a piece of a line that its writer never ended, once the next writer ended it.
+    static constexpr std::string_view kTornMark { "#torn" };
+
     Kind kind { Kind::Payment };
     std::string platform; // "alipay" or "wechat"
     std::string reference; // the trade number (Alipay) or the prepay id (WeChat)
@@ -72,9 +85,11 @@ struct LedgerLine {
         if (word != "alipay" && word != "wechat")
             return std::nullopt;
         line.platform = word;
-        if (!(words >> line.reference))
+        if (!(words >> line.reference) || line.reference == kTornMark)
             return std::nullopt;
         while (words >> word) {
+            if (word == kTornMark)
+                return std::nullopt;
             if (word.starts_with("payer="))
                 line.payer = word.substr(6);
             else if (word.starts_with("line=") && line.kind == Kind::Refund)
@@ -94,7 +109,9 @@ public:
         const std::filesystem::path& file, size_t skip = 0, size_t most = static_cast<size_t>(-1))
     {
         std::vector<std::optional<LedgerLine>> lines;
-        if (file.empty())
+        // Only a file holds a ledger: a device or a folder in its place holds no lines (and /dev/zero no end).
+        std::error_code error;
+        if (file.empty() || !std::filesystem::is_regular_file(file, error))
             return lines;
         std::ifstream ledger(file);
         std::string text;
@@ -117,14 +134,57 @@ public:
         return false;
     }
 
-    // Appends a line, whole in one write; whether it was written.
+    // Appends a line, whole or not at all; whether it was written. A line whose words would not read back as
+    // themselves (a blank in a word, an empty reference, the torn mark) is not written.
     static bool append(const std::filesystem::path& file, const LedgerLine& line)
     {
-        if (file.empty())
+        auto text = line.text();
+        auto back = LedgerLine::read(text);
+        if (file.empty() || !back || back->text() != text)
             return false;
-        std::ofstream ledger(file, std::ios::app);
-        ledger << line.text() + "\n" << std::flush;
-        return static_cast<bool>(ledger);
+        // Not blocking on a pipe in the ledger's place; read as well as written, for the last byte.
+        int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+        if (fd < 0)
+            return false;
+        bool written = appendLocked(fd, text);
+        ::close(fd); // which lets go of the lock
+        return written;
+    }
+
+private:
+    static bool appendLocked(int fd, const std::string& text)
+    {
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
+        if (locked != 0)
+            return false;
+        struct stat status { };
+        if (::fstat(fd, &status) != 0)
+            return false;
+        bool regular = S_ISREG(status.st_mode);
+        std::string bytes;
+        // A piece that a writer which died part way left unended stands alone, as no line.
+        char last { '\n' };
+        if (regular && status.st_size > 0 && ::pread(fd, &last, 1, status.st_size - 1) != 1)
+            return false;
+        if (last != '\n')
+            bytes = " " + std::string(LedgerLine::kTornMark) + "\n";
+        bytes += text + "\n";
+        size_t done { 0 };
+        while (done < bytes.size()) {
+            auto wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                // What part of it went is cut off again: the file is as it was before.
+                if (regular && done > 0) {
+                    while (::ftruncate(fd, status.st_size) != 0 && errno == EINTR) { }
+                }
+                return false;
+            }
+            done += static_cast<size_t>(wrote);
+        }
+        return true;
     }
 };
 

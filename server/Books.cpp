@@ -17,23 +17,23 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kBooksLedgerFact = "ledger-lines";
+    constexpr const char* kBooksLedgerFact = "ledger-lines";
 
-Reply textReply(const std::string& text)
-{
-    Reply reply;
-    reply.contentType = "text/plain;charset=UTF-8";
-    reply.body = text;
-    return reply;
-}
+    Reply textReply(const std::string& text)
+    {
+        Reply reply;
+        reply.contentType = "text/plain;charset=UTF-8";
+        reply.body = text;
+        return reply;
+    }
 
-Reply weChatAnswer(bool done, const std::string& message)
-{
-    Reply reply;
-    reply.body = "<xml><return_code><![CDATA[" + std::string(done ? "SUCCESS" : "FAIL")
-        + "]]></return_code><return_msg><![CDATA[" + message + "]]></return_msg></xml>";
-    return reply;
-}
+    Reply weChatAnswer(bool done, const std::string& message)
+    {
+        Reply reply;
+        reply.body = "<xml><return_code><![CDATA[" + std::string(done ? "SUCCESS" : "FAIL")
+            + "]]></return_code><return_msg><![CDATA[" + message + "]]></return_msg></xml>";
+        return reply;
+    }
 
 }
 
@@ -295,11 +295,21 @@ void Books::tellRoads(const std::string& tradeNo)
         handler(tradeNo);
 }
 
+void Books::giveBackOwed(const std::string& tradeNo) const
+{
+    // Finding what is owed back refunds it.
+    owedBack(tradeNo);
+}
+
 Reply Books::alipayNotice(const RecordedRequest& request)
 {
     auto status = request.param("trade_status").value_or("");
     bool paid = status == "TRADE_SUCCESS" || status == "TRADE_FINISHED";
-    return textReply(paid && notice(request.param("out_trade_no").value_or("")) ? "success" : "fail");
+    auto tradeNo = request.param("out_trade_no").value_or("");
+    if (!paid || !notice(tradeNo))
+        return textReply("fail");
+    giveBackOwed(tradeNo);
+    return textReply("success");
 }
 
 Reply Books::weChatNotice(const RecordedRequest& request)
@@ -316,6 +326,7 @@ Reply Books::weChatNotice(const RecordedRequest& request)
     if (!order || order->mchId != (*fields)["mch_id"] || order->appId != (*fields)["appid"])
         return weChatAnswer(false, "未知的交易");
     auto tradeNo = (*fields)["out_trade_no"];
+    bool duplicate { false };
     {
         std::lock_guard lock(m_mutex);
         readLedger();
@@ -329,18 +340,27 @@ Reply Books::weChatNotice(const RecordedRequest& request)
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), noticed);
         if (error != std::errc() || end != text.data() + text.size() || !payment->cents || *payment->cents != noticed)
             return weChatAnswer(false, "金额不符");
-        // Told already, or a second payment of a paid trade (owed back): taken, and nothing more is paid.
-        if (payment->duplicate)
-            return weChatAnswer(true, "重复支付，不付订单，款项应退回");
-        if (!payment->paidOrderIds.empty())
+        // Told already: taken, and nothing more is paid.
+        if (!payment->duplicate && !payment->paidOrderIds.empty())
             return weChatAnswer(true, "该交易已处理");
+        duplicate = payment->duplicate;
+    }
+    // A second payment of a paid trade pays nothing: taken, and given back now.
+    if (duplicate) {
+        giveBackOwed(tradeNo);
+        return weChatAnswer(true, "重复支付，不付订单，款项应退回");
     }
     tellRoads(tradeNo);
-    std::lock_guard lock(m_mutex);
-    bool paidSome = std::any_of(m_payments.begin(), m_payments.end(), [&](const Payment& each) {
-        return each.reference == order->prepayId && !each.paidOrderIds.empty();
-    });
-    // A paid trade no road holds at its fee is taken all the same: telling it again would change nothing.
+    bool paidSome { false };
+    {
+        std::lock_guard lock(m_mutex);
+        paidSome = std::any_of(m_payments.begin(), m_payments.end(),
+            [&](const Payment& each) { return each.reference == order->prepayId && !each.paidOrderIds.empty(); });
+    }
+    // A paid trade no road holds at its fee is taken all the same, and what it took given back: telling it again
+    // would change nothing.
+    if (!paidSome)
+        giveBackOwed(tradeNo);
     return weChatAnswer(true, paidSome ? "OK" : "没有待付此金额的订单");
 }
 

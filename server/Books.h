@@ -19,7 +19,8 @@ class WeChatPayService;
 // and bookings, home-service web orders, property bills and prepayments). The simulated wallet writes each
 // payment it made to its ledger file (the setting "wallet_ledger", in the environment BRELLISK_WALLET_LEDGER;
 // money/WalletLedger.h): "alipay <trade number> <amount>" or "wechat <prepay id>", whose trade number and fee the
-// WeChat Pay module knows, each naming its payer (a line of an older ledger names none). The books read it and keep, for each payment, which orders it paid.
+// WeChat Pay module knows, each naming its payer (a line of an older ledger names none). The books read it and keep,
+// for each payment, which orders it paid.
 //
 // The rules every road keeps by settling through `settle`:
 // - a trade number belongs to the resident who first claimed it (an order's owner, a bill record's owner);
@@ -51,7 +52,8 @@ class WeChatPayService;
 // made, an order paid, a bill record confirmed); a notice of a trade the ledger does not show is refused and
 // changes nothing. A WeChat notice must carry the merchant's signature and name a payment of the platform whose
 // prepay id the ledger shows, of the notice's trade and fee; a notice of a payment that paid already, or of a
-// duplicate, is taken and pays nothing more.
+// duplicate, is taken and pays nothing more. What a notice's trade holds that pays nothing (a second payment of
+// a paid trade, one of a closed order) is given back as the notice is heard, not when a page next asks.
 class Books {
 public:
     struct Payment {
@@ -120,6 +122,9 @@ private:
     bool notice(const std::string& tradeNo);
     // Every road settles what it holds under the trade number; called without the books' lock.
     void tellRoads(const std::string& tradeNo);
+    // Refunds what is owed back, once a notice was heard, so that a payment that pays nothing leaves then rather
+    // than when a page next asks; called without the books' lock.
+    void giveBackOwed(const std::string& tradeNo) const;
 
     const WeChatPayService& m_weChatPay;
     mutable std::mutex m_mutex;

@@ -423,8 +423,7 @@ void PayMethodViewController::walletRefused()
     auto delegate = this->delegate();
     auto order = delegate ? delegate->payableOrder() : std::nullopt;
     if (!order) {
-        if (delegate)
-            delegate->paymentFailTodo();
+        paymentTookNothing();
         return;
     }
     // The wallet refuses a trade that it paid already, for this home or another of the resident's: the operator
@@ -446,8 +445,7 @@ void PayMethodViewController::walletRefused()
                     delegate->paidElsewhere();
                 return;
             case PaymentKeeper::Payability::Payable:
-                if (delegate)
-                    delegate->paymentFailTodo();
+                page->paymentTookNothing();
                 return;
             default:
                 page->sayUnpayable(payability, why);
@@ -459,6 +457,13 @@ void PayMethodViewController::walletRefused()
             if (auto page = weak.lock())
                 page->m_checking = false;
         }));
+}
+
+void PayMethodViewController::paymentTookNothing()
+{
+    setStateText(kNothingTaken);
+    if (auto delegate = this->delegate())
+        delegate->paymentFailTodo();
 }
 
 void PayMethodViewController::pay(int row)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PaymentKeeper.h"
 #include "app/BaseViewController.h"
+#include "app/PaymentKeeper.h"
 #include "checkout/payment/PayMethodViewDelegate.h"
 #include "checkout/payment/payRequsestHandler.h"
 #include "platform/kits/AlipayClient.h"
@@ -60,6 +60,8 @@ public:
     std::string className() const override { return "PayMethodViewController"; }
 
     static constexpr const char* kOrderPaid = "该订单已支付";
+    // Said on the page when a wallet came back without paying (cancelled, or failed): this payment took nothing.
+    static constexpr const char* kNothingTaken = "本次付款没有完成，钱包没有扣款，订单仍可支付。";
     // Sub-orders partly paid: the alert that says which are paid offers the goods orders, where the others are paid.
     static constexpr const char* kToGoodsOrders = "去实物订单";
     static constexpr int GoodsOrdersAlertTag = 7301;
@@ -95,8 +97,8 @@ public:
     const std::vector<std::pair<std::string, std::string>>& payMethodArray() const { return m_payMethodArray; }
     std::shared_ptr<ui::TableView> tableView() const { return m_tableView; }
     std::shared_ptr<ui::Label> amountLabel() const { return m_amountLabel; }
-    // What the page says of the order beyond its amount: a payment kept for the operator's acknowledgement, or an
-    // order that cannot be paid; empty when there is nothing to say.
+    // What the page says of the order beyond its amount: a payment kept for the operator's acknowledgement, an
+    // order that cannot be paid, or a payment that took nothing; empty when there is nothing to say.
     std::string stateText() const;
 
     // The first wait before a kept payment is told again by the page itself, and the longest.
@@ -137,6 +139,8 @@ private:
     // The order cannot be paid (the operator says it is paid or closed): the rows say so, and the page why.
     void markUnpayable(const std::string& rowMark, const std::string& why);
     void sayUnpayable(PaymentKeeper::Payability payability, const std::string& why);
+    // The wallet took nothing: the page says so, its rows stay as they were, and the delegate hears of a failure.
+    void paymentTookNothing();
     // Says which sub-orders are paid, and offers the goods orders (实物订单) to pay the others there.
     void offerTheGoodsOrders(const std::string& why);
     // The words about a kept payment, if any, under the amount; false when none is kept.

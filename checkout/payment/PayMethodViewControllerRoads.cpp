@@ -58,8 +58,8 @@ void PayMethodViewController::payWithAlipay()
     // Under way until the Alipay client answers.
     HUD().show(true);
     auto self = std::static_pointer_cast<PayMethodViewController>(shared_from_this());
-    kits::AlipayClient::shared().payOrder(payText, AlipayScheme,
-        [self, tradeNo = *order.tradeNO](const kits::AlipayClient::Result& result) {
+    kits::AlipayClient::shared().payOrder(
+        payText, AlipayScheme, [self, tradeNo = *order.tradeNO](const kits::AlipayClient::Result& result) {
             self->alipayResult(result, tradeNo);
         });
 }
@@ -93,7 +93,7 @@ void PayMethodViewController::alipayResult(const kits::AlipayClient::Result& res
         showKept();
         scheduleRetell();
     } else if (status == kAlipayCancelled) {
-        delegate->paymentFailTodo();
+        paymentTookNothing();
     } else {
         walletRefused();
     }

@@ -43,9 +43,11 @@ Outcome SimulatedWallet::pay(Platform platform, const std::string& order)
         foundation::Log::warning("SimulatedWallet: this trade is paid already; the wallet pays it only once");
         answer = Outcome::Failure;
     }
+    // A payment the wallet could not write down was not taken: it fails, as a real wallet's failed payment does.
+    if (answer == Outcome::Success && !writeToLedger(platform, order))
+        answer = Outcome::Failure;
     m_payments.push_back({ platform, order, answer });
     if (answer == Outcome::Success) {
-        writeToLedger(platform, order);
         if (noticesOn()) {
             if (auto notice = noticeFor(platform, order))
                 sendNotice(std::move(*notice));
@@ -88,9 +90,9 @@ std::optional<SimulatedWallet::Notice> SimulatedWallet::noticeFor(Platform platf
     if (platform == Platform::WeChatPay) {
         // WeChat Pay's servers, which made the unified order of the prepay id, tell the merchant.
         auto base = foundation::Settings::shared().get("wechat_pay_api_base", "");
-        bool plainId = !order.empty() && order.size() <= 64 && std::all_of(order.begin(), order.end(), [](unsigned char c) {
-            return std::isalnum(c) || c == '_' || c == '-';
-        });
+        bool plainId = !order.empty() && order.size() <= 64
+            && std::all_of(
+                order.begin(), order.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
         if (!plainId || (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0))
             return std::nullopt;
         if (base.back() != '/')
@@ -137,12 +139,14 @@ void SimulatedWallet::sendNotice(Notice notice)
                     platform == Platform::Alipay ? "application/x-www-form-urlencoded" : "text/xml;charset=UTF-8" } };
                 request.body = each.body;
                 request.timeout = std::chrono::seconds(10);
-                foundation::RunLoop::main().post([request = std::move(request), done = std::move(done), platform]() mutable {
-                    net::HttpClient::send(std::move(request), [done = std::move(done), platform](net::HttpResult&& result) {
-                        done(result.response && result.response->status == 200
-                            && noticeWasTaken(platform, result.response->body));
+                foundation::RunLoop::main().post(
+                    [request = std::move(request), done = std::move(done), platform]() mutable {
+                        net::HttpClient::send(
+                            std::move(request), [done = std::move(done), platform](net::HttpResult&& result) {
+                                done(result.response && result.response->status == 200
+                                    && noticeWasTaken(platform, result.response->body));
+                            });
                     });
-                });
             },
             [](const money::NoticeSender::Notice&, money::NoticeSender::Outcome outcome) {
                 if (outcome == money::NoticeSender::Outcome::GivenUp)
@@ -150,7 +154,8 @@ void SimulatedWallet::sendNotice(Notice notice)
             });
     }
     // One notice of a trade waits at a time.
-    auto key = std::string(notice.platform == Platform::Alipay ? "alipay:" : "wechat:") + notice.url + " " + notice.body;
+    auto key
+        = std::string(notice.platform == Platform::Alipay ? "alipay:" : "wechat:") + notice.url + " " + notice.body;
     m_notices->send({ std::move(key), std::move(notice.url), std::move(notice.body) });
 }
 
@@ -158,7 +163,7 @@ std::optional<std::string> SimulatedWallet::ledgerReference(Platform platform, c
 {
     if (platform == Platform::WeChatPay)
         return order.empty() || order.find_first_of(" \t\r\n") != std::string::npos ? std::nullopt
-                                                                                     : std::optional(order);
+                                                                                    : std::optional(order);
     return orderField(order, "out_trade_no");
 }
 
@@ -176,14 +181,14 @@ bool SimulatedWallet::alreadyPaid(Platform platform, const std::string& order) c
     return file && money::WalletLedger::shows(*file, platform == Platform::Alipay ? "alipay" : "wechat", *reference);
 }
 
-void SimulatedWallet::writeToLedger(Platform platform, const std::string& order)
+bool SimulatedWallet::writeToLedger(Platform platform, const std::string& order)
 {
     auto file = foundation::Settings::shared().get("wallet_ledger");
     if (!file || file->empty())
-        return;
+        return true;
     auto reference = ledgerReference(platform, order);
     if (!reference)
-        return;
+        return true;
     money::LedgerLine line { money::LedgerLine::Kind::Payment, platform == Platform::Alipay ? "alipay" : "wechat",
         *reference, std::nullopt, m_account ? m_account() : std::string() };
     // Alipay tells the merchant what it took; a WeChat payment's fee is the unified order's.
@@ -192,8 +197,11 @@ void SimulatedWallet::writeToLedger(Platform platform, const std::string& order)
     // An account is one word of the ledger.
     if (line.payer.find_first_of(" \t\r\n") != std::string::npos)
         line.payer.clear();
-    if (!money::WalletLedger::append(*file, line))
-        foundation::Log::warning("SimulatedWallet: cannot write the ledger " + *file);
+    if (money::WalletLedger::append(*file, line))
+        return true;
+    foundation::Log::warning(
+        "SimulatedWallet: cannot write the ledger " + *file + "; the payment fails, nothing taken");
+    return false;
 }
 
 void SimulatedWallet::reset()

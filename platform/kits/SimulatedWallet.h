@@ -17,7 +17,7 @@ namespace kits {
 // the setting "wallet_ledger", when set (money/WalletLedger.h), as "alipay <trade number> <total_fee>" or
 // "wechat <prepay id>", with "payer=<account>" when the wallet knows its account (`setAccount`): that is how the
 // stand-in operator learns what the wallet paid, how much and for whom, as the real platforms tell the merchant's
-// server.
+// server. A payment whose line cannot be written (a full disk) is not taken: it fails, whatever the outcome set.
 // A trade is paid once: a payment of a trade number (or prepay id) that this wallet already paid, in this run or
 // as its ledger says, fails whatever the outcome set.
 // After each successful payment the merchant's server is told, as the real platforms do. Alipay: the wallet
@@ -77,7 +77,8 @@ public:
 private:
     SimulatedWallet();
     ~SimulatedWallet();
-    void writeToLedger(Platform platform, const std::string& order);
+    // Whether the payment is written down, or needs no line (no ledger set, or nothing it could name).
+    bool writeToLedger(Platform platform, const std::string& order);
     bool alreadyPaid(Platform platform, const std::string& order) const;
     void sendNotice(Notice notice);
 

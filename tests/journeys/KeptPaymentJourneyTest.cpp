@@ -232,7 +232,10 @@ protected:
             return LoginConfig::Instance().userID();
         });
         struct Restore {
-            ~Restore() { kits::SimulatedWallet::shared().setAccount([] { return LoginConfig::Instance().userID(); }); }
+            ~Restore()
+            {
+                kits::SimulatedWallet::shared().setAccount([] { return LoginConfig::Instance().userID(); });
+            }
         } restore;
         ASSERT_TRUE(harness.tapText(row)) << row;
         ASSERT_TRUE(harness.runUntil([&] { return walletPaid() > paidBefore; }, 10s)) << "the wallet paid";
@@ -301,7 +304,8 @@ protected:
         auto pay = top<PayMethodViewController>();
         EXPECT_TRUE(pay);
         std::vector<std::string> orderIds;
-        for (auto& each : services.module<operatorstub::OrderSubmitService>().subOrders(pay ? pay->orderId().value_or("") : ""))
+        for (auto& each :
+            services.module<operatorstub::OrderSubmitService>().subOrders(pay ? pay->orderId().value_or("") : ""))
             orderIds.push_back(each.orderId);
         EXPECT_EQ(orderIds.size(), 2u);
         return { pay, orderIds };
@@ -531,7 +535,6 @@ TEST_F(KeptPaymentJourney, AServiceBookingPaidWhileTheOperatorIsStoppedIsToldAga
     }
 }
 
-
 // A bill or a prepayment paid while the operator is stopped is kept, told again with the record it registered at
 // the next tap, when the pay page comes back or at the next start, paid once by the wallet and confirmed once from
 // the operator's books.
@@ -550,7 +553,8 @@ TEST_F(KeptPaymentJourney, ABillPaidWhileTheOperatorIsStoppedIsToldAgainAndConfi
     for (auto& c : std::vector<Case> {
              { "bill, then WeChat on the same page", BillRoad::Bill,
                  [&] { ASSERT_TRUE(harness.tapText("微信支付（已支付）")); } },
-             { "bill, then Alipay again", BillRoad::Bill, [&] { ASSERT_TRUE(harness.tapText("支付宝支付（已支付）")); } },
+             { "bill, then Alipay again", BillRoad::Bill,
+                 [&] { ASSERT_TRUE(harness.tapText("支付宝支付（已支付）")); } },
              { "bill, then the pay page comes back", BillRoad::Bill, pageComesBack },
              { "bill, then the app starts again", BillRoad::Bill, [&] { restartApp(); } },
              { "prepayment, then WeChat on the same page", BillRoad::Prepay,
@@ -896,7 +900,6 @@ TEST_F(KeptPaymentJourney, AnOrderPaidOrClosedElsewhereIsSaidSoAndNothingIsPaid)
     }
 }
 
-
 // A cart order of two sellers, one of whose sub-orders another home paid: the pay page says which is paid and which
 // is not, hands nothing to a wallet, and offers the goods orders (实物订单), where the open one is paid on its own;
 // the wallet is never asked for the paid one again.
@@ -913,8 +916,9 @@ TEST_F(KeptPaymentJourney, ACartOrderPartlyPaidElsewhereSaysWhichAndPaysTheRestF
     auto paidOne = *orders.order(orderIds.front());
     auto openOne = *orders.order(orderIds.back());
     auto numberOf = [](const OrderService::Order& order) { return order.fields.at("orderNum"); };
-    payElsewhere(numberOf(paidOne), paidOne.fields.at("money"),
-        [&] { orders.payOrderByOrderNo(requestOf({ { "orderNo", numberOf(paidOne) } })); });
+    payElsewhere(numberOf(paidOne), paidOne.fields.at("money"), [&] {
+        orders.payOrderByOrderNo(requestOf({ { "orderNo", numberOf(paidOne) } }));
+    });
     ASSERT_EQ(orders.order(orderIds.front())->fields.at("ifPay"), "1");
     auto paidBefore = walletPaid();
     auto walletAsked = kits::SimulatedWallet::shared().payments().size();
@@ -946,9 +950,11 @@ TEST_F(KeptPaymentJourney, ACartOrderPartlyPaidElsewhereSaysWhichAndPaysTheRestF
             section = static_cast<int>(i);
     }
     ASSERT_GE(section, 0) << "the open sub-order is listed";
-    list->tableView()->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, section), ui::TableViewScrollPosition::Top, false);
+    list->tableView()->scrollToRowAtIndexPath(
+        ui::IndexPath::forRow(0, section), ui::TableViewScrollPosition::Top, false);
     app->window()->layoutIfNeeded();
-    auto footer = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(list->tableView()->footerViewForSection(section));
+    auto footer
+        = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(list->tableView()->footerViewForSection(section));
     ASSERT_TRUE(footer);
     std::shared_ptr<ui::Button> toPay;
     for (auto& button : footer->buttons()) {
@@ -1009,4 +1015,59 @@ TEST_F(KeptPaymentJourney, AWalletRefusingATradePaidInAnotherHomeIsSaidAsPaid)
     EXPECT_TRUE(pay->isPaid());
     harness.snapshot("journey-pay-page-paid-in-another-home");
 }
+}
+
+namespace {
+
+// The wallet's ledger is on a full disk: the wallet cannot write its payment down, so it did not pay, and says so
+// as a failed payment. The pay page says nothing was taken, keeps nothing, tells the operator nothing, and the
+// order stays payable from this home: once the disk has room the same row pays it.
+TEST_F(KeptPaymentJourney, AWalletThatCannotWriteItsLedgerTakesNothingAndTheOrderStaysPayable)
+{
+    struct Case {
+        const char* row;
+        const char* snapshot;
+    };
+    for (auto& c : { Case { "支付宝支付", "journey-wallet-ledger-full-alipay" },
+             Case { "微信支付", "journey-wallet-ledger-full-wechat" } }) {
+        SCOPED_TRACE(c.row);
+        auto pay = submitGroupBuy();
+        ASSERT_TRUE(pay);
+        auto orderNum = pay->orderId().value_or("");
+        auto asked = kits::SimulatedWallet::shared().payments().size();
+        auto paidBefore = walletPaid();
+        auto ledgerSize = [this] { return std::filesystem::exists(ledger) ? std::filesystem::file_size(ledger) : 0; };
+        auto ledgerBefore = ledgerSize();
+        auto toldBefore = server.requestsTo(kTicketsPath).size();
+        foundation::Settings::shared().set("wallet_ledger", "/dev/full");
+        ASSERT_TRUE(harness.tapText(c.row));
+        settle();
+        ASSERT_EQ(kits::SimulatedWallet::shared().payments().size(), asked + 1) << "the wallet was asked";
+        EXPECT_EQ(walletPaid(), paidBefore) << "and took nothing";
+        EXPECT_EQ(ledgerSize(), ledgerBefore);
+        EXPECT_TRUE(alertTexts().empty()) << "no payment waits for the operator's word";
+        EXPECT_TRUE(DBOperation::Instance().keptPayments(LoginConfig::Instance().userID()).empty());
+        EXPECT_EQ(server.requestsTo(kTicketsPath).size(), toldBefore) << "nothing told to the operator";
+        ASSERT_TRUE(top<CommitResultViewController>()) << "the payment failed";
+        EXPECT_TRUE(harness.findByText("支付失败"));
+        harness.snapshot(c.snapshot);
+
+        // Back on the pay page: it says nothing was taken, and its rows pay.
+        stack()->popViewController(false);
+        settle();
+        ASSERT_EQ(top<PayMethodViewController>(), pay);
+        EXPECT_EQ(pay->stateText(), PayMethodViewController::kNothingTaken);
+        EXPECT_FALSE(pay->isPaid());
+        EXPECT_FALSE(harness.findByText(std::string(c.row) + "（已支付）"));
+        foundation::Settings::shared().set("wallet_ledger", ledger.string());
+        ASSERT_TRUE(harness.tapText(c.row));
+        settle();
+        EXPECT_EQ(walletPaid(), paidBefore + 1);
+        expectTicketsShown(orderNum);
+        auto order = orderOfNumber(orderNum);
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->fields.at("ifPay"), "1");
+    }
+}
+
 }

@@ -2,8 +2,8 @@
 #include "platform/foundation/Settings.h"
 #include "platform/kits/AlipayClient.h"
 #include "platform/kits/AppSwitch.h"
-#include "platform/kits/PaymentSignature.h"
 #include "platform/kits/CrashReporter.h"
+#include "platform/kits/PaymentSignature.h"
 #include "platform/kits/PushClient.h"
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/kits/SocialKit.h"
@@ -21,6 +21,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -210,11 +211,10 @@ protected:
     {
         WeChatPayRequest request { appId, "1900000109", prepayId, "Sign=WXPay", "5K8264ILTKCH16CQ2502SI8ZNMTM67VS",
             1412000000, "" };
-        request.sign = PaymentSignature::weChatSign({ { "appid", request.appId }, { "noncestr", request.nonceStr },
-                                                        { "package", request.package },
-                                                        { "partnerid", request.partnerId },
-                                                        { "prepayid", request.prepayId },
-                                                        { "timestamp", std::to_string(request.timeStamp) } },
+        request.sign = PaymentSignature::weChatSign(
+            { { "appid", request.appId }, { "noncestr", request.nonceStr }, { "package", request.package },
+                { "partnerid", request.partnerId }, { "prepayid", request.prepayId },
+                { "timestamp", std::to_string(request.timeStamp) } },
             apiKey);
         return request;
     }
@@ -330,14 +330,66 @@ TEST_F(PaymentTest, TheWalletPaysATradeOnlyOnceEvenAfterARestart)
     Settings::shared().set("wallet_ledger", "");
 }
 
+// A wallet that cannot write its payment down did not pay: both clients answer a failure, as the real kits report
+// a failed payment, no notice goes to the merchant, and the trade stays to pay once the ledger takes lines again.
+TEST_F(PaymentTest, AWalletThatCannotWriteItsLedgerDoesNotPayAndSaysSo)
+{
+    auto alipay = [&](const std::string& trade) {
+        std::vector<AlipayClient::Result> results;
+        AlipayClient::shared().payOrder(signedOrder("partner=\"2088\"&out_trade_no=\"" + trade
+                                            + "\"&total_fee=\"99.00\"&notify_url=\"http://127.0.0.1:9/notify\""),
+            "Brellisk", [&](const AlipayClient::Result& result) { results.push_back(result); });
+        RunLoop::main().drain();
+        return results.size() == 1 ? results[0].at("resultStatus") : std::string("no answer");
+    };
+    auto wechat = [&](const std::string& prepayId) {
+        wechatDelegate.responses.clear();
+        EXPECT_TRUE(WeChatClient::shared().sendPayRequest(payRequest(prepayId)));
+        RunLoop::main().drain();
+        return wechatDelegate.responses.size() == 1 ? wechatDelegate.responses[0].errCode : 99;
+    };
+    Settings::shared().set("wechat_installed", "true");
+    Settings::shared().set("wechat_pay_api_base", "http://127.0.0.1:9/");
+    SimulatedWallet::shared().setOutcome(Outcome::Success);
+    auto ledger = home.path() / "wallet.ledger";
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+    };
+    for (auto& c : { Case { "a folder in the ledger's place", home.path() }, Case { "a full disk", "/dev/full" },
+             Case { "a folder that is not there", home.path() / "gone" / "wallet.ledger" } }) {
+        SCOPED_TRACE(c.name);
+        Settings::shared().set("wallet_ledger", c.file.string());
+        auto asked = SimulatedWallet::shared().payments().size();
+        EXPECT_EQ(alipay("S1"), "4000");
+        EXPECT_EQ(wechat("wx1"), WeChatResponse::Common);
+        ASSERT_EQ(SimulatedWallet::shared().payments().size(), asked + 2);
+        for (auto& payment : std::vector(
+                 SimulatedWallet::shared().payments().begin() + asked, SimulatedWallet::shared().payments().end()))
+            EXPECT_EQ(payment.outcome, Outcome::Failure);
+        EXPECT_EQ(SimulatedWallet::shared().pendingNotices(), 0) << "the merchant is told of no payment";
+    }
+
+    SimulatedWallet::shared().setNotices(false);
+    Settings::shared().set("wallet_ledger", ledger.string());
+    EXPECT_EQ(alipay("S1"), "9000") << "the trade was never paid";
+    EXPECT_EQ(wechat("wx1"), WeChatResponse::Success);
+    std::ifstream file(ledger);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string> { "alipay S1 99.00", "wechat wx1" }));
+    SimulatedWallet::shared().reset();
+    Settings::shared().set("wallet_ledger", "");
+}
+
 TEST_F(PaymentTest, AlipayRefusesAnOrderTheMerchantDidNotSign)
 {
     const std::string content = "partner=\"2088\"&out_trade_no=\"T1\"&total_fee=\"0.01\"";
     auto tampered = signedOrder(content);
     tampered.replace(tampered.find("0.01"), 4, "9.99");
     for (auto& order : { tampered, signedOrder(content, alipayKey()), content,
-             content + "&sign=\"abc\"&sign_type=\"RSA\"",
-             signedOrder(content) + "&extra=\"1\"" }) {
+             content + "&sign=\"abc\"&sign_type=\"RSA\"", signedOrder(content) + "&extra=\"1\"" }) {
         std::vector<AlipayClient::Result> results;
         AlipayClient::shared().payOrder(
             order, "Brellisk", [&](const AlipayClient::Result& result) { results.push_back(result); });
@@ -362,11 +414,12 @@ TEST_F(PaymentTest, APaidAlipayTradeIsToldToTheOrdersNotifyAddressOffTheMainThre
     httplib::Server merchant;
     std::mutex mutex;
     std::vector<std::string> notices;
-    merchant.Post("/kvtapp/page/tazu/notify_url.jsp", [&](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex);
-        notices.push_back(request.body);
-        response.set_content("success", "text/plain");
-    });
+    merchant.Post(
+        "/kvtapp/page/tazu/notify_url.jsp", [&](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            notices.push_back(request.body);
+            response.set_content("success", "text/plain");
+        });
     int port = merchant.bind_to_any_port("127.0.0.1");
     // Bound, the socket takes connections already; the thread accepts them.
     std::thread serving([&] { merchant.listen_after_bind(); });
@@ -374,9 +427,10 @@ TEST_F(PaymentTest, APaidAlipayTradeIsToldToTheOrdersNotifyAddressOffTheMainThre
     auto pay = [&](const std::string& trade) {
         AlipayClient::shared().payOrder(signedOrder("partner=\"2088\"&out_trade_no=\"" + trade
                                             + "\"&total_fee=\"198.00\"&notify_url=\"" + notifyUrl + "\""),
-            "Brellisk", [](const AlipayClient::Result&) { });
+            "Brellisk", [](const AlipayClient::Result&) {});
         // The notices under way end on the main loop.
-        for (int i = 0; i < 2000 && (SimulatedWallet::shared().pendingNotices() > 0 || net::HttpClient::inFlight() > 0); ++i)
+        for (int i = 0; i < 2000 && (SimulatedWallet::shared().pendingNotices() > 0 || net::HttpClient::inFlight() > 0);
+             ++i)
             RunLoop::main().runOnce(std::chrono::milliseconds(5));
         RunLoop::main().drain();
     };
@@ -387,7 +441,8 @@ TEST_F(PaymentTest, APaidAlipayTradeIsToldToTheOrdersNotifyAddressOffTheMainThre
     {
         std::lock_guard lock(mutex);
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0], "notify_type=trade_status_sync&out_trade_no=GB1&trade_status=TRADE_SUCCESS&total_fee=198.00");
+        EXPECT_EQ(
+            notices[0], "notify_type=trade_status_sync&out_trade_no=GB1&trade_status=TRADE_SUCCESS&total_fee=198.00");
     }
 
     // Turned off by the setting, unless a test says otherwise.
@@ -406,8 +461,8 @@ TEST_F(PaymentTest, APaidAlipayTradeIsToldToTheOrdersNotifyAddressOffTheMainThre
     EXPECT_FALSE(SimulatedWallet::noticeFor(SimulatedWallet::Platform::WeChatPay, "wx1"));
     Settings::shared().set("wechat_pay_api_base", "http://127.0.0.1:9/");
     EXPECT_EQ(SimulatedWallet::noticeFor(SimulatedWallet::Platform::WeChatPay, "wx1"),
-        (SimulatedWallet::Notice { "http://127.0.0.1:9/pay/walletpaid", "<xml><prepay_id><![CDATA[wx1]]></prepay_id></xml>",
-            SimulatedWallet::Platform::WeChatPay }));
+        (SimulatedWallet::Notice { "http://127.0.0.1:9/pay/walletpaid",
+            "<xml><prepay_id><![CDATA[wx1]]></prepay_id></xml>", SimulatedWallet::Platform::WeChatPay }));
     EXPECT_FALSE(SimulatedWallet::noticeFor(SimulatedWallet::Platform::WeChatPay, "wx1]]></prepay_id>"));
     Settings::shared().set("wechat_pay_api_base", "");
     // An Alipay order without a notify address, or with one that is not a web address, is told nowhere.

@@ -805,3 +805,57 @@ TEST_F(BooksTest, ATradeAskedForAgainGetsTheSamePrepayIdUntilItIsPaid)
     EXPECT_EQ(paid["result_code"], "FAIL");
     EXPECT_EQ(paid["err_code"], "ORDERPAID");
 }
+
+namespace {
+
+// Two homes of one resident pay one goods order of 12.50: the first home's wallet paid and the home died before
+// it told anyone; the operator had not heard of it when the second home asked WeChat Pay (or Alipay) and paid too.
+// Once the platforms tell the operator of both payments, the order is paid once and the second payment is given
+// back then, its refund line in the ledger, before any page asks; the order's tracking says so.
+TEST_F(BooksTest, ASecondPaymentOfAPaidTradeIsGivenBackWhenThePlatformsTellIt)
+{
+    struct Case {
+        const char* orderId;
+        const char* number;
+        std::vector<std::string> platforms; // of the first payment, then the second
+    };
+    const Case cases[] {
+        { "G21", "N21", { "alipay", "wechat" } },
+        { "G22", "N22", { "wechat", "alipay" } },
+    };
+    platforms().setNoticeRetryWait(std::chrono::milliseconds(1));
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        OrderService::Order order;
+        order.owner = "1001";
+        order.fields = { { "orderId", c.orderId }, { "orderNum", c.number }, { "state", "待付款" }, { "stateId", "1" },
+            { "payment", "0" }, { "ifPay", "0" }, { "money", "12.50" }, { "userId", "1001" } };
+        orders().addOrder(order);
+        auto before = linesOf(ledger, "").size();
+        std::vector<std::string> lines;
+        for (auto& platform : c.platforms) {
+            auto reference = platform == "alipay" ? std::string(c.number) + " 12.50" : unifiedOrder(c.number, "1250");
+            walletPaid(platform + " " + reference + " payer=1001");
+            lines.push_back(platform + " " + reference.substr(0, reference.find(' ')));
+        }
+        auto asked = server.requests().size();
+
+        EXPECT_EQ(platforms().tell(), 2);
+        ASSERT_TRUE(platforms().waitForNotices(std::chrono::seconds(20)));
+        ASSERT_TRUE(weChatPay().waitForNotices(std::chrono::seconds(20)));
+        EXPECT_EQ(orders().order(c.orderId)->fields.at("ifPay"), "1") << "paid once";
+        EXPECT_EQ(paidBy(c.number), std::vector<std::string> { c.orderId });
+        EXPECT_EQ(linesOf(ledger, "refund " + c.platforms[1]),
+            std::vector<std::string> { "refund " + lines[1] + " line=" + std::to_string(before + 2) + " payer=1001" })
+            << "given back as the operator heard of it";
+        auto requests = server.requests();
+        for (auto request = requests.begin() + static_cast<long>(asked); request != requests.end(); ++request)
+            EXPECT_EQ(request->path.find("getOrder"), std::string::npos) << "no page asked: " << request->path;
+
+        auto track = client->Get("/" + std::string(OrderService::kTrackPath) + "?orderId=" + c.orderId)->body;
+        EXPECT_NE(track.find("¥12.50，没有用于任何订单，已原路退回"), std::string::npos) << track;
+        EXPECT_EQ(linesOf(ledger, "refund ").size(), static_cast<size_t>(&c - cases) + 1) << "refunded once";
+    }
+}
+
+}
