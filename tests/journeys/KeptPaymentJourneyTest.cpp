@@ -1059,6 +1059,7 @@ TEST_F(KeptPaymentJourney, AWalletThatCannotWriteItsLedgerTakesNothingAndTheOrde
         EXPECT_EQ(pay->stateText(), PayMethodViewController::kNothingTaken);
         EXPECT_FALSE(pay->isPaid());
         EXPECT_FALSE(harness.findByText(std::string(c.row) + "（已支付）"));
+        harness.snapshot(std::string(c.snapshot) + "-pay-page");
         foundation::Settings::shared().set("wallet_ledger", ledger.string());
         ASSERT_TRUE(harness.tapText(c.row));
         settle();
