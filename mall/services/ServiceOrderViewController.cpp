@@ -225,6 +225,8 @@ void ServiceOrderViewController::buildFoot()
         button->setTitle(title);
         button->setTitleColor(grey);
         button->setTitleColor(ui::Color::rgb255(236, 68, 17), ui::Selected);
+        // A kept booking's time stays marked while the choice is locked.
+        button->setTitleColor(ui::Color::rgb255(236, 68, 17), ui::Selected | ui::Disabled);
         button->setCornerRadius(4);
         time->addSubview(button);
         return button;
@@ -239,6 +241,7 @@ void ServiceOrderViewController::buildFoot()
     m_datePickSwitchBtn = ui::Button::make(ui::Rect(width - 100, kRowHeight + 7, 85, 30));
     m_datePickSwitchBtn->setTitle("选择时间");
     m_datePickSwitchBtn->setTitleColor(ui::Color::rgb255(236, 68, 17));
+    m_datePickSwitchBtn->setTitleColor(grey, ui::Disabled);
     m_datePickSwitchBtn->addAction(ui::ControlEvent::TouchUpInside, onTap(&ServiceOrderViewController::clickSwitch));
     time->addSubview(m_datePickSwitchBtn);
     m_tableFoot->addSubview(time);
