@@ -2,7 +2,6 @@
 
 #include "app/Changes.h"
 #include "app/Common.h"
-#include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/PaymentKeeper.h"
 #include "app/ShopCartModel.h"
@@ -14,7 +13,6 @@
 #include "orders/records/GrouponTicket.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
-#include "platform/foundation/Log.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -24,10 +22,6 @@
 
 namespace {
 
-constexpr const char* kModule = "rest/goodsModuleInfo";
-constexpr const char* kSubmitOperation = "uploadGoodsOrderForGroupBuy";
-// Where a kept submission of this page was sent (PendingSubOrder::operation).
-constexpr const char* kKeptOperation = "rest/goodsModuleInfo/uploadGoodsOrderForGroupBuy";
 constexpr const char* kOnlinePayment = "在线支付";
 constexpr const char* kSubmitRefused = "提交订单失败";
 constexpr double kRow = 44;
@@ -41,6 +35,33 @@ std::string text(const std::optional<std::string>& value) { return value.value_o
 std::string money(int64_t cents) { return "￥" + ShopCartModel::priceText(cents); }
 
 int64_t wholeNumber(const std::optional<std::string>& value) { return ShopCartModel::priceCents(value) / 100; }
+
+// The parts of a submission's "goodsId:unit price:count".
+struct DealLine {
+    std::string goodsId;
+    std::string unitPrice;
+    int64_t count { 0 };
+};
+
+DealLine dealLine(const std::string& goodsIds)
+{
+    DealLine line;
+    auto first = goodsIds.find(':');
+    auto second = first == std::string::npos ? std::string::npos : goodsIds.find(':', first + 1);
+    line.goodsId = goodsIds.substr(0, first);
+    if (second == std::string::npos)
+        return line;
+    line.unitPrice = goodsIds.substr(first + 1, second - first - 1);
+    line.count = wholeNumber(goodsIds.substr(second + 1));
+    return line;
+}
+
+std::string contactText(const std::string& name, const std::string& telno)
+{
+    // The notice is for the eye only: no phone is sent as no phone.
+    auto shownPhone = telno.empty() ? std::string(GrouponOrderSubmitViewController::NoBindPhoneText) : telno;
+    return name.empty() ? shownPhone : name + "   " + shownPhone;
+}
 
 std::shared_ptr<ui::Label> makeLabel(const std::string& value, const ui::Color& colour, ui::TextAlignment alignment)
 {
@@ -72,22 +93,48 @@ void GrouponOrderSubmitViewController::viewDidLoad()
 
     auto& login = LoginConfig::Instance();
     m_name = login.userName();
-    auto phone = login.getBindPhone();
-    // The notice is for the eye only: no phone is sent as no phone.
-    m_telno = phone.value_or("");
-    auto shownPhone = m_telno.empty() ? std::string(NoBindPhoneText) : m_telno;
-    m_contactLabel->setText(m_name.empty() ? shownPhone : m_name + "   " + shownPhone);
+    m_telno = login.getBindPhone().value_or("");
     m_goodsNameLabel->setText(m_gpOrder ? text(m_gpOrder->goodsName) : std::string());
-    m_unitPriceLabel->setText(money(m_unitCents));
-    refreshAmounts();
 
-    // A submission of this deal whose answer never came (the page was left, or the app ended) is taken up: the
-    // next tap sends it again under its key, so an order it made is answered as made, never made twice.
-    auto deal = m_gpOrder ? text(m_gpOrder->goodsIds) + ":" : std::string();
-    for (auto& kept : DBOperation::Instance().pendingSubOrders(login.userID(), kKeptOperation)) {
-        if (!deal.empty() && kept.param("goodsIds").starts_with(deal))
-            m_kept = kept;
+    // A submission of this deal whose answer never came (the page was left, or the app ended) is taken up and
+    // shown: the next tap sends it again under its key, so an order it made is answered as made, never made twice.
+    auto deal = m_gpOrder ? text(m_gpOrder->goodsIds) : std::string();
+    m_kept.takeUp([&deal](const PendingSubOrder& kept) {
+        return !deal.empty() && dealLine(kept.param("goodsIds")).goodsId == deal;
+    });
+    showKept();
+}
+
+void GrouponOrderSubmitViewController::showKept()
+{
+    bool kept = m_kept.isKept();
+    for (auto& control : { m_countButton->minusBtn(), m_countButton->plusBtn(), m_couponBtn })
+        control->setEnabled(!kept);
+    m_countButton->countTextField()->setEnabled(!kept);
+    m_countButton->setAlpha(kept ? 0.4 : 1);
+    m_keptNote->setHidden(!m_kept.isConfirming());
+    view()->setNeedsLayout();
+    if (!kept) {
+        // The form is the resident's again, from what it last held. The coupons are those chosen on this page: a
+        // submission taken up names ids of coupons this page never saw, so none of them stays.
+        m_couponIds.clear();
+        for (auto& coupon : m_coupons)
+            m_couponIds += (m_couponIds.empty() ? "" : ",") + text(coupon->cpId());
+        m_unitPriceLabel->setText(money(m_unitCents));
+        m_contactLabel->setText(contactText(m_name, m_telno));
+        recalculateDiscount();
+        refreshAmounts();
+        return;
     }
+    // What was sent, as it was sent: the count stays with the form, the rest is shown from the submission.
+    auto line = dealLine(m_kept.param("goodsIds"));
+    m_allGoodsCount = std::clamp<int64_t>(line.count, CartCountButton::MinCount, CartCountButton::MaxCount);
+    m_countButton->initCartCount(m_allGoodsCount);
+    m_unitPriceLabel->setText(money(ShopCartModel::priceCents(line.unitPrice)));
+    m_totalLabel->setText(money(ShopCartModel::priceCents(m_kept.param("totalMoney"))));
+    m_discountLabel->setText("-" + money(ShopCartModel::priceCents(m_kept.param("couponsMoney"))));
+    m_payLabel->setText(money(ShopCartModel::priceCents(m_kept.param("payMoney"))));
+    m_contactLabel->setText(contactText(m_kept.param("linkName"), m_kept.param("linkTel")));
 }
 
 void GrouponOrderSubmitViewController::buildViews()
@@ -124,6 +171,8 @@ void GrouponOrderSubmitViewController::buildViews()
     m_commitBtn->setTitleColor(ui::Color::whiteColor(), ui::Normal);
     m_commitBtn->setBackgroundColor(kOrange);
     m_commitBtn->addAction(ui::ControlEvent::TouchUpInside, tap(&GrouponOrderSubmitViewController::clickCommit));
+    m_keptNote = KeptSubmission::makeNote();
+    view()->addSubview(m_keptNote);
 
     for (auto& each :
         std::initializer_list<std::shared_ptr<ui::View>> { m_goodsNameLabel, m_unitPriceLabel, m_countButton,
@@ -169,7 +218,10 @@ void GrouponOrderSubmitViewController::viewWillLayoutSubviews()
     }
     m_hairlines.back()->setFrame(ui::Rect(0, y, width, 0.5));
     m_contentView->setFrame(ui::Rect(0, 10, width, y));
-    m_commitBtn->setFrame(ui::Rect(kMargin, y + 30, inner, 44));
+    // The note of a kept submission sits above the button, which moves down to make room for it.
+    double noteRoom = m_keptNote->isHidden() ? 0 : 30;
+    m_keptNote->setFrame(ui::Rect(kMargin, y + 20, inner, 24));
+    m_commitBtn->setFrame(ui::Rect(kMargin, y + 30 + noteRoom, inner, 44));
 }
 
 int64_t GrouponOrderSubmitViewController::couponDiscountCents(
@@ -216,6 +268,11 @@ void GrouponOrderSubmitViewController::refreshAmounts()
 
 void GrouponOrderSubmitViewController::cartCountChange(int64_t count)
 {
+    // A kept submission's count is the one sent: the stepper goes back to it.
+    if (m_kept.isKept()) {
+        m_countButton->initCartCount(m_allGoodsCount);
+        return;
+    }
     m_allGoodsCount = std::clamp<int64_t>(count, CartCountButton::MinCount, CartCountButton::MaxCount);
     recalculateDiscount();
     refreshAmounts();
@@ -223,6 +280,8 @@ void GrouponOrderSubmitViewController::cartCountChange(int64_t count)
 
 void GrouponOrderSubmitViewController::toCoupon()
 {
+    if (m_kept.isKept())
+        return;
     auto picker = std::make_shared<CouponSelectViewController>();
     std::weak_ptr<GrouponOrderSubmitViewController> weak = self();
     picker->setSelectCouponsBlock([weak](const Coupon::List& coupons) {
@@ -239,6 +298,8 @@ void GrouponOrderSubmitViewController::toCoupon()
 
 void GrouponOrderSubmitViewController::selectCoupons(const Coupon::List& coupons)
 {
+    if (m_kept.isKept())
+        return;
     m_coupons = coupons;
     m_couponIds.clear();
     for (auto& coupon : m_coupons)
@@ -270,6 +331,11 @@ void GrouponOrderSubmitViewController::clickCommit()
         return;
     if (!isGoToLogin())
         return;
+    // A kept submission goes again whatever became of the deal since: the order it may have made stands.
+    if (m_kept.isKept()) {
+        sendKept();
+        return;
+    }
     if (auto end = foundation::DateFormat::parse(text(m_gpOrder->groupBuyEndTime), "yyyy-MM-dd HH:mm:ss");
         end && foundation::Clock::now() > *end) {
         Common::showBottomToast("该团购商品已过期");
@@ -280,12 +346,6 @@ void GrouponOrderSubmitViewController::clickCommit()
 
 void GrouponOrderSubmitViewController::submitOrder()
 {
-    // A submission whose answer did not come is sent again as it was, under its key: an order it made meanwhile
-    // is answered as made, never made twice.
-    if (m_kept) {
-        sendKept();
-        return;
-    }
     recalculateDiscount();
     refreshAmounts();
     auto& order = *m_gpOrder;
@@ -298,35 +358,21 @@ void GrouponOrderSubmitViewController::submitOrder()
         { "totalMoney", ShopCartModel::priceText(totalCents()) },
         { "payMoney", ShopCartModel::priceText(payCents()) } };
     // One key per submission, kept with the submission before anything is sent, until its answer comes.
-    PendingSubOrder kept;
-    kept.account = LoginConfig::Instance().userID();
-    kept.idempotencyKey = Common::getUUIDString();
-    kept.subOrderNo = kept.idempotencyKey;
-    kept.params = std::move(parameters);
-    kept.operation = kKeptOperation;
-    auto& store = DBOperation::Instance();
-    if (!store.keepPendingSubOrders({ kept })) {
-        Common::showBottomToast(store.keepFailureMessage());
+    if (!m_kept.keep(std::move(parameters)))
         return;
-    }
-    m_kept = std::move(kept);
     sendKept();
 }
 
 void GrouponOrderSubmitViewController::sendKept()
 {
     m_submitting = true;
+    showKept();
     auto page = self();
-    auto kept = *m_kept;
-    // What the order asks to be paid is what it was sent with.
-    auto payCentsSent = ShopCartModel::priceCents(kept.param("payMoney"));
-    getArrayFromServer(
-        kModule, kSubmitOperation, kept.params, "list", SubmissionKey { kept.idempotencyKey },
-        [page, payCentsSent, kept](RecordList records) {
-            // An answer came, made or refused: the submission is done with.
-            page->m_kept.reset();
-            if (!DBOperation::Instance().forgetPendingSubOrder(kept.subOrderNo))
-                foundation::Log::warning("group-buy submission: cannot forget " + kept.subOrderNo);
+    m_kept.send(
+        *this, "list",
+        [page](const PendingSubOrder& kept, RecordList records) {
+            // An answer came, made or refused: the form is the resident's again.
+            page->showKept();
             // The operator refuses an order (a deal ended, a price or coupon that no longer holds) by answering
             // none: the resident is told, never left with a tap that did nothing.
             if (records.empty()) {
@@ -334,6 +380,8 @@ void GrouponOrderSubmitViewController::sendKept()
                 Common::showBottomToast(kSubmitRefused);
                 return;
             }
+            // What the order asks to be paid is what it was sent with.
+            auto payCentsSent = ShopCartModel::priceCents(kept.param("payMoney"));
             page->m_ticket = BaseModel::fromDictionary<GrouponTicket>(records.front());
             Changes::post(Changes::Kind::Orders);
             if (payCentsSent <= 0) {
@@ -349,8 +397,11 @@ void GrouponOrderSubmitViewController::sendKept()
             pay->setDelegate(std::static_pointer_cast<PayMethodViewDelegate>(page));
             page->push(pay);
         },
-        // Without an answer the submission stays kept, and a tap again sends it as it was.
-        RequestFailure::toast([page](const RequestError&) { page->m_submitting = false; }));
+        // Without an answer the submission stays kept and shown, and a tap again sends it as it was.
+        [page](const RequestError&) {
+            page->m_submitting = false;
+            page->showKept();
+        });
 }
 
 void GrouponOrderSubmitViewController::paymentOkTodo()

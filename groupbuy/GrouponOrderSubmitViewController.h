@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/BaseViewController.h"
+#include "app/KeptSubmission.h"
 #include "app/PayMethodViewDelegate.h"
-#include "app/PendingSubOrder.h"
 #include "checkout/cart/CartCountButton.h"
 #include "checkout/coupons/Coupon.h"
 
@@ -28,8 +28,10 @@ class View;
 // kept within [0, total], and the amount to pay; labels are only written from them, never read back. One
 // submission is under way at a time: the commit button does nothing from its tap until the final answer
 // (a refusal, a failure, the payment's outcome or the tickets), and tickets are asked for once per order. A
-// submission goes under an idempotency key, kept with it in the local store until its answer comes: a tap after a
-// lost answer sends it again as it was, under the same key, and the operator answers with the order it made.
+// submission goes under an idempotency key, kept with it in the local store until its answer comes (KeptSubmission):
+// a tap after a lost answer sends it again as it was, under the same key, and the operator answers with the order it
+// made. While one is kept (this page's, or one taken up when the page opens) the page shows what was kept, says
+// that it is being confirmed, and its count and coupons take no change; an answer gives the form back.
 class GrouponOrderSubmitViewController : public BaseViewController,
                                          public CartCountButtonDelegate,
                                          public PayMethodViewDelegate {
@@ -74,7 +76,7 @@ public:
     const Coupon::List& coupons() const { return m_coupons; }
     std::shared_ptr<GrouponTicket> ticket() const { return m_ticket; }
     bool isSubmitting() const { return m_submitting; }
-    const std::optional<PendingSubOrder>& keptSubmission() const { return m_kept; }
+    const KeptSubmission& keptSubmission() const { return m_kept; }
     const std::string& name() const { return m_name; }
     const std::string& telno() const { return m_telno; }
 
@@ -89,6 +91,7 @@ public:
     std::shared_ptr<ui::Button> couponBtn() const { return m_couponBtn; }
     std::shared_ptr<ui::Button> payMethodBtn() const { return m_payMethodBtn; }
     std::shared_ptr<ui::Button> commitBtn() const { return m_commitBtn; }
+    std::shared_ptr<ui::Label> keptNote() const { return m_keptNote; }
 
 private:
     std::shared_ptr<GrouponOrderSubmitViewController> self();
@@ -97,6 +100,8 @@ private:
     void refreshAmounts();
     void submitOrder();
     void sendKept();
+    // Shows the kept submission and locks what it fixed, or gives the form back once nothing is kept.
+    void showKept();
     void generateTickets();
     void push(std::shared_ptr<ui::ViewController> page);
 
@@ -114,7 +119,7 @@ private:
     std::string m_telno; // as sent: empty when no phone is bound
     bool m_submitting { false };
     // The submission sent whose answer has not come, kept in the local store under its key.
-    std::optional<PendingSubOrder> m_kept;
+    KeptSubmission m_kept { "rest/goodsModuleInfo", "uploadGoodsOrderForGroupBuy" };
     bool m_generating { false };
     std::string m_ticketsMadeFor; // the order whose tickets were shown
 
@@ -130,6 +135,7 @@ private:
     std::shared_ptr<ui::Button> m_couponBtn;
     std::shared_ptr<ui::Button> m_payMethodBtn;
     std::shared_ptr<ui::Button> m_commitBtn;
+    std::shared_ptr<ui::Label> m_keptNote;
     std::vector<std::shared_ptr<ui::Label>> m_captions;
     std::vector<std::shared_ptr<ui::View>> m_hairlines;
 };

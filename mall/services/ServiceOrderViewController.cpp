@@ -2,14 +2,12 @@
 
 #include "account/addresses/RoadAddressManageViewController.h"
 #include "app/Common.h"
-#include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/PaymentKeeper.h"
 #include "app/PhotoSending.h"
 #include "app/ShopCartModel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -25,9 +23,6 @@
 #include <chrono>
 
 namespace {
-
-// Where a kept booking was sent (PendingSubOrder::operation).
-constexpr const char* kKeptOperation = "rest/goodsModuleInfo/uploadServiceOrders";
 
 using Source = media::ImagePickerController::SourceType;
 
@@ -107,13 +102,60 @@ void ServiceOrderViewController::viewDidLoad()
     getDefaultUser();
     freshDiscount();
 
-    // A booking of this service whose answer never came (the form was left, or the app ended) is taken up: the
-    // next submission sends it again under its key, so a booking it made is answered as made, never made twice.
+    // A booking of this service whose answer never came (the form was left, or the app ended) is taken up and
+    // shown, whatever the form would hold now: the next submission sends it again under its key, so a booking it
+    // made is answered as made, never made twice.
     auto service = m_serviceDetail.serviceId.value_or("");
-    for (auto& kept : DBOperation::Instance().pendingSubOrders(LoginConfig::Instance().userID(), kKeptOperation)) {
-        if (!service.empty() && kept.param("gmId") == service)
-            m_kept = kept;
+    m_kept.takeUp(
+        [&service](const PendingSubOrder& kept) { return !service.empty() && kept.param("gmId") == service; });
+    showKept();
+}
+
+void ServiceOrderViewController::showKept()
+{
+    bool kept = m_kept.isKept();
+    for (auto& control : { m_contactButton, m_dateImm, m_dateAppoint, m_datePickSwitchBtn, m_couponButton })
+        control->setEnabled(!kept);
+    m_remarks->setEditable(!kept);
+    m_keptNote->setHidden(!m_kept.isConfirming());
+    // The note sits above the submit button, which moves down to make room for it.
+    auto width = m_tableFoot->frame().width();
+    double noteRoom = m_keptNote->isHidden() ? 0 : 30;
+    m_keptNote->setFrame(ui::Rect(15, m_commitTop - 10, width - 30, 24));
+    m_commitButton->setFrame(ui::Rect(15, m_commitTop + noteRoom, width - 30, 44));
+    m_tableFoot->setFrame(ui::Rect(0, 0, width, m_commitButton->frame().maxY() + kFootBottomMargin));
+    m_table->setTableFooterView(m_tableFoot);
+    if (!kept) {
+        // The form is the resident's again, holding what it last showed.
+        m_servicePriceLabel->setText(m_serviceDetail.servicePrice.value_or(""));
+        freshDiscount();
+        return;
     }
+    // What was sent, as it was sent; the form holds it too, so that a refusal leaves it as the resident last saw it.
+    m_remarks->resignFirstResponder();
+    m_datePickView->setHidden(true);
+    auto remark = m_kept.param("remark");
+    m_remarks->setText(remark.empty() ? kRemarkHint : remark);
+    m_remarks->setTextColor(remark.empty() ? ui::Color::rgb255(180, 180, 180) : ui::Color::rgb255(57, 57, 57));
+    m_contactFailed = false;
+    m_contactNameLabel->setText(m_kept.param("receiver"));
+    m_contactTelLabel->setText(m_kept.param("linkNumber"));
+    m_contactAddrLabel->setText(m_kept.param("receiveAddress"));
+    auto time = m_kept.param("reserveTime");
+    bool immediate = time == kImmediate;
+    m_dateImm->setSelected(immediate);
+    m_dateAppoint->setSelected(!immediate);
+    m_datePickSwitchBtn->setHidden(immediate);
+    m_serviceDetail.appointmentType = immediate ? 1 : 2;
+    m_dateLabel->setText(time);
+    auto price = m_kept.param("price");
+    auto priceSent = price.empty() ? priceCents() : ShopCartModel::priceCents(price);
+    auto totalSent = ShopCartModel::priceCents(m_kept.param("totalMoney"));
+    m_couponIds = m_kept.param("couponsId");
+    m_discountCents = std::clamp<int64_t>(priceSent - totalSent, 0, priceCents());
+    m_servicePriceLabel->setText(price);
+    m_couponLabel->setText("-￥" + yuan(std::max<int64_t>(priceSent - totalSent, 0)));
+    m_totalPrice->setText("￥" + yuan(totalSent));
 }
 
 void ServiceOrderViewController::viewWillLayoutSubviews()
@@ -183,6 +225,8 @@ void ServiceOrderViewController::buildFoot()
         button->setTitle(title);
         button->setTitleColor(grey);
         button->setTitleColor(ui::Color::rgb255(236, 68, 17), ui::Selected);
+        // A kept booking's time stays marked while the choice is locked.
+        button->setTitleColor(ui::Color::rgb255(236, 68, 17), ui::Selected | ui::Disabled);
         button->setCornerRadius(4);
         time->addSubview(button);
         return button;
@@ -197,6 +241,7 @@ void ServiceOrderViewController::buildFoot()
     m_datePickSwitchBtn = ui::Button::make(ui::Rect(width - 100, kRowHeight + 7, 85, 30));
     m_datePickSwitchBtn->setTitle("选择时间");
     m_datePickSwitchBtn->setTitleColor(ui::Color::rgb255(236, 68, 17));
+    m_datePickSwitchBtn->setTitleColor(grey, ui::Disabled);
     m_datePickSwitchBtn->addAction(ui::ControlEvent::TouchUpInside, onTap(&ServiceOrderViewController::clickSwitch));
     time->addSubview(m_datePickSwitchBtn);
     m_tableFoot->addSubview(time);
@@ -233,7 +278,10 @@ void ServiceOrderViewController::buildFoot()
         if (auto page = weak.lock())
             page->handleSingleFingerEvent(tag);
     });
-    m_commitButton = ui::Button::make(ui::Rect(15, top + 80, width - 30, 44));
+    m_commitTop = top + 80;
+    m_keptNote = KeptSubmission::makeNote();
+    m_tableFoot->addSubview(m_keptNote);
+    m_commitButton = ui::Button::make(ui::Rect(15, m_commitTop, width - 30, 44));
     m_commitButton->setTitle("提交");
     m_commitButton->setTitleColor(ui::Color::whiteColor());
     m_commitButton->setBackgroundColor(ui::Color::rgb255(236, 68, 17));
@@ -298,8 +346,9 @@ void ServiceOrderViewController::getDefaultUser()
 
 void ServiceOrderViewController::contactNotLoaded(const RequestError& error)
 {
-    // A contact chosen meanwhile stays; with none, the labels say the failure, never "none chosen".
-    if (m_roadData)
+    // A contact chosen meanwhile stays; with none, the labels say the failure, never "none chosen". A kept
+    // booking's contact is the one shown.
+    if (m_roadData || m_kept.isKept())
         return;
     m_contactFailed = true;
     m_contactNameLabel->setText(kContactNotLoaded);
@@ -308,7 +357,7 @@ void ServiceOrderViewController::contactNotLoaded(const RequestError& error)
 
 void ServiceOrderViewController::displayContact()
 {
-    if (!m_roadData)
+    if (!m_roadData || m_kept.isKept())
         return;
     if (!m_roadData->address().empty())
         m_contactAddrLabel->setText(m_roadData->address());
@@ -320,6 +369,8 @@ void ServiceOrderViewController::displayContact()
 
 void ServiceOrderViewController::takeContact(const RoadData& road)
 {
+    if (m_kept.isKept())
+        return;
     m_roadData = road;
     // The failure said in the labels goes; what the chosen contact lacks is asked for as before.
     if (m_contactFailed) {
@@ -332,6 +383,8 @@ void ServiceOrderViewController::takeContact(const RoadData& road)
 
 void ServiceOrderViewController::contactInfoClickhandler()
 {
+    if (m_kept.isKept())
+        return;
     auto book = std::make_shared<RoadAddressManageViewController>();
     book->setIsAddressSel(1);
     book->setShowType(0);
@@ -353,6 +406,8 @@ std::string ServiceOrderViewController::totalText() const { return "￥" + yuan(
 
 void ServiceOrderViewController::clickImm()
 {
+    if (m_kept.isKept())
+        return;
     m_datePickView->setHidden(true);
     m_dateImm->setSelected(true);
     m_dateAppoint->setSelected(false);
@@ -363,6 +418,8 @@ void ServiceOrderViewController::clickImm()
 
 void ServiceOrderViewController::clickAppoint()
 {
+    if (m_kept.isKept())
+        return;
     m_dateAppoint->setSelected(true);
     m_dateImm->setSelected(false);
     m_datePickSwitchBtn->setHidden(false);
@@ -373,6 +430,8 @@ void ServiceOrderViewController::clickAppoint()
 // The booked time lies from half an hour from now to the end of the sixth day after that moment's day.
 void ServiceOrderViewController::clickSwitch()
 {
+    if (m_kept.isKept())
+        return;
     auto earliest = foundation::Clock::now() + std::chrono::seconds(1800);
     auto endOfDay = foundation::DateFormat::parse(
         foundation::DateFormat::format(earliest, "yyyy-MM-dd") + " 23:59:59", "yyyy-MM-dd HH:mm:ss");
@@ -387,6 +446,8 @@ void ServiceOrderViewController::clickSwitch()
 
 void ServiceOrderViewController::clickDatePickOk()
 {
+    if (m_kept.isKept())
+        return;
     m_dateLabel->setText(foundation::DateFormat::format(m_datePick->date(), "yyyy-MM-dd HH:mm"));
     m_datePickView->setHidden(true);
 }
@@ -395,6 +456,8 @@ void ServiceOrderViewController::clickDatePickCancel() { m_datePickView->setHidd
 
 void ServiceOrderViewController::selectCouponBtnClickHandler()
 {
+    if (m_kept.isKept())
+        return;
     std::vector<std::string> chosen;
     if (!m_couponIds.empty()) {
         size_t start = 0;
@@ -415,6 +478,8 @@ void ServiceOrderViewController::selectCouponBtnClickHandler()
 // Whatever the coupons, the discount never exceeds the price, so the total is never below zero.
 void ServiceOrderViewController::takeCoupons(const std::vector<Screens::PickedCoupon>& coupons)
 {
+    if (m_kept.isKept())
+        return;
     m_couponIds.clear();
     m_discountCents = 0;
     if (coupons.size() == 1) {
@@ -434,6 +499,8 @@ void ServiceOrderViewController::takeCoupons(const std::vector<Screens::PickedCo
 
 bool ServiceOrderViewController::textViewShouldBeginEditing(ui::TextView& textView)
 {
+    if (m_kept.isKept())
+        return false;
     if (textView.text() == kRemarkHint) {
         textView.setText("");
         textView.setTextColor(ui::Color::rgb255(57, 57, 57));
@@ -569,7 +636,15 @@ bool ServiceOrderViewController::toCheckCommit()
 
 void ServiceOrderViewController::clickCommit()
 {
-    if (m_submitting || !toCheckCommit())
+    if (m_submitting)
+        return;
+    // A kept booking goes again as it was: the form's checks were made when it was first sent.
+    if (m_kept.isKept()) {
+        if (isGoToLogin())
+            sendKept();
+        return;
+    }
+    if (!toCheckCommit())
         return;
     if (m_resumable) {
         // The order exists and some photos are still to go: resume them, then pay.
@@ -582,12 +657,6 @@ void ServiceOrderViewController::clickCommit()
 
 void ServiceOrderViewController::toCommitDetail()
 {
-    // A booking whose answer did not come is sent again as it was, under its key: a booking it made meanwhile is
-    // answered as made, never made twice.
-    if (m_kept) {
-        sendKept();
-        return;
-    }
     m_serviceDetail.serviceTime = m_dateLabel->text();
     auto& defaults = foundation::UserDefaults::standard();
     Parameters parameters { { "gmId", m_serviceDetail.serviceId.value_or("") } };
@@ -600,36 +669,24 @@ void ServiceOrderViewController::toCommitDetail()
             { "linkNumber", m_contactTelLabel->text() }, { "receiveAddress", m_contactAddrLabel->text() },
             { "couponsId", m_couponIds }, { "remark", remarkText() } });
     // One key per booking, kept with the booking before anything is sent, until its answer comes.
-    PendingSubOrder kept;
-    kept.account = LoginConfig::Instance().userID();
-    kept.idempotencyKey = Common::getUUIDString();
-    kept.subOrderNo = kept.idempotencyKey;
-    kept.params = std::move(parameters);
-    kept.operation = kKeptOperation;
-    auto& store = DBOperation::Instance();
-    if (!store.keepPendingSubOrders({ kept })) {
-        Common::showBottomToast(store.keepFailureMessage());
+    if (!m_kept.keep(std::move(parameters)))
         return;
-    }
-    m_kept = std::move(kept);
     sendKept();
 }
 
 void ServiceOrderViewController::sendKept()
 {
     m_submitting = true;
-    auto kept = *m_kept;
+    showKept();
     std::weak_ptr<ServiceOrderViewController> weak = self();
-    getStringFromServer(
-        "rest/goodsModuleInfo", "uploadServiceOrders", kept.params, SubmissionKey { kept.idempotencyKey },
-        [weak, kept](std::optional<std::string> answer) {
-            // An answer came, made or refused: the booking is done with.
-            if (!DBOperation::Instance().forgetPendingSubOrder(kept.subOrderNo))
-                foundation::Log::warning("booking: cannot forget " + kept.subOrderNo);
+    m_kept.send(
+        *this,
+        [weak](const PendingSubOrder& kept, std::optional<std::string> answer) {
             auto page = weak.lock();
             if (!page)
                 return;
-            page->m_kept.reset();
+            // An answer came, made or refused: the form is the resident's again.
+            page->showKept();
             // Anything but "<id>#<number>" with both parts present names no order to attach photos to or pay.
             auto text = answer.value_or("");
             auto hash = text.find('#');
@@ -646,11 +703,13 @@ void ServiceOrderViewController::sendKept()
             page->m_unsentPhotos = page->m_photos;
             page->toCommitImg();
         },
-        // Without an answer the booking stays kept, and a tap again sends it as it was.
-        RequestFailure::toast([weak](const RequestError&) {
-            if (auto page = weak.lock())
+        // Without an answer the booking stays kept and shown, and a tap again sends it as it was.
+        [weak](const RequestError&) {
+            if (auto page = weak.lock()) {
                 page->m_submitting = false;
-        }));
+                page->showKept();
+            }
+        });
 }
 
 void ServiceOrderViewController::toCommitImg()

@@ -3,8 +3,8 @@
 #include "account/addresses/RoadData.h"
 #include "app/BaseViewController.h"
 #include "app/ImageDetailViewController.h"
+#include "app/KeptSubmission.h"
 #include "app/PayMethodViewDelegate.h"
-#include "app/PendingSubOrder.h"
 #include "app/PhotoSlotRow.h"
 #include "app/Screens.h"
 #include "mall/services/ServiceDetail.h"
@@ -33,9 +33,11 @@ class View;
 //
 // A submission in flight ignores further taps. When the photo chain stops on a failure, the order exists:
 // the next tap sends the photos still unsent to that order and goes on to payment, instead of making a
-// second order. A booking goes under an idempotency key, kept with it in the local store until its answer comes: a
-// tap after a lost answer sends it again as it was, under the same key, and the operator answers with the booking
-// it made.
+// second order. A booking goes under an idempotency key, kept with it in the local store until its answer comes
+// (KeptSubmission): a tap after a lost answer sends it again as it was, under the same key, and the operator answers
+// with the booking it made. While one is kept (this form's, or one taken up when the form opens) the form shows what
+// was kept, says that it is being confirmed, and its contact, time, coupons and remark take no change; an answer
+// gives the form back.
 class ServiceOrderViewController : public BaseViewController,
                                    public ImageDetailViewDelegate,
                                    public PayMethodViewDelegate,
@@ -102,7 +104,7 @@ public:
     const std::string& orderId() const { return m_orderId; }
     const std::string& orderNo() const { return m_orderNo; }
     bool isSubmitting() const { return m_submitting; }
-    const std::optional<PendingSubOrder>& keptSubmission() const { return m_kept; }
+    const KeptSubmission& keptSubmission() const { return m_kept; }
     double remarkTextHeight() const { return m_remarkTextHeight; }
     // The photos not yet sent to the order that exists, after the photo chain stopped.
     const std::vector<ui::Image>& unsentPhotos() const { return m_unsentPhotos; }
@@ -128,6 +130,7 @@ public:
     std::shared_ptr<ui::Button> commitButton() const { return m_commitButton; }
     std::shared_ptr<ui::Button> contactButton() const { return m_contactButton; }
     std::shared_ptr<ui::Button> couponButton() const { return m_couponButton; }
+    std::shared_ptr<ui::Label> keptNote() const { return m_keptNote; }
 
 private:
     std::shared_ptr<ServiceOrderViewController> self();
@@ -141,6 +144,8 @@ private:
     bool toCheckCommit();
     void toCommitDetail();
     void sendKept();
+    // Shows the kept booking and locks what it fixed, or gives the form back once nothing is kept.
+    void showKept();
     void toCommitImg();
     void photosSent();
     void toPay();
@@ -164,7 +169,7 @@ private:
     // The total the order was made with, which it is paid at.
     int64_t m_orderCents { 0 };
     // The booking sent whose answer has not come, kept in the local store under its key.
-    std::optional<PendingSubOrder> m_kept;
+    KeptSubmission m_kept { "rest/goodsModuleInfo", "uploadServiceOrders" };
     std::vector<ui::Image> m_unsentPhotos;
     // The order whose photo chain stopped on a failure; a new tap resumes it.
     bool m_resumable { false };
@@ -194,4 +199,7 @@ private:
     std::shared_ptr<ui::Label> m_totalPrice;
     PhotoSlotRow m_photoSlots;
     std::shared_ptr<ui::Button> m_commitButton;
+    std::shared_ptr<ui::Label> m_keptNote;
+    // Where the submit button sits when no note is shown above it.
+    double m_commitTop { 0 };
 };

@@ -1,3 +1,5 @@
+#include "app/DBOperation.h"
+#include "app/LoginConfig.h"
 #include "checkout/coupons/Coupon.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "groupbuy/GrouponOrder.h"
@@ -7,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "server/OrderService.h"
+#include "server/SeedXml.h"
 #include "tests/groupbuy/GroupbuyPageFixture.h"
 
 #include <fstream>
@@ -18,10 +21,7 @@ using namespace groupbuytest;
 constexpr const char* kSubmitPath = "kvtapp/rest/goodsModuleInfo/uploadGoodsOrderForGroupBuy";
 constexpr const char* kTicketsPath = "kvtapp/rest/goodsModuleInfo/generateTicketsForGroupBuy";
 
-std::shared_ptr<Coupon> coupon(Record fields)
-{
-    return BaseModel::fromDictionary<Coupon>(fields);
-}
+std::shared_ptr<Coupon> coupon(Record fields) { return BaseModel::fromDictionary<Coupon>(fields); }
 
 class GrouponOrderSubmitPage : public GroupbuyPageFixture {
 protected:
@@ -55,11 +55,13 @@ protected:
 
 TEST_F(GrouponOrderSubmitPage, DiscountOfEachCouponKind)
 {
-    auto cash = coupon({ { "cpId", "C" }, { "ticketstype", "1" }, { "conditionsPrice", "75" }, { "preferentialPrice", "10" } });
+    auto cash = coupon(
+        { { "cpId", "C" }, { "ticketstype", "1" }, { "conditionsPrice", "75" }, { "preferentialPrice", "10" } });
     auto welfare = coupon({ { "cpId", "W" }, { "ticketstype", "5" }, { "preferentialPrice", "30" } });
     auto buyGet = coupon({ { "cpId", "B" }, { "ticketstype", "4" }, { "buyNumber", "2" }, { "givenNumber", "1" },
         { "supportGoodsIds", "D1" } });
-    auto spendSave = coupon({ { "cpId", "S" }, { "ticketstype", "3" }, { "conditionsPrice", "10" }, { "preferentialPrice", "30" } });
+    auto spendSave = coupon(
+        { { "cpId", "S" }, { "ticketstype", "3" }, { "conditionsPrice", "10" }, { "preferentialPrice", "30" } });
     auto overDiscount = coupon({ { "cpId", "O" }, { "ticketstype", "2" }, { "discount", "120" } });
     auto discount = coupon({ { "cpId", "D" }, { "ticketstype", "2" }, { "discount", "80" } });
     struct Case {
@@ -83,7 +85,8 @@ TEST_F(GrouponOrderSubmitPage, DiscountOfEachCouponKind)
         { "discount above 100: never negative", overDiscount, "D1", 5000, 1, 0 },
     };
     for (auto& c : cases)
-        EXPECT_EQ(GrouponOrderSubmitViewController::couponDiscountCents(*c.coupon, c.goodsId, c.unitCents, c.count), c.off)
+        EXPECT_EQ(
+            GrouponOrderSubmitViewController::couponDiscountCents(*c.coupon, c.goodsId, c.unitCents, c.count), c.off)
             << c.why;
 }
 
@@ -221,6 +224,108 @@ TEST_F(GrouponOrderSubmitPage, RefusedBeforeSending)
             alert->dismissWithClickedButtonIndex(0, false);
         settle();
     }
+}
+
+// What the page shows of its submission: count, total, discount, pay, contact, and whether it waits for the word.
+std::string shows(GrouponOrderSubmitViewController& page)
+{
+    return page.countButton()->countTextField()->text() + " " + page.totalLabel()->text() + " "
+        + page.discountLabel()->text() + " " + page.payLabel()->text() + " | " + page.contactLabel()->text()
+        + (page.keptNote()->isHidden() ? "" : " | " + page.keptNote()->text());
+}
+
+operatorstub::Reply refusal() { return { .body = operatorstub::SeedXml::document("<root>\n</root>\n") }; }
+
+// A submission sent before this page (by an earlier page, or before the app ended) whose answer never came: the page
+// of its deal shows it, whatever the page would hold by itself, and its stepper and coupons take no change. Kept
+// submissions of other deals and of other residents are not this page's.
+TEST_F(GrouponOrderSubmitPage, ASubmissionKeptFromBeforeIsShownAndTakesNoChange)
+{
+    auto makeKept = [](const std::string& account, const std::string& goodsIds, const std::string& key) {
+        PendingSubOrder kept;
+        kept.account = account;
+        kept.idempotencyKey = key;
+        kept.subOrderNo = key;
+        kept.operation = "rest/goodsModuleInfo/uploadGoodsOrderForGroupBuy";
+        kept.params = { { "creator", "李雷" }, { "address", "" }, { "linkName", "韩梅梅" },
+            { "linkTel", "13900139000" }, { "remarks", "" }, { "goodsIds", goodsIds }, { "ownerid", account },
+            { "sellerId", "S02" }, { "couponsId", "W" }, { "couponsMoney", "10.00" }, { "totalMoney", "75.00" },
+            { "payMoney", "65.00" } };
+        return kept;
+    };
+    auto page = makePage("25");
+    auto fresh = shows(*page);
+    EXPECT_EQ(fresh, "1 ￥25.00 -￥0.00 ￥25.00 | 李雷   未绑定手机号");
+    // Kept after ours, another resident's of the same deal and ours of a deal whose id begins with this one's.
+    auto account = LoginConfig::Instance().userID();
+    ASSERT_TRUE(DBOperation::Instance().keepPendingSubOrders(
+        { makeKept(account, dealId + ":25:3", "K-OURS"), makeKept("1002", dealId + ":25:5", "K-OTHER-RESIDENT"),
+            makeKept(account, dealId + "9:25:7", "K-OTHER-DEAL") }));
+
+    // The deal's page opened again.
+    auto order = page->gpOrder();
+    page = std::make_shared<GrouponOrderSubmitViewController>();
+    page->setGpOrder(order);
+    show(page);
+    const std::string kept
+        = "3 ￥75.00 -￥10.00 ￥65.00 | 韩梅梅   13900139000 | " + std::string(KeptSubmission::kConfirmingText);
+    EXPECT_EQ(shows(*page), kept);
+    ASSERT_TRUE(page->keptSubmission().submission());
+    EXPECT_EQ(page->keptSubmission().submission()->idempotencyKey, "K-OURS");
+
+    harness.tap(page->countButton()->plusBtn());
+    page->countButton()->minusBtnClickHandler();
+    page->cartCountChange(9);
+    page->selectCoupons({});
+    harness.tap(page->couponBtn());
+    settle();
+    EXPECT_EQ(topScreen(), page) << "no coupon picker";
+    EXPECT_EQ(shows(*page), kept);
+
+    // Refused, the form is the resident's again: the count stays, the coupons it never chose go, the contact is the
+    // resident's own.
+    server.handle(kSubmitPath, [](const operatorstub::RecordedRequest&) { return refusal(); });
+    page->clickCommit();
+    settle();
+    EXPECT_EQ(sent("couponsId"), "W");
+    EXPECT_EQ(sent("goodsIds"), dealId + ":25:3");
+    EXPECT_EQ(lastToast(), "提交订单失败");
+    EXPECT_FALSE(page->keptSubmission().isKept());
+    EXPECT_EQ(shows(*page), "3 ￥75.00 -￥0.00 ￥75.00 | 李雷   未绑定手机号");
+    page->countButton()->plusBtnClickHandler();
+    EXPECT_EQ(shows(*page), "4 ￥100.00 -￥0.00 ￥100.00 | 李雷   未绑定手机号");
+}
+
+// The answer is lost, then the deal ends: the kept submission goes again all the same, as it was kept (an order it
+// made stands whatever became of the deal), and the operator's refusal gives the form back.
+TEST_F(GrouponOrderSubmitPage, AKeptSubmissionGoesAgainAfterTheDealEnded)
+{
+    auto page = makePage("25", "2026-12-13 12:00:00");
+    page->cartCountChange(2);
+    server.handle(
+        kSubmitPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { .status = 502 }; });
+    page->clickCommit();
+    settle();
+    ASSERT_TRUE(page->keptSubmission().isKept());
+    page->cartCountChange(5);
+    EXPECT_EQ(shows(*page), "2 ￥50.00 -￥0.00 ￥50.00 | 李雷   未绑定手机号 | 上次提交正在确认中");
+
+    setClock("2026-12-13 12:00:01");
+    server.handle(kSubmitPath, [](const operatorstub::RecordedRequest&) { return refusal(); });
+    server.clearRequests();
+    clearToast();
+    page->clickCommit();
+    settle();
+    ASSERT_EQ(server.requestsTo(kSubmitPath).size(), 1u) << "sent again, though the deal has ended";
+    EXPECT_EQ(sent("goodsIds"), dealId + ":25:2");
+    EXPECT_EQ(lastToast(), "提交订单失败");
+    EXPECT_EQ(shows(*page), "2 ￥50.00 -￥0.00 ￥50.00 | 李雷   未绑定手机号");
+
+    // A new submission of the ended deal is refused before it is sent.
+    page->clickCommit();
+    settle();
+    EXPECT_EQ(lastToast(), "该团购商品已过期");
+    EXPECT_EQ(server.requestsTo(kSubmitPath).size(), 1u);
 }
 
 }

@@ -1,3 +1,4 @@
+#include "app/AppToast.h"
 #include "app/BarCodeScanViewController.h"
 #include "app/RequestFailure.h"
 #include "checkout/coupons/CouponSelectViewController.h"
@@ -22,6 +23,7 @@
 #include "server/OrderService.h"
 #include "server/SeedXml.h"
 #include "tests/journeys/SignedInJourney.h"
+#include "tests/support/HeldPath.h"
 
 #include <algorithm>
 #include <fstream>
@@ -54,7 +56,8 @@ protected:
         return std::dynamic_pointer_cast<Page>(stack->topViewController());
     }
 
-    std::shared_ptr<GrouponDetailViewController> openDealFromBanner(const std::shared_ptr<ui::NavigationController>& stack)
+    std::shared_ptr<GrouponDetailViewController> openDealFromBanner(
+        const std::shared_ptr<ui::NavigationController>& stack)
     {
         auto home = top<HomeViewController>(stack);
         if (!home)
@@ -345,6 +348,130 @@ TEST_F(GroupBuyOrderJourney, ATapAgainAfterALostAnswerIsTheOrderMade)
     ASSERT_TRUE(submit->ticket());
     EXPECT_EQ(pay->orderId(), submit->ticket()->orderNum);
     EXPECT_EQ(pay->amountCents(), 9900);
-    EXPECT_FALSE(submit->keptSubmission()) << "answered, the submission is kept no more";
+    EXPECT_FALSE(submit->keptSubmission().isKept()) << "answered, the submission is kept no more";
     harness.snapshot("journey-groupbuy-tap-again");
+}
+
+// The answer to a submission is lost, whether it fails on its way or comes after the app gave up on it: the form
+// shows the submission kept, says that it is being confirmed, and its count and coupons take no change, there and on
+// the form opened again for the deal. What goes again is what the form showed, under the same key, and once the
+// operator has answered the form is the resident's again.
+TEST_F(GroupBuyOrderJourney, AKeptSubmissionIsWhatTheFormShowsUntilItIsAnswered)
+{
+    enum class Loss { FailsOnItsWay, ComesAfterTheAppGaveUp };
+    auto& groupBuys = services.module<operatorstub::GroupBuyService>();
+    auto groupBuyOrders = [this] {
+        auto all = services.module<operatorstub::OrderService>().orders();
+        return std::count_if(all.begin(), all.end(), [](auto& each) { return each.groupBuy; });
+    };
+    launch();
+    settle();
+    auto stack = homeStack();
+    ASSERT_TRUE(stack);
+    auto detail = openDealFromBanner(stack);
+    ASSERT_TRUE(detail);
+    // What a form shows: the count in its stepper, the amounts, and whether it says it waits for the operator.
+    auto shows = [this](GrouponOrderSubmitViewController& form) {
+        auto note = harness.findByText(KeptSubmission::kConfirmingText, { .root = form.view().get() });
+        return form.countButton()->countTextField()->text() + " " + form.totalLabel()->text() + " "
+            + form.payLabel()->text() + (note ? " " + harness.textOf(*note) : "");
+    };
+    // Every way a resident may try to change the form: the stepper, typing a count, the coupon row.
+    auto tryToChange = [&](const std::shared_ptr<GrouponOrderSubmitViewController>& form) {
+        harness.tap(form->countButton()->plusBtn());
+        harness.tap(form->countButton()->plusBtn());
+        harness.tap(form->countButton()->minusBtn());
+        form->countButton()->plusBtnClickHandler();
+        if (harness.tap(form->countButton()->countTextField()) && form->countButton()->countTextField()->isEditing())
+            harness.type("5");
+        harness.tap(form->couponBtn());
+        settle();
+        EXPECT_EQ(stack->topViewController(), form) << "no coupon picker";
+        form->selectCoupons({});
+    };
+
+    for (auto loss : { Loss::FailsOnItsWay, Loss::ComesAfterTheAppGaveUp }) {
+        SCOPED_TRACE(loss == Loss::FailsOnItsWay ? "the answer fails on its way" : "the answer comes too late");
+        services.install(server);
+        stack->popToViewController(detail.get(), false);
+        settle();
+        detail->clickBuy();
+        settle();
+        auto submit = top<GrouponOrderSubmitViewController>(stack);
+        ASSERT_TRUE(submit);
+        ASSERT_TRUE(harness.tap(submit->countButton()->plusBtn()));
+        EXPECT_EQ(shows(*submit), "2 ￥198.00 ￥198.00");
+        auto before = groupBuyOrders();
+
+        std::shared_ptr<testsupport::HeldPath> held;
+        if (loss == Loss::FailsOnItsWay) {
+            server.handle(kSubmitPath, [&groupBuys](const operatorstub::RecordedRequest& request) {
+                auto reply = groupBuys.uploadGoodsOrderForGroupBuy(request);
+                reply.status = 502;
+                reply.body.clear();
+                return reply;
+            });
+        } else {
+            // The operator is held past the road's time-out and makes the order once let go.
+            held = std::make_shared<testsupport::HeldPath>(kSubmitPath);
+            server.setRequestObserver(
+                [held](const operatorstub::RecordedRequest& request) { held->onRequest(request); });
+            submit->setRequestTimeout(std::chrono::milliseconds(300));
+        }
+        server.clearRequests();
+        ASSERT_TRUE(harness.tap(submit->commitBtn()));
+        ASSERT_TRUE(harness.runUntil([&] { return !submit->isSubmitting(); }, std::chrono::seconds(10)));
+        settle();
+        if (held) {
+            held->open();
+            ASSERT_TRUE(harness.runUntil([&] { return groupBuyOrders() == before + 1; }, std::chrono::seconds(10)));
+            server.setRequestObserver({});
+        }
+        ASSERT_EQ(groupBuyOrders(), before + 1) << "the operator made the order";
+        EXPECT_EQ(stack->topViewController(), submit);
+        ASSERT_TRUE(submit->keptSubmission().isKept());
+        EXPECT_EQ(shows(*submit), "2 ￥198.00 ￥198.00 上次提交正在确认中");
+        harness.snapshot("journey-groupbuy-kept");
+
+        tryToChange(submit);
+        EXPECT_EQ(shows(*submit), "2 ￥198.00 ￥198.00 上次提交正在确认中") << "the form takes no change";
+        EXPECT_EQ(submit->allGoodsCount(), 2);
+
+        // The form opened again for the deal shows the kept submission the same way, not a fresh form.
+        stack->popToViewController(detail.get(), false);
+        settle();
+        detail->clickBuy();
+        settle();
+        auto again = top<GrouponOrderSubmitViewController>(stack);
+        ASSERT_TRUE(again);
+        ASSERT_NE(again, submit);
+        EXPECT_EQ(shows(*again), "2 ￥198.00 ￥198.00 上次提交正在确认中");
+        tryToChange(again);
+        EXPECT_EQ(shows(*again), "2 ￥198.00 ￥198.00 上次提交正在确认中") << "the form takes no change";
+
+        services.install(server);
+        AppToast::shareInstance()->removeFromSuperview();
+        auto first = server.requestsTo(kSubmitPath);
+        ASSERT_EQ(first.size(), 1u);
+        server.clearRequests();
+        ASSERT_TRUE(harness.tap(again->commitBtn()));
+        settle();
+        auto sent = server.requestsTo(kSubmitPath);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.front().params, first.front().params) << "what the form showed";
+        EXPECT_EQ(sent.front().param("goodsIds"), "T2001:99.00:2");
+        EXPECT_EQ(sent.front().header("Idempotency-Key"), first.front().header("Idempotency-Key"));
+        EXPECT_EQ(groupBuyOrders(), before + 1) << "one order";
+        auto pay = top<PayMethodViewController>(stack);
+        ASSERT_TRUE(pay);
+        EXPECT_EQ(pay->amountCents(), 19800);
+
+        // Answered, the form is the resident's again.
+        EXPECT_FALSE(again->keptSubmission().isKept());
+        EXPECT_EQ(shows(*again), "2 ￥198.00 ￥198.00");
+        EXPECT_TRUE(again->countButton()->plusBtn()->isEnabled());
+        EXPECT_TRUE(again->couponBtn()->isEnabled());
+        again->countButton()->plusBtnClickHandler();
+        EXPECT_EQ(shows(*again), "3 ￥297.00 ￥297.00");
+    }
 }

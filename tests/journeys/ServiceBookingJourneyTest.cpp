@@ -18,6 +18,7 @@
 #include "server/SuggestionService.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/WalletJourney.h"
+#include "tests/support/HeldPath.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,11 @@ protected:
         WalletJourney::TearDown();
     }
 
-    template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
+    template<class T>
+    std::shared_ptr<T> top() const
+    {
+        return std::dynamic_pointer_cast<T>(stack->topViewController());
+    }
 
     // The booking form, opened from the service's detail page.
     std::shared_ptr<ServiceOrderViewController> book(const std::string& serviceId)
@@ -237,6 +242,153 @@ TEST_F(ServiceBookingJourney, ATapAgainAfterALostAnswerIsTheBookingMade)
     ASSERT_TRUE(pay) << "the form goes on to pay the booking made";
     EXPECT_EQ(pay->orderId(), bookings.bookings()[0].orderNo);
     EXPECT_EQ(pay->amountCents(), 2550);
-    EXPECT_FALSE(form->keptSubmission()) << "answered, the booking is kept no more";
+    EXPECT_FALSE(form->keptSubmission().isKept()) << "answered, the booking is kept no more";
     harness.snapshot("service-booking-tap-again");
+}
+
+// The answer to a booking is lost, whether it fails on its way or comes after the app gave up on it: the form shows
+// the booking kept (contact, time, coupon, remark), says that it is being confirmed, and takes no change, there and
+// on the form opened again for the service, whatever that form would show by itself. What goes again is what the
+// form showed, under the same key, and once the operator has answered the form is the resident's again.
+TEST_F(ServiceBookingJourney, AKeptBookingIsWhatTheFormShowsUntilItIsAnswered)
+{
+    enum class Loss { FailsOnItsWay, ComesAfterTheAppGaveUp };
+    struct Case {
+        Loss loss;
+        const char* coupon;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { Loss::FailsOnItsWay, "CP105",
+            "韩梅梅 13900139000 阳光花园3幢1单元101 | 半小时内 | -￥5.00 ￥20.50 | 请带梯子" },
+        { Loss::ComesAfterTheAppGaveUp, "",
+            "韩梅梅 13900139000 阳光花园3幢1单元101 | 半小时内 | -￥0.00 ￥25.50 | 请带梯子" },
+    };
+    auto& bookings = services.module<ServiceBookingService>();
+    // What a form shows of its booking, and whether it says it waits for the operator.
+    auto shows = [this](ServiceOrderViewController& form) {
+        auto note = harness.findByText(KeptSubmission::kConfirmingText, { .root = form.view().get() });
+        return form.contactNameLabel()->text() + " " + form.contactTelLabel()->text() + " "
+            + form.contactAddrLabel()->text() + " | " + form.dateLabel()->text() + " | " + form.couponLabel()->text()
+            + " " + form.totalPrice()->text() + " | " + form.remarks()->text()
+            + (note ? " | " + harness.textOf(*note) : "");
+    };
+    // Every way a resident may try to change the form.
+    auto tryToChange = [&](const std::shared_ptr<ServiceOrderViewController>& form) {
+        harness.tap(form->dateAppoint());
+        if (!form->datePickSwitchBtn()->isHidden() && harness.tap(form->datePickSwitchBtn()))
+            harness.tapText("确定");
+        harness.tap(form->contactButton());
+        harness.tap(form->couponButton());
+        if (harness.tap(form->remarks()) && form->remarks()->isEditing())
+            harness.type("和锤子");
+        settle();
+        EXPECT_EQ(top<ServiceOrderViewController>(), form) << "no address book, no coupon picker";
+        form->takeContact(RoadData(Record {
+            { "address", "阳光花园1幢1单元202" }, { "contactName", "李雷" }, { "contactTel", "13800138000" } }));
+        form->takeCoupons({});
+        form->clickAppoint();
+    };
+
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.loss == Loss::FailsOnItsWay ? "the answer fails on its way" : "the answer comes too late");
+        services.install(server);
+        stack->popToRootViewController(false);
+        settle();
+        auto form = book("70");
+        ASSERT_TRUE(form);
+        form->takeContact(RoadData(Record {
+            { "address", "阳光花园3幢1单元101" }, { "contactName", "韩梅梅" }, { "contactTel", "13900139000" } }));
+        ASSERT_TRUE(harness.tap(form->dateImm()));
+        if (*c.coupon) {
+            ASSERT_TRUE(harness.tap(form->couponButton()));
+            settle();
+            auto picker = top<CouponSelectViewController>();
+            ASSERT_TRUE(picker);
+            auto& list = picker->couponDataArray();
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i]->cpId() == c.coupon)
+                    picker->selectCouponAtIndex(i);
+            }
+            picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+            settle();
+            ASSERT_EQ(top<ServiceOrderViewController>(), form);
+        }
+        ASSERT_TRUE(harness.tap(form->remarks()));
+        ASSERT_TRUE(harness.type("请带梯子"));
+        form->remarks()->resignFirstResponder();
+        EXPECT_EQ(shows(*form), c.shown);
+        auto before = bookings.bookings().size();
+
+        std::shared_ptr<testsupport::HeldPath> held;
+        if (c.loss == Loss::FailsOnItsWay) {
+            server.handle(
+                ServiceBookingService::kSubmitPath, [&bookings](const operatorstub::RecordedRequest& request) {
+                    auto reply = bookings.uploadServiceOrders(request);
+                    reply.status = 502;
+                    reply.body.clear();
+                    return reply;
+                });
+        } else {
+            // The operator is held past the road's time-out and makes the booking once let go.
+            held = std::make_shared<testsupport::HeldPath>(ServiceBookingService::kSubmitPath);
+            server.setRequestObserver(
+                [held](const operatorstub::RecordedRequest& request) { held->onRequest(request); });
+            form->setRequestTimeout(std::chrono::milliseconds(300));
+        }
+        server.clearRequests();
+        ASSERT_TRUE(harness.tap(form->commitButton()));
+        ASSERT_TRUE(harness.runUntil([&] { return !form->isSubmitting(); }, 10s));
+        settle();
+        if (held) {
+            held->open();
+            ASSERT_TRUE(harness.runUntil([&] { return bookings.bookings().size() == before + 1; }, 10s));
+            server.setRequestObserver({});
+        }
+        ASSERT_EQ(bookings.bookings().size(), before + 1) << "the operator made the booking";
+        EXPECT_EQ(top<ServiceOrderViewController>(), form);
+        ASSERT_TRUE(form->keptSubmission().isKept());
+        EXPECT_EQ(shows(*form), c.shown + std::string(" | 上次提交正在确认中"));
+        harness.snapshot("service-booking-kept");
+
+        tryToChange(form);
+        EXPECT_EQ(shows(*form), c.shown + std::string(" | 上次提交正在确认中")) << "the form takes no change";
+
+        // The form opened again for the service shows the kept booking the same way, not the default contact and
+        // an unchosen time.
+        stack->popToRootViewController(false);
+        settle();
+        auto again = book("70");
+        ASSERT_TRUE(again);
+        ASSERT_NE(again, form);
+        EXPECT_EQ(shows(*again), c.shown + std::string(" | 上次提交正在确认中"));
+        tryToChange(again);
+        EXPECT_EQ(shows(*again), c.shown + std::string(" | 上次提交正在确认中")) << "the form takes no change";
+
+        services.install(server);
+        AppToast::shareInstance()->removeFromSuperview();
+        auto first = server.requestsTo(ServiceBookingService::kSubmitPath);
+        ASSERT_EQ(first.size(), 1u);
+        server.clearRequests();
+        ASSERT_TRUE(harness.tap(again->commitButton()));
+        settle();
+        auto sent = server.requestsTo(ServiceBookingService::kSubmitPath);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.front().params, first.front().params) << "what the form showed";
+        EXPECT_EQ(sent.front().param("receiver"), "韩梅梅");
+        EXPECT_EQ(sent.front().param("couponsId"), c.coupon);
+        EXPECT_EQ(sent.front().header("Idempotency-Key"), first.front().header("Idempotency-Key"));
+        ASSERT_EQ(bookings.bookings().size(), before + 1) << "one booking";
+        auto pay = top<PayMethodViewController>();
+        ASSERT_TRUE(pay);
+        EXPECT_EQ(pay->orderId(), bookings.bookings().back().orderNo);
+
+        // Answered, the form is the resident's again.
+        EXPECT_FALSE(again->keptSubmission().isKept());
+        EXPECT_EQ(shows(*again), c.shown);
+        EXPECT_TRUE(again->dateAppoint()->isEnabled());
+        EXPECT_TRUE(again->remarks()->isEditable());
+        again->clickAppoint();
+        EXPECT_EQ(again->dateLabel()->text(), ServiceOrderViewController::kPickTime);
+    }
 }

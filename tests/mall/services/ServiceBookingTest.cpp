@@ -7,10 +7,10 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "server/CouponService.h"
 #include "server/OrderService.h"
 #include "server/ServiceBookingService.h"
 #include "server/SuggestionService.h"
-#include "server/CouponService.h"
 #include "tests/mall/services/HomeServicesFixture.h"
 
 #include <atomic>
@@ -65,16 +65,17 @@ protected:
     {
         HomeServicesFixture::SetUp();
         auto& screens = Screens::shared();
-        screens.couponSelect = [this](const std::string& goodsId, const std::vector<std::string>& selected,
-                                   int64_t amountCents, std::function<void(const std::vector<Screens::PickedCoupon>&)> picked) {
-            auto page = std::make_shared<CouponProbe>();
-            page->goodsId = goodsId;
-            page->selected = selected;
-            page->amountCents = amountCents;
-            page->picked = std::move(picked);
-            couponPicker = page;
-            return page;
-        };
+        screens.couponSelect
+            = [this](const std::string& goodsId, const std::vector<std::string>& selected, int64_t amountCents,
+                  std::function<void(const std::vector<Screens::PickedCoupon>&)> picked) {
+                  auto page = std::make_shared<CouponProbe>();
+                  page->goodsId = goodsId;
+                  page->selected = selected;
+                  page->amountCents = amountCents;
+                  page->picked = std::move(picked);
+                  couponPicker = page;
+                  return page;
+              };
         screens.commitResult = [](int origin, const std::string& title, const std::string& desc) {
             auto page = std::make_shared<ResultProbe>();
             page->origin = origin;
@@ -112,8 +113,8 @@ protected:
     {
         open();
         form->clickImm();
-        form->takeContact(RoadData(Record { { "contactName", "韩梅梅" }, { "contactTel", "13900139000" },
-            { "address", "阳光花园5幢101" } }));
+        form->takeContact(RoadData(
+            Record { { "contactName", "韩梅梅" }, { "contactTel", "13900139000" }, { "address", "阳光花园5幢101" } }));
         return form;
     }
 
@@ -123,7 +124,8 @@ protected:
     {
         std::vector<operatorstub::CouponService::Fields> records;
         for (auto& [id, yuan] : coupons)
-            records.push_back({ { "cpId", id }, { "ticketstype", "5" }, { "preferentialPrice", yuan }, { "state", "1" } });
+            records.push_back(
+                { { "cpId", id }, { "ticketstype", "5" }, { "preferentialPrice", yuan }, { "state", "1" } });
         services->module<operatorstub::CouponService>().setCoupons(records);
     }
 
@@ -296,7 +298,12 @@ TEST_F(ServiceBooking, ChecksTheFormBeforeSendingAnything)
     const Case cases[] = {
         { "a remark of 201 characters", [](auto& f) { f.remarks()->setText(std::string(201, 'a')); },
             "详情描述不能超过200字" },
-        { "no time chosen", [](auto& f) { f.clickAppoint(); f.dateLabel()->setText("请选择"); }, "请选择预约时间" },
+        { "no time chosen",
+            [](auto& f) {
+                f.clickAppoint();
+                f.dateLabel()->setText("请选择");
+            },
+            "请选择预约时间" },
         { "booked without a time", [](auto& f) { f.clickAppoint(); }, "请选择预约时间" },
         { "the name prompt", [](auto& f) { f.contactNameLabel()->setText("请选择联系人"); }, "请选择联系人" },
         { "the address prompt", [](auto& f) { f.contactAddrLabel()->setText("请选择联系地址"); }, "请选择联系人" },
@@ -342,8 +349,8 @@ TEST_F(ServiceBooking, BooksSendsThePhotosToTheOrderThenPays)
     for (auto& [key, value] : sent->params)
         keys.push_back(key);
     EXPECT_EQ(keys,
-        (std::vector<std::string> { "gmId", "price", "totalMoney", "projectId", "projectName", "reserveTime",
-            "userId", "receiver", "linkNumber", "receiveAddress", "couponsId", "remark" }));
+        (std::vector<std::string> { "gmId", "price", "totalMoney", "projectId", "projectName", "reserveTime", "userId",
+            "receiver", "linkNumber", "receiveAddress", "couponsId", "remark" }));
     EXPECT_EQ(sent->param("gmId"), "70");
     EXPECT_EQ(sent->param("price"), "25.50");
     EXPECT_EQ(sent->param("totalMoney"), "15.50");
@@ -465,6 +472,53 @@ TEST_F(ServiceBooking, DeletingAPhotoMovesTheLaterOnesUp)
     EXPECT_FALSE(form->img(3)->isHidden()) << "the plus slot";
     form->clickDel(5);
     EXPECT_EQ(form->photos().size(), 2u);
+}
+
+// The answer to a booking is lost: the form goes on showing the booking, says that it is being confirmed, and takes
+// no change; the operator's refusal of the booking sent again gives the form back as it last showed, to be changed
+// and sent anew.
+TEST_F(ServiceBooking, AKeptBookingTakesNoChangeAndARefusalGivesTheFormBack)
+{
+    openFilled();
+    server.handle(
+        kSubmitPath, [](const operatorstub::RecordedRequest&) { return operatorstub::Reply { .status = 502 }; });
+    clearToast();
+    form->clickCommit();
+    settle();
+    ASSERT_TRUE(form->keptSubmission().isKept());
+    EXPECT_FALSE(form->isSubmitting());
+    auto shows = [this] {
+        return form->contactNameLabel()->text() + " " + form->contactAddrLabel()->text() + " | "
+            + form->dateLabel()->text() + " | " + form->totalPrice()->text() + " | " + form->remarks()->text()
+            + (form->keptNote()->isHidden() ? "" : " | " + form->keptNote()->text());
+    };
+    const std::string kept = "韩梅梅 阳光花园5幢101 | 半小时内 | ￥25.50 | 详情描述 | 上次提交正在确认中";
+    EXPECT_EQ(shows(), kept);
+
+    form->clickAppoint();
+    form->clickSwitch();
+    form->clickDatePickOk();
+    form->takeContact(RoadData(
+        Record { { "contactName", "李雷" }, { "contactTel", "13800131001" }, { "address", "阳光花园1幢101" } }));
+    form->takeCoupons({ cash("C1", 1000, 1000) });
+    EXPECT_FALSE(form->textViewShouldBeginEditing(*form->remarks()));
+    EXPECT_TRUE(form->datePickView()->isHidden());
+    EXPECT_EQ(shows(), kept) << "the form takes no change";
+    EXPECT_EQ(form->couponIds(), "");
+
+    server.handle(kSubmitPath, [](const operatorstub::RecordedRequest&) { return text("error"); });
+    server.clearRequests();
+    form->clickCommit();
+    settle();
+    ASSERT_EQ(server.requestsTo(kSubmitPath).size(), 1u);
+    EXPECT_EQ(toast(), "订单提交失败");
+    EXPECT_FALSE(form->keptSubmission().isKept());
+    EXPECT_EQ(shows(), "韩梅梅 阳光花园5幢101 | 半小时内 | ￥25.50 | 详情描述");
+    form->clickAppoint();
+    EXPECT_EQ(form->dateLabel()->text(), ServiceOrderViewController::kPickTime);
+    form->takeCoupons({ cash("C1", 1000, 1000) });
+    EXPECT_EQ(form->totalPrice()->text(), "￥15.50");
+    EXPECT_TRUE(form->textViewShouldBeginEditing(*form->remarks()));
 }
 
 }
