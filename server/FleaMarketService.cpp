@@ -291,18 +291,18 @@ Reply FleaMarketService::uploadTrading(const RecordedRequest& request)
         && !received.person.empty() && !received.projectId.empty();
     bool knownDegree = std::find(kDegrees.begin(), kDegrees.end(), received.degree) != kDegrees.end();
     if (!complete || !knownDegree || !m_files.isKnownResident(received.personId))
-        return stringReply("0");
+        return unchanged(stringReply("0"));
 
     {
         std::lock_guard lock(m_mutex);
         auto* chosen = category(received.gcId);
         if (!chosen || chosen->clientShow == "0")
-            return stringReply("0");
+            return unchanged(stringReply("0"));
         // A photo id names one item's photos; a second item under it would show another item's pictures.
         for (auto& kept : m_items) {
             for (auto& id : { received.coverId, received.recordId }) {
                 if (!id.empty() && (id == kept.coverId || id == kept.recordId))
-                    return stringReply("0");
+                    return unchanged(stringReply("0"));
             }
         }
         received.createTime = now();

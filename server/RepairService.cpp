@@ -242,22 +242,22 @@ Reply RepairService::uploadFeedBackOrder(const StandInServer& server, const Reco
     }
     if (received.orderId.empty() || received.projectId.empty() || received.remarks.empty() || received.address.empty()
         || received.linkTel.empty() || received.linkName.empty() || !m_files.isKnownResident(received.userId))
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     // Asked without the lock: the server answers from its own folder.
     auto photos = m_files.filesOf(received.orderId);
     bool photosHeld = std::all_of(
         photos.begin(), photos.end(), [&server](const std::string& fileId) { return server.hasUpload(fileId); });
     if (!photosHeld)
-        return stringReply("0");
+        return unchanged(stringReply("0"));
 
     std::lock_guard lock(m_mutex);
     auto* type = serviceType(received.serviceId);
     if (!type || valueOf(*type, "parentId").empty())
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     if (auto* kept = find(received.orderId)) {
         // A repeat of a post already kept (its answer may have been lost) is accepted once more.
         bool same = kept->userId == received.userId && kept->remarks == received.remarks;
-        return stringReply(same ? "1" : "0");
+        return unchanged(stringReply(same ? "1" : "0"));
     }
     received.serviceName = valueOf(*type, "serviceName");
     received.createDate = now();

@@ -193,6 +193,11 @@ TEST_F(ReadingRoadsTest, ChangesThatChangeNothingAreNotKept)
             "ownerid=1001&goodsIds=T9999%3A99.00%3A1&couponsMoney=0.00&totalMoney=99.00&payMoney=99.00", "<root>" },
         { "a booking of no service", "kvtapp/rest/goodsModuleInfo/uploadServiceOrders",
             "gmId=9999&userId=1001&reserveTime=2030-12-30+10%3A00&receiver=a&linkNumber=1&receiveAddress=b", "error" },
+        { "a repair without its place", "kvtapp/rest/crmFeedBackInfo/uploadFeedBackOrder",
+            "orderId=R1&userId=1001&serviceId=1&remarks=r&projectId=7&linkTel=1&linkName=a", "<string>0</string>" },
+        { "a flea-market item of no category", "kvtapp/rest/secondhandTradingInfo/uploadTrading",
+            "title=t&price=1.00&degree=%E5%85%A8%E6%96%B0&phone=1&person=a&personId=1001&projectId=7&gcId=none",
+            "<string>0</string>" },
         { "an after-sale of no order", "kvtapp/rest/goodsModuleInfo/saveTbgAfterSale",
             "userid=1001&orderId=O9999&afterSalesType=2&afterSalesReason=r&refundAmount=1.00", "订单不存在" },
     };
