@@ -1,5 +1,6 @@
 #include "server/AddressBookService.h"
 #include "server/RequestContext.h"
+#include "server/Unchanged.h"
 
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
@@ -132,9 +133,10 @@ void AddressBookService::install(StandInServer& server)
         server.handle(std::string(kModule) + operation,
             [this, handler](const RecordedRequest& request) { return (this->*handler)(request); });
     };
+    // The lists only read, and are answered beside the changes.
     auto routeConst
         = [&server, this](const char* operation, Reply (AddressBookService::*handler)(const RecordedRequest&) const) {
-              server.handle(std::string(kModule) + operation,
+              server.handleReading(std::string(kModule) + operation,
                   [this, handler](const RecordedRequest& request) { return (this->*handler)(request); });
           };
     routeConst("crmBuildLocation", &AddressBookService::crmBuildLocation);
@@ -250,7 +252,7 @@ Reply AddressBookService::deleteCrmLocation(const RecordedRequest& request)
     auto found = std::find_if(m_records.begin(), m_records.end(),
         [&relateId](const Owned& record) { return record.entry.relateId == relateId; });
     if (relateId.empty() || found == m_records.end() || found->entry.authen == "1")
-        return textReply("0");
+        return unchanged(textReply("0"));
     m_records.erase(found);
     return textReply("1");
 }
@@ -262,7 +264,7 @@ Reply AddressBookService::setDefaultLocation(const RecordedRequest& request)
     auto userId = param(request, "userId");
     auto* chosen = find(param(request, "relateId"));
     if (userId.empty() || !chosen || chosen->userId != userId)
-        return textReply("0");
+        return unchanged(textReply("0"));
     for (auto& record : m_records) {
         if (record.userId == userId)
             record.entry.isDefault = &record == chosen ? "1" : "2";
@@ -279,7 +281,7 @@ Reply AddressBookService::uploadCrmBuildLocation(const RecordedRequest& request)
     contact.contactName = param(request, "contactName");
     contact.projectId = param(request, "projectId");
     if (userId.empty() || contact.address.empty() || contact.contactTel.empty() || contact.contactName.empty())
-        return textReply("0");
+        return unchanged(textReply("0"));
     addContact(userId, std::move(contact));
     return textReply("1");
 }
@@ -293,7 +295,7 @@ Reply AddressBookService::updateCrmLocation(const RecordedRequest& request)
     auto contactName = param(request, "contactName");
     auto contactTel = param(request, "contactTel");
     if (!record || !record->entry.buildingId.empty() || address.empty() || contactName.empty() || contactTel.empty())
-        return textReply("0");
+        return unchanged(textReply("0"));
     record->entry.address = std::move(address);
     record->entry.contactName = std::move(contactName);
     record->entry.contactTel = std::move(contactTel);

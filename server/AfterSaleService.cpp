@@ -1,5 +1,6 @@
 #include "server/AfterSaleService.h"
 #include "server/RequestContext.h"
+#include "server/Unchanged.h"
 
 #include "money/LineRefund.h"
 #include "server/OrderDetailService.h"
@@ -22,206 +23,207 @@ namespace operatorstub {
 
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-constexpr std::array<std::pair<const char*, const char*>, 5> kReasons { {
-    { "1", "商品质量问题" },
-    { "2", "商品与描述不符" },
-    { "3", "发错货或少发货" },
-    { "4", "不想要了" },
-    { "5", "其他" },
-} };
+    constexpr std::array<std::pair<const char*, const char*>, 5> kReasons { {
+        { "1", "商品质量问题" },
+        { "2", "商品与描述不符" },
+        { "3", "发错货或少发货" },
+        { "4", "不想要了" },
+        { "5", "其他" },
+    } };
 
-Reply xmlReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document(body);
-    return reply;
-}
+    Reply xmlReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document(body);
+        return reply;
+    }
 
-Reply stringReply(const std::string& value) { return xmlReply("<string>" + value + "</string>\n"); }
+    Reply stringReply(const std::string& value) { return xmlReply("<string>" + value + "</string>\n"); }
 
-Reply listReply(bool done, const std::string& msg)
-{
-    return xmlReply("<root>\n  <list>\n    <result>" + std::string(done ? "1" : "0") + "</result>\n    <msg>"
-        + SeedXml::escaped(msg) + "</msg>\n  </list>\n</root>\n");
-}
+    Reply listReply(bool done, const std::string& msg)
+    {
+        return xmlReply("<root>\n  <list>\n    <result>" + std::string(done ? "1" : "0") + "</result>\n    <msg>"
+            + SeedXml::escaped(msg) + "</msg>\n  </list>\n</root>\n");
+    }
 
-std::string element(const std::string& name, const Pairs& fields)
-{
-    std::string text = "  <" + name + ">";
-    for (auto& [key, value] : fields)
-        text += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
-    return text + "</" + name + ">\n";
-}
+    std::string element(const std::string& name, const Pairs& fields)
+    {
+        std::string text = "  <" + name + ">";
+        for (auto& [key, value] : fields)
+            text += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+        return text + "</" + name + ">\n";
+    }
 
-std::string field(const std::map<std::string, std::string>& fields, const std::string& key)
-{
-    auto found = fields.find(key);
-    return found == fields.end() ? std::string() : found->second;
-}
+    std::string field(const std::map<std::string, std::string>& fields, const std::string& key)
+    {
+        auto found = fields.find(key);
+        return found == fields.end() ? std::string() : found->second;
+    }
 
-std::string now()
-{
-    auto time = std::chrono::system_clock::to_time_t(RequestContext::now());
-    std::tm local {};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
+    std::string now()
+    {
+        auto time = std::chrono::system_clock::to_time_t(RequestContext::now());
+        std::tm local {};
+        localtime_r(&time, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return text;
+    }
 
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);)
-        parts.push_back(part);
-    return parts;
-}
+    std::vector<std::string> split(const std::string& text, char separator)
+    {
+        std::vector<std::string> parts;
+        std::stringstream stream(text);
+        for (std::string part; std::getline(stream, part, separator);)
+            parts.push_back(part);
+        return parts;
+    }
 
-std::string joined(const std::vector<std::string>& parts, const std::string& separator)
-{
-    std::string text;
-    for (auto& part : parts)
-        text += (text.empty() ? "" : separator) + part;
-    return text;
-}
+    std::string joined(const std::vector<std::string>& parts, const std::string& separator)
+    {
+        std::string text;
+        for (auto& part : parts)
+            text += (text.empty() ? "" : separator) + part;
+        return text;
+    }
 
-// An amount in yuan, or none for a text that is not a plain non-negative number.
-std::optional<double> amount(const std::string& text)
-{
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
-        return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size())
-        return std::nullopt;
-    return value;
-}
+    // An amount in yuan, or none for a text that is not a plain non-negative number.
+    std::optional<double> amount(const std::string& text)
+    {
+        if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+            return std::nullopt;
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() + text.size())
+            return std::nullopt;
+        return value;
+    }
 
-// The tickets text of a group-buy order, in the loose form the server writes: objects of key:value pairs
-// whose keys and values may be quoted.
-std::vector<Pairs> parseTickets(const std::string& text)
-{
-    std::vector<Pairs> tickets;
-    std::string current;
-    bool inObject = false;
-    for (char c : text) {
-        if (c == '{') {
-            inObject = true;
-            current.clear();
-        } else if (c == '}' && inObject) {
-            inObject = false;
-            Pairs pairs;
-            for (auto& pair : split(current, ',')) {
-                auto colon = pair.find(':');
-                if (colon == std::string::npos)
-                    continue;
-                auto key = pair.substr(0, colon);
-                auto value = pair.substr(colon + 1);
-                std::erase(key, '"');
-                std::erase(value, '"');
-                pairs.emplace_back(key, value);
+    // The tickets text of a group-buy order, in the loose form the server writes: objects of key:value pairs
+    // whose keys and values may be quoted.
+    std::vector<Pairs> parseTickets(const std::string& text)
+    {
+        std::vector<Pairs> tickets;
+        std::string current;
+        bool inObject = false;
+        for (char c : text) {
+            if (c == '{') {
+                inObject = true;
+                current.clear();
+            } else if (c == '}' && inObject) {
+                inObject = false;
+                Pairs pairs;
+                for (auto& pair : split(current, ',')) {
+                    auto colon = pair.find(':');
+                    if (colon == std::string::npos)
+                        continue;
+                    auto key = pair.substr(0, colon);
+                    auto value = pair.substr(colon + 1);
+                    std::erase(key, '"');
+                    std::erase(value, '"');
+                    pairs.emplace_back(key, value);
+                }
+                tickets.push_back(std::move(pairs));
+            } else if (inObject) {
+                current += c;
             }
-            tickets.push_back(std::move(pairs));
-        } else if (inObject) {
-            current += c;
         }
+        return tickets;
     }
-    return tickets;
-}
 
-std::string writeTickets(const std::vector<Pairs>& tickets)
-{
-    std::vector<std::string> objects;
-    for (auto& ticket : tickets) {
-        std::vector<std::string> pairs;
-        for (auto& [key, value] : ticket)
-            pairs.push_back("\"" + key + "\":\"" + value + "\"");
-        objects.push_back("{" + joined(pairs, ",") + "}");
+    std::string writeTickets(const std::vector<Pairs>& tickets)
+    {
+        std::vector<std::string> objects;
+        for (auto& ticket : tickets) {
+            std::vector<std::string> pairs;
+            for (auto& [key, value] : ticket)
+                pairs.push_back("\"" + key + "\":\"" + value + "\"");
+            objects.push_back("{" + joined(pairs, ",") + "}");
+        }
+        return "[" + joined(objects, ",") + "]";
     }
-    return "[" + joined(objects, ",") + "]";
-}
 
-std::string ticketField(const Pairs& ticket, const std::string& key)
-{
-    for (auto& [name, value] : ticket) {
-        if (name == key)
-            return value;
+    std::string ticketField(const Pairs& ticket, const std::string& key)
+    {
+        for (auto& [name, value] : ticket) {
+            if (name == key)
+                return value;
+        }
+        return {};
     }
-    return {};
-}
 
-bool isGroupBuy(const OrderService::Order& order) { return order.fields.contains("gbTickets"); }
+    bool isGroupBuy(const OrderService::Order& order) { return order.fields.contains("gbTickets"); }
 
-// The index of the order's line of the goods, when the order has one.
-std::optional<size_t> lineOfGoods(const OrderService::Order& order, const std::string& goodsId)
-{
-    auto lines = OrderDetailService::detailLines(order);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!goodsId.empty() && field(lines[i], "goodsId") == goodsId)
-            return i;
-    }
-    return std::nullopt;
-}
-
-// The most a goods line's application for that many units may ask, by the rule the application form uses.
-// An application that names its line is bound by that line; one that names only the units by the line that
-// allows the most. An empty count is the named line's whole count. None for a count that is not a whole
-// number above zero or that the line (or no line of the order) has.
-std::optional<int64_t> afterSaleLineBoundCents(
-    const OrderService::Order& order, std::string unitsText, std::optional<size_t> only = std::nullopt)
-{
-    std::vector<money::OrderLine> lines;
-    for (auto& line : OrderDetailService::detailLines(order)) {
-        auto count = field(line, "numbers");
-        bool whole = !count.empty() && count.size() <= 9 && count.find_first_not_of("0123456789") == std::string::npos;
-        lines.push_back(
-            { StoreService::cents(field(line, "unitPrice")).value_or(0), whole ? std::atoll(count.c_str()) : 0 });
-    }
-    if (unitsText.empty() && only && *only < lines.size())
-        unitsText = std::to_string(lines[*only].units);
-    if (unitsText.empty() || unitsText.size() > 9 || unitsText.find_first_not_of("0123456789") != std::string::npos)
+    // The index of the order's line of the goods, when the order has one.
+    std::optional<size_t> lineOfGoods(const OrderService::Order& order, const std::string& goodsId)
+    {
+        auto lines = OrderDetailService::detailLines(order);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!goodsId.empty() && field(lines[i], "goodsId") == goodsId)
+                return i;
+        }
         return std::nullopt;
-    auto units = std::atoll(unitsText.c_str());
-    if (units <= 0)
-        return std::nullopt;
-    auto paid = StoreService::cents(field(order.fields, "money")).value_or(0);
-    auto delivery = StoreService::cents(field(order.fields, "sendMoney")).value_or(0);
-    std::optional<int64_t> bound;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if ((!only || i == *only) && lines[i].units >= units)
-            bound = std::max(bound.value_or(0), money::lineRefundCents(lines, paid, delivery, i, units));
     }
-    return bound;
-}
 
-bool withinCents(double yuan, int64_t boundCents) { return std::llround(yuan * 100) <= boundCents; }
-
-const char* asStateOf(AfterSaleService::State state)
-{
-    switch (state) {
-    case AfterSaleService::State::Open:
-        return "1";
-    case AfterSaleService::State::Refused:
-        return "2";
-    case AfterSaleService::State::Approved:
-        return "3";
-    case AfterSaleService::State::Withdrawn:
-        return "4";
+    // The most a goods line's application for that many units may ask, by the rule the application form uses.
+    // An application that names its line is bound by that line; one that names only the units by the line that
+    // allows the most. An empty count is the named line's whole count. None for a count that is not a whole
+    // number above zero or that the line (or no line of the order) has.
+    std::optional<int64_t> afterSaleLineBoundCents(
+        const OrderService::Order& order, std::string unitsText, std::optional<size_t> only = std::nullopt)
+    {
+        std::vector<money::OrderLine> lines;
+        for (auto& line : OrderDetailService::detailLines(order)) {
+            auto count = field(line, "numbers");
+            bool whole
+                = !count.empty() && count.size() <= 9 && count.find_first_not_of("0123456789") == std::string::npos;
+            lines.push_back(
+                { StoreService::cents(field(line, "unitPrice")).value_or(0), whole ? std::atoll(count.c_str()) : 0 });
+        }
+        if (unitsText.empty() && only && *only < lines.size())
+            unitsText = std::to_string(lines[*only].units);
+        if (unitsText.empty() || unitsText.size() > 9 || unitsText.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        auto units = std::atoll(unitsText.c_str());
+        if (units <= 0)
+            return std::nullopt;
+        auto paid = StoreService::cents(field(order.fields, "money")).value_or(0);
+        auto delivery = StoreService::cents(field(order.fields, "sendMoney")).value_or(0);
+        std::optional<int64_t> bound;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if ((!only || i == *only) && lines[i].units >= units)
+                bound = std::max(bound.value_or(0), money::lineRefundCents(lines, paid, delivery, i, units));
+        }
+        return bound;
     }
-    return "0";
-}
 
-std::string typeName(const std::string& type)
-{
-    if (type == "2")
-        return "只退款";
-    if (type == "3")
-        return "退货并退款";
-    return "售后";
-}
+    bool withinCents(double yuan, int64_t boundCents) { return std::llround(yuan * 100) <= boundCents; }
+
+    const char* asStateOf(AfterSaleService::State state)
+    {
+        switch (state) {
+        case AfterSaleService::State::Open:
+            return "1";
+        case AfterSaleService::State::Refused:
+            return "2";
+        case AfterSaleService::State::Approved:
+            return "3";
+        case AfterSaleService::State::Withdrawn:
+            return "4";
+        }
+        return "0";
+    }
+
+    std::string typeName(const std::string& type)
+    {
+        if (type == "2")
+            return "只退款";
+        if (type == "3")
+            return "退货并退款";
+        return "售后";
+    }
 
 }
 
@@ -235,7 +237,7 @@ void AfterSaleService::install(StandInServer& server)
     // The handlers run on the server's threads and ask the server about its uploads; the server outlives
     // its handlers.
     const StandInServer* files = &server;
-    server.handle(kReasonsPath, [](const RecordedRequest&) {
+    server.handleReading(kReasonsPath, [](const RecordedRequest&) {
         std::string body = "<root>\n";
         for (auto& [id, name] : kReasons)
             body += element("afterSalesReason", { { "afterSalesReasonId", id }, { "afterSalesReasonName", name } });
@@ -246,10 +248,10 @@ void AfterSaleService::install(StandInServer& server)
         kMessageFilesPath, [this, files](const RecordedRequest& request) { return registerFile(*files, request); });
     server.handle(kSavePath, [this, files](const RecordedRequest& request) { return save(*files, request); });
     server.handle(kUpdatePath, [this, files](const RecordedRequest& request) { return update(*files, request); });
-    server.handle(kDetailPath, [this](const RecordedRequest& request) { return detail(request); });
+    server.handleReading(kDetailPath, [this](const RecordedRequest& request) { return detail(request); });
     server.handle(kCancelPath, [this](const RecordedRequest& request) { return cancel(request); });
-    server.handle(kHistoryPath, [this](const RecordedRequest& request) { return history(request, false); });
-    server.handle(kTicketHistoryPath, [this](const RecordedRequest& request) { return history(request, true); });
+    server.handleReading(kHistoryPath, [this](const RecordedRequest& request) { return history(request, false); });
+    server.handleReading(kTicketHistoryPath, [this](const RecordedRequest& request) { return history(request, true); });
     server.handle(kMessagePath, [this, files](const RecordedRequest& request) { return message(*files, request); });
 }
 
@@ -369,7 +371,8 @@ void AfterSaleService::setTickets(const Application& application, const std::str
         auto tickets = parseTickets(field(order.fields, "gbTickets"));
         for (auto& ticket : tickets) {
             auto id = ticketField(ticket, "ticketId");
-            if (std::find(application.ticketIds.begin(), application.ticketIds.end(), id) == application.ticketIds.end())
+            if (std::find(application.ticketIds.begin(), application.ticketIds.end(), id)
+                == application.ticketIds.end())
                 continue;
             for (auto& [key, value] : ticket) {
                 if (key == "ticketStatus")
@@ -380,8 +383,8 @@ void AfterSaleService::setTickets(const Application& application, const std::str
     });
 }
 
-void AfterSaleService::addRecord(
-    Application& application, const std::string& name, const std::string& content, const std::vector<std::string>& attachments)
+void AfterSaleService::addRecord(Application& application, const std::string& name, const std::string& content,
+    const std::vector<std::string>& attachments)
 {
     application.records.push_back(
         DealRecord { std::to_string(m_nextRecord++), name, now(), content, joined(attachments, ",") });
@@ -393,11 +396,11 @@ Reply AfterSaleService::registerFile(const StandInServer& server, const Recorded
     auto recordId = request.param("orderId").value_or("");
     // Asked before taking the lock: the server answers from its own folder.
     if (recordId.empty() || fileId.empty() || !server.hasUpload(fileId))
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     std::lock_guard lock(m_mutex);
     auto owner = m_recordOfFile.find(fileId);
     if (owner != m_recordOfFile.end())
-        return stringReply(owner->second == recordId ? "1" : "0");
+        return unchanged(stringReply(owner->second == recordId ? "1" : "0"));
     m_recordOfFile.emplace(fileId, recordId);
     m_files[recordId].push_back(fileId);
     return stringReply("1");
@@ -421,15 +424,15 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
     auto ticketIds = request.param("allTicketsId").value_or("");
 
     if (received.userId.empty() || received.reason.empty() || (received.type != "2" && received.type != "3"))
-        return listReply(false, "申请信息不完整");
+        return unchanged(listReply(false, "申请信息不完整"));
     if (received.type == "3" && (received.expressCompany.empty() || received.waybill.empty()))
-        return listReply(false, "请填写快递公司和快递单号");
+        return unchanged(listReply(false, "请填写快递公司和快递单号"));
     auto refund = amount(received.refundAmount);
     if (!refund || *refund <= 0)
-        return listReply(false, "退款金额不正确");
+        return unchanged(listReply(false, "退款金额不正确"));
     auto order = m_orders.order(received.orderId);
     if (!order || order->owner != received.userId)
-        return listReply(false, "订单不存在");
+        return unchanged(listReply(false, "订单不存在"));
 
     std::lock_guard lock(m_mutex);
     if (!received.recordId.empty()) {
@@ -437,37 +440,37 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
             if (kept.recordId != received.recordId)
                 continue;
             // A repeat of an application already kept (its answer may have been lost) is accepted once more.
-            bool repeat = kept.userId == received.userId && kept.orderId == received.orderId
-                && kept.state == State::Open;
-            return repeat ? listReply(true, "提交成功") : listReply(false, "重复的申请");
+            bool repeat
+                = kept.userId == received.userId && kept.orderId == received.orderId && kept.state == State::Open;
+            return unchanged(repeat ? listReply(true, "提交成功") : listReply(false, "重复的申请"));
         }
         if (recordIdTaken(received.recordId, {}))
-            return listReply(false, "重复的申请");
+            return unchanged(listReply(false, "重复的申请"));
         if (!photosHeld(server, received.recordId))
-            return listReply(false, "图片未上传");
+            return unchanged(listReply(false, "图片未上传"));
     }
 
     if (isGroupBuy(*order)) {
         if (field(order->fields, "orderStatus") != "3")
-            return listReply(false, "该订单不能退款");
+            return unchanged(listReply(false, "该订单不能退款"));
         auto ids = split(ticketIds, ',');
         std::set<std::string> distinct(ids.begin(), ids.end());
         if (ids.empty() || distinct.size() != ids.size() || received.returnGoodsNum != std::to_string(ids.size()))
-            return listReply(false, "请选择购物券");
+            return unchanged(listReply(false, "请选择购物券"));
         auto tickets = parseTickets(field(order->fields, "gbTickets"));
         for (auto& id : ids) {
             auto ticket = std::find_if(tickets.begin(), tickets.end(),
                 [&id](const Pairs& each) { return ticketField(each, "ticketId") == id; });
             // Only the order's own tickets that are still unused can be refunded.
             if (id.empty() || ticket == tickets.end() || ticketField(*ticket, "ticketStatus") != "0")
-                return listReply(false, "购物券不能退款");
+                return unchanged(listReply(false, "购物券不能退款"));
             received.ticketIds.push_back(id);
             received.ticketNos.push_back(ticketField(*ticket, "ticketNo"));
         }
         auto paid = amount(field(order->fields, "payMoney")).value_or(0);
         auto quantity = std::atoi(field(order->fields, "quantity").c_str());
         if (quantity <= 0 || *refund > paid / quantity * static_cast<double>(ids.size()) + 0.005)
-            return listReply(false, "退款金额不正确");
+            return unchanged(listReply(false, "退款金额不正确"));
         // Each share is rounded to the cent, so shares asked one by one could come to a cent more than was paid:
         // what the order's open and approved ticket refunds hold already is not given again.
         int64_t held = 0;
@@ -477,7 +480,7 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
                 held += std::llround(amount(earlier.refundAmount).value_or(0) * 100);
         }
         if (std::llround(*refund * 100) > std::llround(paid * 100) - held)
-            return listReply(false, "退款金额不正确");
+            return unchanged(listReply(false, "退款金额不正确"));
     } else {
         auto state = field(order->fields, "state");
         auto asState = field(order->fields, "asState");
@@ -485,13 +488,13 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
         // refund is the road back. A closed goods order was never paid.
         bool closedPaidService = order->service && state == "已关闭";
         if (field(order->fields, "ifPay") != "1" || state == "待付款" || (state == "已关闭" && !closedPaidService))
-            return listReply(false, "该订单不能申请售后");
+            return unchanged(listReply(false, "该订单不能申请售后"));
         // After-sales are per line: an application that names its goods is that line's, one without is the
         // whole order's. A line carries one open or approved application, an open one of the whole order
         // stands for every line, and together they ask at most what the order was paid.
         std::optional<size_t> line;
         if (!received.goodsId.empty() && !(line = lineOfGoods(*order, received.goodsId)))
-            return listReply(false, "订单中没有该商品");
+            return unchanged(listReply(false, "订单中没有该商品"));
         bool applied = false;
         int64_t held = 0;
         for (auto& earlier : m_applications) {
@@ -502,23 +505,23 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
                 continue;
             if ((earlier.state == State::Open && earlier.goodsId.empty())
                 || (!received.goodsId.empty() && earlier.goodsId == received.goodsId))
-                return listReply(false, "该订单已有售后申请");
+                return unchanged(listReply(false, "该订单已有售后申请"));
             held += std::llround(amount(earlier.refundAmount).value_or(0) * 100);
         }
         // An order whose after-sale state came with it, with no application here, stays as it came.
         if (asState == "5" || (!applied && (asState == "1" || asState == "3")))
-            return listReply(false, "该订单已有售后申请");
+            return unchanged(listReply(false, "该订单已有售后申请"));
         auto money = amount(field(order->fields, "money")).value_or(0);
         if (!withinCents(*refund, std::llround(money * 100) - held))
-            return listReply(false, "退款金额不正确");
+            return unchanged(listReply(false, "退款金额不正确"));
         // A line's application names its units: at most that line's share of what was paid.
         if (!received.returnGoodsNum.empty() || line) {
             auto bound = afterSaleLineBoundCents(*order, received.returnGoodsNum, line);
             if (!bound || !withinCents(*refund, *bound))
-                return listReply(false, "退款金额不正确");
+                return unchanged(listReply(false, "退款金额不正确"));
         }
         if (!ticketIds.empty())
-            return listReply(false, "该订单没有购物券");
+            return unchanged(listReply(false, "该订单没有购物券"));
     }
 
     received.afterSalesId = "AS" + std::to_string(m_nextId++);
@@ -545,20 +548,20 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     auto refund = amount(request.param("refundAmount").value_or(""));
     auto recordId = request.param("recordId").value_or("");
     if (userId.empty() || reason.empty() || (type != "1" && type != "2" && type != "3") || !refund || *refund <= 0)
-        return listReply(false, "申请信息不完整");
+        return unchanged(listReply(false, "申请信息不完整"));
 
     std::lock_guard lock(m_mutex);
     auto* application = find(afterSalesId);
     if (!application || application->userId != userId)
-        return listReply(false, "申请不存在");
+        return unchanged(listReply(false, "申请不存在"));
     if (application->state != State::Open && application->state != State::Refused)
-        return listReply(false, "该申请不能修改");
+        return unchanged(listReply(false, "该申请不能修改"));
     // A ticket refund keeps its tickets, so its amount stays within what they were worth.
     if (*refund > amount(application->refundAmount).value_or(0) + 0.005 && !application->ticketIds.empty())
-        return listReply(false, "退款金额不正确");
+        return unchanged(listReply(false, "退款金额不正确"));
     auto order = m_orders.order(application->orderId);
     if (!order)
-        return listReply(false, "退款金额不正确");
+        return unchanged(listReply(false, "退款金额不正确"));
     if (!isGroupBuy(*order)) {
         // What the order's other open and approved applications ask is not given again.
         int64_t held = 0;
@@ -568,7 +571,7 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
                 held += std::llround(amount(other.refundAmount).value_or(0) * 100);
         }
         if (!withinCents(*refund, StoreService::cents(field(order->fields, "money")).value_or(0) - held))
-            return listReply(false, "退款金额不正确");
+            return unchanged(listReply(false, "退款金额不正确"));
     }
     auto units = request.param("returnGoodsNum").value_or("");
     if (units.empty())
@@ -577,12 +580,12 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     if (!isGroupBuy(*order) && (!units.empty() || line)) {
         auto bound = afterSaleLineBoundCents(*order, units, line);
         if (!bound || !withinCents(*refund, *bound))
-            return listReply(false, "退款金额不正确");
+            return unchanged(listReply(false, "退款金额不正确"));
     }
     std::vector<std::string> added;
     if (!recordId.empty()) {
         if (recordIdTaken(recordId, afterSalesId) || !photosHeld(server, recordId))
-            return listReply(false, "图片未上传");
+            return unchanged(listReply(false, "图片未上传"));
         if (auto files = m_files.find(recordId); files != m_files.end()) {
             for (auto& fileId : files->second) {
                 auto path = fileId + ".jpg";
@@ -603,7 +606,8 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     if (auto count = request.param("returnGoodsNum"); count && !count->empty())
         application->returnGoodsNum = *count;
     application->state = State::Open;
-    addRecord(*application, "修改申请", reason + (application->details.empty() ? "" : "：" + application->details), added);
+    addRecord(
+        *application, "修改申请", reason + (application->details.empty() ? "" : "：" + application->details), added);
     setOrderState(*application);
     return listReply(true, "修改成功");
 }
@@ -644,7 +648,7 @@ Reply AfterSaleService::cancel(const RecordedRequest& request)
     auto* application = find(afterSalesId);
     // Only the resident who applied can withdraw, and only while the seller has not answered.
     if (!application || userId.empty() || application->userId != userId || application->state != State::Open)
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     application->state = State::Withdrawn;
     addRecord(*application, "撤销申请", "买家撤销了售后申请", {});
     setOrderState(*application);
@@ -659,7 +663,8 @@ bool AfterSaleService::decide(const std::string& afterSalesId, bool approve)
     if (!application || application->state != State::Open)
         return false;
     application->state = approve ? State::Approved : State::Refused;
-    addRecord(*application, approve ? "商家同意售后" : "商家拒绝售后", approve ? "商家已同意您的申请" : "商家拒绝了您的申请", {});
+    addRecord(*application, approve ? "商家同意售后" : "商家拒绝售后",
+        approve ? "商家已同意您的申请" : "商家拒绝了您的申请", {});
     setOrderState(*application);
     if (!approve)
         setTickets(*application, "0");
@@ -673,7 +678,8 @@ Reply AfterSaleService::history(const RecordedRequest& request, bool byTicket) c
     const Application* found = nullptr;
     if (byTicket) {
         auto ticketId = request.param("ticketId").value_or("");
-        for (auto each = m_applications.rbegin(); !ticketId.empty() && each != m_applications.rend() && !found; ++each) {
+        for (auto each = m_applications.rbegin(); !ticketId.empty() && each != m_applications.rend() && !found;
+             ++each) {
             if (std::find(each->ticketIds.begin(), each->ticketIds.end(), ticketId) != each->ticketIds.end())
                 found = &*each;
         }
@@ -700,14 +706,14 @@ Reply AfterSaleService::message(const StandInServer& server, const RecordedReque
     std::lock_guard lock(m_mutex);
     auto* application = find(afterSalesId);
     if (!application || userId.empty() || application->userId != userId || content.empty())
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     if (!recordId.empty()) {
         auto& mine = application->messageRecordIds;
         // A repeat of a message already kept (its answer may have been lost) is accepted once more.
         if (std::find(mine.begin(), mine.end(), recordId) != mine.end())
-            return stringReply("1");
+            return unchanged(stringReply("1"));
         if (recordIdTaken(recordId, {}) || !photosHeld(server, recordId))
-            return stringReply("0");
+            return unchanged(stringReply("0"));
         mine.push_back(recordId);
     }
     std::vector<std::string> attachments;

@@ -14,50 +14,53 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kDetailPath = "kvtapp/rest/crmManageSellerInfo/getSellerDetail";
-constexpr const char* kReviewsPath = "kvtapp/rest/crmManageSellerInfo/getSellerReviews";
-constexpr const char* kUploadPath = "kvtapp/rest/crmManageSellerInfo/uploadSellerReview";
+    constexpr const char* kDetailPath = "kvtapp/rest/crmManageSellerInfo/getSellerDetail";
+    constexpr const char* kReviewsPath = "kvtapp/rest/crmManageSellerInfo/getSellerReviews";
+    constexpr const char* kUploadPath = "kvtapp/rest/crmManageSellerInfo/uploadSellerReview";
 
-// A positive whole number of at most six digits, else none.
-std::optional<int> positive(const std::string& text)
-{
-    if (text.empty() || text.size() > 6)
-        return std::nullopt;
-    int value { 0 };
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1)
-        return std::nullopt;
-    return value;
-}
+    // A positive whole number of at most six digits, else none.
+    std::optional<int> positive(const std::string& text)
+    {
+        if (text.empty() || text.size() > 6)
+            return std::nullopt;
+        int value { 0 };
+        auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1)
+            return std::nullopt;
+        return value;
+    }
 
-std::string field(const RecordedRequest& request, const std::string& key) { return request.param(key).value_or(""); }
+    std::string field(const RecordedRequest& request, const std::string& key)
+    {
+        return request.param(key).value_or("");
+    }
 
-Reply xmlReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document(body);
-    return reply;
-}
+    Reply xmlReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document(body);
+        return reply;
+    }
 
-Reply result(const std::string& value) { return xmlReply("<result>" + value + "</result>\n"); }
+    Reply result(const std::string& value) { return xmlReply("<result>" + value + "</result>\n"); }
 
-std::string element(const std::string& name, const std::map<std::string, std::string>& fields)
-{
-    std::string body = "  <" + name + ">";
-    for (auto& [key, value] : fields)
-        body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
-    return body + "</" + name + ">\n";
-}
+    std::string element(const std::string& name, const std::map<std::string, std::string>& fields)
+    {
+        std::string body = "  <" + name + ">";
+        for (auto& [key, value] : fields)
+            body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+        return body + "</" + name + ">\n";
+    }
 
-std::string now()
-{
-    auto seconds = std::chrono::system_clock::to_time_t(RequestContext::now());
-    std::tm local {};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
+    std::string now()
+    {
+        auto seconds = std::chrono::system_clock::to_time_t(RequestContext::now());
+        std::tm local {};
+        localtime_r(&seconds, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return text;
+    }
 
 }
 
@@ -90,22 +93,22 @@ void BusinessService::seed(const std::filesystem::path& dataDir)
         for (auto& child : seller->children) {
             if (child.name != "crmReview")
                 continue;
-            reviews.push_back({ "R" + std::to_string(m_nextReviewId++), child.field("submitName"),
-                child.field("submitUserId"), child.field("submitDate"), child.field("score"),
-                child.field("perConsumption"), child.field("desc"), child.field("submitUserAccount"),
-                child.field("filePath") });
+            reviews.push_back(
+                { "R" + std::to_string(m_nextReviewId++), child.field("submitName"), child.field("submitUserId"),
+                    child.field("submitDate"), child.field("score"), child.field("perConsumption"), child.field("desc"),
+                    child.field("submitUserAccount"), child.field("filePath") });
         }
     }
 }
 
 void BusinessService::install(StandInServer& server)
 {
-    server.handle(kDetailPath, [this](const RecordedRequest& request) { return sellerDetail(request); });
-    server.handle(kReviewsPath, [this](const RecordedRequest& request) { return sellerReviews(request); });
+    server.handleReading(kDetailPath, [this](const RecordedRequest& request) { return sellerDetail(request); });
+    server.handleReading(kReviewsPath, [this](const RecordedRequest& request) { return sellerReviews(request); });
     server.handle(kUploadPath, [this](const RecordedRequest& request) { return uploadSellerReview(request); });
     for (auto& [sellerId, page] : m_pages) {
         auto path = "kvtapp/" + (page.starts_with("/") ? page.substr(1) : page);
-        server.handle(path, [this, id = sellerId](const RecordedRequest&) { return sellerPage(id); });
+        server.handleReading(path, [this, id = sellerId](const RecordedRequest&) { return sellerPage(id); });
     }
 }
 
@@ -176,8 +179,8 @@ Reply BusinessService::sellerReviews(const RecordedRequest& request) const
             auto& each = reviews[i];
             body += element("crmReview",
                 { { "reviewId", each.reviewId }, { "submitName", each.submitName },
-                    { "submitUserId", each.submitUserId }, { "submitDate", each.submitDate },
-                    { "score", each.score }, { "perConsumption", each.perConsumption }, { "desc", each.desc },
+                    { "submitUserId", each.submitUserId }, { "submitDate", each.submitDate }, { "score", each.score },
+                    { "perConsumption", each.perConsumption }, { "desc", each.desc },
                     { "submitUserAccount", each.submitUserAccount }, { "filePath", each.filePath } });
         }
     }
@@ -206,8 +209,8 @@ Reply BusinessService::uploadSellerReview(const RecordedRequest& request)
         return result("0");
     auto& reviews = m_reviews[sellerId];
     reviews.insert(reviews.begin(),
-        Review { "R" + std::to_string(m_nextReviewId++), name, userId, now(), score,
-            field(request, "perConsumption"), desc, "", "" });
+        Review { "R" + std::to_string(m_nextReviewId++), name, userId, now(), score, field(request, "perConsumption"),
+            desc, "", "" });
     return result("1");
 }
 

@@ -1,4 +1,5 @@
 #include "server/CartService.h"
+#include "server/Unchanged.h"
 
 #include "server/GoodsService.h"
 #include "server/RequestChecks.h"
@@ -14,30 +15,30 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kSavePath = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
-constexpr const char* kDetailPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
-constexpr const char* kBySellerPath = "kvtapp/rest/goodsModuleInfo/getGoodsBySeller";
-constexpr int64_t kMaxCount { 999 };
-// Catalogue fields a cart line carries.
-const char* const kLineKeys[] { "goodsName", "goodsUrl", "goodsPrice", "goodsActualPrice", "sellerId", "sellerName",
-    "supportCoupons", "deliveryType", "moduleType", "sgBrand", "paymentType", "isPutGoods", "storeRemainCount",
-    "specialOfferStatus", "specialOfferBuy", "specialOfferPrice" };
+    constexpr const char* kSavePath = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+    constexpr const char* kDetailPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
+    constexpr const char* kBySellerPath = "kvtapp/rest/goodsModuleInfo/getGoodsBySeller";
+    constexpr int64_t kMaxCount { 999 };
+    // Catalogue fields a cart line carries.
+    const char* const kLineKeys[] { "goodsName", "goodsUrl", "goodsPrice", "goodsActualPrice", "sellerId", "sellerName",
+        "supportCoupons", "deliveryType", "moduleType", "sgBrand", "paymentType", "isPutGoods", "storeRemainCount",
+        "specialOfferStatus", "specialOfferBuy", "specialOfferPrice" };
 
-Reply stringReply(const std::string& text)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<string>" + SeedXml::escaped(text) + "</string>\n");
-    return reply;
-}
+    Reply stringReply(const std::string& text)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<string>" + SeedXml::escaped(text) + "</string>\n");
+        return reply;
+    }
 
-std::optional<int64_t> countOf(const std::string& text)
-{
-    int64_t value { 0 };
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 || value > kMaxCount)
-        return std::nullopt;
-    return value;
-}
+    std::optional<int64_t> countOf(const std::string& text)
+    {
+        int64_t value { 0 };
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 || value > kMaxCount)
+            return std::nullopt;
+        return value;
+    }
 }
 
 CartService::CartService(const std::filesystem::path& dataDir, const GoodsService& goods)
@@ -51,8 +52,8 @@ void CartService::install(StandInServer& server)
     server.handle(
         kSavePath, [this](const RecordedRequest& r) { return saveShoppingCartOrder(r); },
         [](const std::string&) { return stringReply("0"); });
-    server.handle(kDetailPath, [this](const RecordedRequest& r) { return getShoppingsDetail(r); });
-    server.handle(kBySellerPath, [this](const RecordedRequest& r) { return getGoodsBySeller(r); });
+    server.handleReading(kDetailPath, [this](const RecordedRequest& r) { return getShoppingsDetail(r); });
+    server.handleReading(kBySellerPath, [this](const RecordedRequest& r) { return getGoodsBySeller(r); });
 }
 
 bool CartService::isResident(const std::string& userId) const
@@ -105,23 +106,24 @@ Reply CartService::saveShoppingCartOrder(const RecordedRequest& request)
     auto style = request.param("goodsModel").value_or("");
     auto count = countOf(request.param("goodsNum").value_or(""));
     if (!isResident(userId) || goodsId.empty() || !count)
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     auto goods = m_goods.goods(goodsId);
     std::lock_guard lock(m_mutex);
     if (m_refuse)
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     auto& lines = cartLocked(userId);
     auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& each) {
         return each.projectId == projectId && each.goodsId == goodsId && each.style == style;
     });
     if (*count == 0) {
-        if (line != lines.end())
-            lines.erase(line);
+        if (line == lines.end())
+            return unchanged(stringReply("1"));
+        lines.erase(line);
         return stringReply("1");
     }
     if (!goods || goods->field("isPutGoods") != "1"
         || !RequestChecks::offersStyle(goods->field("standardModel"), style))
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     if (line != lines.end())
         line->count = *count;
     else
@@ -139,8 +141,8 @@ Reply CartService::getShoppingsDetail(const RecordedRequest& request)
     }
     std::string body = "<list>\n";
     for (auto& line : lines) {
-        Fields fields { { "projectId", line.projectId }, { "goodsId", line.goodsId },
-            { "standardModel", line.style }, { "shopGoodsCount", std::to_string(line.count) } };
+        Fields fields { { "projectId", line.projectId }, { "goodsId", line.goodsId }, { "standardModel", line.style },
+            { "shopGoodsCount", std::to_string(line.count) } };
         if (auto goods = m_goods.goodsFor(line.goodsId, userId)) {
             for (auto* key : kLineKeys)
                 fields.emplace_back(key, goods->field(key));

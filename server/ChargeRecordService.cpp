@@ -13,60 +13,61 @@ namespace operatorstub {
 
 namespace {
 
-using Item = std::vector<std::pair<std::string, std::string>>;
+    using Item = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kOnlinePayment = "409";
-constexpr const char* kRefundedName = "线上缴费（已原路退回）";
-constexpr long long kMinimumCents = 10;
-// The most a resident may pay in the app: 13 whole digits (9999999999999.99); the app refuses more itself.
-constexpr size_t kMaxWholeDigits = 13;
+    constexpr const char* kOnlinePayment = "409";
+    constexpr const char* kRefundedName = "线上缴费（已原路退回）";
+    constexpr long long kMinimumCents = 10;
+    // The most a resident may pay in the app: 13 whole digits (9999999999999.99); the app refuses more itself.
+    constexpr size_t kMaxWholeDigits = 13;
 
-Reply listReply(const std::vector<Item>& items, const std::string& name)
-{
-    std::string body = "<list>\n";
-    for (auto& item : items) {
-        body += "  <" + name + ">\n";
-        for (auto& [key, value] : item)
-            body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
-        body += "  </" + name + ">\n";
+    Reply listReply(const std::vector<Item>& items, const std::string& name)
+    {
+        std::string body = "<list>\n";
+        for (auto& item : items) {
+            body += "  <" + name + ">\n";
+            for (auto& [key, value] : item)
+                body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+            body += "  </" + name + ">\n";
+        }
+        Reply reply;
+        reply.body = SeedXml::document(body + "</list>\n");
+        return reply;
     }
-    Reply reply;
-    reply.body = SeedXml::document(body + "</list>\n");
-    return reply;
-}
 
-Reply stringReply(const std::string& value)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<string>" + SeedXml::escaped(value) + "</string>\n");
-    return reply;
-}
+    Reply stringReply(const std::string& value)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<string>" + SeedXml::escaped(value) + "</string>\n");
+        return reply;
+    }
 
-Item billItem(const ChargeRecordService::Bill& bill)
-{
-    return { { "receivableId", bill.receivableId }, { "fiName", bill.fiName }, { "billDate", bill.billDate },
-        { "receivable", bill.receivable }, { "settlementStatus", bill.settlementStatus }, { "billType", bill.billType } };
-}
+    Item billItem(const ChargeRecordService::Bill& bill)
+    {
+        return { { "receivableId", bill.receivableId }, { "fiName", bill.fiName }, { "billDate", bill.billDate },
+            { "receivable", bill.receivable }, { "settlementStatus", bill.settlementStatus },
+            { "billType", bill.billType } };
+    }
 
-// "MM/yyyy" of a bill line as "yyyy-MM".
-std::string monthOf(const std::string& billDate)
-{
-    auto slash = billDate.find('/');
-    if (slash == std::string::npos)
-        return {};
-    return billDate.substr(slash + 1) + "-" + billDate.substr(0, slash);
-}
+    // "MM/yyyy" of a bill line as "yyyy-MM".
+    std::string monthOf(const std::string& billDate)
+    {
+        auto slash = billDate.find('/');
+        if (slash == std::string::npos)
+            return {};
+        return billDate.substr(slash + 1) + "-" + billDate.substr(0, slash);
+    }
 
-// "MM/yyyy" of a bill line as yyyy * 100 + MM, for ordering lines by month.
-int monthKey(const std::string& billDate)
-{
-    auto slash = billDate.find('/');
-    if (slash == std::string::npos)
-        return 0;
-    return std::atoi(billDate.c_str() + slash + 1) * 100 + std::atoi(billDate.substr(0, slash).c_str());
-}
+    // "MM/yyyy" of a bill line as yyyy * 100 + MM, for ordering lines by month.
+    int monthKey(const std::string& billDate)
+    {
+        auto slash = billDate.find('/');
+        if (slash == std::string::npos)
+            return 0;
+        return std::atoi(billDate.c_str() + slash + 1) * 100 + std::atoi(billDate.substr(0, slash).c_str());
+    }
 
-std::string paymentTypeName(const std::string& code) { return code == kOnlinePayment ? "线上缴费" : "柜台缴费"; }
+    std::string paymentTypeName(const std::string& code) { return code == kOnlinePayment ? "线上缴费" : "柜台缴费"; }
 
 }
 
@@ -103,9 +104,9 @@ void ChargeRecordService::seed(const std::filesystem::path& dataDir)
                 building.bills.push_back({ child.field("receivableId"), child.field("fiName"), child.field("billDate"),
                     child.field("receivable"), child.field("settlementStatus"), child.field("billType") });
             } else if (child.name == "paymentRecord") {
-                m_payments.push_back({ building.buildingId, child.field("payMentAmount"), building.userId,
-                    child.field("payMentDate"), child.field("paymentType"), child.field("paySerNo"),
-                    child.field("state") });
+                m_payments.push_back(
+                    { building.buildingId, child.field("payMentAmount"), building.userId, child.field("payMentDate"),
+                        child.field("paymentType"), child.field("paySerNo"), child.field("state") });
             }
         }
         m_buildings.push_back(std::move(building));
@@ -114,12 +115,15 @@ void ChargeRecordService::seed(const std::filesystem::path& dataDir)
 
 void ChargeRecordService::install(StandInServer& server)
 {
-    server.handle(kBuildingListPath, [this](const RecordedRequest& request) { return buildingList(request); });
-    server.handle(kPaymentListPath, [this](const RecordedRequest& request) { return paymentList(request); });
-    server.handle(kBillCateLogListPath, [this](const RecordedRequest& request) { return billCateLogList(request); });
-    server.handle(kUploadPaymentRecordPath, [this](const RecordedRequest& request) { return uploadPaymentRecord(request); });
-    server.handle(kPaymentRecordListPath, [this](const RecordedRequest& request) { return paymentRecordList(request); });
-    server.handle(kBillListPath, [this](const RecordedRequest& request) { return billList(request); });
+    server.handleReading(kBuildingListPath, [this](const RecordedRequest& request) { return buildingList(request); });
+    server.handleReading(kPaymentListPath, [this](const RecordedRequest& request) { return paymentList(request); });
+    server.handleReading(
+        kBillCateLogListPath, [this](const RecordedRequest& request) { return billCateLogList(request); });
+    server.handle(
+        kUploadPaymentRecordPath, [this](const RecordedRequest& request) { return uploadPaymentRecord(request); });
+    server.handle(
+        kPaymentRecordListPath, [this](const RecordedRequest& request) { return paymentRecordList(request); });
+    server.handleReading(kBillListPath, [this](const RecordedRequest& request) { return billList(request); });
 }
 
 std::vector<ChargeRecordService::Payment> ChargeRecordService::payments() const
@@ -217,7 +221,8 @@ void ChargeRecordService::noteOrder(const std::string& serial, const std::string
 void ChargeRecordService::confirm(Payment& payment)
 {
     auto cents = centsOfTwoDecimals(payment.payMentAmount);
-    if (!m_books || !cents || !m_books->settle(payment.paySerNo, payment.ownerId, *cents, { "bill-" + payment.paySerNo }))
+    if (!m_books || !cents
+        || !m_books->settle(payment.paySerNo, payment.ownerId, *cents, { "bill-" + payment.paySerNo }))
         return;
     payment.state = kConfirmed;
     // What the record took lands on its house: the unpaid lines it covers, the oldest first and each whole, and
@@ -268,10 +273,10 @@ Reply ChargeRecordService::buildingList(const RecordedRequest& request) const
     for (auto& building : m_buildings) {
         if (ownerId.empty() || building.ownerId != ownerId)
             continue;
-        items.push_back({ { "buildingId", building.buildingId }, { "address", building.address },
-            { "houseId", building.houseId }, { "location", building.location },
-            { "buildAddress", building.buildAddress }, { "isDefault", building.isDefault },
-            { "authType", building.authType } });
+        items.push_back(
+            { { "buildingId", building.buildingId }, { "address", building.address }, { "houseId", building.houseId },
+                { "location", building.location }, { "buildAddress", building.buildAddress },
+                { "isDefault", building.isDefault }, { "authType", building.authType } });
     }
     return listReply(items, "building");
 }

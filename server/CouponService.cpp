@@ -23,216 +23,218 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kModule = "kvtapp/rest/goodsModuleInfo/";
+    constexpr const char* kModule = "kvtapp/rest/goodsModuleInfo/";
 
-// The ids of "a|b|c", empty pieces left out.
-std::vector<std::string> goodsIds(const std::string& text)
-{
-    std::vector<std::string> ids;
-    size_t start { 0 };
-    while (start <= text.size()) {
-        auto end = text.find('|', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            ids.push_back(text.substr(start, end - start));
-        start = end + 1;
+    // The ids of "a|b|c", empty pieces left out.
+    std::vector<std::string> goodsIds(const std::string& text)
+    {
+        std::vector<std::string> ids;
+        size_t start { 0 };
+        while (start <= text.size()) {
+            auto end = text.find('|', start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > start)
+                ids.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return ids;
     }
-    return ids;
-}
 
-CouponService::Fields fieldsOf(const SeedXml::Element& element, const char* skip = nullptr)
-{
-    CouponService::Fields fields;
-    for (auto& child : element.children) {
-        if (!skip || child.name != skip)
-            fields.emplace_back(child.name, element.field(child.name));
+    CouponService::Fields fieldsOf(const SeedXml::Element& element, const char* skip = nullptr)
+    {
+        CouponService::Fields fields;
+        for (auto& child : element.children) {
+            if (!skip || child.name != skip)
+                fields.emplace_back(child.name, element.field(child.name));
+        }
+        return fields;
     }
-    return fields;
-}
 
-std::string field(const CouponService::Fields& fields, const std::string& key)
-{
-    for (auto& [name, value] : fields) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
-
-// The first of the keys that the coupon has.
-std::string firstField(const CouponService::Fields& fields, std::initializer_list<const char*> keys)
-{
-    for (auto* key : keys) {
+    std::string field(const CouponService::Fields& fields, const std::string& key)
+    {
         for (auto& [name, value] : fields) {
             if (name == key)
                 return value;
         }
+        return {};
     }
-    return {};
-}
 
-std::string stateOf(const CouponService::Fields& coupon)
-{
-    auto state = field(coupon, "state");
-    return state == "2" || state == "3" ? state : "1";
-}
-
-std::string element(const std::string& name, const CouponService::Fields& fields)
-{
-    std::string body = "  <" + name + ">";
-    for (auto& [key, value] : fields)
-        body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
-    return body + "</" + name + ">\n";
-}
-
-Reply rootReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<root>\n" + body + "</root>\n");
-    return reply;
-}
-
-std::optional<int> positive(const std::optional<std::string>& text)
-{
-    if (!text)
-        return std::nullopt;
-    int value { 0 };
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size() || value < 1)
-        return std::nullopt;
-    return value;
-}
-
-int64_t cents(const std::string& text) { return StoreService::cents(text).value_or(0); }
-
-// What one coupon takes off count tickets at unitCents, by the group-buy order's rules: a cash coupon needs a
-// total above its threshold, a welfare coupon none, a buy-N-get-M coupon of this deal gives M tickets once.
-int64_t couponCents(const CouponService::Fields& coupon, const std::string& goodsId, int64_t unitCents, int64_t count)
-{
-    auto kind = firstField(coupon, { "ticketstype", "cpType" });
-    auto total = unitCents * count;
-    auto amount = cents(field(coupon, "preferentialPrice"));
-    auto threshold = cents(field(coupon, "conditionsPrice"));
-    int64_t off { 0 };
-    if (kind == "4") {
-        auto buy = cents(field(coupon, "buyNumber")) / 100;
-        auto given = cents(field(coupon, "givenNumber")) / 100;
-        if (field(coupon, "supportGoodsIds") == goodsId && count - buy >= given)
-            off = given * unitCents;
-    } else if (kind == "1") {
-        if (total > threshold)
-            off = amount;
-    } else if (kind == "5") {
-        off = amount;
-    } else if (kind == "2") {
-        auto discount = field(coupon, "discount");
-        if (!discount.empty() && total >= threshold) {
-            auto paid = std::clamp<int64_t>(cents(discount), 0, 10000);
-            off = (total * (10000 - paid) + 5000) / 10000;
-        }
-    } else if (kind == "3") {
-        if (!field(coupon, "conditionsPrice").empty() && total >= threshold)
-            off = amount;
-    }
-    return std::clamp<int64_t>(off, 0, total);
-}
-
-// Sets the coupon's state, in its record and in the fields its lists answer.
-void setState(CouponService::Fields& fields, std::string& state, const std::string& to)
-{
-    state = to;
-    for (auto& [key, value] : fields) {
-        if (key == "state")
-            value = to;
-    }
-}
-
-std::string kindOf(const CouponService::Fields& coupon) { return firstField(coupon, { "ticketstype", "cpType" }); }
-
-// The leading whole number of a text ("2", "2.0"), 0 when there is none.
-int64_t wholeNumber(const std::string& text)
-{
-    int64_t value { 0 };
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? value : 0;
-}
-
-// What one coupon takes off a goods order alone, by its kind (see goodsOrderShares in the header).
-int64_t goodsOrderCents(const CouponService::Fields& coupon, const CouponService::GoodsOrder& order)
-{
-    auto goods = order.goodsCents;
-    auto ceiling = std::max<int64_t>(0, goods + order.sendCents);
-    auto kind = kindOf(coupon);
-    auto amount = std::max<int64_t>(0, cents(field(coupon, "preferentialPrice")));
-    auto threshold = cents(field(coupon, "conditionsPrice"));
-    int64_t off { 0 };
-    if (kind == "4") {
-        auto buy = wholeNumber(field(coupon, "buyNumber"));
-        auto given = wholeNumber(field(coupon, "givenNumber"));
-        for (auto& line : order.lines) {
-            if (line.goodsId == field(coupon, "supportGoodsIds") && line.count - buy >= given) {
-                off = given * line.unitCents;
-                break;
+    // The first of the keys that the coupon has.
+    std::string firstField(const CouponService::Fields& fields, std::initializer_list<const char*> keys)
+    {
+        for (auto* key : keys) {
+            for (auto& [name, value] : fields) {
+                if (name == key)
+                    return value;
             }
         }
-    } else if (kind == "1") {
-        if (goods > threshold)
+        return {};
+    }
+
+    std::string stateOf(const CouponService::Fields& coupon)
+    {
+        auto state = field(coupon, "state");
+        return state == "2" || state == "3" ? state : "1";
+    }
+
+    std::string element(const std::string& name, const CouponService::Fields& fields)
+    {
+        std::string body = "  <" + name + ">";
+        for (auto& [key, value] : fields)
+            body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+        return body + "</" + name + ">\n";
+    }
+
+    Reply rootReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<root>\n" + body + "</root>\n");
+        return reply;
+    }
+
+    std::optional<int> positive(const std::optional<std::string>& text)
+    {
+        if (!text)
+            return std::nullopt;
+        int value { 0 };
+        auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (error != std::errc() || end != text->data() + text->size() || value < 1)
+            return std::nullopt;
+        return value;
+    }
+
+    int64_t cents(const std::string& text) { return StoreService::cents(text).value_or(0); }
+
+    // What one coupon takes off count tickets at unitCents, by the group-buy order's rules: a cash coupon needs a
+    // total above its threshold, a welfare coupon none, a buy-N-get-M coupon of this deal gives M tickets once.
+    int64_t couponCents(
+        const CouponService::Fields& coupon, const std::string& goodsId, int64_t unitCents, int64_t count)
+    {
+        auto kind = firstField(coupon, { "ticketstype", "cpType" });
+        auto total = unitCents * count;
+        auto amount = cents(field(coupon, "preferentialPrice"));
+        auto threshold = cents(field(coupon, "conditionsPrice"));
+        int64_t off { 0 };
+        if (kind == "4") {
+            auto buy = cents(field(coupon, "buyNumber")) / 100;
+            auto given = cents(field(coupon, "givenNumber")) / 100;
+            if (field(coupon, "supportGoodsIds") == goodsId && count - buy >= given)
+                off = given * unitCents;
+        } else if (kind == "1") {
+            if (total > threshold)
+                off = amount;
+        } else if (kind == "5") {
             off = amount;
-    } else if (kind == "5") {
-        off = amount;
-    } else if (goods > 0) {
-        // A discount and a spend-and-save coupon apply to the goods, never to their delivery.
-        off = std::min(couponCents(coupon, "", goods, 1), goods);
+        } else if (kind == "2") {
+            auto discount = field(coupon, "discount");
+            if (!discount.empty() && total >= threshold) {
+                auto paid = std::clamp<int64_t>(cents(discount), 0, 10000);
+                off = (total * (10000 - paid) + 5000) / 10000;
+            }
+        } else if (kind == "3") {
+            if (!field(coupon, "conditionsPrice").empty() && total >= threshold)
+                off = amount;
+        }
+        return std::clamp<int64_t>(off, 0, total);
     }
-    return std::clamp<int64_t>(off, 0, ceiling);
-}
 
-// What each coupon takes off a goods order (see goodsOrderShares in the header); none for a coupon of another
-// seller or for several coupons that are not all welfare coupons.
-std::optional<std::vector<int64_t>> sharesOf(
-    const std::vector<const CouponService::Fields*>& coupons, const CouponService::GoodsOrder& order)
-{
-    for (auto* coupon : coupons) {
-        if (auto issuer = field(*coupon, "sellerId"); !issuer.empty() && issuer != order.sellerId)
-            return std::nullopt;
-        if (coupons.size() > 1 && kindOf(*coupon) != "5")
-            return std::nullopt;
+    // Sets the coupon's state, in its record and in the fields its lists answer.
+    void setState(CouponService::Fields& fields, std::string& state, const std::string& to)
+    {
+        state = to;
+        for (auto& [key, value] : fields) {
+            if (key == "state")
+                value = to;
+        }
     }
-    // Welfare coupons act as one worth them all; each takes its amount off what the ones before it left.
-    auto left = std::max<int64_t>(0, order.goodsCents + order.sendCents);
-    std::vector<int64_t> shares;
-    for (auto* coupon : coupons) {
-        auto share = std::min(goodsOrderCents(*coupon, order), left);
-        left -= share;
-        shares.push_back(share);
-    }
-    return shares;
-}
 
-// A JSON number or a number's text as whole cents of yuan, or a whole count; none for anything else.
-std::optional<int64_t> jsonCents(const nlohmann::json& value)
-{
-    if (value.is_number()) {
-        auto number = value.get<double>();
-        if (!std::isfinite(number) || number < 0 || number > 1e9)
-            return std::nullopt;
-        return std::llround(number * 100);
-    }
-    if (value.is_string())
-        return StoreService::cents(value.get<std::string>());
-    return std::nullopt;
-}
+    std::string kindOf(const CouponService::Fields& coupon) { return firstField(coupon, { "ticketstype", "cpType" }); }
 
-// Yuan as the seed writes them: "10" for whole yuan, else "10.50".
-std::string yuanText(int64_t cents)
-{
-    if (cents % 100 == 0)
-        return std::to_string(cents / 100);
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
-    return text;
-}
+    // The leading whole number of a text ("2", "2.0"), 0 when there is none.
+    int64_t wholeNumber(const std::string& text)
+    {
+        int64_t value { 0 };
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() ? value : 0;
+    }
+
+    // What one coupon takes off a goods order alone, by its kind (see goodsOrderShares in the header).
+    int64_t goodsOrderCents(const CouponService::Fields& coupon, const CouponService::GoodsOrder& order)
+    {
+        auto goods = order.goodsCents;
+        auto ceiling = std::max<int64_t>(0, goods + order.sendCents);
+        auto kind = kindOf(coupon);
+        auto amount = std::max<int64_t>(0, cents(field(coupon, "preferentialPrice")));
+        auto threshold = cents(field(coupon, "conditionsPrice"));
+        int64_t off { 0 };
+        if (kind == "4") {
+            auto buy = wholeNumber(field(coupon, "buyNumber"));
+            auto given = wholeNumber(field(coupon, "givenNumber"));
+            for (auto& line : order.lines) {
+                if (line.goodsId == field(coupon, "supportGoodsIds") && line.count - buy >= given) {
+                    off = given * line.unitCents;
+                    break;
+                }
+            }
+        } else if (kind == "1") {
+            if (goods > threshold)
+                off = amount;
+        } else if (kind == "5") {
+            off = amount;
+        } else if (goods > 0) {
+            // A discount and a spend-and-save coupon apply to the goods, never to their delivery.
+            off = std::min(couponCents(coupon, "", goods, 1), goods);
+        }
+        return std::clamp<int64_t>(off, 0, ceiling);
+    }
+
+    // What each coupon takes off a goods order (see goodsOrderShares in the header); none for a coupon of another
+    // seller or for several coupons that are not all welfare coupons.
+    std::optional<std::vector<int64_t>> sharesOf(
+        const std::vector<const CouponService::Fields*>& coupons, const CouponService::GoodsOrder& order)
+    {
+        for (auto* coupon : coupons) {
+            if (auto issuer = field(*coupon, "sellerId"); !issuer.empty() && issuer != order.sellerId)
+                return std::nullopt;
+            if (coupons.size() > 1 && kindOf(*coupon) != "5")
+                return std::nullopt;
+        }
+        // Welfare coupons act as one worth them all; each takes its amount off what the ones before it left.
+        auto left = std::max<int64_t>(0, order.goodsCents + order.sendCents);
+        std::vector<int64_t> shares;
+        for (auto* coupon : coupons) {
+            auto share = std::min(goodsOrderCents(*coupon, order), left);
+            left -= share;
+            shares.push_back(share);
+        }
+        return shares;
+    }
+
+    // A JSON number or a number's text as whole cents of yuan, or a whole count; none for anything else.
+    std::optional<int64_t> jsonCents(const nlohmann::json& value)
+    {
+        if (value.is_number()) {
+            auto number = value.get<double>();
+            if (!std::isfinite(number) || number < 0 || number > 1e9)
+                return std::nullopt;
+            return std::llround(number * 100);
+        }
+        if (value.is_string())
+            return StoreService::cents(value.get<std::string>());
+        return std::nullopt;
+    }
+
+    // Yuan as the seed writes them: "10" for whole yuan, else "10.50".
+    std::string yuanText(int64_t cents)
+    {
+        if (cents % 100 == 0)
+            return std::to_string(cents / 100);
+        char text[32];
+        std::snprintf(
+            text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+        return text;
+    }
 
 }
 
@@ -288,10 +290,12 @@ CouponService::CouponService(const std::filesystem::path& dataDir, GoodsService&
 void CouponService::install(StandInServer& server)
 {
     std::string module = kModule;
-    server.handle(kCouponsPath, [this](const RecordedRequest& r) { return getCouponsInfoForGoods(r); });
-    server.handle(module + "checkCouponsListForUser", [this](const RecordedRequest& r) { return checkCouponsListForUser(r); });
+    server.handleReading(kCouponsPath, [this](const RecordedRequest& r) { return getCouponsInfoForGoods(r); });
+    server.handleReading(
+        module + "checkCouponsListForUser", [this](const RecordedRequest& r) { return checkCouponsListForUser(r); });
     server.handle(module + "checkCouponsForUser", [this](const RecordedRequest& r) { return checkCouponsForUser(r); });
-    server.handle(module + "getCouponsSupport", [this](const RecordedRequest& r) { return getCouponsSupport(r); });
+    server.handleReading(
+        module + "getCouponsSupport", [this](const RecordedRequest& r) { return getCouponsSupport(r); });
 }
 
 void CouponService::setCoupons(std::vector<Fields> coupons)
@@ -432,7 +436,8 @@ std::optional<int64_t> CouponService::orderDiscountCents(const std::string& user
     return std::accumulate(shares->begin(), shares->end(), int64_t { 0 });
 }
 
-void CouponService::giveVouchers(const std::string& userId, const std::string& orderNum, const std::string& vouchersJson)
+void CouponService::giveVouchers(
+    const std::string& userId, const std::string& orderNum, const std::string& vouchersJson)
 {
     auto vouchers = nlohmann::json::parse(vouchersJson, nullptr, false);
     if (userId.empty() || orderNum.empty() || !vouchers.is_array())
@@ -457,12 +462,12 @@ void CouponService::giveVouchers(const std::string& userId, const std::string& o
             continue;
         for (int64_t i = 0; i < *count / 100; ++i) {
             auto id = prefix + std::to_string(++n);
-            wallet.push_back({ { { "cpId", id }, { "cpNo", id }, { "ticketstype", "1" },
-                                   { "preferentialPrice", yuanText(*price) }, { "conditionsPrice", "0" },
-                                   { "sellerName", "物业赠送" }, { "logo", "logos/welfare.jpg" }, { "property", "商品" },
-                                   { "cpModule", "社区商城" },
-                                   { "startDate", from }, { "endDate", until }, { "state", "1" } },
-                "1" });
+            wallet.push_back(
+                { { { "cpId", id }, { "cpNo", id }, { "ticketstype", "1" }, { "preferentialPrice", yuanText(*price) },
+                      { "conditionsPrice", "0" }, { "sellerName", "物业赠送" }, { "logo", "logos/welfare.jpg" },
+                      { "property", "商品" }, { "cpModule", "社区商城" }, { "startDate", from }, { "endDate", until },
+                      { "state", "1" } },
+                    "1" });
         }
     }
 }
@@ -646,7 +651,8 @@ Reply CouponService::checkCouponsForUser(const RecordedRequest& request)
     if (userId.empty() || code.empty())
         return refused;
     std::lock_guard lock(m_mutex);
-    auto found = std::find_if(m_codes.begin(), m_codes.end(), [&](const Redeemable& each) { return each.code == code; });
+    auto found
+        = std::find_if(m_codes.begin(), m_codes.end(), [&](const Redeemable& each) { return each.code == code; });
     if (found == m_codes.end())
         return refused;
     if (found->redeemed)

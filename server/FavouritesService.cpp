@@ -8,9 +8,9 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kPath = "kvtapp/rest/goodsModuleInfo/getFavoritesByType";
+    constexpr const char* kPath = "kvtapp/rest/goodsModuleInfo/getFavoritesByType";
 
-bool isKnownType(const std::string& type) { return type == "7" || type == "3" || type == "4"; }
+    bool isKnownType(const std::string& type) { return type == "7" || type == "3" || type == "4"; }
 
 }
 
@@ -37,7 +37,7 @@ void FavouritesService::seed(const std::filesystem::path& dataDir)
 
 void FavouritesService::install(StandInServer& server)
 {
-    server.handle(kPath, [this](const RecordedRequest& request) { return getFavoritesByType(request); });
+    server.handleReading(kPath, [this](const RecordedRequest& request) { return getFavoritesByType(request); });
 }
 
 void FavouritesService::addOwner(const std::string& userId)

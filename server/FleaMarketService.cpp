@@ -1,6 +1,7 @@
 #include "server/FleaMarketService.h"
 #include "server/RequestChecks.h"
 #include "server/RequestContext.h"
+#include "server/Unchanged.h"
 
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
@@ -17,42 +18,42 @@ namespace operatorstub {
 
 namespace {
 
-constexpr std::array<const char*, 6> kDegrees { "全新", "九成新", "八成新", "七成新", "六成新", "五成以下" };
+    constexpr std::array<const char*, 6> kDegrees { "全新", "九成新", "八成新", "七成新", "六成新", "五成以下" };
 
-Reply stringReply(const std::string& value)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<string>" + value + "</string>\n");
-    return reply;
-}
+    Reply stringReply(const std::string& value)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<string>" + value + "</string>\n");
+        return reply;
+    }
 
-std::string element(const std::string& name, const std::string& value)
-{
-    return "    <" + name + ">" + SeedXml::escaped(value) + "</" + name + ">\n";
-}
+    std::string element(const std::string& name, const std::string& value)
+    {
+        return "    <" + name + ">" + SeedXml::escaped(value) + "</" + name + ">\n";
+    }
 
-std::string param(const RecordedRequest& request, const std::string& key)
-{
-    return request.param(key).value_or("");
-}
+    std::string param(const RecordedRequest& request, const std::string& key)
+    {
+        return request.param(key).value_or("");
+    }
 
-int positive(const std::string& text, int fallback)
-{
-    int value { 0 };
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc {} && end == text.data() + text.size() && value > 0 ? value : fallback;
-}
+    int positive(const std::string& text, int fallback)
+    {
+        int value { 0 };
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc {} && end == text.data() + text.size() && value > 0 ? value : fallback;
+    }
 
-std::vector<std::string> split(const std::string& text)
-{
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, ','))
-        if (!part.empty())
-            parts.push_back(part);
-    return parts;
-}
+    std::vector<std::string> split(const std::string& text)
+    {
+        std::vector<std::string> parts;
+        std::stringstream stream(text);
+        std::string part;
+        while (std::getline(stream, part, ','))
+            if (!part.empty())
+                parts.push_back(part);
+        return parts;
+    }
 
 }
 
@@ -99,9 +100,10 @@ void FleaMarketService::seed(const std::filesystem::path& dataDir)
 void FleaMarketService::install(StandInServer& server)
 {
     m_server = &server;
-    server.handle(kCategoriesPath, [this](const RecordedRequest& request) { return getCategoryArrayList(request); });
-    server.handle(kListPath, [this](const RecordedRequest& request) { return tradingList(request); });
-    server.handle(kDetailPath, [this](const RecordedRequest& request) { return tradingDetail(request); });
+    server.handleReading(
+        kCategoriesPath, [this](const RecordedRequest& request) { return getCategoryArrayList(request); });
+    server.handleReading(kListPath, [this](const RecordedRequest& request) { return tradingList(request); });
+    server.handleReading(kDetailPath, [this](const RecordedRequest& request) { return tradingDetail(request); });
     server.handle(kUploadPath, [this](const RecordedRequest& request) { return uploadTrading(request); });
     server.handle(kDeletePath, [this](const RecordedRequest& request) { return delTrading(request); });
 }
@@ -241,11 +243,10 @@ Reply FleaMarketService::tradingList(const RecordedRequest& request) const
     std::string body = "<root>\n";
     for (size_t i = first; i < last; ++i) {
         auto& each = found[i];
-        body += "  <trading>\n" + element("stId", each.stId) + element("stNo", each.stNo)
-            + element("title", each.title) + element("price", each.price)
-            + element("positionName", each.positionName) + element("createTime", each.createTime)
-            + element("picture", pictureOf(each)) + element("hasNext", last < found.size() ? "1" : "0")
-            + "  </trading>\n";
+        body += "  <trading>\n" + element("stId", each.stId) + element("stNo", each.stNo) + element("title", each.title)
+            + element("price", each.price) + element("positionName", each.positionName)
+            + element("createTime", each.createTime) + element("picture", pictureOf(each))
+            + element("hasNext", last < found.size() ? "1" : "0") + "  </trading>\n";
     }
     Reply reply;
     reply.body = SeedXml::document(body + "</root>\n");
@@ -261,8 +262,8 @@ Reply FleaMarketService::tradingDetail(const RecordedRequest& request) const
             + element("phone", each->phone) + element("positionName", each->positionName)
             + element("cityId", each->cityId) + element("createTime", each->createTime)
             + element("description", each->description) + element("classifyName", each->classifyName)
-            + element("gcId", each->gcId) + element("picture", pictureOf(*each))
-            + element("state", each->state) + "  </trading>\n";
+            + element("gcId", each->gcId) + element("picture", pictureOf(*each)) + element("state", each->state)
+            + "  </trading>\n";
     }
     Reply reply;
     reply.body = SeedXml::document(body + "</root>\n");
@@ -290,18 +291,18 @@ Reply FleaMarketService::uploadTrading(const RecordedRequest& request)
         && !received.person.empty() && !received.projectId.empty();
     bool knownDegree = std::find(kDegrees.begin(), kDegrees.end(), received.degree) != kDegrees.end();
     if (!complete || !knownDegree || !m_files.isKnownResident(received.personId))
-        return stringReply("0");
+        return unchanged(stringReply("0"));
 
     {
         std::lock_guard lock(m_mutex);
         auto* chosen = category(received.gcId);
         if (!chosen || chosen->clientShow == "0")
-            return stringReply("0");
+            return unchanged(stringReply("0"));
         // A photo id names one item's photos; a second item under it would show another item's pictures.
         for (auto& kept : m_items) {
             for (auto& id : { received.coverId, received.recordId }) {
                 if (!id.empty() && (id == kept.coverId || id == kept.recordId))
-                    return stringReply("0");
+                    return unchanged(stringReply("0"));
             }
         }
         received.createTime = now();
@@ -323,12 +324,12 @@ Reply FleaMarketService::delTrading(const RecordedRequest& request)
     if (found == m_items.end()) {
         reply.status = 404;
         reply.body = R"({"result":"0"})";
-        return reply;
+        return unchanged(reply);
     }
     if (userId.empty() || found->personId != userId) {
         reply.status = 403;
         reply.body = R"({"result":"0"})";
-        return reply;
+        return unchanged(reply);
     }
     m_items.erase(found);
     reply.body = R"({"result":"1"})";

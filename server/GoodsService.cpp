@@ -1,4 +1,5 @@
 #include "server/GoodsService.h"
+#include "server/Unchanged.h"
 
 #include "server/FavouritesService.h"
 #include "server/SeedXml.h"
@@ -16,119 +17,119 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kModule = "kvtapp/rest/goodsModuleInfo/";
-constexpr const char* kGoodsFavouriteType = "7";
-// What a floor's "GoodsList" tells of each goods.
-const char* const kListKeys[] { "goodsId", "goodsName", "goodsPrice", "goodsActualPrice", "goodsUrl",
-    "goodsDescription", "limitStartTime", "limitEndTime", "sellerId", "sellerName", "totalNumber", "newGoods",
-    "salesGoods", "sgBrand", "standardModel", "supportCoupons", "deliveryType", "moduleType", "specialOfferStatus",
-    "specialOfferBuy", "specialOfferPrice" };
-// Catalogue fields that stay inside the operator.
-bool isInternal(const std::string& key) { return key == "categoryId" || key == "saleWindow"; }
+    constexpr const char* kModule = "kvtapp/rest/goodsModuleInfo/";
+    constexpr const char* kGoodsFavouriteType = "7";
+    // What a floor's "GoodsList" tells of each goods.
+    const char* const kListKeys[] { "goodsId", "goodsName", "goodsPrice", "goodsActualPrice", "goodsUrl",
+        "goodsDescription", "limitStartTime", "limitEndTime", "sellerId", "sellerName", "totalNumber", "newGoods",
+        "salesGoods", "sgBrand", "standardModel", "supportCoupons", "deliveryType", "moduleType", "specialOfferStatus",
+        "specialOfferBuy", "specialOfferPrice" };
+    // Catalogue fields that stay inside the operator.
+    bool isInternal(const std::string& key) { return key == "categoryId" || key == "saleWindow"; }
 
-GoodsService::Fields fieldsOf(const SeedXml::Element& element)
-{
-    GoodsService::Fields fields;
-    for (auto& child : element.children)
-        fields.emplace_back(child.name, element.field(child.name));
-    return fields;
-}
-
-std::string elementOf(const std::string& name, const GoodsService::Fields& fields)
-{
-    std::string body = "  <" + name + ">";
-    for (auto& [key, value] : fields)
-        body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
-    return body + "</" + name + ">\n";
-}
-
-Reply listReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<list>\n" + body + "</list>\n");
-    return reply;
-}
-
-Reply stringReply(const std::string& text)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<string>" + SeedXml::escaped(text) + "</string>\n");
-    return reply;
-}
-
-std::vector<std::string> splitList(const std::string& text)
-{
-    std::vector<std::string> items;
-    size_t from { 0 };
-    while (from <= text.size() && !text.empty()) {
-        auto comma = text.find(',', from);
-        auto item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-        if (!item.empty())
-            items.push_back(item);
-        if (comma == std::string::npos)
-            break;
-        from = comma + 1;
+    GoodsService::Fields fieldsOf(const SeedXml::Element& element)
+    {
+        GoodsService::Fields fields;
+        for (auto& child : element.children)
+            fields.emplace_back(child.name, element.field(child.name));
+        return fields;
     }
-    return items;
-}
 
-double priceOf(const std::string& text)
-{
-    double value { 0 };
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? value : 0;
-}
-
-std::string localText(std::time_t time)
-{
-    std::tm local {};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-// The first second of the month after the instant's month.
-std::time_t startOfNextMonth(std::time_t time)
-{
-    std::tm local {};
-    localtime_r(&time, &local);
-    local.tm_mday = 1;
-    local.tm_hour = local.tm_min = local.tm_sec = 0;
-    local.tm_mon += 1;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
-// A day of the month some months after the instant's month (January of next year after a December), or of March
-// next year.
-std::string dayOfMonth(std::time_t time, int monthsAhead, int day, const char* clock, bool marchNextYear = false)
-{
-    std::tm local {};
-    localtime_r(&time, &local);
-    int month = local.tm_mon + monthsAhead;
-    int year = local.tm_year + 1900 + month / 12;
-    month = month % 12 + 1;
-    if (marchNextYear) {
-        year = local.tm_year + 1900 + 1;
-        month = 3;
+    std::string elementOf(const std::string& name, const GoodsService::Fields& fields)
+    {
+        std::string body = "  <" + name + ">";
+        for (auto& [key, value] : fields)
+            body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+        return body + "</" + name + ">\n";
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %s", year, month, day, clock);
-    return text;
-}
 
-// A positive page number or size; none for anything else.
-std::optional<size_t> positive(const std::optional<std::string>& text)
-{
-    if (!text || text->empty())
-        return std::nullopt;
-    size_t value { 0 };
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size() || value == 0)
-        return std::nullopt;
-    return value;
-}
+    Reply listReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<list>\n" + body + "</list>\n");
+        return reply;
+    }
+
+    Reply stringReply(const std::string& text)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<string>" + SeedXml::escaped(text) + "</string>\n");
+        return reply;
+    }
+
+    std::vector<std::string> splitList(const std::string& text)
+    {
+        std::vector<std::string> items;
+        size_t from { 0 };
+        while (from <= text.size() && !text.empty()) {
+            auto comma = text.find(',', from);
+            auto item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            if (!item.empty())
+                items.push_back(item);
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+        return items;
+    }
+
+    double priceOf(const std::string& text)
+    {
+        double value { 0 };
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() ? value : 0;
+    }
+
+    std::string localText(std::time_t time)
+    {
+        std::tm local {};
+        localtime_r(&time, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return text;
+    }
+
+    // The first second of the month after the instant's month.
+    std::time_t startOfNextMonth(std::time_t time)
+    {
+        std::tm local {};
+        localtime_r(&time, &local);
+        local.tm_mday = 1;
+        local.tm_hour = local.tm_min = local.tm_sec = 0;
+        local.tm_mon += 1;
+        local.tm_isdst = -1;
+        return std::mktime(&local);
+    }
+
+    // A day of the month some months after the instant's month (January of next year after a December), or of March
+    // next year.
+    std::string dayOfMonth(std::time_t time, int monthsAhead, int day, const char* clock, bool marchNextYear = false)
+    {
+        std::tm local {};
+        localtime_r(&time, &local);
+        int month = local.tm_mon + monthsAhead;
+        int year = local.tm_year + 1900 + month / 12;
+        month = month % 12 + 1;
+        if (marchNextYear) {
+            year = local.tm_year + 1900 + 1;
+            month = 3;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %s", year, month, day, clock);
+        return text;
+    }
+
+    // A positive page number or size; none for anything else.
+    std::optional<size_t> positive(const std::optional<std::string>& text)
+    {
+        if (!text || text->empty())
+            return std::nullopt;
+        size_t value { 0 };
+        auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (error != std::errc() || end != text->data() + text->size() || value == 0)
+            return std::nullopt;
+        return value;
+    }
 
 }
 
@@ -272,7 +273,8 @@ void GoodsService::giveBackSpecialOffers(const std::string& userId, const std::s
     std::lock_guard lock(m_mutex);
     if (orderNum.empty())
         return;
-    std::erase_if(m_specialBuyers, [&](const auto& each) { return each.first.first == userId && each.second == orderNum; });
+    std::erase_if(
+        m_specialBuyers, [&](const auto& each) { return each.first.first == userId && each.second == orderNum; });
 }
 
 GoodsService::Goods GoodsService::forResident(Goods goods, const std::string& userId) const
@@ -434,20 +436,21 @@ Reply GoodsService::saveOrDelFavorites(const RecordedRequest& request)
         entry = m_favourites.lookUpGoods(goodsId);
     }
     if (userId.empty() || !m_favourites.isKnownOwner(userId) || !entry || (type != "1" && type != "2"))
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     if (type == "2") {
         m_favourites.removeFavourite(userId, entry->type, goodsId);
         return stringReply("1");
     }
     for (auto& each : m_favourites.favouritesOf(userId, entry->type)) {
         if (each.goodsId == goodsId)
-            return stringReply("1");
+            return unchanged(stringReply("1"));
     }
     m_favourites.addFavourite(userId, *entry);
     return stringReply("1");
 }
 
-std::optional<std::pair<std::string, std::string>> GoodsService::saleWindow(const std::string& name, Clock::time_point now)
+std::optional<std::pair<std::string, std::string>> GoodsService::saleWindow(
+    const std::string& name, Clock::time_point now)
 {
     auto time = Clock::to_time_t(now);
     constexpr std::time_t hour { 3600 };

@@ -1,4 +1,5 @@
 #include "server/GroupBuyService.h"
+#include "server/Unchanged.h"
 
 #include "server/CouponService.h"
 #include "server/GoodsService.h"
@@ -21,70 +22,70 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kModule = "kvtapp/rest/goodsModuleInfo/";
-constexpr const char* kGroupBuyFavouriteType = "4";
+    constexpr const char* kModule = "kvtapp/rest/goodsModuleInfo/";
+    constexpr const char* kGroupBuyFavouriteType = "4";
 
-const char* const kListKeys[] { "goodsId", "goodsUrl", "goodsName", "label", "goodsPrice", "goodsActualPrice",
-    "groupBuyDetail", "needAppointment", "supportBack", "shopName", "totalPage", "hasNext", "sellerId",
-    "groupBuyState", "residueStartTime", "residueEndTime", "groupBuyStartTime", "groupBuyEndTime" };
-const char* const kDetailKeys[] { "goodsUrl", "goodsDescription", "goodsName", "goodsPrice", "groupBuyDetail",
-    "label", "needAppointment", "supportBack", "shopName", "details", "goodsActualPrice", "groupBuyStartTime",
-    "groupBuyEndTime", "isFavorites", "supportCoupons", "sellerId" };
+    const char* const kListKeys[] { "goodsId", "goodsUrl", "goodsName", "label", "goodsPrice", "goodsActualPrice",
+        "groupBuyDetail", "needAppointment", "supportBack", "shopName", "totalPage", "hasNext", "sellerId",
+        "groupBuyState", "residueStartTime", "residueEndTime", "groupBuyStartTime", "groupBuyEndTime" };
+    const char* const kDetailKeys[] { "goodsUrl", "goodsDescription", "goodsName", "goodsPrice", "groupBuyDetail",
+        "label", "needAppointment", "supportBack", "shopName", "details", "goodsActualPrice", "groupBuyStartTime",
+        "groupBuyEndTime", "isFavorites", "supportCoupons", "sellerId" };
 
-GroupBuyService::Fields fieldsOf(const SeedXml::Element& element)
-{
-    GroupBuyService::Fields fields;
-    for (auto& child : element.children) {
-        if (child.name != "shop")
-            fields.emplace_back(child.name, element.field(child.name));
+    GroupBuyService::Fields fieldsOf(const SeedXml::Element& element)
+    {
+        GroupBuyService::Fields fields;
+        for (auto& child : element.children) {
+            if (child.name != "shop")
+                fields.emplace_back(child.name, element.field(child.name));
+        }
+        return fields;
     }
-    return fields;
-}
 
-std::string elementOf(const std::string& name, const GroupBuyService::Fields& fields)
-{
-    std::string body = "  <" + name + ">";
-    for (auto& [key, value] : fields)
-        body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
-    return body + "</" + name + ">\n";
-}
+    std::string elementOf(const std::string& name, const GroupBuyService::Fields& fields)
+    {
+        std::string body = "  <" + name + ">";
+        for (auto& [key, value] : fields)
+            body += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+        return body + "</" + name + ">\n";
+    }
 
-Reply listReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<list>\n" + body + "</list>\n");
-    return reply;
-}
+    Reply listReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<list>\n" + body + "</list>\n");
+        return reply;
+    }
 
-std::optional<int> positive(const std::optional<std::string>& text)
-{
-    if (!text)
-        return std::nullopt;
-    int value { 0 };
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size() || value < 1)
-        return std::nullopt;
-    return value;
-}
+    std::optional<int> positive(const std::optional<std::string>& text)
+    {
+        if (!text)
+            return std::nullopt;
+        int value { 0 };
+        auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (error != std::errc() || end != text->data() + text->size() || value < 1)
+            return std::nullopt;
+        return value;
+    }
 
-// "yyyy-MM-dd HH:mm:ss" in local time; none for any other text.
-std::optional<GroupBuyService::Clock::time_point> timeOf(const std::string& text)
-{
-    std::tm parts {};
-    char rest { 0 };
-    if (text.size() != 19
-        || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
-               &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &rest)
-            != 6)
-        return std::nullopt;
-    parts.tm_year -= 1900;
-    parts.tm_mon -= 1;
-    parts.tm_isdst = -1;
-    auto seconds = std::mktime(&parts);
-    if (seconds == -1)
-        return std::nullopt;
-    return GroupBuyService::Clock::from_time_t(seconds);
-}
+    // "yyyy-MM-dd HH:mm:ss" in local time; none for any other text.
+    std::optional<GroupBuyService::Clock::time_point> timeOf(const std::string& text)
+    {
+        std::tm parts {};
+        char rest { 0 };
+        if (text.size() != 19
+            || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                   &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &rest)
+                != 6)
+            return std::nullopt;
+        parts.tm_year -= 1900;
+        parts.tm_mon -= 1;
+        parts.tm_isdst = -1;
+        auto seconds = std::mktime(&parts);
+        if (seconds == -1)
+            return std::nullopt;
+        return GroupBuyService::Clock::from_time_t(seconds);
+    }
 
 }
 
@@ -108,7 +109,8 @@ void GroupBuyService::Deal::set(const std::string& key, const std::string& value
     fields.emplace_back(key, value);
 }
 
-GroupBuyService::GroupBuyService(const std::filesystem::path& dataDir, FavouritesService& favourites, OrderService& orders)
+GroupBuyService::GroupBuyService(
+    const std::filesystem::path& dataDir, FavouritesService& favourites, OrderService& orders)
     : m_orders(orders)
 {
     seed(dataDir);
@@ -149,16 +151,16 @@ void GroupBuyService::seed(const std::filesystem::path& dataDir)
 void GroupBuyService::install(StandInServer& server)
 {
     std::string module = kModule;
-    server.handle(module + "getGoodsModuleListForGroupBuy",
+    server.handleReading(module + "getGoodsModuleListForGroupBuy",
         [this](const RecordedRequest& r) { return getGoodsModuleListForGroupBuy(r); });
-    server.handle(module + "getGbDetail", [this](const RecordedRequest& r) { return getGbDetail(r); });
-    server.handle(module + "getGbShops", [this](const RecordedRequest& r) { return getGbShops(r); });
+    server.handleReading(module + "getGbDetail", [this](const RecordedRequest& r) { return getGbDetail(r); });
+    server.handleReading(module + "getGbShops", [this](const RecordedRequest& r) { return getGbShops(r); });
     server.handle(module + "uploadGoodsOrderForGroupBuy",
         [this](const RecordedRequest& r) { return uploadGoodsOrderForGroupBuy(r); });
     server.handle(module + "generateTicketsForGroupBuy",
         [this](const RecordedRequest& r) { return generateTicketsForGroupBuy(r); });
-    server.handle(module + "getOrderListForGroupBuy",
-        [this](const RecordedRequest& r) { return getOrderListForGroupBuy(r); });
+    server.handleReading(
+        module + "getOrderListForGroupBuy", [this](const RecordedRequest& r) { return getOrderListForGroupBuy(r); });
 }
 
 void GroupBuyService::addDeal(Deal deal)
@@ -289,54 +291,54 @@ Reply GroupBuyService::getGbShops(const RecordedRequest& request) const
     return listReply(body);
 }
 
-
 namespace {
 
-const char* const kOrderKeys[] { "orderId", "orderNum", "userId", "address", "linkName", "linkTel", "goodsId",
-    "gbTickets", "gbTitle", "totalMoney", "couponsMoney", "payMoney", "needAppointment", "expDate", "isRefund",
-    "quantity", "createDate", "orderStatus", "supportBackAtAll", "supportBackAtPast", "quantityRefund", "sellerId" };
+    const char* const kOrderKeys[] { "orderId", "orderNum", "userId", "address", "linkName", "linkTel", "goodsId",
+        "gbTickets", "gbTitle", "totalMoney", "couponsMoney", "payMoney", "needAppointment", "expDate", "isRefund",
+        "quantity", "createDate", "orderStatus", "supportBackAtAll", "supportBackAtPast", "quantityRefund",
+        "sellerId" };
 
-std::string orderField(const OrderService::Order& order, const std::string& key)
-{
-    auto found = order.fields.find(key);
-    return found == order.fields.end() ? std::string() : found->second;
-}
-
-std::string orderElement(const std::string& name, const OrderService::Order& order)
-{
-    GroupBuyService::Fields fields;
-    for (auto* key : kOrderKeys)
-        fields.emplace_back(key, orderField(order, key));
-    return elementOf(name, fields);
-}
-
-std::string yuan(int64_t cents)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
-        static_cast<long long>(cents % 100));
-    return text;
-}
-
-std::vector<std::string> couponIds(const std::string& text)
-{
-    std::vector<std::string> ids;
-    size_t start { 0 };
-    while (start <= text.size()) {
-        auto end = std::min(text.find(',', start), text.size());
-        if (end > start)
-            ids.push_back(text.substr(start, end - start));
-        start = end + 1;
+    std::string orderField(const OrderService::Order& order, const std::string& key)
+    {
+        auto found = order.fields.find(key);
+        return found == order.fields.end() ? std::string() : found->second;
     }
-    return ids;
-}
 
-Reply rootReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<root>\n" + body + "</root>\n");
-    return reply;
-}
+    std::string orderElement(const std::string& name, const OrderService::Order& order)
+    {
+        GroupBuyService::Fields fields;
+        for (auto* key : kOrderKeys)
+            fields.emplace_back(key, orderField(order, key));
+        return elementOf(name, fields);
+    }
+
+    std::string yuan(int64_t cents)
+    {
+        char text[32];
+        std::snprintf(
+            text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+        return text;
+    }
+
+    std::vector<std::string> couponIds(const std::string& text)
+    {
+        std::vector<std::string> ids;
+        size_t start { 0 };
+        while (start <= text.size()) {
+            auto end = std::min(text.find(',', start), text.size());
+            if (end > start)
+                ids.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return ids;
+    }
+
+    Reply rootReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<root>\n" + body + "</root>\n");
+        return reply;
+    }
 
 }
 
@@ -344,22 +346,17 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
 {
     // A submission sent again under its key (its answer was lost) is the order it made, before any check of
     // the deal or the coupons, which that order may have changed: the same form answers that order as it is now,
-    // another form is refused. Keyed submissions are taken one at a time, so a repeat never races its first.
-    auto key = SubmissionKeys::keyOf(request);
-    std::unique_lock submitting(m_submitMutex, std::defer_lock);
-    if (key) {
-        submitting.lock();
-        std::string made;
-        switch (m_keys.seen(*key, request.params, made)) {
-        case SubmissionKeys::Seen::Changed:
-            return rootReply("");
-        case SubmissionKeys::Seen::Same: {
-            auto order = m_orders.order(made);
-            return rootReply(order ? orderElement("list", *order) : "");
-        }
-        case SubmissionKeys::Seen::New:
-            break;
-        }
+    // another form is refused.
+    auto submission = m_keys.begin(request);
+    switch (submission.seen()) {
+    case SubmissionKeys::Seen::Changed:
+        return rootReply("");
+    case SubmissionKeys::Seen::Same: {
+        auto order = m_orders.order(submission.made());
+        return rootReply(order ? orderElement("list", *order) : "");
+    }
+    case SubmissionKeys::Seen::New:
+        break;
     }
     auto param = [&](const char* key) { return request.param(key).value_or(""); };
     auto userId = param("ownerid");
@@ -368,7 +365,7 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
     auto first = goodsIds.find(':');
     auto second = first == std::string::npos ? std::string::npos : goodsIds.find(':', first + 1);
     if (userId.empty() || second == std::string::npos)
-        return rootReply("");
+        return unchanged(rootReply(""));
     auto goodsId = goodsIds.substr(0, first);
     auto unit = StoreService::cents(goodsIds.substr(first + 1, second - first - 1));
     auto count = positive(goodsIds.substr(second + 1));
@@ -390,13 +387,13 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
         now = m_now ? m_now() : RequestContext::now();
     }
     if (!found || !unit || !count || *count > 999 || !total || !discount || !pay)
-        return rootReply("");
+        return unchanged(rootReply(""));
     auto end = timeOf(found->field("groupBuyEndTime"));
     auto start = timeOf(found->field("groupBuyStartTime"));
     if ((end && now > *end) || (start && now < *start) || StoreService::cents(found->field("goodsActualPrice")) != unit)
-        return rootReply("");
+        return unchanged(rootReply(""));
     if (*total != *unit * *count || *discount > *total || *pay != *total - *discount)
-        return rootReply("");
+        return unchanged(rootReply(""));
     // The discount is exactly what the coupons take off by the page's rule; the ones that take money off are
     // spent, the others stay usable.
     CouponService::CouponUse use;
@@ -404,11 +401,11 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
         auto shares = couponShares ? couponShares(userId, ids, goodsId, *unit, *count) : std::nullopt;
         auto claimed = shares ? CouponService::couponUse(ids, *shares, *discount) : std::nullopt;
         if (!claimed)
-            return rootReply("");
+            return unchanged(rootReply(""));
         use = std::move(*claimed);
     }
     if (use.discountCents != *discount)
-        return rootReply("");
+        return unchanged(rootReply(""));
     std::string spent;
     for (auto& id : use.spent)
         spent += (spent.empty() ? "" : ",") + id;
@@ -428,7 +425,8 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
              { "goodsId", goodsId }, { "gbTickets", "[]" }, { "gbTitle", found->field("goodsName") },
              { "totalMoney", yuan(*total) }, { "couponsMoney", yuan(*discount) }, { "payMoney", yuan(*pay) },
              { "needAppointment", found->field("needAppointment") }, { "expDate", expiry }, { "isRefund", "0" },
-             { "quantity", std::to_string(*count) }, { "createDate", CouponService::localTime(now) }, { "orderStatus", "5" },
+             { "quantity", std::to_string(*count) }, { "createDate", CouponService::localTime(now) },
+             { "orderStatus", "5" },
              { "supportBackAtAll",
                  found->field("supportBack") == "1" || found->field("supportBack") == "3" ? "1" : "0" },
              { "supportBackAtPast",
@@ -440,13 +438,11 @@ Reply GroupBuyService::uploadGoodsOrderForGroupBuy(const RecordedRequest& reques
     auto orderNum = order.fields["orderNum"];
     auto orderId = order.fields["orderId"];
     // The order and its coupons are taken together, whole or none, under the order store's lock.
-    auto added = m_orders.addOrderTaking(std::move(order), { orderNum }, [&] {
-        return use.spent.empty() || (couponSpend && couponSpend(userId, use.spent, orderNum));
-    });
+    auto added = m_orders.addOrderTaking(std::move(order), { orderNum },
+        [&] { return use.spent.empty() || (couponSpend && couponSpend(userId, use.spent, orderNum)); });
     if (added != OrderService::Added::Added)
         return rootReply("");
-    if (key)
-        m_keys.record(*key, request.params, orderId);
+    submission.record(orderId);
     return rootReply(body);
 }
 
@@ -503,7 +499,9 @@ Reply GroupBuyService::getOrderListForGroupBuy(const RecordedRequest& request) c
         if (!order.groupBuy || order.owner != userId)
             continue;
         bool paid = orderField(order, "ifPay") == "1";
-        if (payStatus && ((*payStatus == "1" && !paid) || (*payStatus == "0" && paid) || (*payStatus != "0" && *payStatus != "1")))
+        if (payStatus
+            && ((*payStatus == "1" && !paid) || (*payStatus == "0" && paid)
+                || (*payStatus != "0" && *payStatus != "1")))
             continue;
         if (skip > 0) {
             --skip;

@@ -97,8 +97,6 @@ private:
     OrderService& m_orders;
     CouponShares m_couponShares;
     CouponSpend m_couponSpend;
-    // Held through a submission that names a key, and guarding the keys.
-    std::mutex m_submitMutex;
     SubmissionKeys m_keys;
     int m_nextOrder { 1 };
     int m_nextTicket { 1 };

@@ -1,5 +1,6 @@
 #include "server/HomeService.h"
 #include "server/DemoPictures.h"
+#include "server/Unchanged.h"
 
 #include "server/StandInServer.h"
 
@@ -11,43 +12,44 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kSlidePath = "kvtapp/rest/goodsSlideInfo/slideList";
-constexpr const char* kWorkSlidePath = "kvtapp/rest/goodsSlideInfo/getSlideListByWork";
-constexpr const char* kSellerPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
-constexpr const char* kNoticePath = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
-constexpr const char* kNoticeDetailPath = "kvtapp/property_GbSlideInfo_showDetailsClientPage.do";
-constexpr const char* kSettingPath = "kvtapp/rest/projectSettingInfo/projectSettingList";
+    constexpr const char* kSlidePath = "kvtapp/rest/goodsSlideInfo/slideList";
+    constexpr const char* kWorkSlidePath = "kvtapp/rest/goodsSlideInfo/getSlideListByWork";
+    constexpr const char* kSellerPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
+    constexpr const char* kNoticePath = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
+    constexpr const char* kNoticeDetailPath = "kvtapp/property_GbSlideInfo_showDetailsClientPage.do";
+    constexpr const char* kSettingPath = "kvtapp/rest/projectSettingInfo/projectSettingList";
 
-std::string elements(const std::vector<HomeService::Item>& items, const std::string& name, const std::string& indent)
-{
-    std::string body;
-    for (auto& item : items) {
-        body += indent + "<" + name + ">\n";
-        for (auto& [key, value] : item)
-            body += indent + "  <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
-        body += indent + "</" + name + ">\n";
+    std::string elements(
+        const std::vector<HomeService::Item>& items, const std::string& name, const std::string& indent)
+    {
+        std::string body;
+        for (auto& item : items) {
+            body += indent + "<" + name + ">\n";
+            for (auto& [key, value] : item)
+                body += indent + "  <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+            body += indent + "</" + name + ">\n";
+        }
+        return body;
     }
-    return body;
-}
 
-Reply listReply(const std::vector<HomeService::Item>& items, const std::string& name)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<list>\n" + elements(items, name, "  ") + "</list>\n");
-    return reply;
-}
+    Reply listReply(const std::vector<HomeService::Item>& items, const std::string& name)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<list>\n" + elements(items, name, "  ") + "</list>\n");
+        return reply;
+    }
 
-// A positive whole number of at most six digits, else none.
-std::optional<int> positive(const std::string& text)
-{
-    if (text.empty() || text.size() > 6)
-        return std::nullopt;
-    int value { 0 };
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1)
-        return std::nullopt;
-    return value;
-}
+    // A positive whole number of at most six digits, else none.
+    std::optional<int> positive(const std::string& text)
+    {
+        if (text.empty() || text.size() > 6)
+            return std::nullopt;
+        int value { 0 };
+        auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1)
+            return std::nullopt;
+        return value;
+    }
 
 }
 
@@ -99,7 +101,7 @@ void HomeService::install(StandInServer& server)
         }
     }
     for (auto& path : pictures) {
-        server.handle("kvtapp/" + path, [path](const RecordedRequest&) {
+        server.handleReading("kvtapp/" + path, [path](const RecordedRequest&) {
             Reply reply;
             if (auto drawn = DemoPictures::picture(path)) {
                 reply.contentType = "image/jpeg";
@@ -200,7 +202,7 @@ Reply HomeService::noticeDetail(const RecordedRequest& request)
     // An unknown or withdrawn notice is a page of its own that says so.
     if (!found) {
         reply.body = "<html><head><title>消息详情</title></head><body><p>这条通知不存在或已撤回。</p></body></html>";
-        return reply;
+        return unchanged(reply);
     }
     reply.body = "<html><head><title>" + field("titlel") + "</title></head><body><h1>" + field("titlel") + "</h1><p>"
         + field("createTime") + "</p><p>" + field("content") + "</p></body></html>";

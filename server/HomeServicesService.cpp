@@ -11,39 +11,39 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kGoodsPath = "kvtapp/rest/goodsModuleInfo/getServiceGoodModule";
-constexpr const char* kKindsPath = "kvtapp/rest/crmServiceInfo/serviceTypeList";
+    constexpr const char* kGoodsPath = "kvtapp/rest/goodsModuleInfo/getServiceGoodModule";
+    constexpr const char* kKindsPath = "kvtapp/rest/crmServiceInfo/serviceTypeList";
 
-Reply xmlReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document(body);
-    return reply;
-}
+    Reply xmlReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document(body);
+        return reply;
+    }
 
-Reply htmlReply(const std::string& html)
-{
-    Reply reply;
-    reply.contentType = "text/html;charset=UTF-8";
-    reply.body = html;
-    return reply;
-}
+    Reply htmlReply(const std::string& html)
+    {
+        Reply reply;
+        reply.contentType = "text/html;charset=UTF-8";
+        reply.body = html;
+        return reply;
+    }
 
-// Ids and numbers that can stand in a script call's quotes as they are.
-bool plainWord(const std::string& text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-';
-    });
-}
+    // Ids and numbers that can stand in a script call's quotes as they are.
+    bool plainWord(const std::string& text)
+    {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '_' || c == '-';
+        });
+    }
 
-std::string element(const std::string& name, const std::map<std::string, std::string>& fields)
-{
-    std::string text = "  <" + name + ">\n";
-    for (auto& [key, value] : fields)
-        text += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
-    return text + "  </" + name + ">\n";
-}
+    std::string element(const std::string& name, const std::map<std::string, std::string>& fields)
+    {
+        std::string text = "  <" + name + ">\n";
+        for (auto& [key, value] : fields)
+            text += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+        return text + "  </" + name + ">\n";
+    }
 
 }
 
@@ -70,10 +70,10 @@ HomeServicesService::HomeServicesService(const std::filesystem::path& dataDir)
 
 void HomeServicesService::install(StandInServer& server)
 {
-    server.handle(kGoodsPath, [this](const RecordedRequest& request) { return serviceGoods(request); });
-    server.handle(kKindsPath, [this](const RecordedRequest& request) { return serviceTypes(request); });
-    server.handle(kTabPagePath, [this](const RecordedRequest& request) { return tabPage(request); });
-    server.handle(kOrderPagePath, [this](const RecordedRequest& request) { return orderPage(request); });
+    server.handleReading(kGoodsPath, [this](const RecordedRequest& request) { return serviceGoods(request); });
+    server.handleReading(kKindsPath, [this](const RecordedRequest& request) { return serviceTypes(request); });
+    server.handleReading(kTabPagePath, [this](const RecordedRequest& request) { return tabPage(request); });
+    server.handleReading(kOrderPagePath, [this](const RecordedRequest& request) { return orderPage(request); });
 }
 
 void HomeServicesService::setBooks(Books& books)
@@ -185,8 +185,8 @@ std::string HomeServicesService::orderEntries(const std::string& memberId, Layou
         if (order.paid)
             state += "已支付 ￥" + money + "</span>";
         else if (plainWord(order.orderId) && plainWord(order.orderNo) && StoreService::cents(order.money))
-            state += "</span> <button onclick=\"clickOnIOSForOrderInfo('" + order.orderId + "','" + order.orderNo
-                + "'," + order.money + ")\">去支付</button>";
+            state += "</span> <button onclick=\"clickOnIOSForOrderInfo('" + order.orderId + "','" + order.orderNo + "',"
+                + order.money + ")\">去支付</button>";
         else
             state += "</span>";
         auto service = m_services.find(order.goodsId);

@@ -1,4 +1,5 @@
 #include "server/HouseRegisterService.h"
+#include "server/Unchanged.h"
 
 #include "server/AddressBookService.h"
 #include "server/StandInServer.h"
@@ -14,119 +15,129 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kModule = "kvtapp/rest/crmServiceInfo/";
-// More than any estate has; a seed asking for more at one level is cut here.
-constexpr int kMaxSeedCount = 20000;
+    constexpr const char* kModule = "kvtapp/rest/crmServiceInfo/";
+    // More than any estate has; a seed asking for more at one level is cut here.
+    constexpr int kMaxSeedCount = 20000;
 
-std::string escaped(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-Reply xmlReply(std::string body)
-{
-    Reply reply;
-    reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
-    return reply;
-}
-
-Reply textReply(const std::string& text) { return xmlReply("<string>" + escaped(text) + "</string>\n"); }
-
-using Item = std::vector<std::pair<const char*, std::string>>;
-
-// Every item is one "houseInfo" element inside "houseInfoBeans", where the app reads them.
-class ItemsReply {
-public:
-    ItemsReply() { m_body = "<houseInfoBeans>\n"; }
-    void add(const Item& item)
+    std::string escaped(const std::string& text)
     {
-        m_body += "<houseInfo>";
-        for (auto& [name, value] : item) {
-            m_body += '<';
-            m_body += name;
-            m_body += '>';
-            m_body += escaped(value);
-            m_body += "</";
-            m_body += name;
-            m_body += '>';
+        std::string out;
+        out.reserve(text.size());
+        for (char c : text) {
+            switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+            }
         }
-        m_body += "</houseInfo>\n";
+        return out;
     }
-    Reply finish() { return xmlReply(m_body + "</houseInfoBeans>\n"); }
 
-private:
-    std::string m_body;
-};
+    Reply xmlReply(std::string body)
+    {
+        Reply reply;
+        reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
+        return reply;
+    }
 
-std::string param(const RecordedRequest& request, const std::string& key)
-{
-    return request.param(key).value_or(std::string());
-}
+    Reply textReply(const std::string& text) { return xmlReply("<string>" + escaped(text) + "</string>\n"); }
 
-// A whole decimal number from min to max, or nothing.
-std::optional<int> number(const std::string& text, int min, int max)
-{
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
-        return std::nullopt;
-    return value;
-}
+    using Item = std::vector<std::pair<const char*, std::string>>;
 
-// "perSize" caps every list; without a usable one the longest list is sent.
-size_t listLimit(const RecordedRequest& request)
-{
-    return static_cast<size_t>(
-        number(param(request, "perSize"), 1, HouseRegisterService::MaxItems).value_or(HouseRegisterService::MaxItems));
-}
+    // Every item is one "houseInfo" element inside "houseInfoBeans", where the app reads them.
+    class ItemsReply {
+    public:
+        ItemsReply() { m_body = "<houseInfoBeans>\n"; }
+        void add(const Item& item)
+        {
+            m_body += "<houseInfo>";
+            for (auto& [name, value] : item) {
+                m_body += '<';
+                m_body += name;
+                m_body += '>';
+                m_body += escaped(value);
+                m_body += "</";
+                m_body += name;
+                m_body += '>';
+            }
+            m_body += "</houseInfo>\n";
+        }
+        Reply finish() { return xmlReply(m_body + "</houseInfoBeans>\n"); }
 
-bool isMobileNumber(const std::string& text)
-{
-    return text.size() == 11 && text.front() == '1' && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
-}
+    private:
+        std::string m_body;
+    };
 
-int seedCount(const nlohmann::json& object, const char* key)
-{
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_number_integer())
-        return 0;
-    return std::clamp(found->get<int>(), 0, kMaxSeedCount);
-}
+    std::string param(const RecordedRequest& request, const std::string& key)
+    {
+        return request.param(key).value_or(std::string());
+    }
 
-std::string seedText(const nlohmann::json& object, const char* key)
-{
-    auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
+    // A whole decimal number from min to max, or nothing.
+    std::optional<int> number(const std::string& text, int min, int max)
+    {
+        int value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+            return std::nullopt;
+        return value;
+    }
 
-// "1202" for room 2 of floor 12, "303" for room 3 of floor 3.
-std::string roomNumber(int floor, int room) { return std::to_string(floor) + (room < 10 ? "0" : "") + std::to_string(room); }
+    // "perSize" caps every list; without a usable one the longest list is sent.
+    size_t listLimit(const RecordedRequest& request)
+    {
+        return static_cast<size_t>(number(param(request, "perSize"), 1, HouseRegisterService::MaxItems)
+                                       .value_or(HouseRegisterService::MaxItems));
+    }
 
-template <typename T> const T* findById(const std::vector<T>& list, const std::string& id)
-{
-    if (id.empty())
-        return nullptr;
-    auto found = std::find_if(list.begin(), list.end(), [&id](const T& each) { return each.id == id; });
-    return found == list.end() ? nullptr : &*found;
-}
+    bool isMobileNumber(const std::string& text)
+    {
+        return text.size() == 11 && text.front() == '1'
+            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
 
-// A search field matches a level by its number ("3") or its text ("3栋"); an empty field matches all.
-bool matches(const std::string& wanted, const std::string& number, const std::string& address)
-{
-    return wanted.empty() || wanted == number || wanted == address;
-}
+    int seedCount(const nlohmann::json& object, const char* key)
+    {
+        auto found = object.find(key);
+        if (found == object.end() || !found->is_number_integer())
+            return 0;
+        return std::clamp(found->get<int>(), 0, kMaxSeedCount);
+    }
+
+    std::string seedText(const nlohmann::json& object, const char* key)
+    {
+        auto found = object.find(key);
+        return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+    }
+
+    // "1202" for room 2 of floor 12, "303" for room 3 of floor 3.
+    std::string roomNumber(int floor, int room)
+    {
+        return std::to_string(floor) + (room < 10 ? "0" : "") + std::to_string(room);
+    }
+
+    template<typename T>
+    const T* findById(const std::vector<T>& list, const std::string& id)
+    {
+        if (id.empty())
+            return nullptr;
+        auto found = std::find_if(list.begin(), list.end(), [&id](const T& each) { return each.id == id; });
+        return found == list.end() ? nullptr : &*found;
+    }
+
+    // A search field matches a level by its number ("3") or its text ("3栋"); an empty field matches all.
+    bool matches(const std::string& wanted, const std::string& number, const std::string& address)
+    {
+        return wanted.empty() || wanted == number || wanted == address;
+    }
 
 }
 
@@ -165,7 +176,8 @@ void HouseRegisterService::seed(const std::filesystem::path& file)
                     auto unitTail = building.number + "-" + std::to_string(u);
                     Cell cell { "c" + project.id + "-" + unitTail, std::to_string(u), {} };
                     for (int f = 1; f <= floors; ++f) {
-                        Floor floor { "f" + project.id + "-" + unitTail + "-" + std::to_string(f), std::to_string(f), {} };
+                        Floor floor { "f" + project.id + "-" + unitTail + "-" + std::to_string(f), std::to_string(f),
+                            {} };
                         floor.rooms.reserve(static_cast<size_t>(roomsPerFloor));
                         for (int r = 1; r <= roomsPerFloor; ++r) {
                             auto room = roomNumber(f, r);
@@ -185,11 +197,15 @@ void HouseRegisterService::seed(const std::filesystem::path& file)
 
 void HouseRegisterService::install(StandInServer& server)
 {
+    // Only the authentication changes anything; the register's look-ups are answered beside the changes.
     for (auto* operation : { "getHouserBuildingByParam", "getHouserCellByParam", "getHouserFloorByParam",
              "getHouserRoomByParam", "getHouserInfoByParam", "authOwenerLocation", "uploadAuthLocation" }) {
         std::string name = operation;
-        server.handle(
-            kModule + name, [this, name](const RecordedRequest& request) { return answer(name, request); });
+        auto handler = [this, name](const RecordedRequest& request) { return answer(name, request); };
+        if (name == "authOwenerLocation")
+            server.handle(kModule + name, handler);
+        else
+            server.handleReading(kModule + name, handler);
     }
 }
 
@@ -379,12 +395,12 @@ Reply HouseRegisterService::authOwenerLocation(const RecordedRequest& request)
     auto place = findRoom(param(request, "projectId"), param(request, "houseInfoId"));
     if (userId.empty() || !place || (role != "1" && role != "2" && role != "3") || name.empty()
         || !isMobileNumber(phone))
-        return textReply("0");
+        return unchanged(textReply("0"));
 
     std::lock_guard lock { m_authMutex };
     for (auto& house : m_addressBook.houses(userId)) {
         if (house.buildingId == place->room->infoId && (house.authen == "1" || house.authen == "2"))
-            return textReply("2");
+            return unchanged(textReply("2"));
     }
     AddressEntry house;
     house.projectId = place->project->id;

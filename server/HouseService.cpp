@@ -1,4 +1,5 @@
 #include "server/HouseService.h"
+#include "server/Unchanged.h"
 
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
@@ -14,151 +15,154 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kHouseModule = "kvtapp/rest/houseInfo/";
-constexpr const char* kProjectModule = "kvtapp/rest/projectInfo/";
+    constexpr const char* kHouseModule = "kvtapp/rest/houseInfo/";
+    constexpr const char* kProjectModule = "kvtapp/rest/projectInfo/";
 
-const std::vector<std::string> kListFields { "recordId", "projectName", "areaName", "title", "picPath", "price",
-    "roomTypeName", "propertyInhandeName", "houseSize", "recordType", "priceType", "state", "raleaseTime" };
-const std::vector<std::string> kSnapFields { "projectId", "projectName", "averagePrice", "areaName", "plate", "pic",
-    "salesStatusName" };
+    const std::vector<std::string> kListFields { "recordId", "projectName", "areaName", "title", "picPath", "price",
+        "roomTypeName", "propertyInhandeName", "houseSize", "recordType", "priceType", "state", "raleaseTime" };
+    const std::vector<std::string> kSnapFields { "projectId", "projectName", "averagePrice", "areaName", "plate", "pic",
+        "salesStatusName" };
 
-std::string value(const HouseService::Item& item, const std::string& key)
-{
-    auto found = item.find(key);
-    return found == item.end() ? std::string() : found->second;
-}
-
-std::optional<int> positive(const std::string& text)
-{
-    if (text.empty() || text.size() > 6)
-        return std::nullopt;
-    int number { 0 };
-    auto result = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || number < 1)
-        return std::nullopt;
-    return number;
-}
-
-std::optional<double> number(const std::string& text)
-{
-    double parsed { 0 };
-    auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(parsed))
-        return std::nullopt;
-    return parsed;
-}
-
-// Price bounds of a request: absent bounds are open; a bound that is no number makes the request match nothing.
-struct Bounds {
-    bool valid { true };
-    std::optional<double> low, high;
-
-    explicit Bounds(const RecordedRequest& request)
+    std::string value(const HouseService::Item& item, const std::string& key)
     {
-        for (auto [key, slot] : { std::pair { "minPrice", &low }, std::pair { "maxPrice", &high } }) {
-            auto text = request.param(key);
-            if (!text)
-                continue;
-            *slot = number(*text);
-            if (!*slot)
-                valid = false;
+        auto found = item.find(key);
+        return found == item.end() ? std::string() : found->second;
+    }
+
+    std::optional<int> positive(const std::string& text)
+    {
+        if (text.empty() || text.size() > 6)
+            return std::nullopt;
+        int number { 0 };
+        auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (result.ec != std::errc() || result.ptr != text.data() + text.size() || number < 1)
+            return std::nullopt;
+        return number;
+    }
+
+    std::optional<double> number(const std::string& text)
+    {
+        double parsed { 0 };
+        auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()
+            || !std::isfinite(parsed))
+            return std::nullopt;
+        return parsed;
+    }
+
+    // Price bounds of a request: absent bounds are open; a bound that is no number makes the request match nothing.
+    struct Bounds {
+        bool valid { true };
+        std::optional<double> low, high;
+
+        explicit Bounds(const RecordedRequest& request)
+        {
+            for (auto [key, slot] : { std::pair { "minPrice", &low }, std::pair { "maxPrice", &high } }) {
+                auto text = request.param(key);
+                if (!text)
+                    continue;
+                *slot = number(*text);
+                if (!*slot)
+                    valid = false;
+            }
+        }
+
+        bool admits(const std::string& priceText) const
+        {
+            if (!low && !high)
+                return true;
+            auto price = number(priceText);
+            return price && (!low || *price >= *low) && (!high || *price <= *high);
+        }
+    };
+
+    // A listing's price as the rent filter's bounds count it, by the month: a short-rent price is by the day
+    // ("priceType" "1"), thirty of which make its month; other prices are in their own unit already.
+    std::string monthlyPrice(const HouseService::Item& house)
+    {
+        auto price = value(house, "price");
+        if (value(house, "priceType") != "1")
+            return price;
+        auto daily = number(price);
+        return daily ? std::to_string(*daily * 30) : price;
+    }
+
+    struct Page {
+        std::optional<int> number, size;
+        explicit Page(const RecordedRequest& request)
+        {
+            number = positive(request.param("pageNum").value_or("1"));
+            auto sizeText = request.param("pageSize");
+            size = sizeText ? positive(*sizeText) : std::optional<int>(HouseService::kDefaultPageSize);
+            if (size && *size > HouseService::kMaxPageSize)
+                size.reset();
+        }
+        bool valid() const { return number && size; }
+        template<class T>
+        std::vector<T> cut(const std::vector<T>& all) const
+        {
+            std::vector<T> page;
+            auto first = static_cast<size_t>(*number - 1) * static_cast<size_t>(*size);
+            for (auto i = first; i < all.size() && i < first + static_cast<size_t>(*size); ++i)
+                page.push_back(all[i]);
+            return page;
+        }
+    };
+
+    std::string element(const std::string& name, const HouseService::Item& fields)
+    {
+        std::string body = "  <" + name + ">";
+        for (auto& [key, text] : fields)
+            body += "<" + key + ">" + SeedXml::escaped(text) + "</" + key + ">";
+        return body + "</" + name + ">\n";
+    }
+
+    Reply xmlReply(const std::string& root, const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<" + root + ">\n" + body + "</" + root + ">\n");
+        return reply;
+    }
+
+    // Where the file server answers: the server's own address, never one a request names.
+    std::string fileBase(const StandInServer* server)
+    {
+        return (server ? server->baseURL() : std::string("http://127.0.0.1/")) + "files/";
+    }
+
+    std::vector<std::string> split(const std::string& text, char separator)
+    {
+        std::vector<std::string> parts;
+        if (text.empty())
+            return parts;
+        size_t start { 0 };
+        while (true) {
+            auto end = text.find(separator, start);
+            parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos)
+                return parts;
+            start = end + 1;
         }
     }
 
-    bool admits(const std::string& priceText) const
+    Reply stringReply(const std::string& value)
     {
-        if (!low && !high)
-            return true;
-        auto price = number(priceText);
-        return price && (!low || *price >= *low) && (!high || *price <= *high);
+        Reply reply;
+        reply.body = SeedXml::document("<string>" + value + "</string>\n");
+        return reply;
     }
-};
 
-// A listing's price as the rent filter's bounds count it, by the month: a short-rent price is by the day ("priceType"
-// "1"), thirty of which make its month; other prices are in their own unit already.
-std::string monthlyPrice(const HouseService::Item& house)
-{
-    auto price = value(house, "price");
-    if (value(house, "priceType") != "1")
-        return price;
-    auto daily = number(price);
-    return daily ? std::to_string(*daily * 30) : price;
-}
-
-struct Page {
-    std::optional<int> number, size;
-    explicit Page(const RecordedRequest& request)
-    {
-        number = positive(request.param("pageNum").value_or("1"));
-        auto sizeText = request.param("pageSize");
-        size = sizeText ? positive(*sizeText) : std::optional<int>(HouseService::kDefaultPageSize);
-        if (size && *size > HouseService::kMaxPageSize)
-            size.reset();
-    }
-    bool valid() const { return number && size; }
-    template<class T> std::vector<T> cut(const std::vector<T>& all) const
-    {
-        std::vector<T> page;
-        auto first = static_cast<size_t>(*number - 1) * static_cast<size_t>(*size);
-        for (auto i = first; i < all.size() && i < first + static_cast<size_t>(*size); ++i)
-            page.push_back(all[i]);
-        return page;
-    }
-};
-
-std::string element(const std::string& name, const HouseService::Item& fields)
-{
-    std::string body = "  <" + name + ">";
-    for (auto& [key, text] : fields)
-        body += "<" + key + ">" + SeedXml::escaped(text) + "</" + key + ">";
-    return body + "</" + name + ">\n";
-}
-
-Reply xmlReply(const std::string& root, const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<" + root + ">\n" + body + "</" + root + ">\n");
-    return reply;
-}
-
-// Where the file server answers: the server's own address, never one a request names.
-std::string fileBase(const StandInServer* server)
-{
-    return (server ? server->baseURL() : std::string("http://127.0.0.1/")) + "files/";
-}
-
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    if (text.empty())
-        return parts;
-    size_t start { 0 };
-    while (true) {
-        auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
-Reply stringReply(const std::string& value)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<string>" + value + "</string>\n");
-    return reply;
-}
-
-// What a published listing keeps of the form's keys, under the names the detail answers with.
-const std::vector<std::pair<std::string, std::string>> kPublishedFields { { "title", "title" }, { "price", "price" },
-    { "priceType", "priceType" }, { "houseSize", "houseSize" }, { "totalFloors", "totalFloors" }, { "floor", "floor" },
-    { "buildNo", "buildNo" }, { "roomNo", "roomNo" }, { "roomType", "roomType" }, { "orientation", "orientation" },
-    { "houseType", "houseType" }, { "bulidingYears", "buildingYears" }, { "houseDesc", "houseDesc" },
-    { "houseLighting", "houseLighting" }, { "houseDecoration", "houseDecoration" }, { "schoolArea", "schoolArea" },
-    { "advantage", "advantage" }, { "recordType", "recordType" }, { "lookTime", "lookTime" },
-    { "linkMan", "linkMan" }, { "linkPhone", "linkPhone" }, { "projectId", "projectId" },
-    { "projectAddress", "projectAdress" }, { "orderId", "orderId" }, { "raleaseTime", "raleaseTime" },
-    { "property", "property" }, { "propertyInhande", "propertyInhand" } };
+    // What a published listing keeps of the form's keys, under the names the detail answers with.
+    const std::vector<std::pair<std::string, std::string>> kPublishedFields { { "title", "title" },
+        { "price", "price" }, { "priceType", "priceType" }, { "houseSize", "houseSize" },
+        { "totalFloors", "totalFloors" }, { "floor", "floor" }, { "buildNo", "buildNo" }, { "roomNo", "roomNo" },
+        { "roomType", "roomType" }, { "orientation", "orientation" }, { "houseType", "houseType" },
+        { "bulidingYears", "buildingYears" }, { "houseDesc", "houseDesc" }, { "houseLighting", "houseLighting" },
+        { "houseDecoration", "houseDecoration" }, { "schoolArea", "schoolArea" }, { "advantage", "advantage" },
+        { "recordType", "recordType" }, { "lookTime", "lookTime" }, { "linkMan", "linkMan" },
+        { "linkPhone", "linkPhone" }, { "projectId", "projectId" }, { "projectAddress", "projectAdress" },
+        { "orderId", "orderId" }, { "raleaseTime", "raleaseTime" }, { "property", "property" },
+        { "propertyInhande", "propertyInhand" } };
 
 }
 
@@ -393,7 +397,7 @@ Reply HouseService::deleteRecord(const RecordedRequest& request)
     auto found = std::find_if(m_houses.begin(), m_houses.end(),
         [&](const Item& house) { return !recordId.empty() && value(house, "recordId") == recordId; });
     if (found == m_houses.end() || userId.empty() || value(*found, "releaseUserId") != userId)
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     m_houses.erase(found);
     return stringReply("1");
 }

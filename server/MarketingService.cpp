@@ -1,4 +1,5 @@
 #include "server/MarketingService.h"
+#include "server/Unchanged.h"
 
 #include "server/CouponService.h"
 #include "server/RequestContext.h"
@@ -17,39 +18,40 @@ namespace operatorstub {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kSignInReplies { "registerOwnerByOpenid.xml", "login.xml", "register.xml" };
+    constexpr std::array<std::string_view, 3> kSignInReplies { "registerOwnerByOpenid.xml", "login.xml",
+        "register.xml" };
 
-Reply jsonReply(const std::string& body)
-{
-    Reply reply;
-    reply.contentType = "application/json;charset=UTF-8";
-    reply.body = body;
-    return reply;
-}
+    Reply jsonReply(const std::string& body)
+    {
+        Reply reply;
+        reply.contentType = "application/json;charset=UTF-8";
+        reply.body = body;
+        return reply;
+    }
 
-Reply answer(const char* code, const char* subCode, const char* message)
-{
-    return jsonReply(nlohmann::json { { "code", code }, { "subCode", subCode }, { "msg", message } }.dump());
-}
+    Reply answer(const char* code, const char* subCode, const char* message)
+    {
+        return jsonReply(nlohmann::json { { "code", code }, { "subCode", subCode }, { "msg", message } }.dump());
+    }
 
-// The first sign-in's cash coupon: 10 yuan off any order, the property's own, valid for a year from now.
-CouponService::Fields firstSignInCoupon(const std::string& ownerId)
-{
-    auto now = RequestContext::now();
-    auto id = "FIRST-" + ownerId;
-    return { { "cpId", id }, { "cpNo", id }, { "ticketstype", "1" }, { "preferentialPrice", "10" },
-        { "conditionsPrice", "0" }, { "sellerName", "开门有礼" }, { "logo", "logos/welfare.jpg" },
-        { "property", "现金券" }, { "cpModule", "社区商城" }, { "startDate", CouponService::localTime(now) },
-        { "endDate", CouponService::localTime(now + std::chrono::hours(24 * 365)) }, { "state", "1" } };
-}
+    // The first sign-in's cash coupon: 10 yuan off any order, the property's own, valid for a year from now.
+    CouponService::Fields firstSignInCoupon(const std::string& ownerId)
+    {
+        auto now = RequestContext::now();
+        auto id = "FIRST-" + ownerId;
+        return { { "cpId", id }, { "cpNo", id }, { "ticketstype", "1" }, { "preferentialPrice", "10" },
+            { "conditionsPrice", "0" }, { "sellerName", "开门有礼" }, { "logo", "logos/welfare.jpg" },
+            { "property", "现金券" }, { "cpModule", "社区商城" }, { "startDate", CouponService::localTime(now) },
+            { "endDate", CouponService::localTime(now + std::chrono::hours(24 * 365)) }, { "state", "1" } };
+    }
 
-void collectUserIds(const SeedXml::Element& element, std::set<std::string>& ids)
-{
-    if (auto id = element.field("userId"); !id.empty())
-        ids.insert(id);
-    for (auto& child : element.children)
-        collectUserIds(child, ids);
-}
+    void collectUserIds(const SeedXml::Element& element, std::set<std::string>& ids)
+    {
+        if (auto id = element.field("userId"); !id.empty())
+            ids.insert(id);
+        for (auto& child : element.children)
+            collectUserIds(child, ids);
+    }
 
 }
 
@@ -64,7 +66,7 @@ MarketingService::MarketingService(const std::filesystem::path& dataDir)
 
 void MarketingService::install(StandInServer& server)
 {
-    server.handle(kCheckPath, [this](const RecordedRequest& request) { return check(request); });
+    server.handleReading(kCheckPath, [this](const RecordedRequest& request) { return check(request); });
     server.handle(kHandOutPath, [this](const RecordedRequest& request) { return handOut(request); });
 }
 
@@ -131,10 +133,10 @@ Reply MarketingService::handOut(const RecordedRequest& request)
     if (auto scripted = m_scripted.find(kHandOutPath); scripted != m_scripted.end())
         return jsonReply(scripted->second);
     if (auto refused = refusal(request))
-        return *refused;
+        return unchanged(*refused);
     auto ownerId = request.param("ownerId").value_or("");
     if (!m_handedOut.insert(ownerId).second)
-        return answer("0", "20", "已发放");
+        return unchanged(answer("0", "20", "已发放"));
     // What is handed out reaches the resident's coupons before the answer says so.
     if (m_coupons)
         m_coupons->giveCoupon(ownerId, firstSignInCoupon(ownerId));

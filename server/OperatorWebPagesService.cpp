@@ -17,89 +17,90 @@ namespace operatorstub {
 
 namespace {
 
-constexpr const char* kMarker { ";kvtios(" };
-constexpr const char* kListMarker { "/kvtapp/page/tazu/propertyPayment/PaymentListClientPage.jsp" };
-constexpr const char* kHomeMarker { "/kvtapp/page/tazu/propertyPayment/PaymentHomeClientPage.jsp" };
+    constexpr const char* kMarker { ";kvtios(" };
+    constexpr const char* kListMarker { "/kvtapp/page/tazu/propertyPayment/PaymentListClientPage.jsp" };
+    constexpr const char* kHomeMarker { "/kvtapp/page/tazu/propertyPayment/PaymentHomeClientPage.jsp" };
 
-using Building = ChargeRecordService::Building;
+    using Building = ChargeRecordService::Building;
 
-Reply page(const std::string& title, const std::string& body)
-{
-    Reply reply;
-    reply.contentType = "text/html;charset=UTF-8";
-    reply.body = "<html><head><title>" + SeedXml::escaped(title) + "</title></head><body>" + body + "</body></html>";
-    return reply;
-}
-
-Reply askForTheApp(const std::string& title)
-{
-    auto reply = page(title, "<p>请在手机App中打开本页面。</p>");
-    reply.status = 403;
-    return reply;
-}
-
-std::string link(const std::string& href, const std::string& text)
-{
-    return "<p><a href=\"" + SeedXml::escaped(href) + "\">" + SeedXml::escaped(text) + "</a></p>";
-}
-
-std::string ways() { return link(kListMarker, "缴费记录") + link(kHomeMarker, "返回首页"); }
-
-// "10/2026" as "2026年10月".
-std::string monthText(const std::string& billDate)
-{
-    auto slash = billDate.find('/');
-    if (slash == std::string::npos)
-        return billDate;
-    return billDate.substr(slash + 1) + "年" + billDate.substr(0, slash) + "月";
-}
-
-long long unpaidCents(const Building& building)
-{
-    long long cents = 0;
-    for (auto& bill : building.bills) {
-        if (bill.billType != "1")
-            cents += ChargeRecordService::centsOfTwoDecimals(bill.receivable).value_or(0);
+    Reply page(const std::string& title, const std::string& body)
+    {
+        Reply reply;
+        reply.contentType = "text/html;charset=UTF-8";
+        reply.body
+            = "<html><head><title>" + SeedXml::escaped(title) + "</title></head><body>" + body + "</body></html>";
+        return reply;
     }
-    return cents;
-}
 
-std::string unpaidTable(const Building& building)
-{
-    std::string rows;
-    for (auto& bill : building.bills) {
-        if (bill.billType == "1")
-            continue;
-        rows += "<tr><td>" + SeedXml::escaped(monthText(bill.billDate)) + "</td><td>" + SeedXml::escaped(bill.fiName)
-            + "</td><td>¥ " + SeedXml::escaped(bill.receivable) + "</td></tr>";
+    Reply askForTheApp(const std::string& title)
+    {
+        auto reply = page(title, "<p>请在手机App中打开本页面。</p>");
+        reply.status = 403;
+        return reply;
     }
-    return "<table><tr><th>月份</th><th>收费项目</th><th>金额</th></tr>" + rows + "</table>";
-}
 
-// The resident's house that the request names, else their default one.
-std::optional<Building> chosenHouse(const std::vector<Building>& houses, const RecordedRequest& request)
-{
-    auto wanted = request.param("buildingId").value_or("");
-    for (auto& house : houses) {
-        if (house.buildingId == wanted)
-            return house;
+    std::string link(const std::string& href, const std::string& text)
+    {
+        return "<p><a href=\"" + SeedXml::escaped(href) + "\">" + SeedXml::escaped(text) + "</a></p>";
     }
-    if (houses.empty())
-        return std::nullopt;
-    return houses.front();
-}
 
-std::string nowText()
-{
-    auto now = std::chrono::system_clock::to_time_t(RequestContext::now());
-    std::tm parts {};
-    localtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
+    std::string ways() { return link(kListMarker, "缴费记录") + link(kHomeMarker, "返回首页"); }
 
-std::string stateText(const std::string& state) { return state == "1" ? "处理中" : "已支付"; }
+    // "10/2026" as "2026年10月".
+    std::string monthText(const std::string& billDate)
+    {
+        auto slash = billDate.find('/');
+        if (slash == std::string::npos)
+            return billDate;
+        return billDate.substr(slash + 1) + "年" + billDate.substr(0, slash) + "月";
+    }
+
+    long long unpaidCents(const Building& building)
+    {
+        long long cents = 0;
+        for (auto& bill : building.bills) {
+            if (bill.billType != "1")
+                cents += ChargeRecordService::centsOfTwoDecimals(bill.receivable).value_or(0);
+        }
+        return cents;
+    }
+
+    std::string unpaidTable(const Building& building)
+    {
+        std::string rows;
+        for (auto& bill : building.bills) {
+            if (bill.billType == "1")
+                continue;
+            rows += "<tr><td>" + SeedXml::escaped(monthText(bill.billDate)) + "</td><td>"
+                + SeedXml::escaped(bill.fiName) + "</td><td>¥ " + SeedXml::escaped(bill.receivable) + "</td></tr>";
+        }
+        return "<table><tr><th>月份</th><th>收费项目</th><th>金额</th></tr>" + rows + "</table>";
+    }
+
+    // The resident's house that the request names, else their default one.
+    std::optional<Building> chosenHouse(const std::vector<Building>& houses, const RecordedRequest& request)
+    {
+        auto wanted = request.param("buildingId").value_or("");
+        for (auto& house : houses) {
+            if (house.buildingId == wanted)
+                return house;
+        }
+        if (houses.empty())
+            return std::nullopt;
+        return houses.front();
+    }
+
+    std::string nowText()
+    {
+        auto now = std::chrono::system_clock::to_time_t(RequestContext::now());
+        std::tm parts {};
+        localtime_r(&now, &parts);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+        return text;
+    }
+
+    std::string stateText(const std::string& state) { return state == "1" ? "处理中" : "已支付"; }
 
 }
 
@@ -112,11 +113,11 @@ OperatorWebPagesService::OperatorWebPagesService(const std::filesystem::path& da
 void OperatorWebPagesService::install(StandInServer& server)
 {
     m_server = &server;
-    server.handle(kIndexPath, [this](const RecordedRequest& request) { return paymentIndex(request); });
+    server.handleReading(kIndexPath, [this](const RecordedRequest& request) { return paymentIndex(request); });
     server.handle(kPayPath, [this](const RecordedRequest& request) { return payment(request); });
     server.handle(kPaidPath, [this](const RecordedRequest& request) { return paid(request); });
     server.handle(kOrderListPath, [this](const RecordedRequest& request) { return orderList(request); });
-    server.handle(kSurveyPath, [](const RecordedRequest& request) { return survey(request); });
+    server.handleReading(kSurveyPath, [](const RecordedRequest& request) { return survey(request); });
 }
 
 void OperatorWebPagesService::setBooks(Books& books)
@@ -403,7 +404,9 @@ Reply OperatorWebPagesService::survey(const RecordedRequest& request)
     return page("社区满意度调查",
         "<h1>社区满意度调查</h1><p>您好，" + SeedXml::escaped(member)
             + "，请为本季度的物业服务打分。</p>"
-              "<p><a href=\"/kvtapp/page/tazu/ownerWeixin/home/limit/detail.html?goodsId=G1001\">参与调查赠品：限时优惠</a></p>");
+              "<p><a "
+              "href=\"/kvtapp/page/tazu/ownerWeixin/home/limit/detail.html?goodsId=G1001\">参与调查赠品：限时优惠</a></"
+              "p>");
 }
 
 }

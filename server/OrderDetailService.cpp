@@ -14,59 +14,59 @@ namespace operatorstub {
 
 namespace {
 
-const char* const kLineKeys[] { "goodsId", "goodsName", "numbers", "unitPrice", "goodsUrl", "reviews", "asState" };
+    const char* const kLineKeys[] { "goodsId", "goodsName", "numbers", "unitPrice", "goodsUrl", "reviews", "asState" };
 
-Reply xmlReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document(body);
-    return reply;
-}
-
-Reply resultReply(bool done)
-{
-    return xmlReply(std::string("<root>\n  <list><result>") + (done ? "1" : "0") + "</result></list>\n</root>\n");
-}
-
-std::string field(const OrderService::Fields& fields, const std::string& key)
-{
-    auto found = fields.find(key);
-    return found == fields.end() ? std::string() : found->second;
-}
-
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        auto end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
+    Reply xmlReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document(body);
+        return reply;
     }
-    return parts;
-}
 
-std::string element(const std::string& name, const OrderService::Fields& fields)
-{
-    std::string text = "  <" + name + ">";
-    for (auto& [key, value] : fields)
-        text += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
-    return text + "</" + name + ">\n";
-}
+    Reply resultReply(bool done)
+    {
+        return xmlReply(std::string("<root>\n  <list><result>") + (done ? "1" : "0") + "</result></list>\n</root>\n");
+    }
 
-// The order the request asks for, unless the request names a resident whose order it is not.
-std::optional<OrderService::Order> findOrder(const OrderService& orders, const RecordedRequest& request)
-{
-    auto orderId = request.param("orderId").value_or("");
-    if (orderId.empty())
-        return std::nullopt;
-    auto order = orders.order(orderId);
-    if (order && RequestChecks::namesAnotherResident(request, order->owner))
-        return std::nullopt;
-    return order;
-}
+    std::string field(const OrderService::Fields& fields, const std::string& key)
+    {
+        auto found = fields.find(key);
+        return found == fields.end() ? std::string() : found->second;
+    }
+
+    std::vector<std::string> split(const std::string& text, char separator)
+    {
+        std::vector<std::string> parts;
+        size_t start = 0;
+        while (start <= text.size()) {
+            auto end = text.find(separator, start);
+            if (end == std::string::npos)
+                end = text.size();
+            parts.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    }
+
+    std::string element(const std::string& name, const OrderService::Fields& fields)
+    {
+        std::string text = "  <" + name + ">";
+        for (auto& [key, value] : fields)
+            text += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+        return text + "</" + name + ">\n";
+    }
+
+    // The order the request asks for, unless the request names a resident whose order it is not.
+    std::optional<OrderService::Order> findOrder(const OrderService& orders, const RecordedRequest& request)
+    {
+        auto orderId = request.param("orderId").value_or("");
+        if (orderId.empty())
+            return std::nullopt;
+        auto order = orders.order(orderId);
+        if (order && RequestChecks::namesAnotherResident(request, order->owner))
+            return std::nullopt;
+        return order;
+    }
 
 }
 
@@ -84,8 +84,8 @@ OrderDetailService::OrderDetailService(OrderService& orders, SuggestionService& 
 
 void OrderDetailService::install(StandInServer& server)
 {
-    server.handle(kDetailPath, [this](const RecordedRequest& request) { return getOrderDetail(request); });
-    server.handle(
+    server.handleReading(kDetailPath, [this](const RecordedRequest& request) { return getOrderDetail(request); });
+    server.handleReading(
         kGroupBuyDetailPath, [this](const RecordedRequest& request) { return getOrderDetailForGroupBuy(request); });
     const StandInServer* files = &server;
     server.handle(
@@ -132,10 +132,10 @@ std::vector<OrderService::Fields> OrderDetailService::detailLines(const OrderSer
     if (order.service) {
         auto name = field(order.fields, "serviceName");
         auto serviceId = field(order.fields, "serviceId");
-        lines.push_back({ { "goodsId", serviceId.empty() ? idOf(0) : serviceId },
-            { "goodsName", name.empty() ? materials : name }, { "numbers", "1" },
-            { "unitPrice", field(order.fields, "money") }, { "goodsUrl", field(order.fields, "filePath") },
-            { "reviews", reviews }, { "asState", asState } });
+        lines.push_back(
+            { { "goodsId", serviceId.empty() ? idOf(0) : serviceId }, { "goodsName", name.empty() ? materials : name },
+                { "numbers", "1" }, { "unitPrice", field(order.fields, "money") },
+                { "goodsUrl", field(order.fields, "filePath") }, { "reviews", reviews }, { "asState", asState } });
         return lines;
     }
     if (materials.empty())
@@ -233,8 +233,8 @@ Reply OrderDetailService::saveEvaluations(const StandInServer& server, const Rec
             return;
         (*line)["reviews"] = "1";
         order.fields["detailMaterials"] = detailLayout(lines);
-        bool all = std::all_of(lines.begin(), lines.end(),
-            [](const OrderService::Fields& each) { return field(each, "reviews") == "1"; });
+        bool all = std::all_of(
+            lines.begin(), lines.end(), [](const OrderService::Fields& each) { return field(each, "reviews") == "1"; });
         if (all)
             order.fields["reviews"] = "1";
         kept = true;

@@ -2,8 +2,8 @@
 
 #include "server/CouponService.h"
 #include "server/HomeServicesService.h"
-#include "server/RequestContext.h"
 #include "server/RequestChecks.h"
+#include "server/RequestContext.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
@@ -23,106 +23,106 @@ namespace operatorstub {
 
 namespace {
 
-Reply xmlReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document(body);
-    return reply;
-}
-
-std::string element(const std::string& name, const OrderService::Fields& fields)
-{
-    std::string text = "  <" + name + ">";
-    for (auto& [key, value] : fields)
-        text += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
-    return text + "</" + name + ">\n";
-}
-
-std::optional<int> positive(const std::optional<std::string>& text)
-{
-    if (!text)
-        return std::nullopt;
-    int value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size() || value <= 0)
-        return std::nullopt;
-    return value;
-}
-
-std::string field(const OrderService::Fields& fields, const std::string& key)
-{
-    auto found = fields.find(key);
-    return found == fields.end() ? std::string() : found->second;
-}
-
-// The vouchers of several orders paid together as one JSON array; one order's text stays as it is.
-std::string joinedGifts(const std::vector<std::string>& gifts)
-{
-    if (gifts.size() < 2)
-        return gifts.empty() ? std::string() : gifts.front();
-    auto all = nlohmann::json::array();
-    for (auto& text : gifts) {
-        auto parsed = nlohmann::json::parse(text, nullptr, false);
-        if (parsed.is_array())
-            all.insert(all.end(), parsed.begin(), parsed.end());
+    Reply xmlReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document(body);
+        return reply;
     }
-    return all.dump();
-}
 
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start { 0 };
-    while (start <= text.size()) {
-        auto end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            parts.push_back(text.substr(start, end - start));
-        start = end + 1;
+    std::string element(const std::string& name, const OrderService::Fields& fields)
+    {
+        std::string text = "  <" + name + ">";
+        for (auto& [key, value] : fields)
+            text += "<" + key + ">" + SeedXml::escaped(value) + "</" + key + ">";
+        return text + "</" + name + ">\n";
     }
-    return parts;
-}
 
-// A submitted goods order's lines, from its goods ids and its "name:price:count[:special]" materials in the
-// same order; none when the two do not match up.
-std::vector<CouponService::OrderLine> orderLines(const OrderService::Fields& fields)
-{
-    auto ids = split(field(fields, "goodsIds"), ',');
-    auto materials = split(field(fields, "materials"), ',');
-    if (ids.size() != materials.size())
-        return {};
-    std::vector<CouponService::OrderLine> lines;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        auto parts = split(materials[i], ':');
-        if (parts.size() != 3 && parts.size() != 4)
+    std::optional<int> positive(const std::optional<std::string>& text)
+    {
+        if (!text)
+            return std::nullopt;
+        int value = 0;
+        auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (error != std::errc() || end != text->data() + text->size() || value <= 0)
+            return std::nullopt;
+        return value;
+    }
+
+    std::string field(const OrderService::Fields& fields, const std::string& key)
+    {
+        auto found = fields.find(key);
+        return found == fields.end() ? std::string() : found->second;
+    }
+
+    // The vouchers of several orders paid together as one JSON array; one order's text stays as it is.
+    std::string joinedGifts(const std::vector<std::string>& gifts)
+    {
+        if (gifts.size() < 2)
+            return gifts.empty() ? std::string() : gifts.front();
+        auto all = nlohmann::json::array();
+        for (auto& text : gifts) {
+            auto parsed = nlohmann::json::parse(text, nullptr, false);
+            if (parsed.is_array())
+                all.insert(all.end(), parsed.begin(), parsed.end());
+        }
+        return all.dump();
+    }
+
+    std::vector<std::string> split(const std::string& text, char separator)
+    {
+        std::vector<std::string> parts;
+        size_t start { 0 };
+        while (start <= text.size()) {
+            auto end = text.find(separator, start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > start)
+                parts.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    }
+
+    // A submitted goods order's lines, from its goods ids and its "name:price:count[:special]" materials in the
+    // same order; none when the two do not match up.
+    std::vector<CouponService::OrderLine> orderLines(const OrderService::Fields& fields)
+    {
+        auto ids = split(field(fields, "goodsIds"), ',');
+        auto materials = split(field(fields, "materials"), ',');
+        if (ids.size() != materials.size())
             return {};
-        auto unit = StoreService::cents(parts[1]);
-        auto count = StoreService::cents(parts[2]);
-        if (!unit || !count || *count % 100 != 0)
-            return {};
-        lines.push_back({ ids[i], *unit, *count / 100 });
+        std::vector<CouponService::OrderLine> lines;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            auto parts = split(materials[i], ':');
+            if (parts.size() != 3 && parts.size() != 4)
+                return {};
+            auto unit = StoreService::cents(parts[1]);
+            auto count = StoreService::cents(parts[2]);
+            if (!unit || !count || *count % 100 != 0)
+                return {};
+            lines.push_back({ ids[i], *unit, *count / 100 });
+        }
+        return lines;
     }
-    return lines;
-}
 
-std::string yuanOf(int64_t cents)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
-        static_cast<long long>(cents % 100));
-    return text;
-}
+    std::string yuanOf(int64_t cents)
+    {
+        char text[32];
+        std::snprintf(
+            text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+        return text;
+    }
 
-bool isPaid(const OrderService::Order& order) { return field(order.fields, "ifPay") != "0"; }
+    bool isPaid(const OrderService::Order& order) { return field(order.fields, "ifPay") != "0"; }
 
-bool isClosed(const OrderService::Order& order) { return field(order.fields, "state") == "已关闭"; }
+    bool isClosed(const OrderService::Order& order) { return field(order.fields, "state") == "已关闭"; }
 
-void setState(OrderService::Order& order, const std::string& state, const std::string& stateId)
-{
-    order.fields["state"] = state;
-    order.fields["stateId"] = stateId;
-}
+    void setState(OrderService::Order& order, const std::string& state, const std::string& stateId)
+    {
+        order.fields["state"] = state;
+        order.fields["stateId"] = stateId;
+    }
 
 }
 
@@ -166,8 +166,10 @@ void OrderService::install(StandInServer& server)
     server.handle(kTrackPath, [this](const RecordedRequest& request) { return orderTrack(request); });
     server.handle(kPayByNumberPath, [this](const RecordedRequest& request) { return payOrderByOrderNo(request); });
     server.handle(kPayPath, [this](const RecordedRequest& request) { return payOrder(request); });
-    server.handle(Books::kAlipayNotifyPath, [this](const RecordedRequest& request) { return m_books.alipayNotice(request); });
-    server.handle(Books::kWeChatNotifyPath, [this](const RecordedRequest& request) { return m_books.weChatNotice(request); });
+    server.handle(
+        Books::kAlipayNotifyPath, [this](const RecordedRequest& request) { return m_books.alipayNotice(request); });
+    server.handle(
+        Books::kWeChatNotifyPath, [this](const RecordedRequest& request) { return m_books.weChatNotice(request); });
     m_books.onPaid([this](const std::string& tradeNo) { settleTrade(tradeNo); });
     m_books.onOpen([this](const std::string& tradeNo) { return holdsOpen(tradeNo); });
 }
@@ -202,7 +204,8 @@ std::set<std::string> OrderService::tradesOwedBack() const
 bool OrderService::owedBackOn(const Order& order, const std::set<std::string>& trades)
 {
     auto number = field(order.fields, "orderNum");
-    return (!number.empty() && trades.count(number)) || (!order.mainOrderNum.empty() && trades.count(order.mainOrderNum));
+    return (!number.empty() && trades.count(number))
+        || (!order.mainOrderNum.empty() && trades.count(order.mainOrderNum));
 }
 
 void OrderService::claimNumbers(const Order& order)
@@ -332,6 +335,8 @@ Reply OrderService::cancelOrder(const RecordedRequest& request)
                 m_coupons->giveBackFor(found->owner, field(found->fields, "orderNum"));
         }
     }
+    if (!done)
+        RequestContext::changedNothing();
     return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
 }
 
@@ -344,6 +349,8 @@ Reply OrderService::confirmOrder(const RecordedRequest& request)
     if (done) {
         setState(*found, "已完成", "5");
         found->fields["ifPay"] = "1";
+    } else {
+        RequestContext::changedNothing();
     }
     return xmlReply(std::string("<string>") + (done ? "1" : "0") + "</string>");
 }
@@ -367,7 +374,8 @@ Reply OrderService::orderTrack(const RecordedRequest& request) const
                 continue;
             auto amount = payment.cents ? yuanOf(*payment.cents) : std::string("?");
             body += element("result",
-                { { "trackDesc", "收到订单号 " + payment.tradeNo + " 的付款 ¥" + amount + "，没有用于任何订单，已原路退回" },
+                { { "trackDesc",
+                      "收到订单号 " + payment.tradeNo + " 的付款 ¥" + amount + "，没有用于任何订单，已原路退回" },
                     { "submitDate", "" } });
         }
         break;

@@ -1,4 +1,5 @@
 #include "server/OwnerProfileService.h"
+#include "server/Unchanged.h"
 
 #include "server/SeedXml.h"
 #include "server/SignInService.h"
@@ -63,7 +64,7 @@ void OwnerProfileService::seed(const std::filesystem::path& dataDir)
 
 void OwnerProfileService::install(StandInServer& server)
 {
-    server.handle(kOwnerListPath, [this](const RecordedRequest& request) { return getOwnerList(request); });
+    server.handleReading(kOwnerListPath, [this](const RecordedRequest& request) { return getOwnerList(request); });
     server.handle(kEditPath, [this](const RecordedRequest& request) { return editOwnerInfo(request); });
 }
 
@@ -135,7 +136,7 @@ Reply OwnerProfileService::editOwnerInfo(const RecordedRequest& request)
     if (!userId.empty() && found == m_profiles.end() && registered)
         found = m_profiles.emplace(userId, std::move(*registered)).first;
     if (userId.empty() || found == m_profiles.end())
-        return xmlReply("<string>0</string>\n");
+        return unchanged(xmlReply("<string>0</string>\n"));
     auto& stored = found->second;
     stored.ownerName = request.param("userName").value_or("");
     stored.sex = request.param("sex").value_or("");

@@ -15,42 +15,42 @@ namespace operatorstub {
 
 namespace {
 
-std::string elements(const std::vector<ParcelService::Fields>& items, const std::string& name)
-{
-    std::string body;
-    for (auto& item : items) {
-        body += "  <" + name + ">\n";
-        for (auto& [key, value] : item)
-            body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
-        body += "  </" + name + ">\n";
+    std::string elements(const std::vector<ParcelService::Fields>& items, const std::string& name)
+    {
+        std::string body;
+        for (auto& item : items) {
+            body += "  <" + name + ">\n";
+            for (auto& [key, value] : item)
+                body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+            body += "  </" + name + ">\n";
+        }
+        return body;
     }
-    return body;
-}
 
-Reply listReply(const std::vector<ParcelService::Fields>& items)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<list>\n" + elements(items, "express") + "</list>\n");
-    return reply;
-}
+    Reply listReply(const std::vector<ParcelService::Fields>& items)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<list>\n" + elements(items, "express") + "</list>\n");
+        return reply;
+    }
 
-// A positive whole number of at most six digits, else none.
-std::optional<int> positive(const std::string& text)
-{
-    if (text.empty() || text.size() > 6)
-        return std::nullopt;
-    int value { 0 };
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1)
-        return std::nullopt;
-    return value;
-}
+    // A positive whole number of at most six digits, else none.
+    std::optional<int> positive(const std::string& text)
+    {
+        if (text.empty() || text.size() > 6)
+            return std::nullopt;
+        int value { 0 };
+        auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1)
+            return std::nullopt;
+        return value;
+    }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
+    cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+    {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    }
 
 }
 
@@ -85,9 +85,9 @@ void ParcelService::seed(const std::filesystem::path& dataDir)
 
 void ParcelService::install(StandInServer& server)
 {
-    server.handle(kListPath, [this](const RecordedRequest& request) { return listPage(request); });
-    server.handle(kTrackPath, [this](const RecordedRequest& request) { return trackSteps(request); });
-    server.handle(kQueryPagePath, [this](const RecordedRequest& request) { return queryPage(request); });
+    server.handleReading(kListPath, [this](const RecordedRequest& request) { return listPage(request); });
+    server.handleReading(kTrackPath, [this](const RecordedRequest& request) { return trackSteps(request); });
+    server.handleReading(kQueryPagePath, [this](const RecordedRequest& request) { return queryPage(request); });
     {
         std::lock_guard lock(m_mutex);
         m_server = &server;
@@ -112,7 +112,7 @@ void ParcelService::servePickupCodes()
         }
     }
     for (auto& code : codes) {
-        server->handle(kQrPrefix + code, [this, code](const RecordedRequest&) {
+        server->handleReading(kQrPrefix + code, [this, code](const RecordedRequest&) {
             if (auto reply = pickupPicture(code))
                 return *reply;
             Reply missing;
@@ -230,8 +230,8 @@ std::string ParcelService::qrPng(const std::string& text)
     for (int y = 0; y < code->width; ++y) {
         for (int x = 0; x < code->width; ++x) {
             if (code->data[y * code->width + x] & 1)
-                cairo_rectangle(cr, (x + kQuietZone) * kModulePixels, (y + kQuietZone) * kModulePixels,
-                    kModulePixels, kModulePixels);
+                cairo_rectangle(cr, (x + kQuietZone) * kModulePixels, (y + kQuietZone) * kModulePixels, kModulePixels,
+                    kModulePixels);
         }
     }
     cairo_fill(cr);

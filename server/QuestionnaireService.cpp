@@ -1,4 +1,5 @@
 #include "server/QuestionnaireService.h"
+#include "server/Unchanged.h"
 
 #include "server/BodyReader.h"
 #include "server/SeedXml.h"
@@ -13,32 +14,32 @@ namespace operatorstub {
 
 namespace {
 
-std::string tag(const std::string& name, const std::string& value)
-{
-    return "<" + name + ">" + SeedXml::escaped(value) + "</" + name + ">";
-}
-
-Reply flagReply(bool kept, const std::string& reason = {})
-{
-    std::string result = std::string("<flag>") + (kept ? "1" : "0") + "</flag>";
-    if (!reason.empty())
-        result += "<errorMsg>" + SeedXml::escaped(reason) + "</errorMsg>";
-    Reply reply;
-    reply.body = SeedXml::document("<list>\n  <result>" + result + "</result>\n</list>\n");
-    return reply;
-}
-
-// The number of the digits at text[from, from + count), or -1 when any is not a digit.
-int number(const std::string& text, size_t from, size_t count)
-{
-    int value { 0 };
-    for (size_t i = from; i < from + count; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            return -1;
-        value = value * 10 + (text[i] - '0');
+    std::string tag(const std::string& name, const std::string& value)
+    {
+        return "<" + name + ">" + SeedXml::escaped(value) + "</" + name + ">";
     }
-    return value;
-}
+
+    Reply flagReply(bool kept, const std::string& reason = {})
+    {
+        std::string result = std::string("<flag>") + (kept ? "1" : "0") + "</flag>";
+        if (!reason.empty())
+            result += "<errorMsg>" + SeedXml::escaped(reason) + "</errorMsg>";
+        Reply reply;
+        reply.body = SeedXml::document("<list>\n  <result>" + result + "</result>\n</list>\n");
+        return reply;
+    }
+
+    // The number of the digits at text[from, from + count), or -1 when any is not a digit.
+    int number(const std::string& text, size_t from, size_t count)
+    {
+        int value { 0 };
+        for (size_t i = from; i < from + count; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(text[i])))
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    }
 
 }
 
@@ -74,8 +75,8 @@ void QuestionnaireService::seed(const std::filesystem::path& dataDir)
 
 void QuestionnaireService::install(StandInServer& server)
 {
-    server.handle(kListPath, [this](const RecordedRequest& request) { return list(request); });
-    server.handle(kDetailPath, [this](const RecordedRequest& request) { return detail(request); });
+    server.handleReading(kListPath, [this](const RecordedRequest& request) { return list(request); });
+    server.handleReading(kDetailPath, [this](const RecordedRequest& request) { return detail(request); });
     server.handle(kSavePath, [this](const RecordedRequest& request) { return save(request); });
 }
 
@@ -156,15 +157,15 @@ Reply QuestionnaireService::save(const RecordedRequest& request)
         request.param("phone").value_or(""), request.param("userName").value_or(""),
         request.param("questContent").value_or(""), request.param("questDate").value_or("") };
     if (answer.userId.empty() || !isAnswerContent(answer.questContent) || !isAnswerTime(answer.questDate))
-        return flagReply(false);
+        return unchanged(flagReply(false));
     std::lock_guard lock(m_mutex);
     auto* questionnaire = find(answer.questId);
     if (!questionnaire)
-        return flagReply(false);
+        return unchanged(flagReply(false));
     if (!answersEvery(*questionnaire, answer.questContent))
-        return flagReply(false, kIncompleteReason);
+        return unchanged(flagReply(false, kIncompleteReason));
     if (!m_answered.emplace(answer.userId, answer.questId).second)
-        return flagReply(false, kAnsweredReason);
+        return unchanged(flagReply(false, kAnsweredReason));
     m_answers.push_back(std::move(answer));
     return flagReply(true);
 }
@@ -172,8 +173,7 @@ Reply QuestionnaireService::save(const RecordedRequest& request)
 bool QuestionnaireService::isAnswerTime(const std::string& text)
 {
     // yyyy-MM-dd HH:mm:ss
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':'
-        || text[16] != ':')
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return false;
     int year = number(text, 0, 4);
     int month = number(text, 5, 2);
@@ -181,8 +181,8 @@ bool QuestionnaireService::isAnswerTime(const std::string& text)
     int hour = number(text, 11, 2);
     int minute = number(text, 14, 2);
     int second = number(text, 17, 2);
-    return year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23
-        && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    return year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 && minute >= 0
+        && minute <= 59 && second >= 0 && second <= 59;
 }
 
 bool QuestionnaireService::answersEvery(const Questionnaire& questionnaire, const std::string& content)

@@ -1,5 +1,6 @@
 #include "server/RepairService.h"
 #include "server/RequestContext.h"
+#include "server/Unchanged.h"
 
 #include "server/AddressBookService.h"
 #include "server/SeedXml.h"
@@ -16,54 +17,56 @@ namespace operatorstub {
 
 namespace {
 
-constexpr std::array<const char*, 5> kTypeKeys { "serviceId", "serviceName", "serviceCode", "serviceLogoUrl", "parentId" };
-constexpr std::array<const char*, 4> kPhoneKeys { "callId", "name", "phone", "detailAddress" };
-constexpr const char* kOpen = "1";
-constexpr const char* kDone = "3";
-constexpr const char* kCancelled = "4";
+    constexpr std::array<const char*, 5> kTypeKeys { "serviceId", "serviceName", "serviceCode", "serviceLogoUrl",
+        "parentId" };
+    constexpr std::array<const char*, 4> kPhoneKeys { "callId", "name", "phone", "detailAddress" };
+    constexpr const char* kOpen = "1";
+    constexpr const char* kDone = "3";
+    constexpr const char* kCancelled = "4";
 
-Reply stringReply(const std::string& value)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<string>" + SeedXml::escaped(value) + "</string>\n");
-    return reply;
-}
-
-Reply listReply(const std::vector<RepairService::Item>& items, const std::string& name)
-{
-    std::string body = "<list>\n";
-    for (auto& item : items) {
-        body += "  <" + name + ">\n";
-        for (auto& [key, value] : item)
-            body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
-        body += "  </" + name + ">\n";
+    Reply stringReply(const std::string& value)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<string>" + SeedXml::escaped(value) + "</string>\n");
+        return reply;
     }
-    Reply reply;
-    reply.body = SeedXml::document(body + "</list>\n");
-    return reply;
-}
 
-// The element's fields under the keys it has, in the keys' order.
-template<size_t N> RepairService::Item itemOf(const SeedXml::Element& element, const std::array<const char*, N>& keys)
-{
-    RepairService::Item item;
-    for (auto key : keys) {
-        if (element.fields.contains(key))
-            item.emplace_back(key, element.field(key));
+    Reply listReply(const std::vector<RepairService::Item>& items, const std::string& name)
+    {
+        std::string body = "<list>\n";
+        for (auto& item : items) {
+            body += "  <" + name + ">\n";
+            for (auto& [key, value] : item)
+                body += "    <" + key + ">" + SeedXml::escaped(value) + "</" + key + ">\n";
+            body += "  </" + name + ">\n";
+        }
+        Reply reply;
+        reply.body = SeedXml::document(body + "</list>\n");
+        return reply;
     }
-    return item;
-}
 
-std::string valueOf(const RepairService::Item& item, const std::string& key)
-{
-    for (auto& [name, value] : item) {
-        if (name == key)
-            return value;
+    // The element's fields under the keys it has, in the keys' order.
+    template<size_t N>
+    RepairService::Item itemOf(const SeedXml::Element& element, const std::array<const char*, N>& keys)
+    {
+        RepairService::Item item;
+        for (auto key : keys) {
+            if (element.fields.contains(key))
+                item.emplace_back(key, element.field(key));
+        }
+        return item;
     }
-    return {};
-}
 
-bool isFinished(const RepairService::Post& post) { return post.stateId == kDone || post.stateId == kCancelled; }
+    std::string valueOf(const RepairService::Item& item, const std::string& key)
+    {
+        for (auto& [name, value] : item) {
+            if (name == key)
+                return value;
+        }
+        return {};
+    }
+
+    bool isFinished(const RepairService::Post& post) { return post.stateId == kDone || post.stateId == kCancelled; }
 
 }
 
@@ -118,14 +121,16 @@ void RepairService::install(StandInServer& server)
 {
     // The handlers run on the server's threads; the server outlives them.
     const StandInServer* files = &server;
-    server.handle(kTypesPath, [this](const RecordedRequest& request) { return serviceTypeList(request); });
-    server.handle(kPostPath, [this, files](const RecordedRequest& request) { return uploadFeedBackOrder(*files, request); });
-    server.handle(kListPath, [this](const RecordedRequest& request) { return feedBackOrderList(request); });
-    server.handle(kDetailPath, [this](const RecordedRequest& request) { return feedBackOrderDetail(request); });
-    server.handle(kTrackPath, [this](const RecordedRequest& request) { return feedBackTrack(request); });
+    server.handleReading(kTypesPath, [this](const RecordedRequest& request) { return serviceTypeList(request); });
+    server.handle(
+        kPostPath, [this, files](const RecordedRequest& request) { return uploadFeedBackOrder(*files, request); });
+    server.handleReading(kListPath, [this](const RecordedRequest& request) { return feedBackOrderList(request); });
+    server.handleReading(kDetailPath, [this](const RecordedRequest& request) { return feedBackOrderDetail(request); });
+    server.handleReading(kTrackPath, [this](const RecordedRequest& request) { return feedBackTrack(request); });
     server.handle(kCancelPath, [this](const RecordedRequest& request) { return cancelOrder(request); });
-    server.handle(kDefaultLocationPath, [this](const RecordedRequest& request) { return crmDefaultLocation(request); });
-    server.handle(kPhoneBookPath, [this](const RecordedRequest& request) { return managePhoneList(request); });
+    server.handleReading(
+        kDefaultLocationPath, [this](const RecordedRequest& request) { return crmDefaultLocation(request); });
+    server.handleReading(kPhoneBookPath, [this](const RecordedRequest& request) { return managePhoneList(request); });
 }
 
 void RepairService::setPostAnswer(std::optional<std::string> answer)
@@ -235,25 +240,24 @@ Reply RepairService::uploadFeedBackOrder(const StandInServer& server, const Reco
         if (m_postAnswer)
             return stringReply(*m_postAnswer);
     }
-    if (received.orderId.empty() || received.projectId.empty() || received.remarks.empty()
-        || received.address.empty() || received.linkTel.empty() || received.linkName.empty()
-        || !m_files.isKnownResident(received.userId))
-        return stringReply("0");
+    if (received.orderId.empty() || received.projectId.empty() || received.remarks.empty() || received.address.empty()
+        || received.linkTel.empty() || received.linkName.empty() || !m_files.isKnownResident(received.userId))
+        return unchanged(stringReply("0"));
     // Asked without the lock: the server answers from its own folder.
     auto photos = m_files.filesOf(received.orderId);
     bool photosHeld = std::all_of(
         photos.begin(), photos.end(), [&server](const std::string& fileId) { return server.hasUpload(fileId); });
     if (!photosHeld)
-        return stringReply("0");
+        return unchanged(stringReply("0"));
 
     std::lock_guard lock(m_mutex);
     auto* type = serviceType(received.serviceId);
     if (!type || valueOf(*type, "parentId").empty())
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     if (auto* kept = find(received.orderId)) {
         // A repeat of a post already kept (its answer may have been lost) is accepted once more.
         bool same = kept->userId == received.userId && kept->remarks == received.remarks;
-        return stringReply(same ? "1" : "0");
+        return unchanged(stringReply(same ? "1" : "0"));
     }
     received.serviceName = valueOf(*type, "serviceName");
     received.createDate = now();
@@ -296,11 +300,11 @@ Reply RepairService::feedBackOrderDetail(const RecordedRequest& request) const
     std::vector<Item> items;
     std::lock_guard lock(m_mutex);
     if (auto* post = find(orderId)) {
-        items.push_back({ { "address", post->address }, { "createDate", post->createDate },
-            { "linkName", post->linkName }, { "linkTel", post->linkTel }, { "orderId", post->orderId },
-            { "orderNum", post->orderNum }, { "serviceId", post->serviceId }, { "serviceName", post->serviceName },
-            { "state", post->state }, { "stateId", post->stateId }, { "type", "1" }, { "userId", post->userId },
-            { "filePath", filePath } });
+        items.push_back(
+            { { "address", post->address }, { "createDate", post->createDate }, { "linkName", post->linkName },
+                { "linkTel", post->linkTel }, { "orderId", post->orderId }, { "orderNum", post->orderNum },
+                { "serviceId", post->serviceId }, { "serviceName", post->serviceName }, { "state", post->state },
+                { "stateId", post->stateId }, { "type", "1" }, { "userId", post->userId }, { "filePath", filePath } });
     }
     return listReply(items, "crmOrder");
 }
@@ -323,7 +327,7 @@ Reply RepairService::cancelOrder(const RecordedRequest& request)
     std::lock_guard lock(m_mutex);
     auto* post = find(orderId);
     if (!post || isFinished(*post))
-        return stringReply("0");
+        return unchanged(stringReply("0"));
     post->state = "已取消";
     post->stateId = kCancelled;
     post->steps.push_back({ "您已取消本次报事", now() });

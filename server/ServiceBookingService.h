@@ -63,8 +63,6 @@ private:
     const HomeServicesService& m_services;
     CouponService* m_coupons { nullptr };
     mutable std::mutex m_mutex;
-    // Held through a booking that names a key, and guarding the keys.
-    std::mutex m_submitMutex;
     SubmissionKeys m_keys;
     std::vector<Booking> m_bookings;
     int m_next { 1 };

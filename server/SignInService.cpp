@@ -1,4 +1,5 @@
 #include "server/SignInService.h"
+#include "server/Unchanged.h"
 
 #include "server/OwnerFilesService.h"
 #include "server/OwnerProfileService.h"
@@ -44,22 +45,10 @@ namespace {
         return reply;
     }
 
-    // The fact a password change keeps in the store in place of the password: the hash it made.
+    // The facts a password change keeps in the store in place of the passwords: the hash it made, and the hash the
+    // old password was checked against.
     constexpr const char* kHashFact = "password-hash";
-
-    // The hash a password change sets: made now, or in a replay the one it made when first answered (none when it
-    // was refused then).
-    std::optional<std::string> newHash(const std::string& password, int iterations)
-    {
-        if (RequestContext::replaying())
-            return RequestContext::fact(kHashFact);
-        if (password.empty())
-            return std::nullopt;
-        auto hash = PasswordHash::make(password, iterations);
-        if (hash)
-            RequestContext::keepFact(kHashFact, *hash);
-        return hash;
-    }
+    constexpr const char* kCheckedFact = "checked-hash";
 
     std::optional<long> numeric(const std::string& text)
     {
@@ -142,10 +131,18 @@ SignInService::Record SignInService::current(Record record) const
 void SignInService::install(StandInServer& server)
 {
     server.handle(kPath, [this](const RecordedRequest& request) { return registerOwnerByOpenid(request); });
-    server.handle(kLoginPath, [this](const RecordedRequest& request) { return login(request); });
-    server.handle(kRegisterPath, [this](const RecordedRequest& request) { return registerAccount(request); });
-    server.handle(kResetPasswordPath, [this](const RecordedRequest& request) { return resetPassword(request); });
-    server.handle(kEditPasswordPath, [this](const RecordedRequest& request) { return editPassword(request); });
+    // A sign-in changes nothing: it is answered beside the changes, and its hash is checked outside every lock.
+    server.handleReading(kLoginPath, [this](const RecordedRequest& request) { return login(request); });
+    // A password change derives its hash before it takes the store's lock; the handler only stores it.
+    auto prepared = [&server, this](const char* path, Reply (SignInService::*handler)(const RecordedRequest&),
+                        std::optional<Reply> (SignInService::*prepare)(const RecordedRequest&)) {
+        server.handle(
+            path, [this, handler](const RecordedRequest& request) { return (this->*handler)(request); }, {},
+            [this, prepare](const RecordedRequest& request) { return (this->*prepare)(request); });
+    };
+    prepared(kRegisterPath, &SignInService::registerAccount, &SignInService::prepareRegistration);
+    prepared(kResetPasswordPath, &SignInService::resetPassword, &SignInService::prepareReset);
+    prepared(kEditPasswordPath, &SignInService::editPassword, &SignInService::prepareEdit);
     server.handle(kBindPhonePath, [this](const RecordedRequest& request) { return bindPhone(request); });
 }
 
@@ -194,6 +191,20 @@ const SignInService::Record* SignInService::find(const std::string& mobile) cons
     return found == m_records.end() ? nullptr : &*found;
 }
 
+const SignInService::Record* SignInService::findByPhone(const std::string& mobile) const
+{
+    if (auto* account = find(mobile))
+        return account;
+    if (mobile.empty())
+        return nullptr;
+    // A number bound to a resident ("bindingPhoneAndWeixin" keeps it to one resident) leads to that resident.
+    auto found = std::find_if(m_records.begin(), m_records.end(), [&mobile](const Record& record) {
+        auto bound = record.find("ownerCall");
+        return bound != record.end() && bound->second == mobile;
+    });
+    return found == m_records.end() ? nullptr : &*found;
+}
+
 SignInService::Record* SignInService::findById(const std::string& userId)
 {
     if (userId.empty())
@@ -213,30 +224,57 @@ Reply SignInService::registerOwnerByOpenid(const RecordedRequest& request)
     {
         std::lock_guard lock(m_mutex);
         if (openid.empty() || (type != "1" && type != "2"))
-            return recordReply(std::nullopt);
+            return unchanged(recordReply(std::nullopt));
         if (type == "1") {
             auto bound = m_weChatResidents.find(openid);
             auto* known = bound == m_weChatResidents.end() ? nullptr : findById(bound->second);
             if (!known)
                 return recordReply(registerWeChatResident(openid));
             answer = withResult(*known, "0");
-        } else if (auto* known = find(openid)) {
+        } else if (auto* known = findByPhone(openid)) {
             answer = withResult(*known, "0");
+        } else if (!SmsGatewayService::isMobile(openid)) {
+            return unchanged(recordReply(std::nullopt));
         } else {
-            return recordReply(
-                SmsGatewayService::isMobile(openid) ? std::optional<Record>(registerResident(openid)) : std::nullopt);
+            return recordReply(registerResident(openid));
         }
     }
-    return recordReply(current(std::move(*answer)));
+    // A resident signing in again changes nothing.
+    return unchanged(recordReply(current(std::move(*answer))));
 }
 
-Reply SignInService::login(const RecordedRequest& request) const
+std::string SignInService::hashOf(const std::string& account) const
 {
-    RequestContext::withhold("passWord");
+    std::lock_guard lock(m_mutex);
+    auto* found = find(account);
+    if (!found)
+        return {};
+    auto kept = m_passwordHashes.find(found->at("userId"));
+    return kept == m_passwordHashes.end() ? std::string() : kept->second;
+}
+
+std::optional<std::string> SignInService::derive(const std::string& address, const std::string& password)
+{
+    int iterations { 0 };
+    {
+        std::lock_guard lock(m_mutex);
+        iterations = m_hashIterations;
+    }
+    auto turn = m_hashGate.enter(address);
+    if (!turn)
+        return std::nullopt;
+    return PasswordHash::make(password, iterations);
+}
+
+bool SignInService::check(const std::string& address, const std::string& password, const std::string& hash)
+{
+    auto turn = m_hashGate.enter(address);
+    return turn && PasswordHash::matches(password, hash);
+}
+
+Reply SignInService::login(const RecordedRequest& request)
+{
     const auto refused = recordReply(Record { { "result", "0" } });
-    // A sign-in changes nothing: a replay has nothing to check.
-    if (RequestContext::replaying())
-        return refused;
     auto account = request.param("userAccount").value_or("");
     auto password = request.param("passWord").value_or("");
     std::optional<Record> known;
@@ -249,83 +287,108 @@ Reply SignInService::login(const RecordedRequest& request) const
                 hash = kept->second;
         }
     }
-    // The hash is checked outside the lock: it takes a while by design.
-    if (!known || password.empty() || hash.empty() || !PasswordHash::matches(password, hash))
+    if (!known || password.empty() || hash.empty() || !check(request.remoteAddress, password, hash))
         return refused;
     return recordReply(current(withResult(std::move(*known), "1")));
+}
+
+std::optional<Reply> SignInService::prepareRegistration(const RecordedRequest& request)
+{
+    auto account = request.param("userAccount").value_or("");
+    auto password = request.param("passWord").value_or("");
+    if (!SmsGatewayService::isMobile(account) || password.empty())
+        return textReply("0");
+    {
+        std::lock_guard lock(m_mutex);
+        if (findByPhone(account))
+            return textReply("0");
+    }
+    auto hash = derive(request.remoteAddress, password);
+    if (!hash)
+        return textReply("0");
+    RequestContext::keepFact(kHashFact, *hash);
+    return std::nullopt;
 }
 
 Reply SignInService::registerAccount(const RecordedRequest& request)
 {
     RequestContext::withhold("passWord");
     auto account = request.param("userAccount").value_or("");
-    if (!SmsGatewayService::isMobile(account))
-        return textReply("0");
-    int iterations { 0 };
-    {
-        std::lock_guard lock(m_mutex);
-        if (find(account))
-            return textReply("0");
-        iterations = m_hashIterations;
-    }
-    auto hash = newHash(request.param("passWord").value_or(""), iterations);
-    if (!hash)
-        return textReply("0");
+    auto hash = RequestContext::fact(kHashFact);
     std::lock_guard lock(m_mutex);
-    // Another registration of the account may have come while the hash was made.
-    if (find(account))
+    // Another registration of the account, or a binding of its number, may have come while the hash was made.
+    if (!hash || !SmsGatewayService::isMobile(account) || findByPhone(account)) {
+        RequestContext::changedNothing();
         return textReply("0");
+    }
     auto record = registerResident(account);
     m_passwordHashes[record["userId"]] = *hash;
     return textReply("1");
 }
 
-Reply SignInService::setPassword(const std::string& account, const std::string& password)
+std::optional<Reply> SignInService::prepareReset(const RecordedRequest& request)
 {
-    int iterations { 0 };
+    auto account = request.param("userAccount").value_or("");
+    auto password = request.param("newPassWord").value_or("");
     {
         std::lock_guard lock(m_mutex);
-        if (!find(account))
+        if (password.empty() || !find(account))
             return textReply("0");
-        iterations = m_hashIterations;
     }
-    auto hash = newHash(password, iterations);
+    auto hash = derive(request.remoteAddress, password);
     if (!hash)
         return textReply("0");
-    std::lock_guard lock(m_mutex);
-    auto* found = find(account);
-    if (!found)
-        return textReply("0");
-    m_passwordHashes[found->at("userId")] = *hash;
-    return textReply("1");
+    RequestContext::keepFact(kHashFact, *hash);
+    return std::nullopt;
 }
 
 Reply SignInService::resetPassword(const RecordedRequest& request)
 {
     RequestContext::withhold("newPassWord");
-    return setPassword(request.param("userAccount").value_or(""), request.param("newPassWord").value_or(""));
+    return setPassword(request.param("userAccount").value_or(""), std::nullopt);
+}
+
+std::optional<Reply> SignInService::prepareEdit(const RecordedRequest& request)
+{
+    auto account = request.param("userAccount").value_or("");
+    auto old = request.param("oldPassWord").value_or("");
+    auto password = request.param("newPassWord").value_or("");
+    auto hash = hashOf(account);
+    if (hash.empty() || old.empty() || password.empty() || !check(request.remoteAddress, old, hash))
+        return textReply("0");
+    auto made = derive(request.remoteAddress, password);
+    if (!made)
+        return textReply("0");
+    RequestContext::keepFact(kCheckedFact, hash);
+    RequestContext::keepFact(kHashFact, *made);
+    return std::nullopt;
 }
 
 Reply SignInService::editPassword(const RecordedRequest& request)
 {
     RequestContext::withhold("oldPassWord");
     RequestContext::withhold("newPassWord");
-    auto account = request.param("userAccount").value_or("");
-    // A replay has no passwords: the hash kept with the change says it was taken.
-    if (!RequestContext::replaying()) {
-        std::string hash;
-        {
-            std::lock_guard lock(m_mutex);
-            if (auto* found = find(account)) {
-                if (auto kept = m_passwordHashes.find(found->at("userId")); kept != m_passwordHashes.end())
-                    hash = kept->second;
-            }
-        }
-        auto old = request.param("oldPassWord").value_or("");
-        if (hash.empty() || old.empty() || !PasswordHash::matches(old, hash))
-            return textReply("0");
+    // The old password was checked against this hash; a change kept before that was known took it as checked.
+    return setPassword(request.param("userAccount").value_or(""), RequestContext::fact(kCheckedFact));
+}
+
+Reply SignInService::setPassword(const std::string& account, const std::optional<std::string>& checked)
+{
+    auto hash = RequestContext::fact(kHashFact);
+    std::lock_guard lock(m_mutex);
+    auto* found = find(account);
+    std::string kept;
+    if (found) {
+        if (auto current = m_passwordHashes.find(found->at("userId")); current != m_passwordHashes.end())
+            kept = current->second;
     }
-    return setPassword(account, request.param("newPassWord").value_or(""));
+    // Another change of the password may have come while the old one was checked.
+    if (!hash || !found || (checked && kept != *checked)) {
+        RequestContext::changedNothing();
+        return textReply("0");
+    }
+    m_passwordHashes[found->at("userId")] = *hash;
+    return textReply("1");
 }
 
 Reply SignInService::bindPhone(const RecordedRequest& request)
@@ -333,11 +396,11 @@ Reply SignInService::bindPhone(const RecordedRequest& request)
     auto phone = request.param("telNum").value_or("");
     auto userId = request.param("userId").value_or("");
     if (!SmsGatewayService::isMobile(phone))
-        return textReply("0");
+        return unchanged(textReply("0"));
     std::lock_guard lock(m_mutex);
     auto* resident = findById(userId);
     if (!resident)
-        return textReply("0");
+        return unchanged(textReply("0"));
     bool taken = std::any_of(m_records.begin(), m_records.end(), [&](const Record& record) {
         if (&record == resident)
             return false;
@@ -347,7 +410,7 @@ Reply SignInService::bindPhone(const RecordedRequest& request)
             || (bound != record.end() && bound->second == phone);
     });
     if (taken)
-        return textReply("2");
+        return unchanged(textReply("2"));
     (*resident)["ownerCall"] = phone;
     return textReply("1");
 }

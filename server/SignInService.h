@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/HashGate.h"
 #include "server/OperatorServices.h"
 
 #include <filesystem>
@@ -20,7 +21,8 @@ class OwnerProfileService;
 // element with the sign-in record of the resident who signs in, "result" "0".
 //
 // By phone ("type" "2", "openid" the mobile number) the resident is the one whose "userAccount" is that
-// number; a mobile number (eleven digits, the first 1) no resident has registers a new resident on the spot
+// number, else the one that number is bound to ("ownerCall", which "bindingPhoneAndWeixin" sets); a mobile number
+// (eleven digits, the first 1) no resident has registers a new resident on the spot
 // ("result" "1", the number as the account, the phone and the name), who signs in as that resident from then
 // on. The records are the operator's register of residents: the other modules ask it (isResident,
 // residentById) whether a user id is a resident, so that one registered here is served as a seeded one. By
@@ -31,11 +33,14 @@ class OwnerProfileService;
 // The sign-in by account and password, "login" of "rest/crmServiceInfo" ("userAccount", "passWord"): the
 // resident whose "userAccount" is the account signs in when the password is theirs, the record answered with
 // "result" "1"; an account no resident has, a resident without a password, or another password answers one
-// element with "result" "0" alone. Each resident's password is kept as a salted hash (PasswordHash), set by
-// "register" ("userAccount" a mobile number no resident has, "passWord" not empty: a new resident),
+// element with "result" "0" alone; a sign-in changes nothing and is not kept. Each resident's password is kept as a
+// salted hash (PasswordHash), set by "register" ("userAccount" a mobile number no resident has nor is bound to,
+// "passWord" not empty: a new resident),
 // "resetPassWord" ("userAccount", "newPassWord") and "editPassWord" ("userAccount", "oldPassWord",
 // "newPassWord"), each answering the text "1" when done and "0" when refused. The store never keeps a
-// password: these requests withhold it, and a replay takes the hash the change made first.
+// password: these requests withhold it, and a replay takes the hash the change made first. Hashes are derived and
+// checked outside the store's lock, each in its address's turn at the hash gate (HashGate): an address past its
+// share is answered as refused ("result" "0", or "0").
 //
 // "bindingPhoneAndWeixin" ("telNum", "userId") binds a mobile number to a resident (their "ownerCall"): "1"
 // when bound, "2" when it is another resident's account or bound number, "0" for anything else.
@@ -76,21 +81,38 @@ public:
     // The record of the resident with this user id, with their current profile, if any.
     std::optional<Record> residentById(const std::string& userId) const;
 
+    // Who may derive a password hash when: a bounded number at once, and a share of them for each address.
+    HashGate& hashGate() { return m_hashGate; }
+
     Reply registerOwnerByOpenid(const RecordedRequest& request);
-    Reply login(const RecordedRequest& request) const;
+    Reply login(const RecordedRequest& request);
+    // Each password change derives (and checks) its hashes outside the store's lock first, and keeps them as facts
+    // for its handler, which only stores them.
+    std::optional<Reply> prepareRegistration(const RecordedRequest& request);
     Reply registerAccount(const RecordedRequest& request);
+    std::optional<Reply> prepareReset(const RecordedRequest& request);
     Reply resetPassword(const RecordedRequest& request);
+    std::optional<Reply> prepareEdit(const RecordedRequest& request);
     Reply editPassword(const RecordedRequest& request);
     Reply bindPhone(const RecordedRequest& request);
 
 private:
     // Under the lock.
     const Record* find(const std::string& mobile) const;
+    // The resident whose account is the mobile number, else the one it is bound to.
+    const Record* findByPhone(const std::string& mobile) const;
     Record* findById(const std::string& userId);
     Record registerResident(const std::string& mobile);
     Record registerWeChatResident(const std::string& unionId);
-    // Sets the password hash of the resident whose account this is; the password is already checked.
-    Reply setPassword(const std::string& account, const std::string& password);
+    // Sets the password hash the preparer made for the resident whose account this is, when the hash kept is still
+    // the one the old password was checked against (when it was checked).
+    Reply setPassword(const std::string& account, const std::optional<std::string>& checked);
+    // The password hash of the resident whose account this is; empty when none. Takes the lock.
+    std::string hashOf(const std::string& account) const;
+    // A new hash of the password, and whether the password is the hash's, each in the address's turn at the gate;
+    // no hash, and no, when the address has had its share.
+    std::optional<std::string> derive(const std::string& address, const std::string& password);
+    bool check(const std::string& address, const std::string& password, const std::string& hash);
     // The record with the resident's current profile; not under the lock.
     Record current(Record record) const;
 
@@ -102,6 +124,7 @@ private:
     int m_hashIterations;
     const OwnerProfileService* m_profiles { nullptr };
     const OwnerFilesService* m_pictures { nullptr };
+    HashGate m_hashGate;
 };
 
 }

@@ -17,81 +17,83 @@ namespace operatorstub {
 
 namespace {
 
-// What a store list tells of each goods.
-const char* const kListKeys[] { "goodsId", "goodsName", "goodsPrice", "goodsActualPrice", "goodsUrl",
-    "goodsDescription", "sellerId", "sellerName", "totalNumber", "sgBrand", "standardModel", "supportCoupons",
-    "deliveryType", "moduleType", "specialOfferStatus", "specialOfferBuy", "specialOfferPrice" };
-const char* const kSellerKeys[] { "businessId", "businessName", "businessPicUrl", "address", "distance",
-    "perConsumption", "score", "phone" };
-constexpr size_t kLargestPage = std::numeric_limits<int32_t>::max();
+    // What a store list tells of each goods.
+    const char* const kListKeys[] { "goodsId", "goodsName", "goodsPrice", "goodsActualPrice", "goodsUrl",
+        "goodsDescription", "sellerId", "sellerName", "totalNumber", "sgBrand", "standardModel", "supportCoupons",
+        "deliveryType", "moduleType", "specialOfferStatus", "specialOfferBuy", "specialOfferPrice" };
+    const char* const kSellerKeys[] { "businessId", "businessName", "businessPicUrl", "address", "distance",
+        "perConsumption", "score", "phone" };
+    constexpr size_t kLargestPage = std::numeric_limits<int32_t>::max();
 
-std::string fieldOf(const StoreService::Fields& fields, const std::string& key)
-{
-    for (auto& [name, value] : fields) {
-        if (name == key)
-            return value;
+    std::string fieldOf(const StoreService::Fields& fields, const std::string& key)
+    {
+        for (auto& [name, value] : fields) {
+            if (name == key)
+                return value;
+        }
+        return {};
     }
-    return {};
-}
 
-StoreService::Fields fieldsOf(const SeedXml::Element& element)
-{
-    StoreService::Fields fields;
-    for (auto& child : element.children)
-        fields.emplace_back(child.name, element.field(child.name));
-    return fields;
-}
-
-std::string elementOf(const std::string& name, const StoreService::Fields& fields, const auto& keys)
-{
-    std::string body = "  <" + name + ">";
-    for (const auto& each : keys) {
-        std::string key(each);
-        body += "<" + key + ">" + SeedXml::escaped(fieldOf(fields, key)) + "</" + key + ">";
+    StoreService::Fields fieldsOf(const SeedXml::Element& element)
+    {
+        StoreService::Fields fields;
+        for (auto& child : element.children)
+            fields.emplace_back(child.name, element.field(child.name));
+        return fields;
     }
-    return body + "</" + name + ">\n";
-}
 
-Reply listReply(const std::string& body)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<list>\n" + body + "</list>\n");
-    return reply;
-}
+    std::string elementOf(const std::string& name, const StoreService::Fields& fields, const auto& keys)
+    {
+        std::string body = "  <" + name + ">";
+        for (const auto& each : keys) {
+            std::string key(each);
+            body += "<" + key + ">" + SeedXml::escaped(fieldOf(fields, key)) + "</" + key + ">";
+        }
+        return body + "</" + name + ">\n";
+    }
 
-Reply stringReply(const std::string& text)
-{
-    Reply reply;
-    reply.body = SeedXml::document("<string>" + SeedXml::escaped(text) + "</string>\n");
-    return reply;
-}
+    Reply listReply(const std::string& body)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<list>\n" + body + "</list>\n");
+        return reply;
+    }
 
-std::optional<size_t> positive(const std::optional<std::string>& text)
-{
-    if (!text || text->empty())
-        return std::nullopt;
-    size_t value { 0 };
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size() || value == 0)
-        return std::nullopt;
-    return value;
-}
+    Reply stringReply(const std::string& text)
+    {
+        Reply reply;
+        reply.body = SeedXml::document("<string>" + SeedXml::escaped(text) + "</string>\n");
+        return reply;
+    }
 
-// The records of one page; none past the end, a short last page. Sizes above 2^31 - 1 are refused.
-template <typename Item> std::vector<Item> pageOf(const std::vector<Item>& all, const RecordedRequest& request)
-{
-    auto page = positive(request.param("pageNum")).value_or(1);
-    auto size = request.param("perSize") ? positive(request.param("perSize")) : std::optional<size_t>(10);
-    if (!size || *size > kLargestPage || page > kLargestPage)
-        return {};
-    if ((page - 1) > all.size() / *size)
-        return {};
-    auto first = (page - 1) * *size;
-    if (first >= all.size())
-        return {};
-    auto count = std::min(*size, all.size() - first);
-    return { all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(first + count) };
-}
+    std::optional<size_t> positive(const std::optional<std::string>& text)
+    {
+        if (!text || text->empty())
+            return std::nullopt;
+        size_t value { 0 };
+        auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (error != std::errc() || end != text->data() + text->size() || value == 0)
+            return std::nullopt;
+        return value;
+    }
+
+    // The records of one page; none past the end, a short last page. Sizes above 2^31 - 1 are refused.
+    template<typename Item>
+    std::vector<Item> pageOf(const std::vector<Item>& all, const RecordedRequest& request)
+    {
+        auto page = positive(request.param("pageNum")).value_or(1);
+        auto size = request.param("perSize") ? positive(request.param("perSize")) : std::optional<size_t>(10);
+        if (!size || *size > kLargestPage || page > kLargestPage)
+            return {};
+        if ((page - 1) > all.size() / *size)
+            return {};
+        auto first = (page - 1) * *size;
+        if (first >= all.size())
+            return {};
+        auto count = std::min(*size, all.size() - first);
+        return { all.begin() + static_cast<std::ptrdiff_t>(first),
+            all.begin() + static_cast<std::ptrdiff_t>(first + count) };
+    }
 
 }
 
@@ -130,14 +132,14 @@ void StoreService::install(StandInServer& server)
 {
     server.handle(kUploadGoodsOrderPath, [this](const RecordedRequest& r) { return uploadGoodsOrder(r); });
     server.handle(kUploadCrmOrderPath, [this](const RecordedRequest& r) { return uploadCrmOrder(r); });
-    server.handle(kVerifyCouponsPath, [this](const RecordedRequest& r) { return verifiCouponsDetail(r); });
+    server.handleReading(kVerifyCouponsPath, [this](const RecordedRequest& r) { return verifiCouponsDetail(r); });
 }
 
 void StoreService::installStoreLists(StandInServer& server)
 {
-    server.handle(kStoreGoodsPath, [this](const RecordedRequest& r) { return storeGoods(r); });
-    server.handle(kSellerGoodsPath, [this](const RecordedRequest& r) { return sellerGoods(r); });
-    server.handle(kSellerListPath, [this](const RecordedRequest& r) { return manageSellerList(r); });
+    server.handleReading(kStoreGoodsPath, [this](const RecordedRequest& r) { return storeGoods(r); });
+    server.handleReading(kSellerGoodsPath, [this](const RecordedRequest& r) { return sellerGoods(r); });
+    server.handleReading(kSellerListPath, [this](const RecordedRequest& r) { return manageSellerList(r); });
 }
 
 std::optional<int64_t> StoreService::cents(const std::string& text)
@@ -172,8 +174,7 @@ std::optional<std::vector<StoreService::OrderLine>> StoreService::orderLines(con
         auto countText = entry.substr(second + 1);
         int64_t count { 0 };
         auto [tail, error] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
-        if (!price || error != std::errc() || tail != countText.data() + countText.size() || count < 1
-            || count > 999)
+        if (!price || error != std::errc() || tail != countText.data() + countText.size() || count < 1 || count > 999)
             return std::nullopt;
         lines.push_back({ entry.substr(0, first), *price, count });
         start = end + 1;

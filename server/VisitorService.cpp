@@ -1,5 +1,6 @@
 #include "server/VisitorService.h"
 #include "server/RequestContext.h"
+#include "server/Unchanged.h"
 
 #include "server/DoorKeyService.h"
 #include "server/SeedXml.h"
@@ -107,12 +108,12 @@ void VisitorService::install(StandInServer& server)
 {
     m_server = &server;
     server.handle(kPassPath, [this](const RecordedRequest& request) { return pass(request); });
-    server.handle(kListPath, [this](const RecordedRequest& request) { return list(request); });
-    server.handle(kQRCodePath, [this](const RecordedRequest& request) { return qrCode(request); });
-    server.handle(kReasonsPath, [this](const RecordedRequest& request) { return reasonList(request); });
+    server.handleReading(kListPath, [this](const RecordedRequest& request) { return list(request); });
+    server.handleReading(kQRCodePath, [this](const RecordedRequest& request) { return qrCode(request); });
+    server.handleReading(kReasonsPath, [this](const RecordedRequest& request) { return reasonList(request); });
     server.handle(kSavePath, [this](const RecordedRequest& request) { return save(request); });
-    server.handle(kDetailPath, [this](const RecordedRequest& request) { return detail(request); });
-    server.handle(kPassPicturePath, [this](const RecordedRequest& request) { return passPicture(request); });
+    server.handleReading(kDetailPath, [this](const RecordedRequest& request) { return detail(request); });
+    server.handleReading(kPassPicturePath, [this](const RecordedRequest& request) { return passPicture(request); });
 }
 
 void VisitorService::setPassLimit(size_t limit)
@@ -211,7 +212,7 @@ Reply VisitorService::pass(const RecordedRequest& request)
         return reply;
     }
     if (!resident)
-        return refusal(kNotAuthenticated);
+        return unchanged(refusal(kNotAuthenticated));
 
     Pass pass;
     pass.ownerId = ownerId;
@@ -225,7 +226,7 @@ Reply VisitorService::pass(const RecordedRequest& request)
     auto end = localMilliseconds(withoutPrefix(request.param("endTime").value_or(""), "至"), "%Y-%m-%d %H:%M", 16);
     if (pass.visitorName.empty() || !total || !times || (driveCar != "是" && driveCar != "否") || !start || !end
         || *end < *start)
-        return refusal(kRefused, kUnusableForm);
+        return unchanged(refusal(kRefused, kUnusableForm));
 
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(m_now().time_since_epoch()).count();
     size_t valid { 0 };
@@ -234,7 +235,7 @@ Reply VisitorService::pass(const RecordedRequest& request)
             ++valid;
     }
     if (valid >= m_passLimit)
-        return refusal(kRefused, kLimitReached);
+        return unchanged(refusal(kRefused, kLimitReached));
 
     pass.total = *total;
     pass.times = *times;
@@ -301,7 +302,7 @@ Reply VisitorService::save(const RecordedRequest& request)
         && number(field("availNumber"), 1, 5) && knownReason
         && localMilliseconds(field("availDate") + " 00:00", "%Y-%m-%d %H:%M", 16);
     if (!usable)
-        return xmlReply("<string>0</string>\n");
+        return unchanged(xmlReply("<string>0</string>\n"));
     CrmPass pass { std::to_string(m_crmPasses.size() + 1), {} };
     for (auto* name :
         { "projectId", "ownerId", "houseInfoId", "telephone", "visitor", "availNumber", "visitReason", "availDate" })

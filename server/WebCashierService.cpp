@@ -119,7 +119,7 @@ WebCashierService::WebCashierService(const std::filesystem::path& dataDir)
     : m_merchant(merchantOf(dataDir))
     , m_walletLedger(walletLedgerFile())
     , m_sender([](const money::NoticeSender::Notice& notice,
-                    money::NoticeSender::Done done) { done(deliverCashierNotice(notice.url, notice.body)); },
+                   money::NoticeSender::Done done) { done(deliverCashierNotice(notice.url, notice.body)); },
           [](const money::NoticeSender::Notice& notice, money::NoticeSender::Outcome outcome) {
               std::cerr << "brellisk-operator: web cashier notice of " << notice.key << " to " << notice.url
                         << (outcome == money::NoticeSender::Outcome::Taken ? ": taken" : ": not taken") << std::endl;
@@ -133,7 +133,7 @@ WebCashierService::~WebCashierService() = default;
 
 void WebCashierService::install(StandInServer& server)
 {
-    server.handle(kCashierPath, [this](const RecordedRequest& request) { return cashier(request); });
+    server.handleReading(kCashierPath, [this](const RecordedRequest& request) { return cashier(request); });
     server.handle(kPayPath, [this](const RecordedRequest& request) { return pay(request); });
 }
 
@@ -252,7 +252,8 @@ Reply WebCashierService::cashier(const RecordedRequest& request) const
         return cashierPage("支付宝收银台",
             details + "<p>该订单已付款，不能再次付款。</p>" + cashierLink(checkout.returnUrl, "返回商户"));
     if (!open)
-        return cashierPage("支付宝收银台", details + "<p>" + kClosed + "</p>" + cashierLink(checkout.returnUrl, "返回商户"));
+        return cashierPage(
+            "支付宝收银台", details + "<p>" + kClosed + "</p>" + cashierLink(checkout.returnUrl, "返回商户"));
     return cashierPage("支付宝收银台",
         details + cashierLink(std::string("/") + kPayPath + "?" + cashierQueryText(order->fields), "确认付款")
             + cashierLink(checkout.cancelUrl, "取消"));

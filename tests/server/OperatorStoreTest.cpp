@@ -134,7 +134,8 @@ TEST_F(OperatorStoreTest, ARestartComesBackToTheStateTheDemoLeft)
 
     OperatorRun second(storeFile, uploads);
     ASSERT_TRUE(second.started);
-    EXPECT_EQ(second.replayed, 2 * reads.size() + changes.size());
+    // Of the reads, only the order list is kept: it gives back what the wallet took for no order, a change.
+    EXPECT_EQ(second.replayed, changes.size() + 2);
     auto back = readAll(second);
     for (size_t i = 0; i < reads.size(); ++i)
         EXPECT_EQ(back[i], left[i]) << reads[i].path;
@@ -484,9 +485,8 @@ TEST_F(OperatorStoreTest, OnlyRequestsThatChangeStateAreKept)
         EXPECT_TRUE(first.post(cartLine.path, cartLine.form).starts_with("200 "));
         cart = first.post("kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "userId=1001&projectId=7");
         auto entries = first.store->entries();
-        ASSERT_EQ(entries.size(), 2u);
+        ASSERT_EQ(entries.size(), 1u) << "the cart's view is not kept";
         EXPECT_EQ(entries[0].request.path, cartLine.path);
-        EXPECT_EQ(entries[1].request.path, "kvtapp/rest/goodsModuleInfo/getShoppingsDetail");
 
         // What an earlier operator kept: reads, and a large body it could not read.
         operatorstub::RecordedRequest read;
@@ -504,11 +504,11 @@ TEST_F(OperatorStoreTest, OnlyRequestsThatChangeStateAreKept)
     {
         OperatorRun second(storeFile, uploads);
         ASSERT_TRUE(second.started);
-        EXPECT_EQ(second.replayed, 2u);
+        EXPECT_EQ(second.replayed, 1u);
         EXPECT_EQ(second.post("kvtapp/rest/goodsModuleInfo/getShoppingsDetail", "userId=1001&projectId=7"), cart);
-        EXPECT_EQ(second.store->entries().size(), 3u) << "the reads and the large body are dropped";
+        EXPECT_EQ(second.store->entries().size(), 1u) << "the reads and the large body are dropped";
     }
-    EXPECT_EQ(operatorstub::OperatorStore::open(storeFile)->entries().size(), 3u);
+    EXPECT_EQ(operatorstub::OperatorStore::open(storeFile)->entries().size(), 1u);
 }
 
 // The demo operator listens before it replays its store: a request that comes in meanwhile waits for the replay,

@@ -4,7 +4,15 @@
 #include "server/SmsGatewayService.h"
 #include "tests/server/OperatorTest.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using operatorstub::SignInService;
@@ -78,6 +86,44 @@ protected:
     static bool says(const std::string& body, const std::string& text) { return body.find(text) != std::string::npos; }
 
     SmsGatewayService& gateway() { return services->module<SmsGatewayService>(); }
+
+    // A request sent whole from another loopback address than the client's, and what came back until the server
+    // closed the connection.
+    std::string rawExchange(const char* from, const std::string& request)
+    {
+        int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in source {};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &source.sin_addr);
+        sockaddr_in target {};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(static_cast<uint16_t>(server.port()));
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval bound { 10, 0 };
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        std::string received;
+        if (::bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0
+            && ::connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0
+            && ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+            char buffer[4096];
+            for (ssize_t count; (count = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+                received.append(buffer, static_cast<size_t>(count));
+        }
+        ::close(socket);
+        return received;
+    }
+    std::string rawGet(const char* from, const std::string& requestLine)
+    {
+        return rawExchange(from, requestLine + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    }
+    std::string rawPost(const char* from, const std::string& path, const std::string& form)
+    {
+        return rawExchange(from,
+            "POST /" + path
+                + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                + std::to_string(form.size()) + "\r\n\r\n" + form);
+    }
 
     std::unique_ptr<operatorstub::OperatorServices> services;
 };
@@ -313,6 +359,80 @@ TEST_F(SignInServiceTest, EachWeChatAccountSignsInAsItsOwnResident)
     auto again = signIn("openid=union-new&type=1");
     EXPECT_TRUE(says(again, "<result>0</result>")) << again;
     EXPECT_TRUE(says(again, "<ownerCall>13912345678</ownerCall>")) << "the bound phone\n" << again;
+}
+
+// A number bound to a resident leads to that resident, whichever road the number comes by: one phone, one resident.
+TEST_F(SignInServiceTest, ABoundPhoneSignsInAsTheResidentItIsBoundTo)
+{
+    auto weChat = signIn("openid=union-new&type=1");
+    ASSERT_TRUE(says(weChat, "<userId>1101</userId>")) << weChat;
+    ASSERT_EQ(change(SignInService::kBindPhonePath, "telNum=13755555555&userId=1101"), "1");
+
+    struct Case {
+        const char* road;
+        std::function<std::string()> ask;
+        const char* answer;
+    };
+    const Case cases[] = {
+        { "the phone's sign-in", [&] { return signIn("openid=13755555555&type=2&projectId=7"); },
+            "<userId>1101</userId>" },
+        { "the phone's sign-in once more", [&] { return signIn("openid=13755555555&type=2"); },
+            "<userId>1101</userId>" },
+        { "the WeChat sign-in", [&] { return signIn("openid=union-new&type=1"); }, "<userId>1101</userId>" },
+        { "a registration of the number",
+            [&] { return change(SignInService::kRegisterPath, "userAccount=13755555555&passWord=new-pass"); }, "0" },
+    };
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.road);
+        auto reply = each.ask();
+        EXPECT_TRUE(reply == each.answer || says(reply, each.answer)) << reply;
+        EXPECT_FALSE(says(reply, "<result>1</result>")) << "nobody new is registered\n" << reply;
+    }
+    EXPECT_FALSE(services->module<SignInService>().isResident("1102")) << "no second resident holds the number";
+}
+
+// Deriving a password's hash takes long by design: one address gets a share of the hashing, past which its requests
+// wait their turn (or are refused, past the places to wait), while another address's sign-in goes on at once.
+TEST_F(SignInServiceTest, OneAddressHoldsNoMoreThanItsShareOfTheHashing)
+{
+    auto& gate = services->module<SignInService>().hashGate();
+    gate.setLimits({ 4, 1, 1 });
+    // The test holds this address's share, as a flood of its sign-ins would.
+    auto held = gate.enter("127.0.0.1");
+    ASSERT_TRUE(held);
+
+    std::string waited;
+    std::thread waiting([&] { waited = login("userAccount=13800138000&passWord=lilei-pass"); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gate.waiting("127.0.0.1") == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(gate.waiting("127.0.0.1"), 1u) << "the sign-in waits for its address's turn";
+
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* request;
+        const char* answer;
+    };
+    const std::string loginLine = std::string("GET /") + SignInService::kLoginPath;
+    const Case cases[] = {
+        { "another address's sign-in", "127.0.0.2", "?userAccount=15802469357&passWord=tiyan-pass",
+            "<result>1</result>" },
+        { "this address's sign-in past its places to wait", "127.0.0.1", "?userAccount=15802469357&passWord=tiyan-pass",
+            "<result>0</result>" },
+    };
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        auto reply = rawGet(each.from, loginLine + each.request);
+        EXPECT_TRUE(says(reply, each.answer)) << reply;
+    }
+    auto reset = rawPost("127.0.0.1", SignInService::kResetPasswordPath, "userAccount=15802469357&newPassWord=x");
+    EXPECT_TRUE(says(reset, "<string>0</string>")) << "a change of password is refused past the places too\n" << reset;
+
+    held.reset();
+    waiting.join();
+    EXPECT_EQ(waited, "1001") << "the waiting sign-in is answered in its turn";
+    EXPECT_EQ(login("userAccount=15802469357&passWord=tiyan-pass"), "1100") << "the refused reset changed nothing";
 }
 
 TEST_F(SignInServiceTest, TheGatewayTakesAMessageForOneMobileAndHandsItToTheOutbox)
