@@ -341,10 +341,11 @@ void LoginConfig::clearUserInfo()
     store().synchronize();
 }
 
-void LoginConfig::clearRecord()
+void LoginConfig::clearRecord(Ticket ticket)
 {
     // The ticket first: from here on no start finds the sign-in, saved or not.
-    removeTicket();
+    if (ticket == Ticket::Remove)
+        removeTicket();
     store().setBool(kLogined, false);
     for (auto* key : { kName, kPassword, kRememberPassword, kUserId, kUserAccount, kSex, kPropertyId, kPropertyName,
              kOpenfireAccount, kLoginType, kCurrentIntegral, kMembersLevel, kOwnerPhone, kBindPhone, kAvatar, kArea,
@@ -383,6 +384,13 @@ bool LoginConfig::dropUnreadableSignIn()
         auto lost = store().lostKeys();
         whole = std::find(lost.begin(), lost.end(), kLogined) == lost.end() && !store().object(kUserId);
     }
+    // Only an app that writes the checks writes the ticket: while anything stands in its place, the record was kept
+    // with its checks.
+    bool ticketStood
+        = ticketDamaged || foundation::KeptFile::stateOf(ticketFile()) != foundation::KeptFile::State::Absent;
+    // A record whose settings file has been kept aside as damage: its ticket stays when no copy could be kept, so that
+    // the next start finds the damage again rather than taking the file for one from before the checks.
+    bool keepTicket = false;
     auto check = store().object(kSignInCheck);
     // A file that had to be salvaged may have lost a check together with what it checks: there a missing check is a
     // failed one, never taken for a record kept before the checks and sealed again. A file that was not whole was
@@ -418,11 +426,23 @@ bool LoginConfig::dropUnreadableSignIn()
             removeResidentsKeys();
             store().synchronize();
             return false;
+        } else if (!check && ticketStood) {
+            // The checks went from a file that an app writing them wrote: they were taken out (by hand, or by damage
+            // that left the rest whole), and what they checked may have been changed with them. The file is damage:
+            // kept aside and told, and the record cleared.
+            foundation::Log::warning("the stored sign-in lost its check while its ticket stands");
+            keepTicket = !store().keepAsDamaged();
+            whole = false;
         } else if (!check && writeTicket(wanted)) {
             // A record of an app from before the check: taken as it reads this once, and given its check and ticket
             // at once, so that it is held to them from the next start on.
             store().setString(kSignInCheck, wanted);
-            store().synchronize();
+            if (!store().synchronize()) {
+                // A ticket beside a file saved without the check would read as damage at the next start: the record
+                // stays as it was kept, to be taken again then.
+                store().remove(kSignInCheck);
+                removeTicket();
+            }
         }
         // The sign-in check stands: the record and the estate's checks were written with it by this app, so a missing
         // one was lost (a key renamed, a byte flipped), never left by an app from before the checks.
@@ -467,7 +487,8 @@ bool LoginConfig::dropUnreadableSignIn()
         return false;
     }
     foundation::Log::warning("the stored sign-in does not read whole; it is cleared");
-    clearUserInfo();
+    clearRecord(keepTicket ? Ticket::Keep : Ticket::Remove);
+    store().synchronize();
     return true;
 }
 

@@ -64,7 +64,9 @@ public:
     // match its id, account and flag cannot be trusted: it is cleared, so the resident is plainly signed out. True
     // when it was; the resident is to be told.
     // A record whose ticket is gone was signed out by a sign-out that could not be saved: it is cleared quietly. A
-    // record without a check (kept by an app from before the check) is taken as it reads and given its check.
+    // record without a check (kept by an app from before the check) is taken as it reads and given its check, unless
+    // a ticket stands beside it: only an app that writes the checks writes one, so there the settings file is damage,
+    // kept aside (UserDefaults::keepAsDamaged) and told as other damage to it is, and the record is cleared.
     bool dropUnreadableSignIn();
 
     // Writes the check of the chosen estate ("projectId", "projectName", "qrCode") as the store now holds it; the
@@ -78,6 +80,7 @@ public:
 
 private:
     LoginConfig() = default;
-    // Removes the sign-in's ticket and keys from the store, without saving.
-    void clearRecord();
+    enum class Ticket { Remove, Keep };
+    // Removes the sign-in's keys from the store, without saving, and its ticket unless it is to be kept.
+    void clearRecord(Ticket = Ticket::Remove);
 };

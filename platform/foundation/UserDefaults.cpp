@@ -243,6 +243,24 @@ bool UserDefaults::keepDamagedCopy(const std::string& bytes)
     return true;
 }
 
+bool UserDefaults::keepAsDamaged()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_inMemoryOnly)
+        return false;
+    auto read = KeptFile::read(m_file, TextBounds::maxSettingsFileBytes);
+    if (read.kind == KeptFile::Bytes::Kind::Absent)
+        return true;
+    if (read.kind == KeptFile::Bytes::Kind::Read && keepDamagedCopy(read.bytes)) {
+        m_problem = Problem::Damaged;
+        return true;
+    }
+    Log::error("cannot keep the damaged user defaults " + m_file.string() + " aside; in memory only");
+    m_inMemoryOnly = true;
+    m_problem = Problem::Unwritable;
+    return false;
+}
+
 UserDefaults::Problem UserDefaults::takeProblem()
 {
     std::lock_guard lock(m_mutex);

@@ -93,6 +93,11 @@ public:
     // Whether the last load met a damaged file (one that was not whole, or not read at all): what it kept was
     // salvaged, even when every member it names still read.
     bool salvaged() const;
+    // For damage that a reader of the store finds in a file that read whole (members that cannot stand together):
+    // the file as it stands is kept beside it as a damaged copy, as a load keeps one, and takeProblem() then tells
+    // Damaged. When no copy can be kept, the store stays in memory only (Unwritable) and false is answered: the file
+    // is never written over unkept.
+    bool keepAsDamaged();
     // Whether the file holds the key in a kind the store does not read (a list, a dictionary, null).
     bool holdsOtherKind(const std::string& key) const;
     // Whether changes stay in memory because the file could not be read or kept aside.

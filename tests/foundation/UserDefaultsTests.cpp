@@ -346,6 +346,51 @@ TEST_F(UserDefaultsTest, AFolderWhereTheFileBelongsIsKeptAsideAndANewFileTakesIt
     EXPECT_EQ(UserDefaults(file()).string("User_UserId_Key"), "1001");
 }
 
+// Damage a reader finds in a file that read whole is kept as load's damage is: a copy of the file as it stood, then the
+// store writes over it. Where no copy can be kept, nothing is written over the file.
+TEST_F(UserDefaultsTest, AFileFoundDamagedAfterItsLoadIsKeptBesideBeforeAnythingIsWrittenOverIt)
+{
+    const std::string text = "{\"User_Logined\": true, \"User_UserId_Key\": \"1100\", \"projectId\": \"7\"}";
+    struct Case {
+        const char* name;
+        int writeFault;
+        bool kept;
+        UserDefaults::Problem problem;
+    };
+    const Case cases[] = {
+        { "a copy can be written", 0, true, UserDefaults::Problem::Damaged },
+        { "the disk is full", ENOSPC, false, UserDefaults::Problem::Unwritable },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& copy : damagedCopies())
+            std::filesystem::remove(copy);
+        writeFile(text);
+        UserDefaults defaults(file());
+        ASSERT_EQ(defaults.takeProblem(), UserDefaults::Problem::None);
+
+        testsupport::setSettingsWriteFault(c.writeFault);
+        EXPECT_EQ(defaults.keepAsDamaged(), c.kept);
+        defaults.remove("User_UserId_Key");
+        defaults.setBool("User_Logined", false);
+        EXPECT_EQ(defaults.synchronize(), c.kept);
+        testsupport::setSettingsWriteFault(0);
+        EXPECT_EQ(defaults.takeProblem(), c.problem);
+        EXPECT_EQ(defaults.isInMemoryOnly(), !c.kept);
+        EXPECT_EQ(defaults.synchronize(), c.kept) << "never written over, even once space is freed, without a copy";
+
+        auto copies = damagedCopies();
+        ASSERT_EQ(copies.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(readFile(copies[0]), text) << "the file as it stood";
+            EXPECT_FALSE(UserDefaults(file()).object("User_UserId_Key")) << "the store's own file written after it";
+            EXPECT_EQ(UserDefaults(file()).string("projectId"), "7");
+        } else {
+            EXPECT_EQ(readFile(file()), text) << "left as it was";
+        }
+    }
+}
+
 // A full disk under the store: the save fails and says why, the file keeps what it held and no temporary is left;
 // once space is freed the next save writes the change.
 TEST_F(UserDefaultsTest, ASaveOnAFullDiskFailsWithItsReasonAndTheNextSaveAfterwardsWrites)

@@ -3,11 +3,13 @@
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
 #include "centre/PersonalCenterViewController.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/UserDefaultsFile.h"
 #include "platform/ui/AlertView.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace journeytest {
@@ -107,6 +110,9 @@ namespace {
             return copies;
         }
 
+        // The sign-in's ticket beside the file.
+        static std::filesystem::path ticket() { return defaults().file().parent_path() / "sign-in.check"; }
+
         // Whether the app shows the sign-in page at its root: nobody is signed in.
         bool showsSignIn() const
         {
@@ -125,8 +131,7 @@ namespace {
             { "a byte before the object", [](const std::string& text) { return "x" + text; } },
             { "a byte between two keys",
                 [](const std::string& text) { return replaced(text, "\"User_Name_Key\"", "\x07\"User_Name_Key\""); } },
-            { "a byte after a value",
-                [](const std::string& text) { return replaced(text, "\"7\",", "\"7\" ~,"); } },
+            { "a byte after a value", [](const std::string& text) { return replaced(text, "\"7\",", "\"7\" ~,"); } },
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -192,7 +197,8 @@ namespace {
     TEST_F(DamagedDefaultsJourney, ValuesThatDoNotReadAreCountedInTheNotice)
     {
         damageFile([](const std::string& text) {
-            return replaced(replaced(text, "\"User_Logined\": true", "\"User_Logined\": tru"), "\"李雷\"", "\"李\x01雷\"");
+            return replaced(
+                replaced(text, "\"User_Logined\": true", "\"User_Logined\": tru"), "\"李雷\"", "\"李\x01雷\"");
         });
 
         launchAndSettle();
@@ -606,9 +612,9 @@ namespace {
         };
         for (const char* key : { "User_PropertyName_Key", "User_RecordCheck_Key", "User_SignInCheck_Key" }) {
             SCOPED_TRACE(key);
-            LoginConfig::Instance().saveUserInfo(Record { { "userId", "1001" }, { "userName", "李雷" },
-                                                     { "userAccount", "13800138000" }, { "ownerPhone", "13900139000" },
-                                                     { "propertyName", "阳光花园物业" }, { "sex", "1" } },
+            LoginConfig::Instance().saveUserInfo(
+                Record { { "userId", "1001" }, { "userName", "李雷" }, { "userAccount", "13800138000" },
+                    { "ownerPhone", "13900139000" }, { "propertyName", "阳光花园物业" }, { "sex", "1" } },
                 2);
             defaults().setString("is_first", "false");
             defaults().setString("projectId", "7");
@@ -751,6 +757,186 @@ namespace {
         EXPECT_TRUE(showsSignIn());
         EXPECT_EQ(notices(), std::vector<std::string> { kSignInNotice });
         EXPECT_EQ(LoginConfig::Instance().userID(), "");
+    }
+
+    // The text without the member of each key (its line), as an app from before the checks would have written it.
+    std::string withoutMembers(std::string text, const std::vector<const char*>& keys)
+    {
+        for (const char* key : keys) {
+            auto at = text.find("\"" + std::string(key) + "\"");
+            EXPECT_NE(at, std::string::npos) << key << " in " << text;
+            if (at != std::string::npos)
+                text = text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+        }
+        return text;
+    }
+
+    // Only an app that writes the checks writes the sign-in's ticket. While the ticket stands, a signed-in file without
+    // its checks lost them to damage or to a hand that may have changed what they checked: it is damage, kept aside
+    // and told as other damage is, and signed out. Without the ticket it is a file from before the checks, taken as it
+    // reads.
+    TEST_F(DamagedDefaultsJourney, ASignedInFileWithoutItsChecksBesideItsTicketIsDamage)
+    {
+        const std::vector<const char*> bothChecks { "User_RecordCheck_Key", "User_SignInCheck_Key" };
+        const std::vector<const char*> everyCheck { "User_RecordCheck_Key", "User_SignInCheck_Key",
+            "User_ProjectCheck_Key" };
+        enum class Ticket { AsLeft, AFolder, Gone };
+        struct Case {
+            const char* name;
+            std::vector<const char*> removed;
+            const char* part;
+            const char* by;
+            Ticket ticket;
+            // The resident signed in afterwards, or "" when signed out.
+            const char* signedInAs;
+        };
+        const Case cases[] = {
+            { "both checks gone and the name changed", bothChecks, "\"李雷\"", "\"韩梅梅\"", Ticket::AsLeft, "" },
+            { "every check gone and the id changed", everyCheck, "\"User_UserId_Key\": \"1001\"",
+                "\"User_UserId_Key\": \"1100\"", Ticket::AsLeft, "" },
+            { "the sign-in's check gone and the id changed", { "User_SignInCheck_Key" },
+                "\"User_UserId_Key\": \"1001\"", "\"User_UserId_Key\": \"1100\"", Ticket::AsLeft, "" },
+            { "every check gone beside a folder in the ticket's place", everyCheck, "", "", Ticket::AFolder, "" },
+            { "both checks gone and the name changed, without a ticket", bothChecks, "\"李雷\"", "\"韩梅梅\"",
+                Ticket::Gone, "1001" },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (auto& copy : damagedCopies())
+                std::filesystem::remove(copy);
+            std::string damaged;
+            damageSignedInFile([&](const std::string& text) {
+                damaged = withoutMembers(text, c.removed);
+                if (*c.part)
+                    damaged = replaced(damaged, c.part, c.by);
+                return damaged;
+            });
+            ASSERT_EQ(defaults().takeProblem(), foundation::UserDefaults::Problem::None) << readFile(defaults().file());
+            ASSERT_FALSE(defaults().object("User_SignInCheck_Key"));
+            ASSERT_TRUE(std::filesystem::is_regular_file(ticket()));
+            if (c.ticket != Ticket::AsLeft)
+                std::filesystem::remove(ticket());
+            if (c.ticket == Ticket::AFolder)
+                std::filesystem::create_directory(ticket());
+
+            launchAndSettle();
+            bool signedIn = *c.signedInAs;
+            EXPECT_EQ(LoginConfig::Instance().userID(), c.signedInAs);
+            EXPECT_EQ(defaults().string("projectId"), "7") << "the settings that read are kept";
+            EXPECT_EQ(defaults().string("is_first"), "false");
+            if (signedIn) {
+                EXPECT_TRUE(shell()) << "taken as it reads";
+                EXPECT_TRUE(notices().empty());
+                EXPECT_TRUE(damagedCopies().empty());
+            } else {
+                EXPECT_TRUE(showsSignIn()) << "signed out";
+                EXPECT_EQ(notices(), std::vector<std::string> { std::string(kDamagedNotice) + "；" + kSignInNotice });
+                EXPECT_NE(LoginConfig::Instance().userName(), "韩梅梅");
+                EXPECT_FALSE(defaults().object("User_SignInCheck_Key")) << "never sealed again";
+                auto copies = damagedCopies();
+                ASSERT_EQ(copies.size(), 1u) << "kept aside";
+                EXPECT_EQ(readFile(copies[0]), damaged) << "as it was found";
+            }
+            auto copies = damagedCopies();
+
+            restart();
+            EXPECT_TRUE(notices().empty()) << "told once";
+            EXPECT_EQ(LoginConfig::Instance().userID(), c.signedInAs);
+            if (signedIn)
+                EXPECT_TRUE(shell());
+            else
+                EXPECT_TRUE(showsSignIn());
+            EXPECT_EQ(damagedCopies(), copies);
+            dismissNotices();
+            app.reset();
+            for (auto& entry : std::filesystem::directory_iterator(ticket().parent_path()))
+                if (entry.path().filename().string().starts_with("sign-in.check.damaged"))
+                    std::filesystem::remove_all(entry.path());
+        }
+    }
+
+    // A write that fails as a full disk fails it (ENOSPC) for anything longer than a ticket, until the guard goes.
+    class SettingsOnlyFull {
+    public:
+        SettingsOnlyFull()
+        {
+            foundation::UserDefaults::replaceWriteCall([](int file, const void* bytes, size_t count) -> ssize_t {
+                if (count > 64) {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                return ::write(file, bytes, count);
+            });
+        }
+        ~SettingsOnlyFull() { foundation::UserDefaults::replaceWriteCall(nullptr); }
+        SettingsOnlyFull(const SettingsOnlyFull&) = delete;
+        SettingsOnlyFull& operator=(const SettingsOnlyFull&) = delete;
+    };
+
+    // A damaged file that cannot be kept aside is never written over, and its ticket stays: the next start finds the
+    // damage again, rather than a file from before the checks.
+    TEST_F(DamagedDefaultsJourney, AFileWithoutItsChecksThatCannotBeKeptAsideIsFoundAgainOnceItCan)
+    {
+        std::string damaged;
+        damageSignedInFile([&](const std::string& text) {
+            damaged = replaced(
+                withoutMembers(text, { "User_RecordCheck_Key", "User_SignInCheck_Key", "User_ProjectCheck_Key" }),
+                "\"User_UserId_Key\": \"1001\"", "\"User_UserId_Key\": \"1100\"");
+            return damaged;
+        });
+        {
+            SettingsOnlyFull full;
+            launchAndSettle();
+            EXPECT_TRUE(showsSignIn());
+            EXPECT_EQ(LoginConfig::Instance().userID(), "");
+            EXPECT_EQ(notices(),
+                std::vector<std::string> {
+                    std::string("设置文件暂时无法读取或保存，本次的更改只保留到退出应用；") + kSignInNotice });
+            EXPECT_TRUE(damagedCopies().empty());
+            dismissNotices();
+            app.reset();
+        }
+        EXPECT_EQ(readFile(defaults().file()), damaged) << "never written over";
+        EXPECT_TRUE(std::filesystem::is_regular_file(ticket()));
+
+        defaults().reload();
+        launchAndSettle();
+        EXPECT_TRUE(showsSignIn());
+        EXPECT_EQ(LoginConfig::Instance().userID(), "");
+        EXPECT_EQ(notices(), std::vector<std::string> { std::string(kDamagedNotice) + "；" + kSignInNotice });
+        auto copies = damagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readFile(copies[0]), damaged);
+    }
+
+    // A record from before the checks whose check could not be saved with it keeps no ticket either: the next start
+    // meets it as it was kept and takes it again, never as a file that lost its checks.
+    TEST_F(DamagedDefaultsJourney, ARecordFromBeforeTheChecksThatCouldNotBeSealedIsTakenAgain)
+    {
+        damageSignedInFile([](const std::string& text) {
+            return withoutMembers(text, { "User_RecordCheck_Key", "User_SignInCheck_Key", "User_ProjectCheck_Key" });
+        });
+        std::filesystem::remove(ticket());
+        auto kept = readFile(defaults().file());
+        {
+            SettingsOnlyFull full;
+            launchAndSettle();
+            EXPECT_TRUE(shell()) << "taken as it reads";
+            EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
+            EXPECT_FALSE(std::filesystem::exists(ticket())) << "no ticket beside a file saved without the check";
+            dismissNotices();
+            app.reset();
+        }
+        ASSERT_EQ(readFile(defaults().file()), kept);
+
+        defaults().reload();
+        launchAndSettle();
+        EXPECT_TRUE(shell()) << "taken again";
+        EXPECT_TRUE(notices().empty());
+        EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
+        EXPECT_NE(readFile(defaults().file()).find("\"User_SignInCheck_Key\""), std::string::npos)
+            << "and given its check once it can be saved";
+        EXPECT_TRUE(std::filesystem::is_regular_file(ticket()));
     }
 
     TEST_F(DamagedDefaultsJourney, ASecondDamageKeepsItsOwnCopyNamedByTheTime)
