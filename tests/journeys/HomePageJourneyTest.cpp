@@ -235,8 +235,6 @@ private:
 // The demo resident, signed in, starting the app on an estate of its choice.
 class NoticeStripJourney : public journeytest::SignedInJourney {
 protected:
-    static constexpr const char* kNoticePath = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
-
     void choose(const std::string& id, const std::string& name, const std::string& qrCode)
     {
         ASSERT_TRUE(ProjectChoice::store(id, name, qrCode));
@@ -247,10 +245,11 @@ protected:
     void holdNotices(const std::shared_ptr<HeldReplies>& held, bool answered)
     {
         auto& notices = services.module<operatorstub::HomeService>();
-        server.handleReading(noticePath, [held, answered, &notices](const operatorstub::RecordedRequest& request) {
-            held->wait();
-            return answered ? notices.noticePage(request) : operatorstub::Reply { 200, "text/xml", "" };
-        });
+        server.handleReading("kvtapp/rest/goodsModuleInfo/getMsgPushDetail",
+            [held, answered, &notices](const operatorstub::RecordedRequest& request) {
+                held->wait();
+                return answered ? notices.noticePage(request) : operatorstub::Reply { 200, "text/xml", "" };
+            });
     }
 
     std::shared_ptr<HomeViewController> homePage()
@@ -270,8 +269,6 @@ protected:
             return { "no strip" };
         return testsupport::UiHarness(page->cell()->scrollview()).visibleTexts();
     }
-
-    const std::string noticePath = kNoticePath;
 };
 
 // The strip says "no new notices" only once the estate's notices came and there were none: while they are asked
@@ -315,7 +312,9 @@ TEST_F(NoticeStripJourney, TheStripSaysNoneOnlyOnceTheEstatesNoticesCameWithNone
             settle();
             ASSERT_TRUE(homePage());
             auto before = strip();
-            EXPECT_EQ(std::count(before.begin(), before.end(), none), std::string(road.startOn) == "望京花园");
+            bool withoutNotices = std::string(road.startOn) == "望京花园";
+            EXPECT_NE(std::find(before.begin(), before.end(), withoutNotices ? none : notice), before.end())
+                << "the notices of the estate started on, or its none";
             holdNotices(held, road.answered);
             ASSERT_TRUE(harness.tap(homePage()->titleButton()));
             settle();
