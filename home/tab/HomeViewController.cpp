@@ -5,6 +5,7 @@
 #include "app/CartBottomBar.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
+#include "app/ListLoadFailure.h"
 #include "app/LoginConfig.h"
 #include "app/ShopCartModel.h"
 #include "app/WMAlertView.h"
@@ -255,12 +256,24 @@ void HomeViewController::getMessageListDataFromService()
     // Appearing and pulling down both fetch; only the newest fetch's answer is shown, whatever order the
     // answers come in.
     auto fetch = ++m_noticeFetch;
+    auto projectId = storedText("projectId");
+    // Another estate's notices, or its "none", say nothing of this one's: the strip asks until they come.
+    if (m_noticesProject != projectId) {
+        m_noticesProject.reset();
+        m_noticesFailure.reset();
+        m_dataSourceArray.clear();
+        m_typeDatas.clear();
+        m_titleDatas.clear();
+        reloadCollectionView();
+    }
     auto page = self();
     NoticeFetcher::fetch(
-        noticeURL(storedText("projectId"), LoginConfig::Instance().userID()), requestTimeout(),
-        [page, fetch](std::vector<MessageModel> notices) {
-            if (fetch == page->m_noticeFetch)
-                page->showNotices(notices);
+        noticeURL(projectId, LoginConfig::Instance().userID()), requestTimeout(),
+        [page, fetch, projectId](std::vector<MessageModel> notices) {
+            if (fetch != page->m_noticeFetch)
+                return;
+            page->m_noticesProject = projectId;
+            page->showNotices(notices);
         },
         RequestFailure::said([page, fetch](const RequestError& error) {
             if (fetch == page->m_noticeFetch)
@@ -280,6 +293,13 @@ void HomeViewController::noticesFailed(const RequestError& error)
     else
         Common::showBottomToast(failureText(error));
     reloadCollectionView();
+}
+
+std::string HomeViewController::noticesPlaceholder() const
+{
+    if (m_noticesFailure)
+        return *m_noticesFailure;
+    return m_noticesProject ? kNoNoticesText : kListAskingText;
 }
 
 void HomeViewController::showNotices(const std::vector<MessageModel>& fetched)

@@ -47,6 +47,8 @@ public:
     static constexpr double kTickerInterval { 5.0 };
     static constexpr int kTickerScrollTag { 100 };
     static constexpr int kTickerRows { 3 };
+    // What the notice strip says when the estate's notices came and there were none.
+    static constexpr const char* kNoNoticesText { "暂时没有新的物业通知哦～" };
     // What the sellers' section says when they did not come.
 
     HomeViewController();
@@ -129,6 +131,9 @@ public:
     bool sellersFailed() const { return m_sellersFailure.has_value(); }
     // What the notice strip says in place of notices: the failure of a fetch while it showed none.
     const std::optional<std::string>& noticesFailure() const { return m_noticesFailure; }
+    // What the strip says without notices to show: the failure of the last fetch, "none" once a fetch for the
+    // estate chosen answered with none, and the asking text until then.
+    std::string noticesPlaceholder() const;
     std::shared_ptr<CartBottomBar> carBar() const { return m_carBar; }
     std::shared_ptr<CommunityMessageCollectionViewCell> cell() const { return m_cell.lock(); }
     const std::shared_ptr<foundation::Timer>& timer() const { return m_timer; }
@@ -184,6 +189,8 @@ private:
     std::vector<SurroundBusinessModel> m_easyLiveDataArray;
     std::optional<std::string> m_sellersFailure;
     std::optional<std::string> m_noticesFailure;
+    // The estate whose notices the strip holds: the one the last fetch that came asked for; none before one came.
+    std::optional<std::string> m_noticesProject;
     std::shared_ptr<CartBottomBar> m_carBar;
     std::weak_ptr<CommunityMessageCollectionViewCell> m_cell;
     std::shared_ptr<foundation::Timer> m_timer;

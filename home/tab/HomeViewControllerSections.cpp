@@ -215,8 +215,7 @@ ui::EdgeInsets HomeViewController::insetForSectionAtIndex(ui::CollectionView&, u
     return {};
 }
 
-double HomeViewController::minimumLineSpacingForSectionAtIndex(
-    ui::CollectionView&, ui::CollectionViewFlowLayout&, int)
+double HomeViewController::minimumLineSpacingForSectionAtIndex(ui::CollectionView&, ui::CollectionViewFlowLayout&, int)
 {
     return 0;
 }
@@ -285,8 +284,8 @@ void HomeViewController::setScrollView(ui::ScrollView& scrollView)
         scrollView.setContentSize({ width, kTickerRowHeight });
         auto row = ui::make<ui::View>(ui::Rect(0, kTickerRowHeight, width, kTickerRowHeight));
         auto label = ui::make<ui::Label>(ui::Rect(2, 0, width - 4, kTickerRowHeight));
-        // Notices that did not come are said as such, never as none.
-        label->setText(m_noticesFailure.value_or("暂时没有新的物业通知哦～"));
+        // Notices that did not come, or have not come yet, are said as such, never as none.
+        label->setText(noticesPlaceholder());
         label->setTextColor(kTickerGrey);
         label->setFont(ui::Font::systemFont(16));
         row->addSubview(label);

@@ -1,9 +1,12 @@
+#include "account/pickers/ProjectChoice.h"
 #include "app/AppToast.h"
 #include "app/Changes.h"
 #include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "boot/DemoScreens.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/tab/CommunityMessageCollectionViewCell.h"
+#include "home/tab/HomeViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PeoplePickerController.h"
 #include "platform/net/HttpClient.h"
@@ -650,8 +653,10 @@ namespace {
         }
 
         // After a step in which a road failed: the resident was told, and nothing says none or success for it.
+        // unwaitedFailed counts the requests of roads no resident waits on that failed in the step: they are not
+        // among failedPaths, and their quiet failures say nothing of what the other roads answered.
         void checkTold(const std::string& road, const Before& was, const std::vector<std::string>& failedPaths,
-            bool everythingFailed, bool pageChanged)
+            size_t unwaitedFailed, bool everythingFailed, bool pageChanged)
         {
             long told = RequestFailure::toldCount() - was.told;
             long quiet = RequestFailure::quietCount() - was.quiet;
@@ -699,9 +704,11 @@ namespace {
             // estate's notices, say).
             if (!everythingFailed && saidHere)
                 return;
-            // Every failed road was one no resident waits on (a refresh of the kept cart count, a usage log): there
-            // was nothing to say, and a "none" on the page is what the roads that answered said.
-            if (!failedPaths.empty() && told == 0 && quiet >= static_cast<long>(failedPaths.size()))
+            // Every failed road was one no resident waits on (a refresh of the kept cart count, a usage log, the
+            // check of the estate's cash coupon): there was nothing to say, and a "none" on the page is what the
+            // roads that answered said.
+            size_t quietRoads = failedPaths.size() + unwaitedFailed;
+            if (quietRoads > 0 && told == 0 && quiet >= static_cast<long>(quietRoads))
                 return;
             for (auto& toast : m_toasts) {
                 if (saysNoneOfARoad(toast, page->className()) || saysEmptyOrEnd(toast)) {
@@ -768,14 +775,17 @@ namespace {
             std::set<std::string> ownRoads;
             std::vector<std::string> failedPaths;
             bool anyCame = false;
+            size_t unwaitedFailed = 0;
             for (auto& request : step) {
                 if (isPicture(request.path))
                     continue;
                 m_askedPaths.insert(request.path);
                 ownRoads.insert(request.path);
                 // A road no resident waits on fails without a word: it neither failed nor came for the page.
-                if (m_brokenPaths.count(request.path) && unwaited(request.path))
+                if (m_brokenPaths.count(request.path) && unwaited(request.path)) {
+                    ++unwaitedFailed;
                     continue;
+                }
                 if (m_brokenPaths.count(request.path)) {
                     brokenAsked = true;
                     failedPaths.push_back(request.path);
@@ -813,7 +823,7 @@ namespace {
             // When every road the step asked failed, a toast or an alert is no excuse either: the list itself did
             // not come, so it cannot be empty or at its end.
             bool allOwnFailed = failedHere && (noAnswer || !anyCame);
-            checkTold(road, was, failedPaths, allOwnFailed, pageChanged);
+            checkTold(road, was, failedPaths, unwaitedFailed, allOwnFailed, pageChanged);
             // Nor does it show an empty list in place of one that did not come.
             // A page of two lists from one road (categories and their kinds) says the failure in one of them.
             bool failureInAList = false;
@@ -1024,13 +1034,18 @@ namespace {
                 return false;
             mendOperator();
             failRoads(outage, someOf(m_launchRoads));
+            startAgain();
+            return true;
+        }
+
+        void startAgain()
+        {
             note("the app starts again");
             for (auto& alert : ui::AlertView::visibleAlerts())
                 alert->dismissWithClickedButtonIndex(0, false);
             app.reset();
             launch();
             settle();
-            return true;
         }
 
         bool stepScroll()
@@ -1147,6 +1162,33 @@ namespace {
             return true;
         }
 
+        // Takes one step of a road (take says whether it could, and what it tapped) and checks after it what must
+        // always hold; the operator is mended after a step that failed roads for itself.
+        bool takeStep(const std::string& road, const std::function<bool(std::string& tapped)>& take)
+        {
+            clearToast();
+            m_saidOver = false;
+            m_readClaims.clear();
+            auto was = before();
+            m_openerEnd.reset();
+            auto frontBefore = front();
+            std::string tapped;
+            if (!take(tapped))
+                return false;
+            if (m_openerEnd) {
+                was.requests = m_openerEnd->requests;
+                was.told = m_openerEnd->told;
+                was.quiet = m_openerEnd->quiet;
+            }
+            check(road, was, tapped, front() != frontBefore);
+            if (road == "open failing" || road == "reload failing" || road == "tap failing"
+                || road == "start failing") {
+                note("the operator mended");
+                mendOperator();
+            }
+            return true;
+        }
+
         void walk(uint64_t ciSeed)
         {
             m_seed = ciSeed;
@@ -1190,64 +1232,48 @@ namespace {
                     }
                     draw -= weight;
                 }
-                clearToast();
-                m_saidOver = false;
-                m_readClaims.clear();
-                auto was = before();
-                m_openerEnd.reset();
-                auto frontBefore = front();
-                std::string tapped;
                 std::string reachedName = road;
-                bool took = true;
-                if (road == "open")
-                    reachedName = stepOpen(screens);
-                else if (road == "tap")
-                    took = stepTap(tapped);
-                else if (road == "scroll")
-                    took = stepScroll();
-                else if (road == "back")
-                    took = stepBack();
-                else if (road == "tab")
-                    took = stepTab();
-                else if (road == "fail: an empty reply")
-                    breakOperator(Outage::EmptyReply);
-                else if (road == "fail: a 500")
-                    breakOperator(Outage::ServerError);
-                else if (road == "fail: plain text")
-                    breakOperator(Outage::PlainText);
-                else if (road == "fail: held")
-                    breakOperator(Outage::Held);
-                else if (road == "fail: no reply")
-                    breakOperator(Outage::NoReply);
-                else if (road == "mend") {
-                    note("the operator mended");
-                    mendOperator();
-                } else if (road == "open failing")
-                    reachedName = stepOpenFailing(screens, pickOutage());
-                else if (road == "reload failing")
-                    took = stepReloadFailing(pickOutage());
-                else if (road == "tap failing")
-                    took = stepTapFailing(tapped);
-                else if (road == "start failing")
-                    took = stepRelaunchFailing(pickOutage());
-                else
-                    took = stepChangeElsewhere(screens);
+                bool took = takeStep(road, [&](std::string& tapped) {
+                    if (road == "open")
+                        reachedName = stepOpen(screens);
+                    else if (road == "tap")
+                        return stepTap(tapped);
+                    else if (road == "scroll")
+                        return stepScroll();
+                    else if (road == "back")
+                        return stepBack();
+                    else if (road == "tab")
+                        return stepTab();
+                    else if (road == "fail: an empty reply")
+                        breakOperator(Outage::EmptyReply);
+                    else if (road == "fail: a 500")
+                        breakOperator(Outage::ServerError);
+                    else if (road == "fail: plain text")
+                        breakOperator(Outage::PlainText);
+                    else if (road == "fail: held")
+                        breakOperator(Outage::Held);
+                    else if (road == "fail: no reply")
+                        breakOperator(Outage::NoReply);
+                    else if (road == "mend") {
+                        note("the operator mended");
+                        mendOperator();
+                    } else if (road == "open failing")
+                        reachedName = stepOpenFailing(screens, pickOutage());
+                    else if (road == "reload failing")
+                        return stepReloadFailing(pickOutage());
+                    else if (road == "tap failing")
+                        return stepTapFailing(tapped);
+                    else if (road == "start failing")
+                        return stepRelaunchFailing(pickOutage());
+                    else
+                        return stepChangeElsewhere(screens);
+                    return true;
+                });
                 if (!took)
                     continue;
                 ++reached[reachedName];
                 if (road != reachedName)
                     ++reached[road];
-                if (m_openerEnd) {
-                    was.requests = m_openerEnd->requests;
-                    was.told = m_openerEnd->told;
-                    was.quiet = m_openerEnd->quiet;
-                }
-                check(road, was, tapped, front() != frontBefore);
-                if (road == "open failing" || road == "reload failing" || road == "tap failing"
-                    || road == "start failing") {
-                    note("the operator mended");
-                    mendOperator();
-                }
             }
             mendOperator();
             std::printf("walk of seed %llu, %zu steps: steps that reached each road\n",
@@ -1308,5 +1334,60 @@ namespace {
     TEST_F(AppWalkJourney, FourthSeed) { walk(106); }
     // A walk that tries 加入购物车 with its road failing.
     TEST_F(AppWalkJourney, FifthSeed) { walk(6); }
+
+    // The walk's own check on the roads to the home page of an estate without notices (望京花园): the strip's
+    // "暂时没有新的物业通知哦～" is what the notices road answered when only the estate's cash coupon check failed,
+    // and the failure in the strip's place when the notices road failed too. Each road is one step of the walk,
+    // checked as the walk checks it.
+    TEST_F(AppWalkJourney, TheHomePageOfAnEstateWithoutNoticesSaysNoneOnlyWhenItsNoticesCame)
+    {
+        const std::string coupon = "appmarketactive/appcashcoupon/validateOwner.do";
+        const std::string notices = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
+        struct Road {
+            const char* name;
+            std::set<std::string> failing;
+            bool byTab; // back to the home tab from another, else the app starts again
+            const char* strip;
+        };
+        const Road roads[] = {
+            { "a start, the coupon check failing", { coupon }, false, "暂时没有新的物业通知哦～" },
+            { "a return to the tab, the coupon check failing", { coupon }, true, "暂时没有新的物业通知哦～" },
+            { "a start, the notices failing", { notices }, false, kServiceFailureText },
+            { "a start, the notices and the coupon check failing", { notices, coupon }, false, kServiceFailureText },
+            { "a return to the tab, the notices failing", { notices }, true, kServiceFailureText },
+        };
+        m_keepGoing = true;
+        ASSERT_TRUE(ProjectChoice::store("21", "望京花园", "QR-21-WJHY"));
+        for (const auto& road : roads) {
+            SCOPED_TRACE(road.name);
+            mendOperator();
+            startAgain();
+            if (road.byTab) {
+                note("tab 3");
+                harness.tap(shell()->tabBar()->itemButton(3));
+                settle();
+            }
+            ASSERT_TRUE(takeStep(road.byTab ? "tab" : "start failing", [&](std::string&) {
+                failRoads(Outage::EmptyReply, road.failing);
+                if (!road.byTab) {
+                    startAgain();
+                    return true;
+                }
+                note("tab 0");
+                harness.tap(shell()->tabBar()->itemButton(0));
+                settle();
+                return true;
+            }));
+            auto page = std::dynamic_pointer_cast<HomeViewController>(front());
+            ASSERT_TRUE(page && page->cell());
+            auto strip = page->cell()->scrollview();
+            EXPECT_TRUE(harness.findByText(road.strip, { .root = strip.get() }));
+            EXPECT_EQ(server.lastRequestTo(notices)->param("projectId"), "21");
+        }
+        std::string breaks;
+        for (auto& what : m_breaks)
+            breaks += "\n  " + what;
+        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+    }
 }
 }

@@ -1,3 +1,4 @@
+#include "account/pickers/ProjectChoice.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
 #include "app/AppToast.h"
@@ -19,10 +20,12 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "server/HomeService.h"
 #include "server/MarketingService.h"
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/SignedInJourney.h"
 #include "tests/journeys/StandInJourney.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
@@ -30,6 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -73,7 +79,8 @@ TEST_F(HomePageJourney, DemoResidentSeesTheHomePageAndChangesTheProject)
     ASSERT_EQ(header.size(), 1u);
     EXPECT_EQ(header[0]->cycleBannerView()->numberOfPages(), 3);
     EXPECT_NE(header[0]->adImageArray().at(0).name(), FirstHeaderView::kSlidePlaceholder) << "the picture came";
-    EXPECT_EQ(page->titleDatas(), (std::vector<std::string> { "小区周六上午停水", "冬季消防安全提示", "物业费线上缴纳已开通" }));
+    EXPECT_EQ(page->titleDatas(),
+        (std::vector<std::string> { "小区周六上午停水", "冬季消防安全提示", "物业费线上缴纳已开通" }));
     ASSERT_TRUE(page->limitBuyReplaceContent());
     EXPECT_EQ(page->limitBuyReplaceContent()->picPath, "slides/limit-buy.jpg");
     EXPECT_EQ(page->easyLiveDataArray().size(), 3u);
@@ -197,5 +204,132 @@ TEST_F(HomePageJourney, ANoticeRefreshThatDidNotComeIsToldOverTheNoticesShown)
     settle();
     EXPECT_EQ(page->titleDatas().size(), 3u);
     EXPECT_TRUE(toastText().empty()) << "every road of the pull-down answered";
+}
+
+// Replies to the notices that wait until the test lets them go, so that the strip is looked at while its
+// notices are asked for.
+class HeldReplies {
+public:
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        // Bounded, so that a test that stops early never holds the server's worker for good.
+        m_released.wait_for(lock, 10s, [this] { return m_open; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_released.notify_all();
+    }
+    ~HeldReplies() { release(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_open { false };
+};
+
+// The demo resident, signed in, starting the app on an estate of its choice.
+class NoticeStripJourney : public journeytest::SignedInJourney {
+protected:
+    void choose(const std::string& id, const std::string& name, const std::string& qrCode)
+    {
+        ASSERT_TRUE(ProjectChoice::store(id, name, qrCode));
+    }
+
+    // From now on the notices are answered only once held->release() runs: by the demo's page of them, or by an
+    // empty reply.
+    void holdNotices(const std::shared_ptr<HeldReplies>& held, bool answered)
+    {
+        auto& notices = services.module<operatorstub::HomeService>();
+        server.handleReading("kvtapp/rest/goodsModuleInfo/getMsgPushDetail",
+            [held, answered, &notices](const operatorstub::RecordedRequest& request) {
+                held->wait();
+                return answered ? notices.noticePage(request) : operatorstub::Reply { 200, "text/xml", "" };
+            });
+    }
+
+    std::shared_ptr<HomeViewController> homePage()
+    {
+        auto tabs = shell();
+        auto stack
+            = tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+        return stack ? std::dynamic_pointer_cast<HomeViewController>(stack->topViewController()) : nullptr;
+    }
+
+    // The texts of the strip's rows, as the window now draws them.
+    std::vector<std::string> strip()
+    {
+        app->window()->layoutIfNeeded();
+        auto page = homePage();
+        if (!page || !page->cell())
+            return { "no strip" };
+        return testsupport::UiHarness(page->cell()->scrollview()).visibleTexts();
+    }
+};
+
+// The strip says "no new notices" only once the estate's notices came and there were none: while they are asked
+// for, at a start or after another estate was chosen, it says so, never the none or the notices of the estate
+// before; notices that did not come are said with the failure's text in their place.
+TEST_F(NoticeStripJourney, TheStripSaysNoneOnlyOnceTheEstatesNoticesCameWithNone)
+{
+    const std::string none = "暂时没有新的物业通知哦～";
+    const std::string asking = "正在加载...";
+    const std::string notice = "小区周六上午停水";
+    struct Road {
+        const char* name;
+        // The estate the app starts on, and the one then chosen on the home page's picker (none: the start is the
+        // road); the notices of the last are held.
+        const char* startOn;
+        const char* choose;
+        bool answered;
+        std::string saysAfter;
+    };
+    const Road roads[] = {
+        { "a start, the notices failing", "阳光花园", nullptr, false, kServiceFailureText },
+        { "a start on an estate without notices", "望京花园", nullptr, true, none },
+        { "an estate with notices chosen after one without, its notices failing", "望京花园", "阳光花园", false,
+            kServiceFailureText },
+        { "an estate without notices chosen after one with them", "阳光花园", "望京花园", true, none },
+        { "an estate without notices chosen after one with them, its notices failing", "阳光花园", "望京花园", false,
+            kServiceFailureText },
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        app.reset();
+        server.clearScripts();
+        services.install(server);
+        if (std::string(road.startOn) == "望京花园")
+            choose("21", "望京花园", "QR-21-WJHY");
+        else
+            choose("7", "阳光花园", "QR-7-YGHY");
+        auto held = std::make_shared<HeldReplies>();
+        if (road.choose) {
+            launch();
+            settle();
+            ASSERT_TRUE(homePage());
+            auto before = strip();
+            bool withoutNotices = std::string(road.startOn) == "望京花园";
+            EXPECT_NE(std::find(before.begin(), before.end(), withoutNotices ? none : notice), before.end())
+                << "the notices of the estate started on, or its none";
+            holdNotices(held, road.answered);
+            ASSERT_TRUE(harness.tap(homePage()->titleButton()));
+            settle();
+            ASSERT_TRUE(harness.tapText(road.choose));
+        } else {
+            holdNotices(held, road.answered);
+            launch();
+        }
+        auto asked = strip();
+        EXPECT_EQ(asked, std::vector<std::string> { asking }) << "while the notices are asked for";
+        held->release();
+        settle();
+        auto after = strip();
+        EXPECT_EQ(after, std::vector<std::string> { road.saysAfter });
+        EXPECT_EQ(homePage()->titleButton()->title(ui::Normal), road.choose ? road.choose : road.startOn);
+    }
 }
 }
