@@ -330,6 +330,8 @@ void HomeViewController::getReplaceContentFromServer()
     getArrayFromServer(
         kSlideModule, "getSlideListByWork", std::string("GET"), parameters, "slide",
         [page](RecordList records) {
+            // The estate's own slides: one chosen before may have had a picture this one has not.
+            page->m_limitBuyReplaceContent.reset();
             for (auto& record : records) {
                 if (!record.contains("relatetype"))
                     continue;

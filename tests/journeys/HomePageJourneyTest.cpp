@@ -332,4 +332,20 @@ TEST_F(NoticeStripJourney, TheStripSaysNoneOnlyOnceTheEstatesNoticesCameWithNone
         EXPECT_EQ(homePage()->titleButton()->title(ui::Normal), road.choose ? road.choose : road.startOn);
     }
 }
+// The flash-sale tile's picture is the chosen estate's: an estate without one shows the tile's own picture, never
+// the one of the estate chosen before.
+TEST_F(NoticeStripJourney, TheFlashSaleTileShowsThePictureOfTheChosenEstateOnly)
+{
+    choose("7", "阳光花园", "QR-7-YGHY");
+    launch();
+    settle();
+    ASSERT_TRUE(homePage());
+    ASSERT_TRUE(homePage()->limitBuyReplaceContent()) << "阳光花园 has a flash-sale picture";
+    ASSERT_TRUE(harness.tap(homePage()->titleButton()));
+    settle();
+    ASSERT_TRUE(harness.tapText("望京花园"));
+    settle();
+    EXPECT_EQ(homePage()->titleButton()->title(ui::Normal), "望京花园");
+    EXPECT_FALSE(homePage()->limitBuyReplaceContent()) << "望京花园 has none of its own";
+}
 }
