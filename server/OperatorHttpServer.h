@@ -32,7 +32,8 @@ namespace operatorstub {
 // at once (workersPerAddress, and never more than half of them); its other requests wait in its own queue, in the
 // order they came, so that a client sending more than the server answers waits for its own requests while those of
 // the other addresses are answered beside them. When every worker is busy, the addresses with requests waiting
-// take the next free worker in turn.
+// take the next free worker in turn. The workers are few enough (maximumWorkers) that the requests at work, all
+// waiting for the store's lock at worst, keep one of the others waiting for a short while only.
 //
 // Nor can a heavy client. The connections of one client address, from accepting them to closing them, are
 // bounded (connectionsPerAddress); one past them is answered 503 and closed at once, so that the addresses of
@@ -51,11 +52,12 @@ public:
     static constexpr std::string_view rangeFieldAlias = "X-Operator-Range-Field";
     static constexpr std::chrono::milliseconds defaultHeadTimeout { 10'000 };
     static constexpr std::chrono::milliseconds defaultRequestTimeout { 60'000 };
-    static constexpr size_t maximumWorkers { 256 };
+    // Past them, the addresses with requests waiting take turns.
+    static constexpr size_t maximumWorkers { 64 };
     // Connections still sending their requests; one past them is answered 503 and closed at once.
     static constexpr size_t maximumReceiving { 4096 };
     static constexpr size_t defaultConnectionsPerAddress { 128 };
-    // Far above the requests a screen of the app sends at once.
+    // Far above the requests a screen of the app sends at once; a quarter of the workers.
     static constexpr size_t defaultWorkersPerAddress { 16 };
     static constexpr size_t defaultBodyBytes { 48 * 1024 * 1024 };
     static constexpr size_t defaultBodyBytesPerAddress { 24 * 1024 * 1024 };

@@ -402,8 +402,9 @@ def memory(operator):
 
 
 def large_restart(operator):
-    padding = b"x" * (10_000_000 - len(CART_FORM) - 5)
-    request = form_post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", CART_FORM + b"&pad=" + padding)
+    # Pairs the checks of texts pass (each value within 10,000 characters), which the cart does not read.
+    padding = b"&".join(b"p%d=%s" % (i, b"x" * 9_990) for i in range(1_000))
+    request = form_post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", CART_FORM + b"&" + padding)
     sources = ["127.0.0.60", "127.0.0.61", "127.0.0.62", "127.0.0.63"]
     outcomes = []
 
@@ -420,7 +421,8 @@ def large_restart(operator):
         each.join()
     print("large-restart: 100 cart adds with 10 MB bodies took %.1f s: %s" % (
         time.monotonic() - started, ", ".join("%d %s" % (outcomes.count(o), o) for o in sorted(set(outcomes)))))
-    size = os.path.getsize(os.path.join(operator.home, "operator.db"))
+    size = sum(os.path.getsize(os.path.join(operator.home, name)) for name in os.listdir(operator.home)
+               if name.startswith("operator.db"))
     operator.stop()
     answered = operator.start()
     print("large-restart: store %.1f MB; the first answer after the restart came %.2f s after it (goal 5 s)" % (
