@@ -7,7 +7,7 @@ Starts brellisk-operator with a store in a fresh home and runs, one after anothe
   large-xml      eight 10 MB XML bodies of about 700,000 distinct elements each to pay/unifiedorder, from four
                  addresses, while a fifth asks ordinary requests;
   large-form     the same with 10 MB form bodies of about 1,000,000 pairs each to a cart operation;
-  slow-readers   300 connections (100 from each of three addresses) ask for a 9 MB uploaded picture and never read
+  slow-readers   300 connections (100 from each of three addresses) ask for an 8 MB uploaded picture and never read
                  the reply, while another address asks ordinary requests;
   restart        10,000 ordinary requests (reads, and cart changes), then the large bodies again, then the operator
                  is stopped and started on its store: the time until it answers again.
@@ -208,8 +208,8 @@ def large_bodies(operator, request, label):
 
 
 def slow_readers(operator):
-    picture = os.urandom(9 * 1024 * 1024)
-    upload = (b"POST /filemanager/FileUploadAndDownloadServlet HTTP/1.1\r\nHost: 127.0.0.1\r\nfileid: stress9mb\r\n"
+    picture = os.urandom(8 * 1024 * 1024)  # the largest file the servlet takes
+    upload = (b"POST /filemanager/FileUploadAndDownloadServlet HTTP/1.1\r\nHost: 127.0.0.1\r\nfileid: stress8mb\r\n"
               b"Content-Type: application/octet-stream\r\nContent-Length: " + str(len(picture)).encode()
               + b"\r\n\r\n" + picture)
     reply = exchange(operator.port, upload, "127.0.0.20", timeout=60)
@@ -220,7 +220,7 @@ def slow_readers(operator):
         for source in ["127.0.0.7", "127.0.0.8", "127.0.0.9"]:
             for _ in range(100):
                 sock = connect(operator.port, source, receive_buffer=4096)
-                sock.sendall(b"GET /files/stress9mb.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                sock.sendall(b"GET /files/stress8mb.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
                 readers.append(sock)
         time.sleep(12)
     for sock in readers:
