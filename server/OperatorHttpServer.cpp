@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -54,6 +56,17 @@ namespace {
 
     constexpr int kSendBuffer { 256 * 1024 };
 
+    // A body this long leaves freed memory worth giving back to the system once its request is answered.
+    constexpr size_t kLargeBody { 1024 * 1024 };
+
+    // What the allocator keeps of memory freed in its arenas goes back to the system.
+    void giveBackFreedMemory()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+
     // Too many connections of the client's address, or its body does not fit the bytes received at once.
     constexpr std::string_view kBusy
         = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -94,32 +107,39 @@ namespace {
         return ip;
     }
 
-    // One worker per connection, made when no worker is free and kept for the next connections, up to a
-    // limit; past it connections wait for a free worker. shutdown() lets the workers finish what is queued.
-    class OnDemandWorkers final : public httplib::TaskQueue {
+    // The workers, made as they are needed and kept for the next requests, up to a limit, shared fairly between
+    // client addresses. Each address's requests wait in its own queue, in the order they came, and no address has
+    // more than its share of the workers answering its requests at once, however many it sends: a client that
+    // floods the server waits for its own requests, not the others for it. When every worker is busy, a worker
+    // that comes free takes the next address in turn, so that an address with one request waiting is served
+    // before a busy address's next one. shutdown() lets the workers finish what is queued.
+    class FairWorkers final {
     public:
-        explicit OnDemandWorkers(size_t maximum)
-            : m_maximum(maximum)
+        FairWorkers(size_t maximum, size_t perAddress)
+            : m_maximum(std::max<size_t>(maximum, 1))
+            , m_share(std::clamp<size_t>(perAddress, 1, std::max<size_t>(m_maximum / 2, 1)))
         {
         }
 
-        ~OnDemandWorkers() override { shutdown(); }
+        ~FairWorkers() { shutdown(); }
 
-        void enqueue(std::function<void()> job) override
+        void enqueue(const std::string& address, std::function<void()> job)
         {
             std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-            m_waiting = m_jobs.size() > m_idle;
-            if (m_jobs.size() > m_idle && m_threads.size() < m_maximum)
+            auto& queue = m_addresses[address];
+            change(address, queue, [&] { queue.jobs.push_back(std::move(job)); });
+            ++m_queued;
+            if (m_startable > m_idle && m_threads.size() < m_maximum)
                 m_threads.emplace_back([this] { work(); });
             else
                 m_wake.notify_one();
+            updateWaiting();
         }
 
-        // Whether a job waits for a worker: every worker is busy.
+        // Whether a request waits for a worker: every worker is busy, or its address has its share at work.
         bool jobsWaiting() const { return m_waiting; }
 
-        void shutdown() override
+        void shutdown()
         {
             std::vector<std::thread> threads;
             {
@@ -133,66 +153,108 @@ namespace {
         }
 
     private:
+        struct Queue {
+            std::deque<std::function<void()>> jobs;
+            size_t running { 0 };
+            bool inTurn { false };
+        };
+
+        // Jobs of the address that a free worker may start now.
+        size_t startable(const Queue& queue) const
+        {
+            return queue.running >= m_share ? 0 : std::min(queue.jobs.size(), m_share - queue.running);
+        }
+
+        // Applies a change to an address's queue, keeping the count of startable jobs and the turns.
+        template<typename Change>
+        void change(const std::string& address, Queue& queue, Change&& apply)
+        {
+            m_startable -= startable(queue);
+            apply();
+            m_startable += startable(queue);
+            if (!queue.inTurn && startable(queue) > 0) {
+                queue.inTurn = true;
+                m_turns.push_back(address);
+            }
+        }
+
+        void updateWaiting() { m_waiting = m_queued > std::min(m_idle, m_startable); }
+
         void work()
         {
+            std::unique_lock lock(m_mutex);
             while (true) {
+                ++m_idle;
+                updateWaiting();
+                m_wake.wait(lock, [this] { return m_stopping || !m_turns.empty(); });
+                --m_idle;
+                if (m_turns.empty())
+                    return;
+                auto address = std::move(m_turns.front());
+                m_turns.pop_front();
+                auto& queue = m_addresses[address];
+                queue.inTurn = false;
                 std::function<void()> job;
-                {
-                    std::unique_lock lock(m_mutex);
-                    ++m_idle;
-                    m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-                    --m_idle;
-                    if (m_jobs.empty())
-                        return;
-                    job = std::move(m_jobs.front());
-                    m_jobs.pop_front();
-                    m_waiting = m_jobs.size() > m_idle;
-                }
+                change(address, queue, [&] {
+                    job = std::move(queue.jobs.front());
+                    queue.jobs.pop_front();
+                    ++queue.running;
+                });
+                --m_queued;
+                updateWaiting();
+                lock.unlock();
                 job();
+                // Destroyed before the worker counts as free, so that what the job held is gone by then.
+                job = nullptr;
+                lock.lock();
+                auto& done = m_addresses[address];
+                change(address, done, [&] { --done.running; });
+                if (done.jobs.empty() && done.running == 0)
+                    m_addresses.erase(address);
+                else if (m_startable > 0)
+                    m_wake.notify_one();
             }
         }
 
         const size_t m_maximum;
+        const size_t m_share;
         std::mutex m_mutex;
         std::condition_variable m_wake;
-        std::deque<std::function<void()>> m_jobs;
+        std::map<std::string, Queue> m_addresses;
+        // Addresses with a job a free worker may start, in the order they take the next free worker.
+        std::deque<std::string> m_turns;
         std::vector<std::thread> m_threads;
         size_t m_idle { 0 };
+        size_t m_queued { 0 };
+        size_t m_startable { 0 };
         std::atomic<bool> m_waiting { false };
         bool m_stopping { false };
     };
 
-    // A connection whose request has been received whole: httplib reads it from memory, and writes the answer
-    // to the socket, within the reply's time from its first byte.
+    // A connection whose request has been received whole: httplib reads its head from memory, and then reads
+    // nothing more (the body is handed to the request apart), and writes the answer to the socket, within the
+    // reply's time from its first byte.
     class ReceivedSocketStream final : public httplib::Stream {
     public:
-        ReceivedSocketStream(socket_t socket, std::string request, int readTimeoutMs,
-            std::chrono::milliseconds replyTimeout, const std::function<bool()>& othersWaiting)
+        ReceivedSocketStream(socket_t socket, std::string head, std::chrono::milliseconds replyTimeout,
+            const std::function<bool()>& othersWaiting)
             : m_socket(socket)
-            , m_readTimeoutMs(readTimeoutMs)
             , m_replyTimeout(replyTimeout)
             , m_othersWaiting(othersWaiting)
-            , m_pending(std::move(request))
+            , m_pending(std::move(head))
         {
         }
 
-        bool is_readable() const override { return m_offset < m_pending.size() || wait(POLLIN, m_readTimeoutMs); }
+        bool is_readable() const override { return m_offset < m_pending.size(); }
         bool is_writable() const override { return waitToWrite(); }
 
+        // The head, and then the end of the stream: one request is answered on each connection.
         ssize_t read(char* buffer, size_t size) override
         {
-            if (m_offset < m_pending.size()) {
-                size_t count = std::min(size, m_pending.size() - m_offset);
-                m_pending.copy(buffer, count, m_offset);
-                m_offset += count;
-                // The request is not kept while its reply is written.
-                if (m_offset == m_pending.size()) {
-                    std::string().swap(m_pending);
-                    m_offset = 0;
-                }
-                return static_cast<ssize_t>(count);
-            }
-            return receive(buffer, size, m_readTimeoutMs);
+            size_t count = std::min(size, m_pending.size() - m_offset);
+            m_pending.copy(buffer, count, m_offset);
+            m_offset += count;
+            return static_cast<ssize_t>(count);
         }
 
         // What the socket takes now, waiting for room no longer than the reply's time.
@@ -261,19 +323,7 @@ namespace {
             return false;
         }
 
-        ssize_t receive(char* buffer, size_t size, int timeoutMs)
-        {
-            if (!wait(POLLIN, timeoutMs))
-                return -1;
-            ssize_t count;
-            do {
-                count = ::recv(m_socket, buffer, size, 0);
-            } while (count < 0 && errno == EINTR);
-            return count;
-        }
-
         socket_t m_socket;
-        int m_readTimeoutMs { 0 };
         std::chrono::milliseconds m_replyTimeout;
         const std::function<bool()>& m_othersWaiting;
         mutable std::optional<SteadyClock::time_point> m_replyDeadline;
@@ -282,11 +332,6 @@ namespace {
         std::string m_pending;
         size_t m_offset { 0 };
     };
-
-    int milliseconds(time_t seconds, time_t microseconds)
-    {
-        return static_cast<int>(seconds * 1000 + microseconds / 1000);
-    }
 
 }
 
@@ -298,7 +343,7 @@ class OperatorHttpServer::Reception final : public httplib::TaskQueue {
 public:
     explicit Reception(OperatorHttpServer& server)
         : m_server(server)
-        , m_workers(server.m_workers)
+        , m_workers(server.m_workers, server.m_workersPerAddress)
         , m_othersWaiting([this] { return m_workers.jobsWaiting(); })
     {
         if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -366,8 +411,9 @@ private:
         socket_t sock;
         std::string address;
         SteadyClock::time_point headDeadline, requestDeadline;
-        std::string received;
+        std::string received; // until the head has ended
         std::optional<ReceivedHead> head; // once the head has ended
+        std::string body; // received apart from the head, in a buffer of its length, so that it is never copied
         size_t taken { 0 }; // the body's length, taken from the bytes received at once
     };
 
@@ -416,7 +462,7 @@ private:
     {
         if (!each.head)
             return buffer;
-        return std::min(buffer, each.head->length + each.head->bodyLength - each.received.size());
+        return std::min(buffer, each.head->bodyLength - each.body.size());
     }
 
     Progress progress(Receiving& each)
@@ -435,31 +481,36 @@ private:
                     return Progress::Closed;
                 }
                 each.taken = head.bodyLength;
-                // Room for the renamed head in place of the received one, and the whole body.
-                each.received.reserve(std::max(head.length, head.text.size()) + head.bodyLength);
+                each.body.reserve(head.bodyLength);
             }
-            if (head.expectsContinue && each.received.size() - head.length < head.bodyLength)
+            // What came after the head, up to the body's length; the rest of the body is received into it.
+            if (each.received.size() > head.length)
+                each.body.append(each.received, head.length, head.bodyLength);
+            std::string().swap(each.received);
+            if (head.expectsContinue && each.body.size() < head.bodyLength)
                 (void)::send(each.sock, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL | MSG_DONTWAIT);
             each.head = std::move(head);
         }
-        if (each.received.size() - each.head->length < each.head->bodyLength)
+        if (each.body.size() < each.head->bodyLength)
             return Progress::Receiving;
-        auto request = std::move(each.received);
-        request.replace(0, each.head->length, each.head->text);
         auto sock = each.sock;
-        m_workers.enqueue([this, sock, address = std::move(each.address), taken = each.taken,
-                              request = std::move(request)]() mutable {
-            bool read = m_server.answer(sock, std::move(request), m_othersWaiting);
-            // Given back before the client can see the connection end, so that its next request finds them.
-            release(address, taken);
-            if (read) {
-                ::shutdown(sock, SHUT_RDWR);
-                ::close(sock);
-            } else {
-                // A reply not read in its time is dropped.
-                dropAndClose(sock);
-            }
-        });
+        auto address = each.address;
+        m_workers.enqueue(address,
+            [this, sock, address = std::move(each.address), taken = each.taken, head = std::move(each.head->text),
+                body = std::move(each.body)]() mutable {
+                bool read = m_server.answer(sock, std::move(head), std::move(body), m_othersWaiting);
+                // Given back before the client can see the connection end, so that its next request finds them.
+                release(address, taken);
+                if (read) {
+                    ::shutdown(sock, SHUT_RDWR);
+                    ::close(sock);
+                } else {
+                    // A reply not read in its time is dropped.
+                    dropAndClose(sock);
+                }
+                if (taken >= kLargeBody)
+                    giveBackFreedMemory();
+            });
         return Progress::Handed;
     }
 
@@ -505,7 +556,7 @@ private:
                         count = ::recv(each.sock, buffer, wanted(each, sizeof buffer), MSG_DONTWAIT);
                     } while (count < 0 && errno == EINTR);
                     if (count > 0) {
-                        each.received.append(buffer, static_cast<size_t>(count));
+                        (each.head ? each.body : each.received).append(buffer, static_cast<size_t>(count));
                         state = progress(each);
                     } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                         // Closed or failed before its request was whole.
@@ -546,7 +597,7 @@ private:
     }
 
     OperatorHttpServer& m_server;
-    OnDemandWorkers m_workers;
+    FairWorkers m_workers;
     const std::function<bool()> m_othersWaiting;
     std::thread m_thread;
     int m_wake[2] { -1, -1 };
@@ -589,13 +640,40 @@ bool OperatorHttpServer::process_and_close_socket(socket_t sock)
     return false;
 }
 
-bool OperatorHttpServer::answer(socket_t sock, std::string request, const std::function<bool()>& othersWaiting)
+bool OperatorHttpServer::answer(
+    socket_t sock, std::string head, std::string body, const std::function<bool()>& othersWaiting)
 {
-    ReceivedSocketStream stream(sock, std::move(request), milliseconds(read_timeout_sec_, read_timeout_usec_),
-        m_replyTimeout.load(), othersWaiting);
+    ReceivedSocketStream stream(sock, std::move(head), m_replyTimeout.load(), othersWaiting);
     bool connectionClosed = false;
-    process_request(stream, true, connectionClosed, nullptr);
+    process_request(stream, true, connectionClosed, [&body](httplib::Request& request) {
+        // The methods whose bodies httplib would read; the body of any other (a GET's) is dropped unread, as
+        // httplib drops it.
+        static constexpr std::array<std::string_view, 5> withBodies { "POST", "PUT", "PATCH", "DELETE", "PRI" };
+        if (std::find(withBodies.begin(), withBodies.end(), request.method) != withBodies.end())
+            request.body = std::move(body);
+        else
+            std::string().swap(body);
+    });
     return !stream.outOfTime();
+}
+
+std::string OperatorHttpServer::takeBody(const httplib::Request& request)
+{
+    // Every request answered here is httplib's own object, made for the answer and not const: its body can be
+    // moved out rather than copied.
+    return std::move(const_cast<httplib::Request&>(request).body);
+}
+
+void OperatorHttpServer::keepLittleFreedMemory()
+{
+#if defined(__GLIBC__)
+    // A block of a megabyte or more (a request body, the pieces a reader makes of it) is mapped on its own and
+    // given back to the system when freed, rather than left in an arena; a threshold set here also stops the
+    // allocator from raising it after such a block is freed. A few arenas are shared by the many workers, so
+    // that memory freed on one is found by the next.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_ARENA_MAX, 4);
+#endif
 }
 
 }

@@ -6,6 +6,7 @@
 #include "server/OperatorStore.h"
 #include "server/RequestChecks.h"
 #include "server/RequestContext.h"
+#include "server/UploadServlet.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +34,6 @@ namespace {
     constexpr std::string_view picturesPrefix = "files/";
     // Far above the app's largest request, a photo of a few megabytes.
     constexpr size_t maximumBodyLength = 10 * 1024 * 1024;
-    constexpr size_t maximumFileIdLength = 200;
     // The errorMsg of a body past the readers' bounds.
     constexpr const char* kUnreadableBody = "请求内容无法读取";
 
@@ -160,41 +160,6 @@ namespace {
         return std::move(contents).str();
     }
 
-    bool validFileId(const std::string& fileId)
-    {
-        if (fileId.empty() || fileId.size() > maximumFileIdLength || fileId == "." || fileId == "..")
-            return false;
-        return std::all_of(fileId.begin(), fileId.end(),
-            [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
-    }
-
-    // Writes next to the final name and renames, so that a picture is never served half written.
-    bool writeFileAtomically(const fs::path& folder, const std::string& name, const std::string& contents)
-    {
-        std::string pattern = (folder / ".upload-XXXXXX").string();
-        int descriptor = mkstemp(pattern.data());
-        if (descriptor < 0)
-            return false;
-        size_t written = 0;
-        while (written < contents.size()) {
-            auto count = ::write(descriptor, contents.data() + written, contents.size() - written);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                break;
-            written += static_cast<size_t>(count);
-        }
-        bool closed = ::close(descriptor) == 0;
-        std::error_code error;
-        if (written == contents.size() && closed)
-            fs::rename(pattern, folder / name, error);
-        if (written != contents.size() || !closed || error) {
-            fs::remove(pattern, error);
-            return false;
-        }
-        return true;
-    }
-
     std::string pictureContentType(const fs::path& file, std::string_view contents)
     {
         auto extension = file.extension().string();
@@ -285,7 +250,10 @@ std::optional<std::string> RecordedRequest::header(const std::string& key) const
     return std::nullopt;
 }
 
-StandInServer::StandInServer() = default;
+StandInServer::StandInServer()
+    : m_uploadServlet(std::make_unique<UploadServlet>())
+{
+}
 
 StandInServer::~StandInServer()
 {
@@ -320,25 +288,19 @@ bool StandInServer::start(int port)
     }
 
     auto plain = [this](const httplib::Request& request, httplib::Response& response) {
-        serve(request, request.body, response);
+        serve(request, OperatorHttpServer::takeBody(request), response);
     };
-    // Bodies are read here rather than by httplib, which refuses form bodies above 8 kB and keeps their
-    // pairs only in a map, out of order.
-    auto withBody = [this](const httplib::Request& request, httplib::Response& response,
-                        const httplib::ContentReader& reader) {
-        if (request.is_multipart_form_data()) {
-            reader([](const httplib::MultipartFormData&) { return true; }, [](const char*, size_t) { return true; });
-            response.status = 415;
-            response.set_content("multipart bodies are not supported\n", "text/plain;charset=UTF-8");
-            return;
-        }
-        std::string body;
-        reader([&body](const char* data, size_t length) {
-            body.append(data, length);
-            return true;
-        });
-        serve(request, std::move(body), response);
-    };
+    // Bodies are taken whole as the server received them rather than read by httplib, which refuses form bodies
+    // above 8 kB and keeps their pairs only in a map, out of order.
+    auto withBody
+        = [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader&) {
+              if (request.is_multipart_form_data()) {
+                  response.status = 415;
+                  response.set_content("multipart bodies are not supported\n", "text/plain;charset=UTF-8");
+                  return;
+              }
+              serve(request, OperatorHttpServer::takeBody(request), response);
+          };
     // Unlike ".*", this also matches paths holding an encoded line break.
     const std::string everyPath = "[\\s\\S]*";
     server->Get(everyPath, plain);
@@ -795,19 +757,14 @@ void StandInServer::awaitReplay()
     m_replayAwaited = true;
 }
 
-// The file server's servlet keeps the body under the "fileid" header. Its real answer is not read by
-// the app; this one answers the text "1".
 Reply StandInServer::upload(const RecordedRequest& request)
 {
-    auto fileId = request.header("fileid").value_or("");
-    if (!validFileId(fileId))
-        return textReply(400, "bad fileid\n");
-    auto folder = uploadDirectory();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (folder.empty() || error || !writeFileAtomically(folder, fileId, request.body))
-        return textReply(500, "cannot store the file\n");
-    return textReply(200, "1");
+    return m_uploadServlet->store(request, uploadDirectory());
+}
+
+void StandInServer::setUploadBounds(size_t perFile, size_t perAddress, size_t inAll)
+{
+    m_uploadServlet->setBounds({ perFile, perAddress, inAll });
 }
 
 std::optional<Reply> StandInServer::picture(const std::string& relativePath)
@@ -874,7 +831,7 @@ std::optional<Reply> StandInServer::dataFile(const std::string& path)
 
 bool StandInServer::hasUpload(const std::string& fileId) const
 {
-    if (!validFileId(fileId))
+    if (!UploadServlet::validFileId(fileId))
         return false;
     fs::path uploads;
     {

@@ -25,6 +25,7 @@ struct Response;
 namespace operatorstub {
 
 class OperatorStore;
+class UploadServlet;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -102,6 +103,9 @@ public:
     void setUploadDirectory(const std::filesystem::path& dir);
     // Whether the servlet has stored an upload under this file id.
     bool hasUpload(const std::string& fileId) const;
+    // What the servlet keeps, in bytes: one file, the files one client address has stored, and the upload folder
+    // in all (UploadServlet::Bounds by default). Past one, an upload is refused and nothing is written.
+    void setUploadBounds(size_t perFile, size_t perAddress, size_t inAll);
 
     // Every reply waits this long after its request came (on top of a scripted reply's own delay), as a slow
     // operator's would. A new delay applies to the replies already waiting too; stop() ends every wait.
@@ -176,6 +180,7 @@ private:
     std::filesystem::path m_dataDir;
     std::filesystem::path m_uploadDir;
     bool m_ownsUploadDir { false };
+    std::unique_ptr<UploadServlet> m_uploadServlet;
     bool m_recording { true };
     std::chrono::milliseconds m_replyDelay { 0 };
     std::optional<std::chrono::milliseconds> m_headTimeout;

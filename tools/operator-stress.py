@@ -7,12 +7,22 @@ Starts brellisk-operator with a store in a fresh home and runs, one after anothe
   large-xml      eight 10 MB XML bodies of about 700,000 distinct elements each to pay/unifiedorder, from four
                  addresses, while a fifth asks ordinary requests;
   large-form     the same with 10 MB form bodies of about 1,000,000 pairs each to a cart operation;
-  slow-readers   300 connections (100 from each of three addresses) ask for a 9 MB uploaded picture and never read
+  slow-readers   300 connections (100 from each of three addresses) ask for an 8 MB uploaded picture and never read
                  the reply, while another address asks ordinary requests;
   restart        10,000 ordinary requests (reads, and cart changes), then the large bodies again, then the operator
                  is stopped and started on its store: the time until it answers again.
+  busy-clients   another resident adds to its cart every 0.5 s from its own address while one address signs in with
+                 wrong passwords 100 times a second, while one address adds to a cart 100 times a second, and while
+                 2,000 requests (1,000 reads, 1,000 cart adds) are sent at once from sixteen addresses: that
+                 resident's slowest and median cart add under each (goals: slowest 1 s under the first two, 2 s under
+                 the third);
+  memory         eight 10 MB bodies of each kind (XML and JSON within the readers' bounds, a form of 4,000 pairs, a
+                 picture), two at a time from each of four addresses: the operator's resident memory before, at its
+                 peak and 3 s after (goal: peak within 300 MB, and back near where it started);
+  large-restart  100 cart adds each with a 10 MB body, then the operator is stopped and started on its store: the
+                 time until it answers again (goal: 5 s).
 For each it prints the ordinary requests' slowest and median latency and the operator's peak resident memory.
-Runs for about a minute; outside the suites, since it loads the machine.
+Runs for a few minutes; outside the suites, since it loads the machine. Every client is on 127.0.0.0/8.
 """
 
 import argparse
@@ -124,8 +134,8 @@ class Operator:
 class OrdinaryClient:
     """Asks an ordinary request again and again from its own address, and keeps how long each took."""
 
-    def __init__(self, port, source, request=ORDINARY_READ):
-        self.port, self.source, self.request = port, source, request
+    def __init__(self, port, source, request=ORDINARY_READ, pause=0.05):
+        self.port, self.source, self.request, self.pause = port, source, request, pause
         self.latencies, self.failures, self.slow = [], 0, []
         self.started = time.monotonic()
         self.stopping = threading.Event()
@@ -141,7 +151,7 @@ class OrdinaryClient:
             self.latencies.append(elapsed)
             if elapsed > 0.5:
                 self.slow.append("%.1f s in: %.2f s" % (started - self.started, elapsed))
-            time.sleep(0.05)
+            time.sleep(self.pause)
 
     def __enter__(self):
         self.thread.start()
@@ -198,8 +208,8 @@ def large_bodies(operator, request, label):
 
 
 def slow_readers(operator):
-    picture = os.urandom(9 * 1024 * 1024)
-    upload = (b"POST /filemanager/FileUploadAndDownloadServlet HTTP/1.1\r\nHost: 127.0.0.1\r\nfileid: stress9mb\r\n"
+    picture = os.urandom(8 * 1024 * 1024)  # the largest file the servlet takes
+    upload = (b"POST /filemanager/FileUploadAndDownloadServlet HTTP/1.1\r\nHost: 127.0.0.1\r\nfileid: stress8mb\r\n"
               b"Content-Type: application/octet-stream\r\nContent-Length: " + str(len(picture)).encode()
               + b"\r\n\r\n" + picture)
     reply = exchange(operator.port, upload, "127.0.0.20", timeout=60)
@@ -210,7 +220,7 @@ def slow_readers(operator):
         for source in ["127.0.0.7", "127.0.0.8", "127.0.0.9"]:
             for _ in range(100):
                 sock = connect(operator.port, source, receive_buffer=4096)
-                sock.sendall(b"GET /files/stress9mb.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                sock.sendall(b"GET /files/stress8mb.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
                 readers.append(sock)
         time.sleep(12)
     for sock in readers:
@@ -236,13 +246,197 @@ def restart(operator, body):
     print("restart: operator memory after the restart: peak %d MB" % operator.memory("VmHWM"))
 
 
+OTHER_RESIDENT_CART = b"userId=1100&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=2"
+WRONG_SIGN_IN = b"userAccount=13800138000&passWord=not-the-password"
+
+
+def form_post(path, form):
+    return post(path, form, b"application/x-www-form-urlencoded")
+
+
+class Flood:
+    """Sends a request at a steady rate (or all at once) from its addresses, each on a thread of its own and without
+    waiting for the earlier ones, for a bounded count; keeps the status lines it was answered with."""
+
+    def __init__(self, port, request, sources, count, per_second=None, timeout=30):
+        self.port, self.request, self.sources, self.count = port, request, sources, count
+        self.per_second, self.timeout = per_second, timeout
+        self.outcomes = {}
+        self.lock = threading.Lock()
+        self.threads = []
+        self.thread = threading.Thread(target=self.run)
+
+    def one(self, source):
+        reply = exchange(self.port, self.request, source, timeout=self.timeout)
+        outcome = reply.split(b"\r\n", 1)[0].decode(errors="replace") if reply else "no reply"
+        with self.lock:
+            self.outcomes[outcome] = self.outcomes.get(outcome, 0) + 1
+
+    def run(self):
+        started = time.monotonic()
+        for i in range(self.count):
+            if self.per_second:
+                delay = started + i / self.per_second - time.monotonic()
+                if delay > 0:
+                    time.sleep(delay)
+            thread = threading.Thread(target=self.one, args=(self.sources[i % len(self.sources)],))
+            thread.start()
+            self.threads.append(thread)
+        for thread in self.threads:
+            thread.join()
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.thread.join()
+
+    def summary(self):
+        return ", ".join("%d %s" % (n, o) for o, n in sorted(self.outcomes.items()))
+
+
+def other_resident_under(operator, label, flood):
+    """Another resident's cart add every 0.5 s from its own address while the flood runs, and a second after."""
+    cart = form_post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", OTHER_RESIDENT_CART)
+    resident = OrdinaryClient(operator.port, "127.0.0.40", cart, pause=0.5)
+    with resident:
+        time.sleep(0.5)
+        with flood:
+            pass
+        time.sleep(1)
+    print("%s: the flood was answered: %s" % (label, flood.summary()))
+    print("%s: another resident's cart add: %s" % (label, resident.summary()))
+
+
+def busy_clients(operator):
+    login = form_post(b"kvtapp/rest/crmServiceInfo/login", WRONG_SIGN_IN)
+    other_resident_under(operator, "busy-clients: 100 wrong sign-ins a second from one address",
+                         Flood(operator.port, login, ["127.0.0.30"], 1000, per_second=100))
+    cart = form_post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", CART_FORM)
+    other_resident_under(operator, "busy-clients: 100 cart adds a second from one address",
+                         Flood(operator.port, cart, ["127.0.0.31"], 1000, per_second=100))
+    sources = ["127.0.0.%d" % (100 + i) for i in range(16)]
+    other_resident_under(operator, "busy-clients: 2,000 requests at once from sixteen addresses",
+                         AllAtOnce(Flood(operator.port, ORDINARY_READ, sources, 1000, timeout=60),
+                                   Flood(operator.port, cart, sources, 1000, timeout=60)))
+
+
+class AllAtOnce:
+    """Floods run side by side."""
+
+    def __init__(self, *floods):
+        self.floods = floods
+
+    def __enter__(self):
+        for flood in self.floods:
+            flood.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        for flood in self.floods:
+            flood.thread.join()
+
+    def summary(self):
+        return "; ".join(flood.summary() for flood in self.floods)
+
+
+class MemorySampler:
+    """The operator's resident memory every 10 ms while it runs."""
+
+    def __init__(self, operator):
+        self.operator, self.peak = operator, 0
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run)
+
+    def run(self):
+        while not self.stopping.is_set():
+            self.peak = max(self.peak, self.operator.memory("VmRSS"))
+            time.sleep(0.01)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join()
+
+
+def large_bodies_of_each_kind():
+    """Bodies of 10 MB the readers read: within their bounds on elements and pairs."""
+    text = "t" * 2400
+    xml = ("<xml>" + "".join("<e%d>%s</e%d>" % (i, text, i) for i in range(4000)) + "</xml>").encode()
+    json = ("{" + ",".join('"k%d":"%s"' % (i, text) for i in range(4000)) + "}").encode()
+    form = b"&".join(b"k%d=%s" % (i, text.encode()) for i in range(4000)) + b"&" + CART_FORM
+    picture = os.urandom(10_000_000)
+    return [
+        ("xml", post(b"pay/unifiedorder", xml, b"text/xml")),
+        ("json", post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", json, b"application/json")),
+        ("form", form_post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", form)),
+        ("picture", post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", picture, b"image/jpeg")),
+    ]
+
+
+def memory(operator):
+    sources = ["127.0.0.50", "127.0.0.51", "127.0.0.52", "127.0.0.53"]
+    for kind, request in large_bodies_of_each_kind():
+        time.sleep(3)
+        before = operator.memory("VmRSS")
+        outcomes = []
+        with MemorySampler(operator) as sampler:
+            def send(source):
+                for _ in range(2):
+                    reply = exchange(operator.port, request, source, timeout=120)
+                    outcomes.append(reply.split(b"\r\n", 1)[0].decode() if reply else "no reply")
+
+            senders = [threading.Thread(target=send, args=(source,)) for source in sources]
+            for each in senders:
+                each.start()
+            for each in senders:
+                each.join()
+            time.sleep(3)
+        print("memory: eight %.1f MB %s bodies (%s): before %d MB, peak %d MB, 3 s after %d MB" % (
+            (len(request) - request.index(b"\r\n\r\n") - 4) / 1e6, kind, ", ".join(sorted(set(outcomes))), before,
+            sampler.peak, operator.memory("VmRSS")))
+
+
+def large_restart(operator):
+    # Pairs the checks of texts pass (each value within 10,000 characters), which the cart does not read.
+    padding = b"&".join(b"p%d=%s" % (i, b"x" * 9_990) for i in range(1_000))
+    request = form_post(b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder", CART_FORM + b"&" + padding)
+    sources = ["127.0.0.60", "127.0.0.61", "127.0.0.62", "127.0.0.63"]
+    outcomes = []
+
+    def send(source):
+        for _ in range(25):
+            reply = exchange(operator.port, request, source, timeout=120)
+            outcomes.append(reply.split(b"\r\n", 1)[0].decode() if reply else "no reply")
+
+    started = time.monotonic()
+    senders = [threading.Thread(target=send, args=(source,)) for source in sources]
+    for each in senders:
+        each.start()
+    for each in senders:
+        each.join()
+    print("large-restart: 100 cart adds with 10 MB bodies took %.1f s: %s" % (
+        time.monotonic() - started, ", ".join("%d %s" % (outcomes.count(o), o) for o in sorted(set(outcomes)))))
+    size = sum(os.path.getsize(os.path.join(operator.home, name)) for name in os.listdir(operator.home)
+               if name.startswith("operator.db"))
+    operator.stop()
+    answered = operator.start()
+    print("large-restart: store %.1f MB; the first answer after the restart came %.2f s after it (goal 5 s)" % (
+        size / 1e6, answered))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--operator", default="build/release/brellisk-operator")
     parser.add_argument("--data", default="server/demo")
     parser.add_argument("--port", type=int, default=8106)
     parser.add_argument("--home", default="/tmp/operator-stress")
-    parser.add_argument("--only", choices=["large-xml", "large-form", "slow-readers", "restart"])
+    parser.add_argument("--only", choices=["large-xml", "large-form", "slow-readers", "restart", "busy-clients",
+                                           "memory", "large-restart"])
     options = parser.parse_args()
     shutil.rmtree(options.home, ignore_errors=True)
     os.makedirs(options.home)
@@ -258,6 +452,12 @@ def main():
             slow_readers(operator)
         if options.only in (None, "restart"):
             restart(operator, body)
+        if options.only in (None, "busy-clients"):
+            busy_clients(operator)
+        if options.only in (None, "memory"):
+            memory(operator)
+        if options.only in (None, "large-restart"):
+            large_restart(operator)
     finally:
         if operator.process.poll() is None:
             operator.stop()

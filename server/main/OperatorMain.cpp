@@ -1,5 +1,6 @@
 // brellisk-operator: the stand-in operator for the app's demo, serving the demo data on the loopback address.
 
+#include "server/OperatorHttpServer.h"
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
 #include "server/PlatformNotices.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
         }
         std::cerr << "brellisk-operator: no demo data at " << dataDir.string() << "; every path answers 404\n";
     }
+
+    operatorstub::OperatorHttpServer::keepLittleFreedMemory();
 
     // Blocked before the server's threads start, so that they inherit the mask and only sigwait() sees them.
     sigset_t signals;

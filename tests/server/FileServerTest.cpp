@@ -1,4 +1,5 @@
 #include "tests/server/OperatorTest.h"
+#include "tests/server/RawConnection.h"
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,21 @@ std::string readFile(const std::filesystem::path& file)
     std::ostringstream contents;
     contents << stream.rdbuf();
     return contents.str();
+}
+
+// An upload of the given length as the app sends it, from a client address of its own; the status it is
+// answered with, or 0 when none came.
+int uploadFrom(int port, const char* address, const std::string& fileId, size_t length)
+{
+    testsupport::RawConnection connection(port, address);
+    if (!connection.connected())
+        return 0;
+    connection.send("POST " + servlet + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/html\r\ntype: 1\r\nfileid: "
+        + fileId + "\r\nrange: 0\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, 'j'));
+    auto reply = connection.readUntilClosed();
+    if (!reply || !reply->starts_with("HTTP/1.1 "))
+        return 0;
+    return std::stoi(reply->substr(9, 3));
 }
 
 std::vector<std::filesystem::path> filesUnder(const std::filesystem::path& folder)
@@ -141,4 +157,61 @@ TEST_F(OperatorTest, ScriptedServletAndPicturesTakePrecedence)
     EXPECT_EQ(upload->status, 503);
     EXPECT_FALSE(std::filesystem::exists(uploadDir / "fresh"));
     EXPECT_EQ(client->Get("/files/pic")->body, "scripted");
+}
+
+// A file far above the app's photos is refused, and nothing is written.
+TEST_F(OperatorTest, AnUploadPastTheBoundOfAFileIsRefused)
+{
+    auto refused = client->Post(servlet, uploadHeaders("large"), std::string(9 * 1024 * 1024, 'j'), "text/html");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    EXPECT_TRUE(filesUnder(uploadDir).empty());
+}
+
+// Uploads from anyone, one after another: each is refused once it would pass what one file, one address or the
+// folder in all may hold, and writes nothing then; replacing a file counts its new length, not both.
+TEST_F(OperatorTest, UploadsAreBoundedByFileByAddressAndInAll)
+{
+    server.setUploadBounds(1000, 2500, 4000);
+    struct Step {
+        const char* address;
+        const char* fileId;
+        size_t length;
+        int status;
+    };
+    const std::vector<Step> steps {
+        { "127.0.0.2", "a", 1001, 413 },
+        { "127.0.0.2", "a", 1000, 200 },
+        { "127.0.0.2", "b", 1000, 200 },
+        { "127.0.0.2", "c", 1000, 507 }, // 3000 bytes from the address
+        { "127.0.0.2", "a", 1000, 200 }, // replaces its own: still 2000
+        { "127.0.0.2", "c", 500, 200 },
+        { "127.0.0.3", "d", 1000, 200 },
+        { "127.0.0.4", "e", 600, 507 }, // 4100 bytes in all
+        { "127.0.0.4", "d", 1000, 200 }, // replaces another's: still 3500 in all
+        { "127.0.0.4", "e", 500, 200 },
+        { "127.0.0.5", "f", 1, 507 },
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(std::string(step.address) + " " + step.fileId + " " + std::to_string(step.length));
+        EXPECT_EQ(uploadFrom(server.port(), step.address, step.fileId, step.length), step.status);
+    }
+    auto files = filesUnder(uploadDir);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files,
+        (std::vector<std::filesystem::path> {
+            uploadDir / "a", uploadDir / "b", uploadDir / "c", uploadDir / "d", uploadDir / "e" }));
+    EXPECT_EQ(std::filesystem::file_size(uploadDir / "c"), 500u);
+}
+
+// The files the folder held before the server started count among the bytes it holds in all.
+TEST_F(OperatorTest, FilesKeptBeforeCountTowardsTheUploadFolderBound)
+{
+    writeFile(uploadDir / "kept-before", std::string(3500, 'k'));
+    server.setUploadBounds(1000, 2500, 4000);
+    EXPECT_EQ(uploadFrom(server.port(), "127.0.0.2", "fresh", 600), 507);
+    EXPECT_EQ(uploadFrom(server.port(), "127.0.0.2", "fresh", 500), 200);
+    // Replacing the older file frees its bytes.
+    EXPECT_EQ(uploadFrom(server.port(), "127.0.0.2", "kept-before", 1000), 200);
+    EXPECT_EQ(uploadFrom(server.port(), "127.0.0.2", "more", 900), 200);
 }

@@ -1,10 +1,5 @@
 #include "tests/server/OperatorTest.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/server/RawConnection.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,93 +11,18 @@
 #include <vector>
 
 using operatorstub::Reply;
+using testsupport::RawConnection;
 
 namespace {
 
 // Another client's address: the test's own client and the app come from 127.0.0.1.
 constexpr const char* kOtherClient = "127.0.0.2";
 
-// A raw connection to the stand-in, for clients that no HTTP library would imitate; from the given loopback
-// address, and with a small receiving buffer when given one.
-class RawConnection {
-public:
-    explicit RawConnection(int port, const char* from = nullptr, int receiveBuffer = 0)
-        : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        if (receiveBuffer > 0)
-            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        if (from) {
-            sockaddr_in source {};
-            source.sin_family = AF_INET;
-            inet_pton(AF_INET, from, &source.sin_addr);
-            if (::bind(m_socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
-                return;
-        }
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawConnection() { ::close(m_socket); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool connected() const { return m_connected; }
-    bool send(std::string_view text)
-    {
-        return ::send(m_socket, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
-    }
-
-    // Everything the server sends until it closes the connection; nullopt when it has not closed it within
-    // the bound, which only a broken server reaches.
-    std::optional<std::string> readUntilClosed(std::chrono::milliseconds bound = std::chrono::seconds(5))
-    {
-        std::string received;
-        auto deadline = std::chrono::steady_clock::now() + bound;
-        while (true) {
-            auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd descriptor { m_socket, POLLIN, 0 };
-            if (left.count() <= 0 || ::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0)
-                return std::nullopt;
-            char buffer[1024];
-            auto count = ::recv(m_socket, buffer, sizeof buffer, 0);
-            if (count <= 0)
-                return received;
-            received.append(buffer, static_cast<size_t>(count));
-        }
-    }
-
-    // Whether the server reset the connection (dropping what it had not sent) within the bound, which only a
-    // broken server reaches; nothing is read meanwhile.
-    bool waitForReset(std::chrono::milliseconds bound = std::chrono::seconds(10))
-    {
-        pollfd descriptor { m_socket, 0, 0 };
-        return ::poll(&descriptor, 1, static_cast<int>(bound.count())) > 0
-            && (descriptor.revents & (POLLERR | POLLHUP)) != 0;
-    }
-
-    // What the server sends first, within the bound; empty when nothing came.
-    std::string readSome(std::chrono::milliseconds bound = std::chrono::seconds(5))
-    {
-        pollfd descriptor { m_socket, POLLIN, 0 };
-        if (::poll(&descriptor, 1, static_cast<int>(bound.count())) <= 0)
-            return {};
-        char buffer[1024];
-        auto count = ::recv(m_socket, buffer, sizeof buffer, 0);
-        return count > 0 ? std::string(buffer, static_cast<size_t>(count)) : std::string();
-    }
-
-private:
-    int m_socket;
-    bool m_connected { false };
-};
-
 constexpr const char* kUnendedHead = "GET /kvtapp/slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
 // A whole head whose body then comes a byte at a time: 100,000 bytes, far more than any test waits for.
-constexpr const char* kHeadOfALongBody = "POST /kvtapp/slow HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n";
+constexpr const char* kHeadOfALongBody
+    = "POST /kvtapp/slow HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n";
 
 // Clients that begin a request (by default a head they never end) and then send one more byte of it now and
 // then.
@@ -225,7 +145,8 @@ TEST_F(OperatorTest, ABodyIsReadWholeBeforeTheRequestIsAnswered)
 
     RawConnection chunked(server.port());
     ASSERT_TRUE(chunked.connected());
-    chunked.send("POST /kvtapp/form HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\na=b\r\n0\r\n\r\n");
+    chunked.send(
+        "POST /kvtapp/form HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\na=b\r\n0\r\n\r\n");
     reply = chunked.readUntilClosed();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->substr(0, 13), "HTTP/1.1 411 ");
