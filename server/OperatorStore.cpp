@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <string_view>
 #include <sys/statvfs.h>
 
 namespace operatorstub {
@@ -14,25 +15,80 @@ namespace {
                                     "params TEXT NOT NULL, headers TEXT NOT NULL, content_type TEXT NOT NULL, "
                                     "body BLOB NOT NULL)";
 
+    // Fields are kept packed: a first byte no JSON text starts with, then each name and value as its length (four
+    // bytes, least significant first) and its bytes, which reads back at the speed of a copy however large the form.
+    // Stores kept before hold them as a JSON list of pairs, which is read too.
+    constexpr char kPacked = '\x01';
+
     std::string encodeFields(const Fields& fields)
     {
-        auto list = nlohmann::json::array();
+        size_t size = 1;
         for (auto& [name, value] : fields)
-            list.push_back({ name, value });
-        return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            size += 8 + name.size() + value.size();
+        std::string packed;
+        packed.reserve(size);
+        packed.push_back(kPacked);
+        auto put = [&packed](const std::string& text) {
+            auto length = static_cast<uint32_t>(text.size());
+            for (int shift = 0; shift < 32; shift += 8)
+                packed.push_back(static_cast<char>((length >> shift) & 0xFF));
+            packed.append(text);
+        };
+        for (auto& [name, value] : fields) {
+            put(name);
+            put(value);
+        }
+        return packed;
     }
 
-    Fields decodeFields(const std::string& text)
+    // Decodes into the fields given, reusing their strings: reading a store entry after entry then takes the memory
+    // of the largest one once, rather than asking the system for it again at every entry.
+    void decodeFields(std::string_view text, Fields& fields)
     {
-        Fields fields;
-        auto list = nlohmann::json::parse(text, nullptr, false);
-        if (!list.is_array())
-            return fields;
-        for (auto& pair : list) {
-            if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
-                fields.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+        size_t count = 0;
+        auto add = [&fields, &count](std::string_view name, std::string_view value) {
+            if (count < fields.size()) {
+                fields[count].first.assign(name);
+                fields[count].second.assign(value);
+            } else {
+                fields.emplace_back(name, value);
+            }
+            ++count;
+        };
+        if (text.starts_with(kPacked)) {
+            text.remove_prefix(1);
+            auto take = [&text](std::string_view& into) {
+                if (text.size() < 4)
+                    return false;
+                uint32_t length = 0;
+                for (int i = 3; i >= 0; --i)
+                    length = (length << 8) | static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+                text.remove_prefix(4);
+                if (text.size() < length)
+                    return false;
+                into = text.substr(0, length);
+                text.remove_prefix(length);
+                return true;
+            };
+            std::string_view name, value;
+            // A damaged list keeps the pairs before the damage.
+            while (!text.empty() && take(name) && take(value))
+                add(name, value);
+        } else {
+            auto list = nlohmann::json::parse(text, nullptr, false);
+            for (auto& pair : list.is_array() ? list : nlohmann::json::array()) {
+                if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+                    add(pair[0].get_ref<const std::string&>(), pair[1].get_ref<const std::string&>());
+            }
         }
-        return fields;
+        fields.resize(count);
+    }
+
+    std::string_view columnBytes(sqlite3_stmt* statement, int column)
+    {
+        auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                     : std::string_view();
     }
 
     std::string columnText(sqlite3_stmt* statement, int column)
@@ -97,6 +153,9 @@ sqlite3* OperatorStore::openChecked(const std::filesystem::path& file)
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // The log is cut back to this once a checkpoint has copied it into the file, however large one request made it.
     sqlite3_exec(db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, nullptr);
+    // What is dropped is overwritten where that costs no more writes: dropping a large body then takes a moment, not
+    // the rewriting of every page it held.
+    sqlite3_exec(db, "PRAGMA secure_delete=FAST", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -150,18 +209,20 @@ bool OperatorStore::forEach(const std::function<bool(const std::string& path)>& 
     if (!statement || !bodyOf)
         return false;
     int step;
+    // One entry, read again and again, so that its strings keep their room.
+    Entry entry;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        Entry entry;
         auto* s = statement.get();
         entry.atMilliseconds = sqlite3_column_int64(s, 0);
         entry.seed = static_cast<uint64_t>(sqlite3_column_int64(s, 1));
         entry.request.method = columnText(s, 2);
         entry.request.path = columnText(s, 3);
-        entry.request.params = decodeFields(columnText(s, 4));
-        entry.request.headers = decodeFields(columnText(s, 5));
+        decodeFields(columnBytes(s, 4), entry.request.params);
+        decodeFields(columnBytes(s, 5), entry.request.headers);
         entry.request.contentType = columnText(s, 6);
         auto bodyBytes = static_cast<size_t>(sqlite3_column_int64(s, 7));
         entry.seq = sqlite3_column_int64(s, 8);
+        entry.request.body.clear();
         if (bodyBytes > 0 && wantsBody(entry.request.path)) {
             sqlite3_reset(bodyOf.get());
             sqlite3_bind_int64(bodyOf.get(), 1, entry.seq);
@@ -192,8 +253,8 @@ bool OperatorStore::append(const Entry& entry)
     sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(entry.seed));
     sqlite3_bind_text64(s, 3, entry.request.method.data(), entry.request.method.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(s, 4, entry.request.path.data(), entry.request.path.size(), SQLITE_STATIC, SQLITE_UTF8);
-    sqlite3_bind_text64(s, 5, params.data(), params.size(), SQLITE_STATIC, SQLITE_UTF8);
-    sqlite3_bind_text64(s, 6, headers.data(), headers.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_blob64(s, 5, params.data(), params.size(), SQLITE_STATIC);
+    sqlite3_bind_blob64(s, 6, headers.data(), headers.size(), SQLITE_STATIC);
     sqlite3_bind_text64(
         s, 7, entry.request.contentType.data(), entry.request.contentType.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_blob64(s, 8, entry.request.body.data(), entry.request.body.size(), SQLITE_STATIC);
@@ -226,7 +287,7 @@ bool OperatorStore::cut(const std::vector<int64_t>& dropped, const std::vector<T
         auto* s = (trims[i].dropBody ? trimBoth : trimHeaders).get();
         auto headers = encodeFields(trims[i].headers);
         sqlite3_reset(s);
-        sqlite3_bind_text64(s, 1, headers.data(), headers.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_bind_blob64(s, 1, headers.data(), headers.size(), SQLITE_TRANSIENT);
         sqlite3_bind_int64(s, 2, trims[i].seq);
         done = sqlite3_step(s) == SQLITE_DONE;
     }
