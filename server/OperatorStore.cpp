@@ -117,6 +117,10 @@ namespace {
 
 }
 
+std::string OperatorStore::packFields(const Fields& fields) { return encodeFields(fields); }
+
+void OperatorStore::readFields(std::string_view kept, Fields& fields) { decodeFields(kept, fields); }
+
 OperatorStore::OperatorStore(sqlite3* db, std::filesystem::path folder)
     : m_db(db)
     , m_folder(std::move(folder))

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -66,6 +67,12 @@ public:
     // Lets the file grow by at most this many pages from its size now, or (nothing) as far as the disk allows: past
     // it, a write fails as on a full disk.
     void limitGrowth(std::optional<int64_t> pages);
+
+    // A request's fields as the store keeps them, and read back from what a store kept (the packed form, or the JSON
+    // list of pairs older stores hold) into the fields given, reusing their strings; bytes damaged part way give the
+    // fields before the damage.
+    static std::string packFields(const Fields& fields);
+    static void readFields(std::string_view kept, Fields& fields);
 
     // Whether open() had to put a damaged file aside.
     bool replacedDamagedFile() const { return m_replacedDamagedFile; }

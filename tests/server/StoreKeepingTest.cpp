@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -457,6 +458,47 @@ TEST_F(StoreKeepingTest, AnOlderStoreIsCutToWhatItsReplayReads)
     OperatorRun again(storeFile, uploads);
     EXPECT_EQ(again.replayed, 4u);
     EXPECT_EQ(cartOf(again), cart);
+}
+
+// A store kept by an older operator holds a request's fields as a JSON list of pairs: they read and replay as ever,
+// and the packed form reads back what it packed, whatever the texts hold.
+TEST_F(StoreKeepingTest, FieldsKeptInEitherFormReadBack)
+{
+    ASSERT_TRUE(operatorstub::OperatorStore::open(storeFile));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile.c_str(), &db), SQLITE_OK);
+    const char* older = "INSERT INTO answered (at, seed, method, path, params, headers, content_type, body) VALUES "
+                        "(1700000000000, 7, 'POST', 'kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder', "
+                        "'[[\"userId\",\"1001\"],[\"projectId\",\"7\"],[\"goodsId\",\"G1002\"],"
+                        "[\"goodsModel\",\"1L\"],[\"goodsNum\",\"4\"]]', '[[\"User-Agent\",\"Brellisk\"]]', "
+                        "'application/x-www-form-urlencoded', x'')";
+    EXPECT_EQ(sqlite3_exec(db, older, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    {
+        OperatorRun run(storeFile, uploads);
+        EXPECT_EQ(run.replayed, 1u);
+        EXPECT_NE(cartOf(run).find("<shopGoodsCount>4<"), std::string::npos) << cartOf(run);
+        auto entries = run.store->entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].request.param("goodsNum"), std::optional<std::string>("4"));
+        EXPECT_EQ(entries[0].request.header("user-agent"), std::optional<std::string>("Brellisk"));
+    }
+    const std::vector<operatorstub::Fields> cases {
+        {},
+        { { "", "" } },
+        { { "remark", std::string("line\n\0tab\t", 10) }, { "名字", "张三" } },
+        { { "large", std::string(70'000, 'x') }, { "after", "1" } },
+    };
+    for (auto& fields : cases) {
+        operatorstub::Fields read { { "held", "before" } };
+        operatorstub::OperatorStore::readFields(operatorstub::OperatorStore::packFields(fields), read);
+        EXPECT_EQ(read, fields);
+    }
+    // Cut short, the pairs before the cut are read.
+    auto packed = operatorstub::OperatorStore::packFields({ { "a", "1" }, { "b", "22" } });
+    operatorstub::Fields cut;
+    operatorstub::OperatorStore::readFields(std::string_view(packed).substr(0, packed.size() - 1), cut);
+    EXPECT_EQ(cut, (operatorstub::Fields { { "a", "1" } }));
 }
 
 // Kills the process when it goes, whatever the test did meanwhile.
