@@ -321,7 +321,8 @@ bool OperatorStore::hasRoomFor(uint64_t bytes) const
         return true; // unknown: the write itself says whether it fits
     auto free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
     // The request goes to the log first and into the file at the next checkpoint: twice its size for a while.
-    return free >= m_margin && (free - m_margin) / 2 >= bytes;
+    uint64_t margin = m_margin;
+    return free >= margin && (free - margin) / 2 >= bytes;
 }
 
 void OperatorStore::limitGrowth(std::optional<int64_t> pages)

@@ -2,6 +2,7 @@
 
 #include "server/StandInServer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -84,7 +85,7 @@ private:
 
     sqlite3* m_db { nullptr };
     std::filesystem::path m_folder;
-    uint64_t m_margin;
+    std::atomic<uint64_t> m_margin;
     bool m_replacedDamagedFile { false };
 };
 
