@@ -497,19 +497,19 @@ public:
         std::vector<std::string> names;
         for (auto& road : roads())
             names.emplace_back(road.name);
-        for (auto* turn : { "two residents racing under one number", "WeChat Pay's notice",
-                 "the wallet's notice of its amount", "the wallet's notice of another amount", "the cashier's notice",
-                 "a second order of the same due under a paid trade", "a home-service order",
-                 "a home-service order under another resident's number", "a home-service order paid",
-                 "another resident's number paid by this resident's wallet",
-                 "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
-                 "restart with the office at work", "restart with bill records, tickets and after-sales",
-                 "confirmed records landing on their house", "an older page's line with a fourth field",
-                 "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
-                 "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
-                 "two homes paying one trade by Alipay", "two homes paying one trade by WeChat",
-                 "the platforms' notice", "the store full", "a change the store did not keep, taken back",
-                 "the operator killed" })
+        for (auto* turn :
+            { "two residents racing under one number", "WeChat Pay's notice", "the wallet's notice of its amount",
+                "the wallet's notice of another amount", "the cashier's notice",
+                "a second order of the same due under a paid trade", "a home-service order",
+                "a home-service order under another resident's number", "a home-service order paid",
+                "another resident's number paid by this resident's wallet",
+                "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
+                "restart with the office at work", "restart with bill records, tickets and after-sales",
+                "confirmed records landing on their house", "an older page's line with a fourth field",
+                "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
+                "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
+                "two homes paying one trade by Alipay", "two homes paying one trade by WeChat", "the platforms' notice",
+                "the store full", "a change the store did not keep, taken back", "the operator killed" })
             names.emplace_back(turn);
         return names;
     }
@@ -2364,8 +2364,8 @@ private:
     }
 
     // What the books hold, as text that two runs can compare.
-    // Without the payments that the books only read from the wallet's ledger, paying nothing yet (the wallet's own file,
-    // which no request changes), when told so.
+    // Without the payments that the books only read from the wallet's ledger, paying nothing yet (the wallet's own
+    // file, which no request changes), when told so.
     std::string snapshot(bool ledgerRead = true)
     {
         std::string text;
