@@ -314,17 +314,22 @@ Reply Books::alipayNotice(const RecordedRequest& request)
 
 Reply Books::weChatNotice(const RecordedRequest& request)
 {
+    // Refused before the ledger is read: nothing changed, and the store does not keep the notice.
+    auto refuse = [](const std::string& message) {
+        RequestContext::changedNothing();
+        return weChatAnswer(false, message);
+    };
     auto fields = WeChatPayService::fieldsOf(request.body);
     if (!fields)
-        return weChatAnswer(false, "XML格式错误");
+        return refuse("XML格式错误");
     if ((*fields)["return_code"] != "SUCCESS" || (*fields)["result_code"] != "SUCCESS")
-        return weChatAnswer(false, "交易未成功");
+        return refuse("交易未成功");
     if (!m_weChatPay.signedByMerchant(*fields))
-        return weChatAnswer(false, "签名错误");
+        return refuse("签名错误");
     // The payment WeChat numbered, which must be of this merchant's unified order of this trade and fee.
     auto order = m_weChatPay.orderForTransaction((*fields)["transaction_id"]);
     if (!order || order->mchId != (*fields)["mch_id"] || order->appId != (*fields)["appid"])
-        return weChatAnswer(false, "未知的交易");
+        return refuse("未知的交易");
     auto tradeNo = (*fields)["out_trade_no"];
     bool duplicate { false };
     {

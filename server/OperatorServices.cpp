@@ -2,6 +2,7 @@
 
 #include "server/AddressBookService.h"
 #include "server/AfterSaleService.h"
+#include "server/Books.h"
 #include "server/BusinessService.h"
 #include "server/CartService.h"
 #include "server/ChargeRecordService.h"
@@ -40,8 +41,23 @@
 namespace operatorstub {
 
 OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
+    : m_dataDir(dataDir)
 {
-    (void)dataDir;
+    build();
+}
+
+OperatorServices::~OperatorServices() { drop(m_modules); }
+
+void OperatorServices::drop(Modules& modules)
+{
+    // The later modules hold the earlier ones: they go first.
+    while (!modules.empty())
+        modules.pop_back();
+}
+
+void OperatorServices::build()
+{
+    const auto& dataDir = m_dataDir;
     // Each service area adds its module here.
     m_modules.push_back(std::make_unique<SignInService>(dataDir));
     m_modules.push_back(std::make_unique<SmsGatewayService>());
@@ -107,12 +123,43 @@ OperatorServices::OperatorServices(const std::filesystem::path& dataDir)
     module<MarketingService>().setResidents(residents);
 }
 
-OperatorServices::~OperatorServices() = default;
-
 void OperatorServices::install(StandInServer& server)
 {
     for (auto& module : m_modules)
         module->install(server);
+    // The handlers that read their request's body, not only its parameters: the WeChat Pay documents, the merchant's
+    // WeChat notice and the door controllers' logs.
+    for (auto* path : { "pay/unifiedorder", WeChatPayService::kWalletPaidPath, Books::kWeChatNotifyPath,
+             DoorKeyService::kSaveLogPath })
+        server.keepBodiesOf(path);
+}
+
+std::shared_ptr<void> OperatorServices::rebuild()
+{
+    auto retired = std::shared_ptr<Modules>(new Modules(std::move(m_modules)), [](Modules* modules) {
+        drop(*modules);
+        delete modules;
+    });
+    m_modules.clear();
+    build();
+    return retired;
+}
+
+void OperatorServices::rebuildOn(StandInServer& server, std::function<void(OperatorServices&)> configure,
+    std::function<void(OperatorServices&)> replayed)
+{
+    server.setRebuild(
+        [this, &server, configure] {
+            auto retired = rebuild();
+            if (configure)
+                configure(*this);
+            install(server);
+            return retired;
+        },
+        [this, replayed] {
+            if (replayed)
+                replayed(*this);
+        });
 }
 
 }

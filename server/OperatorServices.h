@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -26,10 +27,20 @@ public:
     OperatorServices(const OperatorServices&) = delete;
     OperatorServices& operator=(const OperatorServices&) = delete;
 
+    // Installs every module's handlers on the server, and says which of them read their request's body.
     void install(StandInServer& server);
+    // Makes every module afresh from the seed data in place of the ones there were, which are handed back: they go
+    // once the last copy is dropped, when none of their handlers can run any more. What was set on the modules (a
+    // ledger, an outbox) is set again by whoever set it.
+    std::shared_ptr<void> rebuild();
+    // Has the server make the modules again from the seed data when its store could not keep a change: `configure`
+    // is applied to each new set before its handlers are installed, `replayed` once the store is replayed through it.
+    void rebuildOn(StandInServer& server, std::function<void(OperatorServices&)> configure = {},
+        std::function<void(OperatorServices&)> replayed = {});
 
     // Typed access for tests that look into a store.
-    template <typename Module> Module& module()
+    template<typename Module>
+    Module& module()
     {
         for (auto& each : m_modules) {
             if (auto* found = dynamic_cast<Module*>(each.get()))
@@ -39,7 +50,12 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<ServiceModule>> m_modules;
+    using Modules = std::vector<std::unique_ptr<ServiceModule>>;
+    void build();
+    static void drop(Modules& modules);
+
+    std::filesystem::path m_dataDir;
+    Modules m_modules;
 };
 
 }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <string_view>
+#include <sys/statvfs.h>
 
 namespace operatorstub {
 
@@ -13,25 +15,80 @@ namespace {
                                     "params TEXT NOT NULL, headers TEXT NOT NULL, content_type TEXT NOT NULL, "
                                     "body BLOB NOT NULL)";
 
+    // Fields are kept packed: a first byte no JSON text starts with, then each name and value as its length (four
+    // bytes, least significant first) and its bytes, which reads back at the speed of a copy however large the form.
+    // Stores kept before hold them as a JSON list of pairs, which is read too.
+    constexpr char kPacked = '\x01';
+
     std::string encodeFields(const Fields& fields)
     {
-        auto list = nlohmann::json::array();
+        size_t size = 1;
         for (auto& [name, value] : fields)
-            list.push_back({ name, value });
-        return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            size += 8 + name.size() + value.size();
+        std::string packed;
+        packed.reserve(size);
+        packed.push_back(kPacked);
+        auto put = [&packed](const std::string& text) {
+            auto length = static_cast<uint32_t>(text.size());
+            for (int shift = 0; shift < 32; shift += 8)
+                packed.push_back(static_cast<char>((length >> shift) & 0xFF));
+            packed.append(text);
+        };
+        for (auto& [name, value] : fields) {
+            put(name);
+            put(value);
+        }
+        return packed;
     }
 
-    Fields decodeFields(const std::string& text)
+    // Decodes into the fields given, reusing their strings: reading a store entry after entry then takes the memory
+    // of the largest one once, rather than asking the system for it again at every entry.
+    void decodeFields(std::string_view text, Fields& fields)
     {
-        Fields fields;
-        auto list = nlohmann::json::parse(text, nullptr, false);
-        if (!list.is_array())
-            return fields;
-        for (auto& pair : list) {
-            if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
-                fields.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+        size_t count = 0;
+        auto add = [&fields, &count](std::string_view name, std::string_view value) {
+            if (count < fields.size()) {
+                fields[count].first.assign(name);
+                fields[count].second.assign(value);
+            } else {
+                fields.emplace_back(name, value);
+            }
+            ++count;
+        };
+        if (text.starts_with(kPacked)) {
+            text.remove_prefix(1);
+            auto take = [&text](std::string_view& into) {
+                if (text.size() < 4)
+                    return false;
+                uint32_t length = 0;
+                for (int i = 3; i >= 0; --i)
+                    length = (length << 8) | static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+                text.remove_prefix(4);
+                if (text.size() < length)
+                    return false;
+                into = text.substr(0, length);
+                text.remove_prefix(length);
+                return true;
+            };
+            std::string_view name, value;
+            // A damaged list keeps the pairs before the damage.
+            while (!text.empty() && take(name) && take(value))
+                add(name, value);
+        } else {
+            auto list = nlohmann::json::parse(text, nullptr, false);
+            for (auto& pair : list.is_array() ? list : nlohmann::json::array()) {
+                if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+                    add(pair[0].get_ref<const std::string&>(), pair[1].get_ref<const std::string&>());
+            }
         }
-        return fields;
+        fields.resize(count);
+    }
+
+    std::string_view columnBytes(sqlite3_stmt* statement, int column)
+    {
+        auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                     : std::string_view();
     }
 
     std::string columnText(sqlite3_stmt* statement, int column)
@@ -53,10 +110,21 @@ namespace {
         return Statement(statement);
     }
 
+    // Room left free on the store's disk beside a change; the largest request is about ten megabytes.
+    constexpr uint64_t kDefaultMargin { 4 * 1024 * 1024 };
+    // SQLite's own bound on the pages of a file.
+    constexpr int64_t kMostPages { 1073741823 };
+
 }
 
-OperatorStore::OperatorStore(sqlite3* db)
+std::string OperatorStore::packFields(const Fields& fields) { return encodeFields(fields); }
+
+void OperatorStore::readFields(std::string_view kept, Fields& fields) { decodeFields(kept, fields); }
+
+OperatorStore::OperatorStore(sqlite3* db, std::filesystem::path folder)
     : m_db(db)
+    , m_folder(std::move(folder))
+    , m_margin(kDefaultMargin)
 {
 }
 
@@ -82,6 +150,16 @@ sqlite3* OperatorStore::openChecked(const std::filesystem::path& file)
         sqlite3_close(db);
         return nullptr;
     }
+    // A request is in the write-ahead log once its commit returns, which a killed process cannot undo; the log is
+    // synced to the disk at each checkpoint (every thousand pages or so), not at every commit. A disk that cannot
+    // take the log leaves the file in its rollback journal, as slow as before but as safe.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // The log is cut back to this once a checkpoint has copied it into the file, however large one request made it.
+    sqlite3_exec(db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, nullptr);
+    // What is dropped is overwritten where that costs no more writes: dropping a large body then takes a moment, not
+    // the rewriting of every page it held.
+    sqlite3_exec(db, "PRAGMA secure_delete=FAST", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -96,12 +174,21 @@ std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& 
         std::filesystem::rename(file, aside, error);
         if (error)
             return nullptr;
+        // A log or its index left beside the damaged file belongs to it, not to the fresh one.
+        for (auto* suffix : { "-wal", "-shm" }) {
+            auto beside = file;
+            beside += suffix;
+            auto besideAside = aside;
+            besideAside += suffix;
+            std::filesystem::rename(beside, besideAside, error);
+        }
         replaced = true;
         db = openChecked(file);
         if (!db)
             return nullptr;
     }
-    auto store = std::unique_ptr<OperatorStore>(new OperatorStore(db));
+    auto folder = file.parent_path();
+    auto store = std::unique_ptr<OperatorStore>(new OperatorStore(db, folder.empty() ? "." : folder));
     store->m_replacedDamagedFile = replaced;
     return store;
 }
@@ -109,26 +196,51 @@ std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& 
 std::vector<OperatorStore::Entry> OperatorStore::entries() const
 {
     std::vector<Entry> entries;
-    auto statement = prepare(
-        m_db, "SELECT at, seed, method, path, params, headers, content_type, body, seq FROM answered ORDER BY seq");
-    if (!statement)
-        return entries;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        Entry entry;
-        entry.atMilliseconds = sqlite3_column_int64(statement.get(), 0);
-        entry.seed = static_cast<uint64_t>(sqlite3_column_int64(statement.get(), 1));
-        entry.request.method = columnText(statement.get(), 2);
-        entry.request.path = columnText(statement.get(), 3);
-        entry.request.params = decodeFields(columnText(statement.get(), 4));
-        entry.request.headers = decodeFields(columnText(statement.get(), 5));
-        entry.request.contentType = columnText(statement.get(), 6);
-        auto* body = static_cast<const char*>(sqlite3_column_blob(statement.get(), 7));
-        if (body)
-            entry.request.body.assign(body, static_cast<size_t>(sqlite3_column_bytes(statement.get(), 7)));
-        entry.seq = sqlite3_column_int64(statement.get(), 8);
-        entries.push_back(std::move(entry));
-    }
+    forEach([](const std::string&) { return true; },
+        [&entries](Entry& entry, size_t) {
+            entries.push_back(std::move(entry));
+            return true;
+        });
     return entries;
+}
+
+bool OperatorStore::forEach(const std::function<bool(const std::string& path)>& wantsBody,
+    const std::function<bool(Entry& entry, size_t keptBodyBytes)>& each) const
+{
+    auto statement = prepare(m_db,
+        "SELECT at, seed, method, path, params, headers, content_type, length(body), seq FROM answered ORDER BY seq");
+    auto bodyOf = prepare(m_db, "SELECT body FROM answered WHERE seq = ?");
+    if (!statement || !bodyOf)
+        return false;
+    int step;
+    // One entry, read again and again, so that its strings keep their room.
+    Entry entry;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        auto* s = statement.get();
+        entry.atMilliseconds = sqlite3_column_int64(s, 0);
+        entry.seed = static_cast<uint64_t>(sqlite3_column_int64(s, 1));
+        entry.request.method = columnText(s, 2);
+        entry.request.path = columnText(s, 3);
+        decodeFields(columnBytes(s, 4), entry.request.params);
+        decodeFields(columnBytes(s, 5), entry.request.headers);
+        entry.request.contentType = columnText(s, 6);
+        auto bodyBytes = static_cast<size_t>(sqlite3_column_int64(s, 7));
+        entry.seq = sqlite3_column_int64(s, 8);
+        entry.request.body.clear();
+        if (bodyBytes > 0 && wantsBody(entry.request.path)) {
+            sqlite3_reset(bodyOf.get());
+            sqlite3_bind_int64(bodyOf.get(), 1, entry.seq);
+            if (sqlite3_step(bodyOf.get()) == SQLITE_ROW) {
+                auto* body = static_cast<const char*>(sqlite3_column_blob(bodyOf.get(), 0));
+                if (body)
+                    entry.request.body.assign(body, static_cast<size_t>(sqlite3_column_bytes(bodyOf.get(), 0)));
+            }
+            sqlite3_reset(bodyOf.get());
+        }
+        if (!each(entry, bodyBytes))
+            return true;
+    }
+    return step == SQLITE_DONE;
 }
 
 bool OperatorStore::append(const Entry& entry)
@@ -143,33 +255,86 @@ bool OperatorStore::append(const Entry& entry)
     auto* s = statement.get();
     sqlite3_bind_int64(s, 1, entry.atMilliseconds);
     sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(entry.seed));
-    sqlite3_bind_text(s, 3, entry.request.method.data(), static_cast<int>(entry.request.method.size()), SQLITE_STATIC);
-    sqlite3_bind_text(s, 4, entry.request.path.data(), static_cast<int>(entry.request.path.size()), SQLITE_STATIC);
-    sqlite3_bind_text(s, 5, params.data(), static_cast<int>(params.size()), SQLITE_STATIC);
-    sqlite3_bind_text(s, 6, headers.data(), static_cast<int>(headers.size()), SQLITE_STATIC);
-    sqlite3_bind_text(
-        s, 7, entry.request.contentType.data(), static_cast<int>(entry.request.contentType.size()), SQLITE_STATIC);
+    sqlite3_bind_text64(s, 3, entry.request.method.data(), entry.request.method.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_text64(s, 4, entry.request.path.data(), entry.request.path.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_blob64(s, 5, params.data(), params.size(), SQLITE_STATIC);
+    sqlite3_bind_blob64(s, 6, headers.data(), headers.size(), SQLITE_STATIC);
+    sqlite3_bind_text64(
+        s, 7, entry.request.contentType.data(), entry.request.contentType.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_blob64(s, 8, entry.request.body.data(), entry.request.body.size(), SQLITE_STATIC);
-    return sqlite3_step(s) == SQLITE_DONE;
+    if (sqlite3_step(s) == SQLITE_DONE)
+        return true;
+    // A full disk may leave a transaction open: nothing of the request stays.
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
-bool OperatorStore::remove(const std::vector<int64_t>& seqs)
+bool OperatorStore::remove(const std::vector<int64_t>& seqs) { return cut(seqs, {}); }
+
+bool OperatorStore::cut(const std::vector<int64_t>& dropped, const std::vector<Trim>& trims)
 {
+    if (dropped.empty() && trims.empty())
+        return true;
     if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    auto statement = prepare(m_db, "DELETE FROM answered WHERE seq = ?");
-    bool removed = statement != nullptr;
-    for (size_t i = 0; removed && i < seqs.size(); ++i) {
-        sqlite3_reset(statement.get());
-        sqlite3_bind_int64(statement.get(), 1, seqs[i]);
-        removed = sqlite3_step(statement.get()) == SQLITE_DONE;
+    auto drop = prepare(m_db, "DELETE FROM answered WHERE seq = ?");
+    auto trimHeaders = prepare(m_db, "UPDATE answered SET headers = ? WHERE seq = ?");
+    auto trimBoth = prepare(m_db, "UPDATE answered SET headers = ?, body = x'' WHERE seq = ?");
+    bool done = drop && trimHeaders && trimBoth;
+    for (size_t i = 0; done && i < dropped.size(); ++i) {
+        sqlite3_reset(drop.get());
+        sqlite3_bind_int64(drop.get(), 1, dropped[i]);
+        done = sqlite3_step(drop.get()) == SQLITE_DONE;
     }
-    statement.reset();
-    if (sqlite3_exec(m_db, removed ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !removed)
+    for (size_t i = 0; done && i < trims.size(); ++i) {
+        auto* s = (trims[i].dropBody ? trimBoth : trimHeaders).get();
+        auto headers = encodeFields(trims[i].headers);
+        sqlite3_reset(s);
+        sqlite3_bind_blob64(s, 1, headers.data(), headers.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, trims[i].seq);
+        done = sqlite3_step(s) == SQLITE_DONE;
+    }
+    drop.reset();
+    trimHeaders.reset();
+    trimBoth.reset();
+    if (sqlite3_exec(m_db, done ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !done) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
-    // The file shrinks to what is kept; a failure here leaves it larger, never wrong.
-    sqlite3_exec(m_db, "VACUUM", nullptr, nullptr, nullptr);
+    }
+    compact();
     return true;
+}
+
+void OperatorStore::compact()
+{
+    // The file shrinks to what is kept, and the log back to nothing; a failure here leaves them larger, never wrong.
+    sqlite3_exec(m_db, "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
+bool OperatorStore::hasRoomFor(uint64_t bytes) const
+{
+    struct statvfs disk { };
+    if (::statvfs(m_folder.c_str(), &disk) != 0)
+        return true; // unknown: the write itself says whether it fits
+    auto free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+    // The request goes to the log first and into the file at the next checkpoint: twice its size for a while.
+    uint64_t margin = m_margin;
+    return free >= margin && (free - margin) / 2 >= bytes;
+}
+
+void OperatorStore::limitGrowth(std::optional<int64_t> pages)
+{
+    int64_t most = kMostPages;
+    if (pages) {
+        auto count = prepare(m_db, "PRAGMA page_count");
+        if (count && sqlite3_step(count.get()) == SQLITE_ROW)
+            most = sqlite3_column_int64(count.get(), 0) + *pages;
+    }
+    auto sql = "PRAGMA max_page_count=" + std::to_string(most);
+    sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 }

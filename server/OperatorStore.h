@@ -2,10 +2,14 @@
 
 #include "server/StandInServer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -16,6 +20,10 @@ namespace operatorstub {
 // was answered, with the instant and the random seed it was answered with. Started again on the same file,
 // the operator replays them on fresh seed data and so comes back to the state it left; the file is written
 // through as each request is answered. Tests never open one and always start from the seed data.
+//
+// The file is kept in write-ahead mode, synced at its checkpoints rather than at every request: a request is in the
+// file once append() returns, so that an operator killed at any moment keeps every request it answered (only the
+// machine losing its power may lose the last ones).
 class OperatorStore {
 public:
     struct Entry {
@@ -33,18 +41,51 @@ public:
     OperatorStore& operator=(const OperatorStore&) = delete;
 
     std::vector<Entry> entries() const;
+    // The entries one at a time, in order, with the body read only where `wantsBody` says so of the entry's path
+    // (elsewhere it is left empty, however large the kept one is), so that reading a store takes the memory of one
+    // entry. `each` returns false to stop.
+    bool forEach(const std::function<bool(const std::string& path)>& wantsBody,
+        const std::function<bool(Entry& entry, size_t keptBodyBytes)>& each) const;
     bool append(const Entry& entry);
     // Drops the entries of these places, and gives the room they took back to the file.
     bool remove(const std::vector<int64_t>& seqs);
+    // What is kept of one entry once its headers are cut to these, its body dropped when told.
+    struct Trim {
+        int64_t seq { 0 };
+        Fields headers;
+        bool dropBody { false };
+    };
+    // Drops the entries of these places and keeps less of those, in one transaction, then gives the room back to
+    // the file.
+    bool cut(const std::vector<int64_t>& dropped, const std::vector<Trim>& trims);
+
+    // Whether the disk holding the store has room for a request of about this many bytes, with the margin kept
+    // free beside it.
+    bool hasRoomFor(uint64_t bytes) const;
+    // The room kept free on the store's disk (a few megabytes by default): a change that would leave less is
+    // refused before it is made.
+    void setMargin(uint64_t bytes) { m_margin = bytes; }
+    // Lets the file grow by at most this many pages from its size now, or (nothing) as far as the disk allows: past
+    // it, a write fails as on a full disk.
+    void limitGrowth(std::optional<int64_t> pages);
+
+    // A request's fields as the store keeps them, and read back from what a store kept (the packed form, or the JSON
+    // list of pairs older stores hold) into the fields given, reusing their strings; bytes damaged part way give the
+    // fields before the damage.
+    static std::string packFields(const Fields& fields);
+    static void readFields(std::string_view kept, Fields& fields);
 
     // Whether open() had to put a damaged file aside.
     bool replacedDamagedFile() const { return m_replacedDamagedFile; }
 
 private:
-    explicit OperatorStore(sqlite3* db);
+    OperatorStore(sqlite3* db, std::filesystem::path folder);
     static sqlite3* openChecked(const std::filesystem::path& file);
+    void compact();
 
     sqlite3* m_db { nullptr };
+    std::filesystem::path m_folder;
+    std::atomic<uint64_t> m_margin;
     bool m_replacedDamagedFile { false };
 };
 

@@ -562,33 +562,17 @@ void StandInServer::serve(const httplib::Request& request, std::string body, htt
 
 Reply StandInServer::answer(const RecordedRequest& request)
 {
-    Handler handler;
-    Refusal refusal;
-    Preparer prepare;
-    bool onlyReads { false };
+    bool handled { false };
     std::optional<Reply> scripted;
     {
         std::lock_guard lock(m_mutex);
-        if (auto found = m_handlers.find(request.path); found != m_handlers.end()) {
-            handler = found->second;
-            refusal = m_refusals[request.path];
-            if (auto preparer = m_preparers.find(request.path); preparer != m_preparers.end())
-                prepare = preparer->second;
-            onlyReads = m_reading.contains(request.path);
-        } else if (auto script = m_scripts.find(request.path); script != m_scripts.end()) {
+        if (m_handlers.contains(request.path))
+            handled = true;
+        else if (auto script = m_scripts.find(request.path); script != m_scripts.end())
             scripted = script->second;
-        }
     }
-    if (handler) {
-        // Checked here, before any handler waits for the store: a body past the readers' bounds is refused
-        // without anything being built from it, and is not kept.
-        auto problem = RequestChecks::textProblem(request);
-        if (!problem && !bodyWithinBounds(request))
-            problem = kUnreadableBody;
-        if (problem)
-            return refusal ? refusal(*problem) : textReply(400, *problem + "\n");
-        return answerStored(handler, prepare, onlyReads, request);
-    }
+    if (handled)
+        return answerHandled(request);
     if (scripted)
         return *scripted;
 
@@ -602,6 +586,58 @@ Reply StandInServer::answer(const RecordedRequest& request)
     if (auto reply = dataFile(request.path))
         return *reply;
     return textReply(404, "not found\n");
+}
+
+std::optional<StandInServer::Route> StandInServer::route(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_handlers.find(path);
+    if (found == m_handlers.end())
+        return std::nullopt;
+    Route route { found->second, {}, {}, m_reading.contains(path) };
+    if (auto refusal = m_refusals.find(path); refusal != m_refusals.end())
+        route.refusal = refusal->second;
+    if (auto preparer = m_preparers.find(path); preparer != m_preparers.end())
+        route.prepare = preparer->second;
+    return route;
+}
+
+Reply StandInServer::answerHandled(const RecordedRequest& request)
+{
+    // Checked before any handler waits for the store: a body past the readers' bounds is refused without anything
+    // being built from it, and is not kept.
+    auto problem = RequestChecks::textProblem(request);
+    if (!problem && !bodyWithinBounds(request))
+        problem = kUnreadableBody;
+    while (true) {
+        bool stopping { false };
+        {
+            std::unique_lock lock(m_mutex);
+            m_stopCondition.wait(lock, [this] { return m_stopping || (!m_replayAwaited && !m_rebuilding); });
+            stopping = m_stopping;
+        }
+        bool rebuild { false };
+        std::optional<Reply> reply;
+        {
+            // Held while a handler, its preparer or its refusal runs, all of which belong to the modules: a replay,
+            // and a rebuild that replaces the modules, wait for every one of them, and they for it. Handlers are
+            // looked up here, so that none of the modules a rebuild replaced ever runs.
+            std::shared_lock replayLock(m_replayMutex);
+            auto found = route(request.path);
+            if (!found)
+                return textReply(404, "not found\n");
+            if (problem)
+                return found->refusal ? found->refusal(*problem) : textReply(400, *problem + "\n");
+            reply = answerStored(*found, request, rebuild);
+        }
+        if (rebuild)
+            rebuildFromStore();
+        if (reply)
+            return *reply;
+        // The state is being made again after a change the store did not keep: the request is answered on it.
+        if (stopping)
+            return textReply(503, std::string(kStoreFull) + "\n");
+    }
 }
 
 namespace {
@@ -621,10 +657,75 @@ namespace {
         request.body.clear();
     }
 
+    bool isFact(const std::string& header) { return startsWithIgnoringCase(header, RequestContext::kFactPrefix); }
+
+    // The headers a replay reads: those the handlers ask for and, when kept by the handlers, the facts.
+    Fields headersKept(const Fields& headers, bool withFacts)
+    {
+        Fields kept;
+        for (auto& header : headers) {
+            bool read = std::any_of(StandInServer::kKeptHeaders.begin(), StandInServer::kKeptHeaders.end(),
+                [&header](const std::string& name) { return equalsIgnoringCase(header.first, name); });
+            if (read || (withFacts && isFact(header.first)))
+                kept.push_back(header);
+        }
+        return kept;
+    }
+
+    uint64_t bytesOf(const RecordedRequest& request)
+    {
+        uint64_t bytes = request.method.size() + request.path.size() + request.contentType.size() + request.body.size();
+        for (auto* fields : { &request.params, &request.headers }) {
+            for (auto& [name, value] : *fields)
+                bytes += name.size() + value.size() + 8;
+        }
+        // The row's own overhead, and the page it may start.
+        return bytes + 4096;
+    }
+
+    // A preparer draws random bits of its own, not the handler's: the handler then draws the same bits live as in a
+    // replay, where no preparer runs.
+    uint64_t preparerSeed(uint64_t seed)
+    {
+        uint64_t z = seed ^ 0x5DEECE66DULL;
+        z += 0x9E3779B97F4A7C15ULL;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+
 }
 
-Reply StandInServer::answerStored(
-    const Handler& handler, const Preparer& prepare, bool reading, const RecordedRequest& request)
+// What the handlers read of a request's headers: a submission's key, the web pages' resident in the user agent,
+// the door-key service's api key and the servlet's file id.
+const std::vector<std::string> StandInServer::kKeptHeaders { "Idempotency-Key", "User-Agent", "api-key", "fileid" };
+
+RecordedRequest StandInServer::keptOf(const RecordedRequest& request) const
+{
+    RecordedRequest kept;
+    kept.method = request.method;
+    kept.path = request.path;
+    kept.params = request.params;
+    // Facts come from the handlers alone, never from the client.
+    kept.headers = headersKept(request.headers, false);
+    kept.contentType = request.contentType;
+    bool body { false };
+    {
+        std::lock_guard lock(m_mutex);
+        body = m_bodiesKept.contains(request.path);
+    }
+    // A form's pairs are among the parameters already; any other body is read by the handlers that say so alone.
+    if (body)
+        kept.body = request.body;
+    return kept;
+}
+
+Reply StandInServer::storeFailure(const Route& route) const
+{
+    return route.refusal ? route.refusal(kStoreFull) : textReply(503, std::string(kStoreFull) + "\n");
+}
+
+std::optional<Reply> StandInServer::answerStored(const Route& route, const RecordedRequest& request, bool& rebuild)
 {
     auto guarded = [&request](auto& step) -> std::optional<Reply> {
         try {
@@ -633,98 +734,154 @@ Reply StandInServer::answerStored(
             return textReply(500, std::string("handler failed: ") + error.what() + "\n");
         }
     };
-    auto run = [&guarded, &handler] { return *guarded(handler); };
+    auto run = [&guarded, &route] { return *guarded(route.handler); };
     LiveContext live;
     {
         std::lock_guard lock(m_mutex);
         live = m_liveContext;
     }
-    {
-        std::unique_lock lock(m_mutex);
-        m_stopCondition.wait(lock, [this] { return m_stopping || !m_replayAwaited; });
-    }
-    // Requests wait while a store is replayed; without a store (the tests), and for a handler that only reads,
-    // handlers run side by side, as they do on the real servers.
-    std::shared_lock replayLock(m_replayMutex);
-    auto context = [&live, &request] {
-        return live ? live(request) : std::pair { RequestContext::now(), RequestContext::randomBits() };
-    };
-    // A preparer and its handler share one request context, so that the facts the one keeps reach the other.
-    std::optional<RequestContext::Scope> prepared;
-    std::pair<RequestContext::Clock::time_point, uint64_t> preparedContext;
-    if (prepare && !reading) {
-        preparedContext = context();
-        // Kept to the millisecond, as the store keeps it, so that a replay sees the same instant.
-        preparedContext.first = std::chrono::time_point_cast<std::chrono::milliseconds>(preparedContext.first);
-        prepared.emplace(preparedContext.first, preparedContext.second);
-        if (auto early = guarded(prepare))
-            return *early;
-    }
-    std::unique_lock storeLock(m_storeMutex, std::defer_lock);
-    if (!reading)
-        storeLock.lock();
-    if (reading || !m_store) {
-        if (storeLock)
-            storeLock.unlock();
-        if (!live || prepared)
+    // Without a store (the tests), and for a handler that only reads, handlers run side by side, as they do on the
+    // real servers.
+    if (route.reading || (!m_store && !route.prepare)) {
+        if (!live)
             return run();
         auto [at, seed] = live(request);
         RequestContext::Scope scope(at, seed);
         return run();
     }
-    auto [at, seed] = prepared ? preparedContext : context();
-    OperatorStore::Entry entry { request,
-        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(), seed };
-    // Facts come from the handlers alone, never from the client.
-    auto& headers = entry.request.headers;
-    headers.erase(std::remove_if(headers.begin(), headers.end(),
-                      [](auto& header) { return startsWithIgnoringCase(header.first, RequestContext::kFactPrefix); }),
-        headers.end());
-    Reply reply;
-    bool changed { true };
-    {
-        // The preparer's scope, with its facts, is the handler's; it began at the instant and the seed kept.
-        std::optional<RequestContext::Scope> scope;
-        if (!prepared)
-            scope.emplace(
-                RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed);
-        reply = run();
-        for (auto& [name, value] : RequestContext::keptFacts())
-            headers.emplace_back(RequestContext::kFactPrefix + name, value);
-        withholdFromStore(entry.request, RequestContext::withheld());
-        changed = RequestContext::mayHaveChanged();
+    auto [liveAt, seed] = live ? live(request) : std::pair { RequestContext::now(), RequestContext::randomBits() };
+    // Kept to the millisecond, as the store keeps it, so that a replay sees the same instant.
+    RequestContext::Clock::time_point at = std::chrono::time_point_cast<std::chrono::milliseconds>(liveAt);
+    // A preparer runs outside the store's lock; what it keeps and withholds is its handler's.
+    std::vector<std::pair<std::string, std::string>> preparedFacts;
+    std::vector<std::string> preparedWithheld;
+    if (route.prepare) {
+        RequestContext::Scope scope(at, preparerSeed(seed));
+        if (auto early = guarded(route.prepare))
+            return early;
+        preparedFacts = RequestContext::keptFacts();
+        preparedWithheld = RequestContext::withheld();
     }
+    auto runPrepared = [&, seed = seed](bool& changed, std::vector<std::pair<std::string, std::string>>& facts,
+                           std::vector<std::string>& withheld) {
+        RequestContext::Scope scope(at, seed);
+        for (auto& [name, value] : preparedFacts)
+            RequestContext::keepFact(name, value);
+        for (auto& param : preparedWithheld)
+            RequestContext::withhold(param);
+        auto reply = run();
+        changed = RequestContext::mayHaveChanged();
+        facts = RequestContext::keptFacts();
+        withheld = RequestContext::withheld();
+        return reply;
+    };
+    bool changed { true };
+    std::vector<std::pair<std::string, std::string>> facts;
+    std::vector<std::string> withheld;
+    std::unique_lock storeLock(m_storeMutex);
+    if (!m_store) {
+        storeLock.unlock();
+        return runPrepared(changed, facts, withheld);
+    }
+    // A change the store did not keep is being taken back: nothing runs on the state that holds it.
+    if (m_rebuildPending)
+        return std::nullopt;
+    OperatorStore::Entry entry { keptOf(request),
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(), seed };
+    if (!m_store->hasRoomFor(bytesOf(entry.request))) {
+        std::fputs("brellisk-operator: the store's disk is full; a change was refused\n", stderr);
+        return storeFailure(route);
+    }
+    Reply reply = runPrepared(changed, facts, withheld);
     // Pictures change nothing; keeping them would only grow the store.
     if (reply.contentType.starts_with("image/") || !changed)
         return reply;
-    if (!m_store->append(entry))
-        std::fputs("brellisk-operator: the store did not take a request; a restart will not have it\n", stderr);
-    return reply;
+    for (auto& [name, value] : facts)
+        entry.request.headers.emplace_back(RequestContext::kFactPrefix + name, value);
+    withholdFromStore(entry.request, withheld);
+    if (m_store->append(entry))
+        return reply;
+    // The handler changed the modules' memory already: it is made again from the store, which does not hold this
+    // change, before anything else runs, and the request is answered as its operation fails.
+    std::fputs("brellisk-operator: the store did not take a change; it is undone and refused\n", stderr);
+    m_rebuildPending = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_rebuilding = true;
+    }
+    rebuild = true;
+    return storeFailure(route);
 }
 
-size_t StandInServer::restoreFrom(OperatorStore& store)
+void StandInServer::rebuildFromStore()
 {
-    size_t replayed = 0;
-    std::unique_lock replayLock(m_replayMutex);
-    std::lock_guard storeLock(m_storeMutex);
-    std::vector<int64_t> dropped;
-    for (auto& entry : store.entries()) {
-        Handler handler;
-        bool reading { false };
-        {
-            std::lock_guard lock(m_mutex);
-            if (auto found = m_handlers.find(entry.request.path); found != m_handlers.end()) {
-                handler = found->second;
-                reading = m_reading.contains(entry.request.path);
+    std::shared_ptr<void> retired;
+    {
+        std::unique_lock replayLock(m_replayMutex);
+        std::lock_guard storeLock(m_storeMutex);
+        if (m_rebuildPending) {
+            m_rebuildPending = false;
+            Rebuild rebuild;
+            std::function<void()> replayed;
+            {
+                std::lock_guard lock(m_mutex);
+                rebuild = m_rebuild;
+                replayed = m_replayed;
+            }
+            try {
+                if (!rebuild || !m_store)
+                    throw std::runtime_error("no way to make the services again");
+                retired = rebuild();
+                auto count = replay(*m_store);
+                if (replayed)
+                    replayed();
+                auto line = "brellisk-operator: made the state again from the store (" + std::to_string(count)
+                    + " requests)\n";
+                std::fputs(line.c_str(), stderr);
+            } catch (const std::exception& error) {
+                auto line = std::string("brellisk-operator: the state could not be made again (") + error.what()
+                    + "); it holds a change the store does not, which a restart will not have\n";
+                std::fputs(line.c_str(), stderr);
             }
         }
-        if (!handler)
-            continue;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_rebuilding = false;
+    }
+    m_stopCondition.notify_all();
+    // The modules replaced go once none of their handlers can run, outside the locks: their threads may be telling
+    // this server something meanwhile.
+    retired.reset();
+}
+
+size_t StandInServer::replay(OperatorStore& store)
+{
+    size_t replayed = 0;
+    std::set<std::string> bodies;
+    {
+        std::lock_guard lock(m_mutex);
+        bodies = m_bodiesKept;
+    }
+    std::vector<int64_t> dropped;
+    std::vector<OperatorStore::Trim> trims;
+    auto wantsBody = [&bodies](const std::string& path) { return bodies.contains(path); };
+    bool read = store.forEach(wantsBody, [&](OperatorStore::Entry& entry, size_t keptBodyBytes) {
+        auto found = route(entry.request.path);
+        if (!found)
+            return true;
         // A request kept before its texts and body were checked is refused now, as it would be if it came again;
         // one kept before its handler was known to change nothing changes nothing now. Neither is kept again.
-        if (reading || RequestChecks::textProblem(entry.request) || !bodyWithinBounds(entry.request)) {
+        if (found->reading || RequestChecks::textProblem(entry.request) || !bodyWithinBounds(entry.request)) {
             dropped.push_back(entry.seq);
-            continue;
+            return true;
+        }
+        // What an older operator kept that no replay reads (a body beside its handler, headers) is cut from the store.
+        auto headers = headersKept(entry.request.headers, true);
+        bool dropBody = keptBodyBytes > 0 && !wantsBody(entry.request.path);
+        if (dropBody || headers.size() != entry.request.headers.size()) {
+            trims.push_back({ entry.seq, headers, dropBody });
+            entry.request.headers = std::move(headers);
         }
         RequestContext::Scope scope(
             RequestContext::Clock::time_point(std::chrono::milliseconds(entry.atMilliseconds)), entry.seed, true);
@@ -734,15 +891,39 @@ size_t StandInServer::restoreFrom(OperatorStore& store)
                 RequestContext::keepFact(name.substr(prefix.size()), value);
         }
         try {
-            handler(entry.request);
+            found->handler(entry.request);
         } catch (const std::exception&) {
-            continue;
+            return true;
         }
         ++replayed;
+        return true;
+    });
+    if (!read)
+        std::fputs(
+            "brellisk-operator: the store did not read to its end; the state comes back to where it stopped\n", stderr);
+    if (!store.cut(dropped, trims))
+        std::fputs("brellisk-operator: the store kept requests (or parts of them) that a replay does not read; it did "
+                   "not drop them\n",
+            stderr);
+    return replayed;
+}
+
+size_t StandInServer::restoreFrom(OperatorStore& store)
+{
+    size_t replayed = 0;
+    {
+        std::unique_lock replayLock(m_replayMutex);
+        std::lock_guard storeLock(m_storeMutex);
+        replayed = replay(store);
+        m_store = &store;
+        std::function<void()> wire;
+        {
+            std::lock_guard lock(m_mutex);
+            wire = m_replayed;
+        }
+        if (wire)
+            wire();
     }
-    if (!dropped.empty() && !store.remove(dropped))
-        std::fputs("brellisk-operator: the store kept requests that change nothing; it did not drop them\n", stderr);
-    m_store = &store;
     {
         std::lock_guard lock(m_mutex);
         m_replayAwaited = false;
@@ -755,6 +936,19 @@ void StandInServer::awaitReplay()
 {
     std::lock_guard lock(m_mutex);
     m_replayAwaited = true;
+}
+
+void StandInServer::setRebuild(Rebuild rebuild, std::function<void()> replayed)
+{
+    std::lock_guard lock(m_mutex);
+    m_rebuild = std::move(rebuild);
+    m_replayed = std::move(replayed);
+}
+
+void StandInServer::keepBodiesOf(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_bodiesKept.insert(path);
 }
 
 Reply StandInServer::upload(const RecordedRequest& request)

@@ -91,6 +91,11 @@ public:
     // A handler that only reads what the others keep: with a store, its requests are answered beside the others
     // (never waiting for one that changes state) and are not kept, since answering them again changes nothing.
     void handleReading(const std::string& path, Handler handler, Refusal refusal = {});
+    // The handler of this path reads its request's body (an XML or JSON document), not only its parameters: the
+    // store keeps the bodies of these paths alone. Of the headers it keeps those the handlers read (kKeptHeaders) and
+    // the facts the handlers keep.
+    void keepBodiesOf(const std::string& path);
+    static const std::vector<std::string> kKeptHeaders;
     // Forgets the scripted replies and the handlers.
     void clearScripts();
 
@@ -133,12 +138,24 @@ public:
     // written through to the store (not owned), those handlers answering one request at a time so that it holds
     // them in the order they ran. A request that comes in meanwhile waits for the replay. Kept requests that
     // would not be kept now (those of a reading handler, or whose texts or body are refused) are dropped from the
-    // store. Returns how many a handler answered.
+    // store, and what keeps more than a replay reads is cut. Calls the `replayed` of setRebuild() before any request is
+    // answered. Returns how many a handler answered.
     size_t restoreFrom(OperatorStore& store);
     // Called before start() when a store will be replayed once the server listens: requests to the handlers wait
     // from the start until restoreFrom() has replayed it (or stop()), rather than being answered on the seed data
     // and not kept.
     void awaitReplay();
+
+    // A change the store cannot keep is not made: with too little room on the store's disk it is refused before its
+    // handler runs, and when the store still fails to write it, the handlers' state is made again from the seed data
+    // and the store, as a restart would. Either way the request is answered as its operation fails (its refusal, given
+    // kStoreFull) or else 503. `rebuild` makes the services afresh from the seed data and installs their handlers on
+    // this server, handing back what must outlive the old handlers (dropped once none of them can run); the server
+    // then replays its store through the new handlers and calls `replayed`, as restoreFrom() does. Every handler
+    // waits meanwhile; a reading handler that ran in the instant before may have seen the change that was not kept.
+    using Rebuild = std::function<std::shared_ptr<void>()>;
+    void setRebuild(Rebuild rebuild, std::function<void()> replayed = {});
+    static constexpr const char* kStoreFull = "服务器暂时无法保存，请稍后再试";
 
     // What a request answered live by a handler sees: its instant and the seed of its random bits (the wall
     // clock and fresh bits by default). A test that must answer the same requests the same way on every run gives
@@ -159,9 +176,21 @@ public:
     void clearRequests();
 
 private:
+    struct Route {
+        Handler handler;
+        Refusal refusal;
+        Preparer prepare;
+        bool reading { false };
+    };
     void serve(const httplib::Request& request, std::string body, httplib::Response& response);
     Reply answer(const RecordedRequest& request);
-    Reply answerStored(const Handler& handler, const Preparer& prepare, bool reading, const RecordedRequest& request);
+    std::optional<Route> route(const std::string& path) const;
+    Reply answerHandled(const RecordedRequest& request);
+    std::optional<Reply> answerStored(const Route& route, const RecordedRequest& request, bool& rebuild);
+    Reply storeFailure(const Route& route) const;
+    void rebuildFromStore();
+    size_t replay(OperatorStore& store);
+    RecordedRequest keptOf(const RecordedRequest& request) const;
     Reply upload(const RecordedRequest& request);
     std::optional<Reply> picture(const std::string& relativePath);
     std::optional<Reply> dataFile(const std::string& path);
@@ -191,6 +220,10 @@ private:
     std::optional<std::pair<size_t, size_t>> m_bodyBytes;
     bool m_stopping { false };
     bool m_replayAwaited { false };
+    bool m_rebuilding { false }; // requests to the handlers wait while it is set
+    std::set<std::string> m_bodiesKept;
+    Rebuild m_rebuild;
+    std::function<void()> m_replayed;
     std::condition_variable m_stopCondition;
     std::function<void(const RecordedRequest&)> m_observer;
     LiveContext m_liveContext;
@@ -198,6 +231,9 @@ private:
     // Held by the replay alone, and shared by the reading handlers, which wait for the replay but for no other.
     std::shared_mutex m_replayMutex;
     OperatorStore* m_store { nullptr };
+    // Set, under the store's lock, when the store did not keep a change its handler made: no change handler runs
+    // until the state is made again.
+    bool m_rebuildPending { false };
 };
 
 }

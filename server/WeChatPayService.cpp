@@ -66,8 +66,10 @@ namespace {
         return body + "</xml>";
     }
 
+    // A refused unified order changes nothing, and the store does not keep it (nor its document).
     Reply fail(const std::string& message)
     {
+        RequestContext::changedNothing();
         Reply reply;
         reply.body = xmlReply({ { "return_code", "FAIL" }, { "return_msg", message } });
         return reply;

@@ -21,15 +21,19 @@ Starts brellisk-operator with a store in a fresh home and runs, one after anothe
                  peak and 3 s after (goal: peak within 300 MB, and back near where it started);
   large-restart  100 cart adds each with a 10 MB body, then the operator is stopped and started on its store: the
                  time until it answers again (goal: 5 s).
+  kills          (only with --only kills) 2,000 changes (new contact addresses) from 8 clients while the operator is
+                 killed (SIGKILL) and started again five times: every change it answered is in its store once.
 For each it prints the ordinary requests' slowest and median latency and the operator's peak resident memory.
 Runs for a few minutes; outside the suites, since it loads the machine. Every client is on 127.0.0.0/8.
 """
 
 import argparse
+import json
 import os
 import shutil
 import signal
 import socket
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -429,6 +433,57 @@ def large_restart(operator):
         size / 1e6, answered))
 
 
+def kills(operator, changes=2000, clients=8, times=5):
+    answered, lock = [], threading.Lock()
+    names = iter(range(changes))
+
+    def client(index):
+        source = "127.0.0.%d" % (30 + index)
+        while True:
+            with lock:
+                number = next(names, None)
+            if number is None:
+                return
+            form = ("userId=1001&contactName=kill%d&contactTel=15802469357&projectId=7&address=a" % number).encode()
+            reply = exchange(operator.port, post(b"kvtapp/rest/crmServiceInfo/uploadCrmBuildLocation", form,
+                                                 b"application/x-www-form-urlencoded"), source)
+            # A change whose answer did not come may or may not be kept; its name is never sent again.
+            if reply and reply.startswith(b"HTTP/1.1 200") and b"<string>1</string>" in reply:
+                with lock:
+                    answered.append("kill%d" % number)
+            elif not reply:
+                time.sleep(0.02)
+
+    started = time.monotonic()
+    threads = [threading.Thread(target=client, args=(i,)) for i in range(clients)]
+    for each in threads:
+        each.start()
+    restarts = []
+    for kill in range(times):
+        while len(answered) < (kill + 1) * changes // (times + 2) and any(t.is_alive() for t in threads):
+            time.sleep(0.01)
+        operator.process.kill()
+        operator.process.wait(timeout=60)
+        restarts.append(operator.start())
+    for each in threads:
+        each.join()
+    took = time.monotonic() - started
+    operator.stop()
+    kept = {}
+    store = sqlite3.connect(os.path.join(operator.home, "operator.db"))
+    for (params,) in store.execute("SELECT params FROM answered WHERE path LIKE '%uploadCrmBuildLocation'"):
+        for key, value in json.loads(params):
+            if key == "contactName":
+                kept[value] = kept.get(value, 0) + 1
+    store.close()
+    wrong = [n for n in answered if kept.get(n, 0) != 1]
+    print("kills: %d changes from %d clients in %.1f s, %d answered, the operator killed %d times (back within %s s)"
+          % (changes, clients, took, len(answered), times, ", ".join("%.2f" % r for r in restarts)))
+    print("kills: every answered change kept once: %s" % ("yes" if not wrong else "NO: " + ", ".join(
+        "%s kept %d times" % (n, kept.get(n, 0)) for n in wrong[:20])))
+    return not wrong
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--operator", default="build/release/brellisk-operator")
@@ -436,7 +491,7 @@ def main():
     parser.add_argument("--port", type=int, default=8106)
     parser.add_argument("--home", default="/tmp/operator-stress")
     parser.add_argument("--only", choices=["large-xml", "large-form", "slow-readers", "restart", "busy-clients",
-                                           "memory", "large-restart"])
+                                           "memory", "large-restart", "kills"])
     options = parser.parse_args()
     shutil.rmtree(options.home, ignore_errors=True)
     os.makedirs(options.home)
@@ -458,6 +513,8 @@ def main():
             memory(operator)
         if options.only in (None, "large-restart"):
             large_restart(operator)
+        if options.only == "kills" and not kills(operator):
+            return 1
     finally:
         if operator.process.poll() is None:
             operator.stop()

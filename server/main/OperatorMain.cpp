@@ -156,6 +156,22 @@ int main(int argc, char** argv)
     operatorstub::StandInServer server;
     server.setDataDirectory(dataDir);
     services.install(server);
+    // What the console and the payment platforms are wired to: on these modules once the store is replayed (by the
+    // server, before any request is answered on them), and on those made again from the store when it could not keep
+    // a change.
+    auto wire = [](operatorstub::OperatorServices& modules) {
+        // The messages the SMS gateway takes from now on (not those of the replay, sent before) go to the console:
+        // the demo reads its sign-in codes there.
+        modules.module<operatorstub::SmsGatewayService>().setOutbox(
+            [](const operatorstub::SmsGatewayService::Message& message) {
+                auto line = operatorstub::SmsGatewayService::logLine(message) + "\n";
+                std::fputs(line.c_str(), stderr);
+            });
+        // The payment platforms tell the operator of every payment the wallet's ledger holds, whatever became of the
+        // phone that paid, once the stored state is back.
+        modules.module<operatorstub::PlatformNotices>().watch(std::chrono::milliseconds(500));
+    };
+    services.rebuildOn(server, {}, wire);
     if (options.uploadDir)
         server.setUploadDirectory(*options.uploadDir);
     server.setReplyDelay(options.delay);
@@ -185,17 +201,8 @@ int main(int argc, char** argv)
                       << options.storeFile->string() << ".damaged and the demo data starts afresh\n";
         auto replayed = server.restoreFrom(*store);
         std::cerr << "brellisk-operator: came back to the stored state (" << replayed << " requests)\n";
-    }
-    // The messages the SMS gateway takes from now on (not those of the replay, sent before) go to the console:
-    // the demo reads its sign-in codes there.
-    services.module<operatorstub::SmsGatewayService>().setOutbox(
-        [](const operatorstub::SmsGatewayService::Message& message) {
-            auto line = operatorstub::SmsGatewayService::logLine(message) + "\n";
-            std::fputs(line.c_str(), stderr);
-        });
-    // The payment platforms tell the operator of every payment the wallet's ledger holds, whatever became of the
-    // phone that paid, once the stored state is back.
-    services.module<operatorstub::PlatformNotices>().watch(std::chrono::milliseconds(500));
+    } else
+        wire(services);
     std::cout << "brellisk-operator listening on " << server.baseURL() << std::endl;
 
     int received = 0;

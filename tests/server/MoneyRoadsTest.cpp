@@ -114,30 +114,60 @@ struct Operator {
         operatorstub::StandInServer::LiveContext live, int port)
         : services(demoSeed)
     {
-        services.module<OrderService>().setWalletLedger(ledger);
-        services.module<operatorstub::OrderSubmitService>().setGiftCoupons(kWalkVouchers);
-        services.module<operatorstub::WeChatPayService>().setWalletLedger(ledger);
-        // The payment platforms tell the operator of every payment in the ledger when the walk lets them.
-        services.module<operatorstub::PlatformNotices>().setWalletLedger(ledger);
-        services.module<operatorstub::PlatformNotices>().setNoticeRetryWait(std::chrono::milliseconds(1));
-        // The web cashier writes to the same ledger; its notices stay off while the store is replayed (a
-        // replayed payment is not told again), and the walk turns them on and off as it goes.
-        auto& cashier = services.module<operatorstub::WebCashierService>();
-        cashier.setWalletLedger(ledger);
-        cashier.setNotices(false);
-        cashier.setOutcome(operatorstub::WebCashierService::Outcome::Success);
+        setUp(services, ledger);
         server.setDataDirectory(demoSeed);
         server.setUploadDirectory(uploads);
         server.setRecording(false);
         server.setLiveContext(std::move(live));
         services.install(server);
         installOffice();
+        // Made again from the store when it could not keep a change, the modules are set up as these were, and the
+        // payment platforms, which are not the operator, remember what they heard. The modules replaced stay until
+        // the walk's step ends, since the walk may hold one of them.
+        server.setRebuild([this, ledger] {
+            auto heard = services.module<operatorstub::PlatformNotices>().taken();
+            auto replaced = services.rebuild();
+            setUp(services, ledger);
+            services.module<operatorstub::WeChatPayService>().setNoticeRetryWait(std::chrono::milliseconds(1));
+            services.module<operatorstub::PlatformNotices>().markTaken(heard);
+            services.install(server);
+            std::lock_guard lock(retiredMutex);
+            retired.push_back(replaced);
+            return replaced;
+        });
         started = server.start(port);
         store = operatorstub::OperatorStore::open(storeFile);
         if (store)
             server.restoreFrom(*store);
     }
     ~Operator() { server.stop(); }
+
+    static void setUp(operatorstub::OperatorServices& modules, const fs::path& ledger)
+    {
+        modules.module<OrderService>().setWalletLedger(ledger);
+        modules.module<operatorstub::OrderSubmitService>().setGiftCoupons(kWalkVouchers);
+        modules.module<operatorstub::WeChatPayService>().setWalletLedger(ledger);
+        // The payment platforms tell the operator of every payment in the ledger when the walk lets them.
+        modules.module<operatorstub::PlatformNotices>().setWalletLedger(ledger);
+        modules.module<operatorstub::PlatformNotices>().setNoticeRetryWait(std::chrono::milliseconds(1));
+        // The web cashier writes to the same ledger; its notices stay off while the store is replayed (a
+        // replayed payment is not told again), and the walk turns them on and off as it goes.
+        auto& cashier = modules.module<operatorstub::WebCashierService>();
+        cashier.setWalletLedger(ledger);
+        cashier.setNotices(false);
+        cashier.setOutcome(operatorstub::WebCashierService::Outcome::Success);
+    }
+
+    // How many times the modules were made again; those replaced go.
+    size_t dropReplaced()
+    {
+        std::vector<std::shared_ptr<void>> replaced;
+        {
+            std::lock_guard lock(retiredMutex);
+            replaced.swap(retired);
+        }
+        return replaced.size();
+    }
 
     void installOffice()
     {
@@ -178,6 +208,8 @@ struct Operator {
     operatorstub::StandInServer server;
     std::unique_ptr<operatorstub::OperatorStore> store;
     bool started { false };
+    std::mutex retiredMutex;
+    std::vector<std::shared_ptr<void>> retired;
 };
 
 using Form = std::vector<std::pair<std::string, std::string>>;
@@ -380,6 +412,7 @@ public:
         , officeAtWork(office)
     {
         random.seed(seed);
+        events.seed(seed ^ 0xF011F011F011F011ULL);
         operatorstub::RequestContext::Scope scope(instant(), seed);
         start();
         if (!op || !op->started)
@@ -464,18 +497,19 @@ public:
         std::vector<std::string> names;
         for (auto& road : roads())
             names.emplace_back(road.name);
-        for (auto* turn : { "two residents racing under one number", "WeChat Pay's notice",
-                 "the wallet's notice of its amount", "the wallet's notice of another amount", "the cashier's notice",
-                 "a second order of the same due under a paid trade", "a home-service order",
-                 "a home-service order under another resident's number", "a home-service order paid",
-                 "another resident's number paid by this resident's wallet",
-                 "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
-                 "restart with the office at work", "restart with bill records, tickets and after-sales",
-                 "confirmed records landing on their house", "an older page's line with a fourth field",
-                 "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
-                 "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
-                 "two homes paying one trade by Alipay", "two homes paying one trade by WeChat",
-                 "the platforms' notice" })
+        for (auto* turn :
+            { "two residents racing under one number", "WeChat Pay's notice", "the wallet's notice of its amount",
+                "the wallet's notice of another amount", "the cashier's notice",
+                "a second order of the same due under a paid trade", "a home-service order",
+                "a home-service order under another resident's number", "a home-service order paid",
+                "another resident's number paid by this resident's wallet",
+                "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
+                "restart with the office at work", "restart with bill records, tickets and after-sales",
+                "confirmed records landing on their house", "an older page's line with a fourth field",
+                "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
+                "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
+                "two homes paying one trade by Alipay", "two homes paying one trade by WeChat", "the platforms' notice",
+                "the store full", "a change the store did not keep, taken back", "the operator killed" })
             names.emplace_back(turn);
         return names;
     }
@@ -531,15 +565,39 @@ private:
         return { instant(), mix(mix(mix(mix(seed) ^ step) ^ road) ^ nth) };
     }
 
-    // The operator starts, or starts again on the port it had, which the notify addresses it holds name.
-    void start()
+    // The operator starts, or starts again on the port it had, which the notify addresses it holds name. Killed, it
+    // leaves its store as the disk holds it at that instant, its log not folded into the file, and the next start
+    // comes back from that.
+    void start(bool killed = false)
     {
         // The payment platforms are not the operator: what they heard taken before it started again they remember.
         std::set<size_t> platformsHeard;
         if (op)
             platformsHeard = op->services.module<operatorstub::PlatformNotices>().taken();
         client.reset();
+        auto storeFile = home.path() / "operator.db";
+        const std::vector<std::string> files { "", "-wal" };
+        if (op && killed) {
+            // Nothing is answered from here on, so nothing more is written.
+            op->server.stop();
+            for (auto& suffix : files) {
+                std::error_code error;
+                fs::copy_file(storeFile.string() + suffix, home.path() / ("killed" + suffix),
+                    fs::copy_options::overwrite_existing, error);
+                if (error)
+                    fs::remove(home.path() / ("killed" + suffix), error);
+            }
+        }
         op.reset();
+        if (killed) {
+            fs::remove(storeFile.string() + "-shm");
+            for (auto& suffix : files) {
+                std::error_code error;
+                fs::remove(storeFile.string() + suffix, error);
+                if (fs::exists(home.path() / ("killed" + suffix)))
+                    fs::rename(home.path() / ("killed" + suffix), storeFile.string() + suffix);
+            }
+        }
         op = std::make_unique<Operator>(
             home.path() / "operator.db", home.path() / "uploads", ledger,
             [this](const operatorstub::RecordedRequest& request) { return liveContext(request); }, port);
@@ -552,6 +610,8 @@ private:
         op->services.module<operatorstub::WeChatPayService>().setNoticeRetryWait(std::chrono::milliseconds(1));
         op->services.module<operatorstub::PlatformNotices>().markTaken(platformsHeard);
         client = op->client();
+        if (fullSteps > 0)
+            fillTheStore();
         // The replay tells nobody of the payments it replays: the merchant heard of them the first time.
         check(op->services.module<operatorstub::WeChatPayService>().pendingNotices() == 0,
             "a restart tells nobody of the WeChat payments it replays");
@@ -1570,7 +1630,7 @@ private:
             check(platforms.waitForNotices(std::chrono::seconds(20)), "the platforms' notices end");
             check(weChat.waitForNotices(std::chrono::seconds(20)), "the operator takes WeChat Pay's notice");
             check(platforms.taken().size() > taken, "the operator takes the platforms' notice");
-            if (failed)
+            if (failed || platforms.taken().size() <= taken)
                 return;
         }
         if (told > 0) {
@@ -1777,6 +1837,9 @@ private:
                 { "memberId", resident }, { "goodsId", "70" } });
         log("home-service order " + orderId + " " + made.number + " " + yuan(made.money) + " for " + resident
             + (made.othersNumber ? " under another resident's number" : "") + " -> " + reply);
+        // Refused while the store is full: the web shop has no such order.
+        if (reply != "1")
+            return;
         homeOrders[orderId] = made;
         ++reached[made.othersNumber ? "a home-service order under another resident's number" : "a home-service order"];
         // Mostly paid at once, from the order's page.
@@ -2274,14 +2337,16 @@ private:
         }
     }
 
-    void restart()
+    void restart(bool killed = false)
     {
         auto before = snapshot();
-        start();
-        log("restart");
+        start(killed);
+        log(killed ? "the operator killed and started again" : "restart");
         if (!op || !op->started)
             return;
         auto after = snapshot();
+        // Held whether or not the store is full: a restart comes back to the books as they were.
+        checkingBooks = true;
         if (before != after) {
             // The first line that reads otherwise.
             std::istringstream was(before), is(after);
@@ -2290,6 +2355,7 @@ private:
             check(
                 false, "after a restart the store reads the same; it read \"" + wasLine + "\", now \"" + isLine + "\"");
         }
+        checkingBooks = false;
         if (officeAtWork)
             ++reached["restart with the office at work"];
         auto has = [&](const std::string& kind) { return before.find("\n" + kind + " ") != std::string::npos; };
@@ -2298,7 +2364,9 @@ private:
     }
 
     // What the books hold, as text that two runs can compare.
-    std::string snapshot()
+    // Without the payments that the books only read from the wallet's ledger, paying nothing yet (the wallet's own
+    // file, which no request changes), when told so.
+    std::string snapshot(bool ledgerRead = true)
     {
         std::string text;
         for (auto& order : op->orders().orders()) {
@@ -2310,6 +2378,8 @@ private:
             text += "\n";
         }
         for (auto& payment : op->orders().payments()) {
+            if (!ledgerRead && payment.paidOrderIds.empty() && !payment.duplicate && !payment.refunded)
+                continue;
             text += payment.platform + " " + payment.reference + " " + payment.tradeNo + " "
                 + std::to_string(payment.cents.value_or(-1)) + (payment.duplicate ? " duplicate" : "");
             for (auto& id : payment.paidOrderIds)
@@ -2636,10 +2706,10 @@ private:
         // number of steps each is applied or owed back (a line naming nobody may wait for the trade's resident).
         for (auto& payment : payments) {
             auto line = payment.platform + " " + payment.reference;
-            auto seen = firstSeen.emplace(payment.ledgerLine, clockStep.load()).first->second;
+            auto seen = firstSeen.emplace(payment.ledgerLine, stepsWithRoom).first->second;
             if (namelessLines.count(line) || !payment.paidOrderIds.empty() || owed.count(line))
                 continue;
-            check(clockStep.load() - seen < kPlatformPeriod, [&] {
+            check(stepsWithRoom - seen < kPlatformPeriod, [&] {
                 return "the payment " + line + " on ledger line " + std::to_string(payment.ledgerLine)
                     + " is applied or owed back within " + std::to_string(kPlatformPeriod) + " steps";
             });
@@ -2920,6 +2990,11 @@ private:
     {
         if (holds || failed)
             return;
+        // While the store is full a road's own change may be refused: the road is not held to it, the books are.
+        if (fullSteps > 0 && !checkingBooks) {
+            log("  refused while the store is full: " + what);
+            return;
+        }
         failed = true;
         std::string replay;
         for (auto& line : walk)
@@ -2979,6 +3054,19 @@ private:
         for (size_t step = 0; step < steps && !failed; ++step) {
             clockStep = step;
             operatorstub::RequestContext::Scope scope(instant(), seed + step);
+            // A file that cannot grow makes the modules again from the store at each change refused, which takes long:
+            // it lasts a step.
+            if (fullSteps == 0 && events() % 50 == 0) {
+                fullBy = events() % 2 == 0 ? Full::NoRoomLeft : Full::FileCannotGrow;
+                fullSteps = fullBy == Full::NoRoomLeft ? 2 + events() % 3 : 1;
+                fillTheStore();
+                walk.push_back("the store is full for " + std::to_string(fullSteps) + " steps"
+                    + (fullBy == Full::NoRoomLeft ? ": no room left" : ": its file cannot grow"));
+                ++reached["the store full"];
+            }
+            // With no room left every change is refused before it is made: the books stay as they were.
+            std::string booksBefore
+                = fullSteps > 0 && fullBy == Full::NoRoomLeft && op && op->started ? snapshot(false) : "";
             auto& resident = pick(residents);
             walk.push_back("step " + std::to_string(step) + ":");
             auto logged = walk.size();
@@ -2998,9 +3086,68 @@ private:
                 auto own = op->client();
                 own->Get("/" + std::string(OrderService::kGoodsListPath) + "?userId=" + resident + "&pageNum=1");
             }
-            if (checking)
+            if (!failed && op && op->started)
+                endOfStep(booksBefore);
+            if (checking && !failed) {
+                checkingBooks = true;
                 checkBooks();
+                checkingBooks = false;
+            }
         }
+    }
+
+    // Sees what the full store took and gave back, makes room again when its time is up, and kills the operator now
+    // and then.
+    void endOfStep(const std::string& booksBefore)
+    {
+        if (!booksBefore.empty()) {
+            checkingBooks = true;
+            auto after = snapshot(false);
+            check(after == booksBefore, [&] {
+                return "a store with no room left changes nothing; it read \"" + firstDifference(booksBefore, after)
+                    + "\"";
+            });
+            checkingBooks = false;
+        }
+        if (auto replaced = op->dropReplaced(); replaced > 0) {
+            log("  the modules made again from the store " + std::to_string(replaced) + " times");
+            reached["a change the store did not keep, taken back"] += replaced;
+        }
+        bool kill = events() % 100 == 0;
+        bool roomAgain = fullSteps == 1;
+        if (fullSteps > 0 && --fullSteps == 0) {
+            op->store->setMargin(4 << 20);
+            op->store->limitGrowth(std::nullopt);
+            log("the store has room again");
+            // What the modules hold is what the store holds, whatever it refused and took back.
+            kill = kill || fullBy == Full::FileCannotGrow;
+        }
+        if (fullSteps == 0)
+            ++stepsWithRoom;
+        if (kill) {
+            restart(true);
+            ++reached["the operator killed"];
+        }
+        // The payment platforms tell again what the full store refused, as soon as it has room.
+        if (roomAgain && !failed && op && op->started)
+            platformsTell();
+    }
+
+    // The first line of `before` that `after` reads otherwise, and what it reads.
+    static std::string firstDifference(const std::string& before, const std::string& after)
+    {
+        std::istringstream was(before), is(after);
+        std::string wasLine, isLine;
+        while (std::getline(was, wasLine) && std::getline(is, isLine) && wasLine == isLine) { }
+        return wasLine + "\", now \"" + isLine;
+    }
+
+    void fillTheStore()
+    {
+        if (fullBy == Full::NoRoomLeft)
+            op->store->setMargin(uint64_t(1) << 60);
+        else
+            op->store->limitGrowth(0);
     }
 
     // A home-service web order the walk had the web shop take.
@@ -3043,7 +3190,15 @@ private:
     std::set<std::string> namelessLines; // ledger lines that name no payer, as an older wallet wrote them
     std::set<std::string> alipayPaid, weChatPaid;
     bool appDies { false }; // the app is killed right after its wallet pays
-    std::map<size_t, size_t> firstSeen; // ledger line -> the step the books first held it
+    std::map<size_t, size_t> firstSeen; // ledger line -> the steps with room in the store when the books first held it
+    // The store is full for a few steps now and then, and the operator killed now and then: drawn apart from the
+    // roads, so that a seed walks the same roads with or without them.
+    std::mt19937_64 events;
+    enum class Full { NoRoomLeft, FileCannotGrow };
+    size_t fullSteps { 0 }; // how many steps the store stays full
+    Full fullBy { Full::NoRoomLeft };
+    size_t stepsWithRoom { 0 };
+    bool checkingBooks { false };
     std::vector<operatorstub::GroupBuyService::Deal> deals;
     std::map<std::string, std::string> ticketsOf; // group-buy order id -> its tickets
     std::set<std::string> paidByWallet; // order ids a wallet payment paid

@@ -6,6 +6,7 @@
 #include "server/OrderService.h"
 #include "server/StandInServer.h"
 #include "server/WeChatPayService.h"
+#include "tests/server/OperatorRun.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -26,54 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path demoData = fs::path(__FILE__).parent_path() / "../../server/demo";
-
-// One run of the demo operator on the demo data, keeping its store in the given file (or none), on the port given
-// (or any).
-struct OperatorRun {
-    explicit OperatorRun(
-        const fs::path& storeFile, const fs::path& uploads, const fs::path& walletLedger = {}, int port = 0)
-        : services(demoData)
-    {
-        if (!walletLedger.empty()) {
-            services.module<operatorstub::OrderService>().setWalletLedger(walletLedger);
-            services.module<operatorstub::WeChatPayService>().setWalletLedger(walletLedger);
-        }
-        server.setDataDirectory(demoData);
-        server.setUploadDirectory(uploads);
-        services.install(server);
-        // As the demo operator does: the records name the server's address, so it listens first.
-        started = server.start(port);
-        if (!storeFile.empty()) {
-            store = operatorstub::OperatorStore::open(storeFile);
-            if (store)
-                replayed = server.restoreFrom(*store);
-        }
-        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
-        client->set_url_encode(false);
-    }
-    ~OperatorRun() { server.stop(); }
-
-    std::string post(const std::string& path, const std::string& form, const httplib::Headers& headers = {})
-    {
-        auto reply = client->Post("/" + path, headers, form, "application/x-www-form-urlencoded");
-        if (!reply)
-            return "no reply";
-        // Each run listens on a port of its own.
-        auto body = reply->body;
-        auto address = "127.0.0.1:" + std::to_string(server.port());
-        for (auto at = body.find(address); at != std::string::npos; at = body.find(address, at))
-            body.replace(at, address.size(), "127.0.0.1:PORT");
-        return std::to_string(reply->status) + " " + body;
-    }
-
-    operatorstub::OperatorServices services;
-    operatorstub::StandInServer server;
-    std::unique_ptr<operatorstub::OperatorStore> store;
-    std::unique_ptr<httplib::Client> client;
-    size_t replayed { 0 };
-    bool started { false };
-};
+using operatortest::demoData;
+using operatortest::HeldHandler;
+using operatortest::OperatorRun;
 
 struct Exchange {
     const char* path;
@@ -363,43 +319,6 @@ TEST_F(OperatorStoreTest, AKeptRequestWhoseTextsAreRefusedNowIsNotReplayed)
 
 namespace {
 
-// A handler that changes state and holds the store until it is let go, on a connection of its own.
-class HeldHandler {
-public:
-    explicit HeldHandler(OperatorRun& run)
-    {
-        run.server.handle("kvtapp/test/hold", [this](const operatorstub::RecordedRequest&) {
-            std::unique_lock lock(m_mutex);
-            m_entered = true;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_released; });
-            return operatorstub::Reply {};
-        });
-        m_thread = std::thread([port = run.server.port()] {
-            httplib::Client client("127.0.0.1", port);
-            client.Post("/kvtapp/test/hold", "a=b", "application/x-www-form-urlencoded");
-        });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_entered; });
-    }
-    ~HeldHandler()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_released = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered { false };
-    bool m_released { false };
-    std::thread m_thread;
-};
-
 std::string manyElements(size_t count)
 {
     std::string body = "<xml>";
@@ -451,7 +370,8 @@ TEST_F(OperatorStoreTest, ABodyPastTheReadersBoundsIsRefusedWithoutWaitingForThe
         ASSERT_TRUE(cities) << "a reading request waited for the store";
         EXPECT_EQ(cities->status, 200);
     }
-    // Within the bounds, the same path's handler reads the body and answers in its own words.
+    // Within the bounds, the same path's handler reads the body and answers in its own words: a refusal, which changes
+    // nothing and is not kept either.
     auto within = other.Post("/pay/unifiedorder", manyElements(reader::maxElements - 1), "text/xml");
     ASSERT_TRUE(within);
     EXPECT_NE(within->body.find("<return_code><![CDATA[FAIL]]></return_code>"), std::string::npos) << within->body;
@@ -459,7 +379,7 @@ TEST_F(OperatorStoreTest, ABodyPastTheReadersBoundsIsRefusedWithoutWaitingForThe
     std::vector<std::string> kept;
     for (auto& entry : run.store->entries())
         kept.push_back(entry.request.path);
-    EXPECT_EQ(kept, (std::vector<std::string> { "kvtapp/test/hold", "pay/unifiedorder" }));
+    EXPECT_EQ(kept, (std::vector<std::string> { "kvtapp/test/hold" }));
 }
 
 // The store keeps what changes state: requests whose handlers only read are not kept, and a store that kept them
