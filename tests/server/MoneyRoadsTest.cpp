@@ -3080,6 +3080,8 @@ private:
                     ++reached[each.name];
                 break;
             }
+            if (fullSteps > 0 && fullBy == Full::FileCannotGrow && op && op->started && !failed)
+                sendALargeChange(resident);
             if ((step + 1) % kPlatformPeriod == 0 && op && op->started && !failed)
                 platformsTell();
             if (strayEvery > 0 && step % strayEvery == 0 && op && op->started) {
@@ -3140,6 +3142,21 @@ private:
         std::string wasLine, isLine;
         while (std::getline(was, wasLine) && std::getline(is, isLine) && wasLine == isLine) { }
         return wasLine + "\", now \"" + isLine;
+    }
+
+    // A suggestion larger than a page of the store's file: whatever room the file's last pages have left, it needs
+    // more, so a file that cannot grow cannot keep it, and the suggestion is taken back and refused.
+    void sendALargeChange(const std::string& resident)
+    {
+        auto client = op->client();
+        httplib::Params form { { "user_id", resident }, { "projectId", "7" },
+            { "orderId", "walk-suggestion-" + std::to_string(clockStep) }, { "content", std::string(8000, 's') },
+            { "suggestType", "1" } };
+        auto reply = client->Post("/kvtapp/rest/goodsfeedInfo/feedInfo", form);
+        log("  a suggestion of 8,000 characters: "
+            + (reply ? std::to_string(reply->status) : std::string("no answer")));
+        check(
+            !reply || reply->status != 200, [] { return std::string("a store that cannot grow kept a large change"); });
     }
 
     void fillTheStore()
