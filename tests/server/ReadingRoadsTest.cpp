@@ -2,16 +2,15 @@
 #include "server/OperatorStore.h"
 #include "server/SignInService.h"
 #include "server/StandInServer.h"
+#include "tests/server/OperatorRun.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,33 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path demoFolder = fs::path(__FILE__).parent_path() / "../../server/demo";
-
-// The demo operator over the demo data, keeping its store in the given file.
-struct DemoOperator {
+// The demo operator over the demo data, keeping its store in the given file, with a password's hash quick to make.
+struct DemoOperator : operatortest::OperatorRun {
     DemoOperator(const fs::path& storeFile, const fs::path& uploads)
-        : services(demoFolder)
+        : OperatorRun(storeFile, uploads)
     {
         services.module<operatorstub::SignInService>().setHashIterations(1000);
-        server.setDataDirectory(demoFolder);
-        server.setUploadDirectory(uploads);
-        services.install(server);
-        started = server.start();
-        store = operatorstub::OperatorStore::open(storeFile);
-        if (store)
-            replayed = server.restoreFrom(*store);
-        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
-        client->set_url_encode(false);
         // Only a request that waits for the store reaches this bound.
         client->set_read_timeout(std::chrono::seconds(10));
-    }
-    ~DemoOperator() { server.stop(); }
-
-    // "<status> <body>", or "no reply" when none came within the bound.
-    std::string post(const std::string& path, const std::string& form, const httplib::Headers& headers = {})
-    {
-        auto reply = client->Post("/" + path, headers, form, "application/x-www-form-urlencoded");
-        return reply ? std::to_string(reply->status) + " " + reply->body : "no reply";
     }
 
     std::vector<std::string> keptPaths() const
@@ -56,51 +36,10 @@ struct DemoOperator {
             paths.push_back(entry.request.path);
         return paths;
     }
-
-    operatorstub::OperatorServices services;
-    operatorstub::StandInServer server;
-    std::unique_ptr<operatorstub::OperatorStore> store;
-    std::unique_ptr<httplib::Client> client;
-    size_t replayed { 0 };
-    bool started { false };
 };
 
 // A change in progress: its handler holds the store's lock until the test lets it go.
-class HeldChange {
-public:
-    explicit HeldChange(DemoOperator& run)
-    {
-        run.server.handle("kvtapp/test/hold", [this](const operatorstub::RecordedRequest&) {
-            std::unique_lock lock(m_mutex);
-            m_entered = true;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_released; });
-            return operatorstub::Reply {};
-        });
-        m_thread = std::thread([port = run.server.port()] {
-            httplib::Client client("127.0.0.1", port);
-            client.Post("/kvtapp/test/hold", "a=b", "application/x-www-form-urlencoded");
-        });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_entered; });
-    }
-    ~HeldChange()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_released = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered { false };
-    bool m_released { false };
-    std::thread m_thread;
-};
+using HeldChange = operatortest::HeldHandler;
 
 struct Ask {
     const char* what;
