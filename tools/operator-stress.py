@@ -433,6 +433,21 @@ def large_restart(operator):
         size / 1e6, answered))
 
 
+def kept_fields(kept):
+    """The (name, value) pairs of a field column of the store: packed (a byte 1, then each name and value as a
+    four-byte little-endian length and its bytes) or, in an older store, a JSON list of pairs."""
+    if isinstance(kept, str):
+        kept = kept.encode("utf-8", "surrogateescape")
+    if not kept.startswith(b"\x01"):
+        return [tuple(pair) for pair in json.loads(kept)]
+    texts, at = [], 1
+    while at + 4 <= len(kept):
+        length = int.from_bytes(kept[at:at + 4], "little")
+        texts.append(kept[at + 4:at + 4 + length].decode("utf-8", "replace"))
+        at += 4 + length
+    return list(zip(texts[0::2], texts[1::2]))
+
+
 def kills(operator, changes=2000, clients=8, times=5):
     answered, lock = [], threading.Lock()
     names = iter(range(changes))
@@ -471,8 +486,9 @@ def kills(operator, changes=2000, clients=8, times=5):
     operator.stop()
     kept = {}
     store = sqlite3.connect(os.path.join(operator.home, "operator.db"))
+    store.text_factory = bytes
     for (params,) in store.execute("SELECT params FROM answered WHERE path LIKE '%uploadCrmBuildLocation'"):
-        for key, value in json.loads(params):
+        for key, value in kept_fields(params):
             if key == "contactName":
                 kept[value] = kept.get(value, 0) + 1
     store.close()
