@@ -2,6 +2,7 @@
 #include "server/Unchanged.h"
 
 #include "server/AddressBookService.h"
+#include "server/SeedXml.h"
 #include "server/StandInServer.h"
 
 #include <nlohmann/json.hpp>
@@ -19,28 +20,6 @@ namespace {
     // More than any estate has; a seed asking for more at one level is cut here.
     constexpr int kMaxSeedCount = 20000;
 
-    std::string escaped(const std::string& text)
-    {
-        std::string out;
-        out.reserve(text.size());
-        for (char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-            }
-        }
-        return out;
-    }
-
     Reply xmlReply(std::string body)
     {
         Reply reply;
@@ -48,7 +27,7 @@ namespace {
         return reply;
     }
 
-    Reply textReply(const std::string& text) { return xmlReply("<string>" + escaped(text) + "</string>\n"); }
+    Reply textReply(const std::string& text) { return xmlReply("<string>" + SeedXml::escaped(text) + "</string>\n"); }
 
     using Item = std::vector<std::pair<const char*, std::string>>;
 
@@ -63,7 +42,7 @@ namespace {
                 m_body += '<';
                 m_body += name;
                 m_body += '>';
-                m_body += escaped(value);
+                m_body += SeedXml::escaped(value);
                 m_body += "</";
                 m_body += name;
                 m_body += '>';
