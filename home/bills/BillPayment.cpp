@@ -4,6 +4,7 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "app/PaymentKeeper.h"
+#include "app/UserModel.h"
 #include "app/Screens.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
