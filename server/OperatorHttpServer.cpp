@@ -56,6 +56,10 @@ namespace {
 
     constexpr int kSendBuffer { 256 * 1024 };
 
+    // A body's buffer at first: the connections still sending, each holding this much, take about a third of the
+    // bytes received at once (maximumReceiving of them; defaultBodyBytes in all).
+    constexpr size_t kFirstBodyBuffer { 4 * 1024 };
+
     // A body this long leaves freed memory worth giving back to the system once its request is answered.
     constexpr size_t kLargeBody { 1024 * 1024 };
 
@@ -413,8 +417,9 @@ private:
         SteadyClock::time_point headDeadline, requestDeadline;
         std::string received; // until the head has ended
         std::optional<ReceivedHead> head; // once the head has ended
-        std::string body; // received apart from the head, in a buffer of its length, so that it is never copied
-        size_t taken { 0 }; // the body's length, taken from the bytes received at once
+        std::string body; // received apart from the head, so that it is handed on without a copy
+        size_t taken { 0 }; // the body's buffer, taken from the bytes received at once
+        bool ended { false }; // closed or handed to a worker: dropped at the end of the pass
     };
 
     struct Holding {
@@ -432,15 +437,79 @@ private:
         }
     }
 
-    // Takes a body's length from the bytes received at once, in all and from its address, if they have it left.
-    bool take(const std::string& address, size_t bytes)
+    enum class Room { Taken, AddressFull, AllFull };
+
+    // Takes bytes for a body's buffer from the bytes received at once, in all and from its address, if they have
+    // them left.
+    Room take(const std::string& address, size_t bytes)
     {
         std::lock_guard lock(m_mutex);
         auto& holding = m_addresses[address];
-        if (bytes > m_server.m_bodyBytes - m_bodyBytes || bytes > m_server.m_bodyBytesPerAddress - holding.bodyBytes)
-            return false;
+        if (bytes > m_server.m_bodyBytesPerAddress - holding.bodyBytes)
+            return Room::AddressFull;
+        if (bytes > m_server.m_bodyBytes - m_bodyBytes)
+            return Room::AllFull;
         m_bodyBytes += bytes;
         holding.bodyBytes += bytes;
+        return Room::Taken;
+    }
+
+    // The bytes received at once are short for a body of the asking address: a body still arriving from the
+    // address that holds the most gives way (answered 503 and closed), when that address holds more than the
+    // asking one would with the bytes it asks. An address holding little always finds room, however fast a few
+    // others have sent all but the ends of their bodies. Whether one gave way.
+    bool giveWay(const std::string& asking, size_t bytes)
+    {
+        Receiving* yielding { nullptr };
+        size_t yieldingHolds { 0 };
+        {
+            std::lock_guard lock(m_mutex);
+            auto holdingOf = [this](const std::string& address) {
+                auto found = m_addresses.find(address);
+                return found == m_addresses.end() ? size_t { 0 } : found->second.bodyBytes;
+            };
+            auto asked = holdingOf(asking) + bytes;
+            for (auto& other : m_receiving) {
+                if (other.ended || other.taken == 0 || other.address == asking)
+                    continue;
+                auto holds = holdingOf(other.address);
+                if (holds > asked
+                    && (!yielding || std::pair(holds, other.taken) > std::pair(yieldingHolds, yielding->taken))) {
+                    yielding = &other;
+                    yieldingHolds = holds;
+                }
+            }
+        }
+        if (!yielding)
+            return false;
+        answerAndClose(yielding->sock, kBusy);
+        release(yielding->address, yielding->taken);
+        std::string().swap(yielding->body);
+        yielding->taken = 0;
+        yielding->ended = true;
+        return true;
+    }
+
+    // Lets the body's buffer hold `more` bytes beyond what has arrived, taking what the buffer grows by from the
+    // bytes received at once. The buffer starts small and doubles, up to the body's length, so that a body holds
+    // about what it has sent, never what it declares: bodies declared large and sent slowly keep nobody else's
+    // body out. Grown into a new buffer of the exact size, so that what is taken is what is held.
+    bool makeRoom(Receiving& each, size_t more)
+    {
+        auto needed = each.body.size() + more;
+        if (needed <= each.taken)
+            return true;
+        auto grown = std::min(each.head->bodyLength, std::max({ needed, each.taken * 2, kFirstBodyBuffer }));
+        auto room = take(each.address, grown - each.taken);
+        while (room == Room::AllFull && giveWay(each.address, grown - each.taken))
+            room = take(each.address, grown - each.taken);
+        if (room != Room::Taken)
+            return false;
+        std::string body;
+        body.reserve(grown);
+        body.append(each.body);
+        each.body.swap(body);
+        each.taken = grown;
         return true;
     }
 
@@ -475,21 +544,17 @@ private:
                 answerAndClose(each.sock, refusalOf(head.verdict));
                 return Progress::Closed;
             }
-            if (head.bodyLength > 0) {
-                if (!take(each.address, head.bodyLength)) {
-                    answerAndClose(each.sock, kBusy);
-                    return Progress::Closed;
-                }
-                each.taken = head.bodyLength;
-                each.body.reserve(head.bodyLength);
-            }
-            // What came after the head, up to the body's length; the rest of the body is received into it.
-            if (each.received.size() > head.length)
-                each.body.append(each.received, head.length, head.bodyLength);
-            std::string().swap(each.received);
-            if (head.expectsContinue && each.body.size() < head.bodyLength)
-                (void)::send(each.sock, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL | MSG_DONTWAIT);
             each.head = std::move(head);
+            // What came after the head, up to the body's length; the rest of the body is received after it.
+            auto early = std::string_view(each.received).substr(each.head->length, each.head->bodyLength);
+            if (!early.empty() && !makeRoom(each, early.size())) {
+                answerAndClose(each.sock, kBusy);
+                return Progress::Closed;
+            }
+            each.body.append(early);
+            std::string().swap(each.received);
+            if (each.head->expectsContinue && each.body.size() < each.head->bodyLength)
+                (void)::send(each.sock, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         if (each.body.size() < each.head->bodyLength)
             return Progress::Receiving;
@@ -516,7 +581,7 @@ private:
 
     void receive()
     {
-        std::vector<Receiving> receiving;
+        auto& receiving = m_receiving;
         std::vector<pollfd> descriptors;
         char buffer[64 * 1024];
         while (true) {
@@ -545,17 +610,21 @@ private:
                 while (::read(m_wake[0], buffer, sizeof buffer) > 0) { }
             }
             now = SteadyClock::now();
-            std::vector<Receiving> still;
-            still.reserve(receiving.size());
             for (size_t i = 0; i < receiving.size(); ++i) {
                 auto& each = receiving[i];
+                // It gave way to another body in this pass.
+                if (each.ended)
+                    continue;
                 auto state = Progress::Receiving;
                 if (descriptors[i + 1].revents != 0) {
                     ssize_t count;
                     do {
                         count = ::recv(each.sock, buffer, wanted(each, sizeof buffer), MSG_DONTWAIT);
                     } while (count < 0 && errno == EINTR);
-                    if (count > 0) {
+                    if (count > 0 && each.head && !makeRoom(each, static_cast<size_t>(count))) {
+                        answerAndClose(each.sock, kBusy);
+                        state = Progress::Closed;
+                    } else if (count > 0) {
                         (each.head ? each.body : each.received).append(buffer, static_cast<size_t>(count));
                         state = progress(each);
                     } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -572,10 +641,9 @@ private:
                 }
                 if (state == Progress::Closed)
                     release(each.address, each.taken);
-                if (state == Progress::Receiving)
-                    still.push_back(std::move(each));
+                each.ended = state != Progress::Receiving;
             }
-            receiving.swap(still);
+            std::erase_if(receiving, [](const Receiving& each) { return each.ended; });
         }
         std::vector<Receiving> unanswered;
         {
@@ -605,7 +673,8 @@ private:
     std::vector<Receiving> m_admitted; // accepted, not yet taken by the receiving thread
     size_t m_count { 0 }; // connections the receiving thread reads
     std::map<std::string, Holding> m_addresses; // what each client address holds
-    size_t m_bodyBytes { 0 }; // the lengths of the bodies taken, in all
+    std::vector<Receiving> m_receiving; // the connections still sending, for the receiving thread only
+    size_t m_bodyBytes { 0 }; // the bodies' buffers taken, in all
     bool m_stopping { false };
 };
 

@@ -35,18 +35,23 @@ namespace operatorstub {
 // take the next free worker in turn. The workers are few enough (maximumWorkers) that the requests at work, all
 // waiting for the store's lock at worst, keep one of the others waiting for a short while only.
 //
-// Nor can a heavy client. The connections of one client address, from accepting them to closing them, are
-// bounded (connectionsPerAddress); one past them is answered 503 and closed at once, so that the addresses of
-// the others always find a connection and a worker. A body is received only once its length is taken from the
-// bytes the server receives at once: in all (bodyBytes) and from one address (bodyBytesPerAddress); the length
-// stays taken until the request has been answered. A body whose length is not left is answered 503 at once. A
-// reply has replyTimeout from its first byte to be read whole, after which the connection is dropped (reset, its
-// unsent bytes discarded) and the worker is free again. A reply is written by its worker as the client reads it;
-// one whose client has read nothing for stallWhileOthersWait while another request waits for a worker is dropped
-// then, so that clients that do not read their replies never keep the others waiting for long.
+// Nor can a heavy client. The connections of one client address, from accepting them to closing them, are bounded
+// (connectionsPerAddress); one past them is answered 503 and closed at once, so that the addresses of the others always
+// find a connection and a worker. A body is received into a buffer taken from the bytes the server receives at once: in
+// all (bodyBytes) and from one address (bodyBytesPerAddress); the buffer stays taken until the request has been
+// answered. It is taken as the body arrives, never for the length the head declares: it starts small and doubles up to
+// that length, so that clients declaring large bodies and sending them slowly hold about what they have sent, and the
+// bodies of the others still find room. When the bytes in all are short, a body still arriving from the address that
+// holds the most gives way (answered 503) to an address holding less, so that a few addresses sending all but the ends
+// of their bodies at once keep nobody out either. A body whose buffer cannot grow even so is answered 503 at once. A
+// reply has replyTimeout from its first byte to be read whole, after which the connection is dropped (reset, its unsent
+// bytes discarded) and the worker is free again. A reply is written by its worker as the client reads it; one whose
+// client has read nothing for stallWhileOthersWait while another request waits for a worker is dropped then, so that
+// clients that do not read their replies never keep the others waiting for long.
 //
-// A body is received into a buffer of its length, apart from the head, and handed to the request without a copy:
-// a handler takes it with takeBody(). Once a large body's request is answered, the memory freed is given back.
+// A body is received apart from the head, into a buffer of its length once it is whole, and handed to the request
+// without a copy: a handler takes it with takeBody(). Once a large body's request is answered, the memory freed is
+// given back.
 class OperatorHttpServer final : public httplib::Server {
 public:
     static constexpr std::string_view rangeFieldAlias = "X-Operator-Range-Field";

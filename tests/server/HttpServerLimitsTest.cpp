@@ -1,9 +1,12 @@
+#include "tests/server/OperatorRun.h"
 #include "tests/server/OperatorTest.h"
 #include "tests/server/RawConnection.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -68,6 +71,29 @@ private:
     bool m_stopping { false };
     std::thread m_thread;
 };
+
+// A whole head of a change whose body is still to come, and which asks to be told to go on: the server says so
+// once it has read the head and begun to receive the body.
+std::string headOfAChange(const std::string& path, size_t bodyLength)
+{
+    return "POST /" + path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
+          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        + std::to_string(bodyLength) + "\r\n\r\n";
+}
+
+// A resident's request, sent whole from its own address; the status line and body of the answer.
+std::string askFrom(int port, const char* from, const std::string& path, const std::string& form)
+{
+    RawConnection connection(port, from);
+    if (!connection.connected())
+        return "no connection";
+    connection.send("POST /" + path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        + std::to_string(form.size()) + "\r\n\r\n" + form);
+    return connection.readUntilClosed(std::chrono::seconds(20)).value_or("no answer");
+}
 
 Reply textReply(int status, std::string body)
 {
@@ -224,8 +250,9 @@ TEST_F(OperatorTest, AnAddressHoldsNoMoreThanItsConnectionsAndOthersAreAnswered)
     EXPECT_TRUE(server.requestsTo("kvtapp/slow").empty());
 }
 
-// The bodies being received at once are bounded in bytes, in all and for each address: a body whose length is not
-// left is refused at once; the length is given back once its request is answered; another address keeps its own.
+// The bodies being received at once are bounded in bytes, in all and for each address: a body begun whose buffer
+// does not fit is refused at once; the buffer is given back once its request is answered; another address keeps
+// its own.
 TEST_F(OperatorTest, BodiesReceivedAtOnceAreBoundedInBytes)
 {
     server.stop();
@@ -240,13 +267,15 @@ TEST_F(OperatorTest, BodiesReceivedAtOnceAreBoundedInBytes)
     };
     auto form = [](size_t length) { return "a=" + std::string(length - 2, 'b'); };
 
+    // The first bytes of a body this short take a buffer of its whole length.
+    auto begun = form(1500).substr(0, 3);
     RawConnection first(server.port(), kOtherClient);
     ASSERT_TRUE(first.connected());
-    first.send(head(1500));
+    first.send(head(1500) + begun);
     ASSERT_EQ(first.readSome(), "HTTP/1.1 100 Continue\r\n\r\n") << "its body is being received";
     RawConnection second(server.port(), kOtherClient);
     ASSERT_TRUE(second.connected());
-    second.send(head(1500));
+    second.send(head(1500) + begun);
     auto refused = second.readUntilClosed();
     ASSERT_TRUE(refused) << "a body past the address's bytes is waited for";
     EXPECT_EQ(refused->substr(0, 13), "HTTP/1.1 503 ");
@@ -255,7 +284,7 @@ TEST_F(OperatorTest, BodiesReceivedAtOnceAreBoundedInBytes)
     ASSERT_TRUE(other) << "another address has its own bytes";
     EXPECT_EQ(other->status, 200);
 
-    first.send(form(1500));
+    first.send(form(1500).substr(begun.size()));
     auto answered = first.readUntilClosed();
     ASSERT_TRUE(answered);
     EXPECT_EQ(answered->substr(0, 13), "HTTP/1.1 200 ");
@@ -319,4 +348,84 @@ TEST_F(OperatorTest, ClientsThatDoNotReadGiveUpTheirWorkersToOthersWaiting)
     ASSERT_TRUE(result) << "no answer while clients that do not read hold the workers";
     EXPECT_EQ(result->body, "fast");
     EXPECT_TRUE(readers.front()->waitForReset()) << "a reply nobody reads kept its worker from the others";
+}
+
+// Bodies declared large and sent a byte at a time hold about what they have sent, not what they declare: two
+// addresses each trickling three 8 MB bodies (all the bytes received at once, were the declared lengths taken)
+// keep no other resident's change out, and none of them has to give way to it. Cart adds and an order list from
+// other addresses are answered as ever.
+TEST_F(OperatorTest, BodiesDeclaredLargeAndTrickledKeepNoOtherResidentOut)
+{
+    operatortest::OperatorRun run(home.path() / "operator.db", uploadDir);
+    ASSERT_TRUE(run.started && run.store);
+    const int port = run.server.port();
+    const std::string cart = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+    auto head = headOfAChange(cart, 8 * 1024 * 1024);
+    TricklingClients first(port, 3, head, "127.0.0.2");
+    TricklingClients second(port, 3, head, "127.0.0.3");
+    ASSERT_TRUE(first.allConnected() && second.allConnected());
+    for (auto* trickling : { &first, &second }) {
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_EQ(trickling->at(i).readSome(), "HTTP/1.1 100 Continue\r\n\r\n") << "its body is being received";
+    }
+
+    struct Case {
+        const char* from;
+        std::string path;
+        std::string form;
+        std::string done;
+    };
+    const std::vector<Case> cases {
+        { "127.0.0.4", cart, "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3", "<string>1</string>" },
+        { "127.0.0.5", cart, "userId=1100&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=1", "<string>1</string>" },
+        { "127.0.0.6", "kvtapp/rest/goodsModuleInfo/getOrderList", "userId=1001&orderType=0&pageNum=1&perSize=10",
+            "<crmOrder>" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        auto answer = askFrom(port, c.from, c.path, c.form);
+        EXPECT_EQ(answer.substr(0, 13), "HTTP/1.1 200 ") << answer;
+        EXPECT_NE(answer.find(c.done), std::string::npos) << answer;
+    }
+    for (auto* trickling : { &first, &second }) {
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(trickling->at(i).readSome(std::chrono::milliseconds(0)), "") << "none had to give way";
+    }
+}
+
+// Nor do bodies sent all but their last byte at once and then left: when the bytes received at once are short, a
+// body still arriving from the address that holds the most gives way to an address holding less. Two addresses
+// each fill their half of the bytes and stall; another resident's cart add is answered done, and one stalled body
+// is refused to make room for it.
+TEST_F(OperatorTest, BodiesSentAllButTheirEndGiveWayToAnAddressHoldingLess)
+{
+    constexpr size_t kBodyLength { 8 * 1024 };
+    operatortest::OperatorRun run(home.path() / "operator.db", uploadDir, {}, 0,
+        [](operatorstub::StandInServer& server) { server.setBodyBytes(6 * kBodyLength, 3 * kBodyLength); });
+    ASSERT_TRUE(run.started && run.store);
+    const int port = run.server.port();
+    const std::string cart = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (const char* from : { "127.0.0.2", "127.0.0.3" }) {
+        for (int i = 0; i < 3; ++i) {
+            stalled.push_back(std::make_unique<RawConnection>(port, from));
+            ASSERT_TRUE(stalled.back()->connected());
+            stalled.back()->send(headOfAChange(cart, kBodyLength) + "a=" + std::string(kBodyLength - 3, 'b'));
+        }
+    }
+    // The server reads its connections in the order it accepted them, and refuses a head with a malformed length
+    // itself once it reaches it: by then it has read what the stalled ones sent.
+    RawConnection marker(port, "127.0.0.9");
+    ASSERT_TRUE(marker.connected());
+    marker.send("GET /kvtapp/marker HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: x\r\n\r\n");
+    ASSERT_EQ(marker.readUntilClosed().value_or("no answer").substr(0, 13), "HTTP/1.1 400 ");
+
+    auto answer = askFrom(port, "127.0.0.4", cart, "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3");
+    EXPECT_EQ(answer.substr(0, 13), "HTTP/1.1 200 ") << answer;
+    EXPECT_NE(answer.find("<string>1</string>"), std::string::npos) << answer;
+    // The body that gave way was answered (after being told to go on) before the cart add was received.
+    auto refused = std::count_if(stalled.begin(), stalled.end(), [](auto& each) {
+        return each->readSome(std::chrono::milliseconds(0)).find("HTTP/1.1 503 ") != std::string::npos;
+    });
+    EXPECT_EQ(refused, 1);
 }
