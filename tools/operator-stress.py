@@ -20,7 +20,12 @@ Starts brellisk-operator with a store in a fresh home and runs, one after anothe
                  picture), two at a time from each of four addresses: the operator's resident memory before, at its
                  peak and 3 s after (goal: peak within 300 MB, and back near where it started);
   large-restart  100 cart adds each with a 10 MB body, then the operator is stopped and started on its store: the
-                 time until it answers again (goal: 5 s).
+                 time until it answers again (goal: 5 s);
+  trickling-bodies  two addresses each open three bodies declared 8 MB (all the bytes the operator receives at
+                 once, were declared lengths taken) and send them a byte a second, first from their start and then
+                 after sending all but their last 16 bytes at once, while six other addresses each add to a cart and
+                 ask an order list every 0.2 s: the answers those residents had, and how long each took (goal: every
+                 one done, the slowest within 1 s).
   kills          (only with --only kills) 2,000 changes (new contact addresses) from 8 clients while the operator is
                  killed (SIGKILL) and started again five times: every change it answered is in its store once.
 For each it prints the ordinary requests' slowest and median latency and the operator's peak resident memory.
@@ -138,9 +143,10 @@ class Operator:
 class OrdinaryClient:
     """Asks an ordinary request again and again from its own address, and keeps how long each took."""
 
-    def __init__(self, port, source, request=ORDINARY_READ, pause=0.05):
-        self.port, self.source, self.request, self.pause = port, source, request, pause
+    def __init__(self, port, source, request=ORDINARY_READ, pause=0.05, done=None):
+        self.port, self.source, self.request, self.pause, self.done = port, source, request, pause, done
         self.latencies, self.failures, self.slow = [], 0, []
+        self.outcomes = {}
         self.started = time.monotonic()
         self.stopping = threading.Event()
         self.thread = threading.Thread(target=self.run)
@@ -150,8 +156,12 @@ class OrdinaryClient:
             started = time.monotonic()
             reply = exchange(self.port, self.request, self.source, timeout=10)
             elapsed = time.monotonic() - started
-            if reply is None or not reply.startswith(b"HTTP/1.1 200"):
+            if reply is None or not reply.startswith(b"HTTP/1.1 200") or (self.done and self.done not in reply):
                 self.failures += 1
+            outcome = reply.split(b"\r\n", 1)[0].decode(errors="replace") if reply else "no reply"
+            if reply and self.done and reply.startswith(b"HTTP/1.1 200") and self.done not in reply:
+                outcome += " (not done)"
+            self.outcomes[outcome] = self.outcomes.get(outcome, 0) + 1
             self.latencies.append(elapsed)
             if elapsed > 0.5:
                 self.slow.append("%.1f s in: %.2f s" % (started - self.started, elapsed))
@@ -433,6 +443,82 @@ def large_restart(operator):
         size / 1e6, answered))
 
 
+class TricklingBodies:
+    """Connections from their addresses, each sending a head that declares a body of the given length and, when
+    asked, all of the body but its last bytes at once; then one more byte on each, every second, from a thread."""
+
+    def __init__(self, port, sources, count, length, path, sent_at_once=0):
+        head = (b"POST /" + path + b" HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + str(length).encode()
+                + b"\r\n\r\n")
+        self.sockets = []
+        for source in sources:
+            for _ in range(count):
+                sock = connect(port, source)
+                sock.sendall(head + b"a" * sent_at_once)
+                self.sockets.append(sock)
+        self.ended = 0
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run)
+
+    def run(self):
+        while not self.stopping.wait(1.0):
+            for sock in list(self.sockets):
+                try:
+                    sock.send(b"a", socket.MSG_DONTWAIT)
+                except OSError:
+                    # The operator ended this body.
+                    self.sockets.remove(sock)
+                    self.ended += 1
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join()
+        for sock in self.sockets:
+            sock.close()
+
+
+def trickling_bodies(operator):
+    cart_path = b"kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder"
+    order_list = form_post(b"kvtapp/rest/goodsModuleInfo/getOrderList", b"userId=1001&orderType=0&pageNum=1&perSize=10")
+    length = 8 * 1024 * 1024
+    for label, sent_at_once in [("a byte a second from their start", 0),
+                                ("a byte a second after all but their last 16 bytes", length - 16)]:
+        sources = ["127.0.0.%d" % (72 + i) for i in range(6)]
+        residents = [OrdinaryClient(operator.port, source, form_post(cart_path, OTHER_RESIDENT_CART), pause=0.2,
+                                    done=b"<string>1</string>") for source in sources]
+        residents += [OrdinaryClient(operator.port, source, order_list, pause=0.2, done=b"<crmOrder>")
+                      for source in sources]
+        started = time.monotonic()
+        with TricklingBodies(operator.port, ["127.0.0.70", "127.0.0.71"], 3, length, cart_path,
+                             sent_at_once) as trickling:
+            opened = time.monotonic() - started
+            for resident in residents:
+                resident.thread.start()
+            time.sleep(10)
+            for resident in residents:
+                resident.stopping.set()
+            for resident in residents:
+                resident.thread.join()
+        print("trickling-bodies (%s): six bodies opened in %.2f s; the operator ended %d of them meanwhile" % (
+            label, opened, trickling.ended))
+        for kind, group in [("cart add", residents[:6]), ("order list", residents[6:])]:
+            latencies = [t for resident in group for t in resident.latencies]
+            outcomes = {}
+            for resident in group:
+                for outcome, n in resident.outcomes.items():
+                    outcomes[outcome] = outcomes.get(outcome, 0) + n
+            print("trickling-bodies (%s): %s from six addresses: %s; slowest %.3f s, median %.3f s" % (
+                label, kind, ", ".join("%d %s" % (n, o) for o, n in sorted(outcomes.items())), max(latencies),
+                statistics.median(latencies)))
+    print("trickling-bodies: operator memory: peak %d MB, now %d MB" % (
+        operator.memory("VmHWM"), operator.memory("VmRSS")))
+
+
 def kept_fields(kept):
     """The (name, value) pairs of a field column of the store: packed (a byte 1, then each name and value as a
     four-byte little-endian length and its bytes) or, in an older store, a JSON list of pairs."""
@@ -507,7 +593,7 @@ def main():
     parser.add_argument("--port", type=int, default=8106)
     parser.add_argument("--home", default="/tmp/operator-stress")
     parser.add_argument("--only", choices=["large-xml", "large-form", "slow-readers", "restart", "busy-clients",
-                                           "memory", "large-restart", "kills"])
+                                           "memory", "large-restart", "trickling-bodies", "kills"])
     options = parser.parse_args()
     shutil.rmtree(options.home, ignore_errors=True)
     os.makedirs(options.home)
@@ -529,6 +615,8 @@ def main():
             memory(operator)
         if options.only in (None, "large-restart"):
             large_restart(operator)
+        if options.only in (None, "trickling-bodies"):
+            trickling_bodies(operator)
         if options.only == "kills" and not kills(operator):
             return 1
     finally:
