@@ -58,7 +58,7 @@ namespace {
 
     // A body's buffer at first: the connections still sending, each holding this much, take about a third of the
     // bytes received at once (maximumReceiving of them; defaultBodyBytes in all).
-    constexpr size_t kFirstBodyBuffer { 4 * 1024 };
+    constexpr size_t kFirstBodyBuffer { 4096 };
 
     // A body this long leaves freed memory worth giving back to the system once its request is answered.
     constexpr size_t kLargeBody { 1024 * 1024 };

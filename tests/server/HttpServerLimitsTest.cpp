@@ -360,7 +360,7 @@ TEST_F(OperatorTest, BodiesDeclaredLargeAndTrickledKeepNoOtherResidentOut)
     ASSERT_TRUE(run.started && run.store);
     const int port = run.server.port();
     const std::string cart = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
-    auto head = headOfAChange(cart, 8 * 1024 * 1024);
+    auto head = headOfAChange(cart, size_t { 8 } * 1024 * 1024);
     TricklingClients first(port, 3, head, "127.0.0.2");
     TricklingClients second(port, 3, head, "127.0.0.3");
     ASSERT_TRUE(first.allConnected() && second.allConnected());
@@ -399,7 +399,7 @@ TEST_F(OperatorTest, BodiesDeclaredLargeAndTrickledKeepNoOtherResidentOut)
 // is refused to make room for it.
 TEST_F(OperatorTest, BodiesSentAllButTheirEndGiveWayToAnAddressHoldingLess)
 {
-    constexpr size_t kBodyLength { 8 * 1024 };
+    constexpr size_t kBodyLength { 8192 };
     operatortest::OperatorRun run(home.path() / "operator.db", uploadDir, {}, 0,
         [](operatorstub::StandInServer& server) { server.setBodyBytes(6 * kBodyLength, 3 * kBodyLength); });
     ASSERT_TRUE(run.started && run.store);
