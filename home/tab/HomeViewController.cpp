@@ -226,15 +226,67 @@ void HomeViewController::reloadCollectionView()
         m_collectionView->reloadData();
 }
 
+EstateAnswers::Ask HomeViewController::askFor(EstateAnswers::Load load)
+{
+    bool changedEstate = false;
+    auto ask = m_answers.ask(load, storedText("projectId"), changedEstate);
+    if (changedEstate)
+        dropAnswersOfEstateBefore();
+    return ask;
+}
+
+bool HomeViewController::takes(const EstateAnswers::Ask& ask) { return m_answers.take(ask, storedText("projectId")); }
+
+void HomeViewController::dropAnswersOfEstateBefore()
+{
+    // Nothing of the estate before stays under the new one's name, whether or not the new one's loads come.
+    m_slideInfoArray.clear();
+    m_adImgArray.clear();
+    m_limitBuyReplaceContent.reset();
+    m_easyLiveDataArray.clear();
+    m_sellersFailure.reset();
+    dropNotices();
+    reloadCollectionView();
+}
+
+void HomeViewController::dropNotices()
+{
+    m_noticesFailure.reset();
+    m_dataSourceArray.clear();
+    m_typeArray.clear();
+    m_titleArray.clear();
+    m_typeDatas.clear();
+    m_titleDatas.clear();
+}
+
+RequestFailure HomeViewController::toastUnlessSuperseded(
+    const EstateAnswers::Ask& ask, const std::string& what, RequestFailure::Handler then)
+{
+    auto page = self();
+    return RequestFailure::said([page, ask, what, then](const RequestError& error) {
+        // A newer ask, or one for the estate chosen since, says what shows, its failure included.
+        if (!page->m_answers.isCurrent(ask, storedText("projectId"))) {
+            RequestFailure::superseded(what + ": asked again since, or for another estate");
+            return;
+        }
+        Common::showBottomToast(failureText(error));
+        page->endRefreshing();
+        then(error);
+    });
+}
+
 void HomeViewController::getSlideListDataFromService()
 {
     if (isTestAccountPhone(LoginConfig::Instance().getBindPhone()))
         return;
-    Parameters parameters { { "projectId", storedText("projectId") } };
+    auto ask = askFor(EstateAnswers::Load::Banners);
+    Parameters parameters { { "projectId", ask.estate } };
     auto page = self();
     getArrayFromServer(
         kSlideModule, "slideList", std::string("GET"), parameters, "slide",
-        [page](RecordList records) {
+        [page, ask](RecordList records) {
+            if (!page->takes(ask))
+                return;
             page->m_slideInfoArray.clear();
             page->m_adImgArray.clear();
             for (auto& record : records) {
@@ -245,41 +297,32 @@ void HomeViewController::getSlideListDataFromService()
             page->endRefreshing();
             page->reloadCollectionView();
         },
-        RequestFailure::toast([page](const RequestError&) {
-            page->endRefreshing();
-            page->reloadCollectionView();
-        }));
+        toastUnlessSuperseded(ask, "the banners", [page](const RequestError&) { page->reloadCollectionView(); }));
 }
 
 void HomeViewController::getMessageListDataFromService()
 {
-    // Appearing and pulling down both fetch; only the newest fetch's answer is shown, whatever order the
-    // answers come in.
-    auto fetch = ++m_noticeFetch;
-    auto projectId = storedText("projectId");
-    // Another estate's notices, or its "none", say nothing of this one's: the strip asks until they come.
-    if (m_noticesProject != projectId) {
-        m_noticesProject.reset();
-        m_noticesFailure.reset();
-        m_dataSourceArray.clear();
-        m_typeDatas.clear();
-        m_titleDatas.clear();
+    // Appearing and pulling down both fetch; only the newest fetch's answer, for the estate still chosen, is
+    // shown, whatever order the answers come in.
+    auto ask = askFor(EstateAnswers::Load::Notices);
+    // Until the chosen estate's notices came, the strip asks: a failure said before goes while they are asked again.
+    if (!m_answers.answered(EstateAnswers::Load::Notices)) {
+        dropNotices();
         reloadCollectionView();
     }
     auto page = self();
     NoticeFetcher::fetch(
-        noticeURL(projectId, LoginConfig::Instance().userID()), requestTimeout(),
-        [page, fetch, projectId](std::vector<MessageModel> notices) {
-            if (fetch != page->m_noticeFetch)
-                return;
-            page->m_noticesProject = projectId;
-            page->showNotices(notices);
+        noticeURL(ask.estate, LoginConfig::Instance().userID()), requestTimeout(),
+        [page, ask](std::vector<MessageModel> notices) {
+            if (page->takes(ask))
+                page->showNotices(notices);
         },
-        RequestFailure::said([page, fetch](const RequestError& error) {
-            if (fetch == page->m_noticeFetch)
+        RequestFailure::said([page, ask](const RequestError& error) {
+            if (page->m_answers.isCurrent(ask, storedText("projectId")))
                 page->noticesFailed(error);
             else
-                RequestFailure::superseded("the notices were asked again; the newest request says what shows");
+                RequestFailure::superseded("the notices were asked again or for another estate; the newest request "
+                                           "says what shows");
         }),
         page);
 }
@@ -299,7 +342,7 @@ std::string HomeViewController::noticesPlaceholder() const
 {
     if (m_noticesFailure)
         return *m_noticesFailure;
-    return m_noticesProject ? kNoNoticesText : kListAskingText;
+    return m_answers.answered(EstateAnswers::Load::Notices) ? kNoNoticesText : kListAskingText;
 }
 
 void HomeViewController::showNotices(const std::vector<MessageModel>& fetched)
@@ -325,11 +368,14 @@ void HomeViewController::showNotices(const std::vector<MessageModel>& fetched)
 
 void HomeViewController::getReplaceContentFromServer()
 {
-    Parameters parameters { { "projectId", storedText("projectId") } };
+    auto ask = askFor(EstateAnswers::Load::FlashSale);
+    Parameters parameters { { "projectId", ask.estate } };
     auto page = self();
     getArrayFromServer(
         kSlideModule, "getSlideListByWork", std::string("GET"), parameters, "slide",
-        [page](RecordList records) {
+        [page, ask](RecordList records) {
+            if (!page->takes(ask))
+                return;
             // The estate's own slides: one chosen before may have had a picture this one has not.
             page->m_limitBuyReplaceContent.reset();
             for (auto& record : records) {
@@ -342,20 +388,21 @@ void HomeViewController::getReplaceContentFromServer()
             page->endRefreshing();
             page->reloadCollectionView();
         },
-        RequestFailure::toast([page](const RequestError&) {
-            page->endRefreshing();
-            page->reloadCollectionView();
-        }));
+        toastUnlessSuperseded(
+            ask, "the flash-sale slide", [page](const RequestError&) { page->reloadCollectionView(); }));
 }
 
 void HomeViewController::getEasyLiveDataFromServer()
 {
-    m_projectId = storedText("projectId");
-    Parameters parameters { { "projectId", m_projectId } };
+    auto ask = askFor(EstateAnswers::Load::Sellers);
+    m_projectId = ask.estate;
+    Parameters parameters { { "projectId", ask.estate } };
     auto page = self();
     getArrayFromServer(
         "rest/crmManageSellerInfo", "manageSellerList", std::string("GET"), parameters, "crmManageSeller",
-        [page](RecordList records) {
+        [page, ask](RecordList records) {
+            if (!page->takes(ask))
+                return;
             page->m_sellersFailure.reset();
             page->m_easyLiveDataArray.clear();
             for (auto& record : records)
@@ -363,8 +410,7 @@ void HomeViewController::getEasyLiveDataFromServer()
             page->endRefreshing();
             page->reloadCollectionView();
         },
-        RequestFailure::toast([page](const RequestError& error) {
-            page->endRefreshing();
+        toastUnlessSuperseded(ask, "the nearby sellers", [page](const RequestError& error) {
             // Sellers held stay as they were; with none, their section comes to say the failure.
             page->m_sellersFailure = failureText(error);
             if (page->m_easyLiveDataArray.empty())

@@ -6,6 +6,7 @@
 #include "home/AdImgSlideInfo.h"
 #include "home/butler/MessageModel.h"
 #include "home/butler/NoticeFetcher.h"
+#include "home/tab/EstateAnswers.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Image.h"
 
@@ -174,6 +175,15 @@ private:
     void reloadCollectionView();
     void showNotices(const std::vector<MessageModel>& notices);
     void noticesFailed(const RequestError& error);
+    // Asks a load for the estate chosen now; the first ask for another estate drops what the page holds of the
+    // one before.
+    EstateAnswers::Ask askFor(EstateAnswers::Load load);
+    bool takes(const EstateAnswers::Ask& ask);
+    // The failure of a load: toasted, then `then`, while the load's ask is current; quiet once superseded.
+    RequestFailure toastUnlessSuperseded(
+        const EstateAnswers::Ask& ask, const std::string& what, RequestFailure::Handler then);
+    void dropAnswersOfEstateBefore();
+    void dropNotices();
 
     std::string m_projectId { "-1" };
     std::string m_projectName { "首页" };
@@ -189,8 +199,7 @@ private:
     std::vector<SurroundBusinessModel> m_easyLiveDataArray;
     std::optional<std::string> m_sellersFailure;
     std::optional<std::string> m_noticesFailure;
-    // The estate whose notices the strip holds: the one the last fetch that came asked for; none before one came.
-    std::optional<std::string> m_noticesProject;
+    EstateAnswers m_answers;
     std::shared_ptr<CartBottomBar> m_carBar;
     std::weak_ptr<CommunityMessageCollectionViewCell> m_cell;
     std::shared_ptr<foundation::Timer> m_timer;
@@ -202,7 +211,6 @@ private:
     std::shared_ptr<ui::Button> m_titleButton;
     ui::Rect m_rect;
     bool m_isWillClick { false };
-    uint64_t m_noticeFetch { 0 };
 
     DoorState m_doorState;
     std::shared_ptr<GattManager> m_gattManager;
