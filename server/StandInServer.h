@@ -100,7 +100,7 @@ public:
     // the facts the handlers keep.
     void keepBodiesOf(const std::string& path);
     static const std::vector<std::string> kKeptHeaders;
-    // The paths of the handlers that change state (set with handle()), in order.
+    // The paths of the handlers that change state (set with handle(), not handleReading()), sorted.
     std::vector<std::string> changePaths() const;
     // Forgets the scripted replies and the handlers.
     void clearScripts();
