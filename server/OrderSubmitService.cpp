@@ -147,6 +147,9 @@ void OrderSubmitService::install(StandInServer& server)
     server.handle(
         kSubmitPath, [this](const RecordedRequest& request) { return uploadOrderDetailForGoodsModel(request); },
         refused);
+    // The app shows the "errorMsg" of a refusal as it is: a change the store cannot keep is said in the operator's
+    // own words.
+    server.failWith(kSubmitPath, refused);
 }
 
 void OrderSubmitService::refuseSeller(const std::string& sellerId, const std::string& errorMsg)

@@ -45,6 +45,18 @@ namespace {
         return reply;
     }
 
+    // A request whose address has had its share of the hashing is not refused as a wrong password or a taken number
+    // would be: the server failed it, and the app says so.
+    Reply busyReply()
+    {
+        Reply reply;
+        reply.status = 503;
+        reply.contentType = "text/plain;charset=UTF-8";
+        reply.body = std::string(SignInService::kBusy) + "\n";
+        reply.headers.emplace_back("Retry-After", "1");
+        return reply;
+    }
+
     // The facts a password change keeps in the store in place of the passwords: the hash it made, and the hash the
     // old password was checked against.
     constexpr const char* kHashFact = "password-hash";
@@ -266,10 +278,13 @@ std::optional<std::string> SignInService::derive(const std::string& address, con
     return PasswordHash::make(password, iterations);
 }
 
-bool SignInService::check(const std::string& address, const std::string& password, const std::string& hash)
+std::optional<bool> SignInService::check(
+    const std::string& address, const std::string& password, const std::string& hash)
 {
     auto turn = m_hashGate.enter(address);
-    return turn && PasswordHash::matches(password, hash);
+    if (!turn)
+        return std::nullopt;
+    return PasswordHash::matches(password, hash);
 }
 
 Reply SignInService::login(const RecordedRequest& request)
@@ -287,7 +302,12 @@ Reply SignInService::login(const RecordedRequest& request)
                 hash = kept->second;
         }
     }
-    if (!known || password.empty() || hash.empty() || !check(request.remoteAddress, password, hash))
+    if (!known || password.empty() || hash.empty())
+        return refused;
+    auto matches = check(request.remoteAddress, password, hash);
+    if (!matches)
+        return busyReply();
+    if (!*matches)
         return refused;
     return recordReply(current(withResult(std::move(*known), "1")));
 }
@@ -305,7 +325,7 @@ std::optional<Reply> SignInService::prepareRegistration(const RecordedRequest& r
     }
     auto hash = derive(request.remoteAddress, password);
     if (!hash)
-        return textReply("0");
+        return busyReply();
     RequestContext::keepFact(kHashFact, *hash);
     return std::nullopt;
 }
@@ -337,7 +357,7 @@ std::optional<Reply> SignInService::prepareReset(const RecordedRequest& request)
     }
     auto hash = derive(request.remoteAddress, password);
     if (!hash)
-        return textReply("0");
+        return busyReply();
     RequestContext::keepFact(kHashFact, *hash);
     return std::nullopt;
 }
@@ -354,11 +374,16 @@ std::optional<Reply> SignInService::prepareEdit(const RecordedRequest& request)
     auto old = request.param("oldPassWord").value_or("");
     auto password = request.param("newPassWord").value_or("");
     auto hash = hashOf(account);
-    if (hash.empty() || old.empty() || password.empty() || !check(request.remoteAddress, old, hash))
+    if (hash.empty() || old.empty() || password.empty())
+        return textReply("0");
+    auto matches = check(request.remoteAddress, old, hash);
+    if (!matches)
+        return busyReply();
+    if (!*matches)
         return textReply("0");
     auto made = derive(request.remoteAddress, password);
     if (!made)
-        return textReply("0");
+        return busyReply();
     RequestContext::keepFact(kCheckedFact, hash);
     RequestContext::keepFact(kHashFact, *made);
     return std::nullopt;

@@ -39,8 +39,8 @@ class OwnerProfileService;
 // "resetPassWord" ("userAccount", "newPassWord") and "editPassWord" ("userAccount", "oldPassWord",
 // "newPassWord"), each answering the text "1" when done and "0" when refused. The store never keeps a
 // password: these requests withhold it, and a replay takes the hash the change made first. Hashes are derived and
-// checked outside the store's lock, each in its address's turn at the hash gate (HashGate): an address past its
-// share is answered as refused ("result" "0", or "0").
+// checked outside the store's lock, each in its address's turn at the hash gate (HashGate): a request of an address
+// past its share is answered 503 (kBusy), a failure of the server, never as a wrong password or a taken number.
 //
 // "bindingPhoneAndWeixin" ("telNum", "userId") binds a mobile number to a resident (their "ownerCall"): "1"
 // when bound, "2" when it is another resident's account or bound number, "0" for anything else.
@@ -61,6 +61,8 @@ public:
     static constexpr const char* kResetPasswordPath = "kvtapp/rest/crmServiceInfo/resetPassWord";
     static constexpr const char* kEditPasswordPath = "kvtapp/rest/crmServiceInfo/editPassWord";
     static constexpr const char* kBindPhonePath = "kvtapp/rest/crmServiceInfo/bindingPhoneAndWeixin";
+
+    static constexpr const char* kBusy = "服务器繁忙，请稍后再试";
 
     using Record = std::map<std::string, std::string>;
 
@@ -110,9 +112,9 @@ private:
     // The password hash of the resident whose account this is; empty when none. Takes the lock.
     std::string hashOf(const std::string& account) const;
     // A new hash of the password, and whether the password is the hash's, each in the address's turn at the gate;
-    // no hash, and no, when the address has had its share.
+    // neither when the address has had its share.
     std::optional<std::string> derive(const std::string& address, const std::string& password);
-    bool check(const std::string& address, const std::string& password, const std::string& hash);
+    std::optional<bool> check(const std::string& address, const std::string& password, const std::string& hash);
     // The record with the resident's current profile; not under the lock.
     Record current(Record record) const;
 

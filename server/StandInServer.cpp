@@ -383,12 +383,30 @@ void StandInServer::handleReading(const std::string& path, Handler handler, Refu
     m_reading.insert(path);
 }
 
+std::vector<std::string> StandInServer::changePaths() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> paths;
+    for (auto& [path, handler] : m_handlers) {
+        if (!m_reading.contains(path))
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+void StandInServer::failWith(const std::string& path, Refusal failure)
+{
+    std::lock_guard lock(m_mutex);
+    m_failures[path] = std::move(failure);
+}
+
 void StandInServer::clearScripts()
 {
     std::lock_guard lock(m_mutex);
     m_scripts.clear();
     m_handlers.clear();
     m_refusals.clear();
+    m_failures.clear();
     m_preparers.clear();
     m_reading.clear();
 }
@@ -594,9 +612,11 @@ std::optional<StandInServer::Route> StandInServer::route(const std::string& path
     auto found = m_handlers.find(path);
     if (found == m_handlers.end())
         return std::nullopt;
-    Route route { found->second, {}, {}, m_reading.contains(path) };
+    Route route { found->second, {}, {}, {}, m_reading.contains(path) };
     if (auto refusal = m_refusals.find(path); refusal != m_refusals.end())
         route.refusal = refusal->second;
+    if (auto failure = m_failures.find(path); failure != m_failures.end())
+        route.failure = failure->second;
     if (auto preparer = m_preparers.find(path); preparer != m_preparers.end())
         route.prepare = preparer->second;
     return route;
@@ -722,7 +742,7 @@ RecordedRequest StandInServer::keptOf(const RecordedRequest& request) const
 
 Reply StandInServer::storeFailure(const Route& route) const
 {
-    return route.refusal ? route.refusal(kStoreFull) : textReply(503, std::string(kStoreFull) + "\n");
+    return route.failure ? route.failure(kStoreFull) : textReply(503, std::string(kStoreFull) + "\n");
 }
 
 std::optional<Reply> StandInServer::answerStored(const Route& route, const RecordedRequest& request, bool& rebuild)

@@ -91,11 +91,17 @@ public:
     // A handler that only reads what the others keep: with a store, its requests are answered beside the others
     // (never waiting for one that changes state) and are not kept, since answering them again changes nothing.
     void handleReading(const std::string& path, Handler handler, Refusal refusal = {});
+    // The answer of this path, in its operation's own form of a failure of the server (given kStoreFull), to a change
+    // the store cannot keep. Without one it is 503: a path's own refusal (a cart save's "0") tells the resident that
+    // what they sent was wrong, which a full store is not.
+    void failWith(const std::string& path, Refusal failure);
     // The handler of this path reads its request's body (an XML or JSON document), not only its parameters: the
     // store keeps the bodies of these paths alone. Of the headers it keeps those the handlers read (kKeptHeaders) and
     // the facts the handlers keep.
     void keepBodiesOf(const std::string& path);
     static const std::vector<std::string> kKeptHeaders;
+    // The paths of the handlers that change state (set with handle(), not handleReading()), sorted.
+    std::vector<std::string> changePaths() const;
     // Forgets the scripted replies and the handlers.
     void clearScripts();
 
@@ -148,8 +154,8 @@ public:
 
     // A change the store cannot keep is not made: with too little room on the store's disk it is refused before its
     // handler runs, and when the store still fails to write it, the handlers' state is made again from the seed data
-    // and the store, as a restart would. Either way the request is answered as its operation fails (its refusal, given
-    // kStoreFull) or else 503. `rebuild` makes the services afresh from the seed data and installs their handlers on
+    // and the store, as a restart would. Either way the request is answered as the server's failure (failWith(), or
+    // else 503). `rebuild` makes the services afresh from the seed data and installs their handlers on
     // this server, handing back what must outlive the old handlers (dropped once none of them can run); the server
     // then replays its store through the new handlers and calls `replayed`, as restoreFrom() does. Every handler
     // waits meanwhile; a reading handler that ran in the instant before may have seen the change that was not kept.
@@ -179,6 +185,7 @@ private:
     struct Route {
         Handler handler;
         Refusal refusal;
+        Refusal failure;
         Preparer prepare;
         bool reading { false };
     };
@@ -203,6 +210,7 @@ private:
     std::map<std::string, Reply> m_scripts;
     std::map<std::string, Handler> m_handlers;
     std::map<std::string, Refusal> m_refusals;
+    std::map<std::string, Refusal> m_failures;
     std::map<std::string, Preparer> m_preparers;
     std::set<std::string> m_reading;
     std::vector<RecordedRequest> m_requests;

@@ -1,6 +1,8 @@
 #include "account/signin/PersonalCenterCommonLoginViewController.h"
 #include "account/signin/PersonalCenterFindPwdViewController.h"
+#include "account/signin/PersonalCenterModPwdViewController.h"
 #include "account/signin/PersonalCenterRegisterViewController.h"
+#include "app/RequestFailure.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "server/SignInService.h"
@@ -146,6 +148,98 @@ TEST_F(AccountSignInJourney, RegistrationAndResetSetThePasswordThatSignsIn)
     EXPECT_EQ(LoginConfig::Instance().userID(), resident->at("userId")) << "a refusal leaves the resident signed in";
     EXPECT_EQ(signIn(*page, "13800138000", "reset-pass"), "");
     EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
+}
+
+// While the resident's address has had its share of the hashing (a flood of wrong sign-ins from the same address
+// holds it), every road that hashes a password is told the server failed, never that the password was wrong, and
+// changes nothing; once the address has its turns again the same password signs in and changes.
+TEST_F(AccountSignInJourney, AnAddressPastItsShareOfTheHashingIsToldTheServerFailed)
+{
+    auto page = openSignIn();
+    ASSERT_TRUE(page);
+    auto& gate = services.module<operatorstub::SignInService>().hashGate();
+    // One turn for the address and no place to wait: the test holds the turn.
+    gate.setLimits({ 4, 1, 0 });
+    auto held = gate.enter("127.0.0.1");
+    ASSERT_TRUE(held);
+    auto failed = [&] {
+        auto said = toastText();
+        AppToast::shareInstance()->removeFromSuperview();
+        return said;
+    };
+
+    EXPECT_EQ(signIn(*page, "13800138000", "lilei2026"), "") << "no alert of a wrong password";
+    EXPECT_EQ(failed(), kServiceFailureText);
+    EXPECT_TRUE(nobodySignedIn());
+    EXPECT_EQ(navigation->topViewController(), page) << "the page stays";
+
+    struct Form {
+        const char* what;
+        std::function<std::shared_ptr<SmsCodeFormViewController>()> open;
+        std::function<std::shared_ptr<ui::Button>(SmsCodeFormViewController&)> send;
+        const char* phone;
+    };
+    const Form forms[] = {
+        { "registration",
+            [&] {
+                EXPECT_TRUE(harness.tapText("注册"));
+                settle();
+                return std::dynamic_pointer_cast<PersonalCenterRegisterViewController>(navigation->topViewController());
+            },
+            [](SmsCodeFormViewController& form) {
+                return dynamic_cast<PersonalCenterRegisterViewController&>(form).registerButton();
+            },
+            "13955557777" },
+        { "reset",
+            [&] {
+                EXPECT_TRUE(harness.tap(page->findPwdButton()));
+                settle();
+                return std::dynamic_pointer_cast<PersonalCenterFindPwdViewController>(navigation->topViewController());
+            },
+            [](SmsCodeFormViewController& form) {
+                return dynamic_cast<PersonalCenterFindPwdViewController&>(form).commitButton();
+            },
+            "13800138000" },
+    };
+    for (auto& each : forms) {
+        SCOPED_TRACE(each.what);
+        auto form = each.open();
+        ASSERT_TRUE(form);
+        fillCodeForm(*form, each.phone, "flooded-pass");
+        AppToast::shareInstance()->removeFromSuperview();
+        ASSERT_TRUE(harness.tap(each.send(*form)));
+        settle();
+        EXPECT_EQ(failed(), kServiceFailureText);
+        EXPECT_EQ(navigation->topViewController(), form) << "the form stays to be sent again";
+        navigation->popViewController(false);
+        settle();
+    }
+    EXPECT_FALSE(services.module<operatorstub::SignInService>().resident("13955557777")) << "nobody registered";
+
+    held.reset();
+    EXPECT_EQ(signIn(*page, "13800138000", "lilei2026"), "") << "the password kept signs in";
+    EXPECT_EQ(LoginConfig::Instance().userID(), "1001");
+
+    // The signed-in resident's change of password, while the address's turn is held again.
+    navigation = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
+    ASSERT_TRUE(navigation);
+    auto change = std::make_shared<PersonalCenterModPwdViewController>();
+    navigation->pushViewController(change, false);
+    settle();
+    change->oldPwd()->setText("lilei2026");
+    change->password()->setText("changed-pass");
+    change->confirmPassword()->setText("changed-pass");
+    auto heldAgain = gate.enter("127.0.0.1");
+    ASSERT_TRUE(heldAgain);
+    AppToast::shareInstance()->removeFromSuperview();
+    ASSERT_TRUE(harness.tap(change->commitButton()));
+    settle();
+    EXPECT_EQ(failed(), kServiceFailureText) << "not that the old password is wrong";
+    EXPECT_EQ(navigation->topViewController(), change);
+    heldAgain.reset();
+    ASSERT_TRUE(harness.tap(change->commitButton()));
+    settle();
+    EXPECT_NE(navigation->topViewController(), change) << "changed in the address's turn";
 }
 
 }

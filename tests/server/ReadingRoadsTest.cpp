@@ -3,6 +3,7 @@
 #include "server/SignInService.h"
 #include "server/StandInServer.h"
 #include "tests/server/OperatorRun.h"
+#include "tests/support/ReleasedThread.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -199,12 +200,14 @@ TEST_F(ReadingRoadsTest, APasswordsHashIsDerivedOutsideTheStoresLock)
         auto held = gate.enter("127.0.0.1");
         ASSERT_TRUE(held);
         std::string registered;
-        std::thread registering([&] {
-            httplib::Client client("127.0.0.1", run.server.port());
-            auto reply = client.Post(
-                "/kvtapp/rest/crmServiceInfo/register", registration, "application/x-www-form-urlencoded");
-            registered = reply ? reply->body : "no reply";
-        });
+        testsupport::ReleasedThread registering(
+            [&] {
+                httplib::Client client("127.0.0.1", run.server.port());
+                auto reply = client.Post(
+                    "/kvtapp/rest/crmServiceInfo/register", registration, "application/x-www-form-urlencoded");
+                registered = reply ? reply->body : "no reply";
+            },
+            [&] { held.reset(); });
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (gate.waiting("127.0.0.1") == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -214,8 +217,7 @@ TEST_F(ReadingRoadsTest, APasswordsHashIsDerivedOutsideTheStoresLock)
             "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=3");
         EXPECT_EQ(cart.substr(0, 4), "200 ") << "the cart waited for the hashing: " << cart;
 
-        held.reset();
-        registering.join();
+        registering.finish();
         EXPECT_NE(registered.find("<string>1</string>"), std::string::npos) << registered;
         auto entries = run.store->entries();
         ASSERT_EQ(entries.size(), 2u);

@@ -3,6 +3,7 @@
 #include "server/PasswordHash.h"
 #include "server/SmsGatewayService.h"
 #include "tests/server/OperatorTest.h"
+#include "tests/support/ReleasedThread.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -392,7 +394,8 @@ TEST_F(SignInServiceTest, ABoundPhoneSignsInAsTheResidentItIsBoundTo)
 }
 
 // Deriving a password's hash takes long by design: one address gets a share of the hashing, past which its requests
-// wait their turn (or are refused, past the places to wait), while another address's sign-in goes on at once.
+// wait their turn, while another address's sign-in goes on at once. Past the places to wait a request is answered as
+// the server's failure, never as a wrong password or a taken number, and changes nothing.
 TEST_F(SignInServiceTest, OneAddressHoldsNoMoreThanItsShareOfTheHashing)
 {
     auto& gate = services->module<SignInService>().hashGate();
@@ -401,8 +404,14 @@ TEST_F(SignInServiceTest, OneAddressHoldsNoMoreThanItsShareOfTheHashing)
     auto held = gate.enter("127.0.0.1");
     ASSERT_TRUE(held);
 
-    std::string waited;
-    std::thread waiting([&] { waited = login("userAccount=13800138000&passWord=lilei-pass"); });
+    std::optional<httplib::Result> waited;
+    testsupport::ReleasedThread waiting(
+        [&] {
+            auto client = makeClient();
+            waited = client->Get(
+                "/" + std::string(SignInService::kLoginPath) + "?userAccount=13800138000&passWord=lilei-pass");
+        },
+        [&] { held.reset(); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (gate.waiting("127.0.0.1") == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -411,28 +420,50 @@ TEST_F(SignInServiceTest, OneAddressHoldsNoMoreThanItsShareOfTheHashing)
     struct Case {
         const char* what;
         const char* from;
-        const char* request;
+        std::function<std::string(const char* from)> send;
+        const char* status;
         const char* answer;
     };
-    const std::string loginLine = std::string("GET /") + SignInService::kLoginPath;
+    auto get = [this](const char* path, const char* query) {
+        return [this, line = std::string("GET /") + path + query](const char* from) { return rawGet(from, line); };
+    };
+    auto postTo = [this](const char* path, const char* form) {
+        return [this, path, form](const char* from) { return rawPost(from, path, form); };
+    };
+    const std::string busy = SignInService::kBusy;
     const Case cases[] = {
-        { "another address's sign-in", "127.0.0.2", "?userAccount=15802469357&passWord=tiyan-pass",
+        { "another address's sign-in", "127.0.0.2",
+            get(SignInService::kLoginPath, "?userAccount=15802469357&passWord=tiyan-pass"), "HTTP/1.1 200",
             "<result>1</result>" },
-        { "this address's sign-in past its places to wait", "127.0.0.1", "?userAccount=15802469357&passWord=tiyan-pass",
-            "<result>0</result>" },
+        { "this address's sign-in", "127.0.0.1",
+            get(SignInService::kLoginPath, "?userAccount=15802469357&passWord=tiyan-pass"), "HTTP/1.1 503",
+            busy.c_str() },
+        { "this address's wrong sign-in", "127.0.0.1",
+            get(SignInService::kLoginPath, "?userAccount=15802469357&passWord=wrong"), "HTTP/1.1 503", busy.c_str() },
+        { "this address's registration", "127.0.0.1",
+            postTo(SignInService::kRegisterPath, "userAccount=13977778888&passWord=new-pass"), "HTTP/1.1 503",
+            busy.c_str() },
+        { "this address's reset", "127.0.0.1",
+            postTo(SignInService::kResetPasswordPath, "userAccount=15802469357&newPassWord=x"), "HTTP/1.1 503",
+            busy.c_str() },
+        { "this address's change of password", "127.0.0.1",
+            postTo(SignInService::kEditPasswordPath, "userAccount=15802469357&oldPassWord=tiyan-pass&newPassWord=x"),
+            "HTTP/1.1 503", busy.c_str() },
     };
     for (auto& each : cases) {
         SCOPED_TRACE(each.what);
-        auto reply = rawGet(each.from, loginLine + each.request);
+        auto reply = each.send(each.from);
+        EXPECT_TRUE(reply.starts_with(each.status)) << reply;
         EXPECT_TRUE(says(reply, each.answer)) << reply;
     }
-    auto reset = rawPost("127.0.0.1", SignInService::kResetPasswordPath, "userAccount=15802469357&newPassWord=x");
-    EXPECT_TRUE(says(reset, "<string>0</string>")) << "a change of password is refused past the places too\n" << reset;
 
-    held.reset();
-    waiting.join();
-    EXPECT_EQ(waited, "1001") << "the waiting sign-in is answered in its turn";
-    EXPECT_EQ(login("userAccount=15802469357&passWord=tiyan-pass"), "1100") << "the refused reset changed nothing";
+    waiting.finish();
+    ASSERT_TRUE(waited && *waited) << "the waiting sign-in is answered";
+    EXPECT_EQ((*waited)->status, 200);
+    EXPECT_TRUE(says((*waited)->body, "<userId>1001</userId>")) << "in its turn\n" << (*waited)->body;
+    EXPECT_EQ(login("userAccount=15802469357&passWord=tiyan-pass"), "1100")
+        << "the turned-away changes changed nothing";
+    EXPECT_FALSE(services->module<SignInService>().resident("13977778888")) << "nobody registered";
 }
 
 TEST_F(SignInServiceTest, TheGatewayTakesAMessageForOneMobileAndHandsItToTheOutbox)

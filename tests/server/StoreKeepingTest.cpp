@@ -152,7 +152,9 @@ TEST_P(FullStoreTest, AChangeTheStoreCannotKeepIsRefusedAndNotMade)
         fill(run);
         for (int units = 2; units <= 6; ++units) {
             auto answer = run.post(kCartSave, cartLine(units, kPageOfItsOwn));
-            EXPECT_NE(answer.find("<string>0</string>"), std::string::npos) << "cart add " << units << ": " << answer;
+            // The cart's own "0" says the goods were wrong: a full store is the server's failure.
+            EXPECT_TRUE(answer.starts_with("503 ")) << "cart add " << units << ": " << answer;
+            EXPECT_NE(answer.find(operatorstub::StandInServer::kStoreFull), std::string::npos) << answer;
         }
         EXPECT_EQ(cartOf(run), cartBefore) << "a refused cart add is in the cart";
         auto order = run.post(kSubmit, goodsOrder("MF1", kPageOfItsOwn));
@@ -192,6 +194,36 @@ protected:
     fs::path uploads { home.path() / "uploads" };
 };
 
+// Every change the store cannot keep is answered as the server's failure: 503, or the operation's own form of a
+// failure of the server, never a path's own refusal, which the app says as a fault of what the resident sent (the
+// goods, the password, the coupon).
+TEST_F(StoreKeepingTest, EveryChangeTheStoreCannotKeepIsAnsweredAsTheServersFailure)
+{
+    OperatorRun run(storeFile, uploads);
+    ASSERT_TRUE(run.started && run.store);
+    run.store->setMargin(uint64_t(1) << 60);
+    // The password changes hash the password before they ask the store: only a form they take gets that far.
+    const std::map<std::string, std::string> forms {
+        { "kvtapp/rest/crmServiceInfo/register", "userAccount=13912340000&passWord=new-pass" },
+        { "kvtapp/rest/crmServiceInfo/resetPassWord", "userAccount=13800138000&newPassWord=new-pass" },
+        { "kvtapp/rest/crmServiceInfo/editPassWord",
+            "userAccount=13800138000&oldPassWord=lilei2026&newPassWord=new-pass" },
+    };
+    // The order submission's refusal carries the operator's words, which the app shows as they are.
+    const std::map<std::string, std::string> ownForms { { kSubmit, "200 " } };
+    auto paths = run.server.changePaths();
+    EXPECT_GT(paths.size(), 50u);
+    for (auto& path : paths) {
+        SCOPED_TRACE(path);
+        auto form = forms.find(path);
+        auto answer = run.post(path, form == forms.end() ? std::string() : form->second);
+        auto own = ownForms.find(path);
+        EXPECT_TRUE(answer.starts_with(own == ownForms.end() ? "503 " : own->second)) << answer;
+        EXPECT_NE(answer.find(operatorstub::StandInServer::kStoreFull), std::string::npos) << answer;
+    }
+    EXPECT_TRUE(run.store->entries().empty()) << "nothing was kept";
+}
+
 // The modules made again after a change the store did not keep are wired as the first ones were, once the store is
 // replayed through them: the outbox hears the messages sent after, not those replayed.
 TEST_F(StoreKeepingTest, ModulesMadeAgainAreWiredAsTheFirstOnes)
@@ -214,7 +246,7 @@ TEST_F(StoreKeepingTest, ModulesMadeAgainAreWiredAsTheFirstOnes)
     };
     sms("first");
     run.store->limitGrowth(0);
-    EXPECT_NE(run.post(kCartSave, cartLine(2, kPageOfItsOwn)).find("<string>0</string>"), std::string::npos);
+    EXPECT_TRUE(run.post(kCartSave, cartLine(2, kPageOfItsOwn)).starts_with("503 "));
     run.store->limitGrowth(std::nullopt);
     sms("second");
     std::lock_guard lock(mutex);

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadFailureView.h"
+#include "server/OperatorStore.h"
 #include "tests/app/SqliteLoaderScope.h"
 #include "tests/mall/MallPageFixture.h"
 
@@ -51,6 +52,9 @@ protected:
         page->tableView()->setContentOffset(ui::Point { 0, std::max(0.0, y - 80) }, false);
         window->layoutIfNeeded();
     }
+
+    // A store for the operator, when a test gives it one; the server holds it until it stops.
+    std::unique_ptr<operatorstub::OperatorStore> store;
 
     std::vector<std::string> styleStates() const
     {
@@ -283,6 +287,28 @@ TEST_F(WaresDetailPage, RefusedMirrorRebuildsTheLocalCart)
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](auto& line) { return line.starts_with(id); }), 0)
         << "the refused addition is gone";
     EXPECT_EQ(page->remainCountLabel()->text(), "5") << "the stock shown stays";
+}
+
+// An add that the operator's store has no room to keep is the server's failure, not a fault of the goods: the page
+// says the service failed, and the unit goes out of the local cart again.
+TEST_F(WaresDetailPage, AnAddTheOperatorCannotKeepIsSaidAsItsFailure)
+{
+    auto id = addGoods();
+    store = operatorstub::OperatorStore::open(home.path() / "operator.db");
+    ASSERT_TRUE(store);
+    server.restoreFrom(*store);
+    store->setMargin(uint64_t(1) << 60);
+    open(id);
+    auto before = serverCart();
+    clearToast();
+    harness.tapText("加入购物车");
+    settle();
+    EXPECT_EQ(lastToast(), kServiceToast);
+    EXPECT_EQ(serverCart(), before);
+    harness.runUntil([&] { return localCart().size() == cart().cartOf("1001").size(); });
+    auto lines = localCart();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](auto& line) { return line.starts_with(id); }), 0)
+        << "the addition the operator did not keep is gone";
 }
 
 TEST_F(WaresDetailPage, BadgeNumbers)
