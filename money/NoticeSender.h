@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -73,13 +74,15 @@ public:
         m_state->changed.notify_all();
     }
 
-    // Queues a notice to go now; false, and nothing queued, when one of its key waits already or the sender stops.
+    // Queues a notice to go now; false, and nothing queued, when one of its key waits already or is being delivered
+    // (its answer decides whether it goes again), or the sender stops.
     bool send(Notice notice)
     {
         std::lock_guard lock(m_state->mutex);
         auto& waiting = m_state->waiting;
-        if (m_state->stopping
-            || std::any_of(waiting.begin(), waiting.end(), [&](const Entry& each) { return each.notice.key == notice.key; }))
+        if (m_state->stopping || m_state->deliveringKeys.count(notice.key)
+            || std::any_of(
+                waiting.begin(), waiting.end(), [&](const Entry& each) { return each.notice.key == notice.key; }))
             return false;
         waiting.push_back({ std::move(notice), 0, Clock::now() });
         if (!m_thread.joinable())
@@ -110,6 +113,7 @@ public:
             std::lock_guard lock(m_state->mutex);
             m_state->waiting.clear();
             m_state->delivering = 0;
+            m_state->deliveringKeys.clear();
             ++m_state->generation;
         }
         m_state->changed.notify_all();
@@ -132,6 +136,7 @@ private:
         mutable std::condition_variable changed;
         std::deque<Entry> waiting;
         int delivering { 0 };
+        std::multiset<std::string> deliveringKeys;
         unsigned generation { 0 };
         bool stopping { false };
         std::chrono::milliseconds firstWait { std::chrono::seconds(1) };
@@ -158,6 +163,7 @@ private:
             auto entry = std::make_shared<Entry>(std::move(*soonest));
             state.waiting.erase(soonest);
             ++state.delivering;
+            state.deliveringKeys.insert(entry->notice.key);
             auto generation = state.generation;
             auto delivery = state.delivery;
             lock.unlock();
@@ -178,6 +184,8 @@ private:
                 return;
             called = true;
             --state.delivering;
+            if (auto key = state.deliveringKeys.find(entry.notice.key); key != state.deliveringKeys.end())
+                state.deliveringKeys.erase(key);
             if (!taken) {
                 if (entry.attempt + 1 < kAttempts) {
                     entry.due = Clock::now() + state.firstWait * (1LL << entry.attempt);

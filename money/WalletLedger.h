@@ -20,6 +20,9 @@
 // the word "#torn", and a line whose last word that is reads as no line: its words may be those of a payment
 // cut short ("12.5" of "12.50", "line=1" of "line=12"). It keeps its number all the same, as every line that
 // reads as none does, so that the numbers that refund lines and readers hold stay those of the same lines.
+// A payment is given back once: a refund of a line that a refund line gives back already is not written again,
+// which the writer checks under the same lock, so that two refund roads racing (a page, a notice told again, the
+// operator trying again) write one line between them.
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -134,8 +137,9 @@ public:
         return false;
     }
 
-    // Appends a line, whole or not at all; whether it was written. A line whose words would not read back as
-    // themselves (a blank in a word, an empty reference, the torn mark) is not written.
+    // Appends a line, whole or not at all; whether the ledger holds it now. A line whose words would not read back
+    // as themselves (a blank in a word, an empty reference, the torn mark) is not written; a refund of a payment
+    // that a refund line gives back already is not written again, and is held.
     static bool append(const std::filesystem::path& file, const LedgerLine& line)
     {
         auto text = line.text();
@@ -146,13 +150,23 @@ public:
         int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
         if (fd < 0)
             return false;
-        bool written = appendLocked(fd, text);
+        bool written = appendLocked(fd, file, *back, text);
         ::close(fd); // which lets go of the lock
         return written;
     }
 
 private:
-    static bool appendLocked(int fd, const std::string& text)
+    static bool refunded(const std::filesystem::path& file, const LedgerLine& refund)
+    {
+        for (auto& line : read(file)) {
+            if (line && line->kind == LedgerLine::Kind::Refund && line->refundedLine == refund.refundedLine
+                && line->platform == refund.platform && line->reference == refund.reference)
+                return true;
+        }
+        return false;
+    }
+
+    static bool appendLocked(int fd, const std::filesystem::path& file, const LedgerLine& line, const std::string& text)
     {
         int locked;
         while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
@@ -162,6 +176,8 @@ private:
         if (::fstat(fd, &status) != 0)
             return false;
         bool regular = S_ISREG(status.st_mode);
+        if (regular && line.kind == LedgerLine::Kind::Refund && refunded(file, line))
+            return true;
         std::string bytes;
         // A piece that a writer which died part way left unended stands alone, as no line.
         char last { '\n' };

@@ -35,6 +35,9 @@ namespace {
         return reply;
     }
 
+    // What a notice is answered while a refund of its trade waits for room in the ledger.
+    constexpr const char* kRefundNotWritten = "退款未能记入，请稍后再通知";
+
 }
 
 Books::Books(const WeChatPayService& weChatPay)
@@ -43,12 +46,24 @@ Books::Books(const WeChatPayService& weChatPay)
 {
 }
 
+Books::~Books()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopGiving.notify_all();
+    if (m_giver.joinable())
+        m_giver.join();
+}
+
 void Books::setWalletLedger(std::filesystem::path file)
 {
     std::lock_guard lock(m_mutex);
     m_walletLedger = std::move(file);
     m_payments.clear();
     m_ledgerLinesRead = 0;
+    m_unwritten.clear();
 }
 
 void Books::readLedger() const
@@ -248,6 +263,38 @@ void Books::refund(const std::vector<size_t>& owed) const
     }
     if (wrote)
         readLedger();
+    // What the ledger could not take is given back once it has room, whether or not anyone asks again.
+    for (auto index : owed) {
+        if (m_payments[index].refunded)
+            m_unwritten.erase(index);
+        else
+            m_unwritten.insert(index);
+    }
+}
+
+size_t Books::giveBackUnwritten() const
+{
+    std::lock_guard lock(m_mutex);
+    // One that paid an order since is owed nothing.
+    std::erase_if(m_unwritten, [this](size_t index) { return !m_payments[index].paidOrderIds.empty(); });
+    if (!m_unwritten.empty())
+        refund({ m_unwritten.begin(), m_unwritten.end() });
+    return m_unwritten.size();
+}
+
+void Books::keepGivingBack(std::chrono::milliseconds interval)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_giver.joinable())
+        return;
+    m_giver = std::thread([this, interval] {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopGiving.wait_for(lock, interval, [this] { return m_stopping; })) {
+            lock.unlock();
+            giveBackUnwritten();
+            lock.lock();
+        }
+    });
 }
 
 std::vector<Books::Payment> Books::owedBack(const std::string& tradeNo) const
@@ -295,10 +342,13 @@ void Books::tellRoads(const std::string& tradeNo)
         handler(tradeNo);
 }
 
-void Books::giveBackOwed(const std::string& tradeNo) const
+bool Books::giveBackOwed(const std::string& tradeNo) const
 {
-    // Finding what is owed back refunds it.
-    owedBack(tradeNo);
+    // Finding what is owed back refunds it. A replayed notice was answered the first time, when the ledger took
+    // what it could.
+    auto owed = owedBack(tradeNo);
+    return RequestContext::replaying()
+        || std::all_of(owed.begin(), owed.end(), [](const Payment& each) { return each.refunded; });
 }
 
 Reply Books::alipayNotice(const RecordedRequest& request)
@@ -308,8 +358,8 @@ Reply Books::alipayNotice(const RecordedRequest& request)
     auto tradeNo = request.param("out_trade_no").value_or("");
     if (!paid || !notice(tradeNo))
         return textReply("fail");
-    giveBackOwed(tradeNo);
-    return textReply("success");
+    // Taken only once what the trade owes back is written, so that Alipay tells it again until then.
+    return textReply(giveBackOwed(tradeNo) ? "success" : "fail");
 }
 
 Reply Books::weChatNotice(const RecordedRequest& request)
@@ -332,6 +382,7 @@ Reply Books::weChatNotice(const RecordedRequest& request)
         return refuse("未知的交易");
     auto tradeNo = (*fields)["out_trade_no"];
     bool duplicate { false };
+    bool told { false };
     {
         std::lock_guard lock(m_mutex);
         readLedger();
@@ -345,14 +396,17 @@ Reply Books::weChatNotice(const RecordedRequest& request)
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), noticed);
         if (error != std::errc() || end != text.data() + text.size() || !payment->cents || *payment->cents != noticed)
             return weChatAnswer(false, "金额不符");
-        // Told already: taken, and nothing more is paid.
-        if (!payment->duplicate && !payment->paidOrderIds.empty())
-            return weChatAnswer(true, "该交易已处理");
+        told = !payment->duplicate && !payment->paidOrderIds.empty();
         duplicate = payment->duplicate;
     }
-    // A second payment of a paid trade pays nothing: taken, and given back now.
+    // A notice is taken only once what its trade owes back is written, so that WeChat Pay tells it again until
+    // then. Told already, it pays nothing more.
+    if (told)
+        return giveBackOwed(tradeNo) ? weChatAnswer(true, "该交易已处理") : weChatAnswer(false, kRefundNotWritten);
+    // A second payment of a paid trade pays nothing: given back now.
     if (duplicate) {
-        giveBackOwed(tradeNo);
+        if (!giveBackOwed(tradeNo))
+            return weChatAnswer(false, kRefundNotWritten);
         return weChatAnswer(true, "重复支付，不付订单，款项应退回");
     }
     tellRoads(tradeNo);
@@ -364,8 +418,8 @@ Reply Books::weChatNotice(const RecordedRequest& request)
     }
     // A paid trade no road holds at its fee is taken all the same, and what it took given back: telling it again
     // would change nothing.
-    if (!paidSome)
-        giveBackOwed(tradeNo);
+    if (!giveBackOwed(tradeNo))
+        return weChatAnswer(false, kRefundNotWritten);
     return weChatAnswer(true, paidSome ? "OK" : "没有待付此金额的订单");
 }
 

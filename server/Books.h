@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace operatorstub {
@@ -54,6 +58,10 @@ class WeChatPayService;
 // prepay id the ledger shows, of the notice's trade and fee; a notice of a payment that paid already, or of a
 // duplicate, is taken and pays nothing more. What a notice's trade holds that pays nothing (a second payment of
 // a paid trade, one of a closed order) is given back as the notice is heard, not when a page next asks.
+// A refund the ledger could not take (its disk full) is given back as soon as it has room, with no page asking:
+// the notice of its trade is not answered as taken until its refund is written, so that the platforms tell it
+// again, and the operator tries the refunds again by itself meanwhile (`keepGivingBack`). The ledger writes a
+// payment's refund once, whichever of them comes first.
 class Books {
 public:
     struct Payment {
@@ -79,6 +87,9 @@ public:
     static constexpr const char* kWeChatNotifyPath = "qpi/page/tazu/notify_url_wx.jsp";
 
     explicit Books(const WeChatPayService& weChatPay);
+    ~Books();
+    Books(const Books&) = delete;
+    Books& operator=(const Books&) = delete;
 
     void setWalletLedger(std::filesystem::path file);
 
@@ -105,6 +116,12 @@ public:
     std::vector<Payment> owedBack() const;
     // What is owed back of one trade number.
     std::vector<Payment> owedBack(const std::string& tradeNo) const;
+    // Writes the refunds found owed that the ledger could not take when they were found; how many it still
+    // could not.
+    size_t giveBackUnwritten() const;
+    // Gives back what could not be written at each interval, on a thread of its own, until the books go (the
+    // operator program); tests call giveBackUnwritten themselves.
+    void keepGivingBack(std::chrono::milliseconds interval);
 
     // Each road registers what a notice of a paid trade does for it; called without the books' lock.
     void onPaid(PaidHandler handler);
@@ -123,8 +140,8 @@ private:
     // Every road settles what it holds under the trade number; called without the books' lock.
     void tellRoads(const std::string& tradeNo);
     // Refunds what is owed back, once a notice was heard, so that a payment that pays nothing leaves then rather
-    // than when a page next asks; called without the books' lock.
-    void giveBackOwed(const std::string& tradeNo) const;
+    // than when a page next asks; whether all that the trade owes back is refunded. Called without the books' lock.
+    bool giveBackOwed(const std::string& tradeNo) const;
 
     const WeChatPayService& m_weChatPay;
     mutable std::mutex m_mutex;
@@ -134,6 +151,10 @@ private:
     std::map<std::string, std::string> m_owners; // trade number to the resident who claimed it
     std::vector<PaidHandler> m_paidHandlers;
     std::vector<OpenHandler> m_openHandlers;
+    mutable std::set<size_t> m_unwritten; // indexes of m_payments found owed back whose refund the ledger refused
+    std::condition_variable m_stopGiving;
+    bool m_stopping { false };
+    std::thread m_giver;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "server/OperatorHttpServer.h"
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
+#include "server/OrderService.h"
 #include "server/PlatformNotices.h"
 #include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
@@ -170,6 +171,8 @@ int main(int argc, char** argv)
         // The payment platforms tell the operator of every payment the wallet's ledger holds, whatever became of the
         // phone that paid, once the stored state is back.
         modules.module<operatorstub::PlatformNotices>().watch(std::chrono::milliseconds(500));
+        // A refund the wallet's ledger had no room for is written as soon as it has room, whoever asks.
+        modules.module<operatorstub::OrderService>().books().keepGivingBack(std::chrono::milliseconds(500));
     };
     services.rebuildOn(server, {}, wire);
     if (options.uploadDir)

@@ -7,17 +7,23 @@
 #include "server/PlatformNotices.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
+#include "tests/support/SmallDisk.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -855,6 +861,188 @@ TEST_F(BooksTest, ASecondPaymentOfAPaidTradeIsGivenBackWhenThePlatformsTellIt)
         auto track = client->Get("/" + std::string(OrderService::kTrackPath) + "?orderId=" + c.orderId)->body;
         EXPECT_NE(track.find("¥12.50，没有用于任何订单，已原路退回"), std::string::npos) << track;
         EXPECT_EQ(linesOf(ledger, "refund ").size(), static_cast<size_t>(&c - cases) + 1) << "refunded once";
+    }
+}
+
+}
+
+namespace {
+
+// One group-buy of 198.00 paid twice by its resident, in two homes, each payment with either wallet; the test
+// brings each payment's notice to the books itself, one at a time, and reads their answer. WeChat Pay's notice goes
+// where the unified order named, which keeps it for the test.
+class BooksSecondPaymentTest : public BooksTest {
+protected:
+    struct Paid {
+        std::string platform;
+        std::string reference; // the trade number or the prepay id
+        size_t line { 0 }; // its line in the ledger
+        XmlFields weChatNotice; // WeChat Pay's notice of it
+    };
+
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        server.handle("merchant/keep", [](const operatorstub::RecordedRequest&) {
+            operatorstub::Reply reply;
+            reply.body = "<xml><return_code><![CDATA[SUCCESS]]></return_code></xml>";
+            return reply;
+        });
+    }
+
+    // The wallet of one home pays the group-buy's number.
+    Paid pay(const std::string& number, const std::string& platform)
+    {
+        Paid paid { platform, number };
+        if (platform == "wechat")
+            paid.reference = unifiedOrder(number, "19800", "merchant/keep");
+        walletPaid(platform + " " + paid.reference + (platform == "alipay" ? " 198.00" : "") + " payer=1001");
+        paid.line = linesOf(ledger, "").size();
+        if (platform == "wechat") {
+            EXPECT_EQ(weChatPaid(paid.reference), "SUCCESS");
+            auto kept = server.lastRequestTo("merchant/keep");
+            paid.weChatNotice
+                = kept ? operatorstub::WeChatPayService::fieldsOf(kept->body).value_or(XmlFields {}) : XmlFields {};
+        }
+        return paid;
+    }
+
+    // The platform's notice of the payment, told the books; whether they took it.
+    bool tell(const std::string& number, const Paid& paid)
+    {
+        if (paid.platform == "alipay")
+            return alipayNotice(number, "198.00") == "success";
+        auto answer = postXml("/" + std::string(Books::kWeChatNotifyPath), xmlOf(paid.weChatNotice));
+        EXPECT_EQ(answer["return_code"] == "SUCCESS", answer["return_msg"] != "退款未能记入，请稍后再通知");
+        return answer["return_code"] == "SUCCESS";
+    }
+
+    static std::string refundOf(const Paid& paid)
+    {
+        return "refund " + paid.platform + " " + paid.reference + " line=" + std::to_string(paid.line) + " payer=1001";
+    }
+
+    std::vector<std::string> refunds() { return linesOf(ledger, "refund "); }
+};
+
+// The first payment's notice paid the order; the second payment came after it, and its own notice is the only word
+// the operator hears of it: the books give it back as they take that notice, with no page asking.
+TEST_F(BooksSecondPaymentTest, ASecondPaymentIsGivenBackAsItsOwnNoticeIsTaken)
+{
+    for (auto& platforms : { std::pair { "alipay", "wechat" }, std::pair { "wechat", "alipay" } }) {
+        SCOPED_TRACE(std::string(platforms.first) + " then " + platforms.second);
+        auto [orderId, number] = groupBuy();
+        auto first = pay(number, platforms.first);
+        ASSERT_TRUE(tell(number, first));
+        ASSERT_EQ(paidBy(number), std::vector<std::string> { orderId });
+        auto before = refunds();
+
+        auto second = pay(number, platforms.second);
+        auto asked = server.requests().size();
+        EXPECT_TRUE(tell(number, second));
+        auto after = refunds();
+        EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<long>(before.size()), after.end()),
+            std::vector<std::string> { refundOf(second) });
+        EXPECT_EQ(server.requests().size(), asked + 1) << "the notice alone";
+        EXPECT_EQ(paidBy(number), std::vector<std::string> { orderId });
+    }
+}
+
+// The wallet's ledger on a small disk of its own, which the test fills and frees.
+class BooksFullLedgerTest : public BooksSecondPaymentTest {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        disk = testsupport::SmallDisk::mount(home.path() / "ledger-disk", 64 * 1024, why);
+        if (!disk)
+            GTEST_SKIP() << why;
+        ledger = disk->folder() / "wallet.ledger";
+        BooksSecondPaymentTest::SetUp();
+    }
+
+    // Fills the disk, the ledger's last page first: a file takes space a page at a time, and a line that fits in
+    // the page the ledger ends in needs no room from the disk.
+    void fill()
+    {
+        auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        auto rest = (page - std::filesystem::file_size(ledger) % page) % page;
+        if (rest > 0)
+            std::ofstream(ledger, std::ios::app) << (rest > 1 ? "#" + std::string(rest - 2, '-') : "") << "\n";
+        disk->fill();
+    }
+
+    std::unique_ptr<testsupport::SmallDisk> disk;
+};
+
+// Two homes of one resident paid one group-buy, one with each wallet, and the ledger had room for both payments but
+// not for the refund of the second. Neither notice is taken while the refund is not written, so the platforms tell
+// them again; once there is room the refund is written with no page asking, by a notice told again or by the
+// operator trying again by itself, once whichever comes first and however they race.
+TEST_F(BooksFullLedgerTest, ARefundTheLedgerHadNoRoomForIsWrittenOnceWhenRoomComesBack)
+{
+    auto& books = orders().books();
+    size_t refundsBefore { 0 };
+    struct Road {
+        const char* name;
+        std::function<void(const std::string& number, const Paid& first, const Paid& second)> giveBack;
+    };
+    const Road roads[] {
+        { "the first payment's notice told again",
+            [&](auto& number, auto& first, auto&) { EXPECT_TRUE(tell(number, first)); } },
+        { "the second payment's notice told again",
+            [&](auto& number, auto&, auto& second) { EXPECT_TRUE(tell(number, second)); } },
+        { "the operator trying again by itself",
+            [&](auto&, auto&, auto&) { EXPECT_EQ(books.giveBackUnwritten(), 0u); } },
+        { "a notice, the operator and a page at once",
+            [&](auto& number, auto&, auto& second) {
+                auto notice = std::async(std::launch::async, [&] { return tell(number, second); });
+                auto itself = std::async(std::launch::async, [&] { return books.giveBackUnwritten(); });
+                auto page = std::async(std::launch::async, [&] { return books.owedBack(number); });
+                EXPECT_TRUE(notice.get());
+                itself.get();
+                page.get();
+            } },
+        { "the operator's own round, with nobody asking",
+            [&](auto&, auto&, auto&) {
+                books.keepGivingBack(std::chrono::milliseconds(1));
+                for (int wait = 0; wait < 10000 && refunds().size() == refundsBefore; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } },
+    };
+    for (auto& road : roads) {
+        for (auto& platforms : { std::pair { "alipay", "wechat" }, std::pair { "wechat", "alipay" } }) {
+            SCOPED_TRACE(std::string(road.name) + ", " + platforms.first + " then " + platforms.second);
+            auto [orderId, number] = groupBuy();
+            auto first = pay(number, platforms.first);
+            auto second = pay(number, platforms.second);
+            refundsBefore = refunds().size();
+            fill();
+
+            EXPECT_FALSE(tell(number, first)) << "paid the order, but its trade's refund is not written";
+            EXPECT_FALSE(tell(number, second));
+            EXPECT_EQ(paidBy(number), std::vector<std::string> { orderId });
+            EXPECT_EQ(orders().order(orderId)->fields.at("ifPay"), "1");
+            EXPECT_EQ(books.giveBackUnwritten(), 1u);
+            EXPECT_EQ(refunds().size(), refundsBefore);
+
+            disk->free();
+            auto asked = server.requests().size();
+            road.giveBack(number, first, second);
+            auto after = refunds();
+            EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<long>(refundsBefore), after.end()),
+                std::vector<std::string> { refundOf(second) });
+            auto requests = server.requests();
+            for (auto request = requests.begin() + static_cast<long>(asked); request != requests.end(); ++request)
+                EXPECT_EQ(request->path.find("kvtapp/rest/"), std::string::npos) << "no page asked: " << request->path;
+
+            // Both notices are taken now, and nothing is given back twice.
+            EXPECT_TRUE(tell(number, first));
+            EXPECT_TRUE(tell(number, second));
+            EXPECT_EQ(books.giveBackUnwritten(), 0u);
+            EXPECT_EQ(refunds().size(), refundsBefore + 1);
+            EXPECT_EQ(paidBy(number), std::vector<std::string> { orderId });
+        }
     }
 }
 

@@ -141,6 +141,7 @@ TEST(NoticeSenderTest, AnAnswerAfterTheNoticeWasForgottenOrTheSenderStoppedIsNot
     ASSERT_TRUE(sender->send({ "T1", "u", "a" }));
     ASSERT_TRUE(delivered(1));
     EXPECT_EQ(sender->pending(), 1) << "its delivery is under way";
+    EXPECT_FALSE(sender->send({ "T1", "u", "again" })) << "one notice of a key at a time, waiting or under way";
     sender->forget();
     EXPECT_EQ(sender->pending(), 0);
     answers[0](false);

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +64,26 @@ bool appendUnderLimit(const std::filesystem::path& file, const LedgerLine& line,
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not set its limit";
     return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// Whether the process waits for an advisory lock (flock) of the file, as /proc/locks shows a waiter:
+// "1: -> FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF".
+bool waitsForLockOf(pid_t process, const std::filesystem::path& file)
+{
+    struct stat status { };
+    if (::stat(file.c_str(), &status) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    for (std::string text; std::getline(locks, text);) {
+        std::istringstream words(text);
+        std::string number, arrow, kind, advisory, mode, pid, device;
+        if (!(words >> number >> arrow >> kind >> advisory >> mode >> pid >> device))
+            continue;
+        if (arrow == "->" && kind == "FLOCK" && pid == std::to_string(process)
+            && device.ends_with(":" + std::to_string(status.st_ino)))
+            return true;
+    }
+    return false;
 }
 
 class WalletLedgerWriteTest : public ::testing::Test {
@@ -193,6 +216,87 @@ TEST_F(WalletLedgerWriteTest, WritersInSeveralProcessesNeverMixOrCutEachOthersLi
     EXPECT_EQ(std::vector<int>(written.begin(), written.end() - 1), std::vector<int>(kWriters - 1, kLines));
     EXPECT_LT(written.back(), kLines) << "the full disk refused some";
     EXPECT_TRUE(contentsOf(ledger).ends_with("\n"));
+}
+
+// A wallet in the middle of its line holds the ledger's lock: another process's writer waits until the line is
+// whole, rather than take the unended line for a piece left by a writer that died and end it as torn.
+TEST_F(WalletLedgerWriteTest, AWriterWaitsForTheLineAnotherWriterIsInTheMiddleOf)
+{
+    std::ofstream(ledger, std::ios::trunc) << first;
+    int fd = ::open(ledger.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string start { "alipay M8001 12.50" };
+    ASSERT_EQ(::write(fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fd); // the lock is the test's, not this writer's
+        ::_exit(WalletLedger::append(ledger, payment("M8002")) ? 0 : 1);
+    }
+    // Until the other writer waits for the lock or has ended, at most ten seconds.
+    bool waited { false };
+    bool ended { false };
+    int status { 0 };
+    for (int poll = 0; poll < 10000 && !waited && !ended; ++poll) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        waited = !ended && waitsForLockOf(child, ledger);
+        if (!waited && !ended)
+            ::usleep(1000);
+    }
+    const std::string end { " payer=1001\n" };
+    EXPECT_EQ(::write(fd, end.data(), end.size()), static_cast<ssize_t>(end.size()));
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    if (!ended)
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(waited) << "the other writer waited for the lock";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "and then wrote its line";
+    EXPECT_EQ(linesOf(ledger),
+        (std::vector<std::string> {
+            "alipay M8000 12.50 payer=1001", "alipay M8001 12.50 payer=1001", "alipay M8002 12.50 payer=1001" }));
+}
+
+// A payment is given back once: a refund of a line that a refund line gives back already is held, not written
+// again, whichever road writes it; the refund of another line is written.
+TEST_F(WalletLedgerWriteTest, APaymentIsRefundedOnceWhoeverWritesTheRefund)
+{
+    auto refund = [](const std::string& reference, size_t line) {
+        return LedgerLine { LedgerLine::Kind::Refund, "alipay", reference, {}, "1001", line };
+    };
+    std::ofstream(ledger, std::ios::trunc) << first << "alipay M8000 12.50 payer=1001\n";
+    struct Step {
+        LedgerLine refund;
+        size_t lines; // in the ledger after it
+    } steps[] {
+        { refund("M8000", 2), 3 }, { refund("M8000", 2), 3 }, // the same again
+        { refund("M8000", 1), 4 }, // the first payment
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.refund.text());
+        EXPECT_TRUE(WalletLedger::append(ledger, step.refund)) << "the ledger holds it";
+        EXPECT_EQ(linesOf(ledger).size(), step.lines);
+    }
+    // Two processes giving back the same payment at once write one line between them.
+    std::ofstream(ledger, std::ios::trunc) << first;
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < 2; ++writer) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            int written { 0 };
+            for (int i = 0; i < 50; ++i)
+                written += WalletLedger::append(ledger, refund("M8000", 1)) ? 1 : 0;
+            ::_exit(written == 50 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (auto child : children) {
+        int status { 0 };
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(linesOf(ledger),
+        (std::vector<std::string> { "alipay M8000 12.50 payer=1001", "refund alipay M8000 line=1 payer=1001" }));
 }
 
 }
