@@ -95,8 +95,9 @@ namespace {
     bool saysEmptyOrEnd(const std::string& text)
     {
         // A row's own fact for an entry the operator sent without it (a phone book or repair row's address, a
-        // building's or a listing's price): the row came, so it says nothing of a list that did not.
-        if (text == "暂无地址" || text == "暂无报价")
+        // building's or a listing's price, a coupon's dates): the row came, so it says nothing of a list that did
+        // not.
+        if (text == "暂无地址" || text == "暂无报价" || text == "没有有效期")
             return false;
         return text.rfind("暂无", 0) == 0 || contains(text, "没有") || contains(text, "成功");
     }
@@ -1334,6 +1335,47 @@ namespace {
     TEST_F(AppWalkJourney, FourthSeed) { walk(106); }
     // A walk that tries 加入购物车 with its road failing.
     TEST_F(AppWalkJourney, FifthSeed) { walk(6); }
+
+    // The walk's own check on a page that comes back while the operator answers nothing: the demo's coupons
+    // include one without dates, whose row says "没有有效期" of itself, and that row came before the operator
+    // went quiet. Each road is one step of the walk, checked as the walk checks it.
+    TEST_F(AppWalkJourney, ACouponsOwnMissingDatesSayNothingOfAListThatDidNotCome)
+    {
+        m_keepGoing = true;
+        auto screens = screenRoads();
+        auto road = [&](const std::string& name) {
+            auto found
+                = std::find_if(screens.begin(), screens.end(), [&](auto& screen) { return screen.name == name; });
+            if (found != screens.end())
+                return *found;
+            ADD_FAILURE() << "no screen " << name << " to open";
+            return ScreenRoad { name, [](auto ready) { ready(nullptr); } };
+        };
+        ASSERT_TRUE(takeStep("open", [&](std::string&) {
+            note("open myCoupons");
+            open(road("myCoupons"));
+            return true;
+        }));
+        auto coupons = front();
+        ASSERT_TRUE(coupons);
+        EXPECT_TRUE(harness.findByText("没有有效期", { .root = coupons->view().get() }));
+        ASSERT_TRUE(takeStep("fail: no reply", [&](std::string&) {
+            breakOperator(Outage::NoReply);
+            return true;
+        }));
+        ASSERT_TRUE(takeStep("open", [&](std::string&) {
+            note("open goodsList over the coupons");
+            open(road("goodsList"));
+            return true;
+        }));
+        ASSERT_TRUE(takeStep("back", [&](std::string&) { return stepBack(); }));
+        EXPECT_EQ(front(), coupons);
+        EXPECT_TRUE(harness.findByText("没有有效期", { .root = coupons->view().get() }));
+        std::string breaks;
+        for (auto& what : m_breaks)
+            breaks += "\n  " + what;
+        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+    }
 
     // The walk's own check on the roads to the home page of an estate without notices (望京花园): the strip's
     // "暂时没有新的物业通知哦～" is what the notices road answered when only the estate's cash coupon check failed,
