@@ -4,6 +4,7 @@
 #include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "boot/DemoScreens.h"
+#include "checkout/CommitResultViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
 #include "home/tab/CommunityMessageCollectionViewCell.h"
 #include "home/tab/HomeViewController.h"
@@ -814,11 +815,16 @@ namespace {
             // is empty or at its end.
             // The phone's own contact book asks the operator nothing: its "没有联系人" holds with no answer.
             bool phonesOwn = dynamic_cast<media::PeoplePickerController*>(page.get()) != nullptr;
-            bool noAnswer = m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0 && !phonesOwn;
-            // Roads whose every failure went the quiet way (a usage log) leave what the page shows to the roads
-            // that came.
             long toldNow = RequestFailure::toldCount() - was.told;
             long quietNow = RequestFailure::quietCount() - was.quiet;
+            // An operator that answers nothing records no request: a road asked in the step shows only in its
+            // failure, told or kept quiet, or in a failure the page shows of its own. A page that asked nothing
+            // (the result of an order sent before) shows what it held, which no failure of the step touched.
+            bool askedUnanswered = toldNow > 0 || quietNow > 0 || saysFailure(*page);
+            bool noAnswer = m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0 && !phonesOwn
+                && askedUnanswered;
+            // Roads whose every failure went the quiet way (a usage log) leave what the page shows to the roads
+            // that came.
             bool allQuiet = toldNow == 0 && quietNow >= static_cast<long>(failedPaths.size());
             bool failedHere = (brokenAsked && !allQuiet) || noAnswer;
             // When every road the step asked failed, a toast or an alert is no excuse either: the list itself did
@@ -1336,14 +1342,19 @@ namespace {
     // A walk that tries 加入购物车 with its road failing.
     TEST_F(AppWalkJourney, FifthSeed) { walk(6); }
 
-    // The walk's own check on a page that comes back while the operator answers nothing: the demo's coupons
-    // include one without dates, whose row says "没有有效期" of itself, and that row came before the operator
-    // went quiet. Each road is one step of the walk, checked as the walk checks it.
-    TEST_F(AppWalkJourney, ACouponsOwnMissingDatesSayNothingOfAListThatDidNotCome)
+    // The walk's own check on a page that comes back while the operator answers nothing: what the page held from
+    // before says nothing of the roads that went unanswered. The demo's coupons include one without dates, whose
+    // row says "没有有效期" of itself (the page asks again as it comes back, and says that failure); the result of
+    // an order sent before asks nothing at all. Each road is one step of the walk, checked as the walk checks it.
+    TEST_F(AppWalkJourney, WhatAPageHeldSaysNothingOfRoadsLeftUnanswered)
     {
-        m_keepGoing = true;
+        struct Case {
+            const char* name;
+            ScreenRoad page;
+            const char* held;
+        };
         auto screens = screenRoads();
-        auto road = [&](const std::string& name) {
+        auto named = [&](const std::string& name) {
             auto found
                 = std::find_if(screens.begin(), screens.end(), [&](auto& screen) { return screen.name == name; });
             if (found != screens.end())
@@ -1351,26 +1362,42 @@ namespace {
             ADD_FAILURE() << "no screen " << name << " to open";
             return ScreenRoad { name, [](auto ready) { ready(nullptr); } };
         };
-        ASSERT_TRUE(takeStep("open", [&](std::string&) {
-            note("open myCoupons");
-            open(road("myCoupons"));
-            return true;
-        }));
-        auto coupons = front();
-        ASSERT_TRUE(coupons);
-        EXPECT_TRUE(harness.findByText("没有有效期", { .root = coupons->view().get() }));
-        ASSERT_TRUE(takeStep("fail: no reply", [&](std::string&) {
-            breakOperator(Outage::NoReply);
-            return true;
-        }));
-        ASSERT_TRUE(takeStep("open", [&](std::string&) {
-            note("open goodsList over the coupons");
-            open(road("goodsList"));
-            return true;
-        }));
-        ASSERT_TRUE(takeStep("back", [&](std::string&) { return stepBack(); }));
-        EXPECT_EQ(front(), coupons);
-        EXPECT_TRUE(harness.findByText("没有有效期", { .root = coupons->view().get() }));
+        const Case cases[] = {
+            { "a coupon without dates", named("myCoupons"), "没有有效期" },
+            { "the result of an order sent before",
+                { "commitResult",
+                    [](auto ready) {
+                        ready(CommitResultViewController::make(
+                            CommitResultViewController::goodsOrder, "", "您选择的商品已经提交成功"));
+                    } },
+                "您选择的商品已经提交成功" },
+        };
+        m_keepGoing = true;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            mendOperator();
+            startAgain();
+            ASSERT_TRUE(takeStep("open", [&](std::string&) {
+                note("open " + c.page.name);
+                open(c.page);
+                return true;
+            }));
+            auto page = front();
+            ASSERT_TRUE(page);
+            EXPECT_TRUE(harness.findByText(c.held, { .root = page->view().get() }));
+            ASSERT_TRUE(takeStep("fail: no reply", [&](std::string&) {
+                breakOperator(Outage::NoReply);
+                return true;
+            }));
+            ASSERT_TRUE(takeStep("open", [&](std::string&) {
+                note("open goodsList over " + page->className());
+                open(named("goodsList"));
+                return true;
+            }));
+            ASSERT_TRUE(takeStep("back", [&](std::string&) { return stepBack(); }));
+            EXPECT_EQ(front(), page);
+            EXPECT_TRUE(harness.findByText(c.held, { .root = page->view().get() }));
+        }
         std::string breaks;
         for (auto& what : m_breaks)
             breaks += "\n  " + what;
