@@ -4,6 +4,7 @@
 #include "platform/media/CodeScannerSession.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -13,6 +14,14 @@ namespace {
 
 constexpr double previewSide = 300;
 constexpr double navigationBarHeight = 64;
+
+// The square in the middle of the page where the camera's picture is shown.
+ui::Rect previewFrame()
+{
+    auto screen = ui::Window::screenSize();
+    return ui::Rect((screen.width - previewSide) / 2, (screen.height - previewSide - navigationBarHeight) / 2,
+        previewSide, previewSide);
+}
 
 // The kinds read, in this order, of those the camera offers.
 const std::vector<media::CodeType>& wantedTypes()
@@ -33,6 +42,9 @@ void BarCodeScanViewController::viewDidLoad()
 
     auto capture = std::make_shared<media::CodeScannerSession>();
     if (capture->addCameraInput()) {
+        // The alert may be answered while another page covers this one, and then this page stays: it says why
+        // itself as well.
+        showCameraFailure();
         showCameraAlert();
         return;
     }
@@ -50,10 +62,7 @@ void BarCodeScanViewController::viewDidLoad()
     }
     capture->setCodeTypes(std::move(types));
 
-    auto screen = ui::Window::screenSize();
-    m_preview = std::make_shared<media::CapturePreviewView>(capture,
-        ui::Rect((screen.width - previewSide) / 2, (screen.height - previewSide - navigationBarHeight) / 2, previewSide,
-            previewSide));
+    m_preview = std::make_shared<media::CapturePreviewView>(capture, previewFrame());
     m_preview->setContentMode(ui::ContentMode::ScaleAspectFill);
     m_preview->setBackgroundColor(ui::Color::redColor());
     view()->insertSubview(m_preview, 0);
@@ -106,12 +115,23 @@ void BarCodeScanViewController::didOutputMetadataObjects(const std::vector<media
         navigationController()->popViewController(true);
 }
 
+void BarCodeScanViewController::showCameraFailure()
+{
+    m_cameraFailure = std::make_shared<ui::Label>(previewFrame());
+    m_cameraFailure->setText(std::string(CameraFailureTitle) + "\n" + CameraFailureMessage);
+    m_cameraFailure->setNumberOfLines(0);
+    m_cameraFailure->setTextAlignment(ui::TextAlignment::Center);
+    m_cameraFailure->setTextColor(ui::Color::darkGray());
+    m_cameraFailure->setFont(ui::Font::systemFont(15));
+    view()->addSubview(m_cameraFailure);
+}
+
 void BarCodeScanViewController::showCameraAlert()
 {
     auto delegate
         = std::shared_ptr<ui::AlertViewDelegate>(shared_from_this(), static_cast<ui::AlertViewDelegate*>(this));
-    auto alert = std::make_shared<ui::AlertView>("无法启动相机", "请在“设置”->‘“隐私”->“相机”中开启相机权限", delegate,
-        "确定", std::vector<std::string> { "设置" });
+    auto alert = std::make_shared<ui::AlertView>(
+        CameraFailureTitle, CameraFailureMessage, delegate, "确定", std::vector<std::string> { "设置" });
     alert->setTag(CameraAlertTag);
     alert->show();
 }

@@ -303,4 +303,65 @@ TEST_F(CodeScannerTest, WithoutTheCameraTheAlertLeadsOutOrToTheSettings)
     }
 }
 
+// The alert may go while another page covers the scanner (a button answered, or the alert put away without
+// one): the scanner then stays below, and when it is shown again it says itself why it cannot scan.
+TEST_F(CodeScannerTest, WithoutTheCameraThePageSaysWhyOnItselfHoweverTheAlertWent)
+{
+    struct Case {
+        const char* name;
+        const char* setting;
+        const char* value;
+        // The button pressed, or none when the alert is put away without one.
+        const char* button;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] {
+        { "no camera, 确定", "camera_available", "false", "确定", {} },
+        { "access refused, 确定", "camera_access", "denied", "确定", {} },
+        { "no camera, 设置", "camera_available", "false", "设置", { ui::Application::openSettingsURLString } },
+        { "access refused, 设置", "camera_access", "denied", "设置", { ui::Application::openSettingsURLString } },
+        { "access refused, put away", "camera_access", "denied", nullptr, {} },
+    };
+    const std::string why = "无法启动相机";
+    const std::string what = "请在“设置”->‘“隐私”->“相机”中开启相机权限";
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Application::shared().reset();
+        Settings::shared().set("camera_available", "true");
+        Settings::shared().set("camera_access", "granted");
+        Settings::shared().set(c.setting, c.value);
+        auto scanner = open();
+        auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        testsupport::UiHarness page(scanner->view());
+        EXPECT_TRUE(page.findByText(why, { .contains = true })) << "said on the page under the alert too";
+
+        auto covering = std::make_shared<BaseViewController>();
+        navigation->pushViewController(covering, false);
+        if (c.button)
+            ASSERT_TRUE(harness.pressAlertButton(c.button));
+        else
+            alerts[0]->dismissWithClickedButtonIndex(alerts[0]->cancelButtonIndex(), false);
+        RunLoop::main().drain();
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        EXPECT_EQ(navigation->topViewController(), covering) << "the covering page stays in front";
+        EXPECT_EQ(ui::Application::shared().openedURLs(), c.opened);
+
+        navigation->popViewController(false);
+        window->layoutIfNeeded();
+        ASSERT_EQ(navigation->topViewController(), scanner);
+        for (auto& text : { why, what }) {
+            auto said = page.findByText(text, { .contains = true });
+            ASSERT_TRUE(said) << text << "; the page shows: " << ::testing::PrintToString(page.visibleTexts());
+            auto box = said->convertRectToView(said->bounds(), nullptr);
+            EXPECT_EQ(box.intersection(window->bounds()), box) << "inside the screen";
+            auto hit = window->hitTest({ box.midX(), box.midY() });
+            EXPECT_TRUE(hit && (hit == said || said->isDescendantOf(hit.get()))) << "nothing covers it";
+        }
+        EXPECT_FALSE(scanner->session());
+        EXPECT_FALSE(harness.snapshot("code-scanner-without-camera").empty());
+        navigation->popViewController(false);
+    }
+}
+
 }

@@ -4,6 +4,7 @@
 #include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "boot/DemoScreens.h"
+#include "checkout/CommitResultViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
 #include "home/tab/CommunityMessageCollectionViewCell.h"
 #include "home/tab/HomeViewController.h"
@@ -95,8 +96,9 @@ namespace {
     bool saysEmptyOrEnd(const std::string& text)
     {
         // A row's own fact for an entry the operator sent without it (a phone book or repair row's address, a
-        // building's or a listing's price): the row came, so it says nothing of a list that did not.
-        if (text == "暂无地址" || text == "暂无报价")
+        // building's or a listing's price, a coupon's dates): the row came, so it says nothing of a list that did
+        // not.
+        if (text == "暂无地址" || text == "暂无报价" || text == "没有有效期")
             return false;
         return text.rfind("暂无", 0) == 0 || contains(text, "没有") || contains(text, "成功");
     }
@@ -813,11 +815,16 @@ namespace {
             // is empty or at its end.
             // The phone's own contact book asks the operator nothing: its "没有联系人" holds with no answer.
             bool phonesOwn = dynamic_cast<media::PeoplePickerController*>(page.get()) != nullptr;
-            bool noAnswer = m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0 && !phonesOwn;
-            // Roads whose every failure went the quiet way (a usage log) leave what the page shows to the roads
-            // that came.
             long toldNow = RequestFailure::toldCount() - was.told;
             long quietNow = RequestFailure::quietCount() - was.quiet;
+            // An operator that answers nothing records no request: a road asked in the step shows only in its
+            // failure, told or kept quiet, or in a failure the page shows of its own. A page that asked nothing
+            // (the result of an order sent before) shows what it held, which no failure of the step touched.
+            bool askedUnanswered = toldNow > 0 || quietNow > 0 || saysFailure(*page);
+            bool noAnswer = m_outage == Outage::NoReply && road != "mend" && road.rfind("fail", 0) != 0 && !phonesOwn
+                && askedUnanswered;
+            // Roads whose every failure went the quiet way (a usage log) leave what the page shows to the roads
+            // that came.
             bool allQuiet = toldNow == 0 && quietNow >= static_cast<long>(failedPaths.size());
             bool failedHere = (brokenAsked && !allQuiet) || noAnswer;
             // When every road the step asked failed, a toast or an alert is no excuse either: the list itself did
@@ -1334,6 +1341,68 @@ namespace {
     TEST_F(AppWalkJourney, FourthSeed) { walk(106); }
     // A walk that tries 加入购物车 with its road failing.
     TEST_F(AppWalkJourney, FifthSeed) { walk(6); }
+
+    // The walk's own check on a page that comes back while the operator answers nothing: what the page held from
+    // before says nothing of the roads that went unanswered. The demo's coupons include one without dates, whose
+    // row says "没有有效期" of itself (the page asks again as it comes back, and says that failure); the result of
+    // an order sent before asks nothing at all. Each road is one step of the walk, checked as the walk checks it.
+    TEST_F(AppWalkJourney, WhatAPageHeldSaysNothingOfRoadsLeftUnanswered)
+    {
+        struct Case {
+            const char* name;
+            ScreenRoad page;
+            const char* held;
+        };
+        auto screens = screenRoads();
+        auto named = [&](const std::string& name) {
+            auto found
+                = std::find_if(screens.begin(), screens.end(), [&](auto& screen) { return screen.name == name; });
+            if (found != screens.end())
+                return *found;
+            ADD_FAILURE() << "no screen " << name << " to open";
+            return ScreenRoad { name, [](auto ready) { ready(nullptr); } };
+        };
+        const Case cases[] = {
+            { "a coupon without dates", named("myCoupons"), "没有有效期" },
+            { "the result of an order sent before",
+                { "commitResult",
+                    [](auto ready) {
+                        ready(CommitResultViewController::make(
+                            CommitResultViewController::goodsOrder, "", "您选择的商品已经提交成功"));
+                    } },
+                "您选择的商品已经提交成功" },
+        };
+        m_keepGoing = true;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            mendOperator();
+            startAgain();
+            ASSERT_TRUE(takeStep("open", [&](std::string&) {
+                note("open " + c.page.name);
+                open(c.page);
+                return true;
+            }));
+            auto page = front();
+            ASSERT_TRUE(page);
+            EXPECT_TRUE(harness.findByText(c.held, { .root = page->view().get() }));
+            ASSERT_TRUE(takeStep("fail: no reply", [&](std::string&) {
+                breakOperator(Outage::NoReply);
+                return true;
+            }));
+            ASSERT_TRUE(takeStep("open", [&](std::string&) {
+                note("open goodsList over " + page->className());
+                open(named("goodsList"));
+                return true;
+            }));
+            ASSERT_TRUE(takeStep("back", [&](std::string&) { return stepBack(); }));
+            EXPECT_EQ(front(), page);
+            EXPECT_TRUE(harness.findByText(c.held, { .root = page->view().get() }));
+        }
+        std::string breaks;
+        for (auto& what : m_breaks)
+            breaks += "\n  " + what;
+        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+    }
 
     // The walk's own check on the roads to the home page of an estate without notices (望京花园): the strip's
     // "暂时没有新的物业通知哦～" is what the notices road answered when only the estate's cash coupon check failed,
