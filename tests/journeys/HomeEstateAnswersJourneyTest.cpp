@@ -13,6 +13,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "server/HomeService.h"
 #include "server/StandInServer.h"
+#include "tests/journeys/HomeLoadPaths.h"
 #include "tests/journeys/SignedInJourney.h"
 #include "tests/support/HeldPath.h"
 
@@ -30,9 +31,9 @@ using namespace std::chrono_literals;
 using operatorstub::RecordedRequest;
 using operatorstub::Reply;
 
-constexpr const char* kSlidePath = "kvtapp/rest/goodsSlideInfo/slideList";
-constexpr const char* kWorkSlidePath = "kvtapp/rest/goodsSlideInfo/getSlideListByWork";
-constexpr const char* kSellerPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
+using homejourney::kSellerPath;
+using homejourney::kSlidePath;
+using homejourney::kWorkSlidePath;
 
 // The demo's estates: 阳光花园 ("7") has three banners, a flash-sale picture and three sellers; 西湖印象 ("8") one
 // banner of its own, one seller and no flash-sale picture.

@@ -25,6 +25,7 @@
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/journeys/HomeLoadPaths.h"
 #include "tests/journeys/SignedInJourney.h"
 #include "tests/journeys/StandInJourney.h"
 #include "tests/support/TestHome.h"
@@ -41,9 +42,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kSlidePath = "kvtapp/rest/goodsSlideInfo/slideList";
-constexpr const char* kWorkSlidePath = "kvtapp/rest/goodsSlideInfo/getSlideListByWork";
-constexpr const char* kSellerPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
+using homejourney::kSellerPath;
+using homejourney::kSlidePath;
+using homejourney::kWorkSlidePath;
 constexpr const char* kCartPath = "kvtapp/rest/goodsModuleInfo/getShoppingsDetail";
 
 // The demo resident signs in with the test account in project 7 and uses the home tab, against the stand-in
