@@ -151,8 +151,10 @@ sqlite3* OperatorStore::openChecked(const std::filesystem::path& file)
         return nullptr;
     }
     // A request is in the write-ahead log once its commit returns, which a killed process cannot undo; the log is
-    // synced to the disk at each checkpoint (every thousand pages or so), not at every commit. A disk that cannot
-    // take the log leaves the file in its rollback journal, as slow as before but as safe.
+    // synced to the disk at each checkpoint (every thousand pages or so), not at every commit: a power cut can take
+    // the last commits with it, never the file. A disk that cannot take the log leaves the file in its rollback
+    // journal: a killed process still loses nothing it answered, but with synchronous=NORMAL a power cut at the wrong
+    // moment of a commit can leave the file itself damaged, which the next start reads as damage (quick_check above).
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // The log is cut back to this once a checkpoint has copied it into the file, however large one request made it.

@@ -6,6 +6,7 @@
 #include "server/OperatorStore.h"
 #include "server/RequestChecks.h"
 #include "server/RequestContext.h"
+#include "server/SubmissionKeys.h"
 #include "server/UploadServlet.h"
 
 #include <algorithm>
@@ -718,7 +719,8 @@ namespace {
 
 // What the handlers read of a request's headers: a submission's key, the web pages' resident in the user agent,
 // the door-key service's api key and the servlet's file id.
-const std::vector<std::string> StandInServer::kKeptHeaders { "Idempotency-Key", "User-Agent", "api-key", "fileid" };
+const std::vector<std::string> StandInServer::kKeptHeaders { SubmissionKeys::kHeader, "User-Agent", "api-key",
+    "fileid" };
 
 RecordedRequest StandInServer::keptOf(const RecordedRequest& request) const
 {
