@@ -877,6 +877,25 @@ void StandInServer::rebuildFromStore()
     retired.reset();
 }
 
+StandInServer::Inspection StandInServer::inspection()
+{
+    while (true) {
+        bool stopping { false };
+        {
+            std::unique_lock lock(m_mutex);
+            m_stopCondition.wait(lock, [this] { return m_stopping || (!m_replayAwaited && !m_rebuilding); });
+            stopping = m_stopping;
+        }
+        // The locks a handler that changes state holds while it runs, taken in its order.
+        Inspection held(m_replayMutex, m_storeMutex);
+        // A change the store did not keep is being taken back: the modules hold it until they are made again.
+        if (!m_rebuildPending)
+            return held;
+        if (stopping)
+            std::this_thread::yield();
+    }
+}
+
 size_t StandInServer::replay(OperatorStore& store)
 {
     size_t replayed = 0;

@@ -176,6 +176,34 @@ public:
     // On by default; a long-running demo turns it off so that uploaded pictures are not kept in memory.
     void setRecording(bool on);
 
+    // A look into the modules behind the handlers: while it is held no handler that changes state runs and no replay
+    // or rebuild does (it waits for them as such a handler does), so that what it reads is what the store holds and
+    // no rebuild replaces the modules under it. Whoever holds one sends this server no request that changes state
+    // and waits for none: that request would wait for the look.
+    class Inspection {
+    public:
+        Inspection(Inspection&&) = default;
+        Inspection& operator=(Inspection&&) = default;
+
+    private:
+        friend class StandInServer;
+        Inspection(std::shared_mutex& replay, std::mutex& store)
+            : m_replay(replay)
+            , m_store(store)
+        {
+        }
+        std::shared_lock<std::shared_mutex> m_replay;
+        std::unique_lock<std::mutex> m_store;
+    };
+    Inspection inspection();
+    // Runs `look` while an inspection is held, and hands back what it returns.
+    template<typename Look>
+    decltype(auto) inspect(Look&& look)
+    {
+        auto held = inspection();
+        return std::forward<Look>(look)();
+    }
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     std::optional<RecordedRequest> lastRequestTo(const std::string& path) const;

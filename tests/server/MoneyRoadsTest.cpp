@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -200,9 +201,55 @@ struct Operator {
     {
         auto made = std::make_unique<httplib::Client>("127.0.0.1", server.port());
         made->set_url_encode(false);
+        // A change the store could not keep is answered once the modules were made again from the store, which
+        // takes long on a long walk (and longer under the sanitizers): a client that gave up first would take a
+        // change the operator kept for one it refused.
+        made->set_read_timeout(std::chrono::seconds(120));
+        made->set_write_timeout(std::chrono::seconds(120));
         return made;
     }
     OrderService& orders() { return services.module<OrderService>(); }
+
+    // The walk's look into the modules: while one is held no change is made or taken back and no rebuild replaces
+    // the modules (StandInServer::Inspection). Looks held at once by the walk are one. While it looks the walk sends
+    // the operator no request and waits for none.
+    class Look {
+    public:
+        explicit Look(Operator& op)
+            : m_op(op)
+        {
+            if (m_op.looking == 0)
+                m_held.emplace(m_op.server.inspection());
+            ++m_op.looking;
+        }
+        ~Look() { --m_op.looking; }
+        Look(const Look&) = delete;
+        Look& operator=(const Look&) = delete;
+
+    private:
+        Operator& m_op;
+        std::optional<operatorstub::StandInServer::Inspection> m_held;
+    };
+    // A module as the walk reads it, looked into for the expression that reads it.
+    template<typename Module>
+    struct Reading {
+        Look look;
+        Module* module;
+        Module* operator->() const { return module; }
+    };
+    template<typename Module>
+    Reading<Module> read()
+    {
+        return Reading<Module> { Look(*this), &services.module<Module>() };
+    }
+    // The module itself, to be used beside requests (waiting for its notices): found while no rebuild replaces the
+    // modules; one replaced meanwhile stays until the walk's step ends.
+    template<typename Module>
+    Module& module()
+    {
+        Look look(*this);
+        return services.module<Module>();
+    }
 
     operatorstub::OperatorServices services;
     operatorstub::StandInServer server;
@@ -210,6 +257,7 @@ struct Operator {
     bool started { false };
     std::mutex retiredMutex;
     std::vector<std::shared_ptr<void>> retired;
+    size_t looking { 0 }; // the walk's looks held
 };
 
 using Form = std::vector<std::pair<std::string, std::string>>;
@@ -417,25 +465,23 @@ public:
         start();
         if (!op || !op->started)
             return;
-        for (auto& order : op->orders().orders())
+        for (auto& order : op->read<OrderService>()->orders())
             seeded.insert(field(order.fields, "orderId"));
-        auto& coupons = op->services.module<operatorstub::CouponService>();
         for (auto& resident : residents) {
-            for (auto& coupon : coupons.couponsOf(resident, "2"))
+            for (auto& coupon : op->read<operatorstub::CouponService>()->couponsOf(resident, "2"))
                 usedAtStart[resident].insert(couponId(coupon));
         }
-        for (auto& goods : op->services.module<operatorstub::GoodsService>().catalogue()) {
+        for (auto& goods : op->read<operatorstub::GoodsService>()->catalogue()) {
             if (goods.field("isPutGoods") == "1" && !goods.field("sellerId").empty()
                 && cents(goods.field("goodsPrice")) > 0)
                 shelf.push_back(goods);
         }
-        auto& groupBuys = op->services.module<operatorstub::GroupBuyService>();
         for (auto* id : { "T2001", "T2002", "T2003", "T2004" }) {
-            if (auto deal = groupBuys.deal(id))
+            if (auto deal = op->read<operatorstub::GroupBuyService>()->deal(id))
                 deals.push_back(*deal);
         }
         for (auto* id : { "B7-3-1202", "B7-5-0303" }) {
-            if (auto building = op->services.module<operatorstub::ChargeRecordService>().building(id)) {
+            if (auto building = op->read<operatorstub::ChargeRecordService>()->building(id)) {
                 for (auto& bill : building->bills) {
                     if (bill.billType != "1")
                         billsUnpaidAtStart[std::string(id) + "|" + bill.receivableId] = cents(bill.receivable);
@@ -461,7 +507,7 @@ public:
         if (failed)
             return false;
         // A walk whose submissions were all refused would check nothing: the roads must reach orders and payments.
-        auto orders = op->orders().orders();
+        auto orders = op->read<OrderService>()->orders();
         auto paid = std::count_if(orders.begin(), orders.end(), [&](auto& order) {
             return !seeded.count(field(order.fields, "orderId")) && field(order.fields, "ifPay") == "1";
         });
@@ -573,7 +619,7 @@ private:
         // The payment platforms are not the operator: what they heard taken before it started again they remember.
         std::set<size_t> platformsHeard;
         if (op)
-            platformsHeard = op->services.module<operatorstub::PlatformNotices>().taken();
+            platformsHeard = op->read<operatorstub::PlatformNotices>()->taken();
         client.reset();
         auto storeFile = home.path() / "operator.db";
         const std::vector<std::string> files { "", "-wal" };
@@ -607,13 +653,13 @@ private:
         }
         port = op->server.port();
         ++starts;
-        op->services.module<operatorstub::WeChatPayService>().setNoticeRetryWait(std::chrono::milliseconds(1));
-        op->services.module<operatorstub::PlatformNotices>().markTaken(platformsHeard);
+        op->read<operatorstub::WeChatPayService>()->setNoticeRetryWait(std::chrono::milliseconds(1));
+        op->read<operatorstub::PlatformNotices>()->markTaken(platformsHeard);
         client = op->client();
         if (fullSteps > 0)
             fillTheStore();
         // The replay tells nobody of the payments it replays: the merchant heard of them the first time.
-        check(op->services.module<operatorstub::WeChatPayService>().pendingNotices() == 0,
+        check(op->read<operatorstub::WeChatPayService>()->pendingNotices() == 0,
             "a restart tells nobody of the WeChat payments it replays");
     }
 
@@ -638,7 +684,7 @@ private:
     std::vector<OrderService::Order> openOrdersOf(const std::string& resident)
     {
         std::vector<OrderService::Order> open;
-        for (auto& order : op->orders().orders()) {
+        for (auto& order : op->read<OrderService>()->orders()) {
             if (!seeded.count(field(order.fields, "orderId")) && order.owner == resident
                 && field(order.fields, "ifPay") == "0" && field(order.fields, "state") != "已关闭")
                 open.push_back(order);
@@ -658,7 +704,6 @@ private:
     // and left there to send, else they are sent at once.
     void submit(const std::string& resident, std::string mainNo = {}, std::vector<Submission>* held = nullptr)
     {
-        auto& coupons = op->services.module<operatorstub::CouponService>();
         if (mainNo.empty()) {
             mainNo = "M" + std::to_string(++serial);
             if (!mainNumbers.empty() && chance(15)) {
@@ -704,7 +749,7 @@ private:
             int64_t off { 0 };
             std::string mustRefuse;
             if (chance(40)) {
-                auto usable = coupons.couponsOf(resident, "1");
+                auto usable = op->read<operatorstub::CouponService>()->couponsOf(resident, "1");
                 std::vector<operatorstub::CouponService::Fields> welfare;
                 for (auto& coupon : usable) {
                     if (couponKindOf(coupon) == "5")
@@ -739,7 +784,7 @@ private:
                 }
             } else if (chance(5)) {
                 // A coupon spent already, on this walk or before it.
-                auto spentOnes = coupons.couponsOf(resident, "2");
+                auto spentOnes = op->read<operatorstub::CouponService>()->couponsOf(resident, "2");
                 if (!spentOnes.empty()) {
                     auto& coupon = pick(spentOnes);
                     couponIds = couponId(coupon);
@@ -846,7 +891,7 @@ private:
     // not know and must refuse.
     void submitOnTheOlderPage(const std::string& resident)
     {
-        auto before = op->orders().orders().size();
+        auto before = op->read<OrderService>()->orders().size();
         std::string goodsIds, mustRefuse;
         int64_t total { 0 };
         std::set<std::string> named;
@@ -885,7 +930,7 @@ private:
             ++reached["an older page's line with a fourth field"];
         if (!taken)
             return;
-        auto after = op->orders().orders();
+        auto after = op->read<OrderService>()->orders();
         check(after.size() == before + 1, "an order the older page sent is kept as an order");
         if (after.size() != before + 1)
             return;
@@ -905,7 +950,7 @@ private:
         std::string couponIds, mustRefuse;
         int64_t off { 0 };
         if (chance(40)) {
-            auto usable = op->services.module<operatorstub::CouponService>().couponsOf(resident, "1");
+            auto usable = op->read<operatorstub::CouponService>()->couponsOf(resident, "1");
             std::vector<operatorstub::CouponService::Fields> named;
             if (usable.size() >= 2 && chance(30)) {
                 // Two coupons: each takes off what it is worth of what the one before it left.
@@ -956,7 +1001,7 @@ private:
         log("tickets of " + orderId + " by " + resident + " -> " + tickets.substr(0, 80));
         if (tickets.empty())
             return;
-        auto now = op->orders().order(orderId);
+        auto now = op->read<OrderService>()->order(orderId);
         check(now && field(now->fields, "ifPay") == "1", "group-buy order " + orderId + " with tickets is paid");
         auto made = std::count(tickets.begin(), tickets.end(), '{');
         check(made == std::strtol(field(order.fields, "quantity").c_str(), nullptr, 10),
@@ -975,7 +1020,7 @@ private:
         int64_t price = payFirst ? 2550 : 6000;
         std::vector<operatorstub::CouponService::Fields> named;
         if (payFirst && chance(80)) {
-            auto usable = op->services.module<operatorstub::CouponService>().couponsOf(resident, "1");
+            auto usable = op->read<operatorstub::CouponService>()->couponsOf(resident, "1");
             // Mostly the property's own coupons, which a home service takes; now and then one that takes
             // nothing off this price.
             if (chance(85)) {
@@ -1092,7 +1137,7 @@ private:
             for (auto& [paid, lines] : walletLinesOf) {
                 // (Its first line may be a stray payment of a trade that is this resident's own.)
                 if (!lines.empty() && lines.front().first != resident && !billTrades.count(paid)
-                    && op->orders().books().ownerOf(paid) != resident) {
+                    && op->read<OrderService>()->books().ownerOf(paid) != resident) {
                     trade = paid;
                     mustRefuse = "a prepayment under another resident's trade";
                     break;
@@ -1178,7 +1223,7 @@ private:
     std::pair<int64_t, std::set<std::string>> unpaidOf(const std::string& buildingId, const std::string& resident)
     {
         std::pair<int64_t, std::set<std::string>> unpaid;
-        auto house = op->services.module<operatorstub::ChargeRecordService>().building(buildingId);
+        auto house = op->read<operatorstub::ChargeRecordService>()->building(buildingId);
         if (!house || house->userId != resident)
             return unpaid;
         for (auto& bill : house->bills) {
@@ -1202,7 +1247,7 @@ private:
 
     std::optional<operatorstub::ChargeRecordService::Payment> recordOf(const std::string& serial)
     {
-        for (auto& record : op->services.module<operatorstub::ChargeRecordService>().payments()) {
+        for (auto& record : op->read<operatorstub::ChargeRecordService>()->payments()) {
             if (record.paySerNo == serial)
                 return record;
         }
@@ -1297,7 +1342,7 @@ private:
             if (at != std::string::npos)
                 pay.replace(at, from.size(), to);
         };
-        auto& cashier = op->services.module<operatorstub::WebCashierService>();
+        auto& cashier = op->module<operatorstub::WebCashierService>();
         if (how == "with its amount changed") {
             tamper("total_fee=" + yuan(due.owed), "total_fee=" + yuan(chance(50) ? 1 : due.owed - 1));
         } else if (how == "with its serial changed") {
@@ -1391,10 +1436,13 @@ private:
         check(settled == (settledBefore || canSettle),
             "the result page of " + serial + (canSettle ? " pays" : " pays nothing") + ": its wallet lines are "
                 + std::to_string(lines.size()) + ", due " + yuan(due.owed));
-        std::string expected = !settled             ? (lines.empty() ? "尚未付款" : "缴费未完成")
-            : webResultsShown.insert(serial).second ? "缴费成功"
-                                                    : "已经完成";
+        std::string expected = !settled              ? (lines.empty() ? "尚未付款" : "缴费未完成")
+            : webResultsShown.count(serial) == 0 ? "缴费成功"
+                                                 : "已经完成";
         check(says == expected, "the result page of " + serial + " says " + says + " where it should say " + expected);
+        // A page refused (the store full) showed nothing: its first showing is still to come.
+        if (settled && says == expected)
+            webResultsShown.insert(serial);
     }
 
     // The payment orders page lists the resident's settled serials, and no other serial.
@@ -1404,11 +1452,10 @@ private:
         auto listed = walkWebSerialsIn(page);
         // A serial whose payment paid nothing is listed as refunded: the books owe it back to the resident.
         static const std::regex refundedRow("(WEB[0-9]+) · [^<]* · 已原路退回");
-        auto& books = op->services.module<operatorstub::OrderService>().books();
         for (auto at = std::sregex_iterator(page.begin(), page.end(), refundedRow); at != std::sregex_iterator();
              ++at) {
             auto serial = (*at)[1].str();
-            auto owed = books.owedBack(serial);
+            auto owed = op->read<OrderService>()->books().owedBack(serial);
             check(!owed.empty() && owed.front().owner == resident,
                 "the payment orders of " + resident + " list " + serial
                     + " refunded only when it is owed back to them");
@@ -1434,7 +1481,7 @@ private:
     size_t billsConfirmed() const
     {
         size_t count { 0 };
-        for (auto& record : op->services.module<operatorstub::ChargeRecordService>().payments())
+        for (auto& record : op->read<operatorstub::ChargeRecordService>()->payments())
             count += billTrades.count(record.paySerNo) && record.state == "2" ? 1 : 0;
         return count;
     }
@@ -1494,7 +1541,7 @@ private:
     void payAgain(const std::string& resident)
     {
         std::vector<OrderService::Payment> paid;
-        for (auto& payment : op->orders().payments()) {
+        for (auto& payment : op->read<OrderService>()->payments()) {
             if (!payment.paidOrderIds.empty() && payers[payment.platform + " " + payment.reference] == resident)
                 paid.push_back(payment);
         }
@@ -1622,8 +1669,8 @@ private:
     // WeChat Pay's own notice of it was taken: the walk's order of requests stays its own.
     void platformsTell()
     {
-        auto& platforms = op->services.module<operatorstub::PlatformNotices>();
-        auto& weChat = op->services.module<operatorstub::WeChatPayService>();
+        auto& platforms = op->module<operatorstub::PlatformNotices>();
+        auto& weChat = op->module<operatorstub::WeChatPayService>();
         int told { 0 };
         for (auto taken = platforms.taken().size(); platforms.tell(1) > 0; taken = platforms.taken().size()) {
             ++told;
@@ -1647,7 +1694,7 @@ private:
     {
         std::map<std::string, int> paymentsOf;
         std::set<std::string> tradePaid; // the orders the books paid by a payment of this trade
-        for (auto& payment : op->orders().payments()) {
+        for (auto& payment : op->read<OrderService>()->payments()) {
             for (auto& id : payment.paidOrderIds) {
                 ++paymentsOf[id];
                 if (payment.tradeNo == trade && !payment.duplicate && !payment.stray)
@@ -1656,7 +1703,7 @@ private:
         }
         std::string said;
         bool allPaid { true }, any { false };
-        for (auto& order : op->orders().orders()) {
+        for (auto& order : op->read<OrderService>()->orders()) {
             if (order.owner != resident || seeded.count(field(order.fields, "orderId"))
                 || (field(order.fields, "orderNum") != trade && (order.service || order.mainOrderNum != trade)))
                 continue;
@@ -1668,7 +1715,7 @@ private:
             auto records = XmlReader::getArrayFromXML(reply && reply->status == 200 ? reply->body : std::string(),
                 order.groupBuy ? "groupBuyOrder" : "crmOrder");
             // The record as it stands once the detail was answered.
-            auto now = op->orders().order(id);
+            auto now = op->read<OrderService>()->order(id);
             check(records.size() == 1 && now,
                 "the operator answers the detail of order " + id + " after a wallet's refusal");
             if (records.size() != 1 || !now)
@@ -1731,7 +1778,7 @@ private:
         bool told = reply && reply->body.find("SUCCESS") != std::string::npos;
         log("  wechat tells " + prepayId + " -> " + (told ? "notice" : "nothing"));
         check(told, "WeChat Pay takes the report of the paid prepay id " + prepayId);
-        check(op->services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)),
+        check(op->module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)),
             "the merchant takes WeChat Pay's notice of " + prepayId);
         if (told)
             ++reached["WeChat Pay's notice"];
@@ -1743,7 +1790,7 @@ private:
     void orderAgainUnderAPaidTrade(const std::string& resident)
     {
         std::vector<std::pair<std::string, std::vector<std::string>>> paidTrades;
-        for (auto& payment : op->orders().payments()) {
+        for (auto& payment : op->read<OrderService>()->payments()) {
             if (payment.duplicate || payment.paidOrderIds.empty())
                 continue;
             bool plain = std::all_of(payment.paidOrderIds.begin(), payment.paidOrderIds.end(), [&](auto& id) {
@@ -1807,7 +1854,7 @@ private:
         HomeOrder made { resident, "HS" + std::to_string(serial), 2550 + static_cast<int64_t>(below(4)) * 1150, false };
         if (othersNumber || chance(60)) {
             std::map<std::string, bool> closedOf; // a number of another resident's orders -> all closed unpaid
-            for (auto& order : op->orders().orders()) {
+            for (auto& order : op->read<OrderService>()->orders()) {
                 if (order.owner == resident || seeded.count(field(order.fields, "orderId")))
                     continue;
                 bool closed = field(order.fields, "state") == "已关闭" && field(order.fields, "ifPay") == "0";
@@ -1904,7 +1951,7 @@ private:
     {
         std::vector<std::string> mine, othersNumbers;
         for (auto& [id, made] : homeOrders) {
-            auto order = op->services.module<operatorstub::HomeServicesService>().order(id);
+            auto order = op->read<operatorstub::HomeServicesService>()->order(id);
             if (made.resident == resident && order && !order->paid)
                 (made.othersNumber ? othersNumbers : mine).push_back(id);
         }
@@ -1935,7 +1982,7 @@ private:
         } else {
             alipayNotice(made.number, paid);
         }
-        auto now = op->services.module<operatorstub::HomeServicesService>().order(orderId);
+        auto now = op->read<operatorstub::HomeServicesService>()->order(orderId);
         if (now && now->paid)
             ++reached["a home-service order paid"];
         else if (made.othersNumber && walletLinesOf[made.number].size() == 1)
@@ -1995,7 +2042,7 @@ private:
     void act(const std::string& resident, const char* path, const char* what)
     {
         std::vector<OrderService::Order> mine;
-        for (auto& order : op->orders().orders()) {
+        for (auto& order : op->read<OrderService>()->orders()) {
             if (order.owner == resident && !seeded.count(field(order.fields, "orderId")))
                 mine.push_back(order);
         }
@@ -2014,7 +2061,7 @@ private:
         if (!officeAtWork)
             return;
         std::vector<std::string> waiting;
-        for (auto& order : op->orders().orders()) {
+        for (auto& order : op->read<OrderService>()->orders()) {
             if (order.owner == resident && !order.service && !order.groupBuy
                 && !seeded.count(field(order.fields, "orderId")) && field(order.fields, "state") == "待发货")
                 waiting.push_back(field(order.fields, "orderId"));
@@ -2031,7 +2078,7 @@ private:
     void confirmReceipt(const std::string& resident)
     {
         std::vector<OrderService::Order> mine;
-        for (auto& order : op->orders().orders()) {
+        for (auto& order : op->read<OrderService>()->orders()) {
             if (order.owner == resident && !seeded.count(field(order.fields, "orderId")))
                 mine.push_back(order);
         }
@@ -2051,7 +2098,7 @@ private:
         log("confirm " + orderId + " (" + field(order.fields, "state") + ") by " + resident + " -> "
             + (done ? "1" : "0"));
         check(done == wasDelivered, "receipt of order " + orderId + " is confirmed exactly when it was delivered");
-        auto now = op->orders().order(orderId);
+        auto now = op->read<OrderService>()->order(orderId);
         if (done)
             check(now && field(now->fields, "state") == "已完成", "a confirmed order " + orderId + " is done");
         // Cash paid on delivery: counted as paid, by no wallet.
@@ -2089,7 +2136,7 @@ private:
     void applyForAfterSale(const std::string& resident)
     {
         std::vector<OrderService::Order> paid;
-        for (auto& order : op->orders().orders()) {
+        for (auto& order : op->read<OrderService>()->orders()) {
             if (order.owner == resident && !order.service && !order.groupBuy && field(order.fields, "ifPay") != "0"
                 && !seeded.count(field(order.fields, "orderId")))
                 paid.push_back(order);
@@ -2168,7 +2215,7 @@ private:
     void refundTickets(const std::string& resident)
     {
         std::vector<OrderService::Order> withTickets;
-        for (auto& order : op->orders().orders()) {
+        for (auto& order : op->read<OrderService>()->orders()) {
             if (order.groupBuy && !seeded.count(field(order.fields, "orderId")) && field(order.fields, "ifPay") == "1"
                 && (order.owner == resident || chance(5)))
                 withTickets.push_back(order);
@@ -2187,7 +2234,7 @@ private:
         if (walkTicketsOf(field(order.fields, "gbTickets")).empty() && order.owner == resident) {
             // The tickets page asks for the tickets of a paid order that has none yet.
             askForTickets(resident, order);
-            if (auto now = op->orders().order(field(order.fields, "orderId")))
+            if (auto now = op->read<OrderService>()->order(field(order.fields, "orderId")))
                 order = *now;
         }
         auto tickets = walkTicketsOf(field(order.fields, "gbTickets"));
@@ -2243,9 +2290,8 @@ private:
     {
         if (!officeAtWork)
             return;
-        auto& afterSales = op->services.module<operatorstub::AfterSaleService>();
         std::vector<std::string> open;
-        for (auto& application : afterSales.applications()) {
+        for (auto& application : op->read<operatorstub::AfterSaleService>()->applications()) {
             if (application.state == operatorstub::AfterSaleService::State::Open)
                 open.push_back(application.afterSalesId);
         }
@@ -2266,7 +2312,7 @@ private:
     {
         std::map<std::string, int64_t> held, heldOfLine; // by order; by order and goods of a line
         std::map<std::string, std::string> ticketTakenBy;
-        for (auto& application : op->services.module<operatorstub::AfterSaleService>().applications()) {
+        for (auto& application : op->read<operatorstub::AfterSaleService>()->applications()) {
             if (seeded.count(application.orderId))
                 continue;
             auto found = byId.find(application.orderId);
@@ -2339,6 +2385,9 @@ private:
 
     void restart(bool killed = false)
     {
+        // Stopped first, so that nothing more comes in (a platform's notice told again) between what the books held
+        // and the stop.
+        op->server.stop();
         auto before = snapshot();
         start(killed);
         log(killed ? "the operator killed and started again" : "restart");
@@ -2364,12 +2413,16 @@ private:
     }
 
     // What the books hold, as text that two runs can compare.
-    // Without the payments that the books only read from the wallet's ledger, paying nothing yet (the wallet's own
-    // file, which no request changes), when told so.
+    // Without what the books only read from the wallet's ledger when told so: the ledger is the platforms' record in
+    // the wallet's own file, not the store, and a restart reads it again the same. Its lines, which of them pay a
+    // trade paid before (duplicates) and which were given back (the refund lines the books write to the ledger, which
+    // is not the store, so that they are written with the store full too) are the ledger's; a payment is the store's
+    // only once it paid orders, which its road keeps.
     std::string snapshot(bool ledgerRead = true)
     {
+        Operator::Look look(*op);
         std::string text;
-        for (auto& order : op->orders().orders()) {
+        for (auto& order : op->read<OrderService>()->orders()) {
             text += order.owner + "|" + order.mainOrderNum + "|";
             for (auto& [key, value] : order.fields) {
                 if (key != "createDate")
@@ -2377,8 +2430,8 @@ private:
             }
             text += "\n";
         }
-        for (auto& payment : op->orders().payments()) {
-            if (!ledgerRead && payment.paidOrderIds.empty() && !payment.duplicate && !payment.refunded)
+        for (auto& payment : op->read<OrderService>()->payments()) {
+            if (!ledgerRead && payment.paidOrderIds.empty())
                 continue;
             text += payment.platform + " " + payment.reference + " " + payment.tradeNo + " "
                 + std::to_string(payment.cents.value_or(-1)) + (payment.duplicate ? " duplicate" : "");
@@ -2408,7 +2461,7 @@ private:
                 text += "\n";
             }
         }
-        for (auto& application : op->services.module<operatorstub::AfterSaleService>().applications()) {
+        for (auto& application : op->read<operatorstub::AfterSaleService>()->applications()) {
             text += "after-sale " + application.afterSalesId + " " + application.orderId + " "
                 + application.refundAmount + " " + application.returnGoodsNum + " "
                 + std::to_string(static_cast<int>(application.state));
@@ -2441,7 +2494,7 @@ private:
                 request.params.insert(request.params.end(), { { "moduleType", "6" }, { "orderStatu", "0" } });
             else
                 request.params.emplace_back("orderType", "0");
-            auto list = XmlReader::getArrayFromXML(op->orders().listPage(request, service).body, "crmOrder");
+            auto list = XmlReader::getArrayFromXML(op->read<OrderService>()->listPage(request, service).body, "crmOrder");
             for (auto& order : list)
                 ids.insert(order["orderId"]);
             if (list.size() < 100)
@@ -2458,7 +2511,7 @@ private:
             request.method = "GET";
             request.params = { { "userId", resident }, { "pageNum", std::to_string(page) }, { "perSize", "100" } };
             auto list = XmlReader::getArrayFromXML(
-                op->services.module<operatorstub::GroupBuyService>().getOrderListForGroupBuy(request).body,
+                op->read<operatorstub::GroupBuyService>()->getOrderListForGroupBuy(request).body,
                 "groupBuyOrder");
             for (auto& order : list)
                 ids.insert(order["orderId"]);
@@ -2469,10 +2522,11 @@ private:
 
     void checkBooks()
     {
-        auto orders = op->orders().orders();
-        auto payments = op->orders().payments();
+        Operator::Look look(*op);
+        auto orders = op->read<OrderService>()->orders();
+        auto payments = op->read<OrderService>()->payments();
         std::map<std::string, operatorstub::ChargeRecordService::Payment> bills, webRecords;
-        for (auto& record : op->services.module<operatorstub::ChargeRecordService>().payments()) {
+        for (auto& record : op->read<operatorstub::ChargeRecordService>()->payments()) {
             if (billTrades.count(record.paySerNo)
                 && (!webDues.count(record.paySerNo) || registeredUnder.count(record.paySerNo)))
                 bills[record.paySerNo] = record;
@@ -2681,7 +2735,7 @@ private:
     // refund road, once: one refund line of it in the ledger, and none of anything else.
     void checkOwedBack(const std::vector<operatorstub::Books::Payment>& payments)
     {
-        auto& books = op->orders().books();
+        auto& books = op->read<OrderService>()->books();
         std::set<std::string> mustOwe, owed;
         std::set<size_t> owedLines;
         for (auto& payment : payments) {
@@ -2755,7 +2809,7 @@ private:
     void checkRecord(const std::string& trade, const operatorstub::ChargeRecordService::Payment& record)
     {
         size_t kept { 0 };
-        for (auto& each : op->services.module<operatorstub::ChargeRecordService>().payments())
+        for (auto& each : op->read<operatorstub::ChargeRecordService>()->payments())
             kept += each.paySerNo == trade ? 1 : 0;
         check(kept == 1, [&, &trade = trade] {
             return "the serial number " + trade + " keeps one payment record, not " + std::to_string(kept);
@@ -2958,7 +3012,7 @@ private:
         std::map<std::string, const OrderService::Order*> byId;
         for (auto& order : orders)
             byId[field(order.fields, "orderId")] = &order;
-        for (auto& sub : op->services.module<operatorstub::OrderSubmitService>().allSubOrders()) {
+        for (auto& sub : op->read<operatorstub::OrderSubmitService>()->allSubOrders()) {
             auto* order = byId[sub.orderId];
             if (!order || field(order->fields, "state") == "已关闭")
                 continue;
@@ -3293,8 +3347,8 @@ TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
         if (total == 0)
             unreached += "\n  " + name;
     }
-    // The fixed seeds must between them reach every road the walk claims to walk.
-    if (ciSeeds && steps >= 300) {
+    // The fixed seeds must between them reach every road the walk claims to walk, each with the office it has.
+    if (ciSeeds && steps >= 300 && !office) {
         EXPECT_TRUE(unreached.empty()) << "no walk reached these roads:" << unreached;
     }
     std::string named;

@@ -254,6 +254,61 @@ TEST_F(StoreKeepingTest, ModulesMadeAgainAreWiredAsTheFirstOnes)
     EXPECT_EQ(run.services.module<operatorstub::SmsGatewayService>().sent().size(), 2u) << "made again from the store";
 }
 
+// A look into the modules that comes in while they are made again after a change the store did not keep waits for
+// them: it sees neither the change taken back nor modules half made, but what the store holds. The rebuild gives it
+// the chance to run first.
+TEST_F(StoreKeepingTest, ALookIntoTheModulesWaitsForTheirRebuild)
+{
+    OperatorRun run(storeFile, uploads);
+    ASSERT_TRUE(run.started && run.store);
+    ASSERT_TRUE(run.post(kCartSave, cartLine(1)).starts_with("200 "));
+    auto kept = cartOf(run);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool rebuilding { false }, looked { false }, lookedWhileRebuilding { false };
+    std::string seen;
+    std::thread looker;
+    run.server.setRebuild(
+        [&] {
+            std::unique_lock lock(mutex);
+            rebuilding = true;
+            looker = std::thread([&] {
+                auto cart = run.server.inspect([&] {
+                    {
+                        std::lock_guard held(mutex);
+                        lookedWhileRebuilding = rebuilding;
+                    }
+                    return cartOf(run);
+                });
+                std::lock_guard held(mutex);
+                seen = cart;
+                looked = true;
+                changed.notify_all();
+            });
+            changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return looked; });
+            auto retired = run.services.rebuild();
+            run.services.install(run.server);
+            return retired;
+        },
+        [&] {
+            std::lock_guard lock(mutex);
+            rebuilding = false;
+        });
+    run.store->limitGrowth(0);
+    EXPECT_TRUE(run.post(kCartSave, cartLine(2, kPageOfItsOwn)).starts_with("503 "));
+    run.store->limitGrowth(std::nullopt);
+    std::thread joined;
+    {
+        std::lock_guard lock(mutex);
+        joined.swap(looker);
+    }
+    ASSERT_TRUE(joined.joinable()) << "the modules were made again";
+    joined.join();
+    EXPECT_FALSE(lookedWhileRebuilding);
+    EXPECT_EQ(seen, kept) << "the look saw the change the store did not keep";
+    EXPECT_EQ(cartOf(run), kept);
+}
+
 // A handler of the test's own with a preparer, and one that changes nothing, on a run of the operator; what each saw
 // is logged, live and in a replay.
 struct PreparedRoads {
