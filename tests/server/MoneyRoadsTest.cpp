@@ -555,7 +555,8 @@ public:
                 "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
                 "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
                 "two homes paying one trade by Alipay", "two homes paying one trade by WeChat", "the platforms' notice",
-                "the store full", "a change the store did not keep, taken back", "the operator killed" })
+                "the store full", "a change the store did not keep, taken back", "the operator killed",
+                "a second payment while the store is full", "the modules made again, then the operator killed" })
             names.emplace_back(turn);
         return names;
     }
@@ -635,6 +636,7 @@ private:
             }
         }
         op.reset();
+        madeAgain = false;
         if (killed) {
             fs::remove(storeFile.string() + "-shm");
             for (auto& suffix : files) {
@@ -1556,6 +1558,9 @@ private:
         walletPays(resident, trade, due, weChat, "again ", [&](const std::string& payment) {
             mustBeDuplicate.insert(payment);
             ++duplicatesPaid;
+            // The ledger takes it whatever the store: the books find it as they read the ledger.
+            if (fullSteps > 0 && fullBy == Full::NoRoomLeft)
+                ++reached["a second payment while the store is full"];
         });
     }
 
@@ -3168,6 +3173,7 @@ private:
         if (auto replaced = op->dropReplaced(); replaced > 0) {
             log("  the modules made again from the store " + std::to_string(replaced) + " times");
             reached["a change the store did not keep, taken back"] += replaced;
+            madeAgain = true;
         }
         bool kill = events() % 100 == 0;
         bool roomAgain = fullSteps == 1;
@@ -3181,8 +3187,12 @@ private:
         if (fullSteps == 0)
             ++stepsWithRoom;
         if (kill) {
+            // What was answered while the modules were made again, then killed: a restart reads the store alone.
+            bool afterRebuild = madeAgain;
             restart(true);
             ++reached["the operator killed"];
+            if (afterRebuild)
+                ++reached["the modules made again, then the operator killed"];
         }
         // The payment platforms tell again what the full store refused, as soon as it has room.
         if (roomAgain && !failed && op && op->started)
@@ -3269,6 +3279,7 @@ private:
     size_t fullSteps { 0 }; // how many steps the store stays full
     Full fullBy { Full::NoRoomLeft };
     size_t stepsWithRoom { 0 };
+    bool madeAgain { false }; // the modules were made again from the store since the operator last started
     bool checkingBooks { false };
     std::vector<operatorstub::GroupBuyService::Deal> deals;
     std::map<std::string, std::string> ticketsOf; // group-buy order id -> its tickets
