@@ -98,6 +98,15 @@ public:
         return static_cast<int>(m_state->waiting.size()) + m_state->delivering;
     }
 
+    // Whether a notice of the key waits or is being delivered.
+    bool pending(const std::string& key) const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->deliveringKeys.count(key) > 0
+            || std::any_of(m_state->waiting.begin(), m_state->waiting.end(),
+                [&](const Entry& each) { return each.notice.key == key; });
+    }
+
     // Waits until no notice is pending, at most the bound; whether none is.
     bool waitUntilDone(std::chrono::milliseconds bound) const
     {

@@ -79,7 +79,7 @@ void OperatorServices::build()
     m_modules.push_back(std::make_unique<MarketingService>(dataDir));
     m_modules.push_back(std::make_unique<WeChatPayService>(dataDir));
     m_modules.push_back(std::make_unique<WebCashierService>(dataDir));
-    m_modules.push_back(std::make_unique<PlatformNotices>());
+    m_modules.push_back(std::make_unique<PlatformNotices>(module<WeChatPayService>()));
     m_modules.push_back(std::make_unique<HomeServicesService>(dataDir));
     m_modules.push_back(
         std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));

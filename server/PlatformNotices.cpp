@@ -35,9 +35,12 @@ namespace {
         return result->body;
     }
 
+    // A WeChat line's notice is the report of its prepay id to WeChat Pay, an XML body.
+    bool toWeChatPay(const money::NoticeSender::Notice& notice) { return notice.body.starts_with("<xml>"); }
+
     bool deliver(const money::NoticeSender::Notice& notice)
     {
-        bool weChat = notice.body.starts_with("<xml>");
+        bool weChat = toWeChatPay(notice);
         auto answer
             = post(notice.url, notice.body, weChat ? "text/xml;charset=UTF-8" : "application/x-www-form-urlencoded");
         if (!answer)
@@ -55,13 +58,15 @@ namespace {
 
 }
 
-PlatformNotices::PlatformNotices()
+PlatformNotices::PlatformNotices(const WeChatPayService& weChatPay)
     : m_walletLedger(walletLedgerFile())
-    // A notice taken is marked so before the sender hears it, so that it is known taken once none is pending.
+    , m_weChatPay(weChatPay)
+    // A notice taken is marked so before the sender hears it, so that it is known taken once none is pending. A
+    // WeChat line is taken once the merchant took WeChat Pay's own notice, not when WeChat Pay took the report.
     , m_sender(
           [this](const money::NoticeSender::Notice& notice, money::NoticeSender::Done done) {
               bool taken = deliver(notice);
-              if (taken) {
+              if (taken && !toWeChatPay(notice)) {
                   std::lock_guard lock(m_mutex);
                   m_taken.insert(lineOf(notice.key));
               }
@@ -95,12 +100,14 @@ void PlatformNotices::setWalletLedger(std::filesystem::path file)
     std::lock_guard lock(m_mutex);
     m_walletLedger = std::move(file);
     m_taken.clear();
+    m_weChatLines.clear();
 }
 
 void PlatformNotices::forgetTaken()
 {
     std::lock_guard lock(m_mutex);
     m_taken.clear();
+    m_weChatLines.clear();
 }
 
 void PlatformNotices::markTaken(const std::set<size_t>& lines)
@@ -112,7 +119,12 @@ void PlatformNotices::markTaken(const std::set<size_t>& lines)
 std::set<size_t> PlatformNotices::taken() const
 {
     std::lock_guard lock(m_mutex);
-    return m_taken;
+    auto taken = m_taken;
+    for (auto& [number, prepayId] : m_weChatLines) {
+        if (m_weChatPay.merchantTold(prepayId))
+            taken.insert(number);
+    }
+    return taken;
 }
 
 int PlatformNotices::tell(size_t most)
@@ -135,10 +147,20 @@ int PlatformNotices::tell(size_t most)
                 if (line->amount)
                     form.emplace("total_fee", *line->amount);
                 notices.push_back({ key, base + Books::kAlipayNotifyPath, httplib::detail::params_to_query_str(form) });
-            } else {
-                notices.push_back({ key, base + WeChatPayService::kWalletPaidPath,
-                    "<xml><prepay_id><![CDATA[" + line->reference + "]]></prepay_id></xml>" });
+                continue;
             }
+            // While WeChat Pay's notice of the payment is on its way, WeChat Pay tells the merchant again itself. A
+            // notice taken is marked told before it stops being on its way, so asked in this order, a payment neither
+            // on its way nor told is one whose notice was given up or never sent.
+            m_weChatLines.emplace(number, line->reference);
+            if (m_weChatPay.telling(line->reference))
+                continue;
+            if (m_weChatPay.merchantTold(line->reference)) {
+                m_taken.insert(number);
+                continue;
+            }
+            notices.push_back({ key, base + WeChatPayService::kWalletPaidPath,
+                "<xml><prepay_id><![CDATA[" + line->reference + "]]></prepay_id></xml>" });
         }
     }
     // One notice of a payment is on its way at a time: the sender refuses another of its key.

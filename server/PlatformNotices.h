@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 namespace operatorstub {
 
 class StandInServer;
+class WeChatPayService;
 
 // The payment platforms' own servers telling the merchant of what their wallets took, whatever becomes of the
 // phone that paid: every payment line of the wallet's ledger (money/WalletLedger.h; BRELLISK_WALLET_LEDGER or
@@ -25,14 +27,16 @@ class StandInServer;
 //   answered "success";
 // - "wechat <prepay id>": WeChat Pay's servers hear of the paid prepay id ("pay/walletpaid") and send the
 //   merchant the signed notice of its trade at the unified order's notify_url, themselves again until taken;
-//   taken here when WeChat Pay answers return_code SUCCESS.
+//   taken here once the merchant answered that notice return_code SUCCESS (WeChatPayService::merchantTold), not
+//   when WeChat Pay took the report. While WeChat Pay's notice of it is on its way the prepay id is not reported
+//   again; one given up, or dropped with the operator, leaves the line untaken, and it is reported again.
 // The phone's own report after the wallet is only how its page learns the outcome; this is what settles the
 // money. The notices go over HTTP to the stand-in itself, as any merchant's servers hear them.
 // `tell` reads what the ledger holds now and sends what is not taken yet; `watch` does so on a thread of its
 // own at each interval (the operator program), while tests call `tell` themselves.
 class PlatformNotices : public ServiceModule {
 public:
-    PlatformNotices();
+    explicit PlatformNotices(const WeChatPayService& weChatPay);
     ~PlatformNotices() override;
     PlatformNotices(const PlatformNotices&) = delete;
     PlatformNotices& operator=(const PlatformNotices&) = delete;
@@ -63,7 +67,10 @@ private:
     mutable std::mutex m_mutex;
     StandInServer* m_server { nullptr };
     std::filesystem::path m_walletLedger;
+    const WeChatPayService& m_weChatPay;
     std::set<size_t> m_taken;
+    // The prepay id of each WeChat line told, by line: it is taken once WeChat Pay told the merchant of it.
+    std::map<size_t, std::string> m_weChatLines;
     std::condition_variable m_stopWatching;
     bool m_stopping { false };
     std::thread m_watcher;

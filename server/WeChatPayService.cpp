@@ -125,8 +125,16 @@ namespace {
 
 WeChatPayService::WeChatPayService(const std::filesystem::path& dataDir)
     : m_walletLedger(walletLedgerFile())
-    , m_notices([](const money::NoticeSender::Notice& notice,
-                    money::NoticeSender::Done done) { done(deliverWeChatNotice(notice.url, notice.body)); },
+    // A notice taken is marked so before the sender hears it, so that its payment is known told once none is pending.
+    , m_notices(
+          [this](const money::NoticeSender::Notice& notice, money::NoticeSender::Done done) {
+              bool taken = deliverWeChatNotice(notice.url, notice.body);
+              if (taken) {
+                  std::lock_guard lock(m_mutex);
+                  m_merchantTold.insert(notice.key);
+              }
+              done(taken);
+          },
           [](const money::NoticeSender::Notice& notice, money::NoticeSender::Outcome outcome) {
               std::cerr << "brellisk-operator: WeChat Pay notice of " << notice.key << " to " << notice.url
                         << (outcome == money::NoticeSender::Outcome::Taken ? ": taken" : ": not taken") << std::endl;
@@ -304,10 +312,12 @@ Reply WeChatPayService::walletPaid(const RecordedRequest& request)
         return weChatReply(false, "商户不存在");
     if (order->transactionId.empty())
         order->transactionId = "42" + requestHex(13);
-    // The notice goes only to a plain web address; one of this payment still waiting is not queued twice. A
-    // replayed report tells nobody: the merchant heard of it the first time, and the platforms tell again every
-    // payment of the ledger whose notice was not taken.
-    if (!RequestContext::replaying() && order->notifyUrl.rfind("http://", 0) == 0) {
+    // The notice goes only to a plain web address: without one there is nobody to tell. One of this payment still
+    // waiting is not queued twice. A replayed report tells nobody: the platforms report again every payment of the
+    // ledger whose notice the merchant did not take.
+    if (order->notifyUrl.rfind("http://", 0) != 0) {
+        m_merchantTold.insert(prepayId);
+    } else if (!RequestContext::replaying()) {
         std::map<std::string, std::string> notice {
             { "return_code", "SUCCESS" },
             { "result_code", "SUCCESS" },
@@ -350,6 +360,14 @@ bool WeChatPayService::signedByMerchant(const std::map<std::string, std::string>
         return false;
     return sign(fields, merchant->second.apiKey) == field("sign");
 }
+
+bool WeChatPayService::merchantTold(const std::string& prepayId) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_merchantTold.count(prepayId) > 0;
+}
+
+bool WeChatPayService::telling(const std::string& prepayId) const { return m_notices.pending(prepayId); }
 
 int WeChatPayService::pendingNotices() const { return m_notices.pending(); }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ struct Reply;
 // ledger shows it, the platform tells the merchant, as the real one does: it posts the notice of the paid trade
 // (signed XML: return_code and result_code SUCCESS, appid, mch_id, out_trade_no, total_fee, cash_fee,
 // transaction_id, time_end ...) to the notify_url of the unified order, from a thread of its own, and posts it
-// again later (a few times, each wait twice the last) until the merchant answers return_code SUCCESS.
+// again later (a few times, each wait twice the last) until the merchant answers return_code SUCCESS. Only that
+// answer tells it (`merchantTold`): a notice given up, or dropped with the operator, leaves its payment untold, and
+// the platforms report the prepay id again (server/PlatformNotices.h).
 //
 // Tests script the next replies: a FAIL return code, a wrong signature, result_code FAIL, a delay, or an
 // empty body.
@@ -71,6 +74,12 @@ public:
     // Whether an XML message of a merchant carries that merchant's signature (its appid and mch_id match).
     bool signedByMerchant(const std::map<std::string, std::string>& fields) const;
 
+    // Whether WeChat Pay is done telling the merchant of the payment of a prepay id: the merchant answered a notice
+    // of it return_code SUCCESS, or its unified order names no address a notice can go to.
+    bool merchantTold(const std::string& prepayId) const;
+    // Whether a notice of the payment of a prepay id is on its way: waiting, or sent and not answered yet.
+    bool telling(const std::string& prepayId) const;
+
     // The notices sent and not yet answered SUCCESS or given up.
     int pendingNotices() const;
     // Waits until no notice is pending, at most the bound; whether none is.
@@ -99,6 +108,7 @@ private:
     Mode m_mode { Mode::Normal };
     std::chrono::milliseconds m_delay { 0 };
     std::filesystem::path m_walletLedger;
+    std::set<std::string> m_merchantTold; // the prepay ids whose payment the merchant was told of
 
     money::NoticeSender m_notices; // declared last: it stops first
 };

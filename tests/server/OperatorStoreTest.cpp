@@ -1,9 +1,11 @@
 #include "server/OperatorStore.h"
+#include "money/NoticeSender.h"
 #include "server/AddressBookService.h"
 #include "server/BodyReader.h"
 #include "server/Books.h"
 #include "server/OperatorServices.h"
 #include "server/OrderService.h"
+#include "server/PlatformNotices.h"
 #include "server/StandInServer.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorRun.h"
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +251,114 @@ TEST_F(OperatorStoreTest, ARestartTellsNobodyOfTheWeChatPaymentsItReplays)
     ASSERT_TRUE(second.services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)));
     EXPECT_TRUE(second.server.requestsTo(operatorstub::Books::kWeChatNotifyPath).empty()) << "not told again";
     EXPECT_EQ(second.services.module<operatorstub::OrderService>().payments().size(), 1u);
+}
+
+// The merchant never took WeChat Pay's notice of a payment: WeChat Pay gave it up, or the operator went down while
+// WeChat Pay was telling it again. The platforms report the payment again (not while WeChat Pay's own notice is on
+// its way) until the merchant takes the notice, and the order is paid.
+TEST_F(OperatorStoreTest, AWeChatPaymentWhoseNoticeWasGivenUpIsToldAgain)
+{
+    auto ledger = home.path() / "wallet.ledger";
+    std::ofstream(ledger) << "";
+    const std::string freeDelivery = "%E5%85%A8%E5%9C%BA%E5%8C%85%E9%82%AE";
+    const std::string subOrder
+        = "sellerId=S01&couponsId=&goodsIds=G1010%3A1%3A1%E6%96%A4%3A4.50&deliveryType=" + freeDelivery
+        + "&userId=1001&receiveName=a&receiveTelphone=1&payType=0&payMoney=4.50&sendMoney=0.00&mOrderNo=WG1"
+          "&sOrderNo=SWG1&couponsMoney=0.00";
+    auto paid = [](OperatorRun& run) {
+        for (auto& order : run.services.module<operatorstub::OrderService>().orders()) {
+            if (order.mainOrderNum == "WG1")
+                return order.fields.at("ifPay") == "1";
+        }
+        return false;
+    };
+    auto platformsOf = [&ledger](OperatorRun& run) -> operatorstub::PlatformNotices& {
+        auto& platforms = run.services.module<operatorstub::PlatformNotices>();
+        platforms.setWalletLedger(ledger);
+        platforms.setNoticeRetryWait(std::chrono::milliseconds(1));
+        return platforms;
+    };
+    // In the first run the merchant's WeChat notice address is busy: it refuses every notice, and keeps nothing.
+    std::mutex mutex;
+    std::condition_variable refusedMore;
+    int refused { 0 };
+    auto busy = [&](operatorstub::StandInServer& server) {
+        server.handleReading(operatorstub::Books::kWeChatNotifyPath, [&](const operatorstub::RecordedRequest&) {
+            {
+                std::lock_guard lock(mutex);
+                ++refused;
+            }
+            refusedMore.notify_all();
+            operatorstub::Reply reply;
+            reply.body
+                = "<xml><return_code><![CDATA[FAIL]]></return_code><return_msg><![CDATA[busy]]></return_msg></xml>";
+            return reply;
+        });
+    };
+    auto refusals = [&] {
+        std::lock_guard lock(mutex);
+        return refused;
+    };
+
+    int port { 0 };
+    std::set<size_t> heard; // what the platforms heard taken, which they remember when the operator starts again
+    {
+        OperatorRun first(storeFile, uploads, ledger, 0, busy);
+        ASSERT_TRUE(first.started);
+        port = first.server.port();
+        ASSERT_NE(first.post("kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel", subOrder)
+                      .find("<result>1</result>"),
+            std::string::npos);
+        auto& weChatPay = first.services.module<operatorstub::WeChatPayService>();
+        weChatPay.setNoticeRetryWait(std::chrono::milliseconds(1));
+        auto& platforms = platformsOf(first);
+        std::map<std::string, std::string> order { { "appid", "wx0000000000000000" }, { "mch_id", "1900000109" },
+            { "nonce_str", "n1" }, { "trade_type", "APP" }, { "body", "阳光物业" }, { "out_trade_no", "WG1" },
+            { "total_fee", "450" }, { "notify_url", first.server.baseURL() + operatorstub::Books::kWeChatNotifyPath },
+            { "spbill_create_ip", "127.0.0.1" } };
+        order["sign"] = operatorstub::WeChatPayService::sign(order, "0demo0stand0in0merchant0api0key0");
+        std::string xml = "<xml>";
+        for (auto& [key, value] : order)
+            xml += "<" + key + ">" + value + "</" + key + ">";
+        auto reply = first.client->Post("/pay/unifiedorder", xml + "</xml>", "text/xml");
+        ASSERT_TRUE(reply);
+        auto prepayId = operatorstub::WeChatPayService::fieldsOf(reply->body).value_or(decltype(order) {})["prepay_id"];
+        ASSERT_FALSE(prepayId.empty()) << reply->body;
+        std::ofstream(ledger, std::ios::app) << "wechat " << prepayId << " payer=1001\n";
+
+        ASSERT_EQ(platforms.tell(), 1);
+        ASSERT_TRUE(platforms.waitForNotices(std::chrono::seconds(20)));
+        ASSERT_TRUE(weChatPay.waitForNotices(std::chrono::seconds(20)));
+        EXPECT_EQ(refusals(), money::NoticeSender::kAttempts) << "WeChat Pay gave its notice up";
+        EXPECT_EQ(platforms.taken(), std::set<size_t> {}) << "the merchant took no notice";
+        // WeChat Pay's next try of its notice is far off: the operator goes down before it.
+        weChatPay.setNoticeRetryWait(std::chrono::hours(1));
+        ASSERT_EQ(platforms.tell(), 1) << "the payment given up is reported again";
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(refusedMore.wait_for(
+                lock, std::chrono::seconds(20), [&] { return refused == money::NoticeSender::kAttempts + 1; }));
+        }
+        ASSERT_TRUE(platforms.waitForNotices(std::chrono::seconds(20)));
+        EXPECT_EQ(platforms.tell(), 0) << "not reported while WeChat Pay's own notice is on its way";
+        EXPECT_EQ(weChatPay.pendingNotices(), 1);
+        EXPECT_FALSE(paid(first));
+        heard = platforms.taken();
+        EXPECT_EQ(heard, std::set<size_t> {});
+    }
+
+    OperatorRun second(storeFile, uploads, ledger, port);
+    ASSERT_TRUE(second.started);
+    auto& platforms = platformsOf(second);
+    platforms.markTaken(heard);
+    EXPECT_FALSE(paid(second));
+    ASSERT_EQ(platforms.tell(), 1) << "the payment whose notice went down with the operator is reported again";
+    ASSERT_TRUE(platforms.waitForNotices(std::chrono::seconds(20)));
+    ASSERT_TRUE(second.services.module<operatorstub::WeChatPayService>().waitForNotices(std::chrono::seconds(20)));
+    EXPECT_EQ(second.server.requestsTo(operatorstub::Books::kWeChatNotifyPath).size(), 1u);
+    EXPECT_TRUE(paid(second));
+    EXPECT_EQ(platforms.taken(), std::set<size_t> { 1 });
+    EXPECT_EQ(platforms.tell(), 0) << "a payment the merchant was told of is reported no more";
 }
 
 TEST_F(OperatorStoreTest, AnOrdersIdempotencyKeyIsKeptThroughARestart)
