@@ -3316,9 +3316,12 @@ private:
 
 TEST(MoneyRoadsTest, TheBooksHoldOnRandomRoads)
 {
-    // The first walk has the sellers' office at home; the others have it at work, shipping orders and answering
-    // after-sales (BRELLISK_BOOKS_OFFICE=0 or 1 sets it for every walk). Each restarts the operator now and then.
-    std::vector<std::pair<uint64_t, bool>> seeds { { 20261214, false }, { 20261215, true }, { 7340117, true } };
+    // The first and the last walks have the sellers' office at home; the others have it at work, shipping orders and
+    // answering after-sales (BRELLISK_BOOKS_OFFICE=0 or 1 sets it for every walk). Each restarts the operator now and
+    // then. 2026121905 pays a trade a second time while the store has no room left, and kills the operator after the
+    // modules were made again from the store.
+    std::vector<std::pair<uint64_t, bool>> seeds { { 20261214, false }, { 20261215, true }, { 7340117, true },
+        { 2026121905, false } };
     bool ciSeeds { true };
     size_t steps { 300 };
     if (auto* text = std::getenv("BRELLISK_BOOKS_SEED")) {
