@@ -1389,6 +1389,9 @@ private:
         check(after == before + 1,
             "the cashier writes one ledger line for paying " + serial + ", not " + std::to_string(after - before));
         check(status == 302 && location == due.result, "the cashier returns to the result page of " + serial);
+        // A cashier that was refused (the store full) took nothing: the wallet paid nothing the walk must count.
+        if (after == before)
+            return;
         alipayPaid.insert(serial);
         payers["alipay " + serial] = due.resident;
         tradesPaidBy[due.resident].insert(serial);
