@@ -116,6 +116,9 @@ public:
     std::vector<Payment> owedBack() const;
     // What is owed back of one trade number.
     std::vector<Payment> owedBack(const std::string& tradeNo) const;
+    // Where a payment owed back stands, as the pages say it: gone back once the ledger holds its refund, on its way
+    // back while the ledger has had no room for it.
+    static const char* backWords(const Payment& payment) { return payment.refunded ? "已原路退回" : "正在原路退回"; }
     // Writes the refunds found owed that the ledger could not take when they were found; how many it still
     // could not.
     size_t giveBackUnwritten() const;

@@ -16,7 +16,6 @@ namespace {
     using Item = std::vector<std::pair<std::string, std::string>>;
 
     constexpr const char* kOnlinePayment = "409";
-    constexpr const char* kRefundedName = "线上缴费（已原路退回）";
     constexpr long long kMinimumCents = 10;
     // The most a resident may pay in the app: 13 whole digits (9999999999999.99); the app refuses more itself.
     constexpr size_t kMaxWholeDigits = 13;
@@ -402,7 +401,9 @@ Reply ChargeRecordService::paymentRecordList(const RecordedRequest& request) con
         }
         if (ours)
             items.push_back({ { "payMentAmount", payment.cents ? yuanText(*payment.cents) : std::string() },
-                { "payMentDate", date }, { "paymentType", kRefundedName }, { "state", kRefunded } });
+                { "payMentDate", date },
+                { "paymentType", std::string("线上缴费（") + Books::backWords(payment) + "）" },
+                { "state", kRefunded } });
     }
     return listReply(items, "paymentRecord");
 }

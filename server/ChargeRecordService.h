@@ -23,18 +23,19 @@ struct Reply;
 // month ("bill", "date" "yyyy-MM"); "paymentRecordList" its payment records ("paymentRecord", each with the pay
 // serial number it was registered under as "paySerNo", so that a payment can find its own record), newest
 // first, only for the owner's phone, then what the wallet took under the house's serial numbers and paid nothing
-// with (Books::owedBack; not another resident's payment), as "线上缴费（已原路退回）" in state "4". "uploadPaymentRecord" keeps a payment record and answers "1": confirmed
-// (state "2") when the operator's books settle it with the wallet's payment of its serial number, of its owner
-// and of its amount (see Books.h), else not yet confirmed (state "1") until the wallet's notice of that trade
-// arrives and settles it. A record is the money of its house once confirmed: it pays the house's unpaid lines
-// it covers, the oldest month first and each line whole (it stops at the first line it cannot pay in full), and
-// what is left goes to the house's prepaid balance ("prepaidAmount"); a prepayment, when nothing is owed, goes
-// there whole. A line is paid once, by this road or by the web pages' (`payUnpaid`). It answers "0" for an unknown house, an "ownerId" that does not own it, an
-// amount that is not a number with two decimals from 0.10 to 9999999999999.99 (the most the app lets
-// a resident pay), a payment type other than "409", a
-// missing date, or a pay serial number that is missing or another resident's trade. A record sent again exactly
-// as it was kept (the app does so once the wallet paid) answers "1", keeps no second record and is confirmed
-// then if the books settle it; any other record under a serial number already used answers "0".
+// with (Books::owedBack; not another resident's payment), as "线上缴费（已原路退回）" in state "4"
+// ("线上缴费（正在原路退回）" while the ledger has had no room for its refund). "uploadPaymentRecord" keeps a payment
+// record and answers "1": confirmed (state "2") when the operator's books settle it with the wallet's payment of its
+// serial number, of its owner and of its amount (see Books.h), else not yet confirmed (state "1") until the wallet's
+// notice of that trade arrives and settles it. A record is the money of its house once confirmed: it pays the house's
+// unpaid lines it covers, the oldest month first and each line whole (it stops at the first line it cannot pay in
+// full), and what is left goes to the house's prepaid balance ("prepaidAmount"); a prepayment, when nothing is owed,
+// goes there whole. A line is paid once, by this road or by the web pages' (`payUnpaid`). It answers "0" for an unknown
+// house, an "ownerId" that does not own it, an amount that is not a number with two decimals from 0.10 to
+// 9999999999999.99 (the most the app lets a resident pay), a payment type other than "409", a missing date, or a pay
+// serial number that is missing or another resident's trade. A record sent again exactly as it was kept (the app does
+// so once the wallet paid) answers "1", keeps no second record and is confirmed then if the books settle it; any other
+// record under a serial number already used answers "0".
 class ChargeRecordService : public ServiceModule {
 public:
     static constexpr const char* kUnconfirmed = "1";

@@ -32,6 +32,16 @@ namespace {
         return reply;
     }
 
+    // What the result page says of a payment that paid no bill: where its refund stands, or whom to ask when the
+    // books owe nothing back of it.
+    std::string backOf(const std::vector<Books::Payment>& owed)
+    {
+        if (owed.empty())
+            return "请联系物业服务中心处理这笔付款。";
+        bool written = std::all_of(owed.begin(), owed.end(), [](const Books::Payment& each) { return each.refunded; });
+        return written ? "这笔付款已原路退回，请在缴费记录中查看。" : "这笔付款正在原路退回，请稍后在缴费记录中查看。";
+    }
+
     Reply askForTheApp(const std::string& title)
     {
         auto reply = page(title, "<p>请在手机App中打开本页面。</p>");
@@ -344,9 +354,7 @@ Reply OperatorWebPagesService::paid(const RecordedRequest& request)
             "<h1>缴费未完成</h1><p>" + address + "</p><p>已收到订单号 " + SeedXml::escaped(serial) + " 的付款，"
                 + (stillOwed ? std::string("但与待缴金额不符，账单未缴。")
                              : std::string("但这些账单已经缴清，这笔付款没有缴任何账单。"))
-                + (books->owedBack(serial).empty() ? "请联系物业服务中心处理这笔付款。"
-                                                   : "这笔付款已原路退回，请在缴费记录中查看。")
-                + "</p>" + back + ways());
+                + backOf(books->owedBack(serial)) + "</p>" + back + ways());
     if (!stillOwed)
         return page("缴费结果",
             "<h1>尚未付款</h1><p>" + address + "</p><p>订单号 " + SeedXml::escaped(serial)
@@ -388,8 +396,8 @@ Reply OperatorWebPagesService::orderList(const RecordedRequest& request) const
         auto house = m_charges.building(due->buildingId);
         any = true;
         body += "<p>" + SeedXml::escaped(payment.tradeNo) + " · " + SeedXml::escaped(house ? house->address : "")
-            + " · ¥ " + (payment.cents ? ChargeRecordService::yuanText(*payment.cents) : std::string("?"))
-            + " · 已原路退回</p>";
+            + " · ¥ " + (payment.cents ? ChargeRecordService::yuanText(*payment.cents) : std::string("?")) + " · "
+            + Books::backWords(payment) + "</p>";
     }
     if (!any)
         body += "<p>还没有缴费订单。</p>";

@@ -375,7 +375,8 @@ Reply OrderService::orderTrack(const RecordedRequest& request) const
             auto amount = payment.cents ? yuanOf(*payment.cents) : std::string("?");
             body += element("result",
                 { { "trackDesc",
-                      "收到订单号 " + payment.tradeNo + " 的付款 ¥" + amount + "，没有用于任何订单，已原路退回" },
+                      "收到订单号 " + payment.tradeNo + " 的付款 ¥" + amount + "，没有用于任何订单，"
+                          + Books::backWords(payment) },
                     { "submitDate", "" } });
         }
         break;

@@ -1046,4 +1046,28 @@ TEST_F(BooksFullLedgerTest, ARefundTheLedgerHadNoRoomForIsWrittenOnceWhenRoomCom
     }
 }
 
+// While the ledger has no room for a refund, the order's track says the payment is on its way back, never that it
+// went back; once the refund is written it says so.
+TEST_F(BooksFullLedgerTest, TheTrackSaysARefundWentBackOnlyOnceItIsWritten)
+{
+    auto [orderId, number] = groupBuy();
+    auto first = pay(number, "alipay");
+    auto second = pay(number, "wechat");
+    fill();
+    EXPECT_FALSE(tell(number, first));
+    EXPECT_FALSE(tell(number, second));
+    auto track = [&, id = orderId] {
+        return client->Get("/" + std::string(OrderService::kTrackPath) + "?orderId=" + id)->body;
+    };
+    auto waiting = track();
+    EXPECT_NE(waiting.find("没有用于任何订单，正在原路退回"), std::string::npos) << waiting;
+    EXPECT_EQ(waiting.find("已原路退回"), std::string::npos) << waiting;
+
+    disk->free();
+    EXPECT_EQ(orders().books().giveBackUnwritten(), 0u);
+    auto written = track();
+    EXPECT_NE(written.find("没有用于任何订单，已原路退回"), std::string::npos) << written;
+    EXPECT_EQ(written.find("正在原路退回"), std::string::npos) << written;
+}
+
 }

@@ -1455,8 +1455,9 @@ private:
     {
         auto page = webGet(std::string("/") + operatorstub::OperatorWebPagesService::kOrderListPath, resident);
         auto listed = walkWebSerialsIn(page);
-        // A serial whose payment paid nothing is listed as refunded: the books owe it back to the resident.
-        static const std::regex refundedRow("(WEB[0-9]+) · [^<]* · 已原路退回");
+        // A serial whose payment paid nothing is listed as refunded, or on its way back: the books owe it back to the
+        // resident.
+        static const std::regex refundedRow("(WEB[0-9]+) · [^<]* · (?:已|正在)原路退回");
         for (auto at = std::sregex_iterator(page.begin(), page.end(), refundedRow); at != std::sregex_iterator();
              ++at) {
             auto serial = (*at)[1].str();

@@ -248,8 +248,9 @@ TEST_F(WalletLedgerWriteTest, AWriterWaitsForTheLineAnotherWriterIsInTheMiddleOf
     EXPECT_EQ(::write(fd, end.data(), end.size()), static_cast<ssize_t>(end.size()));
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    if (!ended)
+    if (!ended) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
     EXPECT_TRUE(waited) << "the other writer waited for the lock";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "and then wrote its line";
     EXPECT_EQ(linesOf(ledger),
