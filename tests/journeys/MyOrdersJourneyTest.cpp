@@ -8,7 +8,9 @@
 #include "mall/detail/WaresDetailViewController.h"
 #include "mall/services/DetailServiceViewController.h"
 #include "mall/services/ServiceOrderViewController.h"
+#include "money/WalletLedger.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
+#include "orders/PersonalCenterMyOrderTrackCell.h"
 #include "orders/PersonalCenterMyOrderTrackViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
 #include "orders/records/ServiceOrderModel.h"
@@ -22,12 +24,20 @@
 #include "server/OrderService.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/WalletJourney.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -453,6 +463,128 @@ TEST_F(MyOrdersJourney, ACancelledUnpaidBookingGivesItsCouponBack)
     ASSERT_TRUE(serviceOrders);
     EXPECT_EQ(serviceOrders->orderType(), 1);
     cancelAndSeeTheCouponBack(bookedId, "CP105");
+}
+
+// "实物订单" with the wallet's ledger on a small disk of its own, which the test fills and frees.
+class MyOrdersFullLedgerJourney : public MyOrdersJourney {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        disk = testsupport::SmallDisk::mount(home.path() / "ledger-disk", 64 * 1024, why);
+        if (!disk)
+            GTEST_SKIP() << why;
+        ledger = disk->folder() / "wallet.ledger";
+        MyOrdersJourney::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (disk)
+            MyOrdersJourney::TearDown();
+    }
+
+    // Fills the disk, the ledger's last page first: a file takes space a page at a time, and a line that fits in
+    // the page the ledger ends in needs no room from the disk.
+    void fill()
+    {
+        auto pageSize = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        auto rest = (pageSize - std::filesystem::file_size(ledger) % pageSize) % pageSize;
+        if (rest > 0)
+            std::ofstream(ledger, std::ios::app) << (rest > 1 ? "#" + std::string(rest - 2, '-') : "") << "\n";
+        disk->fill();
+    }
+
+    std::vector<std::string> refundLines() const
+    {
+        std::vector<std::string> lines;
+        for (auto& line : money::WalletLedger::read(ledger)) {
+            if (line && line->kind == money::LedgerLine::Kind::Refund)
+                lines.push_back(line->text());
+        }
+        return lines;
+    }
+
+    // The order's track page, opened from its "订单追踪" in the list: the texts of its steps, as its rows show them.
+    std::string openTrack(const std::string& orderId)
+    {
+        me->popToViewController(page.get(), false);
+        page->refreshList();
+        settle();
+        auto section = sectionOf(orderId);
+        EXPECT_GE(section, 0);
+        if (section < 0 || !tapAction(section, "订单追踪")) {
+            ADD_FAILURE() << "no 订单追踪 on " << orderId;
+            return {};
+        }
+        settle();
+        auto track = std::dynamic_pointer_cast<PersonalCenterMyOrderTrackViewController>(me->topViewController());
+        if (!track) {
+            ADD_FAILURE() << "no track page";
+            return {};
+        }
+        std::string shown;
+        auto rows = static_cast<int>(track->orderTracks().size());
+        for (int row = 0; row < rows; ++row) {
+            track->tableView()->scrollToRowAtIndexPath(
+                ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Top, false);
+            app->window()->layoutIfNeeded();
+            auto cell = std::dynamic_pointer_cast<PersonalCenterMyOrderTrackCell>(
+                track->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+            EXPECT_TRUE(cell) << "row " << row;
+            if (cell)
+                shown += cell->service()->text() + "\n";
+        }
+        return shown;
+    }
+
+    std::unique_ptr<testsupport::SmallDisk> disk;
+};
+
+// The resident pays an order with the wallet, and the trade is paid a second time (the resident's wallet on another
+// phone, whose line goes to the ledger as every payment's does); the ledger's disk then has no room for the refund
+// of that second payment. The order's track says it is on its way back, never that it went back, until the
+// operator, with room again and no page asking, writes its refund: then the track says it went back.
+TEST_F(MyOrdersFullLedgerJourney, TheTrackSaysASecondPaymentWentBackOnlyOnceItsRefundIsWritten)
+{
+    const std::string number = "20261213090512001";
+    ASSERT_EQ(sectionOf("O3012"), 0);
+    ASSERT_TRUE(tapAction(0, "去支付"));
+    settle();
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController()) != nullptr; },
+        10s));
+    settleLong();
+    ASSERT_TRUE(harness.findByText("支付成功"));
+    ASSERT_EQ(state("O3012"), "待发货");
+
+    auto lines = money::WalletLedger::read(ledger);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(lines[0] && lines[0]->isPayment("alipay", number));
+    auto second = *lines[0];
+    ASSERT_TRUE(money::WalletLedger::append(ledger, second)) << "the second payment";
+    fill();
+
+    const std::string words = "收到订单号 " + number + " 的付款 ¥36.80，没有用于任何订单，";
+    auto waiting = openTrack("O3012");
+    harness.snapshot("journey-order-track-refund-on-its-way");
+    EXPECT_NE(waiting.find(words + "正在原路退回"), std::string::npos) << waiting;
+    EXPECT_EQ(waiting.find("已原路退回"), std::string::npos) << waiting;
+    EXPECT_TRUE(refundLines().empty());
+    EXPECT_EQ(state("O3012"), "待发货");
+
+    // With room again the operator writes the refund by itself, before any page asks.
+    disk->free();
+    EXPECT_EQ(services.module<OrderService>().books().giveBackUnwritten(), 0u);
+    money::LedgerLine refund { money::LedgerLine::Kind::Refund, "alipay", number, std::nullopt, second.payer, 2 };
+    EXPECT_EQ(refundLines(), std::vector<std::string> { refund.text() });
+
+    auto written = openTrack("O3012");
+    harness.snapshot("journey-order-track-refund-gone-back");
+    EXPECT_NE(written.find(words + "已原路退回"), std::string::npos) << written;
+    EXPECT_EQ(written.find("正在原路退回"), std::string::npos) << written;
+    EXPECT_EQ(refundLines().size(), 1u);
 }
 }
 
