@@ -961,16 +961,8 @@ protected:
         BooksSecondPaymentTest::SetUp();
     }
 
-    // Fills the disk, the ledger's last page first: a file takes space a page at a time, and a line that fits in
-    // the page the ledger ends in needs no room from the disk.
-    void fill()
-    {
-        auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        auto rest = (page - std::filesystem::file_size(ledger) % page) % page;
-        if (rest > 0)
-            std::ofstream(ledger, std::ios::app) << (rest > 1 ? "#" + std::string(rest - 2, '-') : "") << "\n";
-        disk->fill();
-    }
+    // Fills the disk, the ledger's last page first.
+    void fill() { disk->fillAfter(ledger); }
 
     std::unique_ptr<testsupport::SmallDisk> disk;
 };

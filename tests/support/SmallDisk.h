@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/mount.h>
@@ -66,6 +67,17 @@ public:
         // The last part of a page.
         while (::write(fd, block.data(), 1) > 0) { }
         ::close(fd);
+    }
+
+    // Fills the disk after padding a text file of lines to the end of its last page with a comment line ("#---"):
+    // a file takes space a page at a time, and a line that fits in the page it ends in needs no room from the disk.
+    void fillAfter(const std::filesystem::path& lines)
+    {
+        auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        auto rest = (page - std::filesystem::file_size(lines) % page) % page;
+        if (rest > 0)
+            std::ofstream(lines, std::ios::app) << (rest > 1 ? "#" + std::string(rest - 2, '-') : "") << "\n";
+        fill();
     }
 
     // Frees the space again.
