@@ -42,39 +42,59 @@ operator_log="$demo_home/operator.log"
 # The operator's store, the uploads it keeps and what the wallet paid belong together: a reset drops all three.
 operator_store="$demo_home/operator.db"
 if [ "$reset_demo" = 1 ]; then
-  rm -rf "$operator_store" "$operator_store.damaged" "$demo_home/uploads" "$BRELLISK_WALLET_LEDGER"
+  rm -rf "$operator_store" "$operator_store"-wal "$operator_store"-shm "$operator_store"-journal \
+    "$operator_store".damaged* "$demo_home/uploads" "$BRELLISK_WALLET_LEDGER"
   echo "run.sh: the demo starts again from the demo data"
 fi
 
-# The request log goes on from one start to the next: each start appends under a line of its own, and only what
-# this start wrote is read back.
-touch "$operator_log"
-echo "== run.sh: the stand-in operator starts $(date '+%Y-%m-%d %H:%M:%S')" >>"$operator_log"
-log_start=$(($(stat -c %s "$operator_log") + 1))
-this_start() { tail -c "+$log_start" "$operator_log"; }
+# The request log goes on from one start to the next: each start appends under a line of its own. The operator's
+# output reaches the log through a relay that also hands it to this script, so that a start the operator refuses
+# (its store on a full disk, say) is said here in its own words even when the log cannot take them; a line the log
+# cannot take is left out of it, and the lines after it go in once there is room.
+log_to() { printf '%s\n' "$1" >>"$operator_log" 2>/dev/null; }
+log_to "== run.sh: the stand-in operator starts $(date '+%Y-%m-%d %H:%M:%S')" \
+  || echo "run.sh: $operator_log cannot be written; the operator's requests are not logged" >&2
+coproc OPERATOR_OUT {
+  while IFS= read -r line || [ -n "$line" ]; do
+    log_to "$line" || true
+    printf '%s\n' "$line"
+  done
+}
+# Copies of the relay's ends that commands run in the background may use (a coproc's own are closed in them).
+exec {operator_in}>&"${OPERATOR_OUT[1]}" {operator_out}<&"${OPERATOR_OUT[0]}"
 "$build_dir/brellisk-operator" --port "$port" --data server/demo --store "$operator_store" \
-  --uploads "$demo_home/uploads" >>"$operator_log" 2>&1 &
+  --uploads "$demo_home/uploads" >&"$operator_in" 2>&1 &
 operator_pid=$!
+# The relay ends with the operator: this script keeps no writer of its own.
+exec {operator_in}>&- {OPERATOR_OUT[1]}>&-
 trap 'kill "$operator_pid" 2>/dev/null || true; wait "$operator_pid" 2>/dev/null || true' EXIT
 
-# The operator prints its address once it listens.
-for _ in $(seq 1 100); do
-  this_start | grep -q "listening on" && break
-  if ! kill -0 "$operator_pid" 2>/dev/null; then
-    this_start >&2
-    echo "run.sh: the stand-in operator did not start (is port $port taken? set BRELLISK_OPERATOR_PORT)" >&2
-    exit 1
-  fi
-  sleep 0.1
+# The operator prints its address once it listens, and its reason when it ends before.
+said=""
+listening=0
+deadline=$((SECONDS + 10))
+while [ "$SECONDS" -lt "$deadline" ] && IFS= read -r -t "$((deadline - SECONDS))" -u "$operator_out" line; do
+  case "$line" in
+    *"listening on"*) listening=1; break ;;
+    "brellisk-operator:"*) said+="$line"$'\n' ;;
+  esac
 done
-if ! this_start | grep -q "listening on"; then
-  echo "run.sh: the stand-in operator did not listen within 10 seconds" >&2
+if [ "$listening" != 1 ]; then
+  printf '%s' "$said" >&2
+  if kill -0 "$operator_pid" 2>/dev/null; then
+    echo "run.sh: the stand-in operator did not listen within 10 seconds" >&2
+  else
+    wait "$operator_pid" 2>/dev/null || true
+    # Its own words say why; a port taken is the one cause it has none for here.
+    [ -n "$said" ] || echo "run.sh: the stand-in operator ended without a word (is port $port taken? set BRELLISK_OPERATOR_PORT)" >&2
+    echo "run.sh: the stand-in operator did not start" >&2
+  fi
   exit 1
 fi
 echo "run.sh: stand-in operator on http://127.0.0.1:$port/ (requests logged to $operator_log)"
-# The SMS codes the operator's gateway takes show on this console too: the demo resident signs in with them.
-# The follower ends with the operator.
-tail -c "+$log_start" -F --pid="$operator_pid" "$operator_log" 2>/dev/null | grep --line-buffered "SMS to" >&2 &
+# The SMS codes the operator's gateway takes show on this console too: the demo resident signs in with them. The
+# reader also keeps the relay going for as long as the operator runs.
+grep --line-buffered "SMS to" <&"$operator_out" >&2 &
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the app writes a snapshot of its screen instead"

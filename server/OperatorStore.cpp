@@ -1,5 +1,9 @@
 #include "server/OperatorStore.h"
 
+#include "server/KeptAside.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <string_view>
@@ -130,26 +134,136 @@ OperatorStore::OperatorStore(sqlite3* db, std::filesystem::path folder)
 
 OperatorStore::~OperatorStore() { sqlite3_close(m_db); }
 
-sqlite3* OperatorStore::openChecked(const std::filesystem::path& file)
+OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& file)
 {
+    Attempt attempt;
+    // What stood beside the file before: what this attempt makes and cannot use is taken away again, so that a
+    // store that cannot be opened is left exactly as it was.
+    std::vector<std::filesystem::path> madeNow;
+    std::error_code error;
+    for (auto* suffix : { "", "-wal", "-shm", "-journal" }) {
+        std::filesystem::path each = file.string() + suffix;
+        if (std::filesystem::symlink_status(each, error).type() == std::filesystem::file_type::not_found)
+            madeNow.push_back(each);
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
+    // Why the step failed: damage when SQLite found the content at fault, else the system's reason.
+    auto fail = [&](int status, const std::string& what) {
+        int primary = status & 0xFF;
+        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+            attempt.verdict = Verdict::Damaged;
+            attempt.why = what + ": " + message;
+        } else {
+            int system = db ? sqlite3_system_errno(db) : 0;
+            if (primary == SQLITE_FULL || (system == 0 && hasNoRoom(file)))
+                system = ENOSPC;
+            attempt.verdict = Verdict::Unusable;
+            attempt.why = KeptAside::whyUnusable(file, system) + " (" + message + ")";
+        }
+    };
+    auto damaged = [&](const std::string& why) {
+        attempt.verdict = Verdict::Damaged;
+        attempt.why = why;
+    };
+    auto done = [&]() {
+        if (attempt.verdict == Verdict::Sound)
+            return;
+        sqlite3_close_v2(db);
+        attempt.db = nullptr;
+        if (attempt.verdict == Verdict::Unusable) {
+            for (auto& each : madeNow) {
+                // Only what is still as the attempt made it: empty, or the log's index.
+                auto size = std::filesystem::file_size(each, error);
+                if (!error && (size == 0 || each.string().ends_with("-shm")))
+                    std::filesystem::remove(each, error);
+            }
+        }
+    };
+
+    auto kind = std::filesystem::symlink_status(file, error).type();
+    if (kind == std::filesystem::file_type::directory) {
+        attempt.verdict = Verdict::Unusable;
+        attempt.why = KeptAside::whyUnusable(file, EISDIR);
+        return attempt;
     }
-    bool sound = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (sound) {
+    int status = sqlite3_open_v2(
+        file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (status != SQLITE_OK) {
+        fail(status, "it does not open");
+        done();
+        return attempt;
+    }
+    // Until the file is found sound, closing it changes nothing: no checkpoint copies a log into a file that may be
+    // damaged, and neither the log nor its index is taken away, so that what is set aside is what was found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    // SQLite opens a file it may not write for reading alone; the store is written at every change.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        struct statvfs disk { };
+        auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+        bool diskOnlyReads = ::statvfs(folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
+        attempt.verdict = Verdict::Unusable;
+        attempt.why = KeptAside::whyUnusable(file, diskOnlyReads ? EROFS : EACCES) + " (it can only be read)";
+        done();
+        return attempt;
+    }
+    // Reading the first page reads the header, and a file in write-ahead mode makes its log and index here.
+    std::vector<std::string> tables;
+    {
+        auto list = prepare(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        status = list ? SQLITE_ROW : sqlite3_errcode(db);
+        while (list && (status = sqlite3_step(list.get())) == SQLITE_ROW)
+            tables.push_back(columnText(list.get(), 0));
+        if (status != SQLITE_DONE) {
+            fail(status, "it does not read as a database");
+            list.reset();
+            done();
+            return attempt;
+        }
+    }
+    {
         auto check = prepare(db, "PRAGMA quick_check");
-        sound = check && sqlite3_step(check.get()) == SQLITE_ROW && columnText(check.get(), 0) == "ok";
+        status = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
+        if (status != SQLITE_ROW)
+            fail(status, "its check does not run");
+        else if (auto result = columnText(check.get(), 0); result != "ok")
+            damaged("its check fails: " + result);
+        if (attempt.verdict != Verdict::Sound) {
+            check.reset();
+            done();
+            return attempt;
+        }
     }
-    if (sound)
-        sound = prepare(db, "SELECT seq, at, seed, method, path, params, headers, content_type, body FROM answered")
-            != nullptr;
-    if (!sound) {
-        sqlite3_close(db);
-        return nullptr;
+    bool answered = std::find(tables.begin(), tables.end(), "answered") != tables.end();
+    if (!answered && !tables.empty()) {
+        damaged("it holds no table of answered requests");
+        done();
+        return attempt;
     }
+    // A file without any table is a new store.
+    if (!answered && (status = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        fail(status, "its table cannot be made");
+        done();
+        return attempt;
+    }
+    {
+        auto columns
+            = prepare(db, "SELECT seq, at, seed, method, path, params, headers, content_type, body FROM answered");
+        if (!columns) {
+            status = sqlite3_extended_errcode(db);
+            if ((status & 0xFF) == SQLITE_ERROR)
+                damaged(std::string("its table of answered requests does not read: ") + sqlite3_errmsg(db));
+            else
+                fail(status, "its table of answered requests does not read");
+            done();
+            return attempt;
+        }
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    persist = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     // A request is in the write-ahead log once its commit returns, which a killed process cannot undo; the log is
     // synced to the disk at each checkpoint (every thousand pages or so), not at every commit: a power cut can take
     // the last commits with it, never the file. A disk that cannot take the log leaves the file in its rollback
@@ -162,36 +276,48 @@ sqlite3* OperatorStore::openChecked(const std::filesystem::path& file)
     // What is dropped is overwritten where that costs no more writes: dropping a large body then takes a moment, not
     // the rewriting of every page it held.
     sqlite3_exec(db, "PRAGMA secure_delete=FAST", nullptr, nullptr, nullptr);
-    return db;
+    attempt.db = db;
+    return attempt;
 }
 
-std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& file)
+bool OperatorStore::hasNoRoom(const std::filesystem::path& file)
 {
-    bool replaced = false;
-    sqlite3* db = openChecked(file);
-    if (!db) {
-        std::error_code error;
-        auto aside = file;
-        aside += ".damaged";
-        std::filesystem::rename(file, aside, error);
-        if (error)
-            return nullptr;
-        // A log or its index left beside the damaged file belongs to it, not to the fresh one.
-        for (auto* suffix : { "-wal", "-shm" }) {
-            auto beside = file;
-            beside += suffix;
-            auto besideAside = aside;
-            besideAside += suffix;
-            std::filesystem::rename(beside, besideAside, error);
-        }
-        replaced = true;
-        db = openChecked(file);
-        if (!db)
-            return nullptr;
+    struct statvfs disk { };
+    auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    if (::statvfs(folder.c_str(), &disk) != 0)
+        return false;
+    // Less than a few pages: the log's index alone takes eight.
+    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < 64 * 1024;
+}
+
+std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& file, std::string* problem)
+{
+    auto say = [problem](std::string why) {
+        if (problem)
+            *problem = std::move(why);
+        return nullptr;
+    };
+    auto attempt = openChecked(file);
+    std::optional<std::filesystem::path> aside;
+    std::string damage;
+    if (attempt.verdict == Verdict::Unusable)
+        return say(attempt.why);
+    if (attempt.verdict == Verdict::Damaged) {
+        damage = attempt.why;
+        std::string why;
+        // The log, its index and a rollback journal left beside the damaged file belong to it, not to the new one.
+        aside = KeptAside::setAside(file, { "-wal", "-shm", "-journal" }, why);
+        if (!aside)
+            return say("it is damaged (" + damage + "), and " + why);
+        attempt = openChecked(file);
+        if (attempt.verdict != Verdict::Sound)
+            return say("it was damaged (" + damage + ") and is kept as " + aside->string()
+                + "; a new one cannot be made: " + attempt.why);
     }
     auto folder = file.parent_path();
-    auto store = std::unique_ptr<OperatorStore>(new OperatorStore(db, folder.empty() ? "." : folder));
-    store->m_replacedDamagedFile = replaced;
+    auto store = std::unique_ptr<OperatorStore>(new OperatorStore(attempt.db, folder.empty() ? "." : folder));
+    store->m_keptAside = aside;
+    store->m_damage = damage;
     return store;
 }
 

@@ -33,9 +33,12 @@ public:
         int64_t seq { 0 }; // its place in the store, given by entries()
     };
 
-    // Opens the file, making it (and its table) when missing. A file that does not read as a store is kept
-    // aside under "<name>.damaged" and a fresh one made, so the demo starts from the seed data.
-    static std::unique_ptr<OperatorStore> open(const std::filesystem::path& file);
+    // Opens the file, making it (and its table) when missing or empty. A file whose own content is damaged (not a
+    // database, its check fails, its table of answered requests missing or unreadable) is set aside under a name of
+    // its own (KeptAside) and a new one made, so the demo starts from the seed data. A file that cannot be opened
+    // for any other reason (no room left on its disk, no rights to it) is left exactly as it was: nothing, with why
+    // in `problem`.
+    static std::unique_ptr<OperatorStore> open(const std::filesystem::path& file, std::string* problem = nullptr);
     ~OperatorStore();
     OperatorStore(const OperatorStore&) = delete;
     OperatorStore& operator=(const OperatorStore&) = delete;
@@ -75,18 +78,27 @@ public:
     static std::string packFields(const Fields& fields);
     static void readFields(std::string_view kept, Fields& fields);
 
-    // Whether open() had to put a damaged file aside.
-    bool replacedDamagedFile() const { return m_replacedDamagedFile; }
+    // Where open() set a damaged file aside, and what was damaged in it.
+    const std::optional<std::filesystem::path>& keptAside() const { return m_keptAside; }
+    const std::string& damage() const { return m_damage; }
 
 private:
     OperatorStore(sqlite3* db, std::filesystem::path folder);
-    static sqlite3* openChecked(const std::filesystem::path& file);
+    enum class Verdict { Sound, Damaged, Unusable };
+    struct Attempt {
+        Verdict verdict { Verdict::Sound };
+        sqlite3* db { nullptr }; // when sound
+        std::string why;
+    };
+    static Attempt openChecked(const std::filesystem::path& file);
+    static bool hasNoRoom(const std::filesystem::path& file);
     void compact();
 
     sqlite3* m_db { nullptr };
     std::filesystem::path m_folder;
     std::atomic<uint64_t> m_margin;
-    bool m_replacedDamagedFile { false };
+    std::optional<std::filesystem::path> m_keptAside;
+    std::string m_damage;
 };
 
 }

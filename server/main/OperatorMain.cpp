@@ -47,7 +47,9 @@ void printUsage(std::ostream& out)
            "                 exists, else server/demo below the current folder)\n"
            "  --uploads DIR  folder for uploaded pictures (default a temporary folder, removed on exit)\n"
            "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
-           "                 the next start (default none: every start begins from the demo data)\n"
+           "                 the next start (default none: every start begins from the demo data); a file\n"
+           "                 that cannot be opened (no room left on its disk, no rights to it) ends the\n"
+           "                 operator with status 1 and is left as it was\n"
            "  --delay MS     answer every request only after MS milliseconds, as a slow operator would\n"
            "  --help         show this text\n";
 }
@@ -185,23 +187,28 @@ int main(int argc, char** argv)
         std::fputs(line.c_str(), stderr);
     });
 
-    if (options.storeFile)
+    // The store is opened before the server listens: one that cannot be opened ends the operator before anyone is
+    // answered. It is replayed once the server listens, since records such as a visitor pass's address name it; a
+    // request that comes in meanwhile waits for the replay.
+    if (options.storeFile) {
+        std::string problem;
+        store = operatorstub::OperatorStore::open(*options.storeFile, &problem);
+        if (!store) {
+            std::cerr << "brellisk-operator: cannot open the store " << options.storeFile->string() << ": " << problem
+                      << "; it is left as it was\n";
+            return 1;
+        }
+        if (auto aside = store->keptAside())
+            std::cerr << "brellisk-operator: the store " << options.storeFile->string() << " was damaged ("
+                      << store->damage() << "); it is kept as " << aside->string()
+                      << " and the demo data starts afresh\n";
         server.awaitReplay();
+    }
     if (!server.start(options.port)) {
         std::cerr << "brellisk-operator: cannot listen on 127.0.0.1:" << options.port << "\n";
         return 1;
     }
-    // Replayed once the server listens, since records such as a visitor pass's address name it; a request
-    // that comes in meanwhile waits for the replay.
-    if (options.storeFile) {
-        store = operatorstub::OperatorStore::open(*options.storeFile);
-        if (!store) {
-            std::cerr << "brellisk-operator: cannot open the store " << options.storeFile->string() << "\n";
-            return 1;
-        }
-        if (store->replacedDamagedFile())
-            std::cerr << "brellisk-operator: the store did not read; it was kept aside as "
-                      << options.storeFile->string() << ".damaged and the demo data starts afresh\n";
+    if (store) {
         auto replayed = server.restoreFrom(*store);
         std::cerr << "brellisk-operator: came back to the stored state (" << replayed << " requests)\n";
     } else

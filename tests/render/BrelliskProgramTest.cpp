@@ -2,6 +2,7 @@
 // cannot write to, with more or less on the console, and ended by signals while its window is open.
 #include "platform/foundation/HomeLock.h"
 #include "tests/support/Program.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,31 @@ private:
 
 class BrelliskProgram : public ::testing::Test {
 protected:
+    // A port no one listens on now, for the operator of a start of scripts/run.sh.
+    static std::string freePort()
+    {
+        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        ::close(probe);
+        return std::to_string(ntohs(address.sin_port));
+    }
+
+    // scripts/run.sh --version with the demo home given: the operator starts on its store, the app says its version.
+    Program demoRun(const fs::path& folder, const fs::path& demoHome)
+    {
+        fs::create_directories(folder);
+        return Program(folder, { BRELLISK_SOURCE_DIR "/scripts/run.sh", "--version" },
+            { { "BRELLISK_RUN_BUILD", fs::path(BRELLISK_OPERATOR_PROGRAM).parent_path().string() },
+                { "BRELLISK_DEMO_HOME", demoHome.string() }, { "BRELLISK_OPERATOR_PORT", freePort() },
+                { "DISPLAY", std::nullopt } },
+            "/bin/bash");
+    }
+
     std::vector<std::string> arguments(const fs::path& home, std::vector<std::string> more = {}) const
     {
         std::vector<std::string> all { "--home", home.string(), "--operator", "http://127.0.0.1:9/" };
@@ -296,18 +322,6 @@ TEST_F(BrelliskProgram, ASnapshotPathThatIsNoRegularFileIsRefused)
 TEST_F(BrelliskProgram, TheDemoKeepsTheOperatorsRequestLogAcrossStarts)
 {
     auto demoHome = home.path() / "demo-home";
-    // A port no one listens on now, for the operator of each start.
-    auto freePort = [] {
-        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
-        EXPECT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
-        ::close(probe);
-        return std::to_string(ntohs(address.sin_port));
-    };
     auto log = [&] {
         std::ifstream file(demoHome / "operator.log");
         return std::string(std::istreambuf_iterator<char>(file), {});
@@ -320,19 +334,50 @@ TEST_F(BrelliskProgram, TheDemoKeepsTheOperatorsRequestLogAcrossStarts)
     };
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
-        auto folder = home.path() / ("run-" + std::to_string(start));
-        fs::create_directories(folder);
-        Program run(folder, { BRELLISK_SOURCE_DIR "/scripts/run.sh", "--version" },
-            { { "BRELLISK_RUN_BUILD", fs::path(BRELLISK_OPERATOR_PROGRAM).parent_path().string() },
-                { "BRELLISK_DEMO_HOME", demoHome.string() }, { "BRELLISK_OPERATOR_PORT", freePort() },
-                { "DISPLAY", std::nullopt } },
-            "/bin/bash");
+        auto run = demoRun(home.path() / ("run-" + std::to_string(start)), demoHome);
         EXPECT_EQ(run.waitForExit(), 0) << run.error();
         EXPECT_NE(run.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << run.output();
         auto text = log();
         EXPECT_EQ(count(text, "listening on"), static_cast<size_t>(start)) << "every start's log is kept: " << text;
         EXPECT_EQ(count(text, "== run.sh: the stand-in operator starts"), static_cast<size_t>(start)) << text;
     }
+}
+
+// The demo's home on a disk without room: the operator cannot open its store, and scripts/run.sh says why in the
+// operator's own words, though the request log can take none of them, and ends; it guesses nothing of the port. Once
+// there is room the demo starts again on the same store.
+TEST_F(BrelliskProgram, TheDemoSaysWhyItsOperatorCannotOpenTheStore)
+{
+    std::string why;
+    auto disk = testsupport::SmallDisk::mount(home.path() / "demo-home", 16 << 20, why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    auto demoHome = disk->folder();
+    auto store = demoHome / "operator.db";
+    {
+        auto first = demoRun(home.path() / "run-1", demoHome);
+        ASSERT_EQ(first.waitForExit(), 0) << first.error();
+        ASSERT_TRUE(fs::exists(store));
+    }
+    disk->fill();
+    std::ifstream kept(store, std::ios::binary);
+    std::string before(std::istreambuf_iterator<char>(kept), {});
+    auto full = demoRun(home.path() / "run-2", demoHome);
+    EXPECT_EQ(full.waitForExit(), 1) << full.error();
+    auto error = full.error();
+    EXPECT_NE(error.find("brellisk-operator: cannot open the store " + store.string()
+                  + ": no room left on the disk that holds it"),
+        std::string::npos)
+        << error;
+    EXPECT_NE(error.find("run.sh: the stand-in operator did not start"), std::string::npos) << error;
+    EXPECT_EQ(error.find("is port"), std::string::npos) << "no guess about the port: " << error;
+    EXPECT_EQ(full.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << "the app did not start";
+    std::ifstream after(store, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+    disk->free();
+    auto roomy = demoRun(home.path() / "run-3", demoHome);
+    EXPECT_EQ(roomy.waitForExit(), 0) << roomy.error();
+    EXPECT_NE(roomy.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << roomy.output();
 }
 
 // Two apps on one home would undo each other's settings: the second one says so and ends before anything else.

@@ -393,9 +393,9 @@ TEST_F(OperatorStoreTest, ADamagedStoreIsKeptAsideAndTheDemoStartsFromTheSeed)
     std::ofstream(storeFile, std::ios::binary) << "not a database, but what was left of one";
     auto store = operatorstub::OperatorStore::open(storeFile);
     ASSERT_TRUE(store);
-    EXPECT_TRUE(store->replacedDamagedFile());
+    ASSERT_TRUE(store->keptAside());
     EXPECT_TRUE(store->entries().empty());
-    std::ifstream aside(storeFile.string() + ".damaged", std::ios::binary);
+    std::ifstream aside(*store->keptAside(), std::ios::binary);
     std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "not a database, but what was left of one");
 }

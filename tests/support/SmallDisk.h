@@ -41,6 +41,7 @@ public:
     {
         namespace fs = std::filesystem;
         std::error_code error;
+        onlyRead(false);
         free();
         // What the test left on the disk stays in the folder after it.
         fs::remove_all(m_saved, error);
@@ -86,6 +87,14 @@ public:
         for (auto& filler : m_fillers)
             ::unlink(filler.c_str());
         m_fillers.clear();
+    }
+
+    // Mounts the disk again to only read, or to read and write again, as a disk the system remounted after an error
+    // would be: nothing on it can then be written, whoever asks (root too). Whether it could be remounted.
+    bool onlyRead(bool readOnly)
+    {
+        auto flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+        return ::mount("tmpfs", m_folder.c_str(), "tmpfs", flags, nullptr) == 0;
     }
 
     const std::filesystem::path& folder() const { return m_folder; }
