@@ -13,6 +13,7 @@
 #include "server/CartService.h"
 #include "tests/app/RawDatabase.h"
 #include "tests/app/StorageFaults.h"
+#include "tests/journeys/CartPage.h"
 #include "tests/journeys/SignedInJourney.h"
 #include "tests/support/SmallDisk.h"
 
@@ -34,21 +35,21 @@ constexpr const char* kCartSavePath = "kvtapp/rest/goodsModuleInfo/saveShoppingC
 
 // The resident's cart file on the phone, as the storage under it fails or it comes to harm between two runs of the
 // app; the server's copy of the cart holds five units of four lines.
-class CartStorageJourney : public SignedInJourney {
+class CartStorageJourney : public CartPageJourney {
 protected:
     void prepareServices() override
     {
         foundation::Clock::setNow(*foundation::DateFormat::parse("2026-12-13 10:00:00", "yyyy-MM-dd HH:mm:ss"));
         services.module<operatorstub::CartService>().setCart("1001",
-            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} }, Line { "7", "G1002", "1L", 1, {} },
-                Line { "7", "G1002", "2L", 1, {} } });
+            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} },
+                Line { "7", "G1002", "1L", 1, {} }, Line { "7", "G1002", "2L", 1, {} } });
     }
 
     void TearDown() override
     {
         for (auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
-        SignedInJourney::TearDown();
+        CartPageJourney::TearDown();
         DBOperation::Instance().close();
     }
 
@@ -98,20 +99,6 @@ protected:
         return found;
     }
 
-    // The cart page, from the personal centre's cart row.
-    std::shared_ptr<ShoppingCartViewController> openCart()
-    {
-        auto me = openMeTab();
-        EXPECT_TRUE(me);
-        if (!me)
-            return nullptr;
-        EXPECT_TRUE(harness.tapText("购物车"));
-        settle();
-        auto cart = std::dynamic_pointer_cast<ShoppingCartViewController>(me->topViewController());
-        EXPECT_TRUE(cart);
-        return cart;
-    }
-
     // The goods page of G1004 over the cart page, its style "5斤" chosen.
     void openGoodsOver(ShoppingCartViewController& cart)
     {
@@ -124,17 +111,7 @@ protected:
         ASSERT_TRUE(harness.tapText("5斤"));
     }
 
-    static Lines pageLines(const ShoppingCartViewController& cart)
-    {
-        Lines lines;
-        for (auto& section : cart.cartGoodsArray()) {
-            for (auto& line : section)
-                lines.push_back(line->wsId().value_or("") + "/" + line->waresStyle().value_or("") + "/"
-                    + std::to_string(line->count()));
-        }
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
+    static Lines pageLines(const ShoppingCartViewController& cart) { return cartPageLines(cart); }
 
     // The app starts on a cart file that came to harm: it is kept aside, the resident is told once, and the new file
     // is filled from the server's cart at once, the shared cart bar counting it.

@@ -1,10 +1,9 @@
 #include "checkout/cart/CartCountButton.h"
-#include "checkout/cart/ShoppingCartTableViewCell.h"
-#include "checkout/cart/ShoppingCartViewController.h"
 #include "home/tab/HomeCashCoupon.h"
 #include "home/tab/HomeViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
+#include "tests/journeys/CartPage.h"
 #include "tests/journeys/SignedInJourney.h"
 #include "tests/support/OperatorProgram.h"
 #include "tests/support/SmallDisk.h"
@@ -22,11 +21,11 @@ namespace fs = std::filesystem;
 
 // The demo resident's app against the brellisk-operator program itself, as the demo runs them, with the operator's
 // store on a small disk of its own that the journey fills and frees.
-class OperatorStoreJourney : public SignedInJourney {
+class OperatorStoreJourney : public CartPageJourney {
 protected:
     void SetUp() override
     {
-        SignedInJourney::SetUp();
+        CartPageJourney::SetUp();
         if (HasFatalFailure())
             return;
         std::string why;
@@ -65,56 +64,6 @@ protected:
         AppToast::shareInstance()->removeFromSuperview();
     }
 
-    // The cart page, opened afresh from the personal centre's cart row: it asks the operator for the cart.
-    std::shared_ptr<ShoppingCartViewController> openCart()
-    {
-        // Back out of the page on top first, as the resident would: the tab bar shows only on a tab's first page.
-        if (auto tabs = shell()) {
-            if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()))
-                stack->popToRootViewController(false);
-        }
-        settle();
-        auto me = openMeTab();
-        EXPECT_TRUE(me);
-        if (!me)
-            return nullptr;
-        EXPECT_TRUE(harness.tapText("购物车"));
-        settle();
-        auto cart = std::dynamic_pointer_cast<ShoppingCartViewController>(me->topViewController());
-        EXPECT_TRUE(cart);
-        return cart;
-    }
-
-    static std::vector<std::string> pageLines(const ShoppingCartViewController& cart)
-    {
-        std::vector<std::string> lines;
-        for (auto& section : cart.cartGoodsArray()) {
-            for (auto& line : section)
-                lines.push_back(line->wsId().value_or("") + "/" + line->waresStyle().value_or("") + "/"
-                    + std::to_string(line->count()));
-        }
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
-
-    std::shared_ptr<ShoppingCartTableViewCell> row(
-        ShoppingCartViewController& cart, const std::string& goodsId, const std::string& style)
-    {
-        auto& sections = cart.cartGoodsArray();
-        for (size_t s = 0; s < sections.size(); ++s) {
-            for (size_t r = 0; r < sections[s].size(); ++r) {
-                if (sections[s][r]->wsId() == goodsId && sections[s][r]->waresStyle() == style) {
-                    ui::IndexPath at { static_cast<int>(s), static_cast<int>(r) };
-                    cart.tableView()->scrollToRowAtIndexPath(at, ui::TableViewScrollPosition::Middle, false);
-                    app->window()->layoutIfNeeded();
-                    return std::dynamic_pointer_cast<ShoppingCartTableViewCell>(
-                        cart.tableView()->cellForRowAtIndexPath(at));
-                }
-            }
-        }
-        return nullptr;
-    }
-
     std::unique_ptr<testsupport::SmallDisk> disk;
     int starts { 0 };
     std::string lastEnded;
@@ -131,18 +80,18 @@ TEST_F(OperatorStoreJourney, TheCartKeptBeforeTheDiskFilledIsThereOnceTheOperato
     ASSERT_NO_FATAL_FAILURE(openTheGift());
     auto cart = openCart();
     ASSERT_TRUE(cart);
-    auto demoCart = pageLines(*cart);
+    auto demoCart = cartPageLines(*cart);
     auto milk
         = std::find_if(demoCart.begin(), demoCart.end(), [](auto& line) { return line.starts_with("G1002/1L/"); });
     ASSERT_NE(milk, demoCart.end()) << "the demo resident's cart holds milk";
     auto bottles = std::stoi(milk->substr(std::string("G1002/1L/").size()));
     for (int tap = 0; tap < 2; ++tap) {
-        auto row = this->row(*cart, "G1002", "1L");
+        auto row = cartRow(*cart, *app->window(), "G1002", "1L");
         ASSERT_TRUE(row);
         ASSERT_TRUE(harness.tap(row->countBtn()->plusBtn()));
         settle();
     }
-    auto left = pageLines(*cart);
+    auto left = cartPageLines(*cart);
     ASSERT_NE(std::find(left.begin(), left.end(), "G1002/1L/" + std::to_string(bottles + 2)), left.end());
     ASSERT_EQ(first->stop(), 0) << first->console();
 
@@ -165,8 +114,8 @@ TEST_F(OperatorStoreJourney, TheCartKeptBeforeTheDiskFilledIsThereOnceTheOperato
     cart = openCart();
     ASSERT_TRUE(cart);
     harness.snapshot("journey-cart-after-operator-restarts-on-full-disk");
-    EXPECT_EQ(pageLines(*cart), left) << "the cart as the operator answered it, not the demo's";
-    EXPECT_NE(pageLines(*cart), demoCart);
+    EXPECT_EQ(cartPageLines(*cart), left) << "the cart as the operator answered it, not the demo's";
+    EXPECT_NE(cartPageLines(*cart), demoCart);
     for (auto& each : fs::directory_iterator(disk->folder()))
         EXPECT_EQ(each.path().filename().string().find(".damaged"), std::string::npos) << each.path();
     EXPECT_EQ(roomy->stop(), 0);

@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "server/CartService.h"
+#include "tests/journeys/CartPage.h"
 #include "tests/journeys/SignedInJourney.h"
 
 #include <algorithm>
@@ -24,28 +25,20 @@ using namespace journeytest;
 using Line = operatorstub::CartService::Line;
 
 // The resident's cart with two sellers: rice and milk (a special offer) of 邻家生鲜, the cleaning set of 安心家政.
-class ShoppingCartJourney : public SignedInJourney {
+class ShoppingCartJourney : public CartPageJourney {
 protected:
     void prepareServices() override
     {
         services.module<operatorstub::CartService>().setCart("1001",
-            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} }, Line { "7", "G1002", "1L", 1, {} },
-                Line { "7", "G1002", "2L", 1, {} } });
+            { Line { "7", "G1003", "标准", 1, {} }, Line { "7", "G1001", "5kg", 2, {} },
+                Line { "7", "G1002", "1L", 1, {} }, Line { "7", "G1002", "2L", 1, {} } });
     }
 
-    // From the personal centre's cart row.
+    // From the personal centre's cart row, the app just started.
     std::shared_ptr<ShoppingCartViewController> openCart()
     {
         launch();
-        auto me = openMeTab();
-        EXPECT_TRUE(me);
-        if (!me)
-            return nullptr;
-        EXPECT_TRUE(harness.tapText("购物车"));
-        settle();
-        auto cart = std::dynamic_pointer_cast<ShoppingCartViewController>(me->topViewController());
-        EXPECT_TRUE(cart);
-        return cart;
+        return CartPageJourney::openCart();
     }
 
     std::vector<std::string> serverCart()
@@ -74,35 +67,13 @@ protected:
         }
         return -1;
     }
-    std::shared_ptr<ShoppingCartTableViewCell> row(ShoppingCartViewController& cart, const std::string& goodsId,
-        const std::string& style)
+    std::shared_ptr<ShoppingCartTableViewCell> row(
+        ShoppingCartViewController& cart, const std::string& goodsId, const std::string& style)
     {
-        auto& sections = cart.cartGoodsArray();
-        for (size_t s = 0; s < sections.size(); ++s) {
-            for (size_t r = 0; r < sections[s].size(); ++r) {
-                if (sections[s][r]->wsId() == goodsId && sections[s][r]->waresStyle() == style) {
-                    cart.tableView()->scrollToRowAtIndexPath(
-                        { static_cast<int>(s), static_cast<int>(r) }, ui::TableViewScrollPosition::Middle, false);
-                    app->window()->layoutIfNeeded();
-                    return std::dynamic_pointer_cast<ShoppingCartTableViewCell>(
-                        cart.tableView()->cellForRowAtIndexPath({ static_cast<int>(s), static_cast<int>(r) }));
-                }
-            }
-        }
-        return nullptr;
+        return cartRow(cart, *app->window(), goodsId, style);
     }
 
-    static std::vector<std::string> pageLines(const ShoppingCartViewController& cart)
-    {
-        std::vector<std::string> lines;
-        for (auto& section : cart.cartGoodsArray()) {
-            for (auto& line : section)
-                lines.push_back(line->wsId().value_or("") + "/" + line->waresStyle().value_or("") + "/"
-                    + std::to_string(line->count()));
-        }
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
+    static std::vector<std::string> pageLines(const ShoppingCartViewController& cart) { return cartPageLines(cart); }
 
     // The page's lines in the order shown: goods id, style, count, and a tick mark.
     static std::vector<std::string> shownLines(const ShoppingCartViewController& cart)
@@ -213,7 +184,8 @@ TEST_F(ShoppingCartJourney, TickChangeDeleteAndSettleAcrossTwoSellers)
     ASSERT_TRUE(harness.tap(cart->allCheckBox()));
     ASSERT_TRUE(harness.tap(cart->carBar()->rightBtn()));
     settle();
-    auto confirm = std::dynamic_pointer_cast<ConfirmOrderViewController>(cart->navigationController()->topViewController());
+    auto confirm
+        = std::dynamic_pointer_cast<ConfirmOrderViewController>(cart->navigationController()->topViewController());
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->cartArray().size(), 1u);
     EXPECT_DOUBLE_EQ(confirm->totalVal(), 19.90);
@@ -328,7 +300,8 @@ TEST_F(ShoppingCartJourney, TheCartComingBackFromAGoodsPageShowsWhatWasAddedTher
     EXPECT_EQ(cart->totalValCents(), 2980 + 1990 + 3 * 3990 + 990 + 1250);
     cart->rightBtnClickHandler();
     settle();
-    auto confirm = std::dynamic_pointer_cast<ConfirmOrderViewController>(cart->navigationController()->topViewController());
+    auto confirm
+        = std::dynamic_pointer_cast<ConfirmOrderViewController>(cart->navigationController()->topViewController());
     ASSERT_TRUE(confirm) << toastText();
     EXPECT_EQ(confirm->cartArray().size(), 5u);
 }
@@ -448,9 +421,11 @@ TEST_F(ShoppingCartJourney, CouponPickerPricesEachKindAndHandsTheChoiceBack)
     // Each kind priced against 120.00 and against 10.00.
     std::vector<std::pair<int64_t, int64_t>> priced;
     for (auto& coupon : picker->couponDataArray())
-        priced.emplace_back(coupon->getDiscountMoneyWithPriceCents(12000), coupon->getDiscountMoneyWithPriceCents(1000));
-    EXPECT_EQ(priced, (std::vector<std::pair<int64_t, int64_t>> {
-                          { 2000, 0 }, { 1800, 0 }, { 3000, 0 }, { 0, 0 }, { 500, 500 }, { 800, 800 } }));
+        priced.emplace_back(
+            coupon->getDiscountMoneyWithPriceCents(12000), coupon->getDiscountMoneyWithPriceCents(1000));
+    EXPECT_EQ(priced,
+        (std::vector<std::pair<int64_t, int64_t>> {
+            { 2000, 0 }, { 1800, 0 }, { 3000, 0 }, { 0, 0 }, { 500, 500 }, { 800, 800 } }));
 
     // Tapping rows: a cash coupon, then a welfare coupon is refused together with it; welfare coupons alone go.
     auto tapRow = [&](int index) {
