@@ -68,11 +68,9 @@ namespace {
 
 }
 
-bool noRoom(int error) { return error == ENOSPC || error == EDQUOT; }
-
 std::string whyUnusable(const fs::path& file, int error)
 {
-    if (noRoom(error))
+    if (error == ENOSPC || error == EDQUOT)
         return "no room left on the disk that holds it";
     if (error == EROFS)
         return "the disk that holds it only reads";

@@ -20,9 +20,6 @@ namespace KeptAside {
     // and a companion or the folder is named where it is the one this process may not use.
     std::string whyUnusable(const std::filesystem::path& file, int error);
 
-    // Whether the system's error number says that the file's disk is full.
-    bool noRoom(int error);
-
     // Moves the file aside, and each of its companions (the file's name with the suffix) that stands beside it to
     // the new name with the same suffix. The new name, or nothing with why in `why` (the file then stands where it
     // stood).
