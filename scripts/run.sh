@@ -69,14 +69,15 @@ operator_pid=$!
 exec {operator_in}>&- {OPERATOR_OUT[1]}>&-
 trap 'kill "$operator_pid" 2>/dev/null || true; wait "$operator_pid" 2>/dev/null || true' EXIT
 
-# The operator prints its address once it listens, and its reason when it ends before.
+# The operator prints its address once it listens, and its reason when it ends before: whatever it said until then
+# is shown when it does not listen.
 said=""
 listening=0
 deadline=$((SECONDS + 10))
 while [ "$SECONDS" -lt "$deadline" ] && IFS= read -r -t "$((deadline - SECONDS))" -u "$operator_out" line; do
   case "$line" in
     *"listening on"*) listening=1; break ;;
-    "brellisk-operator:"*) said+="$line"$'\n' ;;
+    *) said+="$line"$'\n' ;;
   esac
 done
 if [ "$listening" != 1 ]; then

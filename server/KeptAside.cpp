@@ -51,10 +51,10 @@ namespace {
     }
 
     // The first of the file, its companions and its folder that this process may not read and write, when one is.
-    std::optional<fs::path> withoutRights(const fs::path& file)
+    std::optional<fs::path> withoutRights(const fs::path& file, const std::vector<std::string>& companions)
     {
         std::vector<fs::path> candidates { file };
-        for (const char* suffix : { "-wal", "-shm", "-journal" })
+        for (auto& suffix : companions)
             candidates.emplace_back(file.string() + suffix);
         auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
         for (auto& each : candidates) {
@@ -68,14 +68,14 @@ namespace {
 
 }
 
-std::string whyUnusable(const fs::path& file, int error)
+std::string whyUnusable(const fs::path& file, const std::vector<std::string>& companions, int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         return "no room left on the disk that holds it";
     if (error == EROFS)
         return "the disk that holds it only reads";
     if (error == EACCES || error == EPERM) {
-        auto denied = withoutRights(file);
+        auto denied = withoutRights(file, companions);
         return denied && *denied != file ? "no rights to " + denied->string() : "no rights to it";
     }
     if (error == EISDIR)

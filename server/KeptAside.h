@@ -17,8 +17,9 @@ namespace operatorstub {
 namespace KeptAside {
 
     // The words for why a file could not be used, from the system's error number of the failure: "it" is the file,
-    // and a companion or the folder is named where it is the one this process may not use.
-    std::string whyUnusable(const std::filesystem::path& file, int error);
+    // and one of its companions (the file's name with the suffix) or its folder is named where that is the one this
+    // process may not use.
+    std::string whyUnusable(const std::filesystem::path& file, const std::vector<std::string>& companions, int error);
 
     // Moves the file aside, and each of its companions (the file's name with the suffix) that stands beside it to
     // the new name with the same suffix. The new name, or nothing with why in `why` (the file then stands where it

@@ -114,6 +114,15 @@ namespace {
         return Statement(statement);
     }
 
+    // The files SQLite keeps beside the store: its write-ahead log, the log's index and a rollback journal. They
+    // belong to the file they stand beside.
+    const std::vector<std::string> kCompanions { "-wal", "-shm", "-journal" };
+
+    std::filesystem::path folderOf(const std::filesystem::path& file)
+    {
+        return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    }
+
     // Room left free on the store's disk beside a change; the largest request is about ten megabytes.
     constexpr uint64_t kDefaultMargin { 4 * 1024 * 1024 };
     // SQLite's own bound on the pages of a file.
@@ -141,8 +150,10 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
     // store that cannot be opened is left exactly as it was.
     std::vector<std::filesystem::path> madeNow;
     std::error_code error;
-    for (auto* suffix : { "", "-wal", "-shm", "-journal" }) {
-        std::filesystem::path each = file.string() + suffix;
+    std::vector<std::filesystem::path> beside { file };
+    for (auto& suffix : kCompanions)
+        beside.emplace_back(file.string() + suffix);
+    for (auto& each : beside) {
         if (std::filesystem::symlink_status(each, error).type() == std::filesystem::file_type::not_found)
             madeNow.push_back(each);
     }
@@ -159,7 +170,7 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
             if (primary == SQLITE_FULL || (system == 0 && hasNoRoom(file)))
                 system = ENOSPC;
             attempt.verdict = Verdict::Unusable;
-            attempt.why = KeptAside::whyUnusable(file, system) + " (" + message + ")";
+            attempt.why = KeptAside::whyUnusable(file, kCompanions, system) + " (" + message + ")";
         }
     };
     auto damaged = [&](const std::string& why) {
@@ -184,7 +195,7 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
     auto kind = std::filesystem::symlink_status(file, error).type();
     if (kind == std::filesystem::file_type::directory) {
         attempt.verdict = Verdict::Unusable;
-        attempt.why = KeptAside::whyUnusable(file, EISDIR);
+        attempt.why = KeptAside::whyUnusable(file, kCompanions, EISDIR);
         return attempt;
     }
     int status = sqlite3_open_v2(
@@ -202,10 +213,10 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
     // SQLite opens a file it may not write for reading alone; the store is written at every change.
     if (sqlite3_db_readonly(db, "main") == 1) {
         struct statvfs disk { };
-        auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-        bool diskOnlyReads = ::statvfs(folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
+        bool diskOnlyReads = ::statvfs(folderOf(file).c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
         attempt.verdict = Verdict::Unusable;
-        attempt.why = KeptAside::whyUnusable(file, diskOnlyReads ? EROFS : EACCES) + " (it can only be read)";
+        attempt.why
+            = KeptAside::whyUnusable(file, kCompanions, diskOnlyReads ? EROFS : EACCES) + " (it can only be read)";
         done();
         return attempt;
     }
@@ -283,8 +294,7 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
 bool OperatorStore::hasNoRoom(const std::filesystem::path& file)
 {
     struct statvfs disk { };
-    auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    if (::statvfs(folder.c_str(), &disk) != 0)
+    if (::statvfs(folderOf(file).c_str(), &disk) != 0)
         return false;
     // Less than a few pages: the log's index alone takes eight.
     return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < 64 * 1024;
@@ -306,7 +316,7 @@ std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& 
         damage = attempt.why;
         std::string why;
         // The log, its index and a rollback journal left beside the damaged file belong to it, not to the new one.
-        aside = KeptAside::setAside(file, { "-wal", "-shm", "-journal" }, why);
+        aside = KeptAside::setAside(file, kCompanions, why);
         if (!aside)
             return say("it is damaged (" + damage + "), and " + why);
         attempt = openChecked(file);
