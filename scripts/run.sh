@@ -70,25 +70,32 @@ exec {operator_in}>&- {OPERATOR_OUT[1]}>&-
 trap 'kill "$operator_pid" 2>/dev/null || true; wait "$operator_pid" 2>/dev/null || true' EXIT
 
 # The operator prints its address once it listens, and its reason when it ends before: whatever it said until then
-# is shown when it does not listen.
+# is shown when it does not listen. Its output closing says that it ended (it may not be reaped yet).
 said=""
 listening=0
+ended=0
 deadline=$((SECONDS + 10))
-while [ "$SECONDS" -lt "$deadline" ] && IFS= read -r -t "$((deadline - SECONDS))" -u "$operator_out" line; do
-  case "$line" in
-    *"listening on"*) listening=1; break ;;
-    *) said+="$line"$'\n' ;;
-  esac
+while [ "$SECONDS" -lt "$deadline" ]; do
+  if IFS= read -r -t "$((deadline - SECONDS))" -u "$operator_out" line; then
+    case "$line" in
+      *"listening on"*) listening=1; break ;;
+      *) said+="$line"$'\n' ;;
+    esac
+  else
+    # A status past 128 is the time running out; any other is the end of its output.
+    [ "$?" -gt 128 ] || ended=1
+    break
+  fi
 done
 if [ "$listening" != 1 ]; then
   printf '%s' "$said" >&2
-  if kill -0 "$operator_pid" 2>/dev/null; then
-    echo "run.sh: the stand-in operator did not listen within 10 seconds" >&2
-  else
+  if [ "$ended" = 1 ]; then
     wait "$operator_pid" 2>/dev/null || true
     # Its own words say why; a port taken is the one cause it has none for here.
     [ -n "$said" ] || echo "run.sh: the stand-in operator ended without a word (is port $port taken? set BRELLISK_OPERATOR_PORT)" >&2
     echo "run.sh: the stand-in operator did not start" >&2
+  else
+    echo "run.sh: the stand-in operator did not listen within 10 seconds" >&2
   fi
   exit 1
 fi
