@@ -58,6 +58,7 @@ const std::vector<std::vector<Page::MenuRow>>& PersonalCenterViewController::arr
         {
             { "MyCoupon", "我的优惠券", &Page::toMyCoupon },
             { "MyFlea", "我的跳蚤市场", &Page::toFleaMarket },
+            { "MyPostRepair", "我的报事", &Page::toMyPostRepairView },
             { "MyFavorite", "我的收藏夹", &Page::toMyFavorite },
         },
         {

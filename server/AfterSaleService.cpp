@@ -212,6 +212,8 @@ namespace {
             return "3";
         case AfterSaleService::State::Withdrawn:
             return "4";
+        case AfterSaleService::State::Refunded:
+            return "5";
         }
         return "0";
     }
@@ -227,9 +229,43 @@ namespace {
 
 }
 
-AfterSaleService::AfterSaleService(OrderService& orders)
+AfterSaleService::AfterSaleService(const std::filesystem::path& dataDir, OrderService& orders)
     : m_orders(orders)
 {
+    seed(dataDir);
+}
+
+void AfterSaleService::seed(const std::filesystem::path& dataDir)
+{
+    auto root = SeedXml::read(dataDir / "seed" / "after-sales.xml");
+    if (!root)
+        return;
+    static const std::map<std::string, State> states { { "open", State::Open }, { "refused", State::Refused },
+        { "approved", State::Approved }, { "withdrawn", State::Withdrawn }, { "refunded", State::Refunded } };
+    for (auto* each : SeedXml::all(*root, "afterSale")) {
+        Application application;
+        application.afterSalesId = each->field("afterSalesId");
+        application.orderId = each->field("orderId");
+        application.goodsId = each->field("goodsId");
+        application.userId = each->field("userId");
+        application.sellerId = each->field("sellerId");
+        application.type = each->field("type");
+        application.reason = each->field("reason");
+        application.refundAmount = each->field("refundAmount");
+        application.details = each->field("details");
+        application.returnGoodsNum = each->field("returnGoodsNum");
+        auto state = states.find(each->field("state"));
+        if (application.afterSalesId.empty() || !m_orders.order(application.orderId) || state == states.end())
+            continue;
+        application.state = state->second;
+        for (auto& step : each->children) {
+            if (step.name == "record")
+                application.records.push_back({ std::to_string(m_nextRecord++), step.field("operationName"),
+                    step.field("operationTime"), step.field("content"), {} });
+        }
+        m_applications.push_back(std::move(application));
+        setOrderState(m_applications.back());
+    }
 }
 
 void AfterSaleService::install(StandInServer& server)
@@ -266,6 +302,8 @@ std::string AfterSaleService::stateName(State state)
         return "已通过";
     case State::Withdrawn:
         return "已撤销";
+    case State::Refunded:
+        return "已退款";
     }
     return {};
 }
@@ -524,7 +562,9 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
             return unchanged(listReply(false, "该订单没有购物券"));
     }
 
-    received.afterSalesId = "AS" + std::to_string(m_nextId++);
+    do
+        received.afterSalesId = "AS" + std::to_string(m_nextId++);
+    while (find(received.afterSalesId));
     if (received.sellerId.empty())
         received.sellerId = field(order->fields, "sellerId");
     if (auto files = m_files.find(received.recordId); !received.recordId.empty() && files != m_files.end()) {
@@ -620,8 +660,11 @@ Reply AfterSaleService::detail(const RecordedRequest& request) const
     std::string body = "<root>\n";
     std::lock_guard lock(m_mutex);
     for (auto each = m_applications.rbegin(); order && each != m_applications.rend(); ++each) {
+        // Asked for a line: that line's own application. Asked for the order (no goods, as its list asks): its
+        // latest application, whichever line it names.
         bool dealOfOrder = isGroupBuy(*order) && goodsId == field(order->fields, "goodsId");
-        if (each->orderId != orderId || (each->goodsId != goodsId && !dealOfOrder))
+        bool names = goodsId.empty() || each->goodsId == goodsId || dealOfOrder;
+        if (each->orderId != orderId || !names)
             continue;
         std::string ticketNos;
         for (auto& number : each->ticketNos)

@@ -2,6 +2,7 @@
 
 #include "server/OperatorServices.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,9 +35,10 @@ class OrderService;
 // already carried by another application is refused, and the same application sent again under its record
 // id (its answer may have been lost) is answered "1" and kept once.
 // "updateTbgAfterSale" changes an open or refused application of the resident and opens it again.
-// "getTbgAfterSaleDetail" (GET "orderId", "goodsId") answers the order's latest application as a
-// "tbgAfterSale" element. "cancelTbgAfterSaleState" (POST "afterSalesId", "userid") withdraws an open
-// application of that resident ("1"; "0" otherwise); refunded tickets become unused again.
+// "getTbgAfterSaleDetail" (GET "orderId", "goodsId") answers the order's latest application for that line (any of
+// the order's, without "goodsId", as its list asks) as a "tbgAfterSale" element. "cancelTbgAfterSaleState" (POST
+// "afterSalesId", "userid") withdraws an open application of that resident ("1"; "0" otherwise); refunded tickets
+// become unused again.
 // "getTbgAfterSaleDealRecordDetail" ("afterSalesId") and "getTbgAfterSaleDealRecordDetailByTicketId"
 // ("ticketId") answer the handling steps as "tbgAfterSaleDealRecord" elements, oldest first.
 // "saveTbgMessageRecord" (POST "afterSalesId", "content", "userid", "recordId") adds the resident's message
@@ -55,7 +57,8 @@ public:
         = "kvtapp/rest/goodsModuleInfo/getTbgAfterSaleDealRecordDetailByTicketId";
     static constexpr const char* kMessagePath = "kvtapp/rest/goodsModuleInfo/saveTbgMessageRecord";
 
-    enum class State { Open, Refused, Approved, Withdrawn };
+    // Refunded is the demo's seeded end of an approved application: the money went back.
+    enum class State { Open, Refused, Approved, Withdrawn, Refunded };
 
     struct DealRecord {
         std::string operationId, operationName, operationTime, content, attachment;
@@ -71,7 +74,8 @@ public:
         std::vector<std::string> messageRecordIds;
     };
 
-    explicit AfterSaleService(OrderService& orders);
+    // Seeded from seed/after-sales.xml under dataDir: the applications of the demo's orders under after-sale.
+    AfterSaleService(const std::filesystem::path& dataDir, OrderService& orders);
 
     void install(StandInServer& server) override;
 
@@ -92,6 +96,7 @@ public:
     Reply message(const StandInServer& server, const RecordedRequest& request);
 
 private:
+    void seed(const std::filesystem::path& dataDir);
     Application* find(const std::string& afterSalesId);
     const Application* find(const std::string& afterSalesId) const;
     bool photosHeld(const StandInServer& server, const std::string& recordId) const;

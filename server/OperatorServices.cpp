@@ -85,7 +85,7 @@ void OperatorServices::build()
         std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));
     module<HomeServicesService>().setBooks(module<OrderService>().books());
     m_modules.push_back(std::make_unique<OrderDetailService>(module<OrderService>(), module<SuggestionService>()));
-    m_modules.push_back(std::make_unique<AfterSaleService>(module<OrderService>()));
+    m_modules.push_back(std::make_unique<AfterSaleService>(dataDir, module<OrderService>()));
     m_modules.push_back(
         std::make_unique<ServiceBookingService>(dataDir, module<OrderService>(), module<HomeServicesService>()));
     m_modules.push_back(std::make_unique<GoodsService>(dataDir, module<FavouritesService>()));

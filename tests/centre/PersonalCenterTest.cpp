@@ -12,6 +12,7 @@
 #include "groupbuy/coupons/CouponViewController.h"
 #include "home/bills/MyPropertyBillViewController.h"
 #include "home/parcels/MyExpressViewController.h"
+#include "home/repairs/MyPostRepairViewController.h"
 #include "mall/services/ServiceOrderWebViewController.h"
 #include "neighbourhood/flea/MyFleaMarketViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
@@ -107,6 +108,7 @@ TEST_F(PersonalCenterTest, SignedInPageShowsTheHeaderAndTheMenu)
             "0:MyPropertyBill:缴费订单:full line",
             "1:MyCoupon:我的优惠券:full line",
             "1:MyFlea:我的跳蚤市场:full line",
+            "1:MyPostRepair:我的报事:full line",
             "1:MyFavorite:我的收藏夹:full line",
             "2:about:关于我们:full line",
         }));
@@ -195,6 +197,8 @@ TEST_F(PersonalCenterTest, MenuRowsOpenTheirPagesAndLogTheModules)
         { 1, 0, "CouponViewController",
             [](ui::ViewController& p) { return !dynamic_cast<CouponViewController&>(p).leftBtnBackToRoot(); } },
         { 1, 1, "MyFleaMarketViewController", any },
+        { 1, 2, "MyPostRepairViewController",
+            [](ui::ViewController& p) { return dynamic_cast<MyPostRepairViewController&>(p).leftOp() == 0; }, "10" },
         { 2, 0, "PersonalCenterAboutViewController", any },
     };
     defaults().setString("projectId", "7");

@@ -23,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -194,6 +197,47 @@ TEST_F(AfterSaleJourney, RefundAPaidOrderFollowItAndWithdrawIt)
     EXPECT_EQ(toastText(), "撤销申请成功");
     EXPECT_EQ(asState(), "4");
     ASSERT_TRUE(harness.runUntil([&] { return me->topViewController() == list; }, 5s));
+}
+
+// Every demo order that shows an after-sale opens its application from the list: its state and what it asked.
+TEST_F(AfterSaleJourney, EachDemoOrderUnderAfterSaleOpensItsApplication)
+{
+    struct Case {
+        const char* orderId;
+        const char* action;
+        const char* state;
+        const char* refund;
+    };
+    const Case cases[] = {
+        { "O3007", "退款中", "申请中", "30.00" },
+        { "O3005", "退款已完成", "已退款", "33.00" },
+    };
+    std::set<std::string> covered;
+    for (auto& c : cases)
+        covered.insert(c.orderId);
+    auto seeded = operatorstub::SeedXml::read(std::filesystem::path(BRELLISK_DEMO_DATA) / "seed" / "orders.xml");
+    ASSERT_TRUE(seeded);
+    for (auto* order : operatorstub::SeedXml::all(*seeded, "crmOrder")) {
+        if (order->field("asState") != "0" && order->field("kind") != "service")
+            EXPECT_TRUE(covered.contains(order->field("orderId"))) << order->field("orderId") << " is under after-sale";
+    }
+
+    ASSERT_TRUE(harness.tapText("退款/售后"));
+    settle();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.orderId);
+        ASSERT_TRUE(tapAction(c.orderId, c.action));
+        settle();
+        auto detail = top<AfterSaleCheckViewController>();
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(toastText(), "") << "no failure told";
+        EXPECT_EQ(detail->stateLebel()->text(), c.state);
+        EXPECT_TRUE(harness.findByText(c.refund, { .contains = true })) << "the refund asked";
+        harness.snapshot(std::string("journey-after-sale-demo-") + c.orderId);
+        me->popViewController(false);
+        settle();
+        ASSERT_EQ(me->topViewController(), list);
+    }
 }
 
 TEST_F(AfterSaleJourney, RefundTwoTicketsFromAGroupBuyOrdersDetail)
@@ -420,6 +464,7 @@ TEST_F(AfterSaleJourney, AnOrderComesBackShowingTheApplicationJustSent)
     EXPECT_FALSE(row()->customerServiceBtn()->isEnabled());
     harness.snapshot("journey-after-sale-detail-asked");
     auto applications = afterSale().applications();
+    std::erase_if(applications, [](auto& application) { return application.orderId != "O3011"; });
     ASSERT_EQ(applications.size(), 1u);
     detail->toCustomerService(*row());
     settle();

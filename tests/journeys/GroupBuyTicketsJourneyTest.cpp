@@ -335,12 +335,13 @@ TEST_F(GroupBuyTicketsJourney, ARefundWhoseStateDidNotComeIsSaidNotShownBlank)
     server.handle(AfterSaleService::kDetailPath, [](const operatorstub::RecordedRequest&) {
         return operatorstub::Reply { 200, "text/xml", operatorstub::SeedXml::document("<root></root>\n") };
     });
+    auto before = services.module<AfterSaleService>().applications().size();
     auto landed = askRefund(*detail, 0);
     auto status = std::dynamic_pointer_cast<MyCouponsRefundApplyViewController>(landed);
     ASSERT_TRUE(status);
     ASSERT_TRUE(harness.runUntil([&] { return !status->HUD().isShowing(); }, 5s));
     settle();
-    ASSERT_EQ(services.module<AfterSaleService>().applications().size(), 1u) << "the refund was sent";
+    ASSERT_EQ(services.module<AfterSaleService>().applications().size(), before + 1) << "the refund was sent";
     EXPECT_EQ(status->orderState()->text(), "");
     EXPECT_TRUE(failureShown(kServiceFailureText)) << "the refund's failure is said in its place";
     harness.snapshot("journey-ticket-refund-status-failed");

@@ -1,6 +1,7 @@
 #include "account/PersonalCenterSuggestViewController.h"
 #include "account/profile/PersonalCenterBaseInfoViewController.h"
 #include "account/profile/PersonalCenterModBaseInfoViewController.h"
+#include "app/AppToast.h"
 #include "app/LoginConfig.h"
 #include "centre/PersonalCenterViewController.h"
 #include "checkout/CommitResultViewController.h"
@@ -91,6 +92,9 @@ TEST_F(NewResidentJourney, ANewResidentSavesTheProfileAvatarSuggestionAndRepair)
     // A suggestion: "我" → "关于我们" → "改进建议".
     me->popToRootViewController(false);
     settle();
+    // The avatar's toast shows over the menu for a while; the resident scrolls once it has gone.
+    AppToast::shareInstance()->removeFromSuperview();
+    harness.revealText("关于我们");
     ASSERT_TRUE(harness.tapText("关于我们"));
     settle();
     ASSERT_TRUE(harness.tapText("改进建议"));

@@ -237,6 +237,7 @@ TEST_F(PhoneSignInJourney, DemoAccountSignsInAndEveryMenuPageLeadsBackToTheMenu)
         { "缴费订单", "缴费订单" },
         { "我的优惠券", "我的优惠券" },
         { "我的跳蚤市场", "我的跳蚤市场" },
+        { "我的报事", "我的报事" },
         { "我的收藏夹", "我的收藏夹" },
         { "关于我们", "关于我们" },
     };
@@ -245,6 +246,7 @@ TEST_F(PhoneSignInJourney, DemoAccountSignsInAndEveryMenuPageLeadsBackToTheMenu)
         SCOPED_TRACE(row.text);
         // A page's toast shows over the shell for a while; the row under it is tapped once it has gone.
         AppToast::shareInstance()->removeFromSuperview();
+        harness.revealText(row.text, { .root = centre->view().get() });
         ASSERT_TRUE(harness.tapText(row.text, { .root = centre->view().get() }));
         settle();
         app->window()->layoutIfNeeded();

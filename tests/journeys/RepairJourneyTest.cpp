@@ -265,6 +265,52 @@ TEST_F(RepairJourney, ThePhoneBookListsTheEstatesNumbersAndDials)
 }
 
 
+// A post sent and left: the result page is gone, and 我 → 我的报事 still finds it, where the resident follows it
+// and goes back to 我.
+TEST_F(RepairJourney, APostLeftBehindIsFoundAgainFromThePersonalCentre)
+{
+    ASSERT_TRUE(harness.tapText("工程报修"));
+    settle();
+    ASSERT_TRUE(harness.tapText("水电维修"));
+    settle();
+    auto editor = top<PostRepairEditViewController>();
+    ASSERT_TRUE(editor);
+    typeInto(editor->remarks(), "楼道灯闪烁");
+    typeInto(editor->nameTextField(), "李雷");
+    typeInto(editor->telTextfield(), "13800138000");
+    typeInto(editor->adressTextField(), "3栋1单元1202");
+    editor->view()->endEditing(true);
+    settle();
+    ASSERT_TRUE(harness.tap(editor->submitBtn()));
+    settle();
+    ASSERT_TRUE(top<CommitResultViewController>());
+    auto orderId = server.lastRequestTo(Repairs::kPostPath)->param("orderId").value_or("");
+    homeTab->popToRootViewController(false);
+    settle();
+
+    auto tabs = shell();
+    ASSERT_TRUE(tabs);
+    auto me = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().back());
+    ASSERT_TRUE(me);
+    tabs->setSelectedIndex(tabs->viewControllers().size() - 1);
+    settle();
+    server.clearRequests();
+    ASSERT_TRUE(harness.tapText("我的报事")) << "the personal centre leads to the posts";
+    settle();
+    auto posts = std::dynamic_pointer_cast<MyPostRepairViewController>(me->topViewController());
+    ASSERT_TRUE(posts);
+    ASSERT_FALSE(posts->myPostRepairArrayData().empty());
+    EXPECT_EQ(posts->myPostRepairArrayData().front()->orderId, orderId);
+    auto log = server.lastRequestTo("kvtapp/rest/userInfo/saveHvrLoginLog");
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->param("moduleId"), "10");
+    harness.snapshot("journey-repair-my-posts-from-me");
+
+    posts->navBarLeftItemBackBtnClick();
+    settle();
+    EXPECT_EQ(me->viewControllers().size(), 1u) << "back on 我";
+}
+
 // 我的报事 left open on the 我 tab shows a post sent from the home tab meanwhile once the resident comes back to it.
 TEST_F(RepairJourney, MyPostsOpenOnAnotherTabShowAPostSentMeanwhile)
 {

@@ -1,6 +1,7 @@
 #include "account/PersonalCenterAboutViewController.h"
 #include "account/PersonalCenterMyFavoriteViewController.h"
 #include "account/PersonalCenterSuggestViewController.h"
+#include "app/AppToast.h"
 #include "app/RequestFailure.h"
 #include "app/Screens.h"
 #include "centre/PersonalCenterViewController.h"
@@ -84,6 +85,7 @@ protected:
     // "我" → "关于我们" → "改进建议", the form filled in with a text, a type and the photos.
     std::shared_ptr<PersonalCenterSuggestViewController> fillInASuggestion(int photos)
     {
+        harness.revealText("关于我们");
         EXPECT_TRUE(harness.tapText("关于我们"));
         settle();
         EXPECT_TRUE(harness.tapText("改进建议"));
@@ -257,6 +259,8 @@ TEST_F(SuggestionsAndFavouritesJourney, AFailedFavouritesLoadIsSaidInPlaceOfTheL
             settle();
         }
         c.fail();
+        // The last failure's toast shows over the menu for a while; the row under it is tapped once it has gone.
+        AppToast::shareInstance()->removeFromSuperview();
         ASSERT_TRUE(harness.tapText("我的收藏夹"));
         settle();
         favourites = std::dynamic_pointer_cast<PersonalCenterMyFavoriteViewController>(me->topViewController());

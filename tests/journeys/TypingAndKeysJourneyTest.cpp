@@ -161,6 +161,7 @@ TEST_F(TypingAndKeysJourney, ASuggestionIsEditedAtTheCaretThatKeysAndTapsMove)
 {
     auto me = openMeTab();
     ASSERT_TRUE(me);
+    harness.revealText("关于我们");
     ASSERT_TRUE(harness.tapText("关于我们"));
     settle();
     ASSERT_TRUE(harness.tapText("改进建议"));

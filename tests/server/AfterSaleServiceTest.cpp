@@ -41,7 +41,7 @@ protected:
                     { "payMoney", "80.00" }, { "quantity", "4" }, { "gbTickets", tickets } },
                 {}, "" },
         });
-        afterSale = std::make_unique<AfterSaleService>(*orders);
+        afterSale = std::make_unique<AfterSaleService>(dataDir, *orders);
         OperatorTest::SetUp();
         orders->install(server);
         afterSale->install(server);

@@ -6,6 +6,7 @@
 #include "home/tab/BenefitPeopleCollectionViewCell.h"
 #include "home/tab/EasyLiveCollectionViewCell.h"
 #include "home/tab/SurveyAndVoteViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Statistics.h"
 #include "platform/net/Http.h"
 #include "platform/net/ImageLoader.h"
@@ -139,6 +140,27 @@ namespace {
         EXPECT_EQ(offsets, (std::vector<double> { 80, 120, 40, 80 }));
         harness.advanceClock(4.9);
         EXPECT_EQ(ticker->contentOffset().y, 80) << "not before five seconds";
+    }
+
+    // The count-downs that the home page's tiles run stop when the page leaves the screen: the page tells them once
+    // each time it goes, and never while it shows.
+    TEST_F(HomePageFixture, LeavingTheScreenTellsTheCountDownsToStop)
+    {
+        int told = 0;
+        auto& centre = foundation::NotificationCenter::defaultCenter();
+        auto token = centre.addObserver("ClearTimerNotification", [&told](const foundation::Notification&) { ++told; });
+        setProject("7", threeNotices());
+        showPage();
+        EXPECT_EQ(told, 0) << "shown";
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        settle();
+        EXPECT_EQ(told, 1) << "covered by a page";
+        popBack();
+        EXPECT_EQ(told, 1) << "back on screen";
+        window->setRootViewController(nullptr);
+        settle();
+        EXPECT_EQ(told, 2) << "taken off the window";
+        centre.removeObserver(token);
     }
 
     TEST_F(HomePageFixture, ExactlyOneTickerTimerAfterAnyNumberOfReloads)

@@ -28,6 +28,13 @@ ui::Image photo(uint32_t shade) { return ui::Image::fromPixels(2, 2, { shade, sh
 class AfterSalePages : public OrdersFixture {
 protected:
     AfterSaleService& afterSale() { return services.module<AfterSaleService>(); }
+    // The applications the test made, without those the demo data seeds.
+    std::vector<AfterSaleService::Application> made()
+    {
+        auto applications = afterSale().applications();
+        std::erase_if(applications, [](auto& each) { return each.afterSalesId.starts_with("AS-D"); });
+        return applications;
+    }
 
     // The refund form as the order list opens it for the paid order O3010 (24.50, waiting to be sent).
     std::shared_ptr<AfterSaleApplyViewController> openForm(
@@ -78,7 +85,7 @@ protected:
         chooseReason(*form);
         form->saveTbgAfterSale();
         finish(*form);
-        auto applications = afterSale().applications();
+        auto applications = made();
         return applications.empty() ? std::string() : applications.back().afterSalesId;
     }
 };
@@ -167,8 +174,8 @@ TEST_F(AfterSalePages, OnePhotoAndTheApplicationShareOneRecordIdAndTheHintIsNoDe
     EXPECT_EQ(lastToast(), "提交申请成功");
     EXPECT_EQ(topScreen(), root);
     EXPECT_EQ(orders().order("O3010")->fields["asState"], "1");
-    ASSERT_EQ(afterSale().applications().size(), 1u);
-    EXPECT_EQ(afterSale().applications()[0].attachments.size(), 1u);
+    ASSERT_EQ(made().size(), 1u);
+    EXPECT_EQ(made()[0].attachments.size(), 1u);
 }
 
 TEST_F(AfterSalePages, ARefusedRegistrationKeepsEverythingAndTheRetryReusesTheRecordId)
@@ -368,7 +375,7 @@ TEST_F(AfterSalePages, ApprovedApplicationsShowTheWaybillOrMessageFooter)
         form->expressNoTextField()->setText("SF100");
         form->saveTbgAfterSale();
         finish(*form);
-        auto id = afterSale().applications().back().afterSalesId;
+        auto id = made().back().afterSalesId;
         ASSERT_TRUE(afterSale().decide(id, true));
         auto detail = std::make_shared<AfterSaleCheckViewController>();
         detail->setOrderId("O3010", "");
@@ -538,7 +545,7 @@ TEST_F(AfterSalePages, ATicketRefundRetriedAfterALostAnswerIsTheSameApplication)
     page->submitRefundBtnClickHandler();
     finish(*page);
     EXPECT_EQ(lastToast(), kServiceFailureText) << "a 502 is the service's failure";
-    ASSERT_EQ(afterSale().applications().size(), 1u);
+    ASSERT_EQ(made().size(), 1u);
 
     restoreServer();
     page->submitRefundBtnClickHandler();
@@ -549,7 +556,7 @@ TEST_F(AfterSalePages, ATicketRefundRetriedAfterALostAnswerIsTheSameApplication)
     EXPECT_EQ(saves[0].param("recordId"), page->recordId());
     EXPECT_EQ(saves[1].param("recordId"), page->recordId());
     EXPECT_EQ(lastToast(), "提交申请成功");
-    EXPECT_EQ(afterSale().applications().size(), 1u) << "the retry is known as the same application";
+    EXPECT_EQ(made().size(), 1u) << "the retry is known as the same application";
 }
 }
 }

@@ -169,15 +169,17 @@ std::vector<std::string> UiHarness::visibleTexts(Options options) const
     return texts;
 }
 
-std::optional<ui::Point> UiHarness::touchPoint(const ui::View& view, const char* action) const
+std::optional<ui::Point> UiHarness::touchPoint(const ui::View& view, const char* action, bool report) const
 {
     ui::Window* window = view.window();
     if (!window) {
-        ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": it is in no window";
+        if (report)
+            ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": it is in no window";
         return std::nullopt;
     }
     if (!isVisible(view)) {
-        ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": it is hidden";
+        if (report)
+            ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": it is hidden";
         return std::nullopt;
     }
     // The part of the view that its clipping ancestors and the window leave showing.
@@ -188,17 +190,20 @@ std::optional<ui::Point> UiHarness::touchPoint(const ui::View& view, const char*
     }
     visible = visible.intersection(window->bounds());
     if (visible.isEmpty()) {
-        ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": it is off screen";
+        if (report)
+            ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": it is off screen";
         return std::nullopt;
     }
     ui::Point point { visible.midX(), visible.midY() };
     auto hit = window->hitTest(point);
     if (!hit) {
-        ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": nothing there takes touches";
+        if (report)
+            ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": nothing there takes touches";
         return std::nullopt;
     }
     if (!related(*hit, view)) {
-        ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": " << describe(*hit) << " covers it";
+        if (report)
+            ADD_FAILURE() << "cannot " << action << " " << describe(view) << ": " << describe(*hit) << " covers it";
         return std::nullopt;
     }
     return point;
@@ -248,6 +253,40 @@ bool UiHarness::tapText(const std::string& text, Options options)
         return false;
     }
     return tap(all.back());
+}
+
+bool UiHarness::revealText(const std::string& text, Options options)
+{
+    auto tappable = [&] {
+        auto all = findAllByText(text, options);
+        return !all.empty() && touchPoint(*all.back(), "reveal", false);
+    };
+    if (tappable())
+        return true;
+    // The largest scroll view that shows, as the one a person's thumb would drag.
+    std::shared_ptr<ui::ScrollView> list;
+    for (auto& each : findAll<ui::ScrollView>(options)) {
+        if (touchPoint(*each, "scroll", false)
+            && (!list
+                || each->bounds().width() * each->bounds().height() > list->bounds().width() * list->bounds().height()))
+            list = each;
+    }
+    if (!list)
+        return false;
+    // Down the content first, then back up, a drag at a time, until the text shows or the list moves no more.
+    for (double direction : { 1.0, -1.0 }) {
+        for (int drag = 0; drag < 40; ++drag) {
+            auto before = list->contentOffset();
+            scroll(list, direction * 120);
+            foundation::RunLoop::main().drain();
+            list->layoutIfNeeded();
+            if (tappable())
+                return true;
+            if (list->contentOffset() == before)
+                break;
+        }
+    }
+    return false;
 }
 
 bool UiHarness::scroll(const std::shared_ptr<ui::View>& view, double dy, double dx)

@@ -80,6 +80,9 @@ public:
     bool tapAt(const std::shared_ptr<ui::View>& view, ui::Point point);
     // Taps the front-most visible view showing the text.
     bool tapText(const std::string& text, Options options = {});
+    // Drags the largest scroll view that shows, as a person's thumb would, until a view showing the text can be
+    // tapped (true), or the list moves no further either way (false; the test is not failed).
+    bool revealText(const std::string& text, Options options = {});
     // Drags a finger over the view from its centre by -dy points, as a person scrolls the content by dy.
     bool scroll(const std::shared_ptr<ui::View>& view, double dy, double dx = 0);
     // Taps the button with the title in the front-most visible alert or action sheet.
@@ -110,7 +113,7 @@ private:
         const std::function<bool(const ui::View&)>& matches, const Options& options) const;
     // Where a finger lands on the view, in window coordinates; fails the test and gives nothing when the
     // view cannot be touched there.
-    std::optional<ui::Point> touchPoint(const ui::View& view, const char* action) const;
+    std::optional<ui::Point> touchPoint(const ui::View& view, const char* action, bool report = true) const;
 
     std::shared_ptr<ui::View> m_root;
 };
