@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -23,11 +22,6 @@ constexpr int64_t kReferenceDate = 978307200;
 
 const ui::Color kHairline = ui::Color::rgb255(221, 221, 221);
 const ui::Color kCaption = ui::Color::rgb255(85, 85, 85);
-
-class EndEditingTap : public ui::TapGestureRecognizer {
-public:
-    EndEditingTap() { m_cancelsTouchesInView = false; }
-};
 
 }
 
@@ -122,13 +116,6 @@ std::shared_ptr<ui::Label> AccountForm::makeNote(const ui::Rect& frame, const st
     label->setFont(ui::Font::systemFont(13));
     label->setTextColor(ui::Color::rgb255(140, 140, 140));
     return label;
-}
-
-void AccountForm::addEndEditingTap(ui::View& view)
-{
-    auto tap = std::make_shared<EndEditingTap>();
-    tap->onAction = [](ui::GestureRecognizer&) { endEditing(); };
-    view.addGestureRecognizer(tap);
 }
 
 void AccountForm::endEditing()

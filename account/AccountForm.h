@@ -44,8 +44,6 @@ public:
     // field then holds a mobile number's 11 digits at most, typed or pasted; deleting is always taken.
     static bool phoneFieldTakes(const ui::TextField&, size_t length, const std::string& replacement);
 
-    // A tap anywhere on the view ends editing in the key window, without keeping the touch from the view.
-    static void addEndEditingTap(ui::View& view);
     static void endEditing();
 
     // Whole seconds since 1 January 2001, UTC, by the app's clock.

@@ -7,6 +7,7 @@
 #include "app/LoginConfig.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -37,7 +38,7 @@ void PersonalCenterViewController::viewDidLoad()
 
     buildUserInfoView();
     buildLoginView();
-    AccountForm::addEndEditingTap(*view());
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 
     m_checkBox->setSelected(true);
     // The demo's test account is filled in to start with, so that the demo signs in with one tap; its code

@@ -8,7 +8,7 @@
 #include "mall/detail/GoodsCartAdding.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -22,12 +22,6 @@ const char* const kSearchPlaceholders[] { "搜索商品", "搜索商家", "搜�
 const char* const kFilterTitles[] { "综合 ▾", "默认", "人气", "价格 ▾" };
 const ui::Color kOrange { ui::Color::rgb255(246, 131, 29) };
 const ui::Color kDarkText { ui::Color::rgb255(48, 48, 48) };
-
-// Ends editing and closes the drop-down, and lets the touch go on to the control under it.
-class PassThroughTap : public ui::TapGestureRecognizer {
-public:
-    PassThroughTap() { m_cancelsTouchesInView = false; }
-};
 
 double screenWidth() { return ui::Window::screenSize().width; }
 
@@ -48,7 +42,8 @@ void GoodsGridPage::viewDidLoad()
             page->updateGoodsCountInCart();
     };
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-    m_goodsCollectionView = ui::make<ui::CollectionView>(ui::Rect(0, kSearchHeight + kFilterHeight, screenWidth(), 0), layout);
+    m_goodsCollectionView
+        = ui::make<ui::CollectionView>(ui::Rect(0, kSearchHeight + kFilterHeight, screenWidth(), 0), layout);
     m_goodsCollectionView->setBackgroundColor(ui::Color::white(243.0 / 255));
     m_goodsCollectionView->setAlwaysBounceVertical(true);
     m_goodsCollectionView->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
@@ -70,19 +65,16 @@ void GoodsGridPage::viewDidLoad()
     };
     m_goodsCollectionView->setLoadMoreFooter(m_loadMoreFooter);
 
-    auto tap = std::make_shared<PassThroughTap>();
+    auto tap = ui::EndEditingTapGestureRecognizer::addTo(*view());
     tap->onAction = [weak](ui::GestureRecognizer& recognizer) {
         auto page = weak.lock();
         if (!page)
             return;
-        page->hideKeyBoard();
         // The filter buttons toggle the drop-down themselves; a tap anywhere else closes it.
         auto point = recognizer.locationInView(page->m_filterGroupView.get());
         if (!page->m_filterGroupView->bounds().contains(point))
             page->isShowFilterView(false);
     };
-    m_pageTap = tap;
-    view()->addGestureRecognizer(tap);
 }
 
 void GoodsGridPage::viewWillAppear(bool animated)
@@ -167,8 +159,8 @@ void GoodsGridPage::buildSearchBar()
     m_searchTextField->setPlaceholder(kSearchPlaceholders[0]);
     m_searchTextField->setFont(ui::Font::systemFont(13));
     m_searchTextField->setReturnKeyType(ui::ReturnKeyType::Search);
-    m_searchTextField->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(
-        std::static_pointer_cast<GoodsGridPage>(shared_from_this())));
+    m_searchTextField->setDelegate(
+        std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<GoodsGridPage>(shared_from_this())));
     m_searchBorderView->addSubview(m_searchTextField);
     auto search = ui::Button::make(ui::Rect(width - 56, 7, 46, 30));
     search->setTitle("搜索");
@@ -419,14 +411,6 @@ void GoodsGridPage::searchTypeSelect(int tag)
     m_searchTypeBgView->setHidden(true);
 }
 
-void GoodsGridPage::hideKeyBoard()
-{
-    if (auto* window = ui::Window::keyWindow())
-        window->endEditing(true);
-    else
-        m_searchTextField->resignFirstResponder();
-}
-
 // Grid.
 
 int GoodsGridPage::numberOfItemsInSection(ui::CollectionView&, int) { return static_cast<int>(m_goodsArray.size()); }
@@ -454,7 +438,8 @@ ui::Size GoodsGridPage::sizeForItemAtIndexPath(ui::CollectionView&, ui::Collecti
 
 int GoodsGridPage::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(numberOfFilterRows()); }
 
-std::shared_ptr<ui::TableViewCell> GoodsGridPage::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath)
+std::shared_ptr<ui::TableViewCell> GoodsGridPage::cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& indexPath)
 {
     return filterCell(table, static_cast<size_t>(indexPath.row));
 }

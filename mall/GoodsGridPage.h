@@ -15,7 +15,6 @@
 
 namespace ui {
 class Button;
-class GestureRecognizer;
 class Label;
 class LoadMoreFooter;
 class RefreshControl;
@@ -52,7 +51,6 @@ public:
     void cartBtnClickHandler();
     void searchTypeBtnClickHandler();
     void searchTypeSelect(int tag);
-    void hideKeyBoard();
     void isShowFilterView(bool shown);
     bool textFieldShouldReturn(ui::TextField&) override;
 
@@ -150,5 +148,4 @@ private:
     std::shared_ptr<ui::Button> m_goodsCountInCart;
     // The cart badge counts the cart again whenever its lines change, a read of the server's cart included.
     ChangeWatch m_cartChanges { Changes::Kind::CartLines };
-    std::shared_ptr<ui::GestureRecognizer> m_pageTap;
 };

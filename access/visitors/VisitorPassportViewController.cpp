@@ -11,6 +11,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -63,7 +64,7 @@ void VisitorPassportViewController::viewDidLoad()
     m_table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(page));
     m_table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(page));
     view()->addSubview(m_table);
-    AccountForm::addEndEditingTap(*view());
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 
     downloadReasons();
 }

@@ -10,6 +10,7 @@
 #include "app/LoginConfig.h"
 #include "app/UserModel.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
@@ -45,7 +46,7 @@ void NewAddRoleInfoViewController::viewDidLoad()
     setNavBarLeftItemAsBackArrow();
     setTitle(m_titleName);
     buildForm();
-    AccountForm::addEndEditingTap(*view());
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 
     m_buildAndfloorBool = true;
     m_contactTel->setText(LoginConfig::Instance().getBindPhone().value_or(""));
@@ -178,9 +179,8 @@ void NewAddRoleInfoViewController::actionJumpToSelectNeighbood()
 void NewAddRoleInfoViewController::setSelectedNeighborhoodId(const std::optional<std::string>& projectId,
     const std::optional<std::string>& projectName, const std::optional<std::string>& qrCode)
 {
-    auto model = BaseModel::fromDictionary<NeighBorHoodModel>(
-        { { "projectId", projectId.value_or("") }, { "projectName", projectName.value_or("") },
-            { "qrCode", qrCode.value_or("") } });
+    auto model = BaseModel::fromDictionary<NeighBorHoodModel>({ { "projectId", projectId.value_or("") },
+        { "projectName", projectName.value_or("") }, { "qrCode", qrCode.value_or("") } });
     // The register of another project has other houses: nothing chosen in the old one still holds.
     bool otherProject = !m_neighBorHoodModel || m_neighBorHoodModel->projectId() != model->projectId();
     m_neighBorHoodModel = model;

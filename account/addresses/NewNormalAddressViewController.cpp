@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -92,7 +93,7 @@ void NewNormalAddressViewController::viewDidLoad()
     });
     root->addSubview(m_buttonCommit);
 
-    AccountForm::addEndEditingTap(*root);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
 
     if (m_roadData) {
         m_selectedLabel->setText(m_roadData->projectName());

@@ -4,6 +4,7 @@
 #include "account/addresses/RoadData.h"
 #include "app/Common.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -72,7 +73,7 @@ void PersonalCenterAuthenticationViewController::viewDidLoad()
             page->clickCommit();
     });
     root->addSubview(m_commitButton);
-    AccountForm::addEndEditingTap(*root);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
 }
 
 void PersonalCenterAuthenticationViewController::clickCommit()

@@ -10,7 +10,7 @@
 #include "platform/location/LocationManager.h"
 #include "platform/media/Device.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>
@@ -21,12 +21,6 @@ constexpr double kSearchBarHeight = 56;
 // Grey between the search box and the list, so that the white rows do not run into it.
 constexpr double kListGap = 8;
 constexpr double kSearchButtonWidth = 62;
-
-// Ends editing without keeping the tap from the views under it.
-class PassThroughTap : public ui::TapGestureRecognizer {
-public:
-    PassThroughTap() { m_cancelsTouchesInView = false; }
-};
 
 }
 
@@ -97,12 +91,7 @@ void SelectNeighborhoodViewController::viewDidLoad()
     root->insertSubview(m_tableView, 0);
     root->insertSubview(searchArea, 1);
 
-    auto tap = std::make_shared<PassThroughTap>();
-    tap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto picker = weak.lock())
-            picker->m_searchTextField->resignFirstResponder();
-    };
-    root->addGestureRecognizer(tap);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
 
     m_neighborhoodData.clear();
     getDataFromServer();

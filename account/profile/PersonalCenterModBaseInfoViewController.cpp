@@ -9,6 +9,7 @@
 #include "app/UserModel.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -61,7 +62,7 @@ void PersonalCenterModBaseInfoViewController::viewDidLoad()
             page->commitClick();
     });
     view()->insertSubview(m_commitButton, 1);
-    AccountForm::addEndEditingTap(*view());
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
     m_record.holdActions({ m_commitButton });
 
     m_propertyId.clear();

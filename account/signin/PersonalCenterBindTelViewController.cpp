@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -76,7 +77,7 @@ void PersonalCenterBindTelViewController::viewDidLoad()
     m_noBindLoginButton->setHidden(!m_isFirstLogin);
     root->addSubview(m_noBindLoginButton);
 
-    AccountForm::addEndEditingTap(*root);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
 }
 
 void PersonalCenterBindTelViewController::viewWillDisappear(bool animated)

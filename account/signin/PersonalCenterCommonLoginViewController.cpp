@@ -9,6 +9,7 @@
 #include "app/UserModel.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -62,7 +63,7 @@ void PersonalCenterCommonLoginViewController::viewDidLoad()
     m_registerView->addSubview(registerButton);
     setNavBarItemRightView(m_registerView);
 
-    AccountForm::addEndEditingTap(*root);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
 }
 
 void PersonalCenterCommonLoginViewController::toLogin() { toLoginFromServer(); }

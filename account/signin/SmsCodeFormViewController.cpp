@@ -5,6 +5,7 @@
 #include "app/Common.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -47,7 +48,7 @@ double SmsCodeFormViewController::buildCodeForm()
     }
     m_formView->addSubview(group);
 
-    AccountForm::addEndEditingTap(*root);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
     return group->frame().maxY();
 }
 

@@ -15,7 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -29,12 +29,6 @@ namespace {
 constexpr const char* kGoodsModule = "rest/goodsModuleInfo";
 constexpr double kAllCheckHeight = 44;
 constexpr double kFooterHeight = 170;
-
-// Ends editing and lets the touch go on to the view under it.
-class PassThroughTap : public ui::TapGestureRecognizer {
-public:
-    PassThroughTap() { m_cancelsTouchesInView = false; }
-};
 
 std::shared_ptr<ui::View> hairline()
 {
@@ -128,12 +122,7 @@ void ShoppingCartViewController::viewDidLoad()
     m_totalValCents = 0;
     initCartBottomView();
 
-    auto tap = std::make_shared<PassThroughTap>();
-    tap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->hideKeyBoard();
-    };
-    root->addGestureRecognizer(tap);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
 }
 
 void ShoppingCartViewController::initNavBar()
@@ -258,7 +247,8 @@ void ShoppingCartViewController::downLoadCartInfoFromServer()
     if (lineCount() == 0) {
         // While the server's cart is on its way: the lines the phone holds, or no total at all.
         auto& database = DBOperation::Instance();
-        takeCartLines(database.getAllWaresOrServiceDataInCartByType(0), database.getAllWaresOrServiceDataInCartByType(1));
+        takeCartLines(
+            database.getAllWaresOrServiceDataInCartByType(0), database.getAllWaresOrServiceDataInCartByType(1));
         bool shown = lineCount() > 0;
         m_allCheckBoxView->setHidden(!shown);
         m_cartBottomView->setHidden(!shown);

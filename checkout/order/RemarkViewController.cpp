@@ -1,21 +1,10 @@
 #include "checkout/order/RemarkViewController.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-// Ends editing and lets the touch go on to the view under it.
-class PassThroughTap : public ui::TapGestureRecognizer {
-public:
-    PassThroughTap() { m_cancelsTouchesInView = false; }
-};
-
-}
 
 void RemarkViewController::viewDidLoad()
 {
@@ -44,12 +33,7 @@ void RemarkViewController::viewDidLoad()
     });
     root->addSubview(m_confirmBtn);
 
-    auto tap = std::make_shared<PassThroughTap>();
-    tap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->hideKeyBoard();
-    };
-    root->addGestureRecognizer(tap);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
 }
 
 void RemarkViewController::confirmBtnClickHandler()
@@ -58,10 +42,4 @@ void RemarkViewController::confirmBtnClickHandler()
         writeRemarkBlock(m_remarkTextView ? m_remarkTextView->text() : m_strRemark);
     if (auto* navigation = navigationController())
         navigation->popViewController(true);
-}
-
-void RemarkViewController::hideKeyBoard()
-{
-    if (auto* window = ui::Application::shared().keyWindow())
-        window->endEditing(true);
 }

@@ -27,7 +27,6 @@ public:
     WriteBlock writeRemarkBlock;
 
     void confirmBtnClickHandler();
-    void hideKeyBoard();
 
     std::shared_ptr<ui::TextView> remarkTextView() const { return m_remarkTextView; }
     std::shared_ptr<ui::Button> confirmBtn() const { return m_confirmBtn; }

@@ -12,7 +12,7 @@
 #include "checkout/order/OrderSubmission.h"
 #include "checkout/order/SubmitOrderTableViewCell.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -97,14 +97,7 @@ void SubmitOrderViewController::viewDidLoad()
     view()->addSubview(m_tableView);
     buildHeader();
     buildFooter();
-    std::weak_ptr<SubmitOrderViewController> weak = self();
-    // A tap on the free part of the table ends the remark's editing; rows and buttons keep their taps.
-    auto endEditing = std::make_shared<ui::TapGestureRecognizer>();
-    endEditing->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->view()->endEditing(true);
-    };
-    m_headerView->addGestureRecognizer(endEditing);
+    ui::EndEditingTapGestureRecognizer::addTo(*m_tableView);
     getDefaultAddress();
 
     showMoney();
@@ -409,7 +402,8 @@ void SubmitOrderViewController::textViewDidChange(ui::TextView& textView)
         return;
     m_remarkTextHeight = std::max(kRemarkMinHeight, needed);
     layoutFooter();
-    m_tableView->setContentOffset(ui::Point { 0, keyboardHeight() + (m_remarkTextHeight - kRemarkMinHeight) + 5 }, false);
+    m_tableView->setContentOffset(
+        ui::Point { 0, keyboardHeight() + (m_remarkTextHeight - kRemarkMinHeight) + 5 }, false);
 }
 
 void SubmitOrderViewController::keyboardDidShow(const foundation::Notification& notification)

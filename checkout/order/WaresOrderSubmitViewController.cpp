@@ -23,7 +23,7 @@
 #include "platform/net/Http.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -102,16 +102,7 @@ void WaresOrderSubmitViewController::viewDidLoad()
     setTitle("提交订单");
     getDefaultUser();
 
-    std::weak_ptr<WaresOrderSubmitViewController> weak = self();
-    // A tap on the free parts of the page ends the quantity's editing; rows and buttons keep their taps.
-    for (auto& part : { m_tableHead, m_tableFooter }) {
-        auto endEditing = std::make_shared<ui::TapGestureRecognizer>();
-        endEditing->onAction = [weak](ui::GestureRecognizer&) {
-            if (auto page = weak.lock())
-                page->view()->endEditing(true);
-        };
-        part->addGestureRecognizer(endEditing);
-    }
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 
     m_couponIds.clear();
     m_discountCents = 0;
@@ -188,9 +179,11 @@ void WaresOrderSubmitViewController::buildHeader()
 
     m_specialPriceBg = addRow(*m_tableHead, "specialOffer", "特价优惠", m_specialOfferPriceLabel, nullptr);
     m_couponBg = addRow(*m_tableHead, "coupon", "优惠券", m_couponLabel, &WaresOrderSubmitViewController::toSelCoupon);
-    m_expressBg = addRow(*m_tableHead, "express", "配送方式", m_expressLabel, &WaresOrderSubmitViewController::toSelExpress);
+    m_expressBg
+        = addRow(*m_tableHead, "express", "配送方式", m_expressLabel, &WaresOrderSubmitViewController::toSelExpress);
     m_expressLabel->setText(text(m_waresDetail->deliveryType).empty() ? kFreeDelivery : "请选择配送方式");
-    m_paymentBg = addRow(*m_tableHead, "payment", "支付方式", m_paymentLabel, &WaresOrderSubmitViewController::toSelPayment);
+    m_paymentBg
+        = addRow(*m_tableHead, "payment", "支付方式", m_paymentLabel, &WaresOrderSubmitViewController::toSelPayment);
     m_paymentLabel->setText(m_paymentTypes.empty() ? "在线支付" : m_paymentTypes.front());
     m_allWareCount = makeLabel(ui::Rect(15, 0, width - 30, 30), 13, ui::Color::rgb255(131, 131, 131));
     m_allWareCount->setTextAlignment(ui::TextAlignment::Right);
@@ -219,7 +212,8 @@ void WaresOrderSubmitViewController::buildFooter()
 {
     auto width = ui::Window::screenSize().width;
     m_tableFooter = ui::make<ui::View>(ui::Rect(0, 0, width, kFooterHeight));
-    auto contact = addRow(*m_tableFooter, "contact", "联系人", m_contactLabel, &WaresOrderSubmitViewController::toSelContact);
+    auto contact
+        = addRow(*m_tableFooter, "contact", "联系人", m_contactLabel, &WaresOrderSubmitViewController::toSelContact);
     contact->setFrame(ui::Rect(0, 0, width, kRowHeight));
     m_contactLabel->setText(kNoContact);
     m_addressLabel = makeLabel(ui::Rect(15, kRowHeight + 1, width - 30, 20), 12, ui::Color::rgb255(131, 131, 131));
@@ -228,7 +222,8 @@ void WaresOrderSubmitViewController::buildFooter()
     auto remark = addRow(*m_tableFooter, "remark", "备注", m_remarks, &WaresOrderSubmitViewController::toEditRemark);
     remark->setFrame(ui::Rect(0, kRowHeight + 22, width, kRowHeight));
     m_remarks->setText(kNoRemark);
-    m_allGoodsPriceLabel = makeLabel(ui::Rect(15, 2 * kRowHeight + 28, width - 145, 44), 16, ui::Color::rgb255(236, 68, 17));
+    m_allGoodsPriceLabel
+        = makeLabel(ui::Rect(15, 2 * kRowHeight + 28, width - 145, 44), 16, ui::Color::rgb255(236, 68, 17));
     m_tableFooter->addSubview(m_allGoodsPriceLabel);
     m_submitButton = ui::Button::make(ui::Rect(width - 125, 2 * kRowHeight + 28, 110, 44));
     m_submitButton->setTitle("提交订单");
@@ -468,8 +463,8 @@ void WaresOrderSubmitViewController::takeExpress(const ExpressTypeModel& express
 
 void WaresOrderSubmitViewController::toSelPayment()
 {
-    auto sheet = std::make_shared<ui::ActionSheet>(
-        "", std::weak_ptr<ui::ActionSheetDelegate>(), "取消", "", m_paymentTypes);
+    auto sheet
+        = std::make_shared<ui::ActionSheet>("", std::weak_ptr<ui::ActionSheetDelegate>(), "取消", "", m_paymentTypes);
     std::weak_ptr<WaresOrderSubmitViewController> weak = self();
     auto count = static_cast<int>(m_paymentTypes.size());
     sheet->onClick = [weak, count](int index) {
@@ -723,6 +718,6 @@ std::optional<PayMethodViewDelegate::PayableOrder> WaresOrderSubmitViewControlle
 
 void WaresOrderSubmitViewController::paymentFailTodo()
 {
-    pushScreen(Screens::make(Screens::shared().commitResult, "CommitResultViewController", 3, "支付失败",
-        "订单编号:" + m_mOrderNo));
+    pushScreen(Screens::make(
+        Screens::shared().commitResult, "CommitResultViewController", 3, "支付失败", "订单编号:" + m_mOrderNo));
 }

@@ -5,13 +5,11 @@
 #include "app/Screens.h"
 #include "app/UserModel.h"
 #include "home/bills/BillAmount.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
 
 #include <algorithm>
 
@@ -21,12 +19,6 @@ constexpr double kMargin = 15;
 constexpr double kRowHeight = 44;
 const ui::Color kOrange = ui::Color::rgb255(246, 131, 29);
 const ui::Color kTextDark = ui::Color::rgb255(57, 57, 57);
-
-// Ends editing and lets the touch go on to the view under it.
-class PassThroughTap : public ui::TapGestureRecognizer {
-public:
-    PassThroughTap() { m_cancelsTouchesInView = false; }
-};
 
 std::shared_ptr<ui::Label> makeLabel(const std::string& text, double size, const ui::Color& color)
 {
@@ -96,12 +88,7 @@ void PayBillViewController::viewDidLoad()
              m_unpayMoneyLabel, m_payCaption, m_payValue, m_useCheckBox, m_confirmBtn })
         root->insertSubview(part, index++);
 
-    auto tap = std::make_shared<PassThroughTap>();
-    tap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->hideKeyBoard();
-    };
-    root->addGestureRecognizer(tap);
+    ui::EndEditingTapGestureRecognizer::addTo(*root);
 
     getBillGeneralInfoFromServerForBuildingId(m_buildingId);
 }
@@ -115,7 +102,8 @@ void PayBillViewController::viewWillLayoutSubviews()
     double captionWidth = 80;
     double valueWidth = std::max(0.0, width - 2 * kMargin - captionWidth);
     double y = kMargin;
-    for (auto [caption, value] : { std::pair { m_prepayCaption, m_prepayMoneyLabel }, std::pair { m_unpayCaption, m_unpayMoneyLabel } }) {
+    for (auto [caption, value] :
+        { std::pair { m_prepayCaption, m_prepayMoneyLabel }, std::pair { m_unpayCaption, m_unpayMoneyLabel } }) {
         caption->setFrame(ui::Rect(kMargin, y, captionWidth, kRowHeight));
         value->setFrame(ui::Rect(kMargin + captionWidth, y, valueWidth, kRowHeight));
         y += kRowHeight;
@@ -127,12 +115,6 @@ void PayBillViewController::viewWillLayoutSubviews()
     m_useCheckBox->setFrame(ui::Rect(kMargin, y, std::min(200.0, width - 2 * kMargin), kRowHeight));
     y += kRowHeight + 20;
     m_confirmBtn->setFrame(ui::Rect(kMargin, y, std::max(0.0, width - 2 * kMargin), kRowHeight));
-}
-
-void PayBillViewController::hideKeyBoard()
-{
-    if (auto* window = ui::Application::shared().keyWindow())
-        window->endEditing(true);
 }
 
 void PayBillViewController::useBtnClickHandler() { m_useCheckBox->setSelected(!m_useCheckBox->isSelected()); }

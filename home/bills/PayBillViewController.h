@@ -32,9 +32,8 @@ public:
     void confirmBtnClickHandler();
     void useBtnClickHandler();
     void getBillGeneralInfoFromServerForBuildingId(const std::string& buildingId);
-    void postBillToServerForBuildingId(const std::string& buildingId, const std::string& payment, const std::string& tradeNo);
-
-    void hideKeyBoard();
+    void postBillToServerForBuildingId(
+        const std::string& buildingId, const std::string& payment, const std::string& tradeNo);
 
     // Both payment roads report success here (Alipay's result text adds nothing the page shows): the payment goes
     // to the payment keeper, "缴费成功" once the operator took its record.

@@ -5,10 +5,9 @@
 #include "app/UserModel.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
 
 #include <algorithm>
 
@@ -17,12 +16,6 @@ namespace {
 constexpr double kMargin = 15;
 constexpr double kRowHeight = 44;
 constexpr double kCaptionWidth = 80;
-
-// Ends editing and lets the touch go on to the view under it, so that the fields and the button still work.
-class PassThroughTap : public ui::TapGestureRecognizer {
-public:
-    PassThroughTap() { m_cancelsTouchesInView = false; }
-};
 
 }
 
@@ -87,13 +80,7 @@ void QuestionSurveyJoinViewController::viewDidLoad()
     else
         m_userTel->setText(user->ownerPhone().value_or(""));
 
-    auto tap = std::make_shared<PassThroughTap>();
-    tap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->resignCurrentResponder();
-    };
-    m_tap = tap;
-    view()->addGestureRecognizer(tap);
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 }
 
 void QuestionSurveyJoinViewController::viewWillLayoutSubviews()
@@ -125,12 +112,6 @@ void QuestionSurveyJoinViewController::startSurvey()
     answering->setInvestigatorTel(m_userTel->text());
     if (auto* navigation = navigationController())
         navigation->pushViewController(answering, true);
-}
-
-void QuestionSurveyJoinViewController::resignCurrentResponder()
-{
-    if (auto* window = ui::Window::keyWindow())
-        window->endEditing(true);
 }
 
 bool QuestionSurveyJoinViewController::textFieldShouldReturn(ui::TextField& field)

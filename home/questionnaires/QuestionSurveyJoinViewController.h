@@ -8,7 +8,6 @@
 
 namespace ui {
 class Button;
-class GestureRecognizer;
 }
 
 // "问卷调查", the form in front of a questionnaire: the respondent's name and contact phone, filled from the
@@ -24,7 +23,6 @@ public:
     void viewWillLayoutSubviews() override;
 
     void startSurvey();
-    void resignCurrentResponder();
     bool textFieldShouldReturn(ui::TextField& field) override;
 
     std::shared_ptr<ui::TextField> userName() const { return m_userName; }
@@ -39,5 +37,4 @@ private:
     std::shared_ptr<ui::TextField> m_userName;
     std::shared_ptr<ui::TextField> m_userTel;
     std::shared_ptr<ui::Button> m_startButton;
-    std::shared_ptr<ui::GestureRecognizer> m_tap;
 };

@@ -12,7 +12,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -61,6 +61,7 @@ void PostRepairEditViewController::viewDidLoad()
     m_table->setTableFooterView(m_tableFoot);
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_table, 0);
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 
     showPhotos();
     getDefaultLocation();
@@ -106,16 +107,6 @@ void PostRepairEditViewController::buildFooter(double width)
 {
     std::weak_ptr<PostRepairEditViewController> weak = self();
     m_tableFoot = ui::make<ui::View>(ui::Rect(0, 0, width, ui::Window::screenSize().height));
-    // A tap on the free part of the page ends editing. The recogniser sits on a backdrop behind the rows, so
-    // that it never takes a touch from a field or the submit button.
-    auto backdrop = ui::make<ui::View>(m_tableFoot->bounds());
-    auto endEditing = std::make_shared<ui::TapGestureRecognizer>();
-    endEditing->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->tapResignCurrentResponder();
-    };
-    backdrop->addGestureRecognizer(endEditing);
-    m_tableFoot->addSubview(backdrop);
 
     double top = 10;
     m_nameTextField = addField(*m_tableFoot, top, width, "联系人", "请输入联系人姓名");
@@ -246,10 +237,7 @@ void PostRepairEditViewController::addPhoto(const ui::Image& image)
     m_newimgArray.push_back(photo.serial);
 }
 
-std::shared_ptr<ui::ImageView> PostRepairEditViewController::img(int tag) const
-{
-    return m_photoSlots.slot(tag);
-}
+std::shared_ptr<ui::ImageView> PostRepairEditViewController::img(int tag) const { return m_photoSlots.slot(tag); }
 
 void PostRepairEditViewController::showPhotos() { m_photoSlots.show(photos()); }
 
@@ -310,7 +298,10 @@ void PostRepairEditViewController::didFinishPickingImage(media::ImagePickerContr
     showPhotos();
 }
 
-void PostRepairEditViewController::didCancel(media::ImagePickerController& picker) { picker.dismissViewController(true); }
+void PostRepairEditViewController::didCancel(media::ImagePickerController& picker)
+{
+    picker.dismissViewController(true);
+}
 
 void PostRepairEditViewController::clickDel(int index)
 {
@@ -456,8 +447,8 @@ void PostRepairEditViewController::toCommitDetail()
 
 void PostRepairEditViewController::showResult()
 {
-    auto result = Screens::make(Screens::shared().commitResult, "CommitResultViewController", 0, std::string("提交成功"),
-        std::string("您已报事成功，我们将会尽快予以处理。"));
+    auto result = Screens::make(Screens::shared().commitResult, "CommitResultViewController", 0,
+        std::string("提交成功"), std::string("您已报事成功，我们将会尽快予以处理。"));
     // A list of the resident's posts left open on another page shows this one when it comes back.
     Changes::post(Changes::Kind::Repairs);
     if (!result)

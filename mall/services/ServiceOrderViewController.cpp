@@ -12,7 +12,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -43,12 +43,6 @@ size_t utf16Length(const std::string& utf8)
     }
     return length;
 }
-
-// Ends editing and lets the touch go on to the view under it, so the text box still takes its taps.
-class PassThroughTap : public ui::TapGestureRecognizer {
-public:
-    PassThroughTap() { m_cancelsTouchesInView = false; }
-};
 
 std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, const ui::Color& color)
 {
@@ -89,15 +83,7 @@ void ServiceOrderViewController::viewDidLoad()
     m_photos.clear();
     m_photoSlots.show(m_photos);
 
-    std::weak_ptr<ServiceOrderViewController> weak = self();
-    for (auto& part : { m_tableHead, m_tableFoot }) {
-        auto endEditing = std::make_shared<PassThroughTap>();
-        endEditing->onAction = [weak](ui::GestureRecognizer&) {
-            if (auto page = weak.lock())
-                page->m_remarks->resignFirstResponder();
-        };
-        part->addGestureRecognizer(endEditing);
-    }
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
     m_datePickView->setHidden(true);
     getDefaultUser();
     freshDiscount();

@@ -6,7 +6,7 @@
 #include "neighbourhood/flea/FleaMarketPublishViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -50,12 +50,6 @@ void FleaMarketListViewController::viewDidLoad()
     // The search bar: the bordered box with the field and the search button, then the category button.
     m_searchBar = ui::make<ui::View>();
     m_searchBar->setBackgroundColor(ui::Color::whiteColor());
-    auto endEditingTap = std::make_shared<ui::TapGestureRecognizer>();
-    endEditingTap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->endEditing();
-    };
-    m_searchBar->addGestureRecognizer(endEditingTap);
     m_searchBorderView = ui::make<ui::View>();
     Common::setRoundBorder(*m_searchBorderView, 1, 4, ui::Color::rgb255(200, 200, 200));
     m_searchTextField = ui::make<ui::TextField>();
@@ -113,6 +107,7 @@ void FleaMarketListViewController::viewDidLoad()
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_tableView, 0);
     view()->insertSubview(m_searchBar, 1);
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 }
 
 void FleaMarketListViewController::viewWillLayoutSubviews()

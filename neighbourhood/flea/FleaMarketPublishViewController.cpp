@@ -15,7 +15,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -140,15 +140,6 @@ void FleaMarketPublishViewController::buildForm(double width)
     m_scrollView = ui::make<ui::ScrollView>(view()->bounds());
     m_scrollView->setBackgroundColor(ui::Color::rgb255(243, 243, 243));
     m_content = ui::make<ui::View>(ui::Rect(0, 0, width, ContentHeight));
-    // A tap on the free part of the form ends editing; the recogniser sits on a backdrop behind the rows.
-    auto backdrop = ui::make<ui::View>(m_content->bounds());
-    auto endEditingTap = std::make_shared<ui::TapGestureRecognizer>();
-    endEditingTap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->endEditing();
-    };
-    backdrop->addGestureRecognizer(endEditingTap);
-    m_content->addSubview(backdrop);
 
     double top = 10;
     m_wareTitle = addField(top, width, "标题", "最多10个字");
@@ -210,6 +201,7 @@ void FleaMarketPublishViewController::buildForm(double width)
     m_scrollView->setContentSize(ui::Size { width, m_scrollContextViewHeight });
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_scrollView, 0);
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 }
 
 void FleaMarketPublishViewController::viewWillLayoutSubviews()
@@ -378,7 +370,8 @@ void FleaMarketPublishViewController::openPicker(Source source)
         *this, std::static_pointer_cast<media::ImagePickerControllerDelegate>(self()), source, true);
 }
 
-void FleaMarketPublishViewController::didFinishPickingImage(media::ImagePickerController& picker, const ui::Image& image)
+void FleaMarketPublishViewController::didFinishPickingImage(
+    media::ImagePickerController& picker, const ui::Image& image)
 {
     picker.dismissViewController(true);
     if (image.isEmpty() || picCount() >= MaxPhotos)

@@ -9,7 +9,7 @@
 #include "orders/aftersale/AfterSaleReasonViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -128,15 +128,6 @@ void AfterSaleApplyViewController::buildForm(double width)
     m_scrollView = ui::make<ui::ScrollView>(view()->bounds());
     m_scrollView->setBackgroundColor(ui::Color::rgb255(243, 243, 243));
     m_content = ui::make<ui::View>(ui::Rect(0, 0, width, ContentHeight));
-    // A tap on the free part of the form ends editing; the recogniser sits on a backdrop behind the rows.
-    auto backdrop = ui::make<ui::View>(ui::Rect(0, 0, width, 2000));
-    auto endEditingTap = std::make_shared<ui::TapGestureRecognizer>();
-    endEditingTap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->endEditing();
-    };
-    backdrop->addGestureRecognizer(endEditingTap);
-    m_content->addSubview(backdrop);
 
     // The whole row is the button and its texts sit on it, so a tap on the caption or the choice is the row's.
     auto choiceButton = [&](ui::View& row, void (AfterSaleApplyViewController::*action)()) {
@@ -164,11 +155,11 @@ void AfterSaleApplyViewController::buildForm(double width)
     };
 
     m_typeView = makeRow(*m_content, width, "售后类型");
-    m_asTypeLabel = makeValue(*choiceButton(*m_typeView, &AfterSaleApplyViewController::clickAsTypeBtn), width,
-        kReturnAndRefund, kText);
+    m_asTypeLabel = makeValue(
+        *choiceButton(*m_typeView, &AfterSaleApplyViewController::clickAsTypeBtn), width, kReturnAndRefund, kText);
     m_reasonView = makeRow(*m_content, width, "售后原因");
-    m_asReasonLabel = makeValue(*choiceButton(*m_reasonView, &AfterSaleApplyViewController::clickAsReasonBtn), width,
-        "请选择售后原因", kHint);
+    m_asReasonLabel = makeValue(
+        *choiceButton(*m_reasonView, &AfterSaleApplyViewController::clickAsReasonBtn), width, "请选择售后原因", kHint);
     m_expressCompanyView = makeRow(*m_content, width, "快递公司");
     m_expressCompanyTextField = field(*m_expressCompanyView, "请填写快递公司");
     m_expressNoView = makeRow(*m_content, width, "快递单号");
@@ -225,6 +216,7 @@ void AfterSaleApplyViewController::buildForm(double width)
     m_scrollView->addSubview(m_content);
     // Below the overlay and the keyboard bar of the base screen.
     view()->insertSubview(m_scrollView, 0);
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
     layoutRows();
 }
 
@@ -349,8 +341,8 @@ void AfterSaleApplyViewController::setReturnCount(long count)
     m_asModel->returnGoodsNum = std::to_string(count);
     auto cents = money::unitsPartCents(m_lineCents, count, m_lineUnits);
     char amount[32];
-    std::snprintf(amount, sizeof amount, "%lld.%02lld", static_cast<long long>(cents / 100),
-        static_cast<long long>(cents % 100));
+    std::snprintf(
+        amount, sizeof amount, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
     m_asModel->refundAmount = amount;
     m_asAmountLabel->setText(amount);
 }

@@ -5,7 +5,7 @@
 #include "app/PhotoViewer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -38,15 +38,7 @@ void PersonalCenterMsgBoardViewController::viewDidLoad()
 
     std::weak_ptr<PersonalCenterMsgBoardViewController> weak = self();
     double width = ui::Window::screenSize().width;
-    // A tap on the free part of the page ends editing of the text.
-    m_backdrop = ui::make<ui::View>(view()->bounds());
-    auto endEditingTap = std::make_shared<ui::TapGestureRecognizer>();
-    endEditingTap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->endEditing();
-    };
-    m_backdrop->addGestureRecognizer(endEditingTap);
-    view()->insertSubview(m_backdrop, 0);
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 
     m_msgBoardTextView = ui::make<ui::TextView>(ui::Rect(10, 10, width - 20, MsgBoardHeight));
     m_msgBoardTextView->setBorderWidth(1);
@@ -56,7 +48,7 @@ void PersonalCenterMsgBoardViewController::viewDidLoad()
     m_msgBoardTextView->setTextColor(kHint);
     m_msgBoardTextView->setText(ContentHint);
     m_msgBoardTextView->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self()));
-    view()->insertSubview(m_msgBoardTextView, 1);
+    view()->insertSubview(m_msgBoardTextView, 0);
 
     m_photoView = ui::make<ui::View>(ui::Rect(0, 20 + MsgBoardHeight, width, kSlotSize + 40));
     auto caption = ui::make<ui::Label>(ui::Rect(10, 2, width - 20, 26));
@@ -69,17 +61,10 @@ void PersonalCenterMsgBoardViewController::viewDidLoad()
             if (auto page = weak.lock())
                 page->handleSingleFingerEvent(tag);
         });
-    view()->insertSubview(m_photoView, 2);
+    view()->insertSubview(m_photoView, 1);
 
     m_recordId = newFileId();
     showPhotos();
-}
-
-void PersonalCenterMsgBoardViewController::viewWillLayoutSubviews()
-{
-    BaseViewController::viewWillLayoutSubviews();
-    if (m_backdrop)
-        m_backdrop->setFrame(view()->bounds());
 }
 
 void PersonalCenterMsgBoardViewController::endEditing()

@@ -38,7 +38,6 @@ public:
     const std::string& afterSalesId() const { return m_afterSalesId; }
 
     void viewDidLoad() override;
-    void viewWillLayoutSubviews() override;
 
     const std::vector<ui::Image>& photos() const { return m_photos.images(); }
     void setPhotos(std::vector<ui::Image> photos);
@@ -76,7 +75,6 @@ private:
     std::string m_recordId;
     AfterSalePhotos m_photos;
     bool m_submitting { false };
-    std::shared_ptr<ui::View> m_backdrop;
     std::shared_ptr<ui::TextView> m_msgBoardTextView;
     std::shared_ptr<ui::View> m_photoView;
     PhotoSlotRow m_slotRow;

@@ -3,7 +3,7 @@
 #include "app/Common.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/Window.h"
 
 PersonalCenterArbitrateViewController::PersonalCenterArbitrateViewController()
@@ -22,19 +22,7 @@ void PersonalCenterArbitrateViewController::viewDidLoad()
     setTitle("仲裁申请");
     setNavBarRightItemTitle("提交", "", "");
     buildForm(*view(), ui::Window::screenSize().width);
-    auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    std::weak_ptr<PersonalCenterArbitrateViewController> weak = self();
-    tap->onAction = [weak](ui::GestureRecognizer&) {
-        if (auto page = weak.lock())
-            page->resignCurResponse();
-    };
-    view()->addGestureRecognizer(tap);
-}
-
-void PersonalCenterArbitrateViewController::resignCurResponse()
-{
-    if (remark())
-        remark()->resignFirstResponder();
+    ui::EndEditingTapGestureRecognizer::addTo(*view());
 }
 
 bool PersonalCenterArbitrateViewController::toCheckCommit()

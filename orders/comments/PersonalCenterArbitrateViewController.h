@@ -26,8 +26,6 @@ public:
     // "提交".
     void navBarRightItemClick() override;
     bool toCheckCommit();
-    // Ends editing anywhere on the page.
-    void resignCurResponse();
 
 protected:
     std::string photoRecordId() override;

@@ -234,6 +234,11 @@ void TapGestureRecognizer::recognize()
         return;
     }
     setState(State::Ended);
+    didRecognize();
+}
+
+void TapGestureRecognizer::didRecognize()
+{
     if (onAction)
         onAction(*this);
 }
@@ -248,8 +253,7 @@ void TapGestureRecognizer::requiredRecognizerDidFinish(bool failed)
         return;
     }
     setState(State::Ended);
-    if (onAction)
-        onAction(*this);
+    didRecognize();
 }
 
 void TapGestureRecognizer::waitForNextTap()

@@ -91,6 +91,8 @@ public:
 protected:
     bool mayStillRecognize() const override;
     void requiredRecognizerDidFinish(bool failed) override;
+    // The taps were recognised (and no recogniser this one waits for is left): runs onAction.
+    virtual void didRecognize();
 
 private:
     void recognize();

@@ -50,6 +50,8 @@ public:
     void sendTouchBegan(const Touch& touch);
     void sendTouchMoved(const Touch& touch);
     void sendTouchEnded(const Touch& touch);
+    // The view the touch under way went down on, as hit testing found it; null between touches.
+    std::shared_ptr<View> touchedView() const { return m_touchView; }
     // Delivers a key that types no text (see View::keyDown): to the first responder alone when there is one,
     // else to the view under the pointer (window coordinates) and up its superviews. True when one took it.
     bool sendKeyDown(Key key, Point pointer);

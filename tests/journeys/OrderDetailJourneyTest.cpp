@@ -2,9 +2,11 @@
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "orders/PersonalCenterMyOrderFooterView.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
+#include "orders/comments/PersonalCenterArbitrateViewController.h"
 #include "orders/comments/PersonalCenterCommodityCommentViewController.h"
 #include "orders/comments/PersonalCenterMyOrderCommentTableViewCell.h"
 #include "orders/comments/PersonalCenterMyOrderCommentViewController.h"
+#include "orders/records/CommodityOrderListModel.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <variant>
 
 namespace {
 
@@ -71,6 +74,15 @@ protected:
         return me != nullptr;
     }
 
+    // "实物订单" from the personal centre.
+    std::shared_ptr<PersonalCenterMyOrderViewController> openTheGoodsOrders()
+    {
+        if (!openTheCentre() || !harness.tapText("实物订单"))
+            return nullptr;
+        settle();
+        return top<PersonalCenterMyOrderViewController>();
+    }
+
     template<class Page>
     std::shared_ptr<Page> top() const
     {
@@ -90,12 +102,10 @@ protected:
 
 TEST_F(OrderDetailJourney, AFinishedOrderIsCommentedWithTwoPhotosAfterARefusedRegistration)
 {
-    ASSERT_TRUE(openTheCentre());
-    ASSERT_TRUE(harness.tapText("实物订单"));
-    settle();
-    auto orders = top<PersonalCenterMyOrderViewController>();
+    auto orders = openTheGoodsOrders();
     ASSERT_TRUE(orders);
-    auto footer = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(orders->tableView()->footerViewForSection(0));
+    auto footer
+        = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(orders->tableView()->footerViewForSection(0));
     ASSERT_TRUE(footer);
     std::shared_ptr<ui::Button> commentAction;
     for (auto& button : footer->buttons()) {
@@ -174,6 +184,54 @@ TEST_F(OrderDetailJourney, AFinishedOrderIsCommentedWithTwoPhotosAfterARefusedRe
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].fileIds.size(), 2u);
     harness.snapshot("journey-order-comment-done");
+}
+
+// The resident opens the finished order from the list, asks for arbitration from the detail's right button and
+// types the text into the page's text box; the operator keeps it as an arbitration over the order.
+TEST_F(OrderDetailJourney, AnOrderGoesToArbitrationWithTheTextTyped)
+{
+    auto orders = openTheGoodsOrders();
+    ASSERT_TRUE(orders);
+    int section = -1;
+    for (size_t i = 0; i < orders->orderArray().size(); ++i) {
+        auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(&orders->orderArray()[i]);
+        if (goods && (*goods)->orderBase.orderId == "J1")
+            section = static_cast<int>(i);
+    }
+    ASSERT_GE(section, 0) << "the finished order is listed";
+    orders->tableView()->scrollToRowAtIndexPath(
+        ui::IndexPath::forRow(0, section), ui::TableViewScrollPosition::Top, false);
+    app->window()->layoutIfNeeded();
+    auto row = orders->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, section));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(tapWhenFree(row));
+    settle();
+
+    auto detail = top<PersonalCenterMyOrderDetailViewController>();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(detail->viewNavBarRightItem());
+    ASSERT_TRUE(tapWhenFree(detail->viewNavBarRightItem()));
+    settle();
+    auto arbitration = top<PersonalCenterArbitrateViewController>();
+    ASSERT_TRUE(arbitration);
+    EXPECT_EQ(arbitration->title(), "仲裁申请");
+
+    ASSERT_TRUE(harness.tap(arbitration->remark()));
+    ASSERT_TRUE(arbitration->remark()->isFirstResponder()) << "the text box takes the tap";
+    EXPECT_EQ(arbitration->remark()->text(), "") << "the placeholder gives way";
+    ASSERT_TRUE(harness.type("苹果送来时已经压坏"));
+    EXPECT_EQ(arbitration->remark()->text(), "苹果送来时已经压坏");
+    harness.snapshot("journey-arbitration-typed");
+
+    ASSERT_TRUE(harness.tapText("提交"));
+    settle();
+    EXPECT_EQ(toastText(), "提交成功");
+    EXPECT_EQ(top<PersonalCenterMyOrderDetailViewController>(), detail) << "back on the order";
+    auto kept = services.module<operatorstub::SuggestionService>().suggestion("J1");
+    ASSERT_TRUE(kept) << "the operator keeps the arbitration";
+    EXPECT_EQ(kept->suggestType, "3");
+    EXPECT_EQ(kept->userId, "1001");
+    EXPECT_EQ(kept->content, "苹果送来时已经压坏");
 }
 
 TEST_F(OrderDetailJourney, AGroupBuyOrdersTicketsAreTickedForARefund)
