@@ -424,18 +424,11 @@ void DBOperation::recordTables()
 
 bool DBOperation::keepDamagedFileAside(const std::filesystem::path& path)
 {
-    auto kept = foundation::KeptFile::moveAside(path);
+    // The journals belong to the damaged file; a new file must not pick them up.
+    auto kept = foundation::KeptFile::moveAside(path, { "-wal", "-shm", "-journal" });
     if (!kept)
         return false;
-    auto aside = kept->string();
-    // The journals belong to the damaged file; a new file must not pick them up.
-    std::error_code error;
-    for (const char* journal : { "-wal", "-shm", "-journal" }) {
-        std::filesystem::path file = path.string() + journal;
-        if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found)
-            std::filesystem::rename(file, aside + journal, error);
-    }
-    foundation::Log::warning("cart database: the damaged file is kept as " + aside + "; a new one is made");
+    foundation::Log::warning("cart database: the damaged file is kept as " + kept->string() + "; a new one is made");
     return true;
 }
 

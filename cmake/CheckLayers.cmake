@@ -5,7 +5,8 @@
 # boot, which may reach everything. Tests, benchmarks, fuzz targets and tools stand outside the rule. Beneath
 # them all, money/ holds header-only money code that the app, the platform's simulated wallet and the stand-in
 # operator share (the refund rule, the wallet's ledger, the notices of payments); it includes nothing of ours,
-# and every folder may include it.
+# and every folder may include it. So does aside/, the small library of the one way a damaged file is set aside
+# under a name of its own, which the platform and the stand-in operator both use.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,21 +15,22 @@ if(NOT SOURCE_DIR)
 endif()
 
 # What each folder may include besides itself.
-set(allowed_platform "platform;money")
-set(allowed_app "platform;money")
-set(allowed_account "platform;app;money")
-set(allowed_access "platform;app;account;money")
-set(allowed_home "platform;app;account;access;money")
-set(allowed_mall "platform;app;account;home;money")
-set(allowed_checkout "platform;app;account;home;mall;money")
-set(allowed_orders "platform;app;account;mall;checkout;money")
-set(allowed_groupbuy "platform;app;account;mall;checkout;orders;money")
-set(allowed_neighbourhood "platform;app;account;mall;money")
-set(allowed_centre "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;money")
-set(allowed_boot "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;centre;money")
-set(allowed_server "server;money")
+set(allowed_platform "platform;money;aside")
+set(allowed_app "platform;money;aside")
+set(allowed_account "platform;app;money;aside")
+set(allowed_access "platform;app;account;money;aside")
+set(allowed_home "platform;app;account;access;money;aside")
+set(allowed_mall "platform;app;account;home;money;aside")
+set(allowed_checkout "platform;app;account;home;mall;money;aside")
+set(allowed_orders "platform;app;account;mall;checkout;money;aside")
+set(allowed_groupbuy "platform;app;account;mall;checkout;orders;money;aside")
+set(allowed_neighbourhood "platform;app;account;mall;money;aside")
+set(allowed_centre "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;money;aside")
+set(allowed_boot "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;centre;money;aside")
+set(allowed_server "server;money;aside")
 set(allowed_money "")
-set(layered money platform app account access home mall checkout orders groupbuy neighbourhood centre boot server)
+set(allowed_aside "")
+set(layered money aside platform app account access home mall checkout orders groupbuy neighbourhood centre boot server)
 
 set(violations "")
 foreach(folder IN LISTS layered)

@@ -1,11 +1,10 @@
 #include "platform/foundation/KeptFile.h"
 
+#include "aside/SetAside.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,20 +75,22 @@ Bytes read(const std::filesystem::path& path, size_t maxBytes)
     return result;
 }
 
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path)
+std::optional<std::filesystem::path> moveAside(
+    const std::filesystem::path& path, const std::vector<std::string>& companions)
 {
-    auto stamp = DateFormat::format(Clock::now(), "yyyyMMdd-HHmmss");
-    std::string aside = path.string() + ".damaged-" + stamp;
-    std::error_code error;
-    for (int n = 2;
-         std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found && n < 1000; ++n)
-        aside = path.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
-        Log::error("cannot move the damaged " + path.string() + " aside as " + aside + ": " + std::strerror(errno));
+    auto moved = aside::moveAside(path, aside::damagedName(path, Clock::now()), companions);
+    if (!moved && !moved.companion.empty()) {
+        Log::error("cannot move the damaged " + path.string() + " aside: its " + path.string() + moved.companion
+            + " cannot follow it to " + moved.name.string() + moved.companion + ": " + std::strerror(moved.error));
         return std::nullopt;
     }
-    Log::warning("the damaged " + path.string() + " is kept as " + aside);
-    return aside;
+    if (!moved) {
+        Log::error("cannot move the damaged " + path.string() + " aside as " + moved.name.string() + ": "
+            + std::strerror(moved.error));
+        return std::nullopt;
+    }
+    Log::warning("the damaged " + path.string() + " is kept as " + moved.name.string());
+    return moved.name;
 }
 
 }

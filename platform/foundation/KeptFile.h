@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace foundation {
 
@@ -37,8 +38,11 @@ namespace KeptFile {
     Bytes read(const std::filesystem::path& path, size_t maxBytes);
 
     // Renames the thing at the path aside as "<name>.damaged-<yyyyMMdd-HHmmss>" ("-2", "-3", … when that is taken),
-    // as it is: a rename never reads it. The new path, or nothing (logged) when it cannot be moved.
-    std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
+    // as it is: a rename never reads it, and never replaces anything, even a name taken just before the move. Each
+    // companion (the name with the suffix, as "-wal") that stands beside it follows under the new name; when one
+    // cannot, the thing stays where it was. The new path, or nothing (logged) when it cannot be moved.
+    std::optional<std::filesystem::path> moveAside(
+        const std::filesystem::path& path, const std::vector<std::string>& companions = {});
 
 }
 

@@ -1,8 +1,8 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "aside/SetAside.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/KeptFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,8 +24,6 @@
 namespace foundation {
 
 namespace {
-
-    std::string errorText() { return std::strerror(errno); }
 
     std::atomic<UserDefaults::WriteCall> s_writeCall { &::write };
 
@@ -198,16 +196,13 @@ void UserDefaults::load()
 bool UserDefaults::moveFolderFileAside()
 {
     auto folder = m_file.parent_path();
-    auto aside = folder.string() + ".damaged";
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(aside, error); ++n)
-        aside = folder.string() + ".damaged-" + std::to_string(n);
-    std::filesystem::rename(folder, aside, error);
-    if (error) {
-        Log::error("cannot move " + folder.string() + " aside: " + error.message() + "; user defaults in memory only");
+    auto moved = aside::moveAside(folder, folder.string() + ".damaged");
+    if (!moved) {
+        Log::error("cannot move " + folder.string() + " aside: " + std::strerror(moved.error)
+            + "; user defaults in memory only");
         return false;
     }
-    Log::warning("the file " + folder.string() + " is kept as " + aside);
+    Log::warning("the file " + folder.string() + " is kept as " + moved.name.string());
     return true;
 }
 
@@ -218,28 +213,18 @@ bool UserDefaults::moveDamagedFileAside() { return KeptFile::moveAside(m_file).h
 // Each damage gets its own copy, named by the time it was found, so a later damage never replaces an earlier one.
 bool UserDefaults::keepDamagedCopy(const std::string& bytes)
 {
-    auto stamp = DateFormat::format(Clock::now(), "yyyyMMdd-HHmmss");
-    std::string copy = m_file.string() + ".damaged-" + stamp;
-    int fd = -1;
-    for (int n = 2; n < 1000; ++n) {
-        fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            break;
-        copy = m_file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-    }
-    bool ok = fd >= 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    std::string failure = ok ? std::string() : errorText();
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        failure = errorText();
-    }
-    if (!ok) {
-        if (fd >= 0)
-            ::unlink(copy.c_str());
-        Log::error("cannot keep the damaged user defaults as " + copy + ": " + failure + "; in memory only");
+    auto copy = aside::copyAside(aside::damagedName(m_file, Clock::now()), [&bytes](int fd) {
+        errno = 0;
+        if (writeAll(fd, bytes))
+            return 0;
+        return errno != 0 ? errno : EIO;
+    });
+    if (!copy) {
+        Log::error("cannot keep the damaged user defaults as " + copy.name.string() + ": " + std::strerror(copy.error)
+            + "; in memory only");
         return false;
     }
-    Log::warning("the damaged user defaults are kept as " + copy);
+    Log::warning("the damaged user defaults are kept as " + copy.name.string());
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -491,6 +492,30 @@ TEST_F(CartDatabaseTest, ADamagedFileIsKeptAsideAndANewCartTakesItsPlace)
         EXPECT_EQ(cart.getTotalWaresAndServicesCountInCart(), 3);
         cart.close();
     }
+}
+
+// The journals beside a damaged file are its own and go aside with it, under the same name: one whose name there is
+// taken (kept aside before, or anything else) makes the whole name taken, and nothing kept earlier is replaced.
+TEST_F(CartDatabaseTest, TheDamagedFilesJournalsGoAsideWithItAndReplaceNothing)
+{
+    foundation::Clock::setNow(std::chrono::system_clock::from_time_t(1714550000));
+    auto path = DBOperation::databasePath();
+    auto first
+        = path.string() + ".damaged-" + foundation::DateFormat::format(foundation::Clock::now(), "yyyyMMdd-HHmmss");
+    std::filesystem::create_directories(path.parent_path());
+    // A folder in the file's place is damage found before SQLite opens anything.
+    std::filesystem::create_directory(path);
+    writeBytes(path.string() + "-wal", "its log");
+    writeBytes(first + "-wal", "kept earlier");
+
+    ASSERT_TRUE(cart.open());
+    EXPECT_TRUE(cart.takeRecovered());
+    EXPECT_EQ(fileBytes(first + "-wal"), "kept earlier");
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::is_directory(first + "-2"));
+    EXPECT_EQ(fileBytes(first + "-2-wal"), "its log");
+    EXPECT_TRUE(cart.insertWaresData(wares("A", "blue")));
+    EXPECT_EQ(cartLines(), (Lines { "A/blue x1" })) << "a new cart, without the damaged file's log";
 }
 
 // The app never drops a table: a file that holds fewer than it was given lost them, and would otherwise start an empty
