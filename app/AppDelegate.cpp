@@ -5,6 +5,7 @@
 #include "app/CartBottomBar.h"
 #include "app/Common.h"
 #include "app/DBOperation.h"
+#include "app/FullStorageNotice.h"
 #include "app/GuideViewController.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
@@ -141,7 +142,8 @@ bool tellOfDamagedFiles(bool signInDropped)
 }
 
 // A settings save that failed is told in a toast, on the next turn of the loop: the save may come from the middle of
-// a screen's work or before the window stands. The store posts only the first failure of a run.
+// a screen's work or before the window stands. The store posts only the first failure of a run. A full storage met
+// first in the app's run is told by FullStorageNotice's alert in place of the toast.
 void tellOfFailedSave(const foundation::Notification& notification)
 {
     if (notification.object != &foundation::UserDefaults::standard())
@@ -149,6 +151,8 @@ void tellOfFailedSave(const foundation::Notification& notification)
     auto error = notification.userInfo.find("error");
     int code = error == notification.userInfo.end() ? 0 : static_cast<int>(foundation::valueAsInteger(error->second));
     bool full = foundation::UserDefaults::lacksSpace(code);
+    if (full && FullStorageNotice::tell())
+        return;
     foundation::RunLoop::main().post(
         [full] { Common::showBottomToast(full ? "手机存储空间已满，设置未能保存" : "设置未能保存，请稍后重试"); });
 }
@@ -193,6 +197,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options)
     auto appKey = AppConfig::pushAppKey();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
 
+    FullStorageNotice::startRun();
     if (!m_saveFailureObserver)
         m_saveFailureObserver = foundation::NotificationCenter::defaultCenter().addObserver(
             foundation::UserDefaults::SaveDidFailNotification, tellOfFailedSave);

@@ -4,6 +4,7 @@
 #include "app/Common.h"
 #include "app/DBStatement.h"
 #include "app/DBTransaction.h"
+#include "app/FullStorageNotice.h"
 #include "app/LoginConfig.h"
 #include "app/SqliteLibrary.h"
 #include "platform/foundation/AppHome.h"
@@ -208,12 +209,13 @@ bool DBOperation::openNowLocked()
         }
     }
     std::error_code fileError;
-    // SQLite takes an empty file for a new database, and reads a file shorter than a page as one without tables;
-    // this one was made by the app and had its first page at once, so a shorter one was cut.
+    // SQLite takes an empty file for a new database, and so does the app: a start on a full storage leaves one, the
+    // first page never written. A file shorter than a page reads as one without tables; the app gives a file its
+    // first page at once, so one that holds less, but something, was cut.
     std::optional<uintmax_t> cutTo;
     if (std::filesystem::is_regular_file(path, fileError)) {
         auto size = std::filesystem::file_size(path, fileError);
-        if (!fileError && size < kSmallestDatabaseFile)
+        if (!fileError && size > 0 && size < kSmallestDatabaseFile)
             cutTo = size;
     }
     std::vector<std::filesystem::path> journalsMadeNow;
@@ -487,6 +489,7 @@ std::optional<std::string> DBOperation::storageProblem()
     case Trouble::CannotWrite:
         return "购物车文件只读";
     case Trouble::Full:
+        FullStorageNotice::tell();
         return "手机存储空间已满";
     }
     return std::nullopt;

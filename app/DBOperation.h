@@ -70,6 +70,7 @@ public:
     bool isReadOnly();
     // Why the cart cannot keep changes, in the resident's words: its file can only be read, or the phone's storage
     // is full. Nothing while the file takes changes and the last change of the cart did not fail for such a reason.
+    // A full storage is also told once a run through FullStorageNotice.
     std::optional<std::string> storageProblem();
     // What to tell the resident when adding to the cart failed.
     std::string addFailureMessage();

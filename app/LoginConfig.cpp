@@ -1,5 +1,6 @@
 #include "app/LoginConfig.h"
 
+#include "app/FullStorageNotice.h"
 #include "app/UserModel.h"
 #include "platform/foundation/KeptFile.h"
 #include "platform/foundation/Log.h"
@@ -203,6 +204,8 @@ bool writeTicket(const std::string& check)
     if (int error = foundation::UserDefaults::writeFileAtomically(ticketFile(), check)) {
         foundation::Log::error("cannot write the sign-in's ticket " + ticketFile().string() + ": " + std::strerror(error)
             + "; the sign-in lasts until the app ends");
+        if (foundation::UserDefaults::lacksSpace(error))
+            FullStorageNotice::tell();
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/BaseViewController.h"
 #include "app/Common.h"
+#include "app/FullStorageNotice.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "app/UserAgent.h"
@@ -54,6 +55,8 @@ bool ProjectChoice::store(const std::optional<std::string>& projectId, const std
     }
     LoginConfig::sealProjectChoice();
     bool full = foundation::UserDefaults::lacksSpace(defaults.saveError());
+    if (full)
+        FullStorageNotice::tell();
     Common::showBottomToast(full ? "手机存储空间已满，所选小区未能保存" : "所选小区未能保存，请稍后重试");
     return false;
 }

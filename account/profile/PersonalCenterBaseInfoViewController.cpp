@@ -7,6 +7,7 @@
 #include "account/signin/PersonalCenterModPwdViewController.h"
 #include "app/AppDelegate.h"
 #include "app/Common.h"
+#include "app/FullStorageNotice.h"
 #include "app/LoginConfig.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Statistics.h"
@@ -269,6 +270,8 @@ void PersonalCenterBaseInfoViewController::loginOut()
     // it is not written yet, rather than of settings in general.
     if (!saved) {
         bool full = foundation::UserDefaults::lacksSpace(foundation::UserDefaults::standard().saveError());
+        if (full)
+            FullStorageNotice::tell();
         Common::showBottomToast(full ? "手机存储空间已满，退出登录尚未保存" : "退出登录尚未保存，稍后将自动保存");
     }
 }

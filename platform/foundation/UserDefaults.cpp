@@ -30,6 +30,8 @@ namespace {
     // A save that failed is tried again after this long, twice as long after each further failure, up to the most.
     constexpr Clock::Duration kFirstRetry = std::chrono::seconds(15);
     constexpr Clock::Duration kLongestRetry = std::chrono::minutes(10);
+    // How long after a change the standard store writes it.
+    constexpr Clock::Duration kSaveDelay = std::chrono::milliseconds(500);
 
     bool writeAll(int fd, const std::string& bytes)
     {
@@ -58,8 +60,13 @@ UserDefaults& UserDefaults::standard()
     if (!store) {
         // Never destroyed, so no exit-time ordering issue with AppHome or Log; callers synchronize.
         store = new UserDefaults(AppHome::preferences() / "defaults.json");
-        store->m_retriesOnMainLoop = true;
+        store->m_savesOnMainLoop = true;
         generation = current;
+        // A save the loop dropped before it was scheduled is asked for again by the next change.
+        RunLoop::main().addResetHandler([] {
+            std::lock_guard lock(store->m_mutex);
+            store->m_savePosted = false;
+        });
     } else if (generation != current) {
         store->rebind(AppHome::preferences() / "defaults.json");
         generation = current;
@@ -356,11 +363,29 @@ bool UserDefaults::write()
 // nothing else changes (space is freed while the resident reads a page). One retry waits at a time.
 void UserDefaults::retryLater()
 {
-    if (!m_retriesOnMainLoop || (m_retry && m_retry->isValid()))
+    if (!m_savesOnMainLoop || (m_retry && m_retry->isValid()))
         return;
     auto delay = m_retryDelay;
     m_retryDelay = std::min(m_retryDelay * 2, kLongestRetry);
     m_retry = RunLoop::main().scheduleTimer(delay, false, [](Timer&) { UserDefaults::standard().synchronize(); });
+}
+
+// A change may come from any thread, and a timer belongs to the loop's thread: the save is scheduled from there.
+void UserDefaults::saveSoon()
+{
+    if (!m_savesOnMainLoop || m_inMemoryOnly || m_savePosted)
+        return;
+    m_savePosted = true;
+    RunLoop::main().post([] { UserDefaults::standard().scheduleSave(); });
+}
+
+void UserDefaults::scheduleSave()
+{
+    std::lock_guard lock(m_mutex);
+    m_savePosted = false;
+    if (!m_dirty || (m_save && m_save->isValid()))
+        return;
+    m_save = RunLoop::main().scheduleTimer(kSaveDelay, false, [](Timer&) { UserDefaults::standard().synchronize(); });
 }
 
 std::optional<Value> UserDefaults::object(const std::string& key) const
@@ -405,13 +430,16 @@ void UserDefaults::set(const std::string& key, Value value)
     m_others.erase(key);
     m_values[key] = std::move(value);
     m_dirty = true;
+    saveSoon();
 }
 
 void UserDefaults::remove(const std::string& key)
 {
     std::lock_guard lock(m_mutex);
-    if (m_values.erase(key) + m_others.erase(key) > 0)
+    if (m_values.erase(key) + m_others.erase(key) > 0) {
         m_dirty = true;
+        saveSoon();
+    }
 }
 
 void UserDefaults::registerDefaults(const ValueMap& defaults)

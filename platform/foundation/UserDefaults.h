@@ -37,9 +37,11 @@ class Timer;
 // save succeeds again. A caller that tells its own failure in its own words saves with FailureNotice::ByCaller;
 // its failure is not posted and counts as told for the run.
 //
-// What a failed save held is not lost: it is written by the next save that works, whoever asks for it. The standard
-// store also tries again by itself on the main loop, 15 seconds after the failure and twice as long after each
-// further one (at most ten minutes), until a save works; the app saves once more as it ends.
+// The standard store saves by itself on the main loop: a change is written half a second after the first change not
+// yet written, whoever made it, so that a crash loses at most that half second; changes close together share one
+// write. What a failed save held is not lost: it is written by the next save that works, whoever asks for it. The
+// standard store also tries again by itself on the main loop, 15 seconds after the failure and twice as long after
+// each further one (at most ten minutes), until a save works; the app saves once more as it ends.
 class UserDefaults {
 public:
     enum class Problem { None, Damaged, Unwritable };
@@ -120,6 +122,9 @@ private:
     void load();
     bool write();
     void retryLater();
+    // Asks the main loop for a save soon, unless one is asked for or due already.
+    void saveSoon();
+    void scheduleSave();
     void rebind(std::filesystem::path file);
     // Moves a file that stands where the store's folder belongs aside; false when it stays.
     bool moveFolderFileAside();
@@ -140,8 +145,12 @@ private:
     bool m_salvaged { false };
     int m_saveError { 0 };
     bool m_failureTold { false }; // the current run of failed saves was told; cleared by a save that succeeds
-    // The standard store tries a failed save again on the main loop, after a delay that grows while saves fail.
-    bool m_retriesOnMainLoop { false };
+    // The standard store saves its changes on the main loop, and tries a failed save again there after a delay that
+    // grows while saves fail.
+    bool m_savesOnMainLoop { false };
+    // A save was posted to the main loop, which schedules it; cleared there, and when the loop drops its work.
+    bool m_savePosted { false };
+    std::shared_ptr<Timer> m_save;
     std::shared_ptr<Timer> m_retry;
     Clock::Duration m_retryDelay { std::chrono::seconds(15) };
     Problem m_problem { Problem::None };

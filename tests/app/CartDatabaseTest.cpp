@@ -460,8 +460,7 @@ TEST_F(CartDatabaseTest, ADamagedFileIsKeptAsideAndANewCartTakesItsPlace)
                 return noise;
             } },
         { "not a database", [](const std::string&) { return std::string("{\"cart\": []}\n"); } },
-        // SQLite would take an empty file, or one shorter than a page, for a new database.
-        { "cut to nothing", [](const std::string&) { return std::string(); } },
+        // SQLite would take a file shorter than a page for a new database.
         { "cut to one byte", [](const std::string& whole) { return whole.substr(0, 1); } },
         { "cut to two bytes", [](const std::string& whole) { return whole.substr(0, 2); } },
         { "cut inside its header", [](const std::string& whole) { return whole.substr(0, 99); } },
@@ -516,6 +515,19 @@ TEST_F(CartDatabaseTest, TheDamagedFilesJournalsGoAsideWithItAndReplaceNothing)
     EXPECT_EQ(fileBytes(first + "-2-wal"), "its log");
     EXPECT_TRUE(cart.insertWaresData(wares("A", "blue")));
     EXPECT_EQ(cartLines(), (Lines { "A/blue x1" })) << "a new cart, without the damaged file's log";
+}
+
+// An empty file is the one a start on a full storage leaves, its first page never written: a new cart, not damage.
+TEST_F(CartDatabaseTest, AnEmptyFileIsANewCartNotDamage)
+{
+    writeBytes(DBOperation::databasePath(), "");
+    ASSERT_TRUE(cart.open());
+    EXPECT_FALSE(cart.takeRecovered());
+    EXPECT_TRUE(damagedCopies().empty());
+    EXPECT_TRUE(cart.insertWaresData(wares("A", "blue")));
+    cart.close();
+    ASSERT_TRUE(cart.open());
+    EXPECT_EQ(cartLines(), (Lines { "A/blue x1" }));
 }
 
 // The app never drops a table: a file that holds fewer than it was given lost them, and would otherwise start an empty

@@ -2,6 +2,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextBounds.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/foundation/LogCapture.h"
@@ -9,6 +10,7 @@
 #include "tests/support/TestHome.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -17,6 +19,8 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -506,6 +510,57 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerOnlyMissingKeysAndSurviveRemove
     EXPECT_FALSE(defaults.object("missing"));
     EXPECT_EQ(defaults.integer("missing"), 0);
     EXPECT_FALSE(defaults.boolean("missing"));
+}
+
+// Whatever changes the app's settings, on whatever thread, the change is on disk half a second later without a save
+// being asked for: a crash after that loses nothing. Changes close together share one write.
+TEST_F(UserDefaultsTest, TheStandardStoreWritesEveryChangeByItselfHalfASecondLater)
+{
+    using namespace std::chrono_literals;
+    static std::atomic<int> writes { 0 };
+    struct Case {
+        const char* name;
+        std::function<void(UserDefaults&)> change;
+        std::function<void(const UserDefaults&)> expectKept;
+    };
+    const Case cases[] = {
+        { "values set",
+            [](UserDefaults& store) {
+                store.setString("soundEffectSwitch", "YES");
+                store.setBool("signedIn", true);
+            },
+            [](const UserDefaults& kept) {
+                EXPECT_EQ(kept.string("soundEffectSwitch"), "YES");
+                EXPECT_TRUE(kept.boolean("signedIn"));
+            } },
+        { "a key removed", [](UserDefaults& store) { store.remove("soundEffectSwitch"); },
+            [](const UserDefaults& kept) { EXPECT_FALSE(kept.object("soundEffectSwitch")); } },
+        { "a value set on another thread",
+            [](UserDefaults& store) { std::thread([&store] { store.setString("lat", "30.27"); }).join(); },
+            [](const UserDefaults& kept) { EXPECT_EQ(kept.string("lat"), "30.27"); } },
+    };
+    auto& standard = UserDefaults::standard();
+    Clock::setNow(Clock::TimePoint(1'700'000'000s));
+    auto previous = UserDefaults::replaceWriteCall([](int file, const void* bytes, size_t count) {
+        ++writes;
+        return ::write(file, bytes, count);
+    });
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writes = 0;
+        auto before = std::filesystem::exists(standard.file()) ? readFile(standard.file()) : std::string();
+        c.change(standard);
+        RunLoop::main().drain();
+        Clock::advance(499ms);
+        RunLoop::main().drain();
+        EXPECT_EQ(std::filesystem::exists(standard.file()) ? readFile(standard.file()) : std::string(), before)
+            << "not before its time";
+        Clock::advance(1ms);
+        RunLoop::main().drain();
+        EXPECT_EQ(writes, 1);
+        c.expectKept(UserDefaults(standard.file()));
+    }
+    UserDefaults::replaceWriteCall(previous);
 }
 
 TEST_F(UserDefaultsTest, StandardStoreFollowsTheHome)

@@ -529,6 +529,7 @@ TEST_P(BuyNowOnAFullDisk, NeitherTheOrderNorItsPaymentIsSentUntilTheyCanBeKept)
         page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
         settle();
         EXPECT_EQ(toastText(), kFull);
+        journeytest::FullStorage::expectTold();
         EXPECT_TRUE(server.requestsTo(OrderSubmitService::kSubmitPath).empty()) << "no order sent";
         EXPECT_EQ(top<WaresOrderSubmitViewController>(), page);
         EXPECT_TRUE(DBOperation::Instance().pendingSubOrders("1001").empty());

@@ -14,6 +14,7 @@
 #include "tests/app/RawDatabase.h"
 #include "tests/app/StorageFaults.h"
 #include "tests/journeys/CartPage.h"
+#include "tests/journeys/FullStorage.h"
 #include "tests/journeys/SignedInJourney.h"
 #include "tests/support/SmallDisk.h"
 
@@ -151,17 +152,17 @@ TEST_F(CartStorageJourney, ADamagedCartFileIsRefilledFromTheServersCartAtOnce)
     EXPECT_EQ(localCart(), serverLines());
 }
 
-// SQLite takes an empty file, or one shorter than a page, for a new database and a file without its tables for one
-// that never had them; either would start an empty cart without a word. A table of the cart's name with other columns
-// would fail every use: a blank cart page, every add refused.
-TEST_F(CartStorageJourney, ACartFileCutToNothingOrRobbedOfItsTableCountsAsDamaged)
+// SQLite takes a file shorter than a page for a new database and a file without its tables for one that never had
+// them; either would start an empty cart without a word. A table of the cart's name with other columns would fail
+// every use: a blank cart page, every add refused.
+TEST_F(CartStorageJourney, ACartFileCutShortOrRobbedOfItsTableCountsAsDamaged)
 {
     struct Case {
         const char* name;
         std::function<void()> harm;
     };
-    for (auto& c : { Case { "cut to 0 bytes", [] { std::filesystem::resize_file(DBOperation::databasePath(), 0); } },
-             Case { "cut to 1 byte", [] { std::filesystem::resize_file(DBOperation::databasePath(), 1); } },
+    for (auto& c : { Case { "cut to 1 byte", [] { std::filesystem::resize_file(DBOperation::databasePath(), 1); } },
+             Case { "cut to 100 bytes", [] { std::filesystem::resize_file(DBOperation::databasePath(), 100); } },
              Case { "its table dropped", [] { RawDatabase().run("DROP TABLE shop_cart_list_13800138000"); } },
              Case { "its table of other columns", [] {
                        RawDatabase().run("DROP TABLE shop_cart_list_13800138000; CREATE TABLE "
@@ -179,6 +180,21 @@ TEST_F(CartStorageJourney, ACartFileCutToNothingOrRobbedOfItsTableCountsAsDamage
         DBOperation::Instance().close();
         std::filesystem::remove(DBOperation::databasePath());
     }
+}
+
+// An empty cart file is the one a start on a full storage leaves, its first page never written: it is a new file, not
+// damage. Nothing is said, nothing is set aside, and the tab shell fills it from the server's cart as ever.
+TEST_F(CartStorageJourney, AnEmptyCartFileIsANewOneWithNothingSaidOrSetAside)
+{
+    std::filesystem::create_directories(DBOperation::databasePath().parent_path());
+    std::ofstream(DBOperation::databasePath()).close();
+    launch();
+    settle();
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(damagedCopies().empty());
+    EXPECT_TRUE(harness.runUntil([&] { return server.requestsTo(kCartDetailPath).size() > 0; }));
+    settle();
+    EXPECT_EQ(localCart(), serverLines());
 }
 
 // A cart file that cannot be written: the cart page shows what it holds, and says why the server's cart did not
@@ -211,6 +227,7 @@ TEST_F(CartStorageJourney, OnAFullDiskTheCartReadsAndEveryFailedSaveSaysWhy)
     ASSERT_TRUE(cart);
     EXPECT_EQ(pageLines(*cart), (Lines { "G1001/5kg/1" }));
     EXPECT_EQ(toastText(), "手机存储空间已满，购物车未能从服务器更新");
+    FullStorage::expectTold();
     harness.snapshot("journey-cart-disk-full");
 
     // Adding from a goods page fails with the same reason, and the server's cart hears nothing of it.
@@ -232,10 +249,12 @@ TEST_F(CartStorageJourney, OnceSpaceIsFreedTheNextChangeOfTheCartSaves)
     settle();
     auto cart = openCart();
     ASSERT_TRUE(cart);
+    FullStorage::expectTold();
     ASSERT_NO_FATAL_FAILURE(openGoodsOver(*cart));
     ASSERT_TRUE(harness.tapText("加入购物车"));
     settle();
     EXPECT_EQ(toastText(), "手机存储空间已满，暂时无法加入购物车");
+    EXPECT_TRUE(alerts().empty()) << "told once";
     EXPECT_EQ(localCart(), (Lines { "G1001/5kg/1" }));
 
     faults.setFault(StorageFaults::Fault::None);
@@ -279,6 +298,7 @@ TEST_F(CartStorageJourney, OnAFullDiskWithNoLineKeptTheServersLinesAreShownAndTh
         ASSERT_TRUE(cart);
         EXPECT_EQ(pageLines(*cart), serverLines());
         EXPECT_EQ(toastText(), "手机存储空间已满，购物车未能从服务器更新");
+        FullStorage::expectTold();
         EXPECT_FALSE(cart->cartBottomView()->isHidden());
         EXPECT_FALSE(cart->loadFailure());
         if (kind == Disk::Shim)
@@ -320,6 +340,7 @@ TEST_F(CartStorageJourney, OnAFullDiskAQuantityChangeSaysTheStorageIsFull)
         auto cart = openCart();
         ASSERT_TRUE(cart);
         ASSERT_EQ(pageLines(*cart), c.shown);
+        FullStorage::expectTold();
         auto row
             = std::dynamic_pointer_cast<ShoppingCartTableViewCell>(cart->tableView()->cellForRowAtIndexPath({ 0, 0 }));
         ASSERT_TRUE(row);

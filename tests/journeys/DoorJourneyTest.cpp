@@ -1,11 +1,16 @@
+#include "access/DoorFeedback.h"
+#include "access/OpenDoorSettingViewController.h"
 #include "access/OpenDoorViewController.h"
 #include "app/RequestFailure.h"
 #include "home/butler/HouseKeepViewController.h"
 #include "platform/ble/DemoDoorControllers.h"
 #include "platform/ble/SimulatedAir.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Switch.h"
 #include "server/DoorKeyService.h"
 #include "tests/journeys/SignedInJourney.h"
 
@@ -178,4 +183,30 @@ TEST_F(DoorJourney, ADoorRightThatDidNotComeOnATabIsToldOnTheDoorTabAndQuietOnTh
     }
     doorKeys().scriptReply(std::nullopt);
 }
+
+// A switch turned on the door's settings page is on the phone's storage half a second later, though the page asks for
+// no save and the app does not end: an app killed after that starts with the switch on.
+TEST_F(DoorJourney, ASwitchTurnedOnTheSettingsPageIsKeptHalfASecondLaterWithoutTheAppEnding)
+{
+    launch();
+    settle();
+    auto stack = openTab(kDoorTab);
+    ASSERT_TRUE(stack);
+    ASSERT_TRUE(harness.tapText("设置"));
+    settle();
+    auto settings = std::dynamic_pointer_cast<OpenDoorSettingViewController>(stack->topViewController());
+    ASSERT_TRUE(settings);
+    auto file = foundation::UserDefaults::standard().file();
+    auto kept = [&] { return foundation::UserDefaults(file).string(DoorFeedback::kSoundKey); };
+    ASSERT_NE(kept(), "YES");
+
+    foundation::Clock::setNow(foundation::Clock::now());
+    ASSERT_TRUE(harness.tap(settings->soundEffectSwitch()));
+    EXPECT_TRUE(settings->soundEffectSwitch()->isOn());
+    foundation::RunLoop::main().drain();
+    EXPECT_NE(kept(), "YES") << "changes close together share the write that comes due";
+    harness.advanceClock(0.5);
+    EXPECT_EQ(kept(), "YES");
+}
+
 }

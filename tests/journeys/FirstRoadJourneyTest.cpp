@@ -1,14 +1,18 @@
 #include "account/pickers/QCPChooseCityController.h"
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
+#include "app/DBOperation.h"
+#include "app/FullStorageNotice.h"
 #include "app/GuideViewController.h"
 #include "app/LoginConfig.h"
 #include "app/MainViewController.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -17,6 +21,7 @@
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/UiHarness.h"
 
@@ -24,6 +29,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -157,6 +164,70 @@ TEST_F(FirstRoadJourney, GuideSignInProjectChoiceAndIntoTheTabShell)
         }
     }
     harness.snapshot("first-road-tab-shell");
+}
+
+std::vector<std::string> alertMessages()
+{
+    std::vector<std::string> told;
+    for (auto& alert : ui::AlertView::visibleAlerts())
+        told.push_back(alert->message());
+    return told;
+}
+
+// The first start on a phone whose storage is full: the guide and the sign-in go on, and the resident is told once,
+// at the first write that fails, that what they do is not kept and what to do. The cart's file that start made is
+// empty; the next start, with room, takes it for a new one and says nothing of damage.
+TEST_F(FirstRoadJourney, AFirstStartOnAFullStorageIsToldOnceAndTheNextStartWithRoomSaysNothingOfDamage)
+{
+    {
+        std::string why;
+        auto disk = testsupport::SmallDisk::mount(home.path(), 4 << 20, why);
+        if (!disk)
+            GTEST_SKIP() << why;
+        disk->fill();
+        // Only the saves the road makes meet the disk, not the store's own a moment later.
+        foundation::Clock::setNow(foundation::Clock::now());
+        app = std::make_shared<AppDelegate>();
+        ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+        app->applicationDidBecomeActive();
+        app->window()->layoutIfNeeded();
+        ASSERT_TRUE(harness.tapText("跳过"));
+        DBOperation::Instance().waitForBackgroundOpen();
+        foundation::RunLoop::main().drain();
+        app->window()->layoutIfNeeded();
+        EXPECT_EQ(alertMessages(), std::vector<std::string> { FullStorageNotice::kMessage });
+        for (auto& alert : ui::AlertView::visibleAlerts())
+            EXPECT_TRUE(testsupport::UiHarness::isVisible(*alert)) << "the alert is on screen";
+        ASSERT_TRUE(harness.tapText("确定"));
+        app->window()->layoutIfNeeded();
+
+        // The sign-in's ticket and record cannot be written either: nothing more is said of it.
+        auto signIn
+            = std::dynamic_pointer_cast<PersonalCenterViewController>(topOf(app->window()->rootViewController()));
+        ASSERT_TRUE(signIn);
+        ASSERT_TRUE(harness.tap(signIn->loginButton()));
+        ASSERT_TRUE(waitFor(kSignInPath));
+        ASSERT_TRUE(LoginConfig::Instance().userLogged());
+        foundation::RunLoop::main().drain();
+        EXPECT_TRUE(alertMessages().empty());
+        app.reset();
+        DBOperation::Instance().close();
+    }
+    ASSERT_EQ(std::filesystem::file_size(DBOperation::databasePath()), 0u) << "the cart's file was made, empty";
+
+    // The next start, with room: the guide comes again, and nothing is said of damage nor set aside.
+    foundation::UserDefaults::standard().reload();
+    app = std::make_shared<AppDelegate>();
+    ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+    app->applicationDidBecomeActive();
+    DBOperation::Instance().waitForBackgroundOpen();
+    foundation::RunLoop::main().drain();
+    app->window()->layoutIfNeeded();
+    EXPECT_TRUE(std::dynamic_pointer_cast<GuideViewController>(topOf(app->window()->rootViewController())));
+    EXPECT_TRUE(alertMessages().empty());
+    for (auto& entry : std::filesystem::directory_iterator(DBOperation::databasePath().parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+    DBOperation::Instance().close();
 }
 
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "app/DBOperation.h"
+#include "app/FullStorageNotice.h"
+#include "platform/ui/AlertView.h"
 #include "tests/app/StorageFaults.h"
 #include "tests/support/SmallDisk.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace journeytest {
 
@@ -33,6 +38,18 @@ public:
                 = std::make_unique<StorageFaults>(DBOperation::databasePath(), StorageFaults::Fault::DiskFull);
         }
         return storage;
+    }
+
+    // The first write of the app's run that fails for lack of room brings the alert of a full storage, alone; the
+    // resident answers it.
+    static void expectTold()
+    {
+        std::vector<std::string> told;
+        for (auto& alert : ui::AlertView::visibleAlerts()) {
+            told.push_back(alert->message());
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+        EXPECT_EQ(told, std::vector<std::string> { FullStorageNotice::kMessage });
     }
 
     // Space is freed; the store's next change takes it.

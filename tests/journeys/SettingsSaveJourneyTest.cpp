@@ -1,12 +1,13 @@
 #include "account/profile/PersonalCenterBaseInfoViewController.h"
 #include "home/tab/HomeViewController.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
-#include "tests/journeys/SignedInJourney.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "tests/journeys/FullStorage.h"
+#include "tests/journeys/SignedInJourney.h"
 #include "tests/support/SettingsWriteFault.h"
 #include "tests/support/SmallDisk.h"
 
@@ -70,6 +71,14 @@ namespace {
 
         static void dismissToast() { AppToast::shareInstance()->removeFromSuperview(); }
 
+        // The store writes a change by itself half a second later: the clock stands still from now on, so that only
+        // the saves the test makes meet the full disk, and what start-up changed is written before it fills.
+        static void holdTheClock()
+        {
+            foundation::Clock::setNow(foundation::Clock::now());
+            ASSERT_TRUE(defaults().synchronize());
+        }
+
         std::shared_ptr<ui::NavigationController> homeStack;
         std::shared_ptr<HomeViewController> home;
     };
@@ -82,16 +91,19 @@ namespace {
     {
         launch();
         settle();
+        holdTheClock();
 
         // The sign-out's save fails; the full disk is told once, in the sign-out's own words.
         testsupport::setSettingsWriteFault(ENOSPC);
         ASSERT_NO_FATAL_FAILURE(signOut());
         EXPECT_EQ(toastText(), kSignOutNotSaved);
+        FullStorage::expectTold();
         dismissToast();
 
         // Signing in saves again while the disk is still full: the run was told.
         ASSERT_NO_FATAL_FAILURE(signIn());
         EXPECT_NE(toastText(), kFullDisk);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 
         // Space is freed and the next sign-out saves; a failure after it starts a new run, told in the words of
         // its error.
@@ -112,10 +124,12 @@ namespace {
         ASSERT_TRUE(homeStack);
         home = std::dynamic_pointer_cast<HomeViewController>(homeStack->topViewController());
         ASSERT_TRUE(home);
+        holdTheClock();
 
         testsupport::setSettingsWriteFault(ENOSPC);
         chooseEstate("阳光花园", "西湖印象");
         EXPECT_EQ(toastText(), "手机存储空间已满，所选小区未能保存");
+        FullStorage::expectTold();
         EXPECT_EQ(homeStack->topViewController()->className(), "QCPChooseCityController")
             << "the choice is not made: the picker stays for another try";
         EXPECT_EQ(defaults().string("projectId"), "7");
@@ -251,6 +265,7 @@ namespace {
             ASSERT_NO_FATAL_FAILURE(signOut());
             EXPECT_TRUE(showsSignIn());
             EXPECT_EQ(toastText(), kSignOutNotSaved) << "the sign-out, not the settings, is not saved yet";
+            FullStorage::expectTold();
             EXPECT_FALSE(LoginConfig::Instance().userLogged());
             EXPECT_TRUE(fileSaysSignedIn()) << "the full disk took nothing";
 
@@ -263,7 +278,10 @@ namespace {
             EXPECT_TRUE(showsSignIn()) << "the next start is signed out";
             EXPECT_FALSE(shell());
             EXPECT_EQ(LoginConfig::Instance().userID(), "");
-            EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the resident signed out: nothing to tell";
+            if (c.spaceComesBack)
+                EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the resident signed out: nothing to tell";
+            else
+                FullStorage::expectTold(); // of the new run, whose first write fails as well
             if (!c.spaceComesBack) {
                 // Freed at last, the start's sign-out is written too, and it stays signed out for good.
                 free();
