@@ -15,9 +15,11 @@ HousesServicesBuildingInfoViewControllerTableViewCell::HousesServicesBuildingInf
 {
 }
 
-std::shared_ptr<HousesServicesBuildingInfoViewControllerTableViewCell> HousesServicesBuildingInfoViewControllerTableViewCell::make()
+std::shared_ptr<HousesServicesBuildingInfoViewControllerTableViewCell>
+HousesServicesBuildingInfoViewControllerTableViewCell::make()
 {
-    std::shared_ptr<HousesServicesBuildingInfoViewControllerTableViewCell> cell(new HousesServicesBuildingInfoViewControllerTableViewCell);
+    std::shared_ptr<HousesServicesBuildingInfoViewControllerTableViewCell> cell(
+        new HousesServicesBuildingInfoViewControllerTableViewCell);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
     cell->m_title = ui::make<ui::Label>();
@@ -27,6 +29,15 @@ std::shared_ptr<HousesServicesBuildingInfoViewControllerTableViewCell> HousesSer
     cell->m_inPutText->setFont(ui::Font::systemFont(15));
     cell->m_inPutText->setTextColor(kText);
     cell->m_inPutText->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(cell));
+    // The form keeps each change at once: a cell scrolled away while its field is edited shows another row
+    // next, and the end of its editing would come for that row.
+    std::weak_ptr<HousesServicesBuildingInfoViewControllerTableViewCell> weak = cell;
+    cell->m_inPutText->addAction(ui::ControlEvent::EditingChanged, [weak](ui::Control&) {
+        auto self = weak.lock();
+        auto delegate = self ? self->m_delegate.lock() : nullptr;
+        if (delegate)
+            delegate->textFiledShouldEditEnd(*self, self->m_inPutText->text());
+    });
     cell->m_text = ui::make<ui::Label>();
     cell->m_text->setFont(ui::Font::systemFont(15));
     cell->m_text->setTextColor(kGrey);
