@@ -171,8 +171,12 @@ void PersonalCenterMyOrderDetailViewController::viewDidLoad()
     m_changes.take();
     requestOrder();
 
+    // A goods or service order's right button opens the arbitration: it says so, as a button no one sees is one no
+    // one finds.
     if (m_orderType == 2)
         setNavBarItemRightViewForNorImg("ShareBtnNor", "ShareBtnPre");
+    else
+        setNavBarRightItemTitle("仲裁", "", "");
 }
 
 void PersonalCenterMyOrderDetailViewController::viewWillAppear(bool animated)

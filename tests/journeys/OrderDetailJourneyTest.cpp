@@ -210,6 +210,8 @@ TEST_F(OrderDetailJourney, AnOrderGoesToArbitrationWithTheTextTyped)
     auto detail = top<PersonalCenterMyOrderDetailViewController>();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(detail->viewNavBarRightItem());
+    ASSERT_TRUE(harness.findByText("仲裁", { .root = detail->viewNavBarRightItem().get() }))
+        << "the resident sees where the arbitration is";
     ASSERT_TRUE(tapWhenFree(detail->viewNavBarRightItem()));
     settle();
     auto arbitration = top<PersonalCenterArbitrateViewController>();
