@@ -815,7 +815,7 @@ namespace {
                 return t.pushOnHome(std::make_shared<PersonalCenterCommodityCommentViewController>());
             },
             1 },
-        // 我 → 实物订单 → an order → the navigation bar's right item.
+        // 我 → 实物订单 → an order → 仲裁, the navigation bar's right item.
         { "arbitration", "PersonalCenterArbitrateViewController",
             [](TextBoxTyping& t) -> std::shared_ptr<ui::ViewController> {
                 std::shared_ptr<ui::NavigationController> me;
@@ -827,9 +827,7 @@ namespace {
                 EXPECT_TRUE(detail) << me->topViewController()->className();
                 if (!detail)
                     return nullptr;
-                detail->navBarRightItemClick();
-                t.settleScreens();
-                return me->topViewController();
+                return t.tapThrough(me, { "仲裁" });
             },
             1 },
     };
