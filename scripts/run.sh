@@ -29,12 +29,20 @@ port="${BRELLISK_OPERATOR_PORT:-8090}"
 demo_home="${BRELLISK_DEMO_HOME:-build/demo-home}"
 mkdir -p "$demo_home"
 # One app to a home: the app refuses a home another brellisk holds (it locks brellisk.lock in it), and a second
-# operator must not start on that home's store either, nor a reset pull the store from under the first.
-if command -v flock >/dev/null && ! flock -n "$demo_home/brellisk.lock" true; then
-  holder=$(head -c 20 "$demo_home/brellisk.lock" 2>/dev/null | tr -dc 0-9)
-  echo "run.sh: the demo home $demo_home is in use by another brellisk${holder:+ (process $holder)};" \
-    "end that one first or choose another home with BRELLISK_DEMO_HOME" >&2
-  exit 1
+# operator must not start on that home's store either, nor a reset pull the store from under the first. This script
+# holds the home's lock from here on, on descriptor 9, which it hands to the app (BRELLISK_HOME_LOCK_FD): the app
+# takes the lock through it, so the home is never free between the two. The operator and the relay are not given it.
+# A link or a folder there is left to the app, which refuses it with the reason.
+home_lock="$demo_home/brellisk.lock"
+if command -v flock >/dev/null && [ ! -L "$home_lock" ] && { exec 9<>"$home_lock"; } 2>/dev/null; then
+  if ! flock -n 9; then
+    holder=$(head -c 20 "$home_lock" 2>/dev/null | tr -dc 0-9)
+    echo "run.sh: the demo home $demo_home is in use by another brellisk${holder:+ (process $holder)};" \
+      "end that one first or choose another home with BRELLISK_DEMO_HOME" >&2
+    exit 1
+  fi
+  printf '%s\n' "$$" 2>/dev/null >"$home_lock" || true
+  export BRELLISK_HOME_LOCK_FD=9
 fi
 # The simulated wallet writes what it paid here; the operator reads it before it marks an order paid.
 export BRELLISK_WALLET_LEDGER="${BRELLISK_WALLET_LEDGER:-$(cd "$demo_home" && pwd)/wallet.ledger}"
@@ -55,6 +63,7 @@ log_to() { printf '%s\n' "$1" >>"$operator_log" 2>/dev/null; }
 log_to "== run.sh: the stand-in operator starts $(date '+%Y-%m-%d %H:%M:%S')" \
   || echo "run.sh: $operator_log cannot be written; the operator's requests are not logged" >&2
 coproc OPERATOR_OUT {
+  exec 9>&-
   while IFS= read -r line || [ -n "$line" ]; do
     log_to "$line" || true
     printf '%s\n' "$line"
@@ -63,7 +72,7 @@ coproc OPERATOR_OUT {
 # Copies of the relay's ends that commands run in the background may use (a coproc's own are closed in them).
 exec {operator_in}>&"${OPERATOR_OUT[1]}" {operator_out}<&"${OPERATOR_OUT[0]}"
 "$build_dir/brellisk-operator" --port "$port" --data server/demo --store "$operator_store" \
-  --uploads "$demo_home/uploads" >&"$operator_in" 2>&1 &
+  --uploads "$demo_home/uploads" >&"$operator_in" 2>&1 9>&- &
 operator_pid=$!
 # The relay ends with the operator: this script keeps no writer of its own.
 exec {operator_in}>&- {OPERATOR_OUT[1]}>&-
@@ -102,7 +111,7 @@ fi
 echo "run.sh: stand-in operator on http://127.0.0.1:$port/ (requests logged to $operator_log)"
 # The SMS codes the operator's gateway takes show on this console too: the demo resident signs in with them. The
 # reader also keeps the relay going for as long as the operator runs.
-grep --line-buffered "SMS to" <&"$operator_out" >&2 &
+grep --line-buffered "SMS to" <&"$operator_out" >&2 9>&- &
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the app writes a snapshot of its screen instead"

@@ -27,11 +27,14 @@ namespace {
         for (auto& suffix : companions)
             candidates.emplace_back(file.string() + suffix);
         auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        // Asked with the rights this process has, not those of its user.
+        auto mayUse
+            = [](const fs::path& path, int mode) { return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0; };
         for (auto& each : candidates) {
-            if (standsAt(each) && ::access(each.c_str(), R_OK | W_OK) != 0 && errno != ENOENT)
+            if (standsAt(each) && !mayUse(each, R_OK | W_OK) && errno != ENOENT)
                 return each;
         }
-        if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0)
+        if (!mayUse(folder, R_OK | W_OK | X_OK))
             return folder;
         return std::nullopt;
     }
@@ -48,8 +51,17 @@ std::string whyUnusable(const fs::path& file, const std::vector<std::string>& co
         auto denied = withoutRights(file, companions);
         return denied && *denied != file ? "no rights to " + denied->string() : "no rights to it";
     }
-    if (error == EISDIR)
+    if (error == EISDIR) {
+        // The file, or the one beside it that is a folder.
+        std::error_code ignored;
+        for (auto& suffix : companions) {
+            fs::path beside = file.string() + suffix;
+            if (!fs::is_directory(fs::symlink_status(file, ignored))
+                && fs::is_directory(fs::symlink_status(beside, ignored)))
+                return beside.string() + " beside it is a folder";
+        }
         return "it is a folder";
+    }
     if (error == 0)
         return "it cannot be read or written";
     return std::strerror(error);

@@ -18,7 +18,7 @@ namespace KeptAside {
 
     // The words for why a file could not be used, from the system's error number of the failure: "it" is the file,
     // and one of its companions (the file's name with the suffix) or its folder is named where that is the one this
-    // process may not use.
+    // process may not use, or the folder standing in a companion's place.
     std::string whyUnusable(const std::filesystem::path& file, const std::vector<std::string>& companions, int error);
 
     // Moves the file aside, and each of its companions (the file's name with the suffix) that stands beside it to

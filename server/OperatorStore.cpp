@@ -3,11 +3,14 @@
 #include "server/KeptAside.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <string_view>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace operatorstub {
 
@@ -123,6 +126,53 @@ namespace {
         return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     }
 
+    // What the file's header names of its format: the version of SQLite's file format that may write it (byte 18),
+    // and the format of its schema (bytes 44 to 47). Zero where the file holds no such header.
+    struct FileFormat {
+        int writeVersion { 0 };
+        uint32_t schemaFormat { 0 };
+    };
+
+    FileFormat fileFormatOf(const std::filesystem::path& file)
+    {
+        static constexpr char kMagic[] = "SQLite format 3";
+        std::array<unsigned char, 100> header {};
+        std::ifstream in(file, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(header.data()), header.size())
+            || !std::equal(kMagic, kMagic + sizeof kMagic, header.begin()))
+            return {};
+        FileFormat format;
+        format.writeVersion = header[18];
+        for (size_t i = 44; i < 48; ++i)
+            format.schemaFormat = (format.schemaFormat << 8) | header[i];
+        return format;
+    }
+
+    // The highest schema format SQLite reads, and the highest write version it writes.
+    constexpr uint32_t kKnownSchemaFormat { 4 };
+    constexpr int kKnownWriteVersion { 2 };
+
+    bool diskOnlyReads(const std::filesystem::path& folder)
+    {
+        struct statvfs disk { };
+        return ::statvfs(folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
+    }
+
+    // The system's reason for a file SQLite could not open or change, where SQLite says none of its own (it
+    // falls back to reading alone, and a file that then is not there says "no such file"): a disk that only reads,
+    // else missing rights to the file, one beside it or its folder. A folder that is not there keeps its own reason.
+    int reasonOutside(const std::filesystem::path& file, int system)
+    {
+        if (system != 0 && system != ENOENT)
+            return system;
+        auto folder = folderOf(file);
+        if (::access(folder.c_str(), F_OK) != 0)
+            return system == 0 ? errno : system;
+        if (diskOnlyReads(folder))
+            return EROFS;
+        return EACCES;
+    }
+
     // Room left free on the store's disk beside a change; the largest request is about ten megabytes.
     constexpr uint64_t kDefaultMargin { 4 * 1024 * 1024 };
     // SQLite's own bound on the pages of a file.
@@ -162,14 +212,19 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
     auto fail = [&](int status, const std::string& what) {
         int primary = status & 0xFF;
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
-        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        // A format SQLite does not know is the file's own content, as junk is.
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB
+            || (primary == SQLITE_ERROR && fileFormatOf(file).schemaFormat > kKnownSchemaFormat)) {
             attempt.verdict = Verdict::Damaged;
             attempt.why = what + ": " + message;
         } else {
             int system = db ? sqlite3_system_errno(db) : 0;
             if (primary == SQLITE_FULL || (system == 0 && hasNoRoom(file)))
                 system = ENOSPC;
+            else if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY)
+                system = reasonOutside(file, system);
             attempt.verdict = Verdict::Unusable;
+            attempt.error = system;
             attempt.why = KeptAside::whyUnusable(file, kCompanions, system) + " (" + message + ")";
         }
     };
@@ -182,13 +237,12 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
             return;
         sqlite3_close_v2(db);
         attempt.db = nullptr;
-        if (attempt.verdict == Verdict::Unusable) {
-            for (auto& each : madeNow) {
-                // Only what is still as the attempt made it: empty, or the log's index.
-                auto size = std::filesystem::file_size(each, error);
-                if (!error && (size == 0 || each.string().ends_with("-shm")))
-                    std::filesystem::remove(each, error);
-            }
+        // What is set aside or left is what was found, never what the check made: only what is still as the attempt
+        // made it (empty, or the log's index) is taken away.
+        for (auto& each : madeNow) {
+            auto size = std::filesystem::file_size(each, error);
+            if (!error && (size == 0 || each.string().ends_with("-shm")))
+                std::filesystem::remove(each, error);
         }
     };
 
@@ -212,11 +266,9 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     // SQLite opens a file it may not write for reading alone; the store is written at every change.
     if (sqlite3_db_readonly(db, "main") == 1) {
-        struct statvfs disk { };
-        bool diskOnlyReads = ::statvfs(folderOf(file).c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
         attempt.verdict = Verdict::Unusable;
-        attempt.why
-            = KeptAside::whyUnusable(file, kCompanions, diskOnlyReads ? EROFS : EACCES) + " (it can only be read)";
+        attempt.why = KeptAside::whyUnusable(file, kCompanions, diskOnlyReads(folderOf(file)) ? EROFS : EACCES)
+            + " (it can only be read)";
         done();
         return attempt;
     }
@@ -272,9 +324,6 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
             return attempt;
         }
     }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    persist = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     // A request is in the write-ahead log once its commit returns, which a killed process cannot undo; the log is
     // synced to the disk at each checkpoint (every thousand pages or so), not at every commit: a power cut can take
     // the last commits with it, never the file. A disk that cannot take the log leaves the file in its rollback
@@ -287,6 +336,34 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
     // What is dropped is overwritten where that costs no more writes: dropping a large body then takes a moment, not
     // the rewriting of every page it held.
     sqlite3_exec(db, "PRAGMA secure_delete=FAST", nullptr, nullptr, nullptr);
+    // A store that reads but cannot be changed (its folder or its log another's, its header allowing only reading)
+    // would answer every change with a refusal: it is tried with a change that changes nothing, its version set to
+    // what it is, written through its log as any request is.
+    {
+        int version = 0;
+        if (auto read = prepare(db, "PRAGMA user_version"); read && sqlite3_step(read.get()) == SQLITE_ROW)
+            version = sqlite3_column_int(read.get(), 0);
+        auto same = "PRAGMA user_version=" + std::to_string(version);
+        status = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (status == SQLITE_OK && (status = sqlite3_exec(db, same.c_str(), nullptr, nullptr, nullptr)) == SQLITE_OK)
+            status = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (status != SQLITE_OK) {
+            if (auto format = fileFormatOf(file); format.writeVersion > kKnownWriteVersion) {
+                attempt.verdict = Verdict::Unusable;
+                attempt.why = "its header lets it only be read (file format write version "
+                    + std::to_string(format.writeVersion) + ")";
+            } else {
+                fail(status, "it cannot be changed");
+            }
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            done();
+            return attempt;
+        }
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    persist = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     attempt.db = db;
     return attempt;
 }
@@ -311,18 +388,20 @@ std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& 
     std::optional<std::filesystem::path> aside;
     std::string damage;
     if (attempt.verdict == Verdict::Unusable)
-        return say(attempt.why);
+        return say(attempt.why + "; it is left as it was");
     if (attempt.verdict == Verdict::Damaged) {
         damage = attempt.why;
         std::string why;
         // The log, its index and a rollback journal left beside the damaged file belong to it, not to the new one.
         aside = KeptAside::setAside(file, kCompanions, why);
         if (!aside)
-            return say("it is damaged (" + damage + "), and " + why);
+            return say("it is damaged (" + damage + "), and " + why + "; it is left as it was");
         attempt = openChecked(file);
-        if (attempt.verdict != Verdict::Sound)
-            return say("it was damaged (" + damage + ") and is kept as " + aside->string()
-                + "; a new one cannot be made: " + attempt.why);
+        if (attempt.verdict != Verdict::Sound) {
+            auto newOne = attempt.error == ENOSPC ? "there is no room left on its disk for a new one"
+                                                  : "a new one cannot be made: " + attempt.why;
+            return say("it was damaged (" + damage + "); it is set aside as " + aside->string() + ", and " + newOne);
+        }
     }
     auto folder = file.parent_path();
     auto store = std::unique_ptr<OperatorStore>(new OperatorStore(attempt.db, folder.empty() ? "." : folder));

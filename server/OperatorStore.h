@@ -33,11 +33,12 @@ public:
         int64_t seq { 0 }; // its place in the store, given by entries()
     };
 
-    // Opens the file, making it (and its table) when missing or empty. A file whose own content is damaged (not a
-    // database, its check fails, its table of answered requests missing or unreadable) is set aside under a name of
-    // its own (KeptAside) and a new one made, so the demo starts from the seed data. A file that cannot be opened
-    // for any other reason (no room left on its disk, no rights to it) is left exactly as it was: nothing, with why
-    // in `problem`.
+    // Opens the file, making it (and its table) when missing or empty, and makes sure a change can be kept in it. A
+    // file whose own content is damaged (not a database, a format SQLite does not know, its check fails, its table of
+    // answered requests missing or unreadable) is set aside under a name of its own (KeptAside) and a new one made,
+    // so the demo starts from the seed data. A file that cannot be opened or changed for any other reason (no room
+    // left on its disk, no rights to it, its folder or its log, a header that lets it only be read) is left exactly
+    // as it was: nothing, with why and what became of the file in `problem`.
     static std::unique_ptr<OperatorStore> open(const std::filesystem::path& file, std::string* problem = nullptr);
     ~OperatorStore();
     OperatorStore(const OperatorStore&) = delete;
@@ -89,6 +90,7 @@ private:
         Verdict verdict { Verdict::Sound };
         sqlite3* db { nullptr }; // when sound
         std::string why;
+        int error { 0 }; // when unusable: the system's reason, where one is known
     };
     static Attempt openChecked(const std::filesystem::path& file);
     static bool hasNoRoom(const std::filesystem::path& file);

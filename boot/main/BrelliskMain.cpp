@@ -26,6 +26,8 @@
 #include "platform/ui/Window.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -144,6 +146,21 @@ std::string homeProblem(const fs::path& home)
     return {};
 }
 
+// The descriptor of the home's lock that the program starting the app holds the lock through and hands it
+// (BRELLISK_HOME_LOCK_FD: scripts/run.sh does), so that the home is never free between its check and the app's lock.
+std::optional<int> handedOverHomeLock()
+{
+    const char* text = std::getenv("BRELLISK_HOME_LOCK_FD");
+    if (!text || !*text)
+        return std::nullopt;
+    int descriptor = 0;
+    auto end = text + std::strlen(text);
+    auto [stop, error] = std::from_chars(text, end, descriptor);
+    if (error != std::errc() || stop != end || descriptor <= STDERR_FILENO)
+        return std::nullopt;
+    return descriptor;
+}
+
 // Runs what start-up left on the main loop and ends running animations, so the picture shows the settled
 // screen.
 void settle(ui::Window& window)
@@ -235,7 +252,7 @@ int brellisk_main(int argc, char** argv)
     }
     // One app to a home: a second one would undo what the first keeps (a sign-out, the cart) when it next
     // saves. The lock lasts as long as this program, however it ends.
-    auto homeLock = foundation::HomeLock::take(home);
+    auto homeLock = foundation::HomeLock::take(home, handedOverHomeLock());
     if (homeLock.state() == foundation::HomeLock::State::InUse) {
         std::cerr << "brellisk: the home " << home.string() << " is in use by another brellisk";
         if (auto holder = homeLock.holder())

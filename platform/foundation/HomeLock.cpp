@@ -50,7 +50,7 @@ namespace {
 
 }
 
-HomeLock HomeLock::take(const std::filesystem::path& home)
+HomeLock HomeLock::take(const std::filesystem::path& home, std::optional<int> handedOver)
 {
     HomeLock lock;
     auto path = home / fileName;
@@ -70,15 +70,29 @@ HomeLock HomeLock::take(const std::filesystem::path& home)
         return lock;
     }
     // A pipe or a device of that name cannot hold the process id; only a plain file is taken.
-    struct stat status {};
+    struct stat status { };
     if (::fstat(lock.m_file, &status) != 0 || !S_ISREG(status.st_mode)) {
         lock.m_problem = std::string(fileName) + " is not a plain file";
         ::close(lock.m_file);
         lock.m_file = -1;
         return lock;
     }
-    if (::flock(lock.m_file, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
+    // The descriptor handed over holds the lock when locking it again succeeds where this one's lock was refused.
+    auto takenThroughHandedOver = [&]() {
+        struct stat handed { };
+        if (!handedOver || ::fstat(*handedOver, &handed) != 0 || handed.st_dev != status.st_dev
+            || handed.st_ino != status.st_ino || ::flock(*handedOver, LOCK_EX | LOCK_NB) != 0)
+            return false;
+        ::close(lock.m_file);
+        lock.m_file = *handedOver;
+        ::fcntl(lock.m_file, F_SETFD, FD_CLOEXEC);
+        return true;
+    };
+    int refused = ::flock(lock.m_file, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (refused == EWOULDBLOCK && takenThroughHandedOver())
+        refused = 0;
+    if (refused != 0) {
+        int error = refused;
         if (error == EWOULDBLOCK) {
             lock.m_state = State::InUse;
             lock.m_holder = writtenHolder(lock.m_file);

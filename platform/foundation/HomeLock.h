@@ -18,8 +18,11 @@ public:
 
     static constexpr const char* fileName { "brellisk.lock" };
 
-    // Tries once, without waiting.
-    static HomeLock take(const std::filesystem::path& home);
+    // Tries once, without waiting. `handedOver`: a descriptor of the home's lock file that the program which started
+    // this one holds the lock through and left open in it (scripts/run.sh does, from its check of the home on), so
+    // that the home is never free between the two: the lock is then taken through it, and kept from programs this
+    // one starts. Another descriptor, or one of another file, is not used.
+    static HomeLock take(const std::filesystem::path& home, std::optional<int> handedOver = std::nullopt);
 
     HomeLock(HomeLock&& other) noexcept;
     HomeLock& operator=(HomeLock&& other) noexcept;

@@ -1,5 +1,6 @@
 // brellisk-operator: the stand-in operator for the app's demo, serving the demo data on the loopback address.
 
+#include "server/KeptAside.h"
 #include "server/OperatorHttpServer.h"
 #include "server/OperatorServices.h"
 #include "server/OperatorStore.h"
@@ -7,6 +8,7 @@
 #include "server/PlatformNotices.h"
 #include "server/SmsGatewayService.h"
 #include "server/StandInServer.h"
+#include "server/StoreLock.h"
 
 #include <chrono>
 #include <csignal>
@@ -48,8 +50,9 @@ void printUsage(std::ostream& out)
            "  --uploads DIR  folder for uploaded pictures (default a temporary folder, removed on exit)\n"
            "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
            "                 the next start (default none: every start begins from the demo data); a file\n"
-           "                 that cannot be opened (no room left on its disk, no rights to it) ends the\n"
-           "                 operator with status 1 and is left as it was\n"
+           "                 that cannot be opened or changed (no room left on its disk, no rights to it), or\n"
+           "                 that another operator holds (FILE.lock), ends the operator with status 1 and\n"
+           "                 is left as it was\n"
            "  --delay MS     answer every request only after MS milliseconds, as a slow operator would\n"
            "  --help         show this text\n";
 }
@@ -144,6 +147,32 @@ int main(int argc, char** argv)
         std::cerr << "brellisk-operator: no demo data at " << dataDir.string() << "; every path answers 404\n";
     }
 
+    // One operator to a store: a second would hand out the ids the first hands out, and each would take the other's
+    // records for its own at its next start. The lock is taken before anything else, so that a second operator ends
+    // having touched nothing.
+    std::optional<operatorstub::StoreLock> storeLock;
+    if (options.storeFile) {
+        auto& store = *options.storeFile;
+        storeLock = operatorstub::StoreLock::take(store);
+        if (storeLock->state() == operatorstub::StoreLock::State::InUse) {
+            std::cerr << "brellisk-operator: the store " << store.string() << " is in use by another operator";
+            if (auto holder = storeLock->holder())
+                std::cerr << " (process " << *holder << ")";
+            std::cerr << "; it is left as it was: end that one first or choose another store with --store\n";
+            return 1;
+        }
+        if (storeLock->state() == operatorstub::StoreLock::State::Failed) {
+            if (storeLock->error() != 0)
+                std::cerr << "brellisk-operator: cannot open the store " << store.string() << ": "
+                          << operatorstub::KeptAside::whyUnusable(store, { ".lock" }, storeLock->error());
+            else
+                std::cerr << "brellisk-operator: cannot lock the store " << store.string() << ": "
+                          << storeLock->problem();
+            std::cerr << "; it is left as it was\n";
+            return 1;
+        }
+    }
+
     operatorstub::OperatorHttpServer::keepLittleFreedMemory();
 
     // Blocked before the server's threads start, so that they inherit the mask and only sigwait() sees them.
@@ -195,7 +224,7 @@ int main(int argc, char** argv)
         store = operatorstub::OperatorStore::open(*options.storeFile, &problem);
         if (!store) {
             std::cerr << "brellisk-operator: cannot open the store " << options.storeFile->string() << ": " << problem
-                      << "; it is left as it was\n";
+                      << "\n";
             return 1;
         }
         if (auto aside = store->keptAside())

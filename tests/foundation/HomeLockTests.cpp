@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -155,6 +157,39 @@ TEST_F(HomeLockTest, AHolderThatCannotWriteItselfWholeNamesNobody)
     auto after = HomeLock::take(home.path());
     ASSERT_TRUE(after.held()) << after.problem();
     EXPECT_EQ(after.holderError(), 0);
+}
+
+// The program that starts the app (scripts/run.sh) holds the home from its check on, through a descriptor it hands
+// the app: the app takes the lock through that one, writes itself down and keeps the home once the starter lets go. A
+// descriptor of another file, or one that does not hold the lock, is refused as any other app is.
+TEST_F(HomeLockTest, ALockHandedOverByTheStarterIsTakenThroughItsDescriptor)
+{
+    auto lockFile = home.path() / HomeLock::fileName;
+    int starter = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(starter, 0);
+    ASSERT_EQ(::flock(starter, LOCK_EX | LOCK_NB), 0);
+    std::ofstream(home.path() / "other.lock") << "";
+    int other = ::open((home.path() / "other.lock").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    int unheld = ::open(lockFile.c_str(), O_RDWR);
+    ASSERT_GE(unheld, 0);
+
+    EXPECT_EQ(HomeLock::take(home.path()).state(), HomeLock::State::InUse) << "nothing handed over";
+    EXPECT_EQ(HomeLock::take(home.path(), other).state(), HomeLock::State::InUse) << "another file";
+    EXPECT_EQ(HomeLock::take(home.path(), unheld).state(), HomeLock::State::InUse) << "a descriptor not holding it";
+    ::close(other);
+    ::close(unheld);
+
+    // The starter's own copy of the descriptor goes on holding it; the app's is the one handed over.
+    int handed = ::dup(starter);
+    auto app = HomeLock::take(home.path(), handed);
+    ASSERT_TRUE(app.held()) << app.problem();
+    EXPECT_EQ(::fcntl(handed, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << "not passed on to programs the app starts";
+    auto refused = HomeLock::take(home.path());
+    EXPECT_EQ(refused.state(), HomeLock::State::InUse);
+    EXPECT_EQ(refused.holder(), ::getpid()) << "the app wrote itself down";
+    ::close(starter);
+    EXPECT_EQ(HomeLock::take(home.path()).state(), HomeLock::State::InUse) << "the app keeps the home";
 }
 
 }

@@ -1,24 +1,24 @@
 // The brellisk program as a person starts it: with and without a display it can reach, with a home it
 // cannot write to, with more or less on the console, and ended by signals while its window is open.
 #include "platform/foundation/HomeLock.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/Program.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <netinet/in.h>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -31,8 +31,9 @@ namespace fs = std::filesystem;
 class Program : public testsupport::Program {
 public:
     Program(const fs::path& folder, std::vector<std::string> arguments, Environment environment,
-        const fs::path& path = BRELLISK_PROGRAM)
-        : testsupport::Program(folder, std::move(arguments), withSuppressions(std::move(environment)), path)
+        const fs::path& path = BRELLISK_PROGRAM, bool ownRightsOnly = false)
+        : testsupport::Program(
+            folder, std::move(arguments), withSuppressions(std::move(environment)), path, {}, ownRightsOnly)
     {
     }
 
@@ -44,31 +45,35 @@ private:
     }
 };
 
+// How scripts/run.sh is started: what the app is given, the folder holding brellisk and brellisk-operator, the
+// operator's port (a free one unless given), and whether file modes bind it as they bind any user.
+struct DemoRun {
+    std::vector<std::string> arguments { "--version" };
+    fs::path build { fs::path(BRELLISK_OPERATOR_PROGRAM).parent_path() };
+    std::string port;
+    bool ownRightsOnly { false };
+};
+
 class BrelliskProgram : public ::testing::Test {
 protected:
     // A port no one listens on now, for the operator of a start of scripts/run.sh.
     static std::string freePort()
     {
-        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
-        EXPECT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
-        ::close(probe);
-        return std::to_string(ntohs(address.sin_port));
+        testsupport::LoopbackPort probe(false);
+        EXPECT_NE(probe.port(), 0);
+        return std::to_string(probe.port());
     }
 
     // scripts/run.sh --version with the demo home given: the operator starts on its store, the app says its version.
-    Program demoRun(const fs::path& folder, const fs::path& demoHome)
+    Program demoRun(const fs::path& folder, const fs::path& demoHome, const DemoRun& run = {})
     {
         fs::create_directories(folder);
-        return Program(folder, { BRELLISK_SOURCE_DIR "/scripts/run.sh", "--version" },
-            { { "BRELLISK_RUN_BUILD", fs::path(BRELLISK_OPERATOR_PROGRAM).parent_path().string() },
-                { "BRELLISK_DEMO_HOME", demoHome.string() }, { "BRELLISK_OPERATOR_PORT", freePort() },
-                { "DISPLAY", std::nullopt } },
-            "/bin/bash");
+        std::vector<std::string> arguments { BRELLISK_SOURCE_DIR "/scripts/run.sh" };
+        arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+        return Program(folder, std::move(arguments),
+            { { "BRELLISK_RUN_BUILD", run.build.string() }, { "BRELLISK_DEMO_HOME", demoHome.string() },
+                { "BRELLISK_OPERATOR_PORT", run.port.empty() ? freePort() : run.port }, { "DISPLAY", std::nullopt } },
+            "/bin/bash", run.ownRightsOnly);
     }
 
     std::vector<std::string> arguments(const fs::path& home, std::vector<std::string> more = {}) const
@@ -378,6 +383,112 @@ TEST_F(BrelliskProgram, TheDemoSaysWhyItsOperatorCannotOpenTheStore)
     auto roomy = demoRun(home.path() / "run-3", demoHome);
     EXPECT_EQ(roomy.waitForExit(), 0) << roomy.error();
     EXPECT_NE(roomy.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << roomy.output();
+}
+
+// scripts/run.sh holds the demo home from its check until its app holds it: a second run.sh started meanwhile ends at
+// once, naming the first, and starts no operator on the home's store. The first's app takes the home through the
+// lock run.sh handed it, and runs.
+TEST_F(BrelliskProgram, TheDemoHoldsItsHomeFromItsCheckUntilTheAppHoldsIt)
+{
+    auto demoHome = home.path() / "demo-home";
+    auto log = [&] {
+        std::ifstream file(demoHome / "operator.log");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    auto first = demoRun(home.path() / "run-1", demoHome, { .arguments = { "--headless" } });
+    // The start line is logged past the check: the first is held there, before its app starts.
+    for (int wait = 0; log().find("== run.sh: the stand-in operator starts") == std::string::npos && wait < 4500;
+         ++wait)
+        ASSERT_FALSE(first.waitForExit(std::chrono::milliseconds(20))) << first.error();
+    first.signal(SIGSTOP);
+    {
+        auto second = demoRun(home.path() / "run-2", demoHome);
+        EXPECT_EQ(second.waitForExit(), 1) << second.error();
+        EXPECT_NE(second.error().find("run.sh: the demo home " + demoHome.string()
+                      + " is in use by another brellisk (process " + std::to_string(first.pid()) + ")"),
+            std::string::npos)
+            << second.error();
+        EXPECT_EQ(second.output().find("brellisk " BRELLISK_VERSION), std::string::npos);
+    }
+    first.signal(SIGCONT);
+    EXPECT_EQ(first.waitForExit(), 0) << first.error();
+    EXPECT_EQ(first.error().find("is in use"), std::string::npos) << first.error();
+    EXPECT_TRUE(fs::exists(demoHome / "brellisk-snapshot.png")) << "the app ran: " << first.error();
+    auto text = log();
+    size_t starts = 0;
+    for (auto at = text.find("== run.sh: the stand-in operator starts"); at != std::string::npos;
+         at = text.find("== run.sh: the stand-in operator starts", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 1u) << "no second operator on the store: " << text;
+}
+
+// --reset-demo starts the demo again from its data, whatever a killed operator left beside its store: a log and an
+// index that are another user's and only read are removed with the store.
+TEST_F(BrelliskProgram, AResetDemoRemovesTheStoresLogAndIndex)
+{
+    auto demoHome = home.path() / "demo-home";
+    fs::create_directories(demoHome);
+    auto store = demoHome / "operator.db";
+    {
+        testsupport::Program killed(home.path(),
+            { "--port", "0", "--data", BRELLISK_SOURCE_DIR "/server/demo", "--store", store.string() },
+            { { "BRELLISK_WALLET_LEDGER", (demoHome / "wallet.ledger").string() } }, BRELLISK_OPERATOR_PROGRAM);
+        ASSERT_TRUE(killed.waitForError("came back to the stored state")) << killed.error();
+        killed.signal(SIGKILL);
+        killed.waitForExit();
+    }
+    for (auto suffix : { "-wal", "-shm" }) {
+        fs::path beside = store.string() + suffix;
+        ASSERT_TRUE(fs::exists(beside)) << beside;
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(beside.c_str(), 65534, 65534), 0);
+        fs::permissions(beside, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    auto reset = demoRun(
+        home.path() / "run", demoHome, { .arguments = { "--reset-demo", "--version" }, .ownRightsOnly = true });
+    EXPECT_EQ(reset.waitForExit(), 0) << reset.error();
+    EXPECT_NE(reset.output().find("run.sh: the demo starts again from the demo data"), std::string::npos);
+    EXPECT_NE(reset.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << reset.error();
+}
+
+// An operator that ended is told from one slow to listen by its output closing, though it is not reaped yet: run.sh
+// says it did not start, in its words, and not that it is slow. Here the operator's port is taken, and its process
+// stays until the test lets it go once its output has closed.
+TEST_F(BrelliskProgram, TheDemoTellsAnOperatorThatEndedFromOneSlowToListen)
+{
+    testsupport::LoopbackPort taken(true);
+    ASSERT_NE(taken.port(), 0);
+    auto port = std::to_string(taken.port());
+
+    auto build = home.path() / "build";
+    fs::create_directories(build);
+    fs::create_symlink(BRELLISK_PROGRAM, build / "brellisk");
+    auto release = home.path() / "release";
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    {
+        std::ofstream wrapper(build / "brellisk-operator");
+        wrapper << "#!/bin/bash\n"
+                << "'" << BRELLISK_OPERATOR_PROGRAM << "' \"$@\"\n"
+                << "status=$?\n"
+                << "exec >&- 2>&-\n"
+                << "read -r _ <'" << release.string() << "'\n"
+                << "exit $status\n";
+    }
+    fs::permissions(build / "brellisk-operator", fs::perms::owner_all);
+    auto run = demoRun(home.path() / "run", home.path() / "demo-home", { .build = build, .port = port });
+    ASSERT_TRUE(run.waitForError("cannot listen on 127.0.0.1:" + port)) << run.error();
+    // Lets the operator's process go, once it waits.
+    for (int wait = 0; wait < 4500 && !run.waitForExit(std::chrono::milliseconds(20)); ++wait) {
+        int writer = ::open(release.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            EXPECT_EQ(::write(writer, "\n", 1), 1);
+            ::close(writer);
+            break;
+        }
+    }
+    EXPECT_EQ(run.waitForExit(), 1) << run.error();
+    EXPECT_NE(run.error().find("run.sh: the stand-in operator did not start"), std::string::npos) << run.error();
+    EXPECT_EQ(run.error().find("did not listen within"), std::string::npos) << run.error();
 }
 
 // Two apps on one home would undo each other's settings: the second one says so and ends before anything else.

@@ -1,5 +1,7 @@
 // The brellisk-operator program started again on its store as the demo starts it: on a disk without room, after
-// a clean stop and after being killed, and on a store that is damaged.
+// a clean stop and after being killed, on a store that is damaged, on one it can read but not change, and on one
+// another operator holds.
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/OperatorProgram.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestHome.h"
@@ -9,10 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,6 +42,19 @@ std::string post(const std::string& baseURL, const std::string& path, const std:
 }
 
 const char* const kCartSave = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+const char* const kSaved = "200 <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<string>1</string>\n";
+
+// What the folder holds, file by file with its bytes (a folder as "<folder>").
+std::map<std::string, std::string> filesIn(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (auto& each : fs::recursive_directory_iterator(folder)) {
+        auto name = fs::relative(each.path(), folder).string();
+        if (!name.starts_with("filler-"))
+            files[name] = each.is_directory() ? "<folder>" : bytesOf(each.path());
+    }
+    return files;
+}
 
 // The resident's cart in the estate as "goods/style/count" lines.
 std::vector<std::string> cartOf(const std::string& baseURL)
@@ -61,6 +78,24 @@ protected:
 
     // A start's own folder for its console, off the disk under test.
     fs::path nextConsole() { return home.path() / ("start-" + std::to_string(++m_starts)); }
+
+    // A store made by the operator, holding a cart line answered, then stopped cleanly or killed; the cart.
+    std::vector<std::string> makeStore(const fs::path& store, bool killed)
+    {
+        fs::create_directories(store.parent_path());
+        OperatorProgram maker(nextConsole(), options(store));
+        auto base = maker.baseURL();
+        EXPECT_TRUE(base) << maker.console();
+        if (!base)
+            return {};
+        EXPECT_EQ(post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=7"), kSaved);
+        auto cart = cartOf(*base);
+        if (killed)
+            maker.kill();
+        else
+            EXPECT_EQ(maker.stop(), 0) << maker.console();
+        return cart;
+    }
 
     testsupport::TestHome home;
 
@@ -152,7 +187,8 @@ TEST_F(OperatorProgramStartTest, AStoreOnADiskWithoutRoomIsKeptThroughEveryStart
 }
 
 // A store of junk is set aside and the demo starts afresh, and says under which name; a second one is set aside under
-// a name of its own, and the first stays as it was.
+// a name of its own, and the first stays as it was. A store whose header names a schema format SQLite does not know is
+// damaged alike: its own content is at fault, not the disk.
 TEST_F(OperatorProgramStartTest, EachDamagedStoreIsSetAsideUnderANameOfItsOwn)
 {
     auto store = home.path() / "operator.db";
@@ -165,18 +201,37 @@ TEST_F(OperatorProgramStartTest, EachDamagedStoreIsSetAsideUnderANameOfItsOwn)
         seeded = cartOf(*base);
         ASSERT_FALSE(seeded.empty());
     }
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* words;
+    };
+    const Case cases[] = {
+        { "junk", [&] { std::ofstream(store, std::ios::binary) << "junk that was a store"; }, "" },
+        { "junk again", [&] { std::ofstream(store, std::ios::binary) << "junk again"; }, "" },
+        { "a format SQLite does not know",
+            [&] {
+                fs::remove(store);
+                ASSERT_NE(makeStore(store, false), seeded);
+                std::fstream header(store, std::ios::binary | std::ios::in | std::ios::out);
+                header.seekp(47);
+                header.put('\x05');
+            },
+            "unsupported file format" },
+    };
     std::map<std::string, std::string> setAside;
-    for (auto junk : { "junk that was a store", "junk again" }) {
-        SCOPED_TRACE(junk);
-        std::ofstream(store, std::ios::binary) << junk;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        auto junk = bytesOf(store);
         OperatorProgram start(nextConsole(), options(store));
         auto base = start.baseURL();
         ASSERT_TRUE(base) << start.console();
         EXPECT_EQ(cartOf(*base), seeded) << "the demo data afresh";
         std::smatch said;
         auto console = start.console();
-        ASSERT_TRUE(
-            std::regex_search(console, said, std::regex("was damaged \\(.*\\); it is kept as (\\S+) and the demo")))
+        ASSERT_TRUE(std::regex_search(console, said,
+            std::regex(std::string("was damaged \\(.*") + c.words + ".*\\); it is kept as (\\S+) and the demo")))
             << console;
         auto aside = said[1].str();
         EXPECT_FALSE(setAside.contains(aside)) << aside;
@@ -186,6 +241,225 @@ TEST_F(OperatorProgramStartTest, EachDamagedStoreIsSetAsideUnderANameOfItsOwn)
     }
     for (auto& [aside, junk] : setAside)
         EXPECT_EQ(bytesOf(aside), junk) << aside;
+}
+
+// Two operators on one store would hand out the same new ids and take each other's records for their own at the
+// next start. A second one ends at once, naming the process that holds the store, and touches nothing; the first goes
+// on serving, and once it is killed the store is free.
+TEST_F(OperatorProgramStartTest, ASecondOperatorOnAStoreInUseEndsAndTheFirstGoesOnServing)
+{
+    auto store = home.path() / "shared" / "operator.db";
+    fs::create_directories(store.parent_path());
+    OperatorProgram first(nextConsole(), options(store));
+    auto base = first.baseURL();
+    ASSERT_TRUE(base) << first.console();
+    ASSERT_EQ(post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=7"), kSaved);
+    auto before = filesIn(store.parent_path());
+
+    OperatorProgram second(nextConsole(), options(store));
+    EXPECT_FALSE(second.baseURL()) << second.console();
+    EXPECT_EQ(second.waitForExit(), 1) << second.console();
+    EXPECT_NE(second.console().find("brellisk-operator: the store " + store.string()
+                  + " is in use by another operator (process " + std::to_string(first.pid()) + ")"),
+        std::string::npos)
+        << second.console();
+    EXPECT_EQ(second.console().find("came back"), std::string::npos) << second.console();
+    EXPECT_EQ(filesIn(store.parent_path()), before) << "the second touched nothing";
+
+    ASSERT_EQ(post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=3"), kSaved);
+    auto answered = cartOf(*base);
+    EXPECT_NE(std::find(answered.begin(), answered.end(), "G1001/5kg/3"), answered.end());
+    first.kill();
+
+    OperatorProgram after(nextConsole(), options(store));
+    auto again = after.baseURL();
+    ASSERT_TRUE(again) << "a killed holder frees the store: " << after.console();
+    EXPECT_EQ(cartOf(*again), answered);
+    EXPECT_EQ(after.stop(), 0);
+}
+
+// A store the operator can read but not change would be served with every change refused. The operator tries a change
+// before it listens, and ends saying which file it cannot change and why, leaving the store, its log and its index
+// byte for byte; once the cause is gone it serves what was answered.
+TEST_F(OperatorProgramStartTest, AStoreThatReadsButCannotBeChangedEndsTheOperatorAndIsLeftAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool killed;
+        std::function<void(const fs::path&store)> cause, undo;
+        std::function<std::string(const fs::path& store)> words;
+    };
+    auto setByte = [](const fs::path& file, std::streamoff at, char value) {
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(at);
+        out.put(value);
+    };
+    const bool root = ::geteuid() == 0;
+    const Case cases[] = {
+        { "a store without a log in a folder it may not write", false,
+            [&](const fs::path& store) {
+                // A store kept in a rollback journal: it reads with no file beside it.
+                setByte(store, 18, 1);
+                setByte(store, 19, 1);
+                fs::permissions(store.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+            },
+            [](const fs::path& store) { fs::permissions(store.parent_path(), fs::perms::owner_all); },
+            [](const fs::path& store) { return "no rights to " + store.parent_path().string(); } },
+        { "a killed operator's store whose log and index are another's and only read", true,
+            [&](const fs::path& store) {
+                for (auto suffix : { "-wal", "-shm" }) {
+                    fs::path beside = store.string() + suffix;
+                    ASSERT_TRUE(fs::exists(beside));
+                    if (root)
+                        ASSERT_EQ(::chown(beside.c_str(), 65534, 65534), 0);
+                    fs::permissions(beside, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                }
+            },
+            [&](const fs::path& store) {
+                for (auto suffix : { "-wal", "-shm" }) {
+                    fs::path beside = store.string() + suffix;
+                    if (root)
+                        ASSERT_EQ(::chown(beside.c_str(), 0, 0), 0);
+                    fs::permissions(beside, fs::perms::owner_read | fs::perms::owner_write);
+                }
+            },
+            [](const fs::path& store) { return "no rights to " + store.string() + "-wal"; } },
+        { "a store whose header lets it only be read", false, [&](const fs::path& store) { setByte(store, 18, 3); },
+            [&](const fs::path& store) { setByte(store, 18, 2); },
+            [](const fs::path&) {
+                return std::string("its header lets it only be read (file format write version 3)");
+            } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = home.path() / c.name / "operator.db";
+        auto answered = makeStore(store, c.killed);
+        ASSERT_FALSE(answered.empty());
+        c.cause(store);
+        auto before = filesIn(store.parent_path());
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            auto run = options(store);
+            run.ownRightsOnly = true;
+            OperatorProgram refused(nextConsole(), run);
+            EXPECT_FALSE(refused.baseURL()) << refused.console();
+            EXPECT_EQ(refused.waitForExit(), 1) << refused.console();
+            auto console = refused.console();
+            EXPECT_NE(
+                console.find("brellisk-operator: cannot open the store " + store.string() + ": " + c.words(store)),
+                std::string::npos)
+                << console;
+            EXPECT_NE(console.find("; it is left as it was"), std::string::npos) << console;
+            EXPECT_EQ(console.find("came back"), std::string::npos) << console;
+            EXPECT_EQ(filesIn(store.parent_path()), before);
+        }
+        c.undo(store);
+        OperatorProgram served(nextConsole(), options(store));
+        auto base = served.baseURL();
+        ASSERT_TRUE(base) << served.console();
+        EXPECT_EQ(cartOf(*base), answered);
+        EXPECT_EQ(served.stop(), 0);
+    }
+}
+
+// What keeps a store from opening is said as it is: the disk or the folder it cannot write, the log where a folder
+// stands; nothing is made and nothing changes.
+TEST_F(OperatorProgramStartTest, TheOperatorSaysWhatKeepsItsStoreFromOpening)
+{
+    std::string why;
+    auto disk = testsupport::SmallDisk::mount(home.path() / "disk", 4 << 20, why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    auto takeWriteRights = [](const fs::path& store) {
+        fs::create_directories(store.parent_path());
+        fs::permissions(store.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    auto giveWriteRights = [](const fs::path& store) { fs::permissions(store.parent_path(), fs::perms::owner_all); };
+    auto noRightsToFolder = [](const fs::path& store) { return "no rights to " + store.parent_path().string(); };
+    struct Case {
+        const char* name;
+        fs::path store;
+        bool storeBefore;
+        std::function<void(const fs::path&store)> cause, undo;
+        std::function<std::string(const fs::path& store)> words;
+    };
+    const Case cases[] = {
+        { "no store yet on a disk that only reads", disk->folder() / "operator.db", false,
+            [&](const fs::path&) { ASSERT_TRUE(disk->onlyRead(true)); },
+            [&](const fs::path&) { ASSERT_TRUE(disk->onlyRead(false)); },
+            [](const fs::path&) { return std::string("the disk that holds it only reads"); } },
+        { "no store yet in a folder without write rights", home.path() / "no rights" / "operator.db", false,
+            takeWriteRights, giveWriteRights, noRightsToFolder },
+        { "a clean store in a folder without write rights", home.path() / "clean" / "operator.db", true,
+            takeWriteRights, giveWriteRights, noRightsToFolder },
+        { "a folder where its log goes", home.path() / "log folder" / "operator.db", true,
+            [](const fs::path& store) { fs::create_directory(store.string() + "-wal"); },
+            [](const fs::path& store) { fs::remove(store.string() + "-wal"); },
+            [](const fs::path& store) { return store.string() + "-wal beside it is a folder"; } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storeBefore)
+            ASSERT_FALSE(makeStore(c.store, false).empty());
+        c.cause(c.store);
+        auto before = filesIn(c.store.parent_path());
+        auto run = options(c.store);
+        run.ownRightsOnly = true;
+        OperatorProgram refused(nextConsole(), run);
+        EXPECT_EQ(refused.waitForExit(), 1) << refused.console();
+        auto console = refused.console();
+        EXPECT_NE(
+            console.find("brellisk-operator: cannot open the store " + c.store.string() + ": " + c.words(c.store)),
+            std::string::npos)
+            << console;
+        EXPECT_NE(console.find("; it is left as it was\n"), std::string::npos) << console;
+        EXPECT_EQ(filesIn(c.store.parent_path()), before);
+        c.undo(c.store);
+        OperatorProgram started(nextConsole(), options(c.store));
+        EXPECT_TRUE(started.baseURL()) << started.console();
+        EXPECT_EQ(started.stop(), 0);
+    }
+}
+
+// A damaged store set aside where no new one can be made ends the operator, which says that it set the store aside,
+// under which name, and that there is no room for a new one.
+TEST_F(OperatorProgramStartTest, ADamagedStoreSetAsideWithNoRoomForANewOneIsSaidSo)
+{
+    std::string why;
+    auto disk = testsupport::SmallDisk::mount(home.path() / "full", 4 << 20, why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    auto store = disk->folder() / "operator.db";
+    std::ofstream(store, std::ios::binary) << "junk that was a store";
+    disk->fill();
+    OperatorProgram full(nextConsole(), options(store));
+    EXPECT_EQ(full.waitForExit(), 1) << full.console();
+    auto console = full.console();
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(console, said,
+        std::regex("cannot open the store " + store.string()
+            + ": it was damaged \\(.*\\); it is set aside as (\\S+), and there is no room left on its disk for a "
+              "new one\n")))
+        << console;
+    EXPECT_EQ(bytesOf(said[1].str()), "junk that was a store");
+    EXPECT_EQ(console.find("left as it was"), std::string::npos) << console;
+}
+
+// The store is opened before the operator listens: one that cannot be opened ends it before it takes its port, which
+// is said to be taken only where it is.
+TEST_F(OperatorProgramStartTest, TheOperatorListensOnlyOnceItsStoreIsOpen)
+{
+    testsupport::LoopbackPort taken(true);
+    ASSERT_NE(taken.port(), 0);
+    auto store = home.path() / "operator.db";
+    fs::create_directory(store);
+    auto run = options(store);
+    run.port = taken.port();
+    OperatorProgram start(nextConsole(), run);
+    EXPECT_EQ(start.waitForExit(), 1) << start.console();
+    EXPECT_NE(start.console().find("cannot open the store " + store.string() + ": it is a folder"), std::string::npos)
+        << start.console();
+    EXPECT_EQ(start.console().find("cannot listen"), std::string::npos) << start.console();
 }
 
 }

@@ -1,6 +1,7 @@
 // The operator's store as it is opened at start: only the store's own content makes it damaged, and a damaged store
 // is set aside under a name of its own; anything else that keeps it from opening leaves it exactly as it was.
 #include "server/OperatorStore.h"
+#include "tests/support/OwnRightsOnly.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestHome.h"
 
@@ -110,6 +111,16 @@ TEST_F(StoreStartTest, AStoreThatCannotBeOpenedForAReasonOutsideItIsLeftAsItWas)
             [&] { ASSERT_TRUE(disk->onlyRead(false)); }, "the disk that holds it only reads" },
         { "a folder stands in its place", false, [&] { fs::create_directory(storeFile); },
             [&] { fs::remove(storeFile); }, "it is a folder" },
+        { "the disk only reads before the store is made", false, [&] { ASSERT_TRUE(disk->onlyRead(true)); },
+            [&] { ASSERT_TRUE(disk->onlyRead(false)); }, "the disk that holds it only reads" },
+        { "a folder stands where its log goes", true, [&] { fs::create_directory(storeFile.string() + "-wal"); },
+            [&] { fs::remove(storeFile.string() + "-wal"); }, "operator.db-wal beside it is a folder" },
+        { "its folder without write rights before the store is made", false,
+            [&] { fs::permissions(disk->folder(), fs::perms::owner_read | fs::perms::owner_exec); },
+            [&] { fs::permissions(disk->folder(), fs::perms::owner_all); }, "no rights to " },
+        { "a clean store in a folder without write rights", true,
+            [&] { fs::permissions(disk->folder(), fs::perms::owner_read | fs::perms::owner_exec); },
+            [&] { fs::permissions(disk->folder(), fs::perms::owner_all); }, "no rights to " },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,8 +132,13 @@ TEST_F(StoreStartTest, AStoreThatCannotBeOpenedForAReasonOutsideItIsLeftAsItWas)
         auto before = filesIn(disk->folder());
         for (int start = 1; start <= 2; ++start) {
             std::string problem;
-            EXPECT_FALSE(OperatorStore::open(storeFile, &problem)) << "start " << start;
-            EXPECT_NE(problem.find(c.words), std::string::npos) << problem;
+            {
+                testsupport::OwnRightsOnly rights;
+                EXPECT_FALSE(OperatorStore::open(storeFile, &problem)) << "start " << start;
+            }
+            auto words = std::string(c.words) == "no rights to " ? c.words + disk->folder().string() : c.words;
+            EXPECT_NE(problem.find(words), std::string::npos) << problem;
+            EXPECT_TRUE(problem.ends_with("; it is left as it was")) << problem;
             EXPECT_EQ(filesIn(disk->folder()), before) << "start " << start;
         }
         c.undo();
@@ -191,6 +207,28 @@ TEST_F(StoreStartTest, OnlyDamageIsSetAsideAndEachDamagedStoreKeepsANameOfItsOwn
     for (auto& [aside, bytes] : setAside)
         EXPECT_EQ(bytesOf(aside), bytes) << aside << " is kept as it was set aside";
     EXPECT_EQ(bytesOf(storeFile.string() + ".damaged"), "set aside by an older operator");
+}
+
+// The files set aside beside a damaged store are those that stood beside it: a log and an index that the check made
+// in opening it are taken away, not kept as the damaged store's.
+TEST_F(StoreStartTest, ADamagedStoreIsSetAsideWithOnlyWhatStoodBesideIt)
+{
+    {
+        auto store = OperatorStore::open(storeFile);
+        ASSERT_TRUE(store);
+        for (int n = 1; n <= 400; ++n)
+            ASSERT_TRUE(store->append(entry(n)));
+    }
+    ASSERT_FALSE(fs::exists(storeFile.string() + "-wal")) << "a store closed cleanly keeps no log";
+    fs::resize_file(storeFile, fs::file_size(storeFile) / 2);
+    auto damaged = bytesOf(storeFile);
+    auto store = OperatorStore::open(storeFile);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->keptAside());
+    auto aside = *store->keptAside();
+    EXPECT_EQ(bytesOf(aside), damaged);
+    for (auto suffix : { "-wal", "-shm", "-journal" })
+        EXPECT_FALSE(fs::exists(aside.string() + suffix)) << suffix;
 }
 
 }

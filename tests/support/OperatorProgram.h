@@ -22,16 +22,20 @@ public:
         std::filesystem::path store;
         std::filesystem::path uploads;
         Program::Environment environment;
+        // File modes bind it as they bind any user (OwnRightsOnly).
+        bool ownRightsOnly { false };
+        int port { 0 };
     };
 
     OperatorProgram(const std::filesystem::path& folder, const Options& options)
     {
         std::filesystem::create_directories(folder);
-        std::vector<std::string> arguments { "--port", "0", "--data", options.demoData.string(), "--store",
-            options.store.string() };
+        std::vector<std::string> arguments { "--port", std::to_string(options.port), "--data",
+            options.demoData.string(), "--store", options.store.string() };
         if (!options.uploads.empty())
             arguments.insert(arguments.end(), { "--uploads", options.uploads.string() });
-        m_program = std::make_unique<Program>(folder, std::move(arguments), options.environment, options.program);
+        m_program = std::make_unique<Program>(folder, std::move(arguments), options.environment, options.program,
+            std::filesystem::path(), options.ownRightsOnly);
     }
 
     // The address it listens on once it does; nothing when it ends first or does not listen within the bound.
@@ -68,6 +72,7 @@ public:
     }
 
     std::optional<int> waitForExit() { return m_program->waitForExit(); }
+    pid_t pid() const { return m_program->pid(); }
     std::string console() const { return m_program->output() + m_program->error(); }
 
 private:

@@ -1,5 +1,7 @@
 #include "tests/support/Program.h"
 
+#include "tests/support/OwnRightsOnly.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -23,7 +25,8 @@ namespace {
 }
 
 Program::Program(const std::filesystem::path& folder, std::vector<std::string> arguments,
-    const Environment& environment, const std::filesystem::path& path, const std::filesystem::path& workingDirectory)
+    const Environment& environment, const std::filesystem::path& path, const std::filesystem::path& workingDirectory,
+    bool ownRightsOnly)
     : m_out(folder / "stdout.txt")
     , m_err(folder / "stderr.txt")
 {
@@ -62,6 +65,8 @@ Program::Program(const std::filesystem::path& folder, std::vector<std::string> a
         ::dup2(err, STDERR_FILENO);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0)
             ::_exit(126);
+        if (ownRightsOnly)
+            OwnRightsOnly::forGood();
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -19,8 +19,11 @@ public:
     // The bound on a run only keeps a hanging program from hanging the suite; a sanitizer build starts slowly.
     static constexpr std::chrono::seconds runBound { 90 };
 
+    // `ownRightsOnly`: file modes bind the program as they bind any user, though the suite runs as root
+    // (OwnRightsOnly).
     Program(const std::filesystem::path& folder, std::vector<std::string> arguments, const Environment& environment,
-        const std::filesystem::path& path, const std::filesystem::path& workingDirectory = {});
+        const std::filesystem::path& path, const std::filesystem::path& workingDirectory = {},
+        bool ownRightsOnly = false);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -29,6 +32,7 @@ public:
     std::optional<int> waitForExit(std::chrono::steady_clock::duration bound = runBound);
     bool waitForError(const std::string& text, std::chrono::steady_clock::duration bound = runBound);
     void signal(int number);
+    pid_t pid() const { return m_pid; }
 
     std::string output() const;
     std::string error() const;
