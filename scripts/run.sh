@@ -22,7 +22,8 @@ bash scripts/setup.sh
 build_dir="${BRELLISK_RUN_BUILD:-build/release}"
 if [ -z "${BRELLISK_RUN_BUILD:-}" ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF >/dev/null
-  cmake --build build/release -j "$(nproc)"
+  # BRELLISK_BUILD_JOBS compiles fewer sources at once, for a machine short of memory; all its cores unless set.
+  cmake --build build/release -j "${BRELLISK_BUILD_JOBS:-$(nproc)}"
 fi
 
 port="${BRELLISK_OPERATOR_PORT:-8090}"
