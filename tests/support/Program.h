@@ -29,6 +29,7 @@ public:
     std::optional<int> waitForExit(std::chrono::steady_clock::duration bound = runBound);
     bool waitForError(const std::string& text, std::chrono::steady_clock::duration bound = runBound);
     void signal(int number);
+    pid_t pid() const { return m_pid; }
 
     std::string output() const;
     std::string error() const;
