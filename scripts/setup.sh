@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev libpng-dev zlib1g-dev libpango1.0-dev libsdl2-dev librsvg2-dev libgdk-pixbuf-2.0-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libqrencode-dev libzxing-dev libicu-dev
   fonts-wqy-microhei fonts-noto-color-emoji
-  xvfb xauth
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()

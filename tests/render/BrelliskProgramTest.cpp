@@ -1,7 +1,12 @@
 // The brellisk program as a person starts it: with and without a display it can reach, with a home it
-// cannot write to, with more or less on the console, and ended by signals while its window is open.
+// cannot write to, with more or less on the console, ended by signals while its window is open, and driven through
+// its window.
 #include "platform/foundation/HomeLock.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Image.h"
+#include "tests/render/Pixels.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/OperatorProgram.h"
 #include "tests/support/Program.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestHome.h"
@@ -9,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +23,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -640,6 +649,246 @@ TEST_F(BrelliskProgramOnDisplay, AHomeItCannotWriteEndsItBeforeTheWindowOpens)
     auto error = program.error();
     EXPECT_NE(error.find("brellisk: cannot keep anything in the home " + appHome.string()), std::string::npos) << error;
     EXPECT_EQ(error.find("HostWindow: showing the window"), std::string::npos) << error;
+}
+
+// The program on a display, driven as a person drives it: the desktop's pointer (xdotool) taps the window, and the
+// window's picture (ImageMagick's import) shows what the pages show. The home starts past the guide with the estate
+// "阳光花园" chosen and nobody signed in, against a stand-in operator of the test's own.
+class DrivenAppOnDisplay : public BrelliskProgramOnDisplay {
+protected:
+    // The app's screen in points; the window has its shape.
+    static constexpr double screenWidth = 375;
+    static constexpr double screenHeight = 667;
+    // Places on the pages, in points.
+    static constexpr ui::Point signInButton { screenWidth / 2, 260 };
+    static constexpr ui::Point couponBox { 100, 380 };
+    static constexpr ui::Point couponClose { 297, 141 };
+    static constexpr ui::Point tabBarCorner { 20, screenHeight - 25 };
+    static constexpr ui::Point doorTab { screenWidth / 2, screenHeight - 25 };
+    static constexpr ui::Point door { screenWidth / 2, 300 };
+    static constexpr ui::Point doorHalo { 60, 300 };
+    static constexpr ui::Point settingsItem { screenWidth - 30, 20 + 7 + 15 };
+    // The settings page lies below the navigation bar (64 high); its first row begins 64 + 15 down the page and is 50
+    // high, and its switch is 51 wide, 15 from the right edge. The track shows where a switch that is off has its knob.
+    static constexpr double firstRowMiddle = 64 + 64 + 15 + 25;
+    static constexpr ui::Point aboveFirstRowLeft { 2, 64 + 40 };
+    static constexpr ui::Point aboveFirstRowRight { screenWidth - 2, 64 + 40 };
+    static constexpr ui::Point firstRow { screenWidth / 2, firstRowMiddle };
+    static constexpr ui::Point soundSwitch { screenWidth - 15 - 51 / 2.0, firstRowMiddle };
+    static constexpr ui::Point soundSwitchTrack { screenWidth - 15 - 51 + 8, firstRowMiddle };
+
+    static constexpr pixels::Rgba orange { 245, 164, 37, 255 };
+    static constexpr pixels::Rgba white { 255, 255, 255, 255 };
+
+    struct Window {
+        std::string id;
+        double scale { 1 };
+    };
+
+    void SetUp() override
+    {
+        BrelliskProgramOnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const char* tool : { "xdotool", "import" }) {
+            if (!onPath(tool)) {
+                if (std::getenv("BRELLISK_REQUIRE_DISPLAY"))
+                    FAIL() << tool << " is missing (scripts/setup.sh installs it)";
+                GTEST_SKIP() << tool << " is missing";
+            }
+        }
+        stand = std::make_unique<testsupport::OperatorProgram>(home.path() / "operator",
+            testsupport::OperatorProgram::Options { BRELLISK_OPERATOR_PROGRAM, BRELLISK_DEMO_DATA,
+                home.path() / "operator.db", home.path() / "uploads",
+                { { "LSAN_OPTIONS", std::string("suppressions=") + BRELLISK_LSAN_SUPPRESSIONS } } });
+        auto url = stand->baseURL();
+        ASSERT_TRUE(url) << stand->console();
+        operatorURL = *url;
+        fs::create_directories(defaultsFile().parent_path());
+        foundation::UserDefaults defaults(defaultsFile());
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        defaults.setString("projectName", "阳光花园");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+
+    static bool onPath(const std::string& tool)
+    {
+        const char* path = std::getenv("PATH");
+        std::istringstream folders(path ? path : "");
+        for (std::string folder; std::getline(folders, folder, ':');)
+            if (!folder.empty() && ::access((fs::path(folder) / tool).c_str(), X_OK) == 0)
+                return true;
+        return false;
+    }
+
+    fs::path defaultsFile() const { return appHome / "Preferences" / "defaults.json"; }
+
+    // A folder of its own for a program's console.
+    fs::path consoleFolder(const std::string& name) const
+    {
+        auto folder = home.path() / name;
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    std::vector<std::string> appArguments() const
+    {
+        return { "--home", appHome.string(), "--operator", operatorURL, "--verbose" };
+    }
+
+    // Runs a desktop tool found on PATH to its end; what it printed.
+    std::string tool(const std::vector<std::string>& arguments)
+    {
+        testsupport::Program run(consoleFolder("tool"), arguments, {}, "/usr/bin/env");
+        EXPECT_EQ(run.waitForExit(), 0) << arguments.front() << ": " << run.error();
+        return run.output();
+    }
+
+    // The app's window once its first frame is shown, and its pixels to the point.
+    std::optional<Window> windowOf(Program& app)
+    {
+        if (!app.waitForError("HostWindow: first frame shown")) {
+            ADD_FAILURE() << "no first frame: " << app.error();
+            return std::nullopt;
+        }
+        Window window;
+        std::istringstream found(tool({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(app.pid()) }));
+        if (!std::getline(found, window.id) || window.id.empty()) {
+            ADD_FAILURE() << "the desktop shows no window of the app";
+            return std::nullopt;
+        }
+        std::istringstream geometry(tool({ "xdotool", "getwindowgeometry", "--shell", window.id }));
+        double width = 0;
+        double height = 0;
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.starts_with("WIDTH="))
+                width = std::stod(line.substr(6));
+            else if (line.starts_with("HEIGHT="))
+                height = std::stod(line.substr(7));
+        }
+        window.scale = width / screenWidth;
+        if (window.scale <= 0 || std::abs(height - screenHeight * window.scale) > 1) {
+            ADD_FAILURE() << "the window is " << width << "x" << height << ", not of the screen's shape";
+            return std::nullopt;
+        }
+        return window;
+    }
+
+    void tap(const Window& window, ui::Point at)
+    {
+        auto pixel = [&](double points) { return std::to_string(std::lround(points * window.scale)); };
+        tool({ "xdotool", "mousemove", "--window", window.id, pixel(at.x), pixel(at.y), "click", "1" });
+    }
+
+    // What the window shows, in the colours of the places asked.
+    class Picture {
+    public:
+        Picture(ui::Image image, double scale)
+            : m_image(std::move(image))
+            , m_scale(scale)
+        {
+        }
+
+        bool shows(ui::Point at, pixels::Rgba colour) const
+        {
+            int x = static_cast<int>(std::floor(at.x * m_scale));
+            int y = static_cast<int>(std::floor(at.y * m_scale));
+            if (x >= m_image.pixelWidth() || y >= m_image.pixelHeight())
+                return false;
+            return pixels::near(pixels::at(m_image, x, y), colour, 4);
+        }
+
+    private:
+        ui::Image m_image;
+        double m_scale;
+    };
+
+    Picture picture(const Window& window)
+    {
+        auto file = consoleFolder("pictures") / "window.png";
+        tool({ "import", "-window", window.id, "png:" + file.string() });
+        return { ui::Image::fromFile(file), window.scale };
+    }
+
+    // Looks at the window until it shows what is asked; false, naming it, when it does not within the bound. The app
+    // draws in its own time (a page sliding in, a reply coming), so the test waits for the picture.
+    bool waitUntil(const Window& window, const char* what, const std::function<bool(const Picture&)>& shown)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (shown(picture(window)))
+                return true;
+        }
+        ADD_FAILURE() << "the window does not show " << what;
+        return false;
+    }
+
+    static bool signInPage(const Picture& picture) { return picture.shows(signInButton, orange); }
+    static bool couponOverTheTabs(const Picture& picture) { return picture.shows(couponBox, { 224, 80, 60, 255 }); }
+    // The tabs, with nothing over them.
+    static bool tabs(const Picture& picture) { return picture.shows(tabBarCorner, white); }
+    static bool doorPage(const Picture& picture)
+    {
+        return picture.shows(door, orange) && picture.shows(doorHalo, { 253, 241, 219, 255 });
+    }
+    // The door's settings page, done sliding in: grey above its first row from edge to edge.
+    static bool doorSettingsPage(const Picture& picture)
+    {
+        pixels::Rgba grey { 240, 240, 240, 255 };
+        return picture.shows(aboveFirstRowLeft, grey) && picture.shows(aboveFirstRowRight, grey)
+            && picture.shows(firstRow, white);
+    }
+    static bool soundSwitchOn(const Picture& picture) { return picture.shows(soundSwitchTrack, orange); }
+
+    // 开门, then 设置, from the tabs: true once the settings page is in place.
+    bool openDoorSettings(const Window& window)
+    {
+        if (!waitUntil(window, "the tabs", tabs))
+            return false;
+        tap(window, doorTab);
+        if (!waitUntil(window, "the door page", doorPage))
+            return false;
+        tap(window, settingsItem);
+        return waitUntil(window, "the door's settings page", doorSettingsPage);
+    }
+
+    std::unique_ptr<testsupport::OperatorProgram> stand;
+    std::string operatorURL;
+    fs::path appHome { home.path() / "app" };
+};
+
+// A switch turned on the door tab's settings page is on disk once its write is due, though the app never ends
+// cleanly: killed then, the app starts again with the switch on.
+TEST_F(DrivenAppOnDisplay, ADoorSwitchTurnedOnStaysOnThoughTheAppIsKilledOnceItsWriteIsDue)
+{
+    {
+        Program first(consoleFolder("first"), appArguments(), {});
+        auto window = windowOf(first);
+        ASSERT_TRUE(window);
+        // The sign-in page comes filled with the demo's test account; its first sign-in is handed a coupon.
+        ASSERT_TRUE(waitUntil(*window, "the sign-in page", signInPage));
+        tap(*window, signInButton);
+        ASSERT_TRUE(waitUntil(*window, "the coupon", couponOverTheTabs)) << first.error();
+        tap(*window, couponClose);
+        ASSERT_TRUE(openDoorSettings(*window)) << first.error();
+        ASSERT_FALSE(soundSwitchOn(picture(*window))) << "the switch starts off";
+        tap(*window, soundSwitch);
+        ASSERT_TRUE(waitUntil(*window, "the switch on", soundSwitchOn)) << "the tap turns the switch on";
+        // The change is written half a second after it; once it is on disk the app is killed, ending uncleanly.
+        auto kept = [&] { return foundation::UserDefaults(defaultsFile()).string("soundEffectSwitch") == "YES"; };
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!kept() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(kept()) << "the app wrote the switch by itself";
+        first.signal(SIGKILL);
+        EXPECT_FALSE(first.waitForExit()) << "killed, with no exit of its own";
+    }
+    Program second(consoleFolder("second"), appArguments(), {});
+    auto window = windowOf(second);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(openDoorSettings(*window)) << "signed in, the app starts on the tabs: " << second.error();
+    EXPECT_TRUE(soundSwitchOn(picture(*window))) << "the restarted app shows the switch on";
 }
 
 }
