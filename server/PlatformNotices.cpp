@@ -78,7 +78,9 @@ PlatformNotices::PlatformNotices(const WeChatPayService& weChatPay)
 {
 }
 
-PlatformNotices::~PlatformNotices()
+PlatformNotices::~PlatformNotices() { stopWatching(); }
+
+void PlatformNotices::stopWatching()
 {
     {
         std::lock_guard lock(m_mutex);

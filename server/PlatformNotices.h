@@ -47,8 +47,10 @@ public:
     // Sends the notice of every payment of the ledger neither taken nor on its way, in ledger order and at most
     // `most` of them; how many were sent.
     int tell(size_t most = static_cast<size_t>(-1));
-    // Tells at each interval until the module goes.
+    // Tells at each interval until the module goes, or until stopWatching.
     void watch(std::chrono::milliseconds interval);
+    // Ends the watch and waits for a tell under way: the server it tells through may go after this.
+    void stopWatching();
     // Forgets which payments were taken: the next `tell` tells every one again (a restarted platform's servers).
     void forgetTaken();
     // Marks ledger lines (numbered from 1) taken: what the platforms heard before the operator started again. Their

@@ -248,5 +248,7 @@ int main(int argc, char** argv)
     while (sigwait(&signals, &received) != 0) { }
     std::cerr << "brellisk-operator: stopping\n";
     server.stop();
+    // The payment platforms tell through the server, which goes before the modules do.
+    services.module<operatorstub::PlatformNotices>().stopWatching();
     return 0;
 }

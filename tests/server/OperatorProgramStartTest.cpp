@@ -180,7 +180,7 @@ TEST_F(OperatorProgramStartTest, AStoreOnADiskWithoutRoomIsKeptThroughEveryStart
         auto base = roomy.baseURL();
         ASSERT_TRUE(base) << roomy.console();
         EXPECT_EQ(cartOf(*base), answered) << roomy.console();
-        EXPECT_EQ(roomy.stop(), 0);
+        EXPECT_EQ(roomy.stop(), 0) << roomy.console();
         for (auto& each : fs::directory_iterator(disk->folder()))
             EXPECT_EQ(each.path().filename().string().find(".damaged"), std::string::npos) << each.path();
     }
@@ -237,7 +237,7 @@ TEST_F(OperatorProgramStartTest, EachDamagedStoreIsSetAsideUnderANameOfItsOwn)
         EXPECT_FALSE(setAside.contains(aside)) << aside;
         EXPECT_EQ(bytesOf(aside), junk);
         setAside[aside] = junk;
-        EXPECT_EQ(start.stop(), 0);
+        EXPECT_EQ(start.stop(), 0) << start.console();
     }
     for (auto& [aside, junk] : setAside)
         EXPECT_EQ(bytesOf(aside), junk) << aside;
@@ -275,7 +275,7 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAStoreInUseEndsAndTheFirstGoes
     auto again = after.baseURL();
     ASSERT_TRUE(again) << "a killed holder frees the store: " << after.console();
     EXPECT_EQ(cartOf(*again), answered);
-    EXPECT_EQ(after.stop(), 0);
+    EXPECT_EQ(after.stop(), 0) << after.console();
 }
 
 // A store the operator can read but not change would be served with every change refused. The operator tries a change
@@ -358,7 +358,7 @@ TEST_F(OperatorProgramStartTest, AStoreThatReadsButCannotBeChangedEndsTheOperato
         auto base = served.baseURL();
         ASSERT_TRUE(base) << served.console();
         EXPECT_EQ(cartOf(*base), answered);
-        EXPECT_EQ(served.stop(), 0);
+        EXPECT_EQ(served.stop(), 0) << served.console();
     }
 }
 
@@ -417,7 +417,7 @@ TEST_F(OperatorProgramStartTest, TheOperatorSaysWhatKeepsItsStoreFromOpening)
         c.undo(c.store);
         OperatorProgram started(nextConsole(), options(c.store));
         EXPECT_TRUE(started.baseURL()) << started.console();
-        EXPECT_EQ(started.stop(), 0);
+        EXPECT_EQ(started.stop(), 0) << started.console();
     }
 }
 
