@@ -207,6 +207,7 @@ namespace {
             if (!stack)
                 return nullptr;
             for (auto text : texts) {
+                harness.revealText(text);
                 EXPECT_TRUE(harness.tapText(text)) << text;
                 settleScreens();
             }
