@@ -136,9 +136,10 @@ public:
 
     // Sends the line changed last to the server's cart. A refusal shows a toast, rebuilds the local cart
     // from the server and runs only the refusal callback, when given; a failed request rebuilds, then runs the
-    // failure callback.
-    void updateCartInfoToServerSuccess(std::function<void(const std::string&)> success, Failure failure,
-        std::function<void()> refused = {});
+    // failure callback. A line has one count under way at a time: counts set before it is answered wait, and only
+    // the newest is sent then, its outcome running the callbacks of every change it stands for, in order.
+    void updateCartInfoToServerSuccess(
+        std::function<void(const std::string&)> success, Failure failure, std::function<void()> refused = {});
     // Tells the server that the line is gone (quantity "0" in the current project); the outcome is only logged.
     // For lines that already left the cart another way (ordered), where nobody waits on the removal. The removal
     // is kept in the local store until the server takes it ("1"), and sent again before the next fill of the cart

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,87 @@ void sendRemoval(RequestRoad& road, const PendingSubOrder& removal, std::functio
                     answered();
             }));
 }
+
+// A count of a line the resident set, with what its page runs on the outcome.
+struct CountChange {
+    std::function<void(const std::string&)> success;
+    RequestFailure failure;
+    std::function<void()> refused;
+};
+
+// The server's cart takes whichever count of a line arrives last, so a line has one count under way at a time; the
+// counts set meanwhile wait, and only the newest of them is sent once the one under way is answered.
+struct CountSends {
+    // The changes of the count under way, held by its callbacks: a request whose callbacks are dropped unrun
+    // leaves the line free.
+    std::weak_ptr<void> underWay;
+    // The newest count waiting, the page that set it and the changes it stands for.
+    Parameters parameters;
+    std::shared_ptr<BaseViewController> page;
+    std::vector<CountChange> waiting;
+};
+
+// By line (the key of its removal). Used on the main thread only.
+std::map<std::string, CountSends>& countSends()
+{
+    static std::map<std::string, CountSends> sends;
+    return sends;
+}
+
+bool sendNewerCount(const std::string& key, std::vector<CountChange>& answered);
+
+void sendCount(const std::string& key)
+{
+    auto& sends = countSends()[key];
+    auto changes = std::make_shared<std::vector<CountChange>>(std::exchange(sends.waiting, {}));
+    sends.underWay = changes;
+    auto self = std::move(sends.page);
+    self->getStringFromServer(
+        kCartModule, kSaveOperation, std::string("POST"), sends.parameters,
+        [self, key, changes](std::optional<std::string> reply) {
+            if (sendNewerCount(key, *changes))
+                return;
+            if (reply && *reply == "1") {
+                // The line's count the server took now stands over an earlier removal kept for it.
+                takenRemovals().erase(key);
+                DBOperation::Instance().forgetPendingSubOrder(key);
+                for (auto& change : *changes) {
+                    if (change.success)
+                        change.success(*reply);
+                }
+                return;
+            }
+            Common::showBottomToast("商品信息不正确, 无法加入购物车");
+            self->downLoadCartInfoFromServerForException();
+            for (auto& change : *changes) {
+                if (change.refused)
+                    change.refused();
+            }
+        },
+        RequestFailure::passOn([self, key, changes](const RequestError& error) {
+            if (sendNewerCount(key, *changes))
+                return;
+            self->downLoadCartInfoFromServerForException();
+            for (auto& change : *changes)
+                change.failure(error);
+        }));
+}
+
+bool sendNewerCount(const std::string& key, std::vector<CountChange>& answered)
+{
+    auto found = countSends().find(key);
+    if (found == countSends().end())
+        return false;
+    if (found->second.waiting.empty()) {
+        countSends().erase(found);
+        return false;
+    }
+    // The newer count stands for the answered changes too: its outcome is theirs.
+    auto& waiting = found->second.waiting;
+    waiting.insert(waiting.begin(), std::make_move_iterator(answered.begin()), std::make_move_iterator(answered.end()));
+    sendCount(key);
+    return true;
+}
 }
 
 void BaseViewController::updateCartInfoToServerSuccess(
@@ -102,30 +185,14 @@ void BaseViewController::updateCartInfoToServerSuccess(
         { "goodsNum", std::to_string(latest->count()) },
         { "goodsModel", latest->waresStyle().value_or("") },
     };
-    auto self = std::static_pointer_cast<BaseViewController>(shared_from_this());
-    getStringFromServer(
-        kCartModule, kSaveOperation, std::string("POST"), parameters,
-        [self, line = latest, success = std::move(success), refused = std::move(refused)](
-            std::optional<std::string> reply) {
-            if (reply && *reply == "1") {
-                // The line's count the server took now stands over an earlier removal kept for it.
-                auto key = keptRemovalKey(
-                    LoginConfig::Instance().userID(), line->projectId().value_or(""), line->wsId(), line->waresStyle());
-                takenRemovals().erase(key);
-                DBOperation::Instance().forgetPendingSubOrder(key);
-                if (success)
-                    success(*reply);
-                return;
-            }
-            Common::showBottomToast("商品信息不正确, 无法加入购物车");
-            self->downLoadCartInfoFromServerForException();
-            if (refused)
-                refused();
-        },
-        RequestFailure::said([self, failure = std::move(failure)](const RequestError& error) {
-            self->downLoadCartInfoFromServerForException();
-            failure(error);
-        }));
+    auto key = keptRemovalKey(
+        LoginConfig::Instance().userID(), latest->projectId().value_or(""), latest->wsId(), latest->waresStyle());
+    auto& sends = countSends()[key];
+    sends.page = std::static_pointer_cast<BaseViewController>(shared_from_this());
+    sends.parameters = std::move(parameters);
+    sends.waiting.push_back({ std::move(success), std::move(failure), std::move(refused) });
+    if (sends.underWay.expired())
+        sendCount(key);
 }
 
 std::optional<Parameters> BaseViewController::cartRemovalParameters(const std::shared_ptr<ShopCartModel>& line)

@@ -177,7 +177,8 @@ TEST_F(CartSyncTest, EachChangeSendsTheLineChangedLast)
     server.script(kSave, xmlReply("<string>1</string>"));
     std::vector<std::string> replies;
     auto sync = [&] {
-        screen->updateCartInfoToServerSuccess([&](const std::string& reply) { replies.push_back(reply); }, RequestFailure::quiet("the test looks at the replies only"));
+        screen->updateCartInfoToServerSuccess([&](const std::string& reply) { replies.push_back(reply); },
+            RequestFailure::quiet("the test looks at the replies only"));
         settle();
     };
     cart.insertWaresData(wares("A", "red"));
@@ -243,8 +244,7 @@ TEST_P(CartSyncOutcomeTest, TheReplyDecidesBetweenDoneRebuildAndFailure)
 
     bool succeeded = false;
     std::optional<RequestError> failed;
-    screen->updateCartInfoToServerSuccess(
-        [&](const std::string&) { succeeded = true; },
+    screen->updateCartInfoToServerSuccess([&](const std::string&) { succeeded = true; },
         RequestFailure::said([&](const RequestError& error) { failed = error; }));
     settle();
 
@@ -268,6 +268,61 @@ INSTANTIATE_TEST_SUITE_P(Replies, CartSyncOutcomeTest,
         SyncCase { "refused_empty", xmlReply("<string></string>"), false, false, true, true },
         SyncCase { "server_error", Reply { 500, "text/plain", "oops" }, false, true, false, true },
         SyncCase { "unreachable", std::nullopt, false, true, false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Counts of one line set while one is under way wait for its answer, and only the newest of them is sent then: the
+// server's cart takes whichever save arrives last. The newest count stands for the changes before it: each change's
+// callbacks run once, with the newest count's outcome, and only that count's refusal or failure is said and rebuilds
+// the cart.
+struct FoldCase {
+    const char* name;
+    Reply first, last;
+    int succeeded, refused, failed;
+    bool toast, rebuilt;
+};
+
+void PrintTo(const FoldCase& c, std::ostream* os) { *os << c.name; }
+
+class CartSyncFoldTest : public CartSyncTest, public testing::WithParamInterface<FoldCase> { };
+
+TEST_P(CartSyncFoldTest, CountsSetWhileOneIsUnderWaySendOnlyTheNewestAfterItsAnswer)
+{
+    auto c = GetParam();
+    server.handle(kSave, [c](const RecordedRequest& request) {
+        return request.param("goodsNum") == std::optional<std::string>("2") ? c.first : c.last;
+    });
+    cart.insertWaresData(wares("A", "red"));
+    int succeeded = 0, refused = 0, failed = 0;
+    for (int count : { 2, 4, 5 }) {
+        cart.updateWaresData(std::string("A"), std::string("red"), count);
+        screen->updateCartInfoToServerSuccess([&](const std::string&) { ++succeeded; },
+            RequestFailure::said([&](const RequestError&) { ++failed; }), [&] { ++refused; });
+    }
+    settle();
+
+    std::vector<std::string> sent;
+    for (auto& each : server.requestsTo(kSave))
+        sent.push_back(each.param("goodsNum").value_or(""));
+    EXPECT_EQ(sent, (std::vector<std::string> { "2", "5" }));
+    EXPECT_EQ(succeeded, c.succeeded);
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(failed, c.failed);
+    EXPECT_EQ(toastShows(kRefusedToast), c.toast);
+    EXPECT_EQ(server.requestsTo(kDetail).size(), c.rebuilt ? 1u : 0u);
+    EXPECT_EQ(linesOf("7"), (Lines { c.rebuilt ? "A/red x3" : "A/red x5" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, CartSyncFoldTest,
+    testing::Values(FoldCase { "both_taken", xmlReply("<string>1</string>"), xmlReply("<string>1</string>"), 3, 0, 0,
+                        false, false },
+        FoldCase {
+            "first_refused", xmlReply("<string>0</string>"), xmlReply("<string>1</string>"), 3, 0, 0, false, false },
+        FoldCase { "first_failed", Reply { 500, "text/plain", "oops" }, xmlReply("<string>1</string>"), 3, 0, 0, false,
+            false },
+        FoldCase {
+            "newest_refused", xmlReply("<string>1</string>"), xmlReply("<string>0</string>"), 0, 3, 0, true, true },
+        FoldCase { "newest_failed", xmlReply("<string>1</string>"), Reply { 500, "text/plain", "oops" }, 0, 0, 3, false,
+            true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CartSyncTest, RebuildsNeverDuplicateOtherProjectsLines)

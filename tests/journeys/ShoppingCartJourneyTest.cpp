@@ -17,7 +17,12 @@
 #include "tests/journeys/SignedInJourney.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -395,6 +400,133 @@ TEST_F(ShoppingCartJourney, AFailedCartReplyShowsTheLinesThePhoneHoldsAndSaysSo)
     EXPECT_FALSE(cart->loadFailure());
     EXPECT_TRUE(cart->failureView()->isHidden());
     EXPECT_FALSE(cart->cartBottomView()->isHidden());
+}
+
+// Keeps the operator from taking the first save of one count of a line until the test lets it go, so that it lands
+// after the counts set after it.
+class HeldCount {
+public:
+    explicit HeldCount(std::string count)
+        : m_count(std::move(count))
+    {
+    }
+    ~HeldCount() { release(); }
+
+    // On the server's worker, before the save is taken. Bounded, so that a test that stops early never holds the
+    // worker for good.
+    void holdIfFirst(const operatorstub::RecordedRequest& request)
+    {
+        if (request.param("goodsNum") != m_count)
+            return;
+        std::unique_lock lock(m_mutex);
+        if (m_arrived)
+            return;
+        m_arrived = true;
+        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+    }
+    bool arrived()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrived;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    std::string m_count;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_arrived { false };
+    bool m_open { false };
+};
+
+// Counts set one after another, quicker than the operator answers, end at the last one in the operator's cart, on
+// the page and in the phone's cart, even where the operator would take the first of them after the others. Typing
+// is not held up by the page's overlay while a save is under way; the stepper's buttons are, so they are tapped as
+// soon as the page takes a tap again.
+TEST_F(ShoppingCartJourney, QuickCountChangesEndAtTheLastCountSet)
+{
+    const std::string savePath = "kvtapp/rest/goodsModuleInfo/saveShoppingCartOrder";
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    struct Case {
+        const char* name;
+        std::string goodsId, style;
+        std::function<void(ShoppingCartTableViewCell&)> change;
+        // The count the change sends first, which the operator takes only once every later save was answered.
+        std::optional<std::string> held;
+        std::string last;
+    };
+    const Case cases[] = {
+        { "125 typed into the rice's box over its 2", "G1001", "5kg",
+            [&](ShoppingCartTableViewCell& line) {
+                ASSERT_TRUE(harness.tap(line.countBtn()->countTextField()));
+                ASSERT_TRUE(harness.deleteBackward()); // the box never goes empty: it shows 1
+                ASSERT_TRUE(harness.type("25"));
+            },
+            "1", "125" },
+        { "plus of the cleaning set tapped three times over its 1", "G1003", "标准",
+            [&](ShoppingCartTableViewCell& line) {
+                for (int i = 0; i < 3; ++i) {
+                    ASSERT_TRUE(harness.tap(line.countBtn()->plusBtn()));
+                    settle();
+                }
+            },
+            std::nullopt, "4" },
+    };
+    auto& store = services.module<operatorstub::CartService>();
+    for (auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto held = std::make_shared<HeldCount>(each.held.value_or("none"));
+        // Let go however the case ends: the server's handler keeps its own hold of it.
+        struct LetGo {
+            HeldCount& held;
+            ~LetGo() { held.release(); }
+        } letGo { *held };
+        server.handle(savePath, [held, &store](const operatorstub::RecordedRequest& request) {
+            held->holdIfFirst(request);
+            return store.saveShoppingCartOrder(request);
+        });
+        auto line = row(*cart, each.goodsId, each.style);
+        ASSERT_TRUE(line);
+        ASSERT_NO_FATAL_FAILURE(each.change(*line));
+        if (each.held) {
+            // Every save sent but the held one has been answered, and its answer taken in, before the operator
+            // takes the held one.
+            EXPECT_TRUE(harness.runUntil([&] { return held->arrived() && net::HttpClient::inFlight() == 1; }));
+            held->release();
+        }
+        settle();
+        app->window()->endEditing(true);
+        settle();
+
+        auto saves = server.requestsTo(savePath);
+        ASSERT_FALSE(saves.empty());
+        EXPECT_EQ(saves.back().param("goodsNum"), std::optional<std::string>(each.last));
+        auto expected = each.goodsId + "/" + each.style + "/" + each.last;
+        auto onServer = serverCart();
+        EXPECT_NE(std::find(onServer.begin(), onServer.end(), expected), onServer.end()) << "the operator's cart";
+        EXPECT_EQ(localCart(), onServer) << "the phone's cart";
+        auto shown = pageLines(*cart);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), expected), shown.end()) << "the page's line";
+        line = row(*cart, each.goodsId, each.style);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->countBtn()->countTextField()->text(), each.last);
+        cart->tableView()->reloadData();
+        app->window()->layoutIfNeeded();
+        line = row(*cart, each.goodsId, each.style);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->countBtn()->countTextField()->text(), each.last) << "the row drawn again";
+        services.install(server);
+        server.clearRequests();
+    }
+    harness.snapshot("journey-cart-quick-counts");
 }
 
 // An order page that opens the coupon picker, as the order pages do.
