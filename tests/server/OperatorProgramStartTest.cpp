@@ -310,16 +310,18 @@ TEST_F(OperatorProgramStartTest, AStoreThatReadsButCannotBeChangedEndsTheOperato
                 for (auto suffix : { "-wal", "-shm" }) {
                     fs::path beside = store.string() + suffix;
                     ASSERT_TRUE(fs::exists(beside));
-                    if (root)
+                    if (root) {
                         ASSERT_EQ(::chown(beside.c_str(), 65534, 65534), 0);
+                    }
                     fs::permissions(beside, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                 }
             },
             [&](const fs::path& store) {
                 for (auto suffix : { "-wal", "-shm" }) {
                     fs::path beside = store.string() + suffix;
-                    if (root)
+                    if (root) {
                         ASSERT_EQ(::chown(beside.c_str(), 0, 0), 0);
+                    }
                     fs::permissions(beside, fs::perms::owner_read | fs::perms::owner_write);
                 }
             },
@@ -399,8 +401,9 @@ TEST_F(OperatorProgramStartTest, TheOperatorSaysWhatKeepsItsStoreFromOpening)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.storeBefore)
+        if (c.storeBefore) {
             ASSERT_FALSE(makeStore(c.store, false).empty());
+        }
         c.cause(c.store);
         auto before = filesIn(c.store.parent_path());
         auto run = options(c.store);
