@@ -113,6 +113,31 @@ protected:
         settle();
     }
 
+    // 工程报修 → 水电维修 → the form typed in and sent: the post's order id once the result page shows, else empty.
+    std::string postFromTheHomePage(const std::string& remarks)
+    {
+        std::string orderId;
+        [&] {
+            ASSERT_TRUE(harness.tapText("工程报修"));
+            settle();
+            ASSERT_TRUE(harness.tapText("水电维修"));
+            settle();
+            auto editor = top<PostRepairEditViewController>();
+            ASSERT_TRUE(editor);
+            typeInto(editor->remarks(), remarks);
+            typeInto(editor->nameTextField(), "李雷");
+            typeInto(editor->telTextfield(), "13800138000");
+            typeInto(editor->adressTextField(), "3栋1单元1202");
+            editor->view()->endEditing(true);
+            settle();
+            ASSERT_TRUE(harness.tap(editor->submitBtn()));
+            settle();
+            ASSERT_TRUE(top<CommitResultViewController>());
+            orderId = server.lastRequestTo(Repairs::kPostPath)->param("orderId").value_or("");
+        }();
+        return orderId;
+    }
+
     std::shared_ptr<ui::NavigationController> homeTab;
 };
 
@@ -269,22 +294,8 @@ TEST_F(RepairJourney, ThePhoneBookListsTheEstatesNumbersAndDials)
 // and goes back to 我.
 TEST_F(RepairJourney, APostLeftBehindIsFoundAgainFromThePersonalCentre)
 {
-    ASSERT_TRUE(harness.tapText("工程报修"));
-    settle();
-    ASSERT_TRUE(harness.tapText("水电维修"));
-    settle();
-    auto editor = top<PostRepairEditViewController>();
-    ASSERT_TRUE(editor);
-    typeInto(editor->remarks(), "楼道灯闪烁");
-    typeInto(editor->nameTextField(), "李雷");
-    typeInto(editor->telTextfield(), "13800138000");
-    typeInto(editor->adressTextField(), "3栋1单元1202");
-    editor->view()->endEditing(true);
-    settle();
-    ASSERT_TRUE(harness.tap(editor->submitBtn()));
-    settle();
-    ASSERT_TRUE(top<CommitResultViewController>());
-    auto orderId = server.lastRequestTo(Repairs::kPostPath)->param("orderId").value_or("");
+    auto orderId = postFromTheHomePage("楼道灯闪烁");
+    ASSERT_FALSE(orderId.empty());
     homeTab->popToRootViewController(false);
     settle();
 
@@ -327,22 +338,8 @@ TEST_F(RepairJourney, MyPostsOpenOnAnotherTabShowAPostSentMeanwhile)
 
     tabs->setSelectedIndex(0);
     settle();
-    ASSERT_TRUE(harness.tapText("工程报修"));
-    settle();
-    ASSERT_TRUE(harness.tapText("水电维修"));
-    settle();
-    auto editor = top<PostRepairEditViewController>();
-    ASSERT_TRUE(editor);
-    typeInto(editor->remarks(), "阳台灯不亮");
-    typeInto(editor->nameTextField(), "李雷");
-    typeInto(editor->telTextfield(), "13800138000");
-    typeInto(editor->adressTextField(), "3栋1单元1202");
-    editor->view()->endEditing(true);
-    settle();
-    ASSERT_TRUE(harness.tap(editor->submitBtn()));
-    settle();
-    ASSERT_TRUE(top<CommitResultViewController>());
-    auto orderId = server.lastRequestTo(Repairs::kPostPath)->param("orderId").value_or("");
+    auto orderId = postFromTheHomePage("阳台灯不亮");
+    ASSERT_FALSE(orderId.empty());
 
     tabs->setSelectedIndex(meIndex);
     settle();
