@@ -162,6 +162,9 @@ void WaresDetailViewController::getGoodsFavInfoFromServer()
     if (userId.empty())
         return;
     auto page = self();
+    // Asked again (a reload, or a tap on the star that failed), the star shows only what this asking brings: the
+    // earlier answer may no longer hold, and a failure must not leave it standing as if it came.
+    m_goodsFav.reset();
     m_favLookupFailed = false;
     displayFavIcon();
     getStringFromServer(

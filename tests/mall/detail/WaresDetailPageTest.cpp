@@ -387,6 +387,22 @@ TEST_F(WaresDetailPage, FavouriteToggles)
     EXPECT_EQ(page->goodsFav(), "0");
 }
 
+// A reload whose star lookup fails shows the way to ask again, never the star an earlier answer gave.
+TEST_F(WaresDetailPage, AReloadWhoseStarLookupFailsShowsNoStarItCannotVouchFor)
+{
+    open(addGoods());
+    ASSERT_EQ(page->goodsFav(), "0");
+    server.handle("kvtapp/rest/goodsModuleInfo/getFavoritesByGoodsId", [](const operatorstub::RecordedRequest&) {
+        operatorstub::Reply down;
+        down.status = 500;
+        return down;
+    });
+    page->loadAll();
+    settle();
+    EXPECT_FALSE(page->favoriteBtn()->isHidden());
+    EXPECT_EQ(page->favoriteBtn()->image(ui::Normal).name(), "refreshImg") << "neither an empty nor a full star";
+}
+
 TEST_F(WaresDetailPage, CommentsAndTheirLink)
 {
     open(addGoods());
