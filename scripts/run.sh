@@ -18,10 +18,13 @@ done
 bash scripts/setup.sh
 
 # BRELLISK_RUN_BUILD names a build folder that holds brellisk and brellisk-operator already (a developer's own
-# build, say): then nothing is built here.
+# build, say): then nothing is built here. build/release is the demo's own: scripts/test.sh builds in build/test and
+# build/bench, so neither compiles the other's again and the demo can run while the tests build. Every option is
+# given, so that the folder is built alike whoever configured it before.
 build_dir="${BRELLISK_RUN_BUILD:-build/release}"
 if [ -z "${BRELLISK_RUN_BUILD:-}" ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF \
+    -DBRELLISK_WERROR=OFF -DBRELLISK_SANITIZE=OFF -DBRELLISK_FUZZ=OFF >/dev/null
   # BRELLISK_BUILD_JOBS compiles fewer sources at once, for a machine short of memory; all its cores unless set.
   cmake --build build/release -j "${BRELLISK_BUILD_JOBS:-$(nproc)}"
 fi

@@ -6,6 +6,9 @@
 # "flaky: <group>" line, again at the end of the run; one that fails twice fails the run.
 #   scripts/test.sh           everything, as CI runs it
 #   scripts/test.sh --quick   the sanitizer build and the suites only, for a developer between changes
+# Its builds are its own (build/test and build/bench): scripts/run.sh builds the demo in build/release, so the two
+# never compile over each other and the demo can run while the tests build. BRELLISK_BUILD_JOBS compiles that many
+# sources at once, for a machine short of memory (the two builds then take turns); all the cores unless set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +22,10 @@ esac
 bash scripts/setup.sh
 
 jobs=$(nproc)
+build_jobs=${BRELLISK_BUILD_JOBS:-$jobs}
+case "$build_jobs" in
+  "" | *[!0-9]* | 0*) echo "test.sh: BRELLISK_BUILD_JOBS must be a number of compilers, not '$build_jobs'" >&2; exit 2 ;;
+esac
 # Each phase says how long it took, so the slow ones show in the log.
 phase_start=$SECONDS
 phase() { echo "== phase $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
@@ -32,25 +39,30 @@ phase setup
 # they end). The benchmarks run last, when nothing else runs.
 run_start=$SECONDS
 release_pid=
-if [ "$quick" = 0 ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=ON \
+start_release_build() {
+  [ "$quick" = 0 ] || return 0
+  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=ON \
     -DBRELLISK_WERROR=ON >/dev/null
   # A process group of its own, so that a failure elsewhere stops the whole build.
   set -m
   (
     set -o pipefail
-    nice -n 10 cmake --build build/release -j "$jobs" 2>&1 | sed -u 's/^/[release] /'
+    nice -n 10 cmake --build build/bench -j "$build_jobs" 2>&1 | sed -u 's/^/[release] /'
     echo "== release build, beside the other phases: done $((SECONDS - run_start)) s after it started"
   ) &
   release_pid=$!
   set +m
-fi
+}
 stop_release() { [ -z "$release_pid" ] || kill -- "-$release_pid" 2>/dev/null || true; }
 trap stop_release EXIT
 
+# With BRELLISK_BUILD_JOBS set, no more than that many compilers run at once: the Release build starts once the
+# sanitizer build is done (beside the suites, which compile nothing).
+[ -n "${BRELLISK_BUILD_JOBS:-}" ] || start_release_build
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLISK_SANITIZE=ON \
   -DBRELLISK_FUZZ=ON -DBRELLISK_TESTS=ON -DBRELLISK_BENCH=OFF -DBRELLISK_WERROR=ON >/dev/null
-cmake --build build/test -j "$jobs"
+cmake --build build/test -j "$build_jobs"
+[ -z "${BRELLISK_BUILD_JOBS:-}" ] || start_release_build
 phase "sanitizer build"
 
 # The window suites (tests_render's *OnDisplay* tests, which open real SDL windows and start the app) run
@@ -104,22 +116,22 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
   # The idle figure is the processor time the app itself uses over seconds in which nothing happens, taken in a
   # real window on a private X server: it waits most of its 13 s and the others' load does not change what it
   # uses, so it runs beside them and its report follows theirs.
-  idle_log=build/release/bench_idle.log
+  idle_log=build/bench/bench_idle.log
   idle_pid=
-  if [ -x build/release/bench_idle ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/release/bench_idle --benchmark_color=false \
+  if [ -x build/bench/bench_idle ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/bench/bench_idle --benchmark_color=false \
       >"$idle_log" 2>&1 &
     idle_pid=$!
   fi
   # A benchmark that cannot take its figure (the program it starts crashed, say) says so and goes on; the run
   # fails once every benchmark has printed its figures.
   failed_benches=()
-  for bench in build/release/bench_*; do
+  for bench in build/bench/bench_*; do
     [ -x "$bench" ] || continue
     case "$(basename "$bench")" in bench_idle | bench_session_memory | bench_root_return) continue ;; esac
     echo "== $(basename "$bench")"
     bench_start=$SECONDS
-    bench_log="build/release/$(basename "$bench").log"
+    bench_log="build/bench/$(basename "$bench").log"
     "$bench" --benchmark_min_time=0.1 --benchmark_color=false 2>&1 | tee "$bench_log"
     if grep -q "ERROR OCCURRED" "$bench_log"; then
       failed_benches+=("$(basename "$bench")")
@@ -129,12 +141,12 @@ if [ "${BRELLISK_SKIP_BENCH:-0}" != "1" ]; then
   # The return to a tab's root and the session's memory are taken in a real window too, after the others: they
   # drive the app through its screens.
   for bench in bench_root_return bench_session_memory; do
-    [ -x "build/release/$bench" ] || continue
+    [ -x "build/bench/$bench" ] || continue
     echo "== $bench"
     bench_start=$SECONDS
-    bench_log="build/release/$bench.log"
+    bench_log="build/bench/$bench.log"
     window_status=0
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "build/release/$bench" --benchmark_color=false \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "build/bench/$bench" --benchmark_color=false \
       >"$bench_log" 2>&1 || window_status=$?
     cat "$bench_log"
     if [ "$window_status" != 0 ] || grep -q "ERROR OCCURRED" "$bench_log"; then
