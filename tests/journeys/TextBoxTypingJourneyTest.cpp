@@ -47,6 +47,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "tests/journeys/SignedInJourney.h"
+#include "tests/journeys/TextBoxSources.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -910,10 +912,11 @@ namespace {
         }
     }
 
-    // Each source of the app that makes a text box, with the pages the box is on. A new one fails this until
-    // its pages are in a walk above.
+    // Each source of the app that makes a text box, itself or by making a view that holds one, with the pages
+    // the box is on. A new one fails this until its pages are in a walk above.
     const std::map<std::string, std::vector<std::string>> kBoxMakers {
         { "access/visitors/NewVieitorViewController.cpp", { "NewVieitorViewController" } },
+        { "access/visitors/VisitorPassportViewController.cpp", { "VisitorPassportViewController" } },
         { "access/visitors/VisitorPassportViewControllerTableViewCell.cpp", { "VisitorPassportViewController" } },
         // The rows of the forms that follow.
         { "account/AccountForm.cpp", {} },
@@ -933,17 +936,25 @@ namespace {
         { "account/signin/PersonalCenterWeiXinLoginViewController.cpp", { "PersonalCenterWeiXinLoginViewController" } },
         { "account/signin/SmsCodeFormViewController.cpp",
             { "PersonalCenterRegisterViewController", "PersonalCenterFindPwdViewController" } },
+        { "boot/ChatPreviewViewController.cpp", { "ChatPreviewViewController" } },
         { "centre/PersonalCenterViewControllerSignIn.cpp", { "PersonalCenterViewController" } },
         { "checkout/cart/CartCountButton.cpp",
             { "ShoppingCartViewController", "WaresOrderSubmitViewController", "GrouponOrderSubmitViewController" } },
+        { "checkout/cart/ShoppingCartTableViewCell.cpp", { "ShoppingCartViewController" } },
+        { "checkout/cart/ShoppingCartViewController.cpp", { "ShoppingCartViewController" } },
+        { "checkout/cart/ShoppingCartViewControllerTable.cpp", { "ShoppingCartViewController" } },
         { "checkout/coupons/UseCouponsViewController.cpp", { "UseCouponsViewController" } },
         { "checkout/order/ConfirmOrderFooterView.cpp", { "ConfirmOrderViewController" } },
+        { "checkout/order/ConfirmOrderViewController.cpp", { "ConfirmOrderViewController" } },
         { "checkout/order/RemarkViewController.cpp", { "RemarkViewController" } },
         { "checkout/order/SubmitOrderViewController.cpp", { "SubmitOrderViewController" } },
+        { "checkout/order/WaresOrderSubmitViewController.cpp", { "WaresOrderSubmitViewController" } },
+        { "groupbuy/GrouponOrderSubmitViewController.cpp", { "GrouponOrderSubmitViewController" } },
         { "groupbuy/coupons/CouponVerifyViewController.cpp", { "CouponVerifyViewController" } },
         { "home/bills/PayBillViewController.cpp", { "PayBillViewController" } },
         { "home/bills/PrepayBillViewController.cpp", { "PrepayBillViewController" } },
         { "home/questionnaires/QuestionContentListCell.cpp", { "QuestionContentListViewController" } },
+        { "home/questionnaires/QuestionContentListViewController.cpp", { "QuestionContentListViewController" } },
         { "home/questionnaires/QuestionSurveyJoinViewController.cpp", { "QuestionSurveyJoinViewController" } },
         { "home/repairs/PostRepairEditViewController.cpp", { "PostRepairEditViewController" } },
         { "home/service/KeyBordVIew.cpp", { "ChatPreviewViewController" } },
@@ -957,6 +968,7 @@ namespace {
         { "neighbourhood/flea/FleaMarketListViewController.cpp", { "FleaMarketListViewController" } },
         { "neighbourhood/flea/FleaMarketPublishViewController.cpp", { "FleaMarketPublishViewController" } },
         { "neighbourhood/houses/publish/HousesDescriptionTableViewCell.cpp", { "HousesDescriptionViewController" } },
+        { "neighbourhood/houses/publish/HousesDescriptionViewController.cpp", { "HousesDescriptionViewController" } },
         { "neighbourhood/houses/publish/HousesServicesBuildingInfoViewController.cpp",
             { "HousesServicesBuildingInfoViewController" } },
         { "neighbourhood/houses/publish/HousesServicesBuildingInfoViewControllerTableViewCell.cpp",
@@ -970,23 +982,9 @@ namespace {
 
     TEST(TextBoxPages, EverySourceThatMakesATextBoxHasItsPagesInTheWalk)
     {
-        namespace fs = std::filesystem;
-        const std::regex makesBox(R"(make(_shared)?<ui::(TextField|TextView|SearchBar)>|AccountForm::addField\()");
-        std::set<std::string> makers;
-        fs::path root = BRELLISK_SOURCE_DIR;
-        for (auto folder : { "access", "account", "app", "boot", "centre", "checkout", "groupbuy", "home", "mall",
-                 "neighbourhood", "orders" }) {
-            for (auto& entry : fs::recursive_directory_iterator(root / folder)) {
-                if (entry.path().extension() != ".cpp")
-                    continue;
-                std::ifstream file(entry.path());
-                std::stringstream text;
-                text << file.rdbuf();
-                auto source = text.str();
-                if (std::regex_search(source, makesBox))
-                    makers.insert(fs::relative(entry.path(), root).generic_string());
-            }
-        }
+        auto makers = sourcesMakingTextBoxes(BRELLISK_SOURCE_DIR,
+            { "access", "account", "app", "boot", "centre", "checkout", "groupbuy", "home", "mall", "neighbourhood",
+                "orders" });
         std::set<std::string> listed;
         for (auto& [file, pages] : kBoxMakers)
             listed.insert(file);
@@ -1013,6 +1011,95 @@ namespace {
             for (auto& page : pages)
                 EXPECT_TRUE(walked.count(page)) << page << " (a box of " << file << ") is in no walk";
         }
+    }
+
+    // A source of a small tree, and whether the guard's scan takes it for one that makes a text box.
+    struct ScannedSource {
+        const char* name;
+        const char* path;
+        const char* text;
+        bool makesBox;
+    };
+
+    const ScannedSource kScannedSources[] = {
+        { "new", "app/NewPage.cpp",
+            "void NewPage::viewDidLoad()\n{\n"
+            "    m_name = std::shared_ptr<ui::TextField>(new ui::TextField(ui::Rect()));\n}\n",
+            true },
+        { "makeShared", "app/NotePage.cpp",
+            "void NotePage::viewDidLoad() { m_note = std::make_shared<ui::TextView>(); }\n", true },
+        { "derivedClass", "app/fields/SearchField.h",
+            "#pragma once\nclass SearchField : public ui::TextField {\npublic:\n    SearchField();\n};\n", false },
+        { "derivedMade", "app/SearchPage.cpp",
+            "void SearchPage::viewDidLoad() { m_search = ui::make<SearchField>(ui::Rect(0, 0, 200, 30)); }\n", true },
+        { "derivedTwice", "app/fields/CodeField.h",
+            "#pragma once\nclass CodeField final : public SearchField, public ui::TextFieldDelegate {\n};\n", false },
+        { "derivedTwiceMade", "app/CodePage.cpp", "void CodePage::viewDidLoad() { m_code = ui::make<CodeField>(); }\n",
+            true },
+        { "derivedInPlatform", "platform/ui/SecureField.h",
+            "namespace ui {\nclass SecureField : public TextField {\npublic:\n    SecureField() { }\n};\n}\n", false },
+        { "platformDerivedMade", "app/PinPage.cpp",
+            "void PinPage::build() { m_pin = std::make_unique<ui::SecureField>(); }\n", true },
+        { "alias", "app/AliasPage.cpp",
+            "using Finder = ui::SearchBar;\nvoid AliasPage::build() { m_finder = ui::make<Finder>(); }\n", true },
+        { "cellHoldingOne", "app/NoteCell.cpp", "NoteCell::NoteCell()\n    : m_note(ui::make<ui::TextView>())\n{\n}\n",
+            true },
+        { "cellMade", "app/NoteListPage.cpp",
+            "std::shared_ptr<ui::TableViewCell> NoteListPage::cellAt(int) { return std::make_shared<NoteCell>(); }\n",
+            true },
+        { "helper", "app/Form.cpp",
+            "std::shared_ptr<ui::TextField> Form::addBox(ui::View& group)\n{\n"
+            "    auto box = ui::make<ui::TextField>();\n"
+            "    group.addSubview(box);\n    return box;\n}\n",
+            true },
+        { "helperCalled", "app/FormPage.cpp", "void FormPage::viewDidLoad() { m_name = Form::addBox(*view()); }\n",
+            true },
+        { "alertTakingTyping", "app/AlertPage.cpp",
+            "void AlertPage::ask()\n{\n    auto alert = ui::make<ui::AlertView>();\n"
+            "    alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);\n}\n",
+            true },
+        { "alertOnly", "app/NoticePage.cpp",
+            "void NoticePage::tell()\n{\n    auto alert = ui::make<ui::AlertView>();\n"
+            "    alert->setAlertViewStyle(ui::AlertViewStyle::Default);\n}\n",
+            false },
+        { "comments", "app/CommentPage.cpp",
+            "// m_name = new ui::TextField(ui::Rect());\n/* m_note = std::make_shared<ui::TextView>(); */\n"
+            "void CommentPage::build() { }\n",
+            false },
+        { "strings", "app/LogPage.cpp",
+            "void LogPage::build() { log(\"make<ui::TextField>()\"); log(R\"(new ui::TextView)\"); }\n", false },
+        { "delegate", "app/Watcher.cpp",
+            "class Watcher : public ui::TextFieldDelegate { };\nauto watcher = std::make_shared<Watcher>();\n", false },
+        { "nameBeginningLikeABox", "app/TextFieldCell.cpp",
+            "class TextFieldCell : public ui::TableViewCell { };\n"
+            "std::shared_ptr<ui::TableViewCell> cell() { return ui::make<TextFieldCell>(); }\n",
+            false },
+        { "pointersOnly", "app/ReaderPage.cpp",
+            "void ReaderPage::read(std::shared_ptr<ui::View> view)\n{\n    std::shared_ptr<ui::TextField> field;\n"
+            "    auto text = std::dynamic_pointer_cast<ui::TextView>(view);\n}\n",
+            false },
+        { "pageWithABox", "app/SignInPage.h",
+            "#pragma once\nclass SignInPage : public ui::ViewController {\n"
+            "    void viewDidLoad() override { m_name = ui::make<ui::TextField>(); }\n};\n",
+            true },
+        // A page that opens another has no box of its own for it.
+        { "pageOpeningOne", "app/OpenerPage.cpp",
+            "void OpenerPage::signIn()\n{\n"
+            "    navigationController()->pushViewController(std::make_shared<SignInPage>());\n}\n",
+            false },
+    };
+
+    TEST(TextBoxGuardScan, FindsEveryWayASourceMakesATextBoxAndNoLookAlike)
+    {
+        testsupport::TestHome tree;
+        for (auto& source : kScannedSources) {
+            auto path = tree.path() / source.path;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << source.text;
+        }
+        auto makers = sourcesMakingTextBoxes(tree.path(), { "app" });
+        for (auto& source : kScannedSources)
+            EXPECT_EQ(makers.count(source.path) > 0, source.makesBox) << source.name << ": " << source.path;
     }
 
 }
