@@ -36,8 +36,7 @@ namespace {
 
     // mkstemp puts six of these in place of the X's of the temporary file's name.
     constexpr size_t kTemporarySuffixLength = 6;
-    constexpr std::string_view kTemporaryAlphabet
-        = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr std::string_view kTemporaryAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
     // Whether the name is one writeFileAtomically gives the temporary file of a kept file: "<kept name>.XXXXXX".
     bool isTemporaryName(std::string_view name, const std::function<bool(std::string_view)>& kept)
@@ -46,10 +45,8 @@ namespace {
             return false;
         auto dot = name.size() - kTemporarySuffixLength - 1;
         auto suffix = name.substr(dot + 1);
-        return name[dot] == '.'
-            && std::all_of(suffix.begin(), suffix.end(),
-                [](char c) { return kTemporaryAlphabet.find(c) != std::string_view::npos; })
-            && kept(name.substr(0, dot));
+        auto chosen = [](char c) { return kTemporaryAlphabet.find(c) != std::string_view::npos; };
+        return name[dot] == '.' && std::all_of(suffix.begin(), suffix.end(), chosen) && kept(name.substr(0, dot));
     }
 
     bool writeAll(int fd, const std::string& bytes)
