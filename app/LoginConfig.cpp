@@ -235,6 +235,8 @@ LoginConfig& LoginConfig::Instance()
     return instance;
 }
 
+void LoginConfig::removeLeftoverTemporaries() { foundation::UserDefaults::removeLeftoverTemporaries(ticketFile()); }
+
 void LoginConfig::setRevokeAuthorization(std::function<void()> revoke) { revokeAuthorization() = std::move(revoke); }
 
 bool LoginConfig::userLogged() const { return store().boolean(kLogined); }

@@ -75,6 +75,10 @@ public:
     // check is taken as it reads and given one.
     static void sealProjectChoice();
 
+    // Removes what writes of the ticket left beside it when the app ended during them
+    // (UserDefaults::removeLeftoverTemporaries); run at the start, once the app holds its home.
+    static void removeLeftoverTemporaries();
+
     void changeNetStatus(int64_t status);
     std::optional<int64_t> getNetStatus() const;
 

@@ -6,6 +6,7 @@
 
 #include "app/AppConfig.h"
 #include "app/AppDelegate.h"
+#include "app/LoginConfig.h"
 #include "app/Screens.h"
 #include "boot/DemoScreens.h"
 #include "boot/RegisterScreens.h"
@@ -16,6 +17,8 @@
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/PhotoAlbum.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/HostWindow.h"
 #include "platform/render/Snapshot.h"
@@ -161,6 +164,15 @@ std::optional<int> handedOverHomeLock()
     return descriptor;
 }
 
+// A write of a kept file that did not end (the app killed during it, a power cut) leaves its temporary file beside
+// the kept one. They are removed once the app holds its home: before that, another app on the home may be writing.
+void removeLeftoverTemporaries()
+{
+    foundation::UserDefaults::removeLeftoverTemporaries(foundation::UserDefaults::standard().file());
+    LoginConfig::removeLeftoverTemporaries();
+    media::PhotoAlbum::removeLeftoverTemporaries();
+}
+
 // Runs what start-up left on the main loop and ends running animations, so the picture shows the settled
 // screen.
 void settle(ui::Window& window)
@@ -267,6 +279,7 @@ int brellisk_main(int argc, char** argv)
                   << " or choose another home with --home\n";
         return 1;
     }
+    removeLeftoverTemporaries();
     if (options.operatorURL)
         AppConfig::useOperatorAt(*options.operatorURL);
 

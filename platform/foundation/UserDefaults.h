@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -116,7 +118,19 @@ public:
 
     // Writes bytes to a private temporary file beside `file` (its folder made when missing), flushed and renamed
     // over it: a crash leaves the old file or the new one, never a torn one. 0, or the system's error.
+    // The temporary file is named "<file's name>.XXXXXX", the six characters chosen by mkstemp; a process that ends
+    // during the write (killed, a power cut) leaves it, and removeLeftoverTemporaries() removes it.
     static int writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+
+    // Removes the temporary files that writes of the folder's kept files (those whose names `kept` answers true for)
+    // left when they did not end: each a plain file named "<kept name>.XXXXXX" as writeFileAtomically names them. A
+    // kept file itself, a folder or a link of that name, and any other name are left as they are. Run only while no
+    // other process writes in the folder (the app holds its home): a temporary being written is no leftover. The
+    // number removed.
+    static size_t removeLeftoverTemporaries(
+        const std::filesystem::path& folder, const std::function<bool(std::string_view name)>& kept);
+    // The same for the one kept file.
+    static size_t removeLeftoverTemporaries(const std::filesystem::path& file);
 
 private:
     void load();

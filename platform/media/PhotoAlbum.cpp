@@ -8,12 +8,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace media {
 
 namespace {
 
     constexpr double savedQuality = 0.9;
+
+    // A saved picture's name: "IMG_", its number of four digits or more, ".JPG".
+    bool isPhotoName(std::string_view name)
+    {
+        constexpr std::string_view head = "IMG_";
+        constexpr std::string_view tail = ".JPG";
+        if (name.size() < head.size() + 4 + tail.size() || !name.starts_with(head) || !name.ends_with(tail))
+            return false;
+        auto number = name.substr(head.size(), name.size() - head.size() - tail.size());
+        return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
 
     std::optional<std::string> write(const ui::Image& image)
     {
@@ -58,6 +70,11 @@ void PhotoAlbum::save(const ui::Image& image, Completion completion)
     if (!completion)
         return;
     foundation::RunLoop::main().post([completion = std::move(completion), error] { completion(error); });
+}
+
+void PhotoAlbum::removeLeftoverTemporaries()
+{
+    foundation::UserDefaults::removeLeftoverTemporaries(folder(), isPhotoName);
 }
 
 std::vector<std::filesystem::path> PhotoAlbum::savedPhotos()

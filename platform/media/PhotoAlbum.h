@@ -26,6 +26,9 @@ public:
     static bool takeDamaged();
     // The saved files, oldest first.
     static std::vector<std::filesystem::path> savedPhotos();
+    // Removes what saves left in the album when the app ended during them (UserDefaults::removeLeftoverTemporaries);
+    // run at the start, once the app holds its home.
+    static void removeLeftoverTemporaries();
 };
 
 }

@@ -98,6 +98,115 @@ TEST_F(UserDefaultsTest, FileIsPrivateAndLeavesNoTemporaryBehind)
     EXPECT_EQ(entries, 1);
 }
 
+// A save the app was killed in leaves its temporary file beside the settings. The clean-up at the start removes those
+// and only those: the settings themselves and every look-alike stay as they were.
+TEST_F(UserDefaultsTest, TheTemporariesOfWritesThatDidNotEndAreRemovedAndNothingElse)
+{
+    enum class Kind { File, Folder, Link };
+    struct Entry {
+        const char* name;
+        Kind kind;
+        bool leftover;
+    };
+    const Entry entries[] = {
+        { "defaults.json.Ab3xZ9", Kind::File, true },
+        { "defaults.json.000000", Kind::File, true },
+        { "defaults.json.zzzzzz", Kind::File, true },
+        { "other.json.Ab3xZ9", Kind::File, false },
+        { "sign-in.check.Ab3xZ9", Kind::File, false },
+        { "xdefaults.json.Ab3xZ9", Kind::File, false },
+        { "defaults.jsonAb3xZ9", Kind::File, false },
+        { "defaults.json-Ab3xZ9", Kind::File, false },
+        { "defaults.json.Ab3xZ", Kind::File, false },
+        { "defaults.json.Ab3xZ9q", Kind::File, false },
+        { "defaults.json.Ab-xZ9", Kind::File, false },
+        { "defaults.json.Ab3xZ_", Kind::File, false },
+        { "defaults.json.Ab3xZ9.tmp", Kind::File, false },
+        { "defaults.json.damaged-20240501-093000", Kind::File, false },
+        { "defaults.json.F0lder", Kind::Folder, false },
+        { "defaults.json.L1nk3d", Kind::Link, false },
+    };
+    {
+        UserDefaults defaults(file());
+        defaults.setString("projectName", "阳光花园");
+        defaults.setInteger("projectId", 7);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    auto settings = readFile(file());
+    auto folder = file().parent_path();
+    auto outside = m_home.path() / "outside.json";
+    std::ofstream(outside) << "{\"elsewhere\": true}";
+    for (auto& entry : entries) {
+        auto path = folder / entry.name;
+        if (entry.kind == Kind::Folder) {
+            std::filesystem::create_directory(path);
+            std::ofstream(path / "inside") << "kept";
+        } else if (entry.kind == Kind::Link) {
+            std::filesystem::create_symlink(outside, path);
+        } else {
+            std::ofstream(path) << "{\n  \"projectName\": \"阳";
+        }
+    }
+    // A temporary as the writer itself names it: its save fails once the file is made, and the file is put back as
+    // a killed save leaves it.
+    static std::filesystem::path made;
+    made.clear();
+    auto previous = UserDefaults::replaceWriteCall([](int fd, const void*, size_t) -> ssize_t {
+        made = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_EQ(UserDefaults::writeFileAtomically(file(), "{\n  \"pro"), EIO);
+    UserDefaults::replaceWriteCall(previous);
+    ASSERT_EQ(made.parent_path(), folder);
+    ASSERT_FALSE(std::filesystem::exists(made));
+    std::ofstream(made) << "{\n  \"pro";
+
+    auto leftovers = std::count_if(std::begin(entries), std::end(entries), [](auto& entry) { return entry.leftover; });
+    EXPECT_EQ(UserDefaults::removeLeftoverTemporaries(file()), static_cast<size_t>(leftovers) + 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(made))) << made.filename();
+    for (auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        auto path = folder / entry.name;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), !entry.leftover);
+    }
+    EXPECT_EQ(readFile(folder / "defaults.json.F0lder" / "inside"), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "defaults.json.L1nk3d"));
+    EXPECT_EQ(readFile(outside), "{\"elsewhere\": true}");
+    EXPECT_EQ(readFile(file()), settings);
+    UserDefaults reopened(file());
+    EXPECT_EQ(reopened.string("projectName"), "阳光花园");
+    EXPECT_EQ(reopened.integer("projectId"), 7);
+    EXPECT_EQ(reopened.takeProblem(), UserDefaults::Problem::None);
+}
+
+// The kept files of a folder may be many, named by their own rule (the album's pictures): a temporary is a leftover
+// of one of them whether or not its kept file was ever put in place.
+TEST_F(UserDefaultsTest, TheTemporariesOfAFoldersKeptFilesAreRemovedByTheirNames)
+{
+    struct Entry {
+        const char* name;
+        bool leftover;
+    };
+    const Entry entries[] = {
+        { "IMG_0001.JPG", false },
+        { "IMG_0001.JPG.k9Lm2P", true },
+        { "IMG_0002.JPG.Ab3xZ9", true },
+        { "IMG_0002.PNG.Ab3xZ9", false },
+        { "notes.txt.Ab3xZ9", false },
+    };
+    auto folder = m_home.path() / "Album";
+    std::filesystem::create_directories(folder);
+    for (auto& entry : entries)
+        std::ofstream(folder / entry.name) << "\xff\xd8\xff";
+    auto picture = [](std::string_view name) { return name.starts_with("IMG_") && name.ends_with(".JPG"); };
+    EXPECT_EQ(UserDefaults::removeLeftoverTemporaries(folder, picture), 2u);
+    for (auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(std::filesystem::exists(folder / entry.name), !entry.leftover);
+    }
+}
+
 TEST_F(UserDefaultsTest, UnsavedChangesAreWrittenWhenTheStoreGoesAway)
 {
     {

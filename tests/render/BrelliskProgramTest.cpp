@@ -556,6 +556,55 @@ TEST_F(BrelliskProgram, AHomeWhoseLockCannotBeTakenEndsTheAppWithTheReason)
     }
 }
 
+// An app killed while it wrote a kept file (the settings, the sign-in's ticket, an album picture) left the write's
+// temporary file beside it. The next start removes those, and only those: the settings read as they were, and the app
+// that was past its guide with an estate chosen starts at the sign-in page again.
+TEST_F(BrelliskProgram, AStartRemovesWhatKilledWritesLeftAndTheSettingsHoldAsBefore)
+{
+    testsupport::OperatorProgram stand(home.path() / "operator",
+        { BRELLISK_OPERATOR_PROGRAM, BRELLISK_DEMO_DATA, home.path() / "operator.db", home.path() / "uploads",
+            { { "LSAN_OPTIONS", std::string("suppressions=") + BRELLISK_LSAN_SUPPRESSIONS } } });
+    auto url = stand.baseURL();
+    ASSERT_TRUE(url) << stand.console();
+    auto appHome = home.path() / "app";
+    auto preferences = appHome / "Preferences";
+    fs::create_directories(preferences);
+    {
+        foundation::UserDefaults defaults(preferences / "defaults.json");
+        defaults.setString("is_first", "false");
+        defaults.setString("projectId", "7");
+        defaults.setString("projectName", "阳光花园");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const fs::path leftovers[] = { preferences / "defaults.json.q3Zx9A", preferences / "sign-in.check.Kd83jQ",
+        appHome / "Album" / "IMG_0001.JPG.m2Pq7T" };
+    const fs::path others[] = { preferences / "defaults.json.damaged-20240501-093000",
+        preferences / "defaults.json.q3Zx9", appHome / "Album" / "notes.txt.m2Pq7T" };
+    fs::create_directories(appHome / "Album");
+    for (auto& path : leftovers)
+        std::ofstream(path) << "{\n  \"is_first\": \"tr";
+    for (auto& path : others)
+        std::ofstream(path) << "{\n  \"is_first\": \"tr";
+
+    Program program(
+        home.path(), { "--home", appHome.string(), "--operator", *url, "--headless" }, { { "DISPLAY", std::nullopt } });
+    EXPECT_EQ(program.waitForExit(), 0) << program.error();
+    for (auto& path : leftovers)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " is left";
+    for (auto& path : others)
+        EXPECT_TRUE(fs::exists(path)) << path << " is no leftover of the app's";
+    foundation::UserDefaults kept(preferences / "defaults.json");
+    EXPECT_EQ(kept.string("is_first"), "false");
+    EXPECT_EQ(kept.string("projectId"), "7");
+    EXPECT_EQ(kept.string("projectName"), "阳光花园");
+    EXPECT_EQ(kept.takeProblem(), foundation::UserDefaults::Problem::None);
+    // The sign-in page's orange button, left of its title, where a new home shows its guide. The snapshot has two
+    // pixels to the point.
+    auto picture = ui::Image::fromFile(appHome / "brellisk-snapshot.png");
+    ASSERT_EQ(picture.pixelWidth(), 750);
+    EXPECT_TRUE(pixels::near(pixels::at(picture, 120, 520), { 245, 164, 37, 255 }, 4)) << pixels::at(picture, 120, 520);
+}
+
 TEST_F(BrelliskProgram, TheConsoleShowsWarningsAndErrorsUnlessAskedForMore)
 {
     struct Case {
