@@ -73,23 +73,23 @@ std::optional<fs::path> setAside(const fs::path& file, const std::vector<std::st
     auto moved = aside::moveAside(file, aside::damagedName(file, std::chrono::system_clock::now()), companions);
     if (moved)
         return moved.name;
-    // Why `to` could not be taken, in the words of whyUnusable where the reason is the disk's or the rights'.
-    auto notTaken = [&](const fs::path& to, int error) -> std::string {
+    // Why a name could not be taken, in the words of whyUnusable where the disk or the rights are the reason.
+    auto reason = [&](int error) -> std::string {
         if (error == ENAMETOOLONG)
-            return "the name it would take, " + to.string() + ", is longer than its disk allows";
+            return "the name is longer than its disk allows";
+        if (error == EEXIST)
+            return "the name was taken meanwhile";
         if (error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM)
             return whyUnusable(file, companions, error);
         return std::strerror(error);
     };
-    if (!moved.companion.empty()) {
-        fs::path to = moved.name.string() + moved.companion;
-        why = "its " + file.string() + moved.companion + " cannot be set aside beside it: "
-            + (moved.error == EEXIST ? to.string() + " was taken meanwhile" : notTaken(to, moved.error));
-    } else if (moved.error == EEXIST) {
+    if (!moved.companion.empty())
+        why = "its " + file.string() + moved.companion + " cannot be set aside beside it as " + moved.name.string()
+            + moved.companion + ": " + reason(moved.error);
+    else if (moved.error == EEXIST)
         why = "no free name beside it to set it aside under";
-    } else {
-        why = "it cannot be set aside: " + notTaken(moved.name, moved.error);
-    }
+    else
+        why = "it cannot be set aside as " + moved.name.string() + ": " + reason(moved.error);
     if (!moved.leftAside()) {
         why += "; it is left as it was";
         return std::nullopt;
@@ -97,7 +97,7 @@ std::optional<fs::path> setAside(const fs::path& file, const std::vector<std::st
     // What had moved could not all be put back: where each now stands is told, and no new store is made beside
     // what stayed.
     auto back = [&](const fs::path& at) {
-        return moved.backError == EEXIST ? "something new stands at " + at.string() : notTaken(at, moved.backError);
+        return moved.backError == EEXIST ? "something new stands at " + at.string() : reason(moved.backError);
     };
     if (moved.fileStaysAside) {
         why += ", and it cannot be put back (" + back(file) + "): it stands as " + moved.name.string();

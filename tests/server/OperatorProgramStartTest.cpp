@@ -460,8 +460,8 @@ TEST_F(OperatorProgramStartTest, ADamagedStoreWhoseNameIsTooLongToSetAsideIsSaid
     auto console = started.console();
     EXPECT_TRUE(std::regex_search(console,
         std::regex("cannot open the store " + store.string()
-            + ": it is damaged \\(.*\\), and it cannot be set aside: the name it would take, " + store.string()
-            + "\\.damaged-[0-9]{8}-[0-9]{6}, is longer than its disk allows; it is left as it was\n")))
+            + ": it is damaged \\(.*\\), and it cannot be set aside as " + store.string()
+            + "\\.damaged-[0-9]{8}-[0-9]{6}: the name is longer than its disk allows; it is left as it was\n")))
         << console;
     EXPECT_EQ(bytesOf(store), "junk that was a store");
     for (auto& each : fs::directory_iterator(store.parent_path())) {

@@ -268,16 +268,17 @@ TEST_F(StoreStartTest, ADamagedStoreThatCannotBeSetAsideIsSaidSoWithWhereItStand
     };
     const Case cases[] = {
         { "a name too long to set it aside under", 240, {}, false,
-            { "it is damaged (", "), and it cannot be set aside: the name it would take, %.damaged-",
-                ", is longer than its disk allows; it is left as it was" },
+            { "it is damaged (", "), and it cannot be set aside as %.damaged-",
+                ": the name is longer than its disk allows; it is left as it was" },
             { { "%", junk } } },
         { "its log's name too long beside the name it would take", 228, { { "-wal", "its log" } }, false,
-            { "), and its %-wal cannot be set aside beside it: the name it would take, %.damaged-",
-                "-wal, is longer than its disk allows; it is left as it was" },
+            { "), and its %-wal cannot be set aside beside it as %.damaged-",
+                "-wal: the name is longer than its disk allows; it is left as it was" },
             { { "%", junk }, { "%-wal", "its log" } } },
         { "a store that cannot be put back", 11, { { "-wal", "its log" }, { "-shm", "its index" } }, true,
-            { "), and its %-shm cannot be set aside beside it: Invalid cross-device link, and it cannot be put back "
-              "(something new stands at %): it stands as @, its %-wal as @-wal, and what else stood beside it "
+            { "), and its %-shm cannot be set aside beside it as @-shm: Invalid cross-device link, and it cannot be "
+              "put "
+              "back (something new stands at %): it stands as @, its %-wal as @-wal, and what else stood beside it "
               "stands where it stood" },
             { { "%", "a new store" }, { "@", junk }, { "@-wal", "its log" }, { "%-shm", "*" } } },
     };
