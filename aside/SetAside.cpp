@@ -27,11 +27,22 @@ namespace {
         return number == 1 ? first : first + "-" + std::to_string(number);
     }
 
-    // Whether anything stands at the path; one that cannot be looked at may stand there.
-    bool standsAt(const std::string& path)
+    // 0 when nothing stands at the path, EEXIST when something does, or the system's error of the name: one too long
+    // for its disk, or in a folder this process may not look into, names nothing a file could be set aside under.
+    int lookAt(const std::string& path)
     {
         struct stat status { };
-        return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+        if (::lstat(path.c_str(), &status) == 0)
+            return EEXIST;
+        return errno == ENOENT ? 0 : errno;
+    }
+
+    // Whether anything stands at the path; one that cannot be looked at may stand there, but not one whose name is
+    // too long to be.
+    bool standsAt(const std::string& path)
+    {
+        int error = lookAt(path);
+        return error != 0 && error != ENAMETOOLONG;
     }
 
     // Renames without replacing: false with errno, EEXIST when the new name is taken, whatever took it meanwhile.
@@ -85,22 +96,33 @@ Outcome moveAside(
     const std::filesystem::path& file, const std::string& first, const std::vector<std::string>& companions)
 {
     const std::string from = file.string();
-    auto free = [&companions](const std::string& name) {
-        if (standsAt(name))
-            return false;
+    // 0 when the name and the companions' names beside it are free, EEXIST when one is taken, else why the name
+    // cannot be used; `companion` names the companion whose name that is.
+    auto lookAtName = [&](const std::string& name, std::string& companion) {
+        if (int error = lookAt(name); error != 0)
+            return error;
         for (auto& suffix : companions) {
-            if (standsAt(name + suffix))
-                return false;
+            int error = lookAt(name + suffix);
+            // Nothing can stand at a name too long to be: only a companion that has to follow needs it.
+            if (error == ENAMETOOLONG && !standsAt(from + suffix))
+                continue;
+            if (error != 0) {
+                if (error != EEXIST)
+                    companion = suffix;
+                return error;
+            }
         }
-        return true;
+        return 0;
     };
     Outcome outcome;
     for (int number = 1; number <= kLastNumber; ++number) {
         auto name = numbered(first, number);
         outcome.name = name;
-        outcome.error = EEXIST;
-        if (!free(name))
+        outcome.error = lookAtName(name, outcome.companion);
+        if (outcome.error == EEXIST)
             continue;
+        if (outcome.error != 0)
+            return outcome;
         if (!rename(from, name)) {
             outcome.error = errno;
             if (outcome.error == EEXIST)
@@ -127,11 +149,23 @@ Outcome moveAside(
             outcome.error = 0;
             return outcome;
         }
-        for (auto& back : moved)
-            rename(name + back, from + back);
-        rename(name, from);
         outcome.error = error;
-        if (error == EEXIST)
+        // The file goes back first. Something new at its name by then is not the damaged file, and is never moved:
+        // the file stays under the new name with the companions that followed it, and nothing more moves.
+        if (!rename(name, from)) {
+            outcome.backError = errno;
+            outcome.fileStaysAside = true;
+            outcome.companionsStayAside = moved;
+            outcome.companion = stuck;
+            return outcome;
+        }
+        for (auto& back : moved) {
+            if (!rename(name + back, from + back)) {
+                outcome.backError = errno;
+                outcome.companionsStayAside.push_back(back);
+            }
+        }
+        if (error == EEXIST && outcome.companionsStayAside.empty())
             continue;
         outcome.companion = stuck;
         return outcome;

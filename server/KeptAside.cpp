@@ -73,13 +73,47 @@ std::optional<fs::path> setAside(const fs::path& file, const std::vector<std::st
     auto moved = aside::moveAside(file, aside::damagedName(file, std::chrono::system_clock::now()), companions);
     if (moved)
         return moved.name;
+    // Why a name could not be taken, in the words of whyUnusable where the disk or the rights are the reason.
+    auto reason = [&](int error) -> std::string {
+        if (error == ENAMETOOLONG)
+            return "the name is longer than its disk allows";
+        if (error == EEXIST)
+            return "the name was taken meanwhile";
+        if (error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM)
+            return whyUnusable(file, companions, error);
+        return std::strerror(error);
+    };
     if (!moved.companion.empty())
-        why = "its " + file.string() + moved.companion
-            + " cannot be set aside beside it: " + std::strerror(moved.error);
+        why = "its " + file.string() + moved.companion + " cannot be set aside beside it as " + moved.name.string()
+            + moved.companion + ": " + reason(moved.error);
     else if (moved.error == EEXIST)
         why = "no free name beside it to set it aside under";
     else
-        why = "it cannot be set aside as " + moved.name.string() + ": " + std::strerror(moved.error);
+        why = "it cannot be set aside as " + moved.name.string() + ": " + reason(moved.error);
+    if (!moved.leftAside()) {
+        why += "; it is left as it was";
+        return std::nullopt;
+    }
+    // What had moved could not all be put back: where each now stands is told, and no new store is made beside
+    // what stayed.
+    auto back = [&](const fs::path& at) {
+        return moved.backError == EEXIST ? "something new stands at " + at.string() : reason(moved.backError);
+    };
+    if (moved.fileStaysAside) {
+        why += ", and it cannot be put back (" + back(file) + "): it stands as " + moved.name.string();
+        for (auto& suffix : moved.companionsStayAside)
+            why += ", its " + file.string() + suffix + " as " + moved.name.string() + suffix;
+        why += ", and what else stood beside it stands where it stood";
+    } else {
+        why += "; it is put back, but not all that followed it";
+        const char* between = ": ";
+        for (auto& suffix : moved.companionsStayAside) {
+            fs::path at = file.string() + suffix;
+            why += between + ("its " + at.string() + " cannot be put back (" + back(at) + ") and stands as ")
+                + moved.name.string() + suffix;
+            between = "; ";
+        }
+    }
     return std::nullopt;
 }
 

@@ -22,8 +22,9 @@ namespace KeptAside {
     std::string whyUnusable(const std::filesystem::path& file, const std::vector<std::string>& companions, int error);
 
     // Moves the file aside, and each of its companions (the file's name with the suffix) that stands beside it to
-    // the new name with the same suffix. The new name, or nothing with why in `why` (the file then stands where it
-    // stood).
+    // the new name with the same suffix. The new name, or nothing with why in `why`, which ends saying where the
+    // files stand: "; it is left as it was" when each stands where it stood, or, when one that had moved could not
+    // be put back, which stands under the new name.
     std::optional<std::filesystem::path> setAside(
         const std::filesystem::path& file, const std::vector<std::string>& companions, std::string& why);
 

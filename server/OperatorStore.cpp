@@ -395,7 +395,7 @@ std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& 
         // The log, its index and a rollback journal left beside the damaged file belong to it, not to the new one.
         aside = KeptAside::setAside(file, kCompanions, why);
         if (!aside)
-            return say("it is damaged (" + damage + "), and " + why + "; it is left as it was");
+            return say("it is damaged (" + damage + "), and " + why);
         attempt = openChecked(file);
         if (attempt.verdict != Verdict::Sound) {
             auto newOne = attempt.error == ENOSPC ? "there is no room left on its disk for a new one"

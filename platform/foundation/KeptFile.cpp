@@ -80,8 +80,21 @@ std::optional<std::filesystem::path> moveAside(
 {
     auto moved = aside::moveAside(path, aside::damagedName(path, Clock::now()), companions);
     if (!moved && !moved.companion.empty()) {
+        std::string stands;
+        // What had moved and could not be put back is told where it stands now.
+        if (moved.fileStaysAside) {
+            stands = "; it cannot be put back (" + std::string(std::strerror(moved.backError)) + ") and is kept as "
+                + moved.name.string();
+            for (auto& suffix : moved.companionsStayAside)
+                stands += ", its " + path.string() + suffix + " as " + moved.name.string() + suffix;
+        } else {
+            for (auto& suffix : moved.companionsStayAside)
+                stands += "; its " + path.string() + suffix + " cannot be put back (" + std::strerror(moved.backError)
+                    + ") and is kept as " + moved.name.string() + suffix;
+        }
         Log::error("cannot move the damaged " + path.string() + " aside: its " + path.string() + moved.companion
-            + " cannot follow it to " + moved.name.string() + moved.companion + ": " + std::strerror(moved.error));
+            + " cannot follow it to " + moved.name.string() + moved.companion + ": " + std::strerror(moved.error)
+            + stands);
         return std::nullopt;
     }
     if (!moved) {

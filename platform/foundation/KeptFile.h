@@ -40,7 +40,8 @@ namespace KeptFile {
     // Renames the thing at the path aside as "<name>.damaged-<yyyyMMdd-HHmmss>" ("-2", "-3", … when that is taken),
     // as it is: a rename never reads it, and never replaces anything, even a name taken just before the move. Each
     // companion (the name with the suffix, as "-wal") that stands beside it follows under the new name; when one
-    // cannot, the thing stays where it was. The new path, or nothing (logged) when it cannot be moved.
+    // cannot, the thing is put back where it was. The new path, or nothing (logged) when it cannot be moved; the log
+    // then tells what could not be put back (something new standing at its name) and where it is kept.
     std::optional<std::filesystem::path> moveAside(
         const std::filesystem::path& path, const std::vector<std::string>& companions = {});
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -100,6 +101,8 @@ Folder named(const Folder& folder)
 struct RenameFault {
     // A name something else takes just before the piece renames to it.
     std::string takenAtTheLastMoment;
+    // Another name taken so, when the piece renames to it later.
+    std::string takenLater;
     // What stands there then: bytes, or "folder:" for an empty folder.
     std::string takenBy { "taken at the last moment" };
     // The file system cannot rename without replacing (EINVAL), so the piece must find another way.
@@ -113,8 +116,10 @@ aside::RenameCall s_systemRename = nullptr;
 
 int faultyRename(const char* from, const char* to)
 {
-    if (!s_fault.takenAtTheLastMoment.empty() && to == s_fault.takenAtTheLastMoment) {
-        s_fault.takenAtTheLastMoment.clear();
+    for (auto* taken : { &s_fault.takenAtTheLastMoment, &s_fault.takenLater }) {
+        if (taken->empty() || to != *taken)
+            continue;
+        taken->clear();
         if (s_fault.takenBy == "folder:")
             fs::create_directory(to);
         else
@@ -151,8 +156,10 @@ protected:
     void fail(RenameFault fault)
     {
         s_fault = std::move(fault);
-        if (!s_fault.takenAtTheLastMoment.empty())
-            s_fault.takenAtTheLastMoment = (m_folder / named(s_fault.takenAtTheLastMoment)).string();
+        for (auto* taken : { &s_fault.takenAtTheLastMoment, &s_fault.takenLater }) {
+            if (!taken->empty())
+                *taken = (m_folder / named(*taken)).string();
+        }
         s_systemRename = aside::replaceRenameCall(&faultyRename);
     }
 
@@ -176,6 +183,10 @@ struct MoveCase {
     int error;
     std::string companion;
     Folder after;
+    // What had moved and could not be put back: the file, the companions, and the error of the move back.
+    bool fileStaysAside { false };
+    std::vector<std::string> companionsStayAside {};
+    int backError { 0 };
 };
 
 TEST_F(SetAsideTest, ADamagedFileIsMovedUnderAFreeNameAndNothingIsReplaced)
@@ -212,6 +223,33 @@ TEST_F(SetAsideTest, ADamagedFileIsMovedUnderAFreeNameAndNothingIsReplaced)
             { { "store.db", "damaged" }, { "store.db-wal", "log" }, { "store.db-shm", "index" } } },
         { "a file that cannot move stays", { { "store.db", "damaged" } }, journals, { .failsFrom = "store.db" }, "@",
             EXDEV, "", { { "store.db", "damaged" } } },
+        // Something new at the file's name by the time it is put back is not the damaged file: it is never moved,
+        // and the file stays under its new name with what followed it.
+        { "a file that cannot be put back stays aside with the companions that followed it",
+            { { "store.db", "damaged" }, { "store.db-wal", "log" }, { "store.db-shm", "index" } }, journals,
+            { .takenAtTheLastMoment = "store.db", .failsFrom = "-shm" }, "@", EXDEV, "-shm",
+            { { "store.db", "taken at the last moment" }, { "@", "damaged" }, { "@-wal", "log" },
+                { "store.db-shm", "index" } },
+            true, { "-wal" }, EEXIST },
+        { "a file that cannot be put back after a companion's name was taken ends the search",
+            { { "store.db", "damaged" }, { "store.db-wal", "log" } }, journals,
+            { .takenAtTheLastMoment = "@-wal", .takenLater = "store.db" }, "@", EEXIST, "-wal",
+            { { "store.db", "taken at the last moment" }, { "@", "damaged" }, { "@-wal", "taken at the last moment" },
+                { "store.db-wal", "log" } },
+            true, {}, EEXIST },
+        { "a companion that cannot be put back stays aside, and the others go back",
+            { { "store.db", "damaged" }, { "store.db-wal", "log" }, { "store.db-shm", "index" },
+                { "store.db-journal", "journal" } },
+            journals, { .takenAtTheLastMoment = "store.db-wal", .failsFrom = "-journal" }, "@", EXDEV, "-journal",
+            { { "store.db", "damaged" }, { "store.db-wal", "taken at the last moment" }, { "@-wal", "log" },
+                { "store.db-shm", "index" }, { "store.db-journal", "journal" } },
+            false, { "-wal" }, EEXIST },
+        { "a companion that cannot be put back after its name was taken ends the search",
+            { { "store.db", "damaged" }, { "store.db-wal", "log" }, { "store.db-shm", "index" } }, journals,
+            { .takenAtTheLastMoment = "@-shm", .takenLater = "store.db-wal" }, "@", EEXIST, "-shm",
+            { { "store.db", "damaged" }, { "store.db-wal", "taken at the last moment" }, { "@-wal", "log" },
+                { "@-shm", "taken at the last moment" }, { "store.db-shm", "index" } },
+            false, { "-wal" }, EEXIST },
         { "nothing to move", {}, {}, {}, "@", ENOENT, "", {} },
         { "a folder", { { "store.db", "folder:a;b;" } }, {}, {}, "@", 0, "", { { "@", "folder:a;b;" } } },
         { "a folder where no rename can refuse to replace", { { "store.db", "folder:a;" }, { "@", "first" } }, {},
@@ -236,6 +274,10 @@ TEST_F(SetAsideTest, ADamagedFileIsMovedUnderAFreeNameAndNothingIsReplaced)
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_EQ(outcome.companion, c.companion);
         EXPECT_EQ(snapshot(m_folder), named(c.after));
+        EXPECT_EQ(outcome.fileStaysAside, c.fileStaysAside);
+        EXPECT_EQ(outcome.companionsStayAside, c.companionsStayAside);
+        EXPECT_EQ(outcome.backError, c.backError);
+        EXPECT_EQ(outcome.leftAside(), c.fileStaysAside || !c.companionsStayAside.empty());
     }
 }
 
@@ -285,6 +327,75 @@ TEST_F(SetAsideTest, ACopyIsMadeUnderAFreeNameAndNothingIsWrittenThroughOrReplac
             ASSERT_EQ(::lstat(outcome.name.c_str(), &status), 0);
             EXPECT_EQ(status.st_mode & 0777, 0600u) << "only the user reads a damaged copy";
         }
+    }
+}
+
+struct LongNameCase {
+    const char* what;
+    // How much longer than the disk allows a name the first name is: -3 fits, with no room for "-wal" beside it.
+    int over;
+    // "%" stands for the damaged file's name, "@" for its first name.
+    Folder before;
+    std::vector<std::string> companions;
+    // Made by copyAside rather than moved by moveAside.
+    bool copied;
+    std::string name;
+    int error;
+    std::string companion;
+    Folder after;
+};
+
+// Only a taken name makes the next one tried: a name longer than the disk allows ends the search at once, with why,
+// and nothing is moved. A companion's name is needed only where that companion stands beside the file.
+TEST_F(SetAsideTest, ANameLongerThanTheDiskAllowsEndsTheSearchAndNothingMoves)
+{
+    long limit = ::pathconf(m_folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0 || limit > 1024)
+        GTEST_SKIP() << "no limit to a name on this disk";
+    const std::vector<std::string> journals { "-wal", "-shm", "-journal" };
+    const std::vector<LongNameCase> cases {
+        { "the first name too long", 9, { { "%", "damaged" }, { "%-wal", "log" } }, journals, false, "@", ENAMETOOLONG,
+            "", { { "%", "damaged" }, { "%-wal", "log" } } },
+        { "the name of a companion that stands beside it too long", -3, { { "%", "damaged" }, { "%-wal", "log" } },
+            journals, false, "@", ENAMETOOLONG, "-wal", { { "%", "damaged" }, { "%-wal", "log" } } },
+        { "the name of a companion that does not stand beside it too long", -3, { { "%", "damaged" } }, journals, false,
+            "@", 0, "", { { "@", "damaged" } } },
+        { "the next name too long once the first is taken", -1, { { "%", "damaged" }, { "@", "earlier" } }, {}, false,
+            "@-2", ENAMETOOLONG, "", { { "%", "damaged" }, { "@", "earlier" } } },
+        { "a copy's first name too long", 9, {}, {}, true, "@", ENAMETOOLONG, "", {} },
+        { "a copy's next name too long once the first is taken", -1, { { "@", "earlier" } }, {}, true, "@-2",
+            ENAMETOOLONG, "", { { "@", "earlier" } } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_folder);
+        fs::create_directory(m_folder);
+        const std::string suffix = ".damaged-20240501-093000";
+        const std::string file = std::string(static_cast<size_t>(limit + c.over) - suffix.size() - 3, 'x') + ".db";
+        auto name = [&](std::string text) {
+            for (auto at = text.find('@'); at != std::string::npos; at = text.find('@'))
+                text.replace(at, 1, "%" + suffix);
+            for (auto at = text.find('%'); at != std::string::npos; at = text.find('%'))
+                text.replace(at, 1, file);
+            return text;
+        };
+        auto names = [&](const Folder& folder) {
+            Folder result;
+            for (auto& [each, what] : folder)
+                result[name(each)] = what;
+            return result;
+        };
+        make(m_folder, names(c.before));
+        auto first = aside::damagedName(m_folder / file, foundAt());
+        ASSERT_EQ(fs::path(first).filename().string().size(), static_cast<size_t>(limit + c.over));
+        auto outcome = c.copied
+            ? aside::copyAside(first, [](int copy) { return ::write(copy, "x", 1) == 1 ? 0 : errno; })
+            : aside::moveAside(m_folder / file, first, c.companions);
+        EXPECT_EQ(outcome.error, c.error) << std::strerror(outcome.error);
+        EXPECT_EQ(outcome.name, m_folder / name(c.name));
+        EXPECT_EQ(outcome.companion, c.companion);
+        EXPECT_FALSE(outcome.leftAside());
+        EXPECT_EQ(snapshot(m_folder), names(c.after));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/foundation/LogCapture.h"
 #include "tests/support/TestHome.h"
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,16 @@ int renameAfterAnotherTakesTheName(const char* from, const char* to)
     if (to == s_takenAtTheLastMoment)
         std::ofstream(to) << "taken at the last moment";
     return s_systemRename(from, to);
+}
+
+// A companion that cannot follow (as across disks), and the name the file is put back to taken meanwhile.
+int renameWhereTheIndexCannotFollow(const char* from, const char* to)
+{
+    if (std::string(from).ends_with("-shm")) {
+        errno = EXDEV;
+        return -1;
+    }
+    return renameAfterAnotherTakesTheName(from, to);
 }
 
 class DamagedAsideTest : public ::testing::Test {
@@ -94,6 +105,32 @@ TEST_F(DamagedAsideTest, WhenEveryNameIsTakenTheFileStaysAndNothingIsReplaced)
     EXPECT_EQ(bytesAt(first), "1");
     EXPECT_EQ(bytesAt(first + "-999"), "999");
     EXPECT_TRUE(log.anyContains("cannot move the damaged " + file.string() + " aside"));
+}
+
+// A file that cannot be put back once its companion could not follow stays under its new name: the log says where
+// it and the companion that followed it are kept, never that it stayed.
+TEST_F(DamagedAsideTest, AFileThatCannotBePutBackIsSaidToBeKeptWhereItIs)
+{
+    Clock::setNow(std::chrono::system_clock::from_time_t(1714550000));
+    auto file = m_home.path() / "cache.db";
+    auto first = file.string() + ".damaged-" + DateFormat::format(Clock::now(), "yyyyMMdd-HHmmss");
+    std::ofstream(file) << "damaged";
+    std::ofstream(file.string() + "-wal") << "log";
+    std::ofstream(file.string() + "-shm") << "index";
+    LogCapture log;
+    s_takenAtTheLastMoment = file.string();
+    s_systemRename = aside::replaceRenameCall(&renameWhereTheIndexCannotFollow);
+    EXPECT_FALSE(KeptFile::moveAside(file, { "-wal", "-shm" }));
+    aside::replaceRenameCall(nullptr);
+    EXPECT_EQ(bytesAt(file), "taken at the last moment");
+    EXPECT_EQ(bytesAt(first), "damaged");
+    EXPECT_EQ(bytesAt(first + "-wal"), "log");
+    EXPECT_EQ(bytesAt(file.string() + "-shm"), "index");
+    EXPECT_TRUE(log.anyContains("cannot move the damaged " + file.string() + " aside: its " + file.string()
+        + "-shm cannot follow it to " + first
+        + "-shm: Invalid cross-device link; it cannot be put back (File "
+          "exists) and is kept as "
+        + first + ", its " + file.string() + "-wal as " + first + "-wal"));
 }
 
 }

@@ -448,6 +448,30 @@ TEST_F(OperatorProgramStartTest, ADamagedStoreSetAsideWithNoRoomForANewOneIsSaid
     EXPECT_EQ(console.find("left as it was"), std::string::npos) << console;
 }
 
+// A damaged store whose name leaves no room for the ending it would be set aside under ends the operator, which says
+// so, not that every name is taken; the store is left as it was, and no other name is tried.
+TEST_F(OperatorProgramStartTest, ADamagedStoreWhoseNameIsTooLongToSetAsideIsSaidSo)
+{
+    auto store = home.path() / "long" / (std::string(237, 's') + ".db");
+    fs::create_directories(store.parent_path());
+    std::ofstream(store, std::ios::binary) << "junk that was a store";
+    OperatorProgram started(nextConsole(), options(store));
+    EXPECT_EQ(started.waitForExit(), 1) << started.console();
+    auto console = started.console();
+    EXPECT_TRUE(std::regex_search(console,
+        std::regex("cannot open the store " + store.string()
+            + ": it is damaged \\(.*\\), and it cannot be set aside as " + store.string()
+            + "\\.damaged-[0-9]{8}-[0-9]{6}: the name is longer than its disk allows; it is left as it was\n")))
+        << console;
+    EXPECT_EQ(bytesOf(store), "junk that was a store");
+    for (auto& each : fs::directory_iterator(store.parent_path())) {
+        auto name = each.path().filename().string();
+        EXPECT_TRUE(
+            name == store.filename().string() || name == store.filename().string() + ".lock" || name == "wallet.ledger")
+            << name;
+    }
+}
+
 // The store is opened before the operator listens: one that cannot be opened ends it before it takes its port, which
 // is said to be taken only where it is.
 TEST_F(OperatorProgramStartTest, TheOperatorListensOnlyOnceItsStoreIsOpen)

@@ -1,5 +1,6 @@
 // The operator's store as it is opened at start: only the store's own content makes it damaged, and a damaged store
 // is set aside under a name of its own; anything else that keeps it from opening leaves it exactly as it was.
+#include "aside/SetAside.h"
 #include "server/OperatorStore.h"
 #include "tests/support/OwnRightsOnly.h"
 #include "tests/support/SmallDisk.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,6 +70,22 @@ void runSql(const fs::path& file, const char* sql)
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+}
+
+// As a store is set aside, its log's index cannot follow it (as across disks), and by the time the store is put back
+// a new one stands at its name.
+aside::RenameCall s_renameBeforeTheNewStore = nullptr;
+std::string s_newStoreAt;
+
+int renameWhileANewStoreIsMade(const char* from, const char* to)
+{
+    if (std::string(from).ends_with("-shm")) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (to == s_newStoreAt)
+        std::ofstream(to, std::ios::binary) << "a new store";
+    return s_renameBeforeTheNewStore(from, to);
 }
 
 class StoreStartTest : public testing::Test {
@@ -229,6 +247,78 @@ TEST_F(StoreStartTest, ADamagedStoreIsSetAsideWithOnlyWhatStoodBesideIt)
     EXPECT_EQ(bytesOf(aside), damaged);
     for (auto suffix : { "-wal", "-shm", "-journal" })
         EXPECT_FALSE(fs::exists(aside.string() + suffix)) << suffix;
+}
+
+// A damaged store that cannot be set aside is said so with why, the operator's words for a name longer than the disk
+// allows among them: a name that cannot be used is never read as taken, and no other name is tried. Where the store
+// could not be put back, the words say where it and its companions stand.
+TEST_F(StoreStartTest, ADamagedStoreThatCannotBeSetAsideIsSaidSoWithWhereItStands)
+{
+    const std::string junk = "not a database, but what was left";
+    struct Case {
+        const char* name;
+        // The length of the store's name.
+        size_t length;
+        std::map<std::string, std::string> beside;
+        bool newStoreMadeMeanwhile;
+        // What is said, "%" standing for the store, "@" for the name it stands under when it was moved.
+        std::vector<std::string> words;
+        // Where each file stands after, "%" and "@" as above; "*" for a log's index, which SQLite writes in reading.
+        std::map<std::string, std::string> after;
+    };
+    const Case cases[] = {
+        { "a name too long to set it aside under", 240, {}, false,
+            { "it is damaged (", "), and it cannot be set aside as %.damaged-",
+                ": the name is longer than its disk allows; it is left as it was" },
+            { { "%", junk } } },
+        { "its log's name too long beside the name it would take", 228, { { "-wal", "its log" } }, false,
+            { "), and its %-wal cannot be set aside beside it as %.damaged-",
+                "-wal: the name is longer than its disk allows; it is left as it was" },
+            { { "%", junk }, { "%-wal", "its log" } } },
+        { "a store that cannot be put back", 11, { { "-wal", "its log" }, { "-shm", "its index" } }, true,
+            { "), and its %-shm cannot be set aside beside it as @-shm: Invalid cross-device link, and it cannot be "
+              "put "
+              "back (something new stands at %): it stands as @, its %-wal as @-wal, and what else stood beside it "
+              "stands where it stood" },
+            { { "%", "a new store" }, { "@", junk }, { "@-wal", "its log" }, { "%-shm", "*" } } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = home.path() / std::to_string(c.length);
+        fs::create_directories(folder);
+        auto store = folder / (std::string(c.length - 3, 's') + ".db");
+        std::ofstream(store, std::ios::binary) << junk;
+        for (auto& [suffix, bytes] : c.beside)
+            std::ofstream(store.string() + suffix, std::ios::binary) << bytes;
+        s_newStoreAt = c.newStoreMadeMeanwhile ? store.string() : "";
+        s_renameBeforeTheNewStore
+            = aside::replaceRenameCall(c.newStoreMadeMeanwhile ? &renameWhileANewStoreIsMade : nullptr);
+        std::string problem;
+        EXPECT_FALSE(OperatorStore::open(store, &problem));
+        aside::replaceRenameCall(nullptr);
+        std::string setAside;
+        for (auto& [name, bytes] : filesIn(folder)) {
+            if (name.find(".damaged-") != std::string::npos && !name.ends_with("-wal"))
+                setAside = (folder / name).string();
+        }
+        auto named = [&](std::string text) {
+            for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + setAside.size()))
+                text.replace(at, 1, setAside);
+            for (auto at = text.find('%'); at != std::string::npos; at = text.find('%', at + store.string().size()))
+                text.replace(at, 1, store.string());
+            return text;
+        };
+        for (auto& words : c.words)
+            EXPECT_NE(problem.find(named(words)), std::string::npos) << named(words) << "\nin: " << problem;
+        EXPECT_EQ(problem.find("no free name"), std::string::npos) << problem;
+        auto found = filesIn(folder);
+        std::map<std::string, std::string> after;
+        for (auto& [name, bytes] : c.after) {
+            auto relative = fs::relative(named(name), folder).string();
+            after[relative] = bytes == "*" && found.contains(relative) ? found[relative] : bytes;
+        }
+        EXPECT_EQ(found, after);
+    }
 }
 
 }
