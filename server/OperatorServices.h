@@ -38,8 +38,7 @@ public:
     void rebuildOn(StandInServer& server, std::function<void(OperatorServices&)> configure = {},
         std::function<void(OperatorServices&)> replayed = {});
     // Stops the server, then what the modules tell through it on threads of their own (the payment platforms'
-    // notices), waiting for a tell under way: after this the server may go before the modules, as the demo operator's
-    // does.
+    // notices), waiting for a tell under way: after this the server may go before the modules, as in the demo operator.
     void stopServing(StandInServer& server);
 
     // Typed access for tests that look into a store.
