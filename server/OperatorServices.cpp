@@ -145,6 +145,13 @@ std::shared_ptr<void> OperatorServices::rebuild()
     return retired;
 }
 
+void OperatorServices::stopServing(StandInServer& server)
+{
+    server.stop();
+    // The payment platforms tell through the server, which may go before the modules do.
+    module<PlatformNotices>().stopWatching();
+}
+
 void OperatorServices::rebuildOn(StandInServer& server, std::function<void(OperatorServices&)> configure,
     std::function<void(OperatorServices&)> replayed)
 {

@@ -37,6 +37,9 @@ public:
     // is applied to each new set before its handlers are installed, `replayed` once the store is replayed through it.
     void rebuildOn(StandInServer& server, std::function<void(OperatorServices&)> configure = {},
         std::function<void(OperatorServices&)> replayed = {});
+    // Stops the server, then what the modules tell through it on threads of their own (the payment platforms'
+    // notices), waiting for a tell under way: after this the server may go before the modules, as in the demo operator.
+    void stopServing(StandInServer& server);
 
     // Typed access for tests that look into a store.
     template<typename Module>

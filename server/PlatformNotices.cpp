@@ -182,15 +182,17 @@ void PlatformNotices::heard(const money::NoticeSender::Notice& notice, money::No
                   << " was not taken yet; it is told again later" << std::endl;
 }
 
-void PlatformNotices::watch(std::chrono::milliseconds interval)
+void PlatformNotices::watch(std::chrono::milliseconds interval, std::function<void()> beforeEachTell)
 {
     std::lock_guard lock(m_mutex);
     if (m_watcher.joinable())
         return;
-    m_watcher = std::thread([this, interval] {
+    m_watcher = std::thread([this, interval, beforeEachTell = std::move(beforeEachTell)] {
         std::unique_lock lock(m_mutex);
         while (!m_stopping) {
             lock.unlock();
+            if (beforeEachTell)
+                beforeEachTell();
             tell();
             lock.lock();
             m_stopWatching.wait_for(lock, interval, [this] { return m_stopping; });

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -47,8 +48,9 @@ public:
     // Sends the notice of every payment of the ledger neither taken nor on its way, in ledger order and at most
     // `most` of them; how many were sent.
     int tell(size_t most = static_cast<size_t>(-1));
-    // Tells at each interval until the module goes, or until stopWatching.
-    void watch(std::chrono::milliseconds interval);
+    // Tells at each interval until the module goes, or until stopWatching. `beforeEachTell`, when given, is called on
+    // the watch's own thread before each of its tells: tests see there when the watch tells.
+    void watch(std::chrono::milliseconds interval, std::function<void()> beforeEachTell = {});
     // Ends the watch and waits for a tell under way: the server it tells through may go after this.
     void stopWatching();
     // Forgets which payments were taken: the next `tell` tells every one again (a restarted platform's servers).

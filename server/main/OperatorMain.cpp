@@ -247,8 +247,7 @@ int main(int argc, char** argv)
     int received = 0;
     while (sigwait(&signals, &received) != 0) { }
     std::cerr << "brellisk-operator: stopping\n";
-    server.stop();
-    // The payment platforms tell through the server, which goes before the modules do.
-    services.module<operatorstub::PlatformNotices>().stopWatching();
+    // The server goes before the modules do: what they tell through it on threads of their own stops with it.
+    services.stopServing(server);
     return 0;
 }
