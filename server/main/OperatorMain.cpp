@@ -51,8 +51,9 @@ void printUsage(std::ostream& out)
            "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
            "                 the next start (default none: every start begins from the demo data); a file\n"
            "                 that cannot be opened or changed (no room left on its disk, no rights to it), or\n"
-           "                 that another operator holds (under this name or any other: a link to it, or\n"
-           "                 it seen through a link), ends the operator with status 1 and is left as it was\n"
+           "                 that another operator holds (the file itself, by whatever name each gives it:\n"
+           "                 a link to it, or a second link of it), ends the operator with status 1 and is\n"
+           "                 left as it was\n"
            "  --delay MS     answer every request only after MS milliseconds, as a slow operator would\n"
            "  --help         show this text\n";
 }
