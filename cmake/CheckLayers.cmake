@@ -6,7 +6,9 @@
 # them all, money/ holds header-only money code that the app, the platform's simulated wallet and the stand-in
 # operator share (the refund rule, the wallet's ledger, the notices of payments); it includes nothing of ours,
 # and every folder may include it. So does aside/, the small library of the one way a damaged file is set aside
-# under a name of its own, which the platform and the stand-in operator both use.
+# under a name of its own, which the platform and the stand-in operator both use, and filelock/, the small library of
+# the one way a lock's file is opened, locked and its holder named, which the app's home lock and the operator's store
+# lock share.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -15,22 +17,23 @@ if(NOT SOURCE_DIR)
 endif()
 
 # What each folder may include besides itself.
-set(allowed_platform "platform;money;aside")
-set(allowed_app "platform;money;aside")
-set(allowed_account "platform;app;money;aside")
-set(allowed_access "platform;app;account;money;aside")
-set(allowed_home "platform;app;account;access;money;aside")
-set(allowed_mall "platform;app;account;home;money;aside")
-set(allowed_checkout "platform;app;account;home;mall;money;aside")
-set(allowed_orders "platform;app;account;mall;checkout;money;aside")
-set(allowed_groupbuy "platform;app;account;mall;checkout;orders;money;aside")
-set(allowed_neighbourhood "platform;app;account;mall;money;aside")
-set(allowed_centre "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;money;aside")
-set(allowed_boot "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;centre;money;aside")
-set(allowed_server "server;money;aside")
+set(allowed_platform "platform;money;aside;filelock")
+set(allowed_app "platform;money;aside;filelock")
+set(allowed_account "platform;app;money;aside;filelock")
+set(allowed_access "platform;app;account;money;aside;filelock")
+set(allowed_home "platform;app;account;access;money;aside;filelock")
+set(allowed_mall "platform;app;account;home;money;aside;filelock")
+set(allowed_checkout "platform;app;account;home;mall;money;aside;filelock")
+set(allowed_orders "platform;app;account;mall;checkout;money;aside;filelock")
+set(allowed_groupbuy "platform;app;account;mall;checkout;orders;money;aside;filelock")
+set(allowed_neighbourhood "platform;app;account;mall;money;aside;filelock")
+set(allowed_centre "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;money;aside;filelock")
+set(allowed_boot "platform;app;account;access;home;mall;checkout;orders;groupbuy;neighbourhood;centre;money;aside;filelock")
+set(allowed_server "server;money;aside;filelock")
 set(allowed_money "")
 set(allowed_aside "")
-set(layered money aside platform app account access home mall checkout orders groupbuy neighbourhood centre boot server)
+set(allowed_filelock "")
+set(layered money aside filelock platform app account access home mall checkout orders groupbuy neighbourhood centre boot server)
 
 set(violations "")
 foreach(folder IN LISTS layered)

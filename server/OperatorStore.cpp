@@ -1,6 +1,7 @@
 #include "server/OperatorStore.h"
 
 #include "server/KeptAside.h"
+#include "server/StoreLock.h"
 
 #include <algorithm>
 #include <array>
@@ -193,7 +194,7 @@ OperatorStore::OperatorStore(sqlite3* db, std::filesystem::path folder)
 
 OperatorStore::~OperatorStore() { sqlite3_close(m_db); }
 
-OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& file)
+OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& file, bool made)
 {
     Attempt attempt;
     // What stood beside the file before: what this attempt makes and cannot use is taken away again, so that a
@@ -204,7 +205,8 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
     for (auto& suffix : kCompanions)
         beside.emplace_back(file.string() + suffix);
     for (auto& each : beside) {
-        if (std::filesystem::symlink_status(each, error).type() == std::filesystem::file_type::not_found)
+        if ((made && each == file)
+            || std::filesystem::symlink_status(each, error).type() == std::filesystem::file_type::not_found)
             madeNow.push_back(each);
     }
     sqlite3* db = nullptr;
@@ -377,14 +379,15 @@ bool OperatorStore::hasNoRoom(const std::filesystem::path& file)
     return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < 64 * 1024;
 }
 
-std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& file, std::string* problem)
+std::unique_ptr<OperatorStore> OperatorStore::open(
+    const std::filesystem::path& file, std::string* problem, StoreLock* lock)
 {
     auto say = [problem](std::string why) {
         if (problem)
             *problem = std::move(why);
         return nullptr;
     };
-    auto attempt = openChecked(file);
+    auto attempt = openChecked(file, lock && lock->made());
     std::optional<std::filesystem::path> aside;
     std::string damage;
     if (attempt.verdict == Verdict::Unusable)
@@ -396,7 +399,23 @@ std::unique_ptr<OperatorStore> OperatorStore::open(const std::filesystem::path& 
         aside = KeptAside::setAside(file, kCompanions, why);
         if (!aside)
             return say("it is damaged (" + damage + "), and " + why);
-        attempt = openChecked(file);
+        // The new one is held before SQLite makes it, so that no other operator takes it for its own meanwhile.
+        if (lock) {
+            lock->takeAgain();
+            auto setAsideAs = "it was damaged (" + damage + "); it is set aside as " + aside->string() + ", and ";
+            if (lock->state() == StoreLock::State::InUse) {
+                auto holder = lock->holder();
+                return say(setAsideAs + "the new one in its place is in use by another operator"
+                    + (holder ? " (process " + std::to_string(*holder) + ")" : std::string()));
+            }
+            if (lock->state() == StoreLock::State::Failed) {
+                auto why = lock->error() == 0 ? lock->problem() : KeptAside::whyUnusable(file, {}, lock->error());
+                return say(setAsideAs
+                    + (lock->error() == ENOSPC ? "there is no room left on its disk for a new one"
+                                               : "a new one cannot be made: " + why));
+            }
+        }
+        attempt = openChecked(file, lock && lock->made());
         if (attempt.verdict != Verdict::Sound) {
             auto newOne = attempt.error == ENOSPC ? "there is no room left on its disk for a new one"
                                                   : "a new one cannot be made: " + attempt.why;

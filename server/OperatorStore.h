@@ -16,6 +16,8 @@ struct sqlite3;
 
 namespace operatorstub {
 
+class StoreLock;
+
 // The demo operator's store in one SQLite file: every request a service module answered, in the order it
 // was answered, with the instant and the random seed it was answered with. Started again on the same file,
 // the operator replays them on fresh seed data and so comes back to the state it left; the file is written
@@ -39,7 +41,11 @@ public:
     // so the demo starts from the seed data. A file that cannot be opened or changed for any other reason (no room
     // left on its disk, no rights to it, its folder or its log, a header that lets it only be read) is left exactly
     // as it was: nothing, with why and what became of the file in `problem`.
-    static std::unique_ptr<OperatorStore> open(const std::filesystem::path& file, std::string* problem = nullptr);
+    //
+    // `lock`, when given, holds the file (made by it when it was missing, and then taken away again when it cannot be
+    // used): the new file made in place of a damaged one is held by it before anything is written to it.
+    static std::unique_ptr<OperatorStore> open(
+        const std::filesystem::path& file, std::string* problem = nullptr, StoreLock* lock = nullptr);
     ~OperatorStore();
     OperatorStore(const OperatorStore&) = delete;
     OperatorStore& operator=(const OperatorStore&) = delete;
@@ -92,7 +98,8 @@ private:
         std::string why;
         int error { 0 }; // when unusable: the system's reason, where one is known
     };
-    static Attempt openChecked(const std::filesystem::path& file);
+    // `made`: the file was made empty for this attempt.
+    static Attempt openChecked(const std::filesystem::path& file, bool made = false);
     static bool hasNoRoom(const std::filesystem::path& file);
     void compact();
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/HomeLock.h"
 
+#include "filelock/FileLock.h"
 #include "platform/foundation/Log.h"
 
 #include <cerrno>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -54,25 +54,17 @@ HomeLock HomeLock::take(const std::filesystem::path& home, std::optional<int> ha
 {
     HomeLock lock;
     auto path = home / fileName;
-    // Close-on-exec: a program the app starts must not keep the home locked after the app has ended.
-    // A link is not followed: the lock must be the home's own file, whatever the link points to.
-    lock.m_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (lock.m_file < 0) {
-        int error = errno;
-        std::error_code ignored;
-        auto status = std::filesystem::symlink_status(path, ignored);
-        if (std::filesystem::is_symlink(status))
-            lock.m_problem = std::string(fileName) + " is a symbolic link";
-        else if (std::filesystem::is_directory(status))
-            lock.m_problem = std::string(fileName) + " is a folder";
-        else
-            lock.m_problem = std::strerror(error);
+    // A link is not followed: the lock must be the home's own file, whatever the link points to. A pipe or a device
+    // of that name cannot hold the process id; only a plain file is taken.
+    auto opened = filelock::openPlain(path, O_RDWR | O_CREAT, filelock::Links::NotFollowed, 0600);
+    if (!opened) {
+        lock.m_problem = opened.why(fileName);
         return lock;
     }
-    // A pipe or a device of that name cannot hold the process id; only a plain file is taken.
+    lock.m_file = opened.descriptor;
     struct stat status { };
-    if (::fstat(lock.m_file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        lock.m_problem = std::string(fileName) + " is not a plain file";
+    if (::fstat(lock.m_file, &status) != 0) {
+        lock.m_problem = std::strerror(errno);
         ::close(lock.m_file);
         lock.m_file = -1;
         return lock;
@@ -81,14 +73,14 @@ HomeLock HomeLock::take(const std::filesystem::path& home, std::optional<int> ha
     auto takenThroughHandedOver = [&]() {
         struct stat handed { };
         if (!handedOver || ::fstat(*handedOver, &handed) != 0 || handed.st_dev != status.st_dev
-            || handed.st_ino != status.st_ino || ::flock(*handedOver, LOCK_EX | LOCK_NB) != 0)
+            || handed.st_ino != status.st_ino || filelock::tryLock(*handedOver) != 0)
             return false;
         ::close(lock.m_file);
         lock.m_file = *handedOver;
         ::fcntl(lock.m_file, F_SETFD, FD_CLOEXEC);
         return true;
     };
-    int refused = ::flock(lock.m_file, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    int refused = filelock::tryLock(lock.m_file);
     if (refused == EWOULDBLOCK && takenThroughHandedOver())
         refused = 0;
     if (refused != 0) {

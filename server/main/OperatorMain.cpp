@@ -51,8 +51,9 @@ void printUsage(std::ostream& out)
            "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
            "                 the next start (default none: every start begins from the demo data); a file\n"
            "                 that cannot be opened or changed (no room left on its disk, no rights to it), or\n"
-           "                 that another operator holds (FILE.lock), ends the operator with status 1 and\n"
-           "                 is left as it was\n"
+           "                 that another operator holds (the file itself, by whatever name each gives it:\n"
+           "                 a link to it, or a second link of it), ends the operator with status 1 and is\n"
+           "                 left as it was\n"
            "  --delay MS     answer every request only after MS milliseconds, as a slow operator would\n"
            "  --help         show this text\n";
 }
@@ -148,8 +149,8 @@ int main(int argc, char** argv)
     }
 
     // One operator to a store: a second would hand out the ids the first hands out, and each would take the other's
-    // records for its own at its next start. The lock is taken before anything else, so that a second operator ends
-    // having touched nothing.
+    // records for its own at its next start. The lock is the store file's, whatever name it is reached by, and is
+    // taken before anything else, so that a second operator ends having touched nothing.
     std::optional<operatorstub::StoreLock> storeLock;
     if (options.storeFile) {
         auto& store = *options.storeFile;
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
         if (storeLock->state() == operatorstub::StoreLock::State::Failed) {
             if (storeLock->error() != 0)
                 std::cerr << "brellisk-operator: cannot open the store " << store.string() << ": "
-                          << operatorstub::KeptAside::whyUnusable(store, { ".lock" }, storeLock->error());
+                          << operatorstub::KeptAside::whyUnusable(store, {}, storeLock->error());
             else
                 std::cerr << "brellisk-operator: cannot lock the store " << store.string() << ": "
                           << storeLock->problem();
@@ -221,7 +222,7 @@ int main(int argc, char** argv)
     // request that comes in meanwhile waits for the replay.
     if (options.storeFile) {
         std::string problem;
-        store = operatorstub::OperatorStore::open(*options.storeFile, &problem);
+        store = operatorstub::OperatorStore::open(*options.storeFile, &problem, &*storeLock);
         if (!store) {
             std::cerr << "brellisk-operator: cannot open the store " << options.storeFile->string() << ": " << problem
                       << "\n";

@@ -1,6 +1,6 @@
 // The brellisk-operator program started again on its store as the demo starts it: on a disk without room, after
 // a clean stop and after being killed, on a store that is damaged, on one it can read but not change, and on one
-// another operator holds.
+// another operator holds under any of its names.
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/OperatorProgram.h"
 #include "tests/support/SmallDisk.h"
@@ -276,6 +276,70 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAStoreInUseEndsAndTheFirstGoes
     ASSERT_TRUE(again) << "a killed holder frees the store: " << after.console();
     EXPECT_EQ(cartOf(*again), answered);
     EXPECT_EQ(after.stop(), 0) << after.console();
+}
+
+// The store is its file, whatever name it is reached by: a second operator on another name of a store in use (a
+// symbolic link to it, a second link of the file, or its own name while the first serves it through a link) ends as on
+// the same name, naming the first, and leaves the store, its log and its index byte for byte. So does one on the new
+// store the first made in place of a damaged one. The first goes on serving, and keeps what it is asked after.
+TEST_F(OperatorProgramStartTest, ASecondOperatorOnAnyNameOfAStoreInUseEndsAndTheFirstGoesOnServing)
+{
+    struct Case {
+        const char* name;
+        // Makes `other` another name of the store, or damages the store.
+        std::function<void(const fs::path& store, const fs::path& other)> make;
+        bool firstOnOther;
+        bool secondOnOther;
+    };
+    const Case cases[] = {
+        { "a symbolic link to the store", [](auto& store, auto& other) { fs::create_symlink(store, other); }, false,
+            true },
+        { "a second link of the store's file", [](auto& store, auto& other) { fs::create_hard_link(store, other); },
+            false, true },
+        { "the store's own name, the first serving it through a symbolic link",
+            [](auto& store, auto& other) { fs::create_symlink(store, other); }, true, false },
+        { "the store made in place of a damaged one",
+            [](auto& store, auto&) { std::ofstream(store, std::ios::binary) << "junk that was a store"; }, false,
+            false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = home.path() / c.name / "store" / "operator.db";
+        auto other = home.path() / c.name / "other" / "operator.db";
+        ASSERT_FALSE(makeStore(store, false).empty());
+        fs::create_directories(other.parent_path());
+        c.make(store, other);
+        OperatorProgram first(nextConsole(), options(c.firstOnOther ? other : store));
+        auto base = first.baseURL();
+        ASSERT_TRUE(base) << first.console();
+        ASSERT_EQ(post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=2"), kSaved);
+        auto before = filesIn(home.path() / c.name);
+        ASSERT_TRUE(before.contains("store/operator.db-wal"));
+
+        auto secondStore = c.secondOnOther ? other : store;
+        OperatorProgram second(nextConsole(), options(secondStore));
+        auto served = second.baseURL();
+        EXPECT_FALSE(served) << second.console();
+        if (served)
+            second.kill();
+        EXPECT_EQ(second.waitForExit(), 1) << second.console();
+        EXPECT_NE(second.console().find("brellisk-operator: the store " + secondStore.string()
+                      + " is in use by another operator (process " + std::to_string(first.pid()) + ")"),
+            std::string::npos)
+            << second.console();
+        EXPECT_EQ(second.console().find("came back"), std::string::npos) << second.console();
+        EXPECT_EQ(filesIn(home.path() / c.name), before) << "the second touched nothing";
+
+        ASSERT_EQ(post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=3"), kSaved);
+        auto answered = cartOf(*base);
+        EXPECT_NE(std::find(answered.begin(), answered.end(), "G1001/5kg/3"), answered.end());
+        EXPECT_EQ(first.stop(), 0) << first.console();
+        OperatorProgram after(nextConsole(), options(store));
+        auto again = after.baseURL();
+        ASSERT_TRUE(again) << after.console();
+        EXPECT_EQ(cartOf(*again), answered) << "the change made through the first after the refusal is kept";
+        EXPECT_EQ(after.stop(), 0) << after.console();
+    }
 }
 
 // A store the operator can read but not change would be served with every change refused. The operator tries a change
