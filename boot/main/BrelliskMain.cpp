@@ -20,6 +20,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/HostWindow.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Image.h"
@@ -171,6 +172,7 @@ void removeLeftoverTemporaries()
     foundation::UserDefaults::removeLeftoverTemporaries(foundation::UserDefaults::standard().file());
     LoginConfig::removeLeftoverTemporaries();
     media::PhotoAlbum::removeLeftoverTemporaries();
+    net::ImageLoader::shared().removeLeftoverParts();
 }
 
 // Runs what start-up left on the main loop and ends running animations, so the picture shows the settled

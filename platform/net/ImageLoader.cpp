@@ -169,6 +169,20 @@ namespace {
             + picture;
     }
 
+    // A cache file is written as "<its name>.part<N>" and renamed into place; a process that ends during the write
+    // (killed, a power cut) leaves that file behind.
+    constexpr std::string_view kPartMark { ".part" };
+
+    bool isPartName(std::string_view name)
+    {
+        auto mark = name.rfind(kPartMark);
+        if (mark == std::string_view::npos || mark == 0)
+            return false;
+        auto number = name.substr(mark + kPartMark.size());
+        return !number.empty()
+            && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
     // Written under a name of its own and renamed into place, so that a reader never sees half a file.
     void writeCacheFile(const fs::path& file, const std::string& bytes)
     {
@@ -176,7 +190,7 @@ namespace {
         std::error_code error;
         fs::create_directories(file.parent_path(), error);
         fs::path temporary = file;
-        temporary += ".part" + std::to_string(++counter);
+        temporary += std::string(kPartMark) + std::to_string(++counter);
         {
             std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
             stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -217,7 +231,7 @@ namespace {
         std::error_code error;
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
             std::error_code ignored;
-            if (!it->is_regular_file(ignored) || it->path().filename().string().find(".part") != std::string::npos)
+            if (!it->is_regular_file(ignored) || isPartName(it->path().filename().string()))
                 continue;
             auto size = it->file_size(ignored);
             auto used = it->last_write_time(ignored);
@@ -781,6 +795,32 @@ void ImageLoader::clearDiskCache()
     std::error_code error;
     for (auto& entry : fs::directory_iterator(m_core->resolvedCacheDirectory(), error))
         fs::remove(entry.path(), error);
+}
+
+size_t ImageLoader::removeLeftoverParts()
+{
+    auto folder = m_core->resolvedCacheDirectory();
+    size_t removed = 0;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    for (auto end = fs::directory_iterator(); !error && entries != end; entries.increment(error)) {
+        // Only a plain file is the cache's own: a folder or a link of that name is left, wherever it leads.
+        if (!isPartName(entries->path().filename().string())
+            || foundation::KeptFile::stateOf(entries->path()) != foundation::KeptFile::State::Regular)
+            continue;
+        std::error_code failed;
+        if (fs::remove(entries->path(), failed))
+            ++removed;
+        else if (failed)
+            foundation::Log::warning("ImageLoader: cannot remove a picture cache file left half written: "
+                + failed.message());
+    }
+    if (error && error != std::errc::no_such_file_or_directory)
+        foundation::Log::warning("ImageLoader: cannot look for picture cache files left half written: " + error.message());
+    if (removed > 0)
+        foundation::Log::info("ImageLoader: removed " + std::to_string(removed)
+            + " picture cache files left half written");
+    return removed;
 }
 
 int ImageLoader::pendingDownloads() const { return static_cast<int>(m_core->fetches.size()); }

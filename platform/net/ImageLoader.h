@@ -82,6 +82,10 @@ public:
     size_t diskCacheLimit() const;
     // Removes the disk cache's files too.
     void clearDiskCache();
+    // Removes the files that writes of the disk cache left half written when the app ended during them (each is
+    // written under a name of its own and renamed into place); the cache's files and anything else are left. Only
+    // while nothing loads: at start, once the app holds its home. The number removed.
+    size_t removeLeftoverParts();
 
     // Addresses being fetched (from the disk cache or the network, queued or under way); for tests.
     int pendingDownloads() const;

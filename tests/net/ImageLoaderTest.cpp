@@ -108,6 +108,59 @@ TEST_F(ImageLoaderTest, DiskCacheOutlivesTheMemoryCacheAndTheLoader)
     EXPECT_EQ(filesIn(cacheDir).size(), 2u);
 }
 
+// A write of the disk cache that did not end (the app killed during it) leaves "<name>.part<N>" beside the cache's
+// files; nothing else would ever remove it, since the cache's trim leaves files being written alone. At start the
+// leftovers go, and nothing else of the folder.
+TEST_F(ImageLoaderTest, TheDiskCachesFilesLeftHalfWrittenAreRemovedAndNothingElse)
+{
+    namespace fs = std::filesystem;
+    server.script("files/a.png", pngReply(picture(6, 6, 3)));
+    ASSERT_FALSE(loadNow(*loader, url("files/a.png")).isEmpty());
+    auto files = filesIn(cacheDir);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string cached = files[0].filename().string();
+
+    struct Entry {
+        std::string name;
+        enum Kind { File, Folder, Link } kind;
+        bool leftover;
+    };
+    const Entry entries[] = {
+        { cached + ".part1", Entry::File, true },
+        { cached + ".part4711", Entry::File, true },
+        { "0123456789abcdef0123456789abcdef01234567.part2", Entry::File, true },
+        { cached + ".part", Entry::File, false },
+        { cached + ".partial", Entry::File, false },
+        { cached + ".part1x", Entry::File, false },
+        { ".part3", Entry::File, false },
+        { cached + ".part5", Entry::Folder, false },
+        { cached + ".part6", Entry::Link, false },
+    };
+    auto outside = home.path() / "target";
+    std::ofstream(outside) << "not the cache's";
+    for (auto& entry : entries) {
+        auto path = cacheDir / entry.name;
+        if (entry.kind == Entry::Folder)
+            fs::create_directories(path / "inside");
+        else if (entry.kind == Entry::Link)
+            fs::create_symlink(outside, path);
+        else
+            std::ofstream(path) << "\x89PNG half";
+    }
+
+    EXPECT_EQ(loader->removeLeftoverParts(), 3u);
+    for (auto& entry : entries) {
+        bool there = fs::exists(fs::symlink_status(cacheDir / entry.name));
+        EXPECT_EQ(there, !entry.leftover) << entry.name;
+    }
+    EXPECT_TRUE(fs::exists(cacheDir / (cached + ".part5") / "inside"));
+    EXPECT_TRUE(fs::exists(outside));
+    // The cache's own file still answers, without the server.
+    loader->clearMemoryCache();
+    EXPECT_FALSE(loadNow(*loader, url("files/a.png")).isEmpty());
+    EXPECT_EQ(requestsTo("files/a.png"), 1u);
+}
+
 TEST_F(ImageLoaderTest, DefaultDiskCacheIsInTheAppHomesCaches)
 {
     ImageLoader plain;

@@ -576,11 +576,14 @@ TEST_F(BrelliskProgram, AStartRemovesWhatKilledWritesLeftAndTheSettingsHoldAsBef
         defaults.setString("projectName", "阳光花园");
         ASSERT_TRUE(defaults.synchronize());
     }
+    auto pictures = appHome / "Caches" / "Images";
     const fs::path leftovers[] = { preferences / "defaults.json.q3Zx9A", preferences / "sign-in.check.Kd83jQ",
-        appHome / "Album" / "IMG_0001.JPG.m2Pq7T" };
+        appHome / "Album" / "IMG_0001.JPG.m2Pq7T", pictures / "0123456789abcdef0123456789abcdef01234567.part3" };
     const fs::path others[] = { preferences / "defaults.json.damaged-20240501-093000",
-        preferences / "defaults.json.q3Zx9", appHome / "Album" / "notes.txt.m2Pq7T" };
+        preferences / "defaults.json.q3Zx9", appHome / "Album" / "notes.txt.m2Pq7T",
+        pictures / "0123456789abcdef0123456789abcdef01234567.partial" };
     fs::create_directories(appHome / "Album");
+    fs::create_directories(pictures);
     for (auto& path : leftovers)
         std::ofstream(path) << "{\n  \"is_first\": \"tr";
     for (auto& path : others)
