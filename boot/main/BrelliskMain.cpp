@@ -134,6 +134,11 @@ void chooseLogLevel(const Options& options)
         std::cerr << "brellisk: unknown log_level \"" << *setting << "\" (debug, info, warning or error)\n";
 }
 
+// What a start writes into the home besides what the app keeps: the probe of whether the home can be written, and
+// the snapshot when no window is opened (unless another file is given).
+constexpr const char* kWriteCheckName { ".brellisk-write-check" };
+constexpr const char* kSnapshotName { "brellisk-snapshot.png" };
+
 // Nothing the app keeps would last in a home it cannot write to, in a window or not: a file is made and
 // removed to find out before the app starts. Empty when the home can be written.
 std::string homeProblem(const fs::path& home)
@@ -141,7 +146,7 @@ std::string homeProblem(const fs::path& home)
     std::error_code error;
     if (!fs::is_directory(home, error))
         return error ? error.message() : "it is not a folder";
-    std::string probe = (home / ".brellisk-write-check-XXXXXX").string();
+    std::string probe = (home / (std::string(kWriteCheckName) + ".XXXXXX")).string();
     int file = ::mkstemp(probe.data());
     if (file < 0)
         return std::strerror(errno);
@@ -173,6 +178,10 @@ void removeLeftoverTemporaries()
     LoginConfig::removeLeftoverTemporaries();
     media::PhotoAlbum::removeLeftoverTemporaries();
     net::ImageLoader::shared().removeLeftoverParts();
+    // The home's own snapshot and the probe are written the same way, under "<name>.XXXXXX" first; the probe of
+    // another app starting on this home may stand there, but it has done its work once made.
+    foundation::UserDefaults::removeLeftoverTemporaries(foundation::AppHome::root() / kSnapshotName);
+    foundation::UserDefaults::removeLeftoverTemporaries(foundation::AppHome::root() / kWriteCheckName);
 }
 
 // Runs what start-up left on the main loop and ends running animations, so the picture shows the settled
@@ -336,7 +345,7 @@ int brellisk_main(int argc, char** argv)
         std::cerr << "brellisk: no window: " << host.error() << "; writing a snapshot instead\n";
     }
 
-    auto snapshot = options.snapshot.value_or(foundation::AppHome::root() / "brellisk-snapshot.png");
+    auto snapshot = options.snapshot.value_or(foundation::AppHome::root() / kSnapshotName);
     // A screen that first asks the operator for its data is pictured once it has come.
     foundation::RunLoop::main().runUntil([&opened] { return opened; });
     settle(*window);

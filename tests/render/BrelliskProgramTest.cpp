@@ -578,10 +578,11 @@ TEST_F(BrelliskProgram, AStartRemovesWhatKilledWritesLeftAndTheSettingsHoldAsBef
     }
     auto pictures = appHome / "Caches" / "Images";
     const fs::path leftovers[] = { preferences / "defaults.json.q3Zx9A", preferences / "sign-in.check.Kd83jQ",
-        appHome / "Album" / "IMG_0001.JPG.m2Pq7T", pictures / "0123456789abcdef0123456789abcdef01234567.part3" };
+        appHome / "Album" / "IMG_0001.JPG.m2Pq7T", pictures / "0123456789abcdef0123456789abcdef01234567.part3",
+        appHome / "brellisk-snapshot.png.Zr41Bd", appHome / ".brellisk-write-check.a9Q2mX" };
     const fs::path others[] = { preferences / "defaults.json.damaged-20240501-093000",
         preferences / "defaults.json.q3Zx9", appHome / "Album" / "notes.txt.m2Pq7T",
-        pictures / "0123456789abcdef0123456789abcdef01234567.partial" };
+        pictures / "0123456789abcdef0123456789abcdef01234567.partial", appHome / "notes.png.Zr41Bd" };
     fs::create_directories(appHome / "Album");
     fs::create_directories(pictures);
     for (auto& path : leftovers)
