@@ -1,7 +1,8 @@
 #include "filelock/FileLock.h"
 
+#include "filelock/ListWords.h"
+
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -15,27 +16,8 @@ namespace filelock {
 
 namespace {
 
-    template<typename Number>
-    bool parse(std::string_view text, Number& number, int base = 10)
-    {
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base);
-        return error == std::errc() && end == text.data() + text.size() && !text.empty();
-    }
-
-    // The next word of the line, skipping the spaces before it.
-    std::string_view nextWord(std::string_view& line)
-    {
-        auto start = line.find_first_not_of(' ');
-        if (start == std::string_view::npos) {
-            line = {};
-            return {};
-        }
-        line.remove_prefix(start);
-        auto end = line.find(' ');
-        auto word = line.substr(0, end);
-        line.remove_prefix(end == std::string_view::npos ? line.size() : end);
-        return word;
-    }
+    using listwords::nextWord;
+    using listwords::parse;
 
     // One lock of the list: "<n>: FLOCK ADVISORY WRITE <pid> <major hex>:<minor hex>:<inode> <start> <end>". A
     // process waiting for a lock is listed as "<n>: -> FLOCK …", and holds nothing.
@@ -141,9 +123,7 @@ std::optional<pid_t> holderIn(std::string_view locks, dev_t device, ino_t inode)
     std::optional<pid_t> onlyOfInode;
     int ofInode = 0;
     while (!locks.empty()) {
-        auto end = locks.find('\n');
-        auto line = locks.substr(0, end);
-        locks.remove_prefix(end == std::string_view::npos ? locks.size() : end + 1);
+        auto line = listwords::nextLine(locks);
         auto listed = heldWriteLock(line);
         if (!listed || listed->inode != inode)
             continue;
