@@ -1,8 +1,9 @@
 #pragma once
 
 // What the app's home lock and the stand-in operator's store lock share: a lock's file opened as a plain file only,
-// an advisory lock (flock) on it taken without waiting, and the process that holds it as the system names it. It
-// depends on nothing but the standard library and the system's calls, so every layer may use it.
+// and an advisory lock (flock) on it taken without waiting. The store lock names the process that holds its file as
+// the system lists it (holderOf); the home lock names its holder by the process id that holder wrote into its file.
+// It depends on nothing but the standard library and the system's calls, so every layer may use it.
 //
 // The lock is flock's, not fcntl's: it belongs to the opened file, so it is independent of the record locks a
 // database takes on the same file, and closing another descriptor of the file (the process's own included) leaves
