@@ -3,6 +3,8 @@
 #include "server/KeptAside.h"
 #include "server/StoreLock.h"
 
+#include "filelock/NameLock.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -239,11 +241,14 @@ OperatorStore::Attempt OperatorStore::openChecked(const std::filesystem::path& f
             return;
         sqlite3_close_v2(db);
         attempt.db = nullptr;
-        // What is set aside or left is what was found, never what the check made: only what is still as the attempt
-        // made it (empty, or the log's index) is taken away.
+        // What is set aside or left is what was found, never what the check made. A store the attempt made is taken
+        // away whole, with all it made beside it, whatever was written to them; beside a store that was there, only
+        // what is still as the attempt made it (empty, or the log's index) is, since a journal written to it may be
+        // what the store needs to read whole again.
+        bool storeMadeNow = std::find(madeNow.begin(), madeNow.end(), file) != madeNow.end();
         for (auto& each : madeNow) {
             auto size = std::filesystem::file_size(each, error);
-            if (!error && (size == 0 || each.string().ends_with("-shm")))
+            if (!error && (storeMadeNow || size == 0 || each.string().ends_with("-shm")))
                 std::filesystem::remove(each, error);
         }
     };
@@ -380,13 +385,15 @@ bool OperatorStore::hasNoRoom(const std::filesystem::path& file)
 }
 
 std::unique_ptr<OperatorStore> OperatorStore::open(
-    const std::filesystem::path& file, std::string* problem, StoreLock* lock)
+    const std::filesystem::path& given, std::string* problem, StoreLock* lock)
 {
     auto say = [problem](std::string why) {
         if (problem)
             *problem = std::move(why);
         return nullptr;
     };
+    // The store is its file's name: a link to it is followed, and left as it is.
+    const auto file = lock ? lock->file() : filelock::followLinks(given);
     auto attempt = openChecked(file, lock && lock->made());
     std::optional<std::filesystem::path> aside;
     std::string damage;
@@ -408,8 +415,10 @@ std::unique_ptr<OperatorStore> OperatorStore::open(
                 return say(setAsideAs + "the new one in its place is in use by another operator"
                     + (holder ? " (process " + std::to_string(*holder) + ")" : std::string()));
             }
-            if (lock->state() == StoreLock::State::Failed) {
+            if (!lock->held()) {
                 auto why = lock->error() == 0 ? lock->problem() : KeptAside::whyUnusable(file, {}, lock->error());
+                if (lock->state() == StoreLock::State::OtherNames)
+                    why = "another name was given to it meanwhile";
                 return say(setAsideAs
                     + (lock->error() == ENOSPC ? "there is no room left on its disk for a new one"
                                                : "a new one cannot be made: " + why));

@@ -35,7 +35,8 @@ public:
         int64_t seq { 0 }; // its place in the store, given by entries()
     };
 
-    // Opens the file, making it (and its table) when missing or empty, and makes sure a change can be kept in it. A
+    // Opens the file (a symbolic link followed to the file it leads to, which is then the store, and the link left as
+    // it is), making it (and its table) when missing or empty, and makes sure a change can be kept in it. A
     // file whose own content is damaged (not a database, a format SQLite does not know, its check fails, its table of
     // answered requests missing or unreadable) is set aside under a name of its own (KeptAside) and a new one made,
     // so the demo starts from the seed data. A file that cannot be opened or changed for any other reason (no room
@@ -43,7 +44,7 @@ public:
     // as it was: nothing, with why and what became of the file in `problem`.
     //
     // `lock`, when given, holds the file (made by it when it was missing, and then taken away again when it cannot be
-    // used): the new file made in place of a damaged one is held by it before anything is written to it.
+    // used) and names it: the new file made in place of a damaged one is held by it before anything is written to it.
     static std::unique_ptr<OperatorStore> open(
         const std::filesystem::path& file, std::string* problem = nullptr, StoreLock* lock = nullptr);
     ~OperatorStore();

@@ -50,10 +50,11 @@ void printUsage(std::ostream& out)
            "  --uploads DIR  folder for uploaded pictures (default a temporary folder, removed on exit)\n"
            "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
            "                 the next start (default none: every start begins from the demo data); a file\n"
-           "                 that cannot be opened or changed (no room left on its disk, no rights to it), or\n"
-           "                 that another operator holds (the file itself, by whatever name each gives it:\n"
-           "                 a link to it, or a second link of it), ends the operator with status 1 and is\n"
-           "                 left as it was\n"
+           "                 that cannot be opened or changed (no room left on its disk, no rights to it),\n"
+           "                 whose file has a second name (a hard link), or that another operator holds (its\n"
+           "                 name, whatever file now stands at it, or its file, by whatever name each gives\n"
+           "                 it), ends the operator with status 1 and is left as it was; a symbolic link is\n"
+           "                 followed to the file it leads to, which is then the store, and left as it is\n"
            "  --delay MS     answer every request only after MS milliseconds, as a slow operator would\n"
            "  --help         show this text\n";
 }
@@ -149,8 +150,9 @@ int main(int argc, char** argv)
     }
 
     // One operator to a store: a second would hand out the ids the first hands out, and each would take the other's
-    // records for its own at its next start. The lock is the store file's, whatever name it is reached by, and is
-    // taken before anything else, so that a second operator ends having touched nothing.
+    // records for its own at its next start. The lock holds the store's name, whatever stands at it now, and its
+    // file, whatever name it is reached by, and is taken before anything else, so that a second operator ends having
+    // touched nothing.
     std::optional<operatorstub::StoreLock> storeLock;
     if (options.storeFile) {
         auto& store = *options.storeFile;
@@ -160,6 +162,14 @@ int main(int argc, char** argv)
             if (auto holder = storeLock->holder())
                 std::cerr << " (process " << *holder << ")";
             std::cerr << "; it is left as it was: end that one first or choose another store with --store\n";
+            return 1;
+        }
+        if (storeLock->state() == operatorstub::StoreLock::State::OtherNames) {
+            std::cerr << "brellisk-operator: the store " << store.string() << " is not used: its file has "
+                      << storeLock->names()
+                      << " names (hard links), and SQLite keeps a store's log beside the name it is opened by, so "
+                         "that one store would keep a log under each; it is left as it was: keep one name of it, or "
+                         "give --store a copy of it\n";
             return 1;
         }
         if (storeLock->state() == operatorstub::StoreLock::State::Failed) {

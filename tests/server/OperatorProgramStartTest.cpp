@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <unistd.h>
@@ -279,7 +280,8 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAStoreInUseEndsAndTheFirstGoes
 }
 
 // The store is its file, whatever name it is reached by: a second operator on another name of a store in use (a
-// symbolic link to it, a second link of the file, or its own name while the first serves it through a link) ends as on
+// symbolic link to it, a second link of the file made while it serves, or its own name while the first serves it
+// through a link) ends as on
 // the same name, naming the first, and leaves the store, its log and its index byte for byte. So does one on the new
 // store the first made in place of a damaged one. The first goes on serving, and keeps what it is asked after.
 TEST_F(OperatorProgramStartTest, ASecondOperatorOnAnyNameOfAStoreInUseEndsAndTheFirstGoesOnServing)
@@ -290,12 +292,14 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAnyNameOfAStoreInUseEndsAndThe
         std::function<void(const fs::path& store, const fs::path& other)> make;
         bool firstOnOther;
         bool secondOnOther;
+        // Made while the first serves: a store whose file has two names is not used at all.
+        bool madeWhileServed { false };
     };
     const Case cases[] = {
         { "a symbolic link to the store", [](auto& store, auto& other) { fs::create_symlink(store, other); }, false,
             true },
         { "a second link of the store's file", [](auto& store, auto& other) { fs::create_hard_link(store, other); },
-            false, true },
+            false, true, true },
         { "the store's own name, the first serving it through a symbolic link",
             [](auto& store, auto& other) { fs::create_symlink(store, other); }, true, false },
         { "the store made in place of a damaged one",
@@ -308,11 +312,14 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAnyNameOfAStoreInUseEndsAndThe
         auto other = home.path() / c.name / "other" / "operator.db";
         ASSERT_FALSE(makeStore(store, false).empty());
         fs::create_directories(other.parent_path());
-        c.make(store, other);
+        if (!c.madeWhileServed)
+            c.make(store, other);
         OperatorProgram first(nextConsole(), options(c.firstOnOther ? other : store));
         auto base = first.baseURL();
         ASSERT_TRUE(base) << first.console();
         ASSERT_EQ(post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=2"), kSaved);
+        if (c.madeWhileServed)
+            c.make(store, other);
         auto before = filesIn(home.path() / c.name);
         ASSERT_TRUE(before.contains("store/operator.db-wal"));
 
@@ -334,11 +341,124 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAnyNameOfAStoreInUseEndsAndThe
         auto answered = cartOf(*base);
         EXPECT_NE(std::find(answered.begin(), answered.end(), "G1001/5kg/3"), answered.end());
         EXPECT_EQ(first.stop(), 0) << first.console();
+        if (c.madeWhileServed)
+            fs::remove(other);
         OperatorProgram after(nextConsole(), options(store));
         auto again = after.baseURL();
         ASSERT_TRUE(again) << after.console();
         EXPECT_EQ(cartOf(*again), answered) << "the change made through the first after the refusal is kept";
         EXPECT_EQ(after.stop(), 0) << after.console();
+    }
+}
+
+// One operator to a store's name as well as to its file. The first serves a store; whatever is done to its name
+// meanwhile (the file moved away from it, another put in its place, a second link made), an operator on that name, or
+// on another that leads to the same file, ends with status 1 naming the first and touches nothing, the first's log
+// and index included, and the first goes on serving. A store whose file has two names is not used, since SQLite would
+// keep a log under each. A damaged store reached by a symbolic link is set aside beside its file, its log with it, and
+// the link is left as it was.
+TEST_F(OperatorProgramStartTest, AStoresNameAndFileAreOneOperatorsWhateverIsDoneToThemWhileServed)
+{
+    struct Case {
+        const char* name;
+        // Within the case's folder: what stands there first, what the first serves (none: nothing is served), what is
+        // done while it serves, and the names on which later operators end.
+        std::function<void(const fs::path& folder)> before;
+        const char* served;
+        std::function<void(const fs::path& folder)> whileServed;
+        std::vector<const char*> refused;
+        // What each of those says after "brellisk-operator: the store <name>".
+        const char* says;
+        std::function<void(const fs::path& folder, const std::string& firstConsole)> check;
+    };
+    const std::string inUse = " is in use by another operator (process {pid}); it is left as it was";
+    const Case cases[] = {
+        { "moved away while served", [](auto& folder) { fs::create_directories(folder / "st"); }, "st/operator.db",
+            [](auto& folder) { fs::rename(folder / "st/operator.db", folder / "st/moved.db"); }, { "st/operator.db" },
+            inUse.c_str(), {} },
+        { "replaced while served",
+            [&](auto& folder) {
+                fs::create_directories(folder / "st");
+                ASSERT_FALSE(makeStore(folder / "other" / "operator.db", false).empty());
+            },
+            "st/operator.db", [](auto& folder) { fs::rename(folder / "other/operator.db", folder / "st/operator.db"); },
+            { "st/operator.db" }, inUse.c_str(), {} },
+        { "a second link made while served", [](auto& folder) { fs::create_directories(folder / "st"); },
+            "st/operator.db",
+            [](auto& folder) { fs::create_hard_link(folder / "st/operator.db", folder / "st/hard.db"); },
+            { "st/hard.db", "st/operator.db" }, inUse.c_str(), {} },
+        { "a store with two names",
+            [&](auto& folder) {
+                ASSERT_FALSE(makeStore(folder / "st" / "operator.db", false).empty());
+                fs::create_hard_link(folder / "st/operator.db", folder / "st/hard.db");
+            },
+            nullptr, {}, { "st/hard.db", "st/operator.db" },
+            " is not used: its file has 2 names (hard links), and SQLite keeps a store's log beside the name it is "
+            "opened by",
+            {} },
+        { "a damaged store reached by a symbolic link",
+            [](auto& folder) {
+                fs::create_directories(folder / "st");
+                fs::create_directories(folder / "real");
+                std::ofstream(folder / "real/operator.db", std::ios::binary) << "junk that was a store";
+                std::ofstream(folder / "real/operator.db-wal", std::ios::binary) << "its log";
+                fs::create_symlink("../real/operator.db", folder / "st/link.db");
+            },
+            "st/link.db", {}, { "st/link.db", "real/operator.db" }, inUse.c_str(),
+            [](const fs::path& folder, const std::string& firstConsole) {
+                ASSERT_TRUE(fs::is_symlink(fs::symlink_status(folder / "st/link.db"))) << "the link is left";
+                EXPECT_EQ(fs::read_symlink(folder / "st/link.db"), "../real/operator.db");
+                std::smatch said;
+                ASSERT_TRUE(std::regex_search(firstConsole, said, std::regex("it is kept as (.+) and the demo")))
+                    << firstConsole;
+                fs::path aside = said[1].str();
+                EXPECT_EQ(aside.parent_path(), fs::canonical(folder / "real")) << "set aside beside its file";
+                EXPECT_EQ(bytesOf(aside), "junk that was a store");
+                EXPECT_EQ(bytesOf(aside.string() + "-wal"), "its log") << "its log with it";
+            } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = home.path() / c.name;
+        c.before(folder);
+        std::optional<OperatorProgram> first;
+        std::optional<std::string> base;
+        std::string pid = "none";
+        if (c.served) {
+            first.emplace(nextConsole(), options(folder / c.served));
+            base = first->baseURL();
+            ASSERT_TRUE(base) << first->console();
+            ASSERT_EQ(
+                post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=2"), kSaved);
+            pid = std::to_string(first->pid());
+        }
+        if (c.whileServed)
+            c.whileServed(folder);
+        auto before = filesIn(folder);
+        for (auto* name : c.refused) {
+            SCOPED_TRACE(name);
+            auto store = folder / name;
+            OperatorProgram refused(nextConsole(), options(store));
+            auto served = refused.baseURL();
+            EXPECT_FALSE(served) << refused.console();
+            if (served)
+                refused.kill();
+            EXPECT_EQ(refused.waitForExit(), 1) << refused.console();
+            auto says = std::regex_replace(c.says, std::regex("\\{pid\\}"), pid);
+            EXPECT_NE(
+                refused.console().find("brellisk-operator: the store " + store.string() + says), std::string::npos)
+                << refused.console();
+            EXPECT_EQ(filesIn(folder), before) << "touches nothing";
+        }
+        if (c.check)
+            c.check(folder, first ? first->console() : std::string());
+        if (first) {
+            EXPECT_EQ(
+                post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=3"), kSaved);
+            auto answered = cartOf(*base);
+            EXPECT_NE(std::find(answered.begin(), answered.end(), "G1001/5kg/3"), answered.end());
+            EXPECT_EQ(first->stop(), 0) << first->console();
+        }
     }
 }
 
