@@ -2,15 +2,17 @@
 
 #include "account/addresses/PersonalCenterAuthenticationViewController.h"
 #include "account/addresses/RoadData.h"
+#include "account/addresses/SearchAddressViewController.h"
 #include "account/signin/PersonalCenterCommonLoginViewController.h"
+#include "app/Common.h"
 #include "app/DBOperation.h"
 #include "app/LoginConfig.h"
 #include "app/RequestRoad.h"
 #include "app/Screens.h"
 #include "app/ShopCartModel.h"
 #include "boot/ChatPreviewViewController.h"
-#include "checkout/order/SubmitOrderViewController.h"
 #include "checkout/coupons/UseCouponsViewController.h"
+#include "checkout/order/SubmitOrderViewController.h"
 #include "groupbuy/GrouponListViewController.h"
 #include "groupbuy/coupons/MyCouponsShareViewController.h"
 #include "home/questionnaires/QuestionSurveyJoinViewController.h"
@@ -74,6 +76,18 @@ namespace {
                 page->setRoadData(std::make_shared<RoadData>(houses.front()));
                 ready(page);
             });
+    }
+
+    // The house search in the chosen estate. No page takes the house it hands back, so the resident is shown it.
+    void houseSearch(const Ready& ready)
+    {
+        auto page = std::make_shared<SearchAddressViewController>();
+        page->setProjectId(projectId());
+        page->didFinishSelectAddress = [](const Record& house) {
+            auto address = house.find("address");
+            Common::showNoticeAlertView("地址认证", address == house.end() ? std::string() : address->second);
+        };
+        ready(page);
     }
 
     // The join page of the estate's first questionnaire.
@@ -144,6 +158,7 @@ namespace {
         { "couponShare", &plain<MyCouponsShareViewController> },
         { "refundSnapshot", &plain<RefundViewController> },
         { "ownerAuthentication", &ownerAuthentication },
+        { "houseSearch", &houseSearch },
         { "chat", &plain<ChatPreviewViewController> },
         { "questionnaireJoin", &questionnaireJoin },
         { "serverOrder", &plain<ServerOrderViewController> },

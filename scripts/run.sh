@@ -15,6 +15,23 @@ for argument in "$@"; do
   fi
 done
 
+# --help and --version are the app's to answer, before it starts anything: with either, no operator starts and no demo
+# home is made (a demo running on the port is no matter). The value of an option (--home --help) is not one, as the
+# app reads it.
+answer_only=0
+value_next=0
+for argument in ${app_args[@]+"${app_args[@]}"}; do
+  if [ "$value_next" = 1 ]; then
+    value_next=0
+    continue
+  fi
+  case "$argument" in
+    --help | -h | --version) answer_only=1; break ;;
+    --home | --settings | --snapshot | --open | --operator) value_next=1 ;;
+  esac
+done
+
+source scripts/build-jobs.sh
 bash scripts/setup.sh
 
 # BRELLISK_RUN_BUILD names a build folder that holds brellisk and brellisk-operator already (a developer's own
@@ -25,9 +42,9 @@ build_dir="${BRELLISK_RUN_BUILD:-build/release}"
 if [ -z "${BRELLISK_RUN_BUILD:-}" ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELLISK_TESTS=OFF -DBRELLISK_BENCH=OFF \
     -DBRELLISK_WERROR=OFF -DBRELLISK_SANITIZE=OFF -DBRELLISK_FUZZ=OFF >/dev/null
-  # BRELLISK_BUILD_JOBS compiles fewer sources at once, for a machine short of memory; all its cores unless set.
-  cmake --build build/release -j "${BRELLISK_BUILD_JOBS:-$(nproc)}"
+  cmake --build build/release -j "$build_jobs"
 fi
+[ "$answer_only" = 0 ] || exec "$build_dir/brellisk" "${app_args[@]}"
 
 port="${BRELLISK_OPERATOR_PORT:-8090}"
 demo_home="${BRELLISK_DEMO_HOME:-build/demo-home}"

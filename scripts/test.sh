@@ -19,13 +19,10 @@ case "${1:-}" in
   *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
 esac
 
+source scripts/build-jobs.sh
 bash scripts/setup.sh
 
 jobs=$(nproc)
-build_jobs=${BRELLISK_BUILD_JOBS:-$jobs}
-case "$build_jobs" in
-  "" | *[!0-9]* | 0*) echo "test.sh: BRELLISK_BUILD_JOBS must be a number of compilers, not '$build_jobs'" >&2; exit 2 ;;
-esac
 # Each phase says how long it took, so the slow ones show in the log.
 phase_start=$SECONDS
 phase() { echo "== phase $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }

@@ -1,5 +1,6 @@
 #include "checkout/order/RemarkViewController.h"
 
+#include "checkout/order/OrderAttachInfo.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EndEditingTapGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
@@ -20,6 +21,8 @@ void RemarkViewController::viewDidLoad()
     m_remarkTextView->setBorderColor(ui::Color::rgb255(220, 220, 220));
     m_remarkTextView->setCornerRadius(4);
     m_remarkTextView->setText(m_strRemark);
+    m_remarkTextView->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(
+        std::static_pointer_cast<RemarkViewController>(shared_from_this())));
     root->addSubview(m_remarkTextView);
 
     m_confirmBtn = ui::Button::make(ui::Rect(15, 185, width - 30, 44));
@@ -36,10 +39,20 @@ void RemarkViewController::viewDidLoad()
     ui::EndEditingTapGestureRecognizer::addTo(*root);
 }
 
+void RemarkViewController::textViewDidBeginEditing(ui::TextView& textView)
+{
+    if (textView.text() == OrderAttachInfo::kNoRemark)
+        textView.setText("");
+}
+
 void RemarkViewController::confirmBtnClickHandler()
 {
+    auto remark = m_remarkTextView ? m_remarkTextView->text() : m_strRemark;
+    // The prompt let go for writing that never came is still no remark.
+    if (remark.empty() && m_strRemark == OrderAttachInfo::kNoRemark)
+        remark = m_strRemark;
     if (writeRemarkBlock)
-        writeRemarkBlock(m_remarkTextView ? m_remarkTextView->text() : m_strRemark);
+        writeRemarkBlock(remark);
     if (auto* navigation = navigationController())
         navigation->popViewController(true);
 }

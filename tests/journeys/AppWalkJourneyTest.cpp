@@ -1340,7 +1340,7 @@ namespace {
     TEST_F(AppWalkJourney, ThirdSeed) { walk(1011); }
     TEST_F(AppWalkJourney, FourthSeed) { walk(106); }
     // A walk that tries 加入购物车 with its road failing.
-    TEST_F(AppWalkJourney, FifthSeed) { walk(6); }
+    TEST_F(AppWalkJourney, FifthSeed) { walk(8); }
 
     // The walk's own check on a page that comes back while the operator answers nothing: what the page held from
     // before says nothing of the roads that went unanswered. The demo's coupons include one without dates, whose

@@ -11,7 +11,9 @@
 #include "checkout/order/RemarkViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "mall/detail/WaresDetailViewController.h"
+#include "orders/PersonalCenterMyOrderDetailViewController.h"
 #include "platform/foundation/Settings.h"
+#include "platform/render/HostWindow.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -63,11 +66,16 @@ protected:
         WalletJourney::TearDown();
     }
 
-    template<class T> std::shared_ptr<T> top() const { return std::dynamic_pointer_cast<T>(stack->topViewController()); }
+    template<class T>
+    std::shared_ptr<T> top() const
+    {
+        return std::dynamic_pointer_cast<T>(stack->topViewController());
+    }
 
     void addFromDetail(const std::string& goodsId, const std::string& style)
     {
-        stack->pushViewController(Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
+        stack->pushViewController(
+            Screens::make(Screens::shared().waresDetail, "WaresDetailViewController", goodsId), false);
         settle();
         ASSERT_TRUE(top<WaresDetailViewController>());
         ASSERT_TRUE(harness.tapText(style));
@@ -95,7 +103,8 @@ protected:
     }
 
     // Taps a row of a seller section's footer.
-    void tapFooter(ConfirmOrderViewController& page, size_t section, std::shared_ptr<ui::Button> (ConfirmOrderFooterView::*button)() const)
+    void tapFooter(ConfirmOrderViewController& page, size_t section,
+        std::shared_ptr<ui::Button> (ConfirmOrderFooterView::*button)() const)
     {
         auto footer = page.footerForSection(section);
         ASSERT_TRUE(footer);
@@ -663,6 +672,83 @@ TEST_F(ConfirmOrderJourney, TheCartComingBackAfterAPaidOrderShowsOnlyTheLinesLef
     ASSERT_EQ(again->cartArray().size(), 1u);
     EXPECT_EQ(again->cartArray().front()->wsId(), "G1003");
     EXPECT_DOUBLE_EQ(again->totalVal(), 19.90);
+}
+
+// The remark page is written through the window as a resident writes it: a click in the box that shows the prompt
+// "请填写", then the keys. What was typed is the remark sent and the one the order's detail shows; the prompt,
+// whether the box was clicked or not, is no remark.
+TEST_F(ConfirmOrderJourney, ARemarkTypedAfterThePromptIsTheOrdersRemark)
+{
+    struct Case {
+        const char* name;
+        bool clickBox;
+        std::optional<std::string> typed;
+        std::string footerShows;
+        std::string sent;
+    };
+    const Case cases[] = {
+        { "typed after the prompt", true, "放门口 leave at door", "放门口 leave at door", "放门口 leave at door" },
+        { "box clicked, nothing typed", true, std::nullopt, OrderAttachInfo::kNoRemark, "" },
+        { "confirmed as it came", false, std::nullopt, OrderAttachInfo::kNoRemark, "" },
+    };
+    render::HostWindow host(app->window());
+    auto click = [&](const ui::View& view) {
+        auto placed = view.convertRectToView(view.bounds(), nullptr).intersection(app->window()->bounds());
+        ASSERT_FALSE(placed.isEmpty()) << "shows in the window";
+        host.pointerPressed({ placed.midX(), placed.midY() });
+        host.pointerReleased({ placed.midX(), placed.midY() });
+        settle();
+        ui::View::finishAllAnimations();
+        settle();
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        addFromDetail("G1003", "标准");
+        auto page = settleCart();
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->submitGoodsArray().size(), 1u);
+        auto footer = page->footerForSection(0);
+        ASSERT_TRUE(footer);
+        EXPECT_EQ(footer->remarkLabel()->text(), OrderAttachInfo::kNoRemark);
+        click(*footer->remarkButton());
+        auto remark = top<RemarkViewController>();
+        ASSERT_TRUE(remark);
+        EXPECT_EQ(remark->remarkTextView()->text(), OrderAttachInfo::kNoRemark) << "the prompt shows until a click";
+        if (c.clickBox) {
+            click(*remark->remarkTextView());
+            ASSERT_TRUE(remark->remarkTextView()->isEditing());
+        }
+        if (c.typed) {
+            host.typeText(*c.typed);
+            settle();
+            EXPECT_EQ(remark->remarkTextView()->text(), *c.typed);
+        }
+        click(*remark->confirmBtn());
+        ASSERT_EQ(top<ConfirmOrderViewController>(), page);
+        EXPECT_EQ(footer->remarkLabel()->text(), c.footerShows);
+
+        server.clearRequests();
+        page->submitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        auto sent = subOrdersSent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].param("content"), c.sent);
+        auto kept = services.module<OrderSubmitService>().subOrders(sent[0].param("mOrderNo").value_or(""));
+        ASSERT_EQ(kept.size(), 1u);
+        stack->popToRootViewController(false);
+        settle();
+
+        auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+        detail->setOrderId(kept[0].orderId, 0);
+        stack->pushViewController(detail, false);
+        settle();
+        ASSERT_TRUE(detail->label("remark"));
+        EXPECT_EQ(detail->label("remark")->text(), c.sent);
+        if (c.typed)
+            harness.snapshot("journey-remark-typed-after-the-prompt");
+        stack->popToRootViewController(false);
+        settle();
+    }
 }
 
 }

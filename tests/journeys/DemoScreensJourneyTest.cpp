@@ -1,8 +1,13 @@
+#include "account/addresses/SearchAddressViewController.h"
 #include "boot/DemoScreens.h"
 #include "checkout/order/SubmitOrderViewController.h"
 #include "home/questionnaires/QuestionSurveyJoinViewController.h"
 #include "mall/services/ServerOrderViewController.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
+#include "platform/ui/TextField.h"
 #include "platform/web/WebView.h"
 #include "tests/journeys/SignedInJourney.h"
 
@@ -30,6 +35,7 @@ namespace {
             { "couponShare", "MyCouponsShareViewController" },
             { "refundSnapshot", "RefundViewController" },
             { "ownerAuthentication", "PersonalCenterAuthenticationViewController" },
+            { "houseSearch", "SearchAddressViewController" },
             { "chat", "ChatPreviewViewController" },
             { "questionnaireJoin", "QuestionSurveyJoinViewController" },
             { "serverOrder", "ServerOrderViewController" },
@@ -61,6 +67,51 @@ namespace {
             navigation->popToViewController(root.get(), false);
             settle();
         }
+    }
+
+    // The house search opened by name looks in the estate the resident chose, and the house tapped, which no page
+    // takes, is shown to the resident once the search has gone back.
+    TEST_F(DemoScreensJourney, TheHouseSearchShowsTheHouseChosenInTheChosenEstate)
+    {
+        launch();
+        auto navigation = openTab(0);
+        ASSERT_TRUE(navigation);
+        auto root = navigation->topViewController();
+        std::shared_ptr<ui::ViewController> made;
+        bool heard = false;
+        DemoScreens::open("houseSearch", [&](std::shared_ptr<ui::ViewController> screen) {
+            made = std::move(screen);
+            heard = true;
+        });
+        harness.runUntil([&] { return heard; });
+        auto page = std::dynamic_pointer_cast<SearchAddressViewController>(made);
+        ASSERT_TRUE(page);
+        navigation->pushViewController(page, false);
+        settle();
+
+        ASSERT_TRUE(harness.tap(page->roomNumberField()));
+        ASSERT_TRUE(harness.type("101"));
+        // The room field's return key searches and puts the keyboard away.
+        ASSERT_TRUE(harness.pressReturn());
+        harness.runUntil([&] { return !page->searchResultArray().empty(); });
+        auto asked = server.lastRequestTo("kvtapp/rest/crmServiceInfo/getHouserInfoByParam");
+        ASSERT_TRUE(asked);
+        auto estate = foundation::UserDefaults::standard().string("projectId");
+        ASSERT_TRUE(estate && !estate->empty());
+        EXPECT_EQ(asked->param("projectId"), estate);
+        ASSERT_FALSE(page->searchResultArray().empty());
+        auto chosen = page->searchResultArray().front().at("address");
+
+        ASSERT_TRUE(harness.tapText(chosen, { .root = page->table().get() }));
+        settle();
+        ui::View::finishAllAnimations();
+        settle();
+        EXPECT_EQ(navigation->topViewController(), root) << "the search went back";
+        auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts.front()->title(), "地址认证");
+        EXPECT_EQ(alerts.front()->message(), chosen);
+        harness.snapshot("demo-houseSearch-chosen");
     }
 
     // Pushed, the plain service-order page hides the tab bar with the stack; its page reaches down to

@@ -877,6 +877,7 @@ namespace {
         { "refundSnapshot", OpenScreen { "RefundViewController", 0 } },
         // The project and the address belong to the house's record; only the phone is the resident's.
         { "ownerAuthentication", OpenScreen { "PersonalCenterAuthenticationViewController", 1, 2 } },
+        { "houseSearch", OpenScreen { "SearchAddressViewController", 4 } },
         { "chat", OpenScreen { "ChatPreviewViewController", 1 } },
         { "questionnaireJoin", OpenScreen { "QuestionSurveyJoinViewController", 2 } },
         { "serverOrder", OpenScreen { "ServerOrderViewController", 0 } },

@@ -55,13 +55,18 @@ private:
 };
 
 // How scripts/run.sh is started: what the app is given, the folder holding brellisk and brellisk-operator, the
-// operator's port (a free one unless given), and whether file modes bind it as they bind any user.
+// operator's port (a free one unless given), whether file modes bind it as they bind any user, and more of the
+// environment.
 struct DemoRun {
-    std::vector<std::string> arguments { "--version" };
+    std::vector<std::string> arguments { "--headless" };
     fs::path build { fs::path(BRELLISK_OPERATOR_PROGRAM).parent_path() };
     std::string port;
     bool ownRightsOnly { false };
+    testsupport::Program::Environment environment {};
 };
+
+// What the app of a demo run prints once it has started and written its snapshot.
+constexpr const char* kAppRan = "brellisk: wrote ";
 
 class BrelliskProgram : public ::testing::Test {
 protected:
@@ -73,16 +78,19 @@ protected:
         return std::to_string(probe.port());
     }
 
-    // scripts/run.sh --version with the demo home given: the operator starts on its store, the app says its version.
+    // scripts/run.sh --headless with the demo home given: the operator starts on its store, the app writes its
+    // snapshot and ends.
     Program demoRun(const fs::path& folder, const fs::path& demoHome, const DemoRun& run = {})
     {
         fs::create_directories(folder);
         std::vector<std::string> arguments { BRELLISK_SOURCE_DIR "/scripts/run.sh" };
         arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
-        return Program(folder, std::move(arguments),
-            { { "BRELLISK_RUN_BUILD", run.build.string() }, { "BRELLISK_DEMO_HOME", demoHome.string() },
-                { "BRELLISK_OPERATOR_PORT", run.port.empty() ? freePort() : run.port }, { "DISPLAY", std::nullopt } },
-            "/bin/bash", run.ownRightsOnly);
+        testsupport::Program::Environment environment { { "BRELLISK_RUN_BUILD", run.build.string() },
+            { "BRELLISK_DEMO_HOME", demoHome.string() },
+            { "BRELLISK_OPERATOR_PORT", run.port.empty() ? freePort() : run.port }, { "DISPLAY", std::nullopt } };
+        for (auto& [name, value] : run.environment)
+            environment[name] = value;
+        return Program(folder, std::move(arguments), std::move(environment), "/bin/bash", run.ownRightsOnly);
     }
 
     std::vector<std::string> arguments(const fs::path& home, std::vector<std::string> more = {}) const
@@ -350,7 +358,7 @@ TEST_F(BrelliskProgram, TheDemoKeepsTheOperatorsRequestLogAcrossStarts)
         SCOPED_TRACE(start);
         auto run = demoRun(home.path() / ("run-" + std::to_string(start)), demoHome);
         EXPECT_EQ(run.waitForExit(), 0) << run.error();
-        EXPECT_NE(run.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << run.output();
+        EXPECT_NE(run.output().find(kAppRan), std::string::npos) << run.output();
         auto text = log();
         EXPECT_EQ(count(text, "listening on"), static_cast<size_t>(start)) << "every start's log is kept: " << text;
         EXPECT_EQ(count(text, "== run.sh: the stand-in operator starts"), static_cast<size_t>(start)) << text;
@@ -385,13 +393,13 @@ TEST_F(BrelliskProgram, TheDemoSaysWhyItsOperatorCannotOpenTheStore)
         << error;
     EXPECT_NE(error.find("run.sh: the stand-in operator did not start"), std::string::npos) << error;
     EXPECT_EQ(error.find("is port"), std::string::npos) << "no guess about the port: " << error;
-    EXPECT_EQ(full.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << "the app did not start";
+    EXPECT_EQ(full.output().find(kAppRan), std::string::npos) << "the app did not start";
     std::ifstream after(store, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
     disk->free();
     auto roomy = demoRun(home.path() / "run-3", demoHome);
     EXPECT_EQ(roomy.waitForExit(), 0) << roomy.error();
-    EXPECT_NE(roomy.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << roomy.output();
+    EXPECT_NE(roomy.output().find(kAppRan), std::string::npos) << roomy.output();
 }
 
 // scripts/run.sh holds the demo home from its check until its app holds it: a second run.sh started meanwhile ends at
@@ -417,7 +425,7 @@ TEST_F(BrelliskProgram, TheDemoHoldsItsHomeFromItsCheckUntilTheAppHoldsIt)
                       + " is in use by another brellisk (process " + std::to_string(first.pid()) + ")"),
             std::string::npos)
             << second.error();
-        EXPECT_EQ(second.output().find("brellisk " BRELLISK_VERSION), std::string::npos);
+        EXPECT_EQ(second.output().find(kAppRan), std::string::npos);
     }
     first.signal(SIGCONT);
     EXPECT_EQ(first.waitForExit(), 0) << first.error();
@@ -454,10 +462,10 @@ TEST_F(BrelliskProgram, AResetDemoRemovesTheStoresLogAndIndex)
         fs::permissions(beside, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
     auto reset = demoRun(
-        home.path() / "run", demoHome, { .arguments = { "--reset-demo", "--version" }, .ownRightsOnly = true });
+        home.path() / "run", demoHome, { .arguments = { "--reset-demo", "--headless" }, .ownRightsOnly = true });
     EXPECT_EQ(reset.waitForExit(), 0) << reset.error();
     EXPECT_NE(reset.output().find("run.sh: the demo starts again from the demo data"), std::string::npos);
-    EXPECT_NE(reset.output().find("brellisk " BRELLISK_VERSION), std::string::npos) << reset.error();
+    EXPECT_NE(reset.output().find(kAppRan), std::string::npos) << reset.error();
 }
 
 // An operator that ended is told from one slow to listen by its output closing, though it is not reaped yet: run.sh
@@ -498,6 +506,71 @@ TEST_F(BrelliskProgram, TheDemoTellsAnOperatorThatEndedFromOneSlowToListen)
     EXPECT_EQ(run.waitForExit(), 1) << run.error();
     EXPECT_NE(run.error().find("run.sh: the stand-in operator did not start"), std::string::npos) << run.error();
     EXPECT_EQ(run.error().find("did not listen within"), std::string::npos) << run.error();
+}
+
+// scripts/run.sh --help and --version are answered by the app alone: no operator starts and no demo home is made, and a
+// demo that holds its home and its port meanwhile is no matter, nor is a reset asked beside them.
+TEST_F(BrelliskProgram, TheDemoAnswersHelpAndVersionWithoutStartingAnything)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string answer;
+        bool demoRunning;
+    };
+    const std::string usage = "Usage: brellisk [options]\n";
+    const std::string version = "brellisk " BRELLISK_VERSION "\n";
+    const Case cases[] = {
+        { "help, no demo home yet", { "--help" }, usage, false },
+        { "version, no demo home yet", { "--version" }, version, false },
+        { "version while a demo runs", { "--version" }, version, true },
+        { "-h after an option that only sets something, while a demo runs", { "--headless", "-h" }, usage, true },
+        { "help beside a reset, while a demo runs", { "--reset-demo", "--help" }, usage, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto demoHome = home.path() / c.name / "demo-home";
+        testsupport::LoopbackPort taken(true);
+        ASSERT_NE(taken.port(), 0);
+        std::optional<foundation::HomeLock> held;
+        if (c.demoRunning) {
+            fs::create_directories(demoHome);
+            held.emplace(foundation::HomeLock::take(demoHome));
+            ASSERT_TRUE(held->held()) << held->problem();
+            std::ofstream(demoHome / "operator.db") << "the running demo's store";
+        }
+        auto run = demoRun(home.path() / c.name / "run", demoHome,
+            { .arguments = c.arguments, .port = c.demoRunning ? std::to_string(taken.port()) : std::string() });
+        EXPECT_EQ(run.waitForExit(), 0) << run.error();
+        EXPECT_TRUE(run.output().starts_with(c.answer)) << run.output();
+        if (c.answer == version) {
+            EXPECT_EQ(run.output(), version);
+        }
+        EXPECT_EQ(run.error(), "");
+        if (!c.demoRunning) {
+            EXPECT_FALSE(fs::exists(demoHome)) << "no demo home is made";
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(demoHome / "operator.log")) << "no operator started";
+        std::ifstream store(demoHome / "operator.db");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(store), {}), "the running demo's store");
+    }
+}
+
+// A number of compilers that is no number is said by scripts/run.sh before anything starts, in the words of
+// scripts/test.sh, which shares the check.
+TEST_F(BrelliskProgram, TheDemoRefusesABuildJobsSettingThatIsNoNumber)
+{
+    for (std::string jobs : { "abc", "0", "-2", "2x" }) {
+        SCOPED_TRACE(jobs);
+        auto demoHome = home.path() / ("demo-home-" + jobs);
+        auto run
+            = demoRun(home.path() / ("run-" + jobs), demoHome, { .environment = { { "BRELLISK_BUILD_JOBS", jobs } } });
+        EXPECT_EQ(run.waitForExit(), 2) << run.error();
+        EXPECT_EQ(run.error(), "run.sh: BRELLISK_BUILD_JOBS must be a number of compilers, not '" + jobs + "'\n");
+        EXPECT_EQ(run.output(), "");
+        EXPECT_FALSE(fs::exists(demoHome)) << "nothing starts";
+    }
 }
 
 // Two apps on one home would undo each other's settings: the second one says so and ends before anything else.
