@@ -1,6 +1,6 @@
 // A store's goods list: a reply of 2,000 goods (the page asks for 2^31 - 1 a page) read into its records
 // (parse only), and the whole road from the request to the grid laid out again, over loopback HTTP against
-// the stand-in operator's store lists (goal < 50 ms).
+// the stand-in operator's catalogue (goal < 50 ms).
 #include "BenchSupport.h"
 #include "LaunchHome.h"
 
@@ -17,9 +17,9 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "server/GoodsService.h"
 #include "server/OperatorServices.h"
 #include "server/StandInServer.h"
-#include "server/StoreService.h"
 
 #include <chrono>
 #include <cstdio>
@@ -35,31 +35,34 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kGoods = 2000;
 
-void addStore(operatorstub::StoreService& store)
+void addStore(operatorstub::GoodsService& catalogue)
 {
     for (int n = 0; n < kGoods; ++n) {
         auto id = "B" + std::to_string(n);
-        store.addGoods({ { "goodsId", id }, { "goodsName", "有机大米 五常稻花香 " + id }, { "goodsPrice", "39.90" },
-            { "goodsActualPrice", "45.00" }, { "goodsUrl", "goods/rice.jpg,goods/milk.jpg" },
+        catalogue.addGoods({ { { "goodsId", id }, { "goodsName", "有机大米 五常稻花香 " + id },
+            { "goodsPrice", "39.90" }, { "goodsActualPrice", "45.00" }, { "goodsUrl", "goods/rice.jpg,goods/milk.jpg" },
             { "goodsDescription", "page/goods/" + id + ".html" }, { "sellerId", "S99" }, { "sellerName", "大店" },
             { "standardModel", "2.5kg,5kg,10kg" }, { "supportCoupons", "1,2,3" },
             { "deliveryType", "1@tazu@送货上门@tazu@5.00,2@tazu@到店自提@tazu@0.00" }, { "moduleType", "1" },
-            { "isPutGoods", "1" }, { "specialOfferStatus", "0" }, { "specialOfferBuy", "0" }, { "specialOfferPrice", "" } });
+            { "isPutGoods", "1" }, { "specialOfferStatus", "0" }, { "specialOfferBuy", "0" },
+            { "specialOfferPrice", "" } } });
     }
 }
 
 operatorstub::RecordedRequest storeRequest()
 {
     operatorstub::RecordedRequest request;
-    request.params = { { "searchType", "1" }, { "searchField", "大店" }, { "pageNum", "1" }, { "perSize", "2147483647" } };
+    request.params
+        = { { "searchType", "1" }, { "searchField", "大店" }, { "pageNum", "1" }, { "perSize", "2147483647" } };
     return request;
 }
 
 void BM_StoreReplyParsed(benchmark::State& state)
 {
-    operatorstub::StoreService store(std::filesystem::temp_directory_path() / "no-such-seed");
-    addStore(store);
-    auto reply = store.sellerGoods(storeRequest()).body;
+    operatorstub::OperatorServices services(std::filesystem::temp_directory_path() / "no-such-seed");
+    auto& catalogue = services.module<operatorstub::GoodsService>();
+    addStore(catalogue);
+    auto reply = catalogue.getGoodsByCategoryAndSort(storeRequest()).body;
     for (auto _ : state) {
         std::vector<WaresList> goods;
         for (auto& record : XmlReader::getArrayFromXML(reply, "goods")) {
@@ -79,13 +82,11 @@ void BM_StoreReplyToGrid(benchmark::State& state)
     LaunchHome launchHome { true };
     auto dataDir = foundation::AppHome::root() / "operator";
     operatorstub::OperatorServices services(dataDir);
-    auto& store = services.module<operatorstub::StoreService>();
-    addStore(store);
+    addStore(services.module<operatorstub::GoodsService>());
     operatorstub::StandInServer server;
     server.setDataDirectory(dataDir);
     server.setRecording(false);
     services.install(server);
-    store.installStoreLists(server);
     if (!server.start())
         std::abort();
     AppConfig::useOperatorAt(server.baseURL());

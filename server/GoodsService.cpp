@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace operatorstub {
 
@@ -129,6 +130,20 @@ namespace {
         if (error != std::errc() || end != text->data() + text->size() || value == 0)
             return std::nullopt;
         return value;
+    }
+
+    // The first index and the count of the page "pageNum" (1 when it is not a positive whole number) of "perSize"
+    // (10 likewise) of a list of `total`; none past the end or for a number above 2^31 - 1, the largest page the
+    // app asks for. Checked by division, so that no size or page number can overflow.
+    std::optional<std::pair<size_t, size_t>> pageOf(size_t total, const RecordedRequest& request)
+    {
+        constexpr size_t largest = std::numeric_limits<int32_t>::max();
+        auto page = positive(request.param("pageNum")).value_or(1);
+        auto size = positive(request.param("perSize")).value_or(10);
+        if (page > largest || size > largest || page - 1 >= (total + size - 1) / size)
+            return std::nullopt;
+        auto from = (page - 1) * size;
+        return std::pair { from, std::min(size, total - from) };
     }
 
 }
@@ -378,9 +393,16 @@ Reply GoodsService::getEvaluations(const RecordedRequest& request) const
 
 Reply GoodsService::getGoodsByCategoryRec(const RecordedRequest& request) const
 {
+    if (request.param("recType").value_or("") == "4")
+        return recommendedFloors(request);
+    if (!request.param("moduleType").value_or("").empty())
+        return moduleGoods(request);
+    return listReply("");
+}
+
+Reply GoodsService::recommendedFloors(const RecordedRequest& request) const
+{
     std::lock_guard lock(m_mutex);
-    if (request.param("recType").value_or("") != "4")
-        return listReply("");
     std::string body;
     for (auto& category : m_categories) {
         auto list = nlohmann::json::array();
@@ -397,6 +419,33 @@ Reply GoodsService::getGoodsByCategoryRec(const RecordedRequest& request) const
             { { "gcName", category.gcName }, { "gcId", category.gcId }, { "clientShow", category.clientShow },
                 { "goodsUrl", category.goodsUrl }, { "GoodsList", list.dump() } });
     }
+    return listReply(body);
+}
+
+Reply GoodsService::moduleGoods(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    auto module = request.param("moduleType").value_or("");
+    auto name = request.param("goodsName").value_or("");
+    std::vector<const Goods*> found;
+    for (auto& each : m_goods) {
+        if (each.field("isPutGoods") != "1" || each.field("moduleType") != module)
+            continue;
+        if (!name.empty() && each.field("goodsName").find(name) == std::string::npos)
+            continue;
+        found.push_back(&each);
+    }
+    return goodsPage(found, request);
+}
+
+Reply GoodsService::goodsPage(const std::vector<const Goods*>& found, const RecordedRequest& request) const
+{
+    auto page = pageOf(found.size(), request);
+    if (!page)
+        return listReply("");
+    std::string body;
+    for (size_t i = page->first; i < page->first + page->second; ++i)
+        body += elementOf("goods", sentFields(*found[i], request.param("userId").value_or("")));
     return listReply(body);
 }
 
@@ -593,17 +642,7 @@ Reply GoodsService::getGoodsByCategoryAndSort(const RecordedRequest& request) co
         });
     }
 
-    auto page = positive(request.param("pageNum")).value_or(1);
-    auto size = positive(request.param("perSize")).value_or(10);
-    // Checked by division, so that a page size of 2^31 - 1 or a huge page number cannot overflow.
-    if (page - 1 >= (found.size() + size - 1) / size)
-        return listReply("");
-    auto from = (page - 1) * size;
-    auto count = std::min(size, found.size() - from);
-    std::string body;
-    for (size_t i = from; i < from + count; ++i)
-        body += elementOf("goods", sentFields(*found[i], request.param("userId").value_or("")));
-    return listReply(body);
+    return goodsPage(found, request);
 }
 
 }

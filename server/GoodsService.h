@@ -22,8 +22,10 @@ struct Reply;
 
 // The mall catalogue of "rest/goodsModuleInfo" and the mall banner of "rest/goodsSlideInfo", seeded from
 // seed/goods.xml: "getGoodsDetail" (one "goods" element, none for an unknown id), "getEvaluations" (the
-// goods' comments, a page of "perSize" when "pageNum" is sent, else all), "getGoodsByCategoryRec" (the
-// recommended floors for "recType" "4", each with its goods as a JSON-array text in "GoodsList"),
+// goods' comments, a page of "perSize" when "pageNum" is sent, else all), "getGoodsByCategoryRec" (for "recType"
+// "4" the recommended floors, each with its goods as a JSON-array text in "GoodsList"; else, for a "moduleType",
+// a page of that module's "goods" on the shelf with "goodsName" within their name: the neighbourhood shop's
+// everyday discounts are module "1", the store grid's goods module "2"; nothing for anything else),
 // "getSlideListByType" (the mall banner) and the goods favourites, kept in the FavouritesService:
 // "getFavoritesByGoodsId" ("1" or "0") and "saveOrDelFavorites" ("1" done, "0" refused for an unknown
 // resident or goods). The lists of the mall: "getGoodsCategoryArrayList" (the top-level categories, then their
@@ -94,12 +96,14 @@ public:
 
     Reply getGoodsDetail(const RecordedRequest& request) const;
     Reply getEvaluations(const RecordedRequest& request) const;
+    // Pages are "pageNum" from 1 and "perSize" (10 when missing), none above 2^31 - 1.
     Reply getGoodsByCategoryRec(const RecordedRequest& request) const;
     Reply getSlideListByType(const RecordedRequest& request) const;
     Reply getGoodsCategoryArrayList(const RecordedRequest& request) const;
     Reply getGoodsByCategoryAndSort(const RecordedRequest& request) const;
     // The start and end texts of a named sale window at an instant, in local time; none for an unknown name.
-    static std::optional<std::pair<std::string, std::string>> saleWindow(const std::string& name, Clock::time_point now);
+    static std::optional<std::pair<std::string, std::string>> saleWindow(
+        const std::string& name, Clock::time_point now);
     Reply getFavoritesByGoodsId(const RecordedRequest& request) const;
     Reply saveOrDelFavorites(const RecordedRequest& request);
 
@@ -111,6 +115,10 @@ private:
     Fields sentFields(const Goods& goods, const std::string& userId) const;
     Goods forResident(Goods goods, const std::string& userId) const;
     bool matchesText(const Goods& goods, int searchType, const std::string& text) const;
+    Reply recommendedFloors(const RecordedRequest& request) const;
+    Reply moduleGoods(const RecordedRequest& request) const;
+    // The page asked of the goods found, as sent to the resident asking. Called with the lock held.
+    Reply goodsPage(const std::vector<const Goods*>& found, const RecordedRequest& request) const;
 
     FavouritesService& m_favourites;
     mutable std::mutex m_mutex;

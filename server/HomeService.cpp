@@ -51,13 +51,51 @@ namespace {
         return value;
     }
 
+    // The page "pageNum" (from 1) of "perSize" items (`defaultSize` when missing, at most kMaxPageSize); empty
+    // for a number or size that is not a positive whole number.
+    std::vector<HomeService::Item> pageOf(
+        const std::vector<HomeService::Item>& items, const RecordedRequest& request, int defaultSize)
+    {
+        auto pageNum = positive(request.param("pageNum").value_or("1"));
+        auto perSize = positive(request.param("perSize").value_or(std::to_string(defaultSize)));
+        std::vector<HomeService::Item> page;
+        if (pageNum && perSize) {
+            size_t size = static_cast<size_t>(std::min(*perSize, HomeService::kMaxPageSize));
+            size_t first = static_cast<size_t>(*pageNum - 1) * size;
+            for (size_t index = first; index < items.size() && index < first + size; ++index)
+                page.push_back(items[index]);
+        }
+        return page;
+    }
+
+    bool isSupermarket(const HomeService::Item& seller)
+    {
+        auto found = seller.find("isSupermarket");
+        return found != seller.end() && found->second == "1";
+    }
+
 }
 
 HomeService::HomeService(const std::filesystem::path& dataDir) { seed(dataDir); }
 
 void HomeService::seed(const std::filesystem::path& dataDir)
 {
-    auto root = SeedXml::read(dataDir / "seed" / "home.xml");
+    seedHome(dataDir / "seed" / "home.xml");
+    // The neighbourhood shops of each project are its sellers too, after those of home.xml.
+    if (auto stores = SeedXml::read(dataDir / "seed" / "stores.xml")) {
+        for (auto& shop : stores->children) {
+            if (shop.name != "crmManageSeller")
+                continue;
+            auto fields = shop.fields;
+            fields.erase("projectId");
+            m_projects[shop.field("projectId")].sellers.push_back(std::move(fields));
+        }
+    }
+}
+
+void HomeService::seedHome(const std::filesystem::path& file)
+{
+    auto root = SeedXml::read(file);
     if (!root)
         return;
     auto items = [](const SeedXml::Element& project, const std::string& name) {
@@ -150,7 +188,10 @@ Reply HomeService::slideListByWork(const RecordedRequest& request) const
 
 Reply HomeService::sellerList(const RecordedRequest& request) const
 {
-    return listReply(project(request.param("projectId").value_or("")).sellers, "crmManageSeller");
+    auto sellers = project(request.param("projectId").value_or("")).sellers;
+    bool supermarkets = request.param("isSupermarket").value_or("") == "1";
+    std::erase_if(sellers, [supermarkets](const Item& seller) { return isSupermarket(seller) != supermarkets; });
+    return listReply(supermarkets ? pageOf(sellers, request, kSupermarketPageSize) : sellers, "crmManageSeller");
 }
 
 Reply HomeService::projectSettingList(const RecordedRequest& request) const
@@ -223,15 +264,7 @@ Reply HomeService::noticePage(const RecordedRequest& request) const
             }
         }
     }
-    auto pageNum = positive(request.param("pageNum").value_or("1"));
-    auto perSize = positive(request.param("perSize").value_or(std::to_string(kDefaultPageSize)));
-    std::vector<Item> page;
-    if (pageNum && perSize) {
-        size_t size = static_cast<size_t>(std::min(*perSize, kMaxPageSize));
-        size_t first = static_cast<size_t>(*pageNum - 1) * size;
-        for (size_t index = first; index < notices.size() && index < first + size; ++index)
-            page.push_back(notices[index]);
-    }
+    auto page = pageOf(notices, request, kDefaultPageSize);
     Reply reply;
     reply.body = SeedXml::document("<msgPushBeans>\n" + elements(page, "msgPush", "  ") + "</msgPushBeans>\n");
     return reply;

@@ -19,8 +19,10 @@ struct Reply;
 //
 // "rest/goodsSlideInfo/slideList" and "rest/goodsSlideInfo/getSlideListByWork" answer the project's banner
 // slides and the slides of its work area ("slide" elements); "rest/crmManageSellerInfo/manageSellerList" its
-// nearby sellers ("crmManageSeller"); "rest/goodsModuleInfo/getMsgPushDetail" one page of its notices
-// ("msgPushBeans/msgPush", newest first), "pageNum" from 1 and "perSize" (default 20, at most 100). A project
+// sellers ("crmManageSeller"): for "isSupermarket" "1" one page of its supermarkets ("pageNum" from 1,
+// "perSize" default 10, at most 100), else all its other sellers; "rest/goodsModuleInfo/getMsgPushDetail" one
+// page of its notices ("msgPushBeans/msgPush", newest first), "pageNum" from 1 and "perSize" (default 20, at
+// most 100). A project
 // the store does not know has none of them; a page number or size that is not a positive whole number gives
 // an empty page. "rest/projectSettingInfo/projectSettingList" answers the project's pictures of the butler
 // hub ("tbgProjectSetting").
@@ -42,6 +44,7 @@ public:
 
     static constexpr int kDefaultPageSize { 20 };
     static constexpr int kMaxPageSize { 100 };
+    static constexpr int kSupermarketPageSize { 10 };
 
     explicit HomeService(const std::filesystem::path& dataDir);
 
@@ -63,7 +66,10 @@ public:
     bool hasRead(const std::string& userId, const std::string& msgId) const;
 
 private:
+    // The project's sellers are those of seed/home.xml, then the shops of seed/stores.xml ("crmManageSeller"
+    // records by "projectId", their supermarkets marked "isSupermarket" "1").
     void seed(const std::filesystem::path& dataDir);
+    void seedHome(const std::filesystem::path& file);
 
     mutable std::mutex m_mutex;
     std::map<std::string, Project> m_projects;

@@ -10,20 +10,11 @@
 #include <chrono>
 #include <ctime>
 #include <iomanip>
-#include <limits>
 #include <sstream>
 
 namespace operatorstub {
 
 namespace {
-
-    // What a store list tells of each goods.
-    const char* const kListKeys[] { "goodsId", "goodsName", "goodsPrice", "goodsActualPrice", "goodsUrl",
-        "goodsDescription", "sellerId", "sellerName", "totalNumber", "sgBrand", "standardModel", "supportCoupons",
-        "deliveryType", "moduleType", "specialOfferStatus", "specialOfferBuy", "specialOfferPrice" };
-    const char* const kSellerKeys[] { "businessId", "businessName", "businessPicUrl", "address", "distance",
-        "perConsumption", "score", "phone" };
-    constexpr size_t kLargestPage = std::numeric_limits<int32_t>::max();
 
     std::string fieldOf(const StoreService::Fields& fields, const std::string& key)
     {
@@ -66,35 +57,6 @@ namespace {
         return reply;
     }
 
-    std::optional<size_t> positive(const std::optional<std::string>& text)
-    {
-        if (!text || text->empty())
-            return std::nullopt;
-        size_t value { 0 };
-        auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-        if (error != std::errc() || end != text->data() + text->size() || value == 0)
-            return std::nullopt;
-        return value;
-    }
-
-    // The records of one page; none past the end, a short last page. Sizes above 2^31 - 1 are refused.
-    template<typename Item>
-    std::vector<Item> pageOf(const std::vector<Item>& all, const RecordedRequest& request)
-    {
-        auto page = positive(request.param("pageNum")).value_or(1);
-        auto size = request.param("perSize") ? positive(request.param("perSize")) : std::optional<size_t>(10);
-        if (!size || *size > kLargestPage || page > kLargestPage)
-            return {};
-        if ((page - 1) > all.size() / *size)
-            return {};
-        auto first = (page - 1) * *size;
-        if (first >= all.size())
-            return {};
-        auto count = std::min(*size, all.size() - first);
-        return { all.begin() + static_cast<std::ptrdiff_t>(first),
-            all.begin() + static_cast<std::ptrdiff_t>(first + count) };
-    }
-
 }
 
 std::string StoreService::GoodsOrder::param(const std::string& key) const { return fieldOf(params, key); }
@@ -112,9 +74,7 @@ void StoreService::seed(const std::filesystem::path& dataDir)
     }
     if (auto stores = SeedXml::read(dataDir / "seed" / "stores.xml")) {
         for (auto& child : stores->children) {
-            if (child.name == "crmManageSeller")
-                m_sellers.push_back(fieldsOf(child));
-            else if (child.name == "coupons")
+            if (child.name == "coupons")
                 m_coupons.push_back(fieldsOf(child));
         }
     }
@@ -133,13 +93,6 @@ void StoreService::install(StandInServer& server)
     server.handle(kUploadGoodsOrderPath, [this](const RecordedRequest& r) { return uploadGoodsOrder(r); });
     server.handle(kUploadCrmOrderPath, [this](const RecordedRequest& r) { return uploadCrmOrder(r); });
     server.handleReading(kVerifyCouponsPath, [this](const RecordedRequest& r) { return verifiCouponsDetail(r); });
-}
-
-void StoreService::installStoreLists(StandInServer& server)
-{
-    server.handleReading(kStoreGoodsPath, [this](const RecordedRequest& r) { return storeGoods(r); });
-    server.handleReading(kSellerGoodsPath, [this](const RecordedRequest& r) { return sellerGoods(r); });
-    server.handleReading(kSellerListPath, [this](const RecordedRequest& r) { return manageSellerList(r); });
 }
 
 std::optional<int64_t> StoreService::cents(const std::string& text)
@@ -189,64 +142,6 @@ const StoreService::Fields* StoreService::findGoods(const std::string& goodsId) 
             return &goods;
     }
     return nullptr;
-}
-
-Reply StoreService::storeGoods(const RecordedRequest& request) const
-{
-    std::lock_guard lock(m_mutex);
-    auto moduleType = request.param("moduleType");
-    auto name = request.param("goodsName").value_or("");
-    std::vector<const Fields*> chosen;
-    for (auto& goods : m_goods) {
-        if (fieldOf(goods, "isPutGoods") != "1" || (moduleType && fieldOf(goods, "moduleType") != *moduleType))
-            continue;
-        if (!name.empty() && fieldOf(goods, "goodsName").find(name) == std::string::npos)
-            continue;
-        chosen.push_back(&goods);
-    }
-    std::string body;
-    for (auto* goods : pageOf(chosen, request))
-        body += elementOf("goods", *goods, kListKeys);
-    return listReply(body);
-}
-
-Reply StoreService::sellerGoods(const RecordedRequest& request) const
-{
-    std::lock_guard lock(m_mutex);
-    if (request.param("searchType").value_or("") != "1")
-        return listReply("");
-    auto moduleType = request.param("moduleType");
-    auto seller = request.param("searchField");
-    std::vector<const Fields*> chosen;
-    for (auto& goods : m_goods) {
-        if (fieldOf(goods, "isPutGoods") != "1" || (moduleType && fieldOf(goods, "moduleType") != *moduleType))
-            continue;
-        if (seller && fieldOf(goods, "sellerName").find(*seller) == std::string::npos)
-            continue;
-        chosen.push_back(&goods);
-    }
-    std::string body;
-    for (auto* goods : pageOf(chosen, request))
-        body += elementOf("goods", *goods, kListKeys);
-    return listReply(body);
-}
-
-Reply StoreService::manageSellerList(const RecordedRequest& request) const
-{
-    std::lock_guard lock(m_mutex);
-    auto projectId = request.param("projectId").value_or("");
-    bool supermarkets = request.param("isSupermarket").value_or("") == "1";
-    std::vector<const Fields*> chosen;
-    for (auto& seller : m_sellers) {
-        if (fieldOf(seller, "projectId") == projectId && (fieldOf(seller, "isSupermarket") == "1") == supermarkets)
-            chosen.push_back(&seller);
-    }
-    if (supermarkets)
-        chosen = pageOf(chosen, request);
-    std::string body;
-    for (auto* seller : chosen)
-        body += elementOf("crmManageSeller", *seller, kSellerKeys);
-    return listReply(body);
 }
 
 Reply StoreService::uploadGoodsOrder(const RecordedRequest& request)
@@ -415,12 +310,6 @@ Reply StoreService::verifiCouponsDetail(const RecordedRequest& request) const
         }
     }
     return listReply(body);
-}
-
-void StoreService::addGoods(Fields goods)
-{
-    std::lock_guard lock(m_mutex);
-    m_goods.push_back(std::move(goods));
 }
 
 std::vector<StoreService::GoodsOrder> StoreService::goodsOrders() const

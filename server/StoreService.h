@@ -17,9 +17,11 @@ struct Reply;
 class OrderService;
 class StandInServer;
 
-// The neighbourhood shops and the older order road, seeded from seed/stores.xml (sellers and coupon batches)
-// and, read-only, the goods of seed/goods.xml and the services of seed/home-services.xml.
-// install() answers the operations no other module answers:
+// The older order road of the neighbourhood shops, seeded from seed/stores.xml (its coupon batches) and,
+// read-only, the goods of seed/goods.xml and the services of seed/home-services.xml. The shops' lists are
+// answered by the modules that own their records: their goods by GoodsService, the shops themselves, supermarkets
+// and other sellers, by HomeService.
+// install() answers:
 // - "uploadGoodsOrder" of "rest/goodsModuleInfo": "1" when every "goodsIds" entry ("id:price:count", joined by
 //   ",", no other field) names a goods on the shelf at its catalogue price with a count of at least 1,
 //   "totalMoney" is the sum of price times count to the cent, an owner is given and the order id was not used
@@ -35,9 +37,6 @@ class StandInServer;
 //   and its commit;
 // - "verifiCouponsDetail" of "rest/goodsModuleInfo": the "coupons" of the batch named by "couponsCode"
 //   (none for an unknown number).
-// The store lists answer operations that other modules own ("getGoodsByCategoryRec",
-// "getGoodsByCategoryAndSort", "manageSellerList"); installStoreLists() puts them on a server that lacks
-// them (tests of the store pages).
 class StoreService : public ServiceModule {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -45,9 +44,6 @@ public:
     static constexpr const char* kUploadGoodsOrderPath = "kvtapp/rest/goodsModuleInfo/uploadGoodsOrder";
     static constexpr const char* kUploadCrmOrderPath = "kvtapp/rest/crmServiceInfo/uploadCrmOrder";
     static constexpr const char* kVerifyCouponsPath = "kvtapp/rest/goodsModuleInfo/verifiCouponsDetail";
-    static constexpr const char* kStoreGoodsPath = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec";
-    static constexpr const char* kSellerGoodsPath = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryAndSort";
-    static constexpr const char* kSellerListPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
 
     struct OrderLine {
         std::string goodsId;
@@ -67,24 +63,14 @@ public:
     explicit StoreService(const std::filesystem::path& dataDir);
 
     void install(StandInServer& server) override;
-    void installStoreLists(StandInServer& server);
     // Where the accepted orders are kept for my orders and payment; without it they are only recorded here.
     void setOrders(OrderService& orders) { m_orders = &orders; }
 
-    // Goods of a store list: "moduleType" (when sent), on the shelf, "goodsName" within the name (when not
-    // empty), paged by "pageNum" and "perSize" (10 when missing); "goods" elements.
-    Reply storeGoods(const RecordedRequest& request) const;
-    // A seller's goods for "searchType" "1": the goods whose seller name holds "searchField" (every goods
-    // when it is missing), of "moduleType" when sent, paged as above; any size up to 2^31 - 1 a page.
-    Reply sellerGoods(const RecordedRequest& request) const;
-    // The sellers of "projectId": supermarkets only for "isSupermarket" "1", paged; else the other sellers.
-    Reply manageSellerList(const RecordedRequest& request) const;
     Reply uploadGoodsOrder(const RecordedRequest& request);
     Reply uploadCrmOrder(const RecordedRequest& request);
     Reply verifiCouponsDetail(const RecordedRequest& request) const;
 
-    // Tests: more goods (fields as in the catalogue), and what was accepted.
-    void addGoods(Fields goods);
+    // Tests: what was accepted.
     std::vector<GoodsOrder> goodsOrders() const;
     std::vector<ServiceOrder> serviceOrders() const;
 
@@ -102,7 +88,6 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<Fields> m_goods;
-    std::vector<Fields> m_sellers;
     std::vector<Fields> m_coupons;
     // Service id and price in cents; a service without a price is ordered with an empty or zero money.
     std::vector<std::pair<std::string, std::optional<int64_t>>> m_servicePrices;

@@ -1,6 +1,7 @@
 #include "server/StoreService.h"
 #include "app/XmlReader.h"
 #include "server/HomeServicesService.h"
+#include "server/OperatorServices.h"
 #include "server/OrderService.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
@@ -35,24 +36,28 @@ protected:
     {
         writeFile(dataDir / "seed/goods.xml",
             "<?xml version=\"1.0\"?><catalogue>" + goodsXml("G1", "有机大米", "39.90", "邻家生鲜", "1", "1")
-                + goodsXml("G2", "小米", "12.5", "邻家生鲜", "1", "1") + goodsXml("G3", "黑米", "20", "邻家生鲜", "1", "0")
+                + goodsXml("G2", "小米", "12.5", "邻家生鲜", "1", "1")
+                + goodsXml("G3", "黑米", "20", "邻家生鲜", "1", "0")
                 + goodsXml("G4", "洗衣液", "30", "百货小铺", "2", "1") + "</catalogue>");
         writeFile(dataDir / "seed/home-services.xml",
             "<?xml version=\"1.0\"?><homeServices><goods><goodsId>70</goodsId><goodsPrice>25.50</goodsPrice></goods>"
             "<goods><goodsId>64</goodsId><goodsPrice></goodsPrice></goods></homeServices>");
         writeFile(dataDir / "seed/stores.xml",
             "<?xml version=\"1.0\"?><stores>"
-            "<crmManageSeller><businessId>M1</businessId><businessName>超市一</businessName><isSupermarket>1</isSupermarket><projectId>7</projectId></crmManageSeller>"
-            "<crmManageSeller><businessId>M2</businessId><businessName>超市二</businessName><isSupermarket>1</isSupermarket><projectId>7</projectId></crmManageSeller>"
-            "<crmManageSeller><businessId>N1</businessId><businessName>面馆</businessName><isSupermarket>0</isSupermarket><projectId>7</projectId></crmManageSeller>"
-            "<crmManageSeller><businessId>N2</businessId><businessName>花店</businessName><isSupermarket>0</isSupermarket><projectId>8</projectId></crmManageSeller>"
+            "<crmManageSeller><businessId>M1</businessId><businessName>超市一</businessName><isSupermarket>1</"
+            "isSupermarket><projectId>7</projectId></crmManageSeller>"
+            "<crmManageSeller><businessId>M2</businessId><businessName>超市二</businessName><isSupermarket>1</"
+            "isSupermarket><projectId>7</projectId></crmManageSeller>"
+            "<crmManageSeller><businessId>N1</businessId><businessName>面馆</businessName><isSupermarket>0</"
+            "isSupermarket><projectId>7</projectId></crmManageSeller>"
+            "<crmManageSeller><businessId>N2</businessId><businessName>花店</businessName><isSupermarket>0</"
+            "isSupermarket><projectId>8</projectId></crmManageSeller>"
             "<coupons><couponsCode>A&amp;B=1</couponsCode><cdId>C1</cdId></coupons>"
             "<coupons><couponsCode>A&amp;B=1</couponsCode><cdId>C2</cdId></coupons>"
             "<coupons><couponsCode>OTHER</couponsCode><cdId>C3</cdId></coupons></stores>");
         OperatorTest::SetUp();
         store = std::make_unique<StoreService>(dataDir);
         store->install(server);
-        store->installStoreLists(server);
     }
 
     std::string post(const std::string& path, const httplib::Params& params)
@@ -74,6 +79,8 @@ protected:
     }
 
     std::unique_ptr<StoreService> store;
+    // The stand-in as the demo puts it together, for the tests that need the other modules.
+    std::unique_ptr<operatorstub::OperatorServices> services;
 };
 
 httplib::Params goodsOrder(const std::string& orderId, const std::string& goodsIds, const std::string& total)
@@ -106,7 +113,8 @@ TEST_F(StoreServiceTest, GoodsOrderIsCheckedLineByLine)
     };
     int n { 0 };
     for (auto& c : cases) {
-        auto body = post(StoreService::kUploadGoodsOrderPath, goodsOrder("O" + std::to_string(n++), c.goodsIds, c.total));
+        auto body
+            = post(StoreService::kUploadGoodsOrderPath, goodsOrder("O" + std::to_string(n++), c.goodsIds, c.total));
         EXPECT_NE(body.find(c.accepted ? kAccepted : kRefused), std::string::npos) << c.why;
     }
     auto orders = store->goodsOrders();
@@ -238,45 +246,54 @@ TEST_F(StoreServiceTest, CouponNumberIsMatchedWhole)
     EXPECT_TRUE(values(post(StoreService::kVerifyCouponsPath, {}), "cdId").empty());
 }
 
+// The lists of the neighbourhood shops and store pages, answered by the modules that own their records as the demo
+// puts them together, over the same seed.
 TEST_F(StoreServiceTest, StoreListsFilterAndPage)
 {
+    const std::string storeGoodsPath = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec";
+    const std::string sellerGoodsPath = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryAndSort";
+    const std::string sellerListPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
+    services = std::make_unique<operatorstub::OperatorServices>(dataDir);
+    services->install(server);
     struct Case {
         std::string path;
         httplib::Params params;
         std::vector<std::string> ids;
         std::string why;
     } cases[] {
-        { StoreService::kStoreGoodsPath, { { "moduleType", "1" }, { "pageNum", "1" }, { "perSize", "1" } }, { "G1" },
+        { storeGoodsPath, { { "moduleType", "1" }, { "pageNum", "1" }, { "perSize", "1" } }, { "G1" },
             "first page of one" },
-        { StoreService::kStoreGoodsPath, { { "moduleType", "1" }, { "pageNum", "2" }, { "perSize", "1" } }, { "G2" },
+        { storeGoodsPath, { { "moduleType", "1" }, { "pageNum", "2" }, { "perSize", "1" } }, { "G2" },
             "off-shelf goods never listed" },
-        { StoreService::kStoreGoodsPath, { { "moduleType", "1" }, { "pageNum", "3" }, { "perSize", "1" } }, {},
-            "past the end" },
-        { StoreService::kStoreGoodsPath, { { "moduleType", "1" }, { "goodsName", "小" } }, { "G2" }, "by name" },
-        { StoreService::kStoreGoodsPath, { { "moduleType", "2" } }, { "G4" }, "by module type" },
-        { StoreService::kSellerGoodsPath,
+        { storeGoodsPath, { { "moduleType", "1" }, { "pageNum", "3" }, { "perSize", "1" } }, {}, "past the end" },
+        { storeGoodsPath, { { "moduleType", "1" }, { "goodsName", "小" } }, { "G2" }, "by name" },
+        { storeGoodsPath, { { "moduleType", "2" } }, { "G4" }, "by module type" },
+        { sellerGoodsPath,
             { { "searchType", "1" }, { "searchField", "邻家生鲜" }, { "pageNum", "1" }, { "perSize", "2147483647" } },
             { "G1", "G2" }, "a seller's goods in one page of 2^31 - 1" },
-        { StoreService::kSellerGoodsPath, { { "searchType", "1" }, { "moduleType", "2" }, { "perSize", "2147483647" } },
-            { "G4" }, "no seller named: every goods of the module type" },
-        { StoreService::kSellerGoodsPath,
+        { sellerGoodsPath, { { "searchType", "1" }, { "moduleType", "2" }, { "perSize", "2147483647" } }, { "G4" },
+            "no seller named: every goods of the module type" },
+        { sellerGoodsPath,
             { { "searchType", "1" }, { "searchField", "邻家生鲜" }, { "pageNum", "2147483647" },
                 { "perSize", "2147483647" } },
             {}, "a far page does not overflow" },
-        { StoreService::kSellerGoodsPath, { { "searchType", "1" }, { "perSize", "2147483648" } }, {},
+        { sellerGoodsPath, { { "searchType", "1" }, { "perSize", "2147483648" } }, {},
             "a page above 2^31 - 1 is refused" },
-        { StoreService::kSellerGoodsPath, { { "searchType", "0" }, { "searchField", "邻家生鲜" } }, {},
-            "only the seller search" },
+        { sellerGoodsPath, { { "searchType", "0" }, { "searchField", "邻家生鲜" } }, {}, "only the seller search" },
+        { storeGoodsPath, { { "pageNum", "1" }, { "perSize", "10" } }, {}, "neither a module nor the floors" },
     };
     for (auto& c : cases)
         EXPECT_EQ(values(post(c.path, c.params), "goodsId"), c.ids) << c.why;
 
-    EXPECT_EQ(values(post(StoreService::kSellerListPath,
+    EXPECT_EQ(values(post(sellerListPath,
                          { { "projectId", "7" }, { "isSupermarket", "1" }, { "pageNum", "2" }, { "perSize", "1" } }),
                   "businessId"),
         (std::vector<std::string> { "M2" }));
-    EXPECT_EQ(values(post(StoreService::kSellerListPath, { { "projectId", "7" } }), "businessId"),
-        (std::vector<std::string> { "N1" }));
+    EXPECT_EQ(
+        values(post(sellerListPath, { { "projectId", "7" } }), "businessId"), (std::vector<std::string> { "N1" }));
+    EXPECT_EQ(values(post(sellerListPath, { { "projectId", "7" }, { "isSupermarket", "1" } }), "businessId"),
+        (std::vector<std::string> { "M1", "M2" }));
+    EXPECT_TRUE(values(post(sellerListPath, { { "projectId", "8" }, { "isSupermarket", "1" } }), "businessId").empty());
 }
 
 TEST(StoreServiceText, MoneyAndOrderLines)

@@ -15,38 +15,35 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TextField.h"
-#include "server/StoreService.h"
+#include "server/HomeService.h"
 #include "tests/mall/MallPageFixture.h"
 
 namespace {
 
 using namespace malltest;
-using operatorstub::StoreService;
 
-// The store pages against the store lists of the stand-in operator, plus a store of 25 goods ("二十五号店")
-// for the one-request list.
+constexpr const char* kStoreGoodsPath = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryRec";
+constexpr const char* kSellerGoodsPath = "kvtapp/rest/goodsModuleInfo/getGoodsByCategoryAndSort";
+constexpr const char* kSellerListPath = "kvtapp/rest/crmManageSellerInfo/manageSellerList";
+
+// The store pages against the stand-in operator as the demo puts it together, its catalogue with a store of 25
+// goods ("二十五号店") for the one-request list.
 class StorePages : public MallPageFixture {
 protected:
     void SetUp() override
     {
         MallPageFixture::SetUp();
-        store().installStoreLists(server);
-        // The store's goods are in the operator's catalogue too, so that its cart takes them.
         for (int i = 1; i <= 25; ++i) {
             auto id = "T" + std::to_string(100 + i);
-            StoreService::Fields fields { { "goodsId", id }, { "goodsName", "货品" + std::to_string(i) },
+            goods().addGoods({ { { "goodsId", id }, { "goodsName", "货品" + std::to_string(i) },
                 { "goodsPrice", "1.00" }, { "goodsUrl", "goods/rice.jpg" }, { "sellerName", "二十五号店" },
-                { "moduleType", "1" }, { "isPutGoods", "1" }, { "standardModel", "" } };
-            store().addGoods(fields);
-            goods().addGoods({ fields });
+                { "moduleType", "1" }, { "isPutGoods", "1" }, { "standardModel", "" } } });
         }
         foundation::UserDefaults::standard().setString("projectId", "7");
         Screens::shared().businessDetail = [](const SurroundBusinessModel&) {
             return std::make_shared<ProbeScreen>("BusinessDetailViewController");
         };
     }
-
-    StoreService& store() { return services->module<StoreService>(); }
 
     std::vector<operatorstub::RecordedRequest> requests(const char* path) { return server.requestsTo(path); }
 
@@ -59,7 +56,8 @@ protected:
             return reply;
         });
     }
-    void restoreStoreLists() { store().installStoreLists(server); }
+    // The catalogue's own answers again, in place of those a test put on the server.
+    void restoreStoreLists() { goods().install(server); }
 
     // A server page of n goods named "<prefix><index>" whatever is asked.
     void answerGoods(const char* path, int n)
@@ -68,8 +66,8 @@ protected:
             std::string body = "<?xml version=\"1.0\"?><list>";
             auto page = request.param("pageNum").value_or("1");
             for (int i = 0; i < n; ++i)
-                body += "<goods><goodsId>P" + page + "-" + std::to_string(i) + "</goodsId><goodsName>货" + std::to_string(i)
-                    + "</goodsName><goodsPrice>2.00</goodsPrice></goods>";
+                body += "<goods><goodsId>P" + page + "-" + std::to_string(i) + "</goodsId><goodsName>货"
+                    + std::to_string(i) + "</goodsName><goodsPrice>2.00</goodsPrice></goods>";
             operatorstub::Reply reply;
             reply.body = body + "</list>";
             return reply;
@@ -90,7 +88,7 @@ TEST_F(StorePages, StoreGoodsComeInOneRequestEachAppearance)
     EXPECT_EQ(page->collectionView()->numberOfItemsInSection(0), 25);
     EXPECT_EQ(page->title(), "店铺商品列表");
     EXPECT_FALSE(page->collectionView()->loadMoreFooter()) << "no paging";
-    auto sent = requests(StoreService::kSellerGoodsPath);
+    auto sent = requests(kSellerGoodsPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].params,
         (operatorstub::Fields { { "projectId", "7" }, { "type", "0" }, { "categoryId", "" }, { "categoryFlag", "" },
@@ -107,11 +105,11 @@ TEST_F(StorePages, StoreGoodsComeInOneRequestEachAppearance)
     EXPECT_EQ(detail->waresId(), "T104");
     navigation->popViewController(false);
     settle();
-    EXPECT_EQ(requests(StoreService::kSellerGoodsPath).size(), 2u);
+    EXPECT_EQ(requests(kSellerGoodsPath).size(), 2u);
     EXPECT_EQ(page->goodsForSaleArray().size(), 25u);
 
     // A failed request keeps the list.
-    failRequests(StoreService::kSellerGoodsPath);
+    failRequests(kSellerGoodsPath);
     page->getGoodsForSaleDataFromServer();
     settle();
     EXPECT_EQ(lastToast(), kServiceToast);
@@ -125,7 +123,7 @@ TEST_F(StorePages, UnsetStoreTextsAreLeftOut)
     page->setSellerId("S01");
     page->setModuleType("1");
     show(page);
-    auto sent = requests(StoreService::kSellerGoodsPath);
+    auto sent = requests(kSellerGoodsPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sent[0].param("searchField"));
     EXPECT_FALSE(sent[0].param("projectId"));
@@ -147,7 +145,8 @@ TEST_F(StorePages, StoreTileCartNeedsASignedInResident)
     EXPECT_TRUE(requests(kSavePath).empty());
 
     signIn();
-    auto cell = std::dynamic_pointer_cast<GoodsCollectionViewCell>(page->collectionView()->cellForItemAtIndexPath({ 0, 0 }));
+    auto cell
+        = std::dynamic_pointer_cast<GoodsCollectionViewCell>(page->collectionView()->cellForItemAtIndexPath({ 0, 0 }));
     ASSERT_TRUE(cell);
     harness.tap(cell->cartBtn());
     settle();
@@ -159,7 +158,7 @@ TEST_F(StorePages, StoreTileCartNeedsASignedInResident)
 
 TEST_F(StorePages, ShopStartsFromTheFirstPageOnEveryAppearance)
 {
-    answerGoods(StoreService::kStoreGoodsPath, 10);
+    answerGoods(kStoreGoodsPath, 10);
     auto page = std::make_shared<NearShopViewController>();
     show(page);
     ASSERT_EQ(page->everydayDiscountArray().size(), 10u);
@@ -176,11 +175,11 @@ TEST_F(StorePages, ShopStartsFromTheFirstPageOnEveryAppearance)
     settle();
     EXPECT_EQ(page->pageNum(), 1);
     EXPECT_EQ(page->everydayDiscountArray().size(), 10u) << "the first page replaces the list";
-    auto discounts = requests(StoreService::kStoreGoodsPath);
+    auto discounts = requests(kStoreGoodsPath);
     ASSERT_EQ(discounts.size(), 1u);
     EXPECT_EQ(discounts[0].param("pageNum"), "1");
     EXPECT_EQ(discounts[0].param("moduleType"), "1");
-    auto sellers = requests(StoreService::kSellerListPath);
+    auto sellers = requests(kSellerListPath);
     ASSERT_EQ(sellers.size(), 2u);
 
     // With the discounts on page 2, the supermarkets still ask for their first page.
@@ -190,7 +189,7 @@ TEST_F(StorePages, ShopStartsFromTheFirstPageOnEveryAppearance)
     server.clearRequests();
     page->getLifeSupermarketData();
     settle();
-    auto supermarkets = requests(StoreService::kSellerListPath);
+    auto supermarkets = requests(kSellerListPath);
     ASSERT_EQ(supermarkets.size(), 1u);
     EXPECT_EQ(supermarkets[0].param("isSupermarket"), "1");
     EXPECT_EQ(supermarkets[0].param("pageNum"), "1");
@@ -204,33 +203,33 @@ TEST_F(StorePages, ShopLoadMoreFollowsThePageSize)
         size_t requestsAfterLoadMore;
     } cases[] { { 7, true, 1 }, { 10, false, 2 } };
     for (auto& c : cases) {
-        answerGoods(StoreService::kStoreGoodsPath, c.firstPage);
+        answerGoods(kStoreGoodsPath, c.firstPage);
         server.clearRequests();
         auto page = std::make_shared<NearShopViewController>();
         show(page);
         EXPECT_EQ(page->tableView()->loadMoreFooter()->hasNoMoreData(), c.noMoreData) << c.firstPage;
         page->loadMore();
         settle();
-        EXPECT_EQ(requests(StoreService::kStoreGoodsPath).size(), c.requestsAfterLoadMore) << c.firstPage;
+        EXPECT_EQ(requests(kStoreGoodsPath).size(), c.requestsAfterLoadMore) << c.firstPage;
     }
 }
 
 TEST_F(StorePages, ShopFailedLoadMoreAsksTheSamePageAgain)
 {
-    answerGoods(StoreService::kStoreGoodsPath, 10);
+    answerGoods(kStoreGoodsPath, 10);
     auto page = std::make_shared<NearShopViewController>();
     show(page);
-    failRequests(StoreService::kStoreGoodsPath);
+    failRequests(kStoreGoodsPath);
     page->loadMore();
     settle();
     EXPECT_EQ(lastToast(), kServiceToast);
     EXPECT_EQ(page->pageNum(), 1);
     EXPECT_EQ(page->everydayDiscountArray().size(), 10u);
-    answerGoods(StoreService::kStoreGoodsPath, 10);
+    answerGoods(kStoreGoodsPath, 10);
     server.clearRequests();
     page->loadMore();
     settle();
-    auto sent = requests(StoreService::kStoreGoodsPath);
+    auto sent = requests(kStoreGoodsPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].param("pageNum"), "2");
     EXPECT_EQ(page->everydayDiscountArray().size(), 20u);
@@ -238,6 +237,12 @@ TEST_F(StorePages, ShopFailedLoadMoreAsksTheSamePageAgain)
 
 TEST_F(StorePages, ShopTabsRowsAndCalls)
 {
+    // A seller of the estate that has no spending on record, beside the demo's.
+    auto& home = services->module<operatorstub::HomeService>();
+    auto estate = home.project("7");
+    estate.sellers.push_back({ { "businessId", "N02" }, { "businessName", "安心洗衣" }, { "perConsumption", "" },
+        { "phone", "0571-8803 2200" }, { "isSupermarket", "0" } });
+    home.setProject("7", estate);
     auto page = std::make_shared<NearShopViewController>();
     show(page);
     auto table = page->tableView();
@@ -256,8 +261,8 @@ TEST_F(StorePages, ShopTabsRowsAndCalls)
     server.clearRequests();
     page->refresh();
     settle();
-    EXPECT_EQ(requests(StoreService::kStoreGoodsPath).size(), 1u);
-    EXPECT_TRUE(requests(StoreService::kSellerListPath).empty());
+    EXPECT_EQ(requests(kStoreGoodsPath).size(), 1u);
+    EXPECT_TRUE(requests(kSellerListPath).empty());
 
     auto market = std::dynamic_pointer_cast<LifeSupermarketTableViewCell>(table->cellForRowAtIndexPath({ 0, 1 }));
     ASSERT_TRUE(market);
@@ -269,12 +274,13 @@ TEST_F(StorePages, ShopTabsRowsAndCalls)
 
     harness.tap(page->nearbyChoice());
     window->layoutIfNeeded();
-    ASSERT_EQ(page->surroundChoiceArray().size(), 2u);
-    auto washing = std::dynamic_pointer_cast<SurroundChoiceTableViewCell>(table->cellForRowAtIndexPath({ 0, 1 }));
+    ASSERT_EQ(page->surroundChoiceArray().size(), 4u) << "the estate's sellers that are not supermarkets";
+    auto washing = std::dynamic_pointer_cast<SurroundChoiceTableViewCell>(table->cellForRowAtIndexPath({ 0, 3 }));
     ASSERT_TRUE(washing);
     EXPECT_EQ(washing->amountLabel()->text(), "无记录");
-    auto noodles = std::dynamic_pointer_cast<SurroundChoiceTableViewCell>(table->cellForRowAtIndexPath({ 0, 0 }));
-    EXPECT_EQ(noodles->amountLabel()->text(), "￥28");
+    auto coffee = std::dynamic_pointer_cast<SurroundChoiceTableViewCell>(table->cellForRowAtIndexPath({ 0, 2 }));
+    ASSERT_TRUE(coffee);
+    EXPECT_EQ(coffee->amountLabel()->text(), "￥28");
     harness.snapshot("near-shop-sellers");
 
     page->didSelectRowAtIndexPath(*table, { 0, 0 });
@@ -309,7 +315,8 @@ TEST_F(StorePages, ShopBuyNowAddsAndOpensTheCartOnlyWhenSignedIn)
     EXPECT_EQ(topScreen(), page);
 
     signIn();
-    auto cell = std::dynamic_pointer_cast<EverydayDiscountTableViewCell>(page->tableView()->cellForRowAtIndexPath({ 0, 0 }));
+    auto cell
+        = std::dynamic_pointer_cast<EverydayDiscountTableViewCell>(page->tableView()->cellForRowAtIndexPath({ 0, 0 }));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->buyNow()->title(ui::Normal), "立即抢购");
     harness.tap(cell->buyNow());
@@ -337,51 +344,51 @@ TEST_F(StorePages, StoreGridPagesByEighteen)
         bool noMoreData;
     } cases[] { { 18, false }, { 11, true } };
     for (auto& c : cases) {
-        answerGoods(StoreService::kStoreGoodsPath, c.page);
+        answerGoods(kStoreGoodsPath, c.page);
         grid->refresh();
         settle();
         EXPECT_EQ(grid->waresArray().size(), static_cast<size_t>(c.page));
         EXPECT_EQ(grid->collectionView()->loadMoreFooter()->hasNoMoreData(), c.noMoreData) << c.page;
     }
-    auto sent = server.lastRequestTo(StoreService::kStoreGoodsPath);
+    auto sent = server.lastRequestTo(kStoreGoodsPath);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->params,
         (operatorstub::Fields { { "projectId", "7" }, { "moduleType", "2" }, { "pageNum", "1" }, { "perSize", "18" },
             { "goodsName", "" } }));
 
     // Two pages, then a search: only the search's first page is shown.
-    answerGoods(StoreService::kStoreGoodsPath, 18);
+    answerGoods(kStoreGoodsPath, 18);
     grid->refresh();
     settle();
     grid->loadMore();
     settle();
     ASSERT_EQ(grid->waresArray().size(), 36u);
     restoreStoreLists();
-    store().addGoods({ { "goodsId", "T201" }, { "goodsName", "洗衣护理" }, { "goodsPrice", "30.00" },
-        { "moduleType", "2" }, { "isPutGoods", "1" } });
+    goods().addGoods({ { { "goodsId", "T201" }, { "goodsName", "洗衣护理" }, { "goodsPrice", "30.00" },
+        { "moduleType", "2" }, { "isPutGoods", "1" } } });
     grid->searchTextField()->setText("洗衣");
     grid->searchBtnClickHandler();
     settle();
     ASSERT_EQ(grid->waresArray().size(), 1u);
     EXPECT_EQ(grid->waresArray()[0].goodsName, "洗衣护理") << "the laundry liquid of module 1 is not in this grid";
-    EXPECT_EQ(server.lastRequestTo(StoreService::kStoreGoodsPath)->param("goodsName"), "洗衣");
+    EXPECT_EQ(server.lastRequestTo(kStoreGoodsPath)->param("goodsName"), "洗衣");
     harness.snapshot("store-goods-grid");
 }
 
 TEST_F(StorePages, StoreGridFailedLoadMoreAsksTheSamePageAgain)
 {
-    answerGoods(StoreService::kStoreGoodsPath, 18);
+    answerGoods(kStoreGoodsPath, 18);
     auto grid = std::make_shared<WaresListViewController>();
     show(grid);
-    failRequests(StoreService::kStoreGoodsPath);
+    failRequests(kStoreGoodsPath);
     grid->loadMore();
     settle();
     EXPECT_EQ(lastToast(), kServiceToast);
     EXPECT_EQ(grid->pageNum(), 1);
-    answerGoods(StoreService::kStoreGoodsPath, 18);
+    answerGoods(kStoreGoodsPath, 18);
     grid->loadMore();
     settle();
-    EXPECT_EQ(server.lastRequestTo(StoreService::kStoreGoodsPath)->param("pageNum"), "2");
+    EXPECT_EQ(server.lastRequestTo(kStoreGoodsPath)->param("pageNum"), "2");
     EXPECT_EQ(grid->waresArray().size(), 36u);
 }
 
@@ -389,7 +396,7 @@ TEST_F(StorePages, StoreGridFilterKeepsTheQuery)
 {
     auto grid = std::make_shared<WaresListViewController>();
     show(grid);
-    auto before = server.lastRequestTo(StoreService::kStoreGoodsPath);
+    auto before = server.lastRequestTo(kStoreGoodsPath);
     ASSERT_TRUE(before);
     grid->catagoryBtnClickHandler();
     settle();
@@ -401,7 +408,7 @@ TEST_F(StorePages, StoreGridFilterKeepsTheQuery)
     settle();
     EXPECT_EQ(topScreen(), grid);
     EXPECT_EQ(grid->filters(), "女装");
-    auto after = requests(StoreService::kStoreGoodsPath);
+    auto after = requests(kStoreGoodsPath);
     ASSERT_EQ(after.size(), 1u) << "back on the grid, its first page again";
     EXPECT_EQ(after[0].params, before->params);
 }
