@@ -4,11 +4,9 @@
 #include "app/AppToast.h"
 #include "app/PaymentKeeper.h"
 #include "checkout/CommitResultViewController.h"
-#include "checkout/coupons/CouponSelectViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "home/tab/HomeCashCoupon.h"
 #include "home/tab/HomeViewController.h"
-#include "mall/services/DetailServiceViewController.h"
 #include "mall/services/ServiceOrderViewController.h"
 #include "mall/services/ServiceOrderWebViewController.h"
 #include "orders/PersonalCenterMyOrderViewController.h"
@@ -40,20 +38,12 @@ protected:
         return stack ? std::dynamic_pointer_cast<T>(stack->topViewController()) : nullptr;
     }
 
-    // The booking form of a service, opened from its detail page on the home tab.
-    std::shared_ptr<ServiceOrderViewController> bookingForm(const std::string& serviceId)
+    // A service booked on its form, opened from its detail page on the home tab, with the coupon when one is named.
+    std::shared_ptr<ServiceOrderViewController> book(const std::string& serviceId, const std::string& cpId = {})
     {
         homeStack = openTab(0);
         EXPECT_TRUE(homeStack);
-        if (!homeStack)
-            return nullptr;
-        auto detail = std::make_shared<DetailServiceViewController>();
-        detail->setServiceId(serviceId);
-        homeStack->pushViewController(detail, false);
-        settle();
-        EXPECT_TRUE(harness.tapText("立即预约"));
-        settle();
-        return topOf<ServiceOrderViewController>(homeStack);
+        return homeStack ? bookService(*homeStack, serviceId, cpId) : nullptr;
     }
 
     // 我 → 服务订单, once its page has loaded.
@@ -151,23 +141,9 @@ TEST_F(ServiceOrdersAfterRestartJourney, ABookingPaidOnItsFormIsOnTheServiceOrde
     auto first = startOperator();
     launch();
     ASSERT_NO_FATAL_FAILURE(openTheGift());
-    auto form = bookingForm("70");
+    auto form = book("70", "CP105");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(harness.tap(form->dateImm()));
-    ASSERT_TRUE(harness.tap(form->couponButton()));
-    settle();
-    auto picker = topOf<CouponSelectViewController>(homeStack);
-    ASSERT_TRUE(picker);
-    auto& coupons = picker->couponDataArray();
-    for (size_t i = 0; i < coupons.size(); ++i) {
-        if (coupons[i]->cpId() == "CP105")
-            picker->selectCouponAtIndex(i);
-    }
-    picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
-    ASSERT_EQ(form->totalPrice()->text(), "￥20.50");
-    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
+    EXPECT_EQ(form->totalPrice()->text(), "￥20.50");
     ASSERT_TRUE(topOf<PayMethodViewController>(homeStack));
     auto number = form->orderNo();
     ASSERT_FALSE(number.empty());
@@ -202,11 +178,8 @@ TEST_F(ServiceOrdersAfterRestartJourney, ABookingPaidOnItsFormIsOnTheServiceOrde
 TEST_F(ServiceOrdersPageJourney, AnUnpaidBookingIsPaidFromTheServiceOrdersPage)
 {
     launch();
-    auto form = bookingForm("70");
+    auto form = book("70");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(harness.tap(form->dateImm()));
-    form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-    settle();
     ASSERT_TRUE(topOf<PayMethodViewController>(homeStack)) << "the booking waits on its pay page";
     auto number = form->orderNo();
     auto orderId = form->orderId();
