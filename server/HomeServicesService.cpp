@@ -1,6 +1,7 @@
 #include "server/HomeServicesService.h"
 
 #include "server/Books.h"
+#include "server/OrderService.h"
 #include "server/SeedXml.h"
 #include "server/StandInServer.h"
 #include "server/StoreService.h"
@@ -35,6 +36,21 @@ namespace {
         return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
             return std::isalnum(c) || c == '_' || c == '-';
         });
+    }
+
+    std::string fieldOf(const std::map<std::string, std::string>& fields, const std::string& key)
+    {
+        auto found = fields.find(key);
+        return found == fields.end() ? std::string() : found->second;
+    }
+
+    // What a refund of the order has come to, as its "asState" says; nothing when none was asked.
+    std::string refundWords(const std::string& asState)
+    {
+        static const std::map<std::string, std::string> words { { "1", "退款中" }, { "2", "退款已拒绝" },
+            { "3", "退款已通过" }, { "4", "退款已撤销" }, { "5", "退款已完成" } };
+        auto found = words.find(asState);
+        return found == words.end() ? std::string() : found->second;
     }
 
     std::string element(const std::string& name, const std::map<std::string, std::string>& fields)
@@ -153,46 +169,79 @@ void HomeServicesService::settleTrade(const std::string& orderNo, const Settle& 
     }
 }
 
+Reply HomeServicesService::payAnswer(bool paid)
+{
+    return xmlReply(std::string("<list><result>") + (paid ? "0" : "1") + "</result></list>");
+}
+
 Reply HomeServicesService::payOrder(const RecordedRequest& request, const Settle& settle)
 {
     std::lock_guard lock(m_mutex);
-    auto refused = xmlReply("<list><result>1</result></list>");
     auto found = m_orders.find(request.param("orderId").value_or(""));
     if (found == m_orders.end())
-        return refused;
+        return payAnswer(false);
     auto& order = found->second;
     ++order.payCalls;
     if (!order.paid) {
         if (!(settle && settle(order)))
-            return refused;
+            return payAnswer(false);
         order.paid = true;
     }
     // A notice told again because its answer never arrived is answered as the first one was.
     ++order.acknowledged;
-    return xmlReply("<list><result>0</result></list>");
+    return payAnswer(true);
+}
+
+std::vector<HomeServicesService::Entry> HomeServicesService::entriesOf(const std::string& memberId) const
+{
+    std::vector<Entry> entries;
+    if (memberId.empty())
+        return entries;
+    // Asked before this module's lock: the orders module asks this one under its own.
+    auto booked = m_orderModule ? m_orderModule->serviceOrdersOf(memberId) : std::vector<OrderService::Fields>();
+    std::lock_guard lock(m_mutex);
+    for (auto& fields : booked) {
+        auto id = fieldOf(fields, "orderId");
+        if (m_orders.count(id))
+            continue;
+        Entry entry;
+        entry.name
+            = fieldOf(fields, "serviceName").empty() ? fieldOf(fields, "materials") : fieldOf(fields, "serviceName");
+        entry.number = fieldOf(fields, "orderNum");
+        entry.money = fieldOf(fields, "money");
+        auto state = fieldOf(fields, "state");
+        auto asState = fieldOf(fields, "asState");
+        bool paid = fieldOf(fields, "ifPay") != "0";
+        entry.state = paid ? "已支付 ￥" + entry.money + " · " + state : state;
+        if (auto refund = refundWords(asState); !refund.empty())
+            entry.state += " · " + refund;
+        // Paid online, not paid yet, still open, and no payment of it owed back.
+        if (!paid && fieldOf(fields, "payment") == "0" && state != "已关闭" && (asState.empty() || asState == "0"))
+            entry.payId = OrderService::pageId(id);
+        entries.push_back(std::move(entry));
+    }
+    for (auto& [id, order] : m_orders) {
+        if (order.memberId != memberId)
+            continue;
+        auto service = m_services.find(order.goodsId);
+        auto name = service == m_services.end() ? std::string() : fieldOf(service->second, "goodsName");
+        entries.push_back({ name, order.orderNo, order.money, order.paid ? "已支付 ￥" + order.money : std::string(),
+            order.paid ? std::string() : order.orderId });
+    }
+    return entries;
 }
 
 std::string HomeServicesService::orderEntries(const std::string& memberId, Layout layout) const
 {
-    std::lock_guard lock(m_mutex);
     std::string entries;
-    for (auto& [id, order] : m_orders) {
-        if (memberId.empty() || order.memberId != memberId)
-            continue;
-        auto number = SeedXml::escaped(order.orderNo);
+    for (auto& order : entriesOf(memberId)) {
+        auto number = SeedXml::escaped(order.number);
         auto money = SeedXml::escaped(order.money);
-        std::string state = "<span id=\"paid-" + number + "\">";
-        if (order.paid)
-            state += "已支付 ￥" + money + "</span>";
-        else if (plainWord(order.orderId) && plainWord(order.orderNo) && StoreService::cents(order.money))
-            state += "</span> <button onclick=\"clickOnIOSForOrderInfo('" + order.orderId + "','" + order.orderNo + "',"
+        std::string state = "<span id=\"paid-" + number + "\">" + SeedXml::escaped(order.state) + "</span>";
+        if (plainWord(order.payId) && plainWord(order.number) && StoreService::cents(order.money))
+            state += " <button onclick=\"clickOnIOSForOrderInfo('" + order.payId + "','" + order.number + "',"
                 + order.money + ")\">去支付</button>";
-        else
-            state += "</span>";
-        auto service = m_services.find(order.goodsId);
-        auto name = service == m_services.end() || !service->second.count("goodsName")
-            ? std::string("到家服务")
-            : SeedXml::escaped(service->second.at("goodsName"));
+        auto name = order.name.empty() ? std::string("到家服务") : SeedXml::escaped(order.name);
         if (layout == Layout::Table)
             entries += "<tr><td>" + name + "</td><td>" + number + "</td><td>￥" + money + "</td><td>" + state
                 + "</td></tr>\n";

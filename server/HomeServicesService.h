@@ -15,6 +15,7 @@ namespace operatorstub {
 struct RecordedRequest;
 struct Reply;
 class Books;
+class OrderService;
 
 // The home services of the app server, seeded from seed/home-services.xml.
 //
@@ -24,8 +25,11 @@ class Books;
 //
 // The home-service web orders are paid in the app from two web pages made here from the orders as they stand:
 // the tab page "wechat/serviceIndex/index.do" and the service-order page
-// "kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html", each listing the orders of "memberId", an
-// unpaid one with a "去支付" button that calls "clickOnIOSForOrderInfo"(id, number, amount), a paid one as paid.
+// "kvtapp/page/tazu/ownerWeixin/center/service/orderAIIOS.html", each listing the service orders of "memberId":
+// first those of the orders module (setOrders(): booked on the app's form, newest first) with their state, then
+// the web orders; an order both hold is listed once, as a web order. An unpaid one that can be paid online has a
+// "去支付" button that calls "clickOnIOSForOrderInfo"(id, number, amount), a paid one shows what was paid. A booked
+// order's button names it by its page id (OrderService::pageId), which "payOrder" answers on this road.
 // payOrder() ("orderId"), reached through the orders module, which owns "rest/goodsModuleInfo/payOrder", marks
 // an order paid only when the operator's books settle it with the wallet's payment of its number (or nothing
 // is due) and answers
@@ -58,6 +62,10 @@ public:
 
     // An order's number is its member's trade in the operator's books, from when the shop took the order.
     void setBooks(Books& books);
+    // The orders module, whose service orders the pages list with the web orders.
+    void setOrders(const OrderService& orders) { m_orderModule = &orders; }
+    // What "payOrder" answers on this road: "0" when the order is paid, "1" otherwise.
+    static Reply payAnswer(bool paid);
     void addOrder(const Order& order);
     std::optional<Order> order(const std::string& orderId) const;
     // Whether an order of that number is still unpaid.
@@ -84,8 +92,13 @@ private:
         const char* closing; // below the orders
     };
 
-    // The member's orders as list items or table rows, each paid one with its amount, each other one with its
-    // pay button.
+    // One order as a page shows it: its state as words, and the id its pay button names, when it has one.
+    struct Entry {
+        std::string name, number, money, state, payId;
+    };
+    // The member's orders as the pages list them: the orders module's service orders, then the web orders.
+    std::vector<Entry> entriesOf(const std::string& memberId) const;
+    // The member's orders as list items or table rows.
     std::string orderEntries(const std::string& memberId, Layout layout) const;
     Reply ordersPage(const RecordedRequest& request, const PageLook& look) const;
 
@@ -94,6 +107,7 @@ private:
     std::map<std::string, std::vector<std::string>> m_kinds; // project id to goods ids, in order
     std::map<std::string, Order> m_orders;
     Books* m_books { nullptr };
+    const OrderService* m_orderModule { nullptr };
 };
 
 }

@@ -84,6 +84,7 @@ void OperatorServices::build()
     m_modules.push_back(
         std::make_unique<OrderService>(dataDir, module<WeChatPayService>(), module<HomeServicesService>()));
     module<HomeServicesService>().setBooks(module<OrderService>().books());
+    module<HomeServicesService>().setOrders(module<OrderService>());
     m_modules.push_back(std::make_unique<OrderDetailService>(module<OrderService>(), module<SuggestionService>()));
     m_modules.push_back(std::make_unique<AfterSaleService>(dataDir, module<OrderService>()));
     m_modules.push_back(

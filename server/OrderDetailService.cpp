@@ -57,15 +57,20 @@ namespace {
     }
 
     // The order the request asks for, unless the request names a resident whose order it is not.
-    std::optional<OrderService::Order> findOrder(const OrderService& orders, const RecordedRequest& request)
+    std::optional<OrderService::Order> findOrder(
+        const OrderService& orders, const RecordedRequest& request, std::string orderId)
     {
-        auto orderId = request.param("orderId").value_or("");
         if (orderId.empty())
             return std::nullopt;
         auto order = orders.order(orderId);
         if (order && RequestChecks::namesAnotherResident(request, order->owner))
             return std::nullopt;
         return order;
+    }
+
+    std::optional<OrderService::Order> findOrder(const OrderService& orders, const RecordedRequest& request)
+    {
+        return findOrder(orders, request, request.param("orderId").value_or(""));
     }
 
 }
@@ -178,6 +183,13 @@ Reply OrderDetailService::getOrderDetail(const RecordedRequest& request) const
 {
     std::string body = "<root>\n";
     auto order = findOrder(m_orders, request);
+    // A service order a web page pays under its page id.
+    auto booked = OrderService::orderIdOfPage(request.param("orderId").value_or(""));
+    if (!order && booked && !m_orders.homeServices().order(request.param("orderId").value_or(""))) {
+        order = findOrder(m_orders, request, *booked);
+        if (order && !order->service)
+            order.reset();
+    }
     if (order && !order->groupBuy) {
         auto fields = order->fields;
         fields.erase("detailMaterials");

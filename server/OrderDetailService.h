@@ -26,7 +26,8 @@ struct Reply;
 // of the resident the request names ("userId", when it names one) gives no element. A goods order submitted
 // with coupons carries the kind of its (first) coupon as "cpType". A home-service web order (HomeServicesService)
 // is answered too, as a "crmOrder" of its "orderId", "orderNum", "money", "ifPay" and "state" (待付款 or 已支付),
-// so that the app can ask whether it is still to be paid.
+// so that the app can ask whether it is still to be paid; so is a service order under the page id a web page pays
+// it by (OrderService::pageId), as that order.
 //
 // "saveEvaluations" (POST "goodsId", "userId", "userName", "content", "orderId", "picId") keeps a comment on
 // one line of a completed order of that resident and marks the line commented; once every line is, the

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace operatorstub {
 
@@ -300,18 +301,53 @@ Reply OrderService::listPage(const RecordedRequest& request, bool service) const
             }
             if (shown++ == static_cast<size_t>(*perSize))
                 break;
-            // An unpaid order whose payment came anyway (it was closed meanwhile) shows that payment refunded.
-            auto asState = field(each.fields, "asState");
-            if (!isPaid(each) && (asState.empty() || asState == "0") && owedBackOn(each, owed)) {
-                auto shownFields = each.fields;
-                shownFields["asState"] = kRefundedAsState;
-                body += element("crmOrder", shownFields);
-                continue;
-            }
-            body += element("crmOrder", each.fields);
+            Fields shown;
+            body += element("crmOrder", shownFields(each, owed, shown));
         }
     }
     return xmlReply(body + "</root>\n");
+}
+
+const OrderService::Fields& OrderService::shownFields(
+    const Order& order, const std::set<std::string>& owed, Fields& shown)
+{
+    // An unpaid order whose payment came anyway (it was closed meanwhile) shows that payment refunded.
+    auto asState = field(order.fields, "asState");
+    if (isPaid(order) || !(asState.empty() || asState == "0") || !owedBackOn(order, owed))
+        return order.fields;
+    shown = order.fields;
+    shown["asState"] = kRefundedAsState;
+    return shown;
+}
+
+std::vector<OrderService::Fields> OrderService::serviceOrdersOf(const std::string& owner) const
+{
+    // Asked before the store's lock, as the lists ask it.
+    auto owed = tradesOwedBack();
+    std::lock_guard lock(m_mutex);
+    std::vector<Fields> orders;
+    for (auto& each : m_orders) {
+        if (each.service && !each.groupBuy && !owner.empty() && each.owner == owner) {
+            Fields shown;
+            orders.push_back(shownFields(each, owed, shown));
+        }
+    }
+    return orders;
+}
+
+namespace {
+
+    constexpr std::string_view kPageIdPrefix { "page-" };
+
+}
+
+std::string OrderService::pageId(const std::string& orderId) { return std::string(kPageIdPrefix) + orderId; }
+
+std::optional<std::string> OrderService::orderIdOfPage(const std::string& id)
+{
+    if (!id.starts_with(kPageIdPrefix) || id.size() == kPageIdPrefix.size())
+        return std::nullopt;
+    return id.substr(kPageIdPrefix.size());
 }
 
 Reply OrderService::cancelOrder(const RecordedRequest& request)
@@ -555,6 +591,14 @@ bool OrderService::payServiceOrder(Order& order)
 Reply OrderService::payOrder(const RecordedRequest& request)
 {
     auto orderId = request.param("orderId").value_or("");
+    if (auto booked = orderIdOfPage(orderId); booked && !m_homeServices.order(orderId)) {
+        // A service order paid from a web page is answered on the web orders' road, paid by the same books.
+        std::lock_guard lock(m_mutex);
+        auto* found = find(*booked);
+        bool done = found && found->service && !m_homeServices.order(*booked) && !isClosed(*found)
+            && (isPaid(*found) || payServiceOrder(*found));
+        return HomeServicesService::payAnswer(done);
+    }
     {
         std::lock_guard lock(m_mutex);
         auto* found = find(orderId);

@@ -55,6 +55,10 @@ class WeChatPayService;
 // owed back (Books::owedBack): an unpaid order's lists then show "asState" "5" (退款已完成), and its track a step
 // saying the payment went back the way it came. Another resident's payment of its number is owed back to them and
 // shows on none of the order's pages.
+//
+// The home-services web pages list the service orders too, and pay them on the web orders' road, where "payOrder"
+// answers "<list><result>0</result></list>" when the order is paid: a page names a service order of this module by
+// its page id, "page-" and its order id, which "payOrder" answers on that road (and "getOrderDetail" as the order).
 class OrderService : public ServiceModule {
 public:
     using Fields = std::map<std::string, std::string>;
@@ -109,6 +113,11 @@ public:
     bool numbersFreeFor(const std::string& owner, const std::vector<std::string>& numbers) const;
     // Whether the simulated wallet's ledger shows a payment of this order number.
     bool walletPaid(const std::string& orderNum) const;
+    // The resident's service orders as their lists show them (a payment owed back shown as refunded), newest first.
+    std::vector<Fields> serviceOrdersOf(const std::string& owner) const;
+    // The id under which the web pages pay a service order, and the order id a page id names (none for another id).
+    static std::string pageId(const std::string& orderId);
+    static std::optional<std::string> orderIdOfPage(const std::string& id);
 
     // One payment the wallet made, as the books hold it.
     using Payment = Books::Payment;
@@ -134,6 +143,8 @@ private:
     // The trade numbers with a payment owed back; asked without the store's lock.
     std::set<std::string> tradesOwedBack() const;
     static bool owedBackOn(const Order& order, const std::set<std::string>& trades);
+    // An order's fields as its lists show them.
+    static const Fields& shownFields(const Order& order, const std::set<std::string>& owed, Fields& shown);
     bool numbersFree(const std::string& owner, const std::vector<std::string>& numbers) const;
     // Claims the order's numbers for its resident in the books.
     void claimNumbers(const Order& order);

@@ -124,45 +124,12 @@ protected:
         return order;
     }
 
-    // Books a home service from its detail page for a visit within half an hour, with the coupon when one is named,
-    // and submits the form; the booking form.
     std::shared_ptr<ServiceOrderViewController> book(const std::string& serviceId, const std::string& cpId = {})
     {
-        auto detail = std::make_shared<DetailServiceViewController>();
-        detail->setServiceId(serviceId);
-        me->pushViewController(detail, false);
-        settle();
-        EXPECT_TRUE(harness.tapText("立即预约"));
-        settle();
-        auto form = std::dynamic_pointer_cast<ServiceOrderViewController>(me->topViewController());
-        if (!form) {
-            ADD_FAILURE() << "no booking form";
-            return nullptr;
-        }
-        EXPECT_TRUE(harness.tap(form->dateImm()));
-        if (!cpId.empty()) {
-            EXPECT_TRUE(harness.tap(form->couponButton()));
-            settle();
-            pickCoupon(cpId);
-        }
-        form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
-        settle();
-        return form;
+        return bookService(*me, serviceId, cpId);
     }
 
-    // Chooses the coupon in the coupon picker on top and confirms it.
-    void pickCoupon(const std::string& cpId)
-    {
-        auto picker = std::dynamic_pointer_cast<CouponSelectViewController>(me->topViewController());
-        ASSERT_TRUE(picker);
-        auto& offered = picker->couponDataArray();
-        auto found = std::find_if(offered.begin(), offered.end(), [&](auto& each) { return each->cpId() == cpId; });
-        EXPECT_NE(found, offered.end()) << cpId << " offered";
-        if (found != offered.end())
-            picker->selectCouponAtIndex(static_cast<size_t>(found - offered.begin()));
-        picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
-        settle();
-    }
+    void pickCoupon(const std::string& cpId) { WalletJourney::pickCoupon(*me, cpId); }
 
     // The cpIds that "我的优惠券", opened from the personal centre, lists on the tab of a state.
     std::vector<std::string> myCoupons(const std::string& state)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/AppConfig.h"
+#include "checkout/coupons/CouponSelectViewController.h"
 #include "checkout/payment/PayMethodViewController.h"
 #include "groupbuy/GrouponDetailViewController.h"
 #include "groupbuy/GrouponOrderSubmitViewController.h"
 #include "home/tab/HomeViewController.h"
+#include "mall/services/DetailServiceViewController.h"
+#include "mall/services/ServiceOrderViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Settings.h"
@@ -17,6 +20,7 @@
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/SignedInJourney.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -64,6 +68,47 @@ protected:
         for (auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         SignedInJourney::TearDown();
+    }
+
+    // Books a home service from its detail page, pushed on the stack, for a visit within half an hour, with the coupon
+    // when one is named, and submits the form; the booking form.
+    std::shared_ptr<ServiceOrderViewController> bookService(
+        ui::NavigationController& stack, const std::string& serviceId, const std::string& cpId = {})
+    {
+        auto detail = std::make_shared<DetailServiceViewController>();
+        detail->setServiceId(serviceId);
+        stack.pushViewController(detail, false);
+        settle();
+        EXPECT_TRUE(harness.tapText("立即预约"));
+        settle();
+        auto form = std::dynamic_pointer_cast<ServiceOrderViewController>(stack.topViewController());
+        if (!form) {
+            ADD_FAILURE() << "no booking form";
+            return nullptr;
+        }
+        EXPECT_TRUE(harness.tap(form->dateImm()));
+        if (!cpId.empty()) {
+            EXPECT_TRUE(harness.tap(form->couponButton()));
+            settle();
+            pickCoupon(stack, cpId);
+        }
+        form->commitButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        return form;
+    }
+
+    // Chooses the coupon in the coupon picker on top of the stack and confirms it.
+    void pickCoupon(ui::NavigationController& stack, const std::string& cpId)
+    {
+        auto picker = std::dynamic_pointer_cast<CouponSelectViewController>(stack.topViewController());
+        ASSERT_TRUE(picker);
+        auto& offered = picker->couponDataArray();
+        auto found = std::find_if(offered.begin(), offered.end(), [&](auto& each) { return each->cpId() == cpId; });
+        EXPECT_NE(found, offered.end()) << cpId << " offered";
+        if (found != offered.end())
+            picker->selectCouponAtIndex(static_cast<size_t>(found - offered.begin()));
+        picker->confirmBtn()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
     }
 
     std::filesystem::path ledger { home.path() / "wallet.ledger" };

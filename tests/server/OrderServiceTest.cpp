@@ -238,6 +238,92 @@ TEST_F(OrderServiceTest, AHomeServiceWebOrderIsPaidOnceOnTheWalletsWord)
     EXPECT_EQ(text(OrderService::kPayPath, "orderId=unknown"), "1") << "the web road's answer for no order";
 }
 
+// The service-order pages list every service order of the resident once, booked or web, with its state; an open,
+// unpaid order paid online has a pay button, which pays it under its page id on the web orders' road, by the
+// wallet's payment of its number alone.
+TEST_F(OrderServiceTest, TheServiceOrderPagesListEveryServiceOrderOnceWithItsStateAndPayButton)
+{
+    homeServices->setOrders(*orders);
+    homeServices->install(server);
+    auto add = [&](const std::string& owner, const std::string& id, const std::string& state, const std::string& ifPay,
+                   const std::string& payment, const std::string& asState) {
+        OrderService::Order order;
+        order.service = true;
+        order.owner = owner;
+        order.fields = { { "orderId", id }, { "orderNum", "S" + id }, { "state", state }, { "payment", payment },
+            { "ifPay", ifPay }, { "asState", asState }, { "money", "20.00" }, { "serviceName", "保洁" } };
+        orders->addOrder(order);
+    };
+    add("1001", "V3", "已关闭", "0", "0", "0");
+    add("1001", "V4", "已完成", "1", "0", "1");
+    add("1001", "V5", "待处理", "0", "1", "0");
+    add("1001", "V7", "已关闭", "0", "0", "0");
+    add("1001", "17", "待付款", "0", "0", "0");
+    add("1002", "V6", "待付款", "0", "0", "0");
+    // V7's payment came after it was closed: it is owed back.
+    walletPaid("alipay SV7 20.00 payer=1001");
+    auto page = [&] {
+        auto reply
+            = client->Get(std::string("/") + operatorstub::HomeServicesService::kOrderPagePath + "?memberId=1001");
+        EXPECT_TRUE(reply && reply->status == 200);
+        return reply ? reply->body : std::string();
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++n;
+        return n;
+    };
+    struct Case {
+        const char* number;
+        const char* state; // the state cell's words
+        const char* button; // the pay button's call, or none
+    };
+    const Case cases[] = {
+        { "SV1", "待处理", "clickOnIOSForOrderInfo('page-V1','SV1',20.00)" }, // online, unpaid, open
+        { "SV2", "已支付 ￥20.00 · 处理中", nullptr }, { "SV3", "已关闭", nullptr },
+        { "SV4", "已支付 ￥20.00 · 已完成 · 退款中", nullptr }, { "SV5", "待处理", nullptr }, // paid on the spot
+        { "SV7", "已关闭 · 退款已完成", nullptr },
+        { "S1", "", "clickOnIOSForOrderInfo('17','S1',25.50)" }, // the web order, held by both modules
+    };
+    auto before = page();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        auto cell = std::string("<span id=\"paid-") + c.number + "\">" + c.state + "</span>";
+        EXPECT_EQ(count(before, cell), 1u) << before;
+        EXPECT_EQ(count(before, "<td>" + std::string(c.number) + "</td>"), 1u) << "each order once";
+        if (c.button)
+            EXPECT_EQ(count(before, c.button), 1u) << before;
+    }
+    EXPECT_EQ(count(before, "clickOnIOSForOrderInfo("), 2u) << before;
+    EXPECT_EQ(before.find("SV6"), std::string::npos) << "another resident's order";
+
+    struct Pay {
+        const char* orderId;
+        const char* answer;
+    };
+    auto pay = [&](const Pay& each) {
+        auto reply = client->Post(std::string("/") + OrderService::kPayPath, std::string("orderId=") + each.orderId,
+            "application/x-www-form-urlencoded");
+        auto list = reply ? RequestRoad::getArrayFromXML(reply->body, "list") : RecordList {};
+        EXPECT_EQ(list.empty() ? "no list" : list.front()["result"], each.answer) << each.orderId;
+    };
+    for (auto& each : { Pay { "page-V1", "1" }, Pay { "page-V3", "1" }, Pay { "page-G1", "1" }, Pay { "page-V6", "1" },
+             Pay { "page-17", "1" }, Pay { "page-", "1" } })
+        pay(each);
+    EXPECT_EQ(orders->order("V1")->fields.at("ifPay"), "0") << "the app's word alone";
+    walletPaid("alipay SV1 20.00 payer=1001");
+    pay({ "page-V1", "0" });
+    pay({ "page-V1", "0" }); // told again: answered as the first
+    EXPECT_EQ(orders->order("V1")->fields.at("ifPay"), "1");
+    EXPECT_EQ(text(OrderService::kPayPath, "orderId=V1"), "1") << "the booking form's road answers as it did";
+    EXPECT_EQ(orders->books().owedBack("SV1").size(), 0u) << "one payment, spent once";
+
+    auto after = page();
+    EXPECT_EQ(count(after, "<span id=\"paid-SV1\">已支付 ￥20.00 · 待处理</span>"), 1u) << after;
+    EXPECT_EQ(count(after, "clickOnIOSForOrderInfo('page-V1'"), 0u) << "a paid order has no pay button";
+}
+
 // The orders module with the coupon module over five coupons every resident holds: a welfare coupon of 8.00,
 // a cash coupon of 10.00 above 50.00, a buy-two-get-one coupon of goods G7, a welfare coupon of 10.00 and a
 // cash coupon of 30.00 above 20.00.
