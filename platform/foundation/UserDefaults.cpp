@@ -110,6 +110,8 @@ void UserDefaults::load()
     struct stat folderStatus { };
     if (!folder.empty() && ::lstat(folder.c_str(), &folderStatus) == 0 && !S_ISDIR(folderStatus.st_mode)) {
         Log::warning("the user defaults folder " + folder.string() + " is not a folder");
+        // Nothing in it is read, wherever it leads: every setting is lost.
+        m_loss = UserDefaultsFile::Loss::All;
         m_problem = Problem::Damaged;
         if (!moveFolderFileAside()) {
             m_inMemoryOnly = true;

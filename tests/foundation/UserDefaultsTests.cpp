@@ -597,10 +597,27 @@ TEST_F(UserDefaultsTest, AFileStandingWhereTheFolderBelongsIsMovedAsideAndReport
     std::ofstream(file().parent_path()) << "not a folder";
     UserDefaults defaults(file());
     EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+    EXPECT_EQ(defaults.loss(), UserDefaultsFile::Loss::All) << "nothing of it was read";
     EXPECT_EQ(readFile(file().parent_path().string() + ".damaged"), "not a folder");
     defaults.setBool("remember", true);
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_TRUE(UserDefaults(file()).boolean("remember"));
+}
+
+// A link in the folder's place is not followed, even to settings that would read: every setting is lost, and the
+// store says so rather than that what read was kept.
+TEST_F(UserDefaultsTest, ALinkWhereTheFolderBelongsIsSetAsideWithEverySettingLost)
+{
+    auto elsewhere = m_home.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "defaults.json") << "{\"projectName\": \"阳光花园\"}";
+    std::filesystem::create_directory_symlink(elsewhere, file().parent_path());
+    UserDefaults defaults(file());
+    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+    EXPECT_EQ(defaults.loss(), UserDefaultsFile::Loss::All);
+    EXPECT_FALSE(defaults.object("projectName"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file().parent_path().string() + ".damaged")) << "kept aside as it was";
+    EXPECT_EQ(readFile(elsewhere / "defaults.json"), "{\"projectName\": \"阳光花园\"}");
 }
 
 TEST_F(UserDefaultsTest, KeysOfOtherKindsReadAsAbsentButAreWrittenBackUnchanged)
