@@ -13,7 +13,7 @@ namespace foundation {
 // snapshot) writes first and renames into place, so that a crash leaves the old file or the new one, never a torn
 // one. A process that ends during the write (killed, a power cut) leaves it behind, and a start removes it.
 //
-// It is named ".<kept name>.brellisk-write.XXXXXX", the six characters chosen by mkstemp: hidden, and marked with the
+// It is named ".<kept name>.brellisk-write.XXXXXX", the six characters chosen by mkostemp: hidden, and marked with the
 // writer's own word, so that no file a resident keeps beside the kept one ("defaults.json.backup",
 // "IMG_0001.JPG.edited") is ever taken for one. Only a name of this shape is ever removed as a leftover.
 namespace WriteTemporary {
