@@ -116,17 +116,23 @@ bool tellOfDamagedFiles(bool signInDropped)
     case foundation::UserDefaults::Problem::None:
         break;
     case foundation::UserDefaults::Problem::Damaged:
-        message = "设置文件已损坏，已另存备查，能读出的设置已保留";
+        message = "设置文件已损坏，已另存备查";
         // A count is said only where the file shows every member that did not read.
         switch (defaults.loss()) {
         case foundation::UserDefaultsFile::Loss::Counted:
+            message += "，能读出的设置已保留";
             if (auto lost = defaults.lostCount())
                 message += "，另有" + std::to_string(lost) + "项设置未能读出";
             break;
         case foundation::UserDefaultsFile::Loss::Uncounted:
+            message += "，能读出的设置已保留";
             break;
         case foundation::UserDefaultsFile::Loss::Rest:
-            message += "，损坏处之后的设置未能读出";
+            message += "，能读出的设置已保留，损坏处之后的设置未能读出";
+            break;
+        // Where nothing was read, nothing was kept.
+        case foundation::UserDefaultsFile::Loss::All:
+            message += "，原有的设置均未能读出";
             break;
         }
         break;

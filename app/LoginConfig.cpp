@@ -5,6 +5,7 @@
 #include "platform/foundation/KeptFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WriteTemporary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -187,8 +188,9 @@ bool ticketHarmed(const std::string& wanted)
     if (read.kind != foundation::KeptFile::Bytes::Kind::Read)
         return true;
     const auto& ticket = read.bytes;
-    bool checkInForm = ticket.size() == wanted.size()
-        && std::all_of(ticket.begin(), ticket.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    bool checkInForm = ticket.size() == wanted.size() && std::all_of(ticket.begin(), ticket.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c));
+    });
     if (!checkInForm)
         return true;
     size_t differing = 0;
@@ -202,8 +204,8 @@ bool ticketHarmed(const std::string& wanted)
 bool writeTicket(const std::string& check)
 {
     if (int error = foundation::UserDefaults::writeFileAtomically(ticketFile(), check)) {
-        foundation::Log::error("cannot write the sign-in's ticket " + ticketFile().string() + ": " + std::strerror(error)
-            + "; the sign-in lasts until the app ends");
+        foundation::Log::error("cannot write the sign-in's ticket " + ticketFile().string() + ": "
+            + std::strerror(error) + "; the sign-in lasts until the app ends");
         if (foundation::UserDefaults::lacksSpace(error))
             FullStorageNotice::tell();
         return false;
@@ -235,7 +237,7 @@ LoginConfig& LoginConfig::Instance()
     return instance;
 }
 
-void LoginConfig::removeLeftoverTemporaries() { foundation::UserDefaults::removeLeftoverTemporaries(ticketFile()); }
+void LoginConfig::removeLeftoverTemporaries() { foundation::WriteTemporary::removeLeftovers(ticketFile()); }
 
 void LoginConfig::setRevokeAuthorization(std::function<void()> revoke) { revokeAuthorization() = std::move(revoke); }
 

@@ -76,7 +76,7 @@ public:
     static void sealProjectChoice();
 
     // Removes what writes of the ticket left beside it when the app ended during them
-    // (UserDefaults::removeLeftoverTemporaries); run at the start, once the app holds its home.
+    // (WriteTemporary::removeLeftovers); run at the start, once the app holds its home.
     static void removeLeftoverTemporaries();
 
     void changeNetStatus(int64_t status);

@@ -18,6 +18,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WriteTemporary.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageLoader.h"
@@ -134,9 +135,10 @@ void chooseLogLevel(const Options& options)
         std::cerr << "brellisk: unknown log_level \"" << *setting << "\" (debug, info, warning or error)\n";
 }
 
-// What a start writes into the home besides what the app keeps: the probe of whether the home can be written, and
-// the snapshot when no window is opened (unless another file is given).
-constexpr const char* kWriteCheckName { ".brellisk-write-check" };
+// What a start writes into the home besides what the app keeps: the probe of whether the home can be written (only
+// ever the writer's temporary of this name, removed once made), and the snapshot when no window is opened (unless
+// another file is given).
+constexpr const char* kWriteCheckName { "brellisk-write-check" };
 constexpr const char* kSnapshotName { "brellisk-snapshot.png" };
 
 // Nothing the app keeps would last in a home it cannot write to, in a window or not: a file is made and
@@ -146,8 +148,8 @@ std::string homeProblem(const fs::path& home)
     std::error_code error;
     if (!fs::is_directory(home, error))
         return error ? error.message() : "it is not a folder";
-    std::string probe = (home / (std::string(kWriteCheckName) + ".XXXXXX")).string();
-    int file = ::mkstemp(probe.data());
+    fs::path probe;
+    int file = foundation::WriteTemporary::make(home / kWriteCheckName, probe);
     if (file < 0)
         return std::strerror(errno);
     ::close(file);
@@ -174,14 +176,14 @@ std::optional<int> handedOverHomeLock()
 // the kept one. They are removed once the app holds its home: before that, another app on the home may be writing.
 void removeLeftoverTemporaries()
 {
-    foundation::UserDefaults::removeLeftoverTemporaries(foundation::UserDefaults::standard().file());
+    foundation::WriteTemporary::removeLeftovers(foundation::UserDefaults::standard().file());
     LoginConfig::removeLeftoverTemporaries();
     media::PhotoAlbum::removeLeftoverTemporaries();
     net::ImageLoader::shared().removeLeftoverParts();
-    // The home's own snapshot and the probe are written the same way, under "<name>.XXXXXX" first; the probe of
-    // another app starting on this home may stand there, but it has done its work once made.
-    foundation::UserDefaults::removeLeftoverTemporaries(foundation::AppHome::root() / kSnapshotName);
-    foundation::UserDefaults::removeLeftoverTemporaries(foundation::AppHome::root() / kWriteCheckName);
+    // The home's own snapshot and the probe are written the same way, under the writer's temporary first; the probe
+    // of another app starting on this home may stand there, but it has done its work once made.
+    foundation::WriteTemporary::removeLeftovers(foundation::AppHome::root() / kSnapshotName);
+    foundation::WriteTemporary::removeLeftovers(foundation::AppHome::root() / kWriteCheckName);
 }
 
 // Runs what start-up left on the main loop and ends running animations, so the picture shows the settled

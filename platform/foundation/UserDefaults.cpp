@@ -9,11 +9,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextBounds.h"
 #include "platform/foundation/UserDefaultsFile.h"
+#include "platform/foundation/WriteTemporary.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -34,35 +35,7 @@ namespace {
     // How long after a change the standard store writes it.
     constexpr Clock::Duration kSaveDelay = std::chrono::milliseconds(500);
 
-    // mkstemp puts six of these in place of the X's of the temporary file's name.
-    constexpr size_t kTemporarySuffixLength = 6;
-    constexpr std::string_view kTemporaryAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-    // Whether the name is one writeFileAtomically gives the temporary file of a kept file: "<kept name>.XXXXXX".
-    bool isTemporaryName(std::string_view name, const std::function<bool(std::string_view)>& kept)
-    {
-        if (name.size() < kTemporarySuffixLength + 2)
-            return false;
-        auto dot = name.size() - kTemporarySuffixLength - 1;
-        auto suffix = name.substr(dot + 1);
-        auto chosen = [](char c) { return kTemporaryAlphabet.find(c) != std::string_view::npos; };
-        return name[dot] == '.' && std::all_of(suffix.begin(), suffix.end(), chosen) && kept(name.substr(0, dot));
-    }
-
-    bool writeAll(int fd, const std::string& bytes)
-    {
-        auto write = s_writeCall.load();
-        size_t written = 0;
-        while (written < bytes.size()) {
-            ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            written += static_cast<size_t>(n);
-        }
-        return true;
-    }
+    bool writeAll(int fd, const std::string& bytes) { return WriteTemporary::writeAll(fd, bytes, s_writeCall.load()); }
 
 }
 
@@ -137,6 +110,8 @@ void UserDefaults::load()
     struct stat folderStatus { };
     if (!folder.empty() && ::lstat(folder.c_str(), &folderStatus) == 0 && !S_ISDIR(folderStatus.st_mode)) {
         Log::warning("the user defaults folder " + folder.string() + " is not a folder");
+        // Nothing in it is read, wherever it leads: every setting is lost.
+        m_loss = UserDefaultsFile::Loss::All;
         m_problem = Problem::Damaged;
         if (!moveFolderFileAside()) {
             m_inMemoryOnly = true;
@@ -163,7 +138,8 @@ void UserDefaults::load()
     if (read.kind == KeptFile::Bytes::Kind::Failed && read.error == EISDIR)
         read.kind = KeptFile::Bytes::Kind::NotAFile;
     if (read.kind == KeptFile::Bytes::Kind::Failed || read.kind == KeptFile::Bytes::Kind::Absent) {
-        Log::warning("cannot read user defaults " + m_file.string() + ": " + std::strerror(read.error) + "; in memory only");
+        Log::warning(
+            "cannot read user defaults " + m_file.string() + ": " + std::strerror(read.error) + "; in memory only");
         m_inMemoryOnly = true;
         m_problem = Problem::Unwritable;
         return;
@@ -319,7 +295,10 @@ int UserDefaults::saveError() const
 
 bool UserDefaults::lacksSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-UserDefaults::WriteCall UserDefaults::replaceWriteCall(WriteCall call) { return s_writeCall.exchange(call ? call : &::write); }
+UserDefaults::WriteCall UserDefaults::replaceWriteCall(WriteCall call)
+{
+    return s_writeCall.exchange(call ? call : &::write);
+}
 
 int UserDefaults::writeFileAtomically(const std::filesystem::path& file, const std::string& bytes)
 {
@@ -327,8 +306,8 @@ int UserDefaults::writeFileAtomically(const std::filesystem::path& file, const s
     std::error_code error;
     if (!folder.empty() && !std::filesystem::is_directory(folder, error) && ::mkdir(folder.c_str(), 0700) != 0)
         return errno;
-    std::string temporary = file.string() + "." + std::string(kTemporarySuffixLength, 'X');
-    int fd = ::mkstemp(temporary.data());
+    std::filesystem::path temporary;
+    int fd = WriteTemporary::make(file, temporary);
     if (fd < 0)
         return errno;
     bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -351,45 +330,6 @@ int UserDefaults::writeFileAtomically(const std::filesystem::path& file, const s
         ::close(dir);
     }
     return 0;
-}
-
-size_t UserDefaults::removeLeftoverTemporaries(
-    const std::filesystem::path& folder, const std::function<bool(std::string_view name)>& kept)
-{
-    size_t removed = 0;
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error) {
-        if (error != std::errc::no_such_file_or_directory)
-            Log::warning("cannot look for leftover temporary files in " + folder.string() + ": " + error.message());
-        return 0;
-    }
-    for (auto end = std::filesystem::directory_iterator(); !error && entries != end; entries.increment(error)) {
-        auto name = entries->path().filename().string();
-        if (!isTemporaryName(name, kept))
-            continue;
-        // Only a plain file is the writer's: a folder or a link of that name is someone else's, wherever it leads.
-        if (KeptFile::stateOf(entries->path()) != KeptFile::State::Regular)
-            continue;
-        if (::unlink(entries->path().c_str()) == 0) {
-            ++removed;
-            Log::info("removed " + entries->path().string() + ", left by a write that did not end");
-        } else if (errno != ENOENT) {
-            Log::warning("cannot remove the leftover temporary file " + entries->path().string() + ": "
-                + std::strerror(errno));
-        }
-    }
-    if (error)
-        Log::warning("cannot look for leftover temporary files in " + folder.string() + ": " + error.message());
-    return removed;
-}
-
-size_t UserDefaults::removeLeftoverTemporaries(const std::filesystem::path& file)
-{
-    auto name = file.filename().string();
-    auto folder = file.parent_path();
-    return removeLeftoverTemporaries(
-        folder.empty() ? "." : folder, [&name](std::string_view candidate) { return candidate == name; });
 }
 
 // Written to a private temporary file beside the store, flushed and renamed over it, so a crash leaves

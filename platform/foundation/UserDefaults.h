@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaultsFile.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/WriteTemporary.h"
 
 #include <chrono>
 #include <filesystem>
@@ -113,24 +114,14 @@ public:
 
     // The call through which every store writes a file's bytes, ::write unless replaced; a test puts in one that
     // fails as a full disk does. Null puts ::write back. Gives the call it replaced.
-    using WriteCall = ssize_t (*)(int file, const void* bytes, size_t count);
+    using WriteCall = WriteTemporary::WriteCall;
     static WriteCall replaceWriteCall(WriteCall call);
 
     // Writes bytes to a private temporary file beside `file` (its folder made when missing), flushed and renamed
     // over it: a crash leaves the old file or the new one, never a torn one. 0, or the system's error.
-    // The temporary file is named "<file's name>.XXXXXX", the six characters chosen by mkstemp; a process that ends
-    // during the write (killed, a power cut) leaves it, and removeLeftoverTemporaries() removes it.
+    // The temporary file is named as WriteTemporary names it; a process that ends during the write (killed, a power
+    // cut) leaves it, and WriteTemporary::removeLeftovers() removes it.
     static int writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
-
-    // Removes the temporary files that writes of the folder's kept files (those whose names `kept` answers true for)
-    // left when they did not end: each a plain file named "<kept name>.XXXXXX" as writeFileAtomically names them. A
-    // kept file itself, a folder or a link of that name, and any other name are left as they are. Run only while no
-    // other process writes in the folder (the app holds its home): a temporary being written is no leftover. The
-    // number removed.
-    static size_t removeLeftoverTemporaries(
-        const std::filesystem::path& folder, const std::function<bool(std::string_view name)>& kept);
-    // The same for the one kept file.
-    static size_t removeLeftoverTemporaries(const std::filesystem::path& file);
 
 private:
     void load();

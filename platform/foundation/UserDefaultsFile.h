@@ -21,9 +21,10 @@ namespace foundation {
 // cannot have held a member, so with none other passed over every member that did not read is counted. Passed-over
 // bytes that hold a quote may have held members whose keys lost their shape, so the count is not known. A text
 // that ends inside its object (cut short, or a text or bracket that never closes) lost whatever followed the
-// damage.
+// damage. A text that was never there to read (its folder found as something else and kept aside) lost All: the
+// reader never answers it, the store does.
 struct UserDefaultsFile {
-    enum class Loss { Counted, Uncounted, Rest };
+    enum class Loss { Counted, Uncounted, Rest, All };
 
     ValueMap values;
     std::map<std::string, std::string> others;

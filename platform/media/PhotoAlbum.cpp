@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WriteTemporary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,10 +73,7 @@ void PhotoAlbum::save(const ui::Image& image, Completion completion)
     foundation::RunLoop::main().post([completion = std::move(completion), error] { completion(error); });
 }
 
-void PhotoAlbum::removeLeftoverTemporaries()
-{
-    foundation::UserDefaults::removeLeftoverTemporaries(folder(), isPhotoName);
-}
+void PhotoAlbum::removeLeftoverTemporaries() { foundation::WriteTemporary::removeLeftovers(folder(), isPhotoName); }
 
 std::vector<std::filesystem::path> PhotoAlbum::savedPhotos()
 {

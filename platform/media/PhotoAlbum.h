@@ -26,7 +26,7 @@ public:
     static bool takeDamaged();
     // The saved files, oldest first.
     static std::vector<std::filesystem::path> savedPhotos();
-    // Removes what saves left in the album when the app ended during them (UserDefaults::removeLeftoverTemporaries);
+    // Removes what saves left in the album when the app ended during them (WriteTemporary::removeLeftovers);
     // run at the start, once the app holds its home.
     static void removeLeftoverTemporaries();
 };

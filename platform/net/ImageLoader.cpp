@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/WorkerPool.h"
+#include "platform/foundation/WriteTemporary.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Carousel.h"
 #include "platform/ui/ImageView.h"
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
-#include <fstream>
 #include <list>
 #include <map>
 #include <mutex>
@@ -29,6 +29,7 @@
 #include <string_view>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -169,40 +170,31 @@ namespace {
             + picture;
     }
 
-    // A cache file is written as "<its name>.part<N>" and renamed into place; a process that ends during the write
-    // (killed, a power cut) leaves that file behind.
-    constexpr std::string_view kPartMark { ".part" };
-
-    bool isPartName(std::string_view name)
+    // A cache file's name: the forty hex digits of its address's digest (cacheFileName).
+    bool isCacheName(std::string_view name)
     {
-        auto mark = name.rfind(kPartMark);
-        if (mark == std::string_view::npos || mark == 0)
-            return false;
-        auto number = name.substr(mark + kPartMark.size());
-        return !number.empty()
-            && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return name.size() == 40 && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        });
     }
 
-    // Written under a name of its own and renamed into place, so that a reader never sees half a file.
+    // Written to the writer's temporary (foundation::WriteTemporary) and renamed into place, so that a reader never
+    // sees half a file.
     void writeCacheFile(const fs::path& file, const std::string& bytes)
     {
-        static std::atomic<uint64_t> counter { 0 };
         std::error_code error;
         fs::create_directories(file.parent_path(), error);
-        fs::path temporary = file;
-        temporary += std::string(kPartMark) + std::to_string(++counter);
-        {
-            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-            stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!stream) {
-                stream.close();
-                fs::remove(temporary, error);
-                foundation::Log::warning("ImageLoader: cannot write to the picture cache");
-                return;
-            }
+        fs::path temporary;
+        int fd = foundation::WriteTemporary::make(file, temporary);
+        if (fd < 0) {
+            foundation::Log::warning("ImageLoader: cannot write to the picture cache");
+            return;
         }
-        fs::rename(temporary, file, error);
-        if (error) {
+        bool written = foundation::WriteTemporary::writeAll(fd, bytes);
+        written = ::close(fd) == 0 && written;
+        if (written)
+            fs::rename(temporary, file, error);
+        if (!written || error) {
             fs::remove(temporary, error);
             foundation::Log::warning("ImageLoader: cannot write to the picture cache");
         }
@@ -216,7 +208,7 @@ namespace {
     }
 
     // Removes the files used longest ago until the folder holds no more than limit bytes. Runs on a worker;
-    // files being written (".part") are left alone.
+    // files being written (the writer's temporaries) are left alone.
     void trimCacheFolder(const fs::path& folder, uintmax_t limit)
     {
         static std::mutex trimming;
@@ -231,7 +223,7 @@ namespace {
         std::error_code error;
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
             std::error_code ignored;
-            if (!it->is_regular_file(ignored) || isPartName(it->path().filename().string()))
+            if (!it->is_regular_file(ignored) || foundation::WriteTemporary::isName(it->path().filename().string()))
                 continue;
             auto size = it->file_size(ignored);
             auto used = it->last_write_time(ignored);
@@ -423,7 +415,8 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     uint64_t load(const std::string& url, Completion completion, Caching caching, DrawnPixels drawnAt)
     {
         uint64_t ticket = ++lastTicket;
-        waiters.emplace(ticket, Waiter { url, std::move(completion), std::move(drawnAt), caching == Caching::MemoryOnly });
+        waiters.emplace(
+            ticket, Waiter { url, std::move(completion), std::move(drawnAt), caching == Caching::MemoryOnly });
         if (!isWebURL(url)) {
             foundation::Log::info("ImageLoader: refused an address that is not http or https");
             answerLater(ticket, {});
@@ -580,7 +573,8 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
         workers.submit([weak, url, file, found = std::move(found), pixels, generation = generation] {
             Kept kept;
             if (found.whole) {
-                kept.image = ui::Image::fromData(found.picture, static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+                kept.image = ui::Image::fromData(
+                    found.picture, static_cast<int>(pixels.width), static_cast<int>(pixels.height));
                 kept.whole = kept.image.pixelWidth() == found.sourceWidth;
             } else {
                 kept.image = ui::Image::fromData(found.picture, static_cast<double>(found.width) / found.sourceWidth);
@@ -743,14 +737,14 @@ void ImageLoader::install()
             if (auto core = weak.lock())
                 core->cancel(ticket);
         });
-    ui::Carousel::setDefaultImageLoader([weak](const std::string& url, std::function<ui::Size()> drawnAt,
-                                            std::function<void(ui::Image)> completion) {
-        if (auto core = weak.lock()) {
-            core->load(
-                url, [completion = std::move(completion)](const ui::Image& image) { completion(image); },
-                Caching::MemoryAndDisk, std::move(drawnAt));
-        }
-    });
+    ui::Carousel::setDefaultImageLoader(
+        [weak](const std::string& url, std::function<ui::Size()> drawnAt, std::function<void(ui::Image)> completion) {
+            if (auto core = weak.lock()) {
+                core->load(
+                    url, [completion = std::move(completion)](const ui::Image& image) { completion(image); },
+                    Caching::MemoryAndDisk, std::move(drawnAt));
+            }
+        });
 }
 
 uint64_t ImageLoader::load(const std::string& url, Completion completion, Caching caching, DrawnPixels drawnAt)
@@ -799,28 +793,7 @@ void ImageLoader::clearDiskCache()
 
 size_t ImageLoader::removeLeftoverParts()
 {
-    auto folder = m_core->resolvedCacheDirectory();
-    size_t removed = 0;
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (auto end = fs::directory_iterator(); !error && entries != end; entries.increment(error)) {
-        // Only a plain file is the cache's own: a folder or a link of that name is left, wherever it leads.
-        if (!isPartName(entries->path().filename().string())
-            || foundation::KeptFile::stateOf(entries->path()) != foundation::KeptFile::State::Regular)
-            continue;
-        std::error_code failed;
-        if (fs::remove(entries->path(), failed))
-            ++removed;
-        else if (failed)
-            foundation::Log::warning("ImageLoader: cannot remove a picture cache file left half written: "
-                + failed.message());
-    }
-    if (error && error != std::errc::no_such_file_or_directory)
-        foundation::Log::warning("ImageLoader: cannot look for picture cache files left half written: " + error.message());
-    if (removed > 0)
-        foundation::Log::info("ImageLoader: removed " + std::to_string(removed)
-            + " picture cache files left half written");
-    return removed;
+    return foundation::WriteTemporary::removeLeftovers(m_core->resolvedCacheDirectory(), isCacheName);
 }
 
 int ImageLoader::pendingDownloads() const { return static_cast<int>(m_core->fetches.size()); }

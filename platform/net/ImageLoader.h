@@ -14,10 +14,10 @@ namespace net {
 
 // Fetches pictures by web address (http and https only) with a bounded memory cache and a bounded disk cache in
 // the app home's caches folder. Pictures are decoded at most at the pixels they are drawn at, and both caches
-// hold them at that size: a large picture on a small view costs the view's pixels, not the picture's. Bodies are decoded off the main thread; a few downloads run at a time and the
-// rest wait their turn; requests for an address already being fetched share that download. A body that is
-// not a picture (an error page, HTML, a cut-off file), too large, too many pixels, or that doesn't arrive in
-// time gives an empty image. Use it from the main thread.
+// hold them at that size: a large picture on a small view costs the view's pixels, not the picture's. Bodies are
+// decoded off the main thread; a few downloads run at a time and the rest wait their turn; requests for an address
+// already being fetched share that download. A body that is not a picture (an error page, HTML, a cut-off file), too
+// large, too many pixels, or that doesn't arrive in time gives an empty image. Use it from the main thread.
 class ImageLoader {
 public:
     // completion runs on the main run loop with the picture, or an empty ui::Image when there is none
@@ -83,8 +83,8 @@ public:
     // Removes the disk cache's files too.
     void clearDiskCache();
     // Removes the files that writes of the disk cache left half written when the app ended during them (each is
-    // written under a name of its own and renamed into place); the cache's files and anything else are left. Only
-    // while nothing loads: at start, once the app holds its home. The number removed.
+    // written to the writer's temporary, foundation::WriteTemporary, and renamed into place); the cache's files and
+    // anything else are left. Only while nothing loads: at start, once the app holds its home. The number removed.
     size_t removeLeftoverParts();
 
     // Addresses being fetched (from the disk cache or the network, queued or under way); for tests.

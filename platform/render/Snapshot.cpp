@@ -1,6 +1,7 @@
 #include "platform/render/Snapshot.h"
 
 #include "platform/foundation/WorkerPool.h"
+#include "platform/foundation/WriteTemporary.h"
 #include "platform/render/CairoContext.h"
 #include "platform/render/Painter.h"
 #include "platform/ui/View.h"
@@ -331,20 +332,11 @@ namespace {
             return false;
         // A new file renamed into place: an older picture is replaced, never written through, and a picture cut short
         // by a crash is never left in its place.
-        std::string temporary = path.string() + ".XXXXXX";
-        int fd = ::mkstemp(temporary.data());
+        std::filesystem::path temporary;
+        int fd = foundation::WriteTemporary::make(path, temporary);
         if (fd < 0)
             return false;
-        size_t done = 0;
-        while (done < encoded.size()) {
-            ssize_t wrote = ::write(fd, encoded.data() + done, encoded.size() - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                break;
-            done += static_cast<size_t>(wrote);
-        }
-        bool written = done == encoded.size() && ::fchmod(fd, 0644) == 0;
+        bool written = foundation::WriteTemporary::writeAll(fd, encoded) && ::fchmod(fd, 0644) == 0;
         written = ::close(fd) == 0 && written;
         if (written && ::rename(temporary.c_str(), path.c_str()) == 0)
             return true;

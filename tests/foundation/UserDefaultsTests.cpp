@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextBounds.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WriteTemporary.h"
 #include "tests/foundation/LogCapture.h"
 #include "tests/support/SettingsWriteFault.h"
 #include "tests/support/TestHome.h"
@@ -99,7 +100,8 @@ TEST_F(UserDefaultsTest, FileIsPrivateAndLeavesNoTemporaryBehind)
 }
 
 // A save the app was killed in leaves its temporary file beside the settings. The clean-up at the start removes those
-// and only those: the settings themselves and every look-alike stay as they were.
+// and only those: the settings themselves, a resident's own files beside them (copies, edits, whatever their names end
+// in) and every look-alike stay as they were.
 TEST_F(UserDefaultsTest, TheTemporariesOfWritesThatDidNotEndAreRemovedAndNothingElse)
 {
     enum class Kind { File, Folder, Link };
@@ -109,22 +111,32 @@ TEST_F(UserDefaultsTest, TheTemporariesOfWritesThatDidNotEndAreRemovedAndNothing
         bool leftover;
     };
     const Entry entries[] = {
-        { "defaults.json.Ab3xZ9", Kind::File, true },
-        { "defaults.json.000000", Kind::File, true },
-        { "defaults.json.zzzzzz", Kind::File, true },
-        { "other.json.Ab3xZ9", Kind::File, false },
-        { "sign-in.check.Ab3xZ9", Kind::File, false },
-        { "xdefaults.json.Ab3xZ9", Kind::File, false },
-        { "defaults.jsonAb3xZ9", Kind::File, false },
-        { "defaults.json-Ab3xZ9", Kind::File, false },
-        { "defaults.json.Ab3xZ", Kind::File, false },
-        { "defaults.json.Ab3xZ9q", Kind::File, false },
-        { "defaults.json.Ab-xZ9", Kind::File, false },
-        { "defaults.json.Ab3xZ_", Kind::File, false },
-        { "defaults.json.Ab3xZ9.tmp", Kind::File, false },
+        { ".defaults.json.brellisk-write.Ab3xZ9", Kind::File, true },
+        { ".defaults.json.brellisk-write.000000", Kind::File, true },
+        { ".defaults.json.brellisk-write.zzzzzz", Kind::File, true },
+        // A resident's own: six letters or digits after the settings' name are no mark of the writer's.
+        { "defaults.json.backup", Kind::File, false },
+        { "defaults.json.Ab3xZ9", Kind::File, false },
+        { "defaults.json.000000", Kind::File, false },
+        { "defaults.json.brellisk-write.Ab3xZ9", Kind::File, false },
+        { ".defaults.json.Ab3xZ9", Kind::File, false },
+        { ".other.json.brellisk-write.Ab3xZ9", Kind::File, false },
+        { ".sign-in.check.brellisk-write.Ab3xZ9", Kind::File, false },
+        { ".xdefaults.json.brellisk-write.Ab3xZ9", Kind::File, false },
+        { "..defaults.json.brellisk-write.Ab3xZ9", Kind::File, false },
+        { ".defaults.json.brellisk-writeAb3xZ9", Kind::File, false },
+        { ".defaults.json.brellisk-write-Ab3xZ9", Kind::File, false },
+        { ".defaults.jsonbrellisk-write.Ab3xZ9", Kind::File, false },
+        { ".defaults.json.other-write.Ab3xZ9", Kind::File, false },
+        { ".defaults.json.brellisk-write.Ab3xZ", Kind::File, false },
+        { ".defaults.json.brellisk-write.Ab3xZ9q", Kind::File, false },
+        { ".defaults.json.brellisk-write.Ab-xZ9", Kind::File, false },
+        { ".defaults.json.brellisk-write.Ab3xZ_", Kind::File, false },
+        { ".defaults.json.brellisk-write.Ab3xZ9.tmp", Kind::File, false },
+        { ".brellisk-write.Ab3xZ9", Kind::File, false },
         { "defaults.json.damaged-20240501-093000", Kind::File, false },
-        { "defaults.json.F0lder", Kind::Folder, false },
-        { "defaults.json.L1nk3d", Kind::Link, false },
+        { ".defaults.json.brellisk-write.F0lder", Kind::Folder, false },
+        { ".defaults.json.brellisk-write.L1nk3d", Kind::Link, false },
     };
     {
         UserDefaults defaults(file());
@@ -163,15 +175,15 @@ TEST_F(UserDefaultsTest, TheTemporariesOfWritesThatDidNotEndAreRemovedAndNothing
     std::ofstream(made) << "{\n  \"pro";
 
     auto leftovers = std::count_if(std::begin(entries), std::end(entries), [](auto& entry) { return entry.leftover; });
-    EXPECT_EQ(UserDefaults::removeLeftoverTemporaries(file()), static_cast<size_t>(leftovers) + 1);
+    EXPECT_EQ(WriteTemporary::removeLeftovers(file()), static_cast<size_t>(leftovers) + 1);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(made))) << made.filename();
     for (auto& entry : entries) {
         SCOPED_TRACE(entry.name);
         auto path = folder / entry.name;
         EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), !entry.leftover);
     }
-    EXPECT_EQ(readFile(folder / "defaults.json.F0lder" / "inside"), "kept");
-    EXPECT_TRUE(std::filesystem::is_symlink(folder / "defaults.json.L1nk3d"));
+    EXPECT_EQ(readFile(folder / ".defaults.json.brellisk-write.F0lder" / "inside"), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / ".defaults.json.brellisk-write.L1nk3d"));
     EXPECT_EQ(readFile(outside), "{\"elsewhere\": true}");
     EXPECT_EQ(readFile(file()), settings);
     UserDefaults reopened(file());
@@ -181,7 +193,7 @@ TEST_F(UserDefaultsTest, TheTemporariesOfWritesThatDidNotEndAreRemovedAndNothing
 }
 
 // The kept files of a folder may be many, named by their own rule (the album's pictures): a temporary is a leftover
-// of one of them whether or not its kept file was ever put in place.
+// of one of them whether or not its kept file was ever put in place. The resident's own copies and edits stay.
 TEST_F(UserDefaultsTest, TheTemporariesOfAFoldersKeptFilesAreRemovedByTheirNames)
 {
     struct Entry {
@@ -190,9 +202,13 @@ TEST_F(UserDefaultsTest, TheTemporariesOfAFoldersKeptFilesAreRemovedByTheirNames
     };
     const Entry entries[] = {
         { "IMG_0001.JPG", false },
-        { "IMG_0001.JPG.k9Lm2P", true },
-        { "IMG_0002.JPG.Ab3xZ9", true },
-        { "IMG_0002.PNG.Ab3xZ9", false },
+        { ".IMG_0001.JPG.brellisk-write.k9Lm2P", true },
+        { ".IMG_0002.JPG.brellisk-write.Ab3xZ9", true },
+        { ".IMG_0002.PNG.brellisk-write.Ab3xZ9", false },
+        { ".notes.txt.brellisk-write.Ab3xZ9", false },
+        { "IMG_0001.JPG.k9Lm2P", false },
+        { "IMG_0001.JPG.backup", false },
+        { "IMG_0002.JPG.edited", false },
         { "notes.txt.Ab3xZ9", false },
     };
     auto folder = m_home.path() / "Album";
@@ -200,7 +216,7 @@ TEST_F(UserDefaultsTest, TheTemporariesOfAFoldersKeptFilesAreRemovedByTheirNames
     for (auto& entry : entries)
         std::ofstream(folder / entry.name) << "\xff\xd8\xff";
     auto picture = [](std::string_view name) { return name.starts_with("IMG_") && name.ends_with(".JPG"); };
-    EXPECT_EQ(UserDefaults::removeLeftoverTemporaries(folder, picture), 2u);
+    EXPECT_EQ(WriteTemporary::removeLeftovers(folder, picture), 2u);
     for (auto& entry : entries) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(std::filesystem::exists(folder / entry.name), !entry.leftover);
@@ -581,10 +597,27 @@ TEST_F(UserDefaultsTest, AFileStandingWhereTheFolderBelongsIsMovedAsideAndReport
     std::ofstream(file().parent_path()) << "not a folder";
     UserDefaults defaults(file());
     EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+    EXPECT_EQ(defaults.loss(), UserDefaultsFile::Loss::All) << "nothing of it was read";
     EXPECT_EQ(readFile(file().parent_path().string() + ".damaged"), "not a folder");
     defaults.setBool("remember", true);
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_TRUE(UserDefaults(file()).boolean("remember"));
+}
+
+// A link in the folder's place is not followed, even to settings that would read: every setting is lost, and the
+// store says so rather than that what read was kept.
+TEST_F(UserDefaultsTest, ALinkWhereTheFolderBelongsIsSetAsideWithEverySettingLost)
+{
+    auto elsewhere = m_home.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "defaults.json") << "{\"projectName\": \"阳光花园\"}";
+    std::filesystem::create_directory_symlink(elsewhere, file().parent_path());
+    UserDefaults defaults(file());
+    EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
+    EXPECT_EQ(defaults.loss(), UserDefaultsFile::Loss::All);
+    EXPECT_FALSE(defaults.object("projectName"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file().parent_path().string() + ".damaged")) << "kept aside as it was";
+    EXPECT_EQ(readFile(elsewhere / "defaults.json"), "{\"projectName\": \"阳光花园\"}");
 }
 
 TEST_F(UserDefaultsTest, KeysOfOtherKindsReadAsAbsentButAreWrittenBackUnchanged)

@@ -94,7 +94,8 @@ void putInPlace(const fs::path& path, Harm harm)
 {
     fs::create_directories(path.parent_path());
     // Another home's copy of the file, as it stood: a link to it would read as the app's own if it were followed.
-    auto outside = fs::temp_directory_path() / ("brellisk-outside-" + std::to_string(::getpid()) + "-" + path.filename().string());
+    auto outside = fs::temp_directory_path()
+        / ("brellisk-outside-" + std::to_string(::getpid()) + "-" + path.filename().string());
     if (harm == Harm::LinkToFile) {
         fs::remove(outside);
         if (fs::is_regular_file(fs::symlink_status(path)))
@@ -234,8 +235,9 @@ TEST_F(KeptFilesJourney, AKeptFileThatIsNoFileIsKeptAsideAndTold)
         { "a cached picture", [this] { return pictureCacheFile(); }, {},
             [this] {
                 EXPECT_TRUE(loadPicture()) << "the picture is fetched again";
-                EXPECT_TRUE(harness.runUntil([&] { return fs::is_regular_file(fs::symlink_status(pictureCacheFile())); }))
-                    << "and kept in a new file";
+                EXPECT_TRUE(harness.runUntil([&] {
+                    return fs::is_regular_file(fs::symlink_status(pictureCacheFile()));
+                })) << "and kept in a new file";
             } },
     };
 
@@ -283,7 +285,8 @@ TEST_F(KeptFilesJourney, AKeptFolderThatIsNoFolderIsKeptAsideMadeAgainAndTold)
     };
     const Folder folders[] = {
         { "Documents", "购物车文件已损坏，已另存备查并重新建立" },
-        { "Preferences", "设置文件已损坏，已另存备查" },
+        // Nothing of the settings is read, wherever the thing in its place leads: none is said to be kept.
+        { "Preferences", "设置文件已损坏，已另存备查，原有的设置均未能读出" },
         // The pictures the resident saved.
         { "Album", "相册文件夹已损坏，已另存备查并重新建立" },
     };
@@ -291,7 +294,9 @@ TEST_F(KeptFilesJourney, AKeptFolderThatIsNoFolderIsKeptAsideMadeAgainAndTold)
     for (auto& folder : folders) {
         for (auto thing : { Thing::File, Thing::Pipe, Thing::LinkToFolder }) {
             SCOPED_TRACE(std::string(folder.name) + " as "
-                + (thing == Thing::File ? "a file" : thing == Thing::Pipe ? "a pipe" : "a link to a folder elsewhere"));
+                + (thing == Thing::File        ? "a file"
+                        : thing == Thing::Pipe ? "a pipe"
+                                               : "a link to a folder elsewhere"));
             auto path = foundation::AppHome::root() / folder.name;
             auto elsewhere = fs::temp_directory_path() / ("brellisk-elsewhere-" + std::to_string(::getpid()));
             DBOperation::Instance().close();
@@ -400,8 +405,8 @@ TEST_F(KeptFilesJourney, ASignInTicketHarmedInPlaceSignsOutWithTheNotice)
                 file.put(static_cast<char>(first ^ 0x01));
             },
             { "登录信息未能读出，请重新登录" } },
-        { "another sign-in's ticket", [](const fs::path& path) { std::ofstream(path, std::ios::trunc) << "0123456789abcdef"; },
-            {} },
+        { "another sign-in's ticket",
+            [](const fs::path& path) { std::ofstream(path, std::ios::trunc) << "0123456789abcdef"; }, {} },
     };
     auto ticket = foundation::AppHome::preferences() / "sign-in.check";
     for (auto& c : cases) {

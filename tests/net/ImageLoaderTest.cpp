@@ -108,9 +108,9 @@ TEST_F(ImageLoaderTest, DiskCacheOutlivesTheMemoryCacheAndTheLoader)
     EXPECT_EQ(filesIn(cacheDir).size(), 2u);
 }
 
-// A write of the disk cache that did not end (the app killed during it) leaves "<name>.part<N>" beside the cache's
-// files; nothing else would ever remove it, since the cache's trim leaves files being written alone. At start the
-// leftovers go, and nothing else of the folder.
+// A write of the disk cache that did not end (the app killed during it) leaves the writer's temporary beside the
+// cache's files; nothing else would ever remove it, since the cache's trim leaves files being written alone. At start
+// the leftovers go, and nothing else of the folder.
 TEST_F(ImageLoaderTest, TheDiskCachesFilesLeftHalfWrittenAreRemovedAndNothingElse)
 {
     namespace fs = std::filesystem;
@@ -126,15 +126,17 @@ TEST_F(ImageLoaderTest, TheDiskCachesFilesLeftHalfWrittenAreRemovedAndNothingEls
         bool leftover;
     };
     const Entry entries[] = {
-        { cached + ".part1", Entry::File, true },
-        { cached + ".part4711", Entry::File, true },
-        { "0123456789abcdef0123456789abcdef01234567.part2", Entry::File, true },
-        { cached + ".part", Entry::File, false },
+        { "." + cached + ".brellisk-write.p4Rt1x", Entry::File, true },
+        { "." + cached + ".brellisk-write.000000", Entry::File, true },
+        { ".0123456789abcdef0123456789abcdef01234567.brellisk-write.Ab3xZ9", Entry::File, true },
+        { ".0123456789ABCDEF0123456789abcdef01234567.brellisk-write.Ab3xZ9", Entry::File, false },
+        { ".notes.txt.brellisk-write.Ab3xZ9", Entry::File, false },
+        { cached + ".brellisk-write.Ab3xZ9", Entry::File, false },
+        { cached + ".part1", Entry::File, false },
         { cached + ".partial", Entry::File, false },
-        { cached + ".part1x", Entry::File, false },
-        { ".part3", Entry::File, false },
-        { cached + ".part5", Entry::Folder, false },
-        { cached + ".part6", Entry::Link, false },
+        { ".brellisk-write.Ab3xZ9", Entry::File, false },
+        { "." + cached + ".brellisk-write.F0lder", Entry::Folder, false },
+        { "." + cached + ".brellisk-write.L1nk3d", Entry::Link, false },
     };
     auto outside = home.path() / "target";
     std::ofstream(outside) << "not the cache's";
@@ -153,7 +155,7 @@ TEST_F(ImageLoaderTest, TheDiskCachesFilesLeftHalfWrittenAreRemovedAndNothingEls
         bool there = fs::exists(fs::symlink_status(cacheDir / entry.name));
         EXPECT_EQ(there, !entry.leftover) << entry.name;
     }
-    EXPECT_TRUE(fs::exists(cacheDir / (cached + ".part5") / "inside"));
+    EXPECT_TRUE(fs::exists(cacheDir / ("." + cached + ".brellisk-write.F0lder") / "inside"));
     EXPECT_TRUE(fs::exists(outside));
     // The cache's own file still answers, without the server.
     loader->clearMemoryCache();
@@ -527,7 +529,8 @@ ui::Image banded(int width, int height)
 {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        std::fill_n(&pixels[static_cast<size_t>(y) * width], width, 0xFF000000u | static_cast<uint32_t>(y * 8 / height) * 30 << 8);
+        std::fill_n(&pixels[static_cast<size_t>(y) * width], width,
+            0xFF000000u | static_cast<uint32_t>(y * 8 / height) * 30 << 8);
     return ui::Image::fromPixels(width, height, std::move(pixels));
 }
 

@@ -629,9 +629,11 @@ TEST_F(BrelliskProgram, AHomeWhoseLockCannotBeTakenEndsTheAppWithTheReason)
     }
 }
 
-// An app killed while it wrote a kept file (the settings, the sign-in's ticket, an album picture) left the write's
-// temporary file beside it. The next start removes those, and only those: the settings read as they were, and the app
-// that was past its guide with an estate chosen starts at the sign-in page again.
+// An app killed while it wrote a kept file (the settings, the sign-in's ticket, an album picture, a cached picture, the
+// snapshot) left the write's temporary file beside it. The next start removes those, and only those: a resident's own
+// files beside them stay, however much their names look like a temporary's (six letters or digits after a dot), the
+// settings read as they were, and the app that was past its guide with an estate chosen starts at the sign-in page
+// again.
 TEST_F(BrelliskProgram, AStartRemovesWhatKilledWritesLeftAndTheSettingsHoldAsBefore)
 {
     testsupport::OperatorProgram stand(home.path() / "operator",
@@ -650,26 +652,49 @@ TEST_F(BrelliskProgram, AStartRemovesWhatKilledWritesLeftAndTheSettingsHoldAsBef
         ASSERT_TRUE(defaults.synchronize());
     }
     auto pictures = appHome / "Caches" / "Images";
-    const fs::path leftovers[] = { preferences / "defaults.json.q3Zx9A", preferences / "sign-in.check.Kd83jQ",
-        appHome / "Album" / "IMG_0001.JPG.m2Pq7T", pictures / "0123456789abcdef0123456789abcdef01234567.part3",
-        appHome / "brellisk-snapshot.png.Zr41Bd", appHome / ".brellisk-write-check.a9Q2mX" };
-    const fs::path others[] = { preferences / "defaults.json.damaged-20240501-093000",
-        preferences / "defaults.json.q3Zx9", appHome / "Album" / "notes.txt.m2Pq7T",
-        pictures / "0123456789abcdef0123456789abcdef01234567.partial", appHome / "notes.png.Zr41Bd" };
-    fs::create_directories(appHome / "Album");
+    auto album = appHome / "Album";
+    struct Entry {
+        fs::path path;
+        bool leftover;
+    };
+    const Entry entries[] = {
+        { preferences / ".defaults.json.brellisk-write.q3Zx9A", true },
+        { preferences / ".sign-in.check.brellisk-write.Kd83jQ", true },
+        { album / ".IMG_0001.JPG.brellisk-write.m2Pq7T", true },
+        { pictures / ".0123456789abcdef0123456789abcdef01234567.brellisk-write.p3Xk0a", true },
+        { appHome / ".brellisk-snapshot.png.brellisk-write.Zr41Bd", true },
+        { appHome / ".brellisk-write-check.brellisk-write.a9Q2mX", true },
+        // A resident's own files: copies and edits beside the settings, in the album and beside the snapshot.
+        { preferences / "defaults.json.backup", false },
+        { preferences / "defaults.json.q3Zx9A", false },
+        { preferences / "sign-in.check.Kd83jQ", false },
+        { preferences / "defaults.json.damaged-20240501-093000", false },
+        { preferences / "defaults.json.q3Zx9", false },
+        { preferences / "defaults.json.brellisk-write.q3Zx9A", false },
+        { preferences / ".notes.txt.brellisk-write.q3Zx9A", false },
+        { album / "IMG_0001.JPG.backup", false },
+        { album / "IMG_0002.JPG.edited", false },
+        { album / "IMG_0001.JPG.m2Pq7T", false },
+        { album / "notes.txt.m2Pq7T", false },
+        { pictures / "0123456789abcdef0123456789abcdef01234567.partial", false },
+        { appHome / "brellisk-snapshot.png.before", false },
+        { appHome / "brellisk-snapshot.png.Zr41Bd", false },
+        { appHome / "notes.png.Zr41Bd", false },
+    };
+    fs::create_directories(album);
     fs::create_directories(pictures);
-    for (auto& path : leftovers)
-        std::ofstream(path) << "{\n  \"is_first\": \"tr";
-    for (auto& path : others)
-        std::ofstream(path) << "{\n  \"is_first\": \"tr";
+    for (auto& entry : entries)
+        std::ofstream(entry.path) << "{\n  \"is_first\": \"tr";
 
     Program program(
         home.path(), { "--home", appHome.string(), "--operator", *url, "--headless" }, { { "DISPLAY", std::nullopt } });
     EXPECT_EQ(program.waitForExit(), 0) << program.error();
-    for (auto& path : leftovers)
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " is left";
-    for (auto& path : others)
-        EXPECT_TRUE(fs::exists(path)) << path << " is no leftover of the app's";
+    for (auto& entry : entries) {
+        if (entry.leftover)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(entry.path))) << entry.path << " is left";
+        else
+            EXPECT_TRUE(fs::exists(entry.path)) << entry.path << " is no leftover of the app's";
+    }
     foundation::UserDefaults kept(preferences / "defaults.json");
     EXPECT_EQ(kept.string("is_first"), "false");
     EXPECT_EQ(kept.string("projectId"), "7");
