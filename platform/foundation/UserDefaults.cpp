@@ -150,7 +150,7 @@ void UserDefaults::load()
             + (read.kind == KeptFile::Bytes::Kind::TooLarge
                     ? "larger than " + std::to_string(TextBounds::maxSettingsFileBytes) + " bytes"
                     : std::string("not a file")));
-        m_loss = UserDefaultsFile::Loss::Rest;
+        m_loss = UserDefaultsFile::Loss::All;
         m_salvaged = true;
         m_problem = Problem::Damaged;
         if (!moveDamagedFileAside()) {
@@ -171,6 +171,9 @@ void UserDefaults::load()
     if (file.whole)
         return;
     m_salvaged = true;
+    // Damage that left no setting to keep lost them all, whatever the text shows of where it began.
+    if (m_values.empty() && m_others.empty())
+        m_loss = UserDefaultsFile::Loss::All;
     std::string lost = std::to_string(m_lostCount) + " lost";
     if (m_loss == UserDefaultsFile::Loss::Uncounted)
         lost = "at least " + lost;

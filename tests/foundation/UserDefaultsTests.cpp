@@ -370,7 +370,7 @@ TEST_F(UserDefaultsTest, AFileThatIsTooLargeOrNoFileIsSetAsideUnread)
         LogCapture log;
         UserDefaults defaults(file());
         EXPECT_EQ(defaults.takeProblem(), UserDefaults::Problem::Damaged);
-        EXPECT_EQ(defaults.loss(), UserDefaultsFile::Loss::Rest);
+        EXPECT_EQ(defaults.loss(), UserDefaultsFile::Loss::All);
         EXPECT_FALSE(defaults.string("projectId"));
         EXPECT_FALSE(defaults.isInMemoryOnly());
         EXPECT_TRUE(log.anyContains(file().string()));

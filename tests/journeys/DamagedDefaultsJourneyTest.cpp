@@ -24,6 +24,8 @@ namespace journeytest {
 namespace {
 
     constexpr const char* kDamagedNotice = "设置文件已损坏，已另存备查，能读出的设置已保留";
+    // What is told when nothing of the file could be read: no setting was kept.
+    constexpr const char* kAllLostNotice = "设置文件已损坏，已另存备查，原有的设置均未能读出";
     constexpr const char* kSignInNotice = "登录信息未能读出，请重新登录";
 
     std::string readFile(const std::filesystem::path& path)
@@ -240,7 +242,7 @@ namespace {
                         byte = static_cast<char>(random() & 0xFF);
                     return bytes;
                 },
-                { restLost }, false },
+                { kAllLostNotice }, false },
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -316,7 +318,6 @@ namespace {
     // overflowed the stack at every start, a link to /dev/zero was read for gigabytes, a 200 MB file took seconds.
     TEST_F(DamagedDefaultsJourney, ASettingsFilePastTheReadersBoundsIsDamageThatIsTold)
     {
-        const std::string restLost = std::string(kDamagedNotice) + "，损坏处之后的设置未能读出";
         auto withMember = [](const std::string& value) {
             return [value](const std::filesystem::path& path, const std::string& text) {
                 std::ofstream(path, std::ios::binary | std::ios::trunc) << "{\"deep\": " + value + "," + text.substr(1);
@@ -342,13 +343,13 @@ namespace {
                     std::ofstream(path, std::ios::binary | std::ios::trunc)
                         << "{\"pad\": \"" + std::string(5 << 20, 'x') + "\"," + text.substr(1);
                 },
-                { restLost }, false },
+                { kAllLostNotice }, false },
             { "a link to /dev/zero",
                 [](const std::filesystem::path& path, const std::string&) {
                     std::filesystem::remove(path);
                     std::filesystem::create_symlink("/dev/zero", path);
                 },
-                { restLost }, false },
+                { kAllLostNotice }, false },
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.name);
