@@ -6,6 +6,7 @@
 #include "boot/DemoScreens.h"
 #include "checkout/CommitResultViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/repairs/CategorySelectedViewController.h"
 #include "home/tab/CommunityMessageCollectionViewCell.h"
 #include "home/tab/HomeViewController.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,11 +19,13 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/web/WebView.h"
 #include "tests/journeys/WalletJourney.h"
 
@@ -1453,6 +1456,51 @@ namespace {
             EXPECT_TRUE(harness.findByText(road.strip, { .root = strip.get() }));
             EXPECT_EQ(server.lastRequestTo(notices)->param("projectId"), "21");
         }
+        std::string breaks;
+        for (auto& what : m_breaks)
+            breaks += "\n  " + what;
+        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+    }
+    // The walk's own check after the app started again while the resident was typing: the new app starts with the
+    // keyboard down, so the toast of a failure stands at the bottom, clear of the page, and the repair categories
+    // page whose types did not come is read as saying the failure in its list of sub-types, not as showing an
+    // empty list. Each road is one step of the walk, checked as the walk checks it.
+    TEST_F(AppWalkJourney, AStartAfterTypingBeginsWithTheKeyboardDown)
+    {
+        m_keepGoing = true;
+        auto screens = screenRoads();
+        auto signIn
+            = std::find_if(screens.begin(), screens.end(), [](auto& screen) { return screen.name == "accountSignIn"; });
+        ASSERT_NE(signIn, screens.end());
+        ASSERT_TRUE(takeStep("open", [&](std::string&) {
+            note("open accountSignIn");
+            open(*signIn);
+            return true;
+        }));
+        auto field = harness.findAll<ui::TextField>({ .root = front()->view().get() });
+        ASSERT_FALSE(field.empty());
+        ASSERT_TRUE(harness.tap(field.front()));
+        ASSERT_TRUE(ui::Keyboard::isVisible()) << "typing into the sign-in page";
+
+        ASSERT_TRUE(takeStep("start failing", [&](std::string&) {
+            startAgain();
+            return true;
+        }));
+        EXPECT_FALSE(ui::Keyboard::isVisible()) << "the app started again with nothing typed into";
+
+        ASSERT_TRUE(takeStep("open failing", [&](std::string&) {
+            failRoads(Outage::EmptyReply, { "kvtapp/rest/crmFeedBackInfo/serviceTypeList" });
+            note("open the repair categories with their roads failing");
+            open({ "repairCategories", [](auto ready) { ready(std::make_shared<CategorySelectedViewController>()); } });
+            return true;
+        }));
+        auto page = std::dynamic_pointer_cast<CategorySelectedViewController>(front());
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->subCategoryTableView()->showsLoadFailure());
+        EXPECT_TRUE(harness.findByText(kServiceFailureText, { .root = page->view().get() }));
+        auto toast = AppToast::shareInstance();
+        ASSERT_TRUE(toast->superview());
+        EXPECT_EQ(toast->frame().maxY(), app->window()->bounds().height() - 60) << "the toast stands at the bottom";
         std::string breaks;
         for (auto& what : m_breaks)
             breaks += "\n  " + what;
