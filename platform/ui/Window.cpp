@@ -121,6 +121,10 @@ Window::~Window()
 {
     if (s_keyWindow == this)
         s_keyWindow = nullptr;
+    // The input that held the keyboard goes with the window, and so does the keyboard: the next window (the app
+    // started again) must not lay out around a keyboard nobody typed into.
+    if (!m_firstResponder.expired())
+        Keyboard::hide();
 }
 
 Window* Window::keyWindow() { return s_keyWindow; }

@@ -11,7 +11,8 @@ namespace ui {
 class ViewController;
 
 // The app's one window: the root screen's view fills it, presented screens stand above it, and it keeps
-// the first responder. Screen size is 375 x 667 points unless set.
+// the first responder (a window that goes takes that one's keyboard down with it). Screen size is 375 x 667
+// points unless set.
 class Window : public View {
 public:
     explicit Window(const Rect& frame = Rect(0, 0, 375, 667));

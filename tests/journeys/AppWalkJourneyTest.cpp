@@ -5,7 +5,9 @@
 #include "app/Screens.h"
 #include "boot/DemoScreens.h"
 #include "checkout/CommitResultViewController.h"
+#include "checkout/payment/PayMethodViewController.h"
 #include "home/questionnaires/QuestionContentListViewController.h"
+#include "home/repairs/CategorySelectedViewController.h"
 #include "home/tab/CommunityMessageCollectionViewCell.h"
 #include "home/tab/HomeViewController.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,11 +20,13 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/LoadFailureView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/web/WebView.h"
 #include "tests/journeys/WalletJourney.h"
 
@@ -630,6 +634,33 @@ namespace {
             return signs;
         }
 
+        // What says a failure on the pages beneath the front one in its stack (as failureSigns, and the texts of
+        // the failure): a page the app puts over them itself (the payment of an order kept from before, as the app
+        // starts) leaves what they said beneath it, seen again when the resident goes back.
+        std::set<const void*> failureSignsBeneath() const
+        {
+            std::set<const void*> signs;
+            auto* stack = frontStack();
+            if (!stack)
+                return signs;
+            for (auto& page : stack->viewControllers()) {
+                if (page == stack->topViewController() || !page->isViewLoaded())
+                    continue;
+                testsupport::UiHarness scope(page->view());
+                for (auto& failure : scope.findAll<ui::LoadFailureView>())
+                    if (saysFailure(*failure))
+                        signs.insert(failure.get());
+                for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
+                    if (footer->hasFailed())
+                        signs.insert(footer.get());
+                // A failure said in a text of the page's own (the home page's notices strip).
+                for (auto& view : scope.findAll<ui::View>())
+                    if (testsupport::UiHarness::isVisible(*view) && saysFailed(testsupport::UiHarness::textOf(*view)))
+                        signs.insert(view.get());
+            }
+            return signs;
+        }
+
         // What was on screen and counted before a step.
         struct Before {
             size_t requests { 0 };
@@ -637,6 +668,7 @@ namespace {
             std::set<std::string> claims;
             std::set<std::string> noneClaims;
             std::set<const void*> failureSigns;
+            std::set<const void*> failureSignsBeneath;
             long told { 0 };
             long quiet { 0 };
         };
@@ -649,6 +681,7 @@ namespace {
             state.claims = endClaims();
             state.noneClaims = noneClaims();
             state.failureSigns = failureSigns();
+            state.failureSignsBeneath = failureSignsBeneath();
             state.told = RequestFailure::toldCount();
             state.quiet = RequestFailure::quietCount();
             return state;
@@ -676,12 +709,17 @@ namespace {
             auto signs = failureSigns();
             bool newSign
                 = std::any_of(signs.begin(), signs.end(), [&](auto sign) { return !was.failureSigns.count(sign); });
+            // Said in the step on a page the app then covered with one of its own.
+            auto beneath = failureSignsBeneath();
+            bool newSignBeneath = std::any_of(
+                beneath.begin(), beneath.end(), [&](auto sign) { return !was.failureSignsBeneath.count(sign); });
             // A page may say the failure in a text of its own, or show the operator's plain text as it came.
             bool shownOnPage = false;
             if (page->isViewLoaded())
                 for (auto& text : testsupport::UiHarness(page->view()).visibleTexts())
                     shownOnPage = shownOnPage || text == kPlainText || saysFailed(text);
-            bool saidHere = toasted || newSign || shownOnPage || (told > 0 && !signs.empty()) || m_saidOver;
+            bool saidHere
+                = toasted || newSign || shownOnPage || (told > 0 && !signs.empty()) || m_saidOver || newSignBeneath;
             if (told > 0 && !saidHere)
                 broke("the failure of " + how + " was handed to the page to say, and nothing said it");
             else if (!failedPaths.empty() && told == 0 && quiet == 0 && !saidHere)
@@ -1453,6 +1491,103 @@ namespace {
             EXPECT_TRUE(harness.findByText(road.strip, { .root = strip.get() }));
             EXPECT_EQ(server.lastRequestTo(notices)->param("projectId"), "21");
         }
+        std::string breaks;
+        for (auto& what : m_breaks)
+            breaks += "\n  " + what;
+        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+    }
+    // The walk's own check after the app started again while the resident was typing: the new app starts with the
+    // keyboard down, so the toast of a failure stands at the bottom, clear of the page, and the repair categories
+    // page whose types did not come is read as saying the failure in its list of sub-types, not as showing an
+    // empty list. Each road is one step of the walk, checked as the walk checks it.
+    TEST_F(AppWalkJourney, AStartAfterTypingBeginsWithTheKeyboardDown)
+    {
+        m_keepGoing = true;
+        auto screens = screenRoads();
+        auto signIn
+            = std::find_if(screens.begin(), screens.end(), [](auto& screen) { return screen.name == "accountSignIn"; });
+        ASSERT_NE(signIn, screens.end());
+        ASSERT_TRUE(takeStep("open", [&](std::string&) {
+            note("open accountSignIn");
+            open(*signIn);
+            return true;
+        }));
+        auto field = harness.findAll<ui::TextField>({ .root = front()->view().get() });
+        ASSERT_FALSE(field.empty());
+        ASSERT_TRUE(harness.tap(field.front()));
+        ASSERT_TRUE(ui::Keyboard::isVisible()) << "typing into the sign-in page";
+
+        ASSERT_TRUE(takeStep("start failing", [&](std::string&) {
+            startAgain();
+            return true;
+        }));
+        EXPECT_FALSE(ui::Keyboard::isVisible()) << "the app started again with nothing typed into";
+
+        ASSERT_TRUE(takeStep("open failing", [&](std::string&) {
+            failRoads(Outage::EmptyReply, { "kvtapp/rest/crmFeedBackInfo/serviceTypeList" });
+            note("open the repair categories with their roads failing");
+            open({ "repairCategories", [](auto ready) { ready(std::make_shared<CategorySelectedViewController>()); } });
+            return true;
+        }));
+        auto page = std::dynamic_pointer_cast<CategorySelectedViewController>(front());
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->subCategoryTableView()->showsLoadFailure());
+        EXPECT_TRUE(harness.findByText(kServiceFailureText, { .root = page->view().get() }));
+        auto toast = AppToast::shareInstance();
+        ASSERT_TRUE(toast->superview());
+        EXPECT_EQ(toast->frame().maxY(), app->window()->bounds().height() - 60) << "the toast stands at the bottom";
+        std::string breaks;
+        for (auto& what : m_breaks)
+            breaks += "\n  " + what;
+        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+    }
+    // The walk's own check on a start that lands on the payment of an order whose submission got no answer before,
+    // while the home page's notices fail: the home page says the failure in its strip, and the app then puts the
+    // payment over it, so the failure is said beneath the page in front, where the resident sees it on going back.
+    // Each road is one step of the walk, checked as the walk checks it.
+    TEST_F(AppWalkJourney, AFailureSaidBeneathThePaymentAStartLandsOnIsSaid)
+    {
+        const std::string notices = "kvtapp/rest/goodsModuleInfo/getMsgPushDetail";
+        m_keepGoing = true;
+        auto screens = screenRoads();
+        auto detail = std::find_if(
+            screens.begin(), screens.end(), [](auto& screen) { return screen.name == "waresDetail G1001"; });
+        ASSERT_NE(detail, screens.end());
+        ASSERT_TRUE(takeStep("open", [&](std::string&) {
+            note("open waresDetail G1001");
+            open(*detail);
+            return true;
+        }));
+        ASSERT_TRUE(takeStep("tap", [&](std::string&) {
+            note("tap 立即购买");
+            EXPECT_TRUE(harness.tapText("立即购买"));
+            settle();
+            return true;
+        }));
+        ASSERT_TRUE(takeStep("fail: no reply", [&](std::string&) {
+            breakOperator(Outage::NoReply);
+            return true;
+        }));
+        ASSERT_TRUE(takeStep("tap", [&](std::string&) {
+            note("tap 提交订单");
+            EXPECT_TRUE(harness.tapText("提交订单", { .root = front()->view().get() }));
+            settle();
+            return true;
+        }));
+        ASSERT_TRUE(takeStep("mend", [&](std::string&) {
+            mendOperator();
+            return true;
+        }));
+        ASSERT_TRUE(takeStep("start failing", [&](std::string&) {
+            failRoads(Outage::EmptyReply, { notices });
+            startAgain();
+            return true;
+        }));
+        ASSERT_TRUE(std::dynamic_pointer_cast<PayMethodViewController>(front()))
+            << (front() ? front()->className() : "no page");
+        auto home = std::dynamic_pointer_cast<HomeViewController>(frontStack()->viewControllers().front());
+        ASSERT_TRUE(home && home->cell());
+        EXPECT_TRUE(harness.findByText(kServiceFailureText, { .root = home->cell()->scrollview().get() }));
         std::string breaks;
         for (auto& what : m_breaks)
             breaks += "\n  " + what;

@@ -134,6 +134,40 @@ TEST_F(WindowTest, FirstResponderMovesAndTheKeyboardFollows)
         center.removeObserver(token);
 }
 
+// A window that goes takes down the keyboard of the input it held, and only that one: a window without an input
+// of its own leaves another window's keyboard up.
+TEST_F(WindowTest, AWindowThatGoesTakesTheKeyboardOfItsInputWithIt)
+{
+    struct Case {
+        const char* name;
+        bool goingHoldsTheInput;
+        bool keyboardAfter;
+    };
+    const Case cases[] = {
+        { "the going window held the input", true, false },
+        { "another window holds the input", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Keyboard::hide();
+        auto going = ui::make<ui::Window>();
+        auto staying = ui::make<ui::Window>();
+        auto input = ui::make<Input>(Rect(0, 0, 100, 30));
+        (c.goingHoldsTheInput ? going : staying)->addSubview(input);
+        ASSERT_TRUE(input->becomeFirstResponder());
+        ASSERT_TRUE(ui::Keyboard::isVisible());
+        int hidden = 0;
+        auto& center = foundation::NotificationCenter::defaultCenter();
+        auto token
+            = center.addObserver(ui::Keyboard::DidHideNotification, [&](const foundation::Notification&) { ++hidden; });
+        going.reset();
+        center.removeObserver(token);
+        EXPECT_EQ(ui::Keyboard::isVisible(), c.keyboardAfter);
+        EXPECT_EQ(hidden, c.keyboardAfter ? 0 : 1) << "the keyboard's observers hear it go";
+    }
+    ui::Keyboard::hide();
+}
+
 // A view that records the touches it is sent.
 class TouchLog : public ui::View {
 public:
