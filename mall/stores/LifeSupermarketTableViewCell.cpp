@@ -72,10 +72,11 @@ void LifeSupermarketTableViewCell::layoutSubviews()
     auto bounds = contentView()->bounds();
     double side = bounds.height() - 20;
     double left = side + 20;
-    double width = bounds.width() - left - 70;
+    // The call button takes its icon and its title side by side, whole.
+    double width = bounds.width() - left - 90;
     m_marketPicUrl->setFrame(ui::Rect(10, 10, side, side));
     m_marketName->setFrame(ui::Rect(left, 10, width, 22));
     m_address->setFrame(ui::Rect(left, 34, width, 18));
     m_distance->setFrame(ui::Rect(left, 54, width, 18));
-    m_callMe->setFrame(ui::Rect(bounds.width() - 60, (bounds.height() - 40) / 2, 50, 40));
+    m_callMe->setFrame(ui::Rect(bounds.width() - 85, (bounds.height() - 40) / 2, 75, 40));
 }
