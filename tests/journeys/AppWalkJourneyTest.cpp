@@ -1358,6 +1358,14 @@ namespace {
         std::set<std::string> m_launchRoads;
         std::optional<Before> m_openerEnd;
         std::string m_lastTap;
+        // The walk's own check held on every step a test took, or says each way it broke.
+        void expectNoBreaks()
+        {
+            std::string breaks;
+            for (auto& what : m_breaks)
+                breaks += "\n  " + what;
+            EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+        }
         // The toasts shown during the step.
         std::vector<std::string> m_toasts;
         // A page opened over the front one, and gone again in the step, said a failure.
@@ -1436,10 +1444,7 @@ namespace {
             EXPECT_EQ(front(), page);
             EXPECT_TRUE(harness.findByText(c.held, { .root = page->view().get() }));
         }
-        std::string breaks;
-        for (auto& what : m_breaks)
-            breaks += "\n  " + what;
-        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+        expectNoBreaks();
     }
 
     // The walk's own check on the roads to the home page of an estate without notices (望京花园): the strip's
@@ -1491,10 +1496,7 @@ namespace {
             EXPECT_TRUE(harness.findByText(road.strip, { .root = strip.get() }));
             EXPECT_EQ(server.lastRequestTo(notices)->param("projectId"), "21");
         }
-        std::string breaks;
-        for (auto& what : m_breaks)
-            breaks += "\n  " + what;
-        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+        expectNoBreaks();
     }
     // The walk's own check after the app started again while the resident was typing: the new app starts with the
     // keyboard down, so the toast of a failure stands at the bottom, clear of the page, and the repair categories
@@ -1536,10 +1538,7 @@ namespace {
         auto toast = AppToast::shareInstance();
         ASSERT_TRUE(toast->superview());
         EXPECT_EQ(toast->frame().maxY(), app->window()->bounds().height() - 60) << "the toast stands at the bottom";
-        std::string breaks;
-        for (auto& what : m_breaks)
-            breaks += "\n  " + what;
-        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+        expectNoBreaks();
     }
     // The walk's own check on a start that lands on the payment of an order whose submission got no answer before,
     // while the home page's notices fail: the home page says the failure in its strip, and the app then puts the
@@ -1588,10 +1587,7 @@ namespace {
         auto home = std::dynamic_pointer_cast<HomeViewController>(frontStack()->viewControllers().front());
         ASSERT_TRUE(home && home->cell());
         EXPECT_TRUE(harness.findByText(kServiceFailureText, { .root = home->cell()->scrollview().get() }));
-        std::string breaks;
-        for (auto& what : m_breaks)
-            breaks += "\n  " + what;
-        EXPECT_TRUE(m_breaks.empty()) << "the walk's check broke:" << breaks;
+        expectNoBreaks();
     }
 }
 }
