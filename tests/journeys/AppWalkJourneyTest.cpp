@@ -624,14 +624,20 @@ namespace {
             auto page = front();
             if (!page || !page->isViewLoaded())
                 return signs;
-            testsupport::UiHarness scope(page->view());
+            addFailureViews(*page, signs);
+            return signs;
+        }
+
+        // A page's failure views that say a failure, and its list footers that failed.
+        static void addFailureViews(ui::ViewController& page, std::set<const void*>& signs)
+        {
+            testsupport::UiHarness scope(page.view());
             for (auto& failure : scope.findAll<ui::LoadFailureView>())
                 if (saysFailure(*failure))
                     signs.insert(failure.get());
             for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
                 if (footer->hasFailed())
                     signs.insert(footer.get());
-            return signs;
         }
 
         // What says a failure on the pages beneath the front one in its stack (as failureSigns, and the texts of
@@ -646,13 +652,8 @@ namespace {
             for (auto& page : stack->viewControllers()) {
                 if (page == stack->topViewController() || !page->isViewLoaded())
                     continue;
+                addFailureViews(*page, signs);
                 testsupport::UiHarness scope(page->view());
-                for (auto& failure : scope.findAll<ui::LoadFailureView>())
-                    if (saysFailure(*failure))
-                        signs.insert(failure.get());
-                for (auto& footer : scope.findAll<ui::LoadMoreFooter>())
-                    if (footer->hasFailed())
-                        signs.insert(footer.get());
                 // A failure said in a text of the page's own (the home page's notices strip).
                 for (auto& view : scope.findAll<ui::View>())
                     if (testsupport::UiHarness::isVisible(*view) && saysFailed(testsupport::UiHarness::textOf(*view)))
