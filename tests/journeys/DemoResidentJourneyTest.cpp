@@ -1,15 +1,15 @@
+#include "account/addresses/RoadData.h"
 #include "account/profile/PersonalCenterBaseInfoViewController.h"
 #include "account/profile/PersonalCenterModBaseInfoViewController.h"
 #include "app/Screens.h"
 #include "boot/DemoScreens.h"
+#include "checkout/cart/ShoppingCartViewController.h"
+#include "checkout/order/ConfirmOrderViewController.h"
 #include "checkout/order/SubmitOrderViewController.h"
 #include "home/bills/PropertyBillViewController.h"
 #include "mall/services/ServiceOrderViewController.h"
-#include "account/addresses/RoadData.h"
-#include "platform/ui/AlertView.h"
-#include "checkout/cart/ShoppingCartViewController.h"
-#include "checkout/order/ConfirmOrderViewController.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -95,7 +95,6 @@ namespace {
         harness.snapshot("journey-demo-resident-order");
     }
 
-
     // The test account the sign-in page starts with is a resident of its own: its name and phone are the ones
     // shown, never the demo resident's, and it needs no SMS.
     TEST_F(DemoResidentJourney, TheTestAccountSignsInAsItsOwnResident)
@@ -132,18 +131,8 @@ namespace {
         stack = openTab(0);
         ASSERT_TRUE(stack);
         const std::string house = "B7-3-1202";
-        auto opened = [this](std::string_view name) {
-            std::shared_ptr<ui::ViewController> made;
-            bool heard = false;
-            DemoScreens::open(name, [&](std::shared_ptr<ui::ViewController> screen) {
-                made = std::move(screen);
-                heard = true;
-            });
-            harness.runUntil([&] { return heard; });
-            return made;
-        };
 
-        auto bill = pushed<PropertyBillViewController>(opened("propertyBill"));
+        auto bill = pushed<PropertyBillViewController>(openedByName("propertyBill"));
         ASSERT_TRUE(bill);
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the default house is authenticated";
         ASSERT_TRUE(bill->roadData());
@@ -161,7 +150,7 @@ namespace {
         stack->popToRootViewController(false);
         settle();
 
-        auto older = pushed<SubmitOrderViewController>(opened("submitOrder"));
+        auto older = pushed<SubmitOrderViewController>(openedByName("submitOrder"));
         ASSERT_TRUE(older);
         EXPECT_EQ(older->buildingId(), house);
         for (auto& alert : ui::AlertView::visibleAlerts())

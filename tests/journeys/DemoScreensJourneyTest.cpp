@@ -77,14 +77,7 @@ namespace {
         auto navigation = openTab(0);
         ASSERT_TRUE(navigation);
         auto root = navigation->topViewController();
-        std::shared_ptr<ui::ViewController> made;
-        bool heard = false;
-        DemoScreens::open("houseSearch", [&](std::shared_ptr<ui::ViewController> screen) {
-            made = std::move(screen);
-            heard = true;
-        });
-        harness.runUntil([&] { return heard; });
-        auto page = std::dynamic_pointer_cast<SearchAddressViewController>(made);
+        auto page = std::dynamic_pointer_cast<SearchAddressViewController>(openedByName("houseSearch"));
         ASSERT_TRUE(page);
         navigation->pushViewController(page, false);
         settle();
@@ -139,14 +132,7 @@ namespace {
     TEST_F(DemoScreensJourney, TheOlderOrderPageTakesTheMallsFirstGoodsWhenTheCartIsEmpty)
     {
         launch();
-        std::shared_ptr<ui::ViewController> made;
-        bool heard = false;
-        DemoScreens::open("submitOrder", [&](std::shared_ptr<ui::ViewController> screen) {
-            made = std::move(screen);
-            heard = true;
-        });
-        harness.runUntil([&] { return heard; });
-        auto page = std::dynamic_pointer_cast<SubmitOrderViewController>(made);
+        auto page = std::dynamic_pointer_cast<SubmitOrderViewController>(openedByName("submitOrder"));
         ASSERT_TRUE(page);
         ASSERT_EQ(page->cartArray().size(), 2u);
         for (auto& line : page->cartArray())

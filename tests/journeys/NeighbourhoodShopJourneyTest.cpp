@@ -18,14 +18,7 @@ namespace {
     protected:
         std::shared_ptr<NearShopViewController> openShop(const std::shared_ptr<ui::NavigationController>& stack)
         {
-            std::shared_ptr<ui::ViewController> made;
-            bool heard = false;
-            DemoScreens::open("nearShop", [&](std::shared_ptr<ui::ViewController> screen) {
-                made = std::move(screen);
-                heard = true;
-            });
-            harness.runUntil([&] { return heard; });
-            auto page = std::dynamic_pointer_cast<NearShopViewController>(made);
+            auto page = std::dynamic_pointer_cast<NearShopViewController>(openedByName("nearShop"));
             if (page) {
                 stack->pushViewController(page, false);
                 settle();

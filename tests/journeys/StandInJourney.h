@@ -5,6 +5,7 @@
 #include "app/AppToast.h"
 #include "app/MainViewController.h"
 #include "app/RequestFailure.h"
+#include "boot/DemoScreens.h"
 #include "boot/RegisterScreens.h"
 #include "centre/PersonalCenterViewController.h"
 #include "platform/foundation/RunLoop.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace journeytest {
 
@@ -119,8 +121,10 @@ protected:
         if (!app)
             return nullptr;
         auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
-        auto page = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
-        EXPECT_TRUE(page) << (stack && stack->topViewController() ? stack->topViewController()->className() : "no stack");
+        auto page
+            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+        EXPECT_TRUE(page) << (stack && stack->topViewController() ? stack->topViewController()->className()
+                                                                  : "no stack");
         if (!page)
             return nullptr;
         // The page starts with the test account filled in.
@@ -141,7 +145,8 @@ protected:
         if (!app)
             return nullptr;
         auto stack = std::dynamic_pointer_cast<ui::NavigationController>(app->window()->rootViewController());
-        auto page = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
+        auto page
+            = stack ? std::dynamic_pointer_cast<PersonalCenterViewController>(stack->topViewController()) : nullptr;
         EXPECT_TRUE(page);
         if (!page)
             return nullptr;
@@ -167,6 +172,19 @@ protected:
         EXPECT_TRUE(tabs) << "signed in: the tab shell is the root";
         settle();
         return tabs;
+    }
+
+    // The screen the demo opens by this name over the tabs, once its maker answered (nothing when it made none).
+    std::shared_ptr<ui::ViewController> openedByName(std::string_view name)
+    {
+        std::shared_ptr<ui::ViewController> made;
+        bool heard = false;
+        DemoScreens::open(name, [&](std::shared_ptr<ui::ViewController> screen) {
+            made = std::move(screen);
+            heard = true;
+        });
+        harness.runUntil([&] { return heard; });
+        return made;
     }
 
     // Taps a tab of the shell and returns its navigation.
