@@ -543,20 +543,20 @@ public:
         std::vector<std::string> names;
         for (auto& road : roads())
             names.emplace_back(road.name);
-        for (auto* turn :
-            { "two residents racing under one number", "WeChat Pay's notice", "the wallet's notice of its amount",
-                "the wallet's notice of another amount", "the cashier's notice",
-                "a second order of the same due under a paid trade", "a home-service order",
-                "a home-service order under another resident's number", "a home-service order paid",
-                "another resident's number paid by this resident's wallet",
-                "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
-                "restart with the office at work", "restart with bill records, tickets and after-sales",
-                "confirmed records landing on their house", "an older page's line with a fourth field",
-                "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
-                "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
-                "two homes paying one trade by Alipay", "two homes paying one trade by WeChat", "the platforms' notice",
-                "the store full", "a change the store did not keep, taken back", "the operator killed",
-                "a second payment while the store is full", "the modules made again, then the operator killed" })
+        for (auto* turn : { "two residents racing under one number", "WeChat Pay's notice",
+                 "the wallet's notice of its amount", "the wallet's notice of another amount", "the cashier's notice",
+                 "a second order of the same due under a paid trade", "a home-service order",
+                 "a home-service order under another resident's number", "a home-service order paid",
+                 "another resident's number paid by this resident's wallet",
+                 "a resident's wallet paying another resident's open trade", "who is owed a second payment back",
+                 "restart with the office at work", "restart with bill records, tickets and after-sales",
+                 "confirmed records landing on their house", "an older page's line with a fourth field",
+                 "an older page's order paid by a wallet", "a wallet's 'paid already' asked of the operator",
+                 "a wallet's 'paid already' said paid", "a payment whose app was killed after the wallet",
+                 "two homes paying one trade by Alipay", "two homes paying one trade by WeChat",
+                 "the platforms' notice", "the store full", "a change the store did not keep, taken back",
+                 "the operator killed", "a second payment while the store is full",
+                 "the modules made again, then the operator killed", "a service order told from its page" })
             names.emplace_back(turn);
         return names;
     }
@@ -1441,7 +1441,7 @@ private:
         check(settled == (settledBefore || canSettle),
             "the result page of " + serial + (canSettle ? " pays" : " pays nothing") + ": its wallet lines are "
                 + std::to_string(lines.size()) + ", due " + yuan(due.owed));
-        std::string expected = !settled              ? (lines.empty() ? "尚未付款" : "缴费未完成")
+        std::string expected = !settled          ? (lines.empty() ? "尚未付款" : "缴费未完成")
             : webResultsShown.count(serial) == 0 ? "缴费成功"
                                                  : "已经完成";
         check(says == expected, "the result page of " + serial + " says " + says + " where it should say " + expected);
@@ -2024,8 +2024,14 @@ private:
             return;
         }
         if (order.service) {
-            auto reply = post(*client, OrderService::kPayPath, { { "orderId", field(order.fields, "orderId") } });
-            log("payOrder " + field(order.fields, "orderId") + " by " + resident + " -> " + reply.substr(0, 60));
+            // Every other step the service-order pages' 去支付 tells it, under the pages' name of the order.
+            bool fromPage = clockStep % 2 == 1;
+            auto orderId
+                = fromPage ? OrderService::pageId(field(order.fields, "orderId")) : field(order.fields, "orderId");
+            auto reply = post(*client, OrderService::kPayPath, { { "orderId", orderId } });
+            log("payOrder " + orderId + " by " + resident + " -> " + reply.substr(0, 60));
+            if (fromPage)
+                ++reached["a service order told from its page"];
             return;
         }
         auto number = told;
@@ -2503,7 +2509,8 @@ private:
                 request.params.insert(request.params.end(), { { "moduleType", "6" }, { "orderStatu", "0" } });
             else
                 request.params.emplace_back("orderType", "0");
-            auto list = XmlReader::getArrayFromXML(op->read<OrderService>()->listPage(request, service).body, "crmOrder");
+            auto list
+                = XmlReader::getArrayFromXML(op->read<OrderService>()->listPage(request, service).body, "crmOrder");
             for (auto& order : list)
                 ids.insert(order["orderId"]);
             if (list.size() < 100)
@@ -2520,8 +2527,7 @@ private:
             request.method = "GET";
             request.params = { { "userId", resident }, { "pageNum", std::to_string(page) }, { "perSize", "100" } };
             auto list = XmlReader::getArrayFromXML(
-                op->read<operatorstub::GroupBuyService>()->getOrderListForGroupBuy(request).body,
-                "groupBuyOrder");
+                op->read<operatorstub::GroupBuyService>()->getOrderListForGroupBuy(request).body, "groupBuyOrder");
             for (auto& order : list)
                 ids.insert(order["orderId"]);
             if (list.size() < 100)
