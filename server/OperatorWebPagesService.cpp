@@ -195,8 +195,16 @@ std::optional<OperatorWebPagesService::Due> OperatorWebPagesService::dueOf(const
 
 std::optional<ChargeRecordService::Payment> OperatorWebPagesService::settle(const std::string& serial, const Due& due)
 {
+    auto step = m_step.take(m_points, serial);
+    return settleInStep(serial, due);
+}
+
+std::optional<ChargeRecordService::Payment> OperatorWebPagesService::settleInStep(
+    const std::string& serial, const Due& due)
+{
     auto payment = m_charges.payUnpaid(due.userId, due.buildingId, serial, nowText(), due.cents);
     if (payment) {
+        m_points.pass(kLinesPaid, serial);
         std::lock_guard lock(m_mutex);
         m_settled.insert(serial);
     }
@@ -320,12 +328,14 @@ Reply OperatorWebPagesService::paid(const RecordedRequest& request)
         }
         return std::nullopt;
     };
-    auto recorded = recordedOf();
-    if (!recorded) {
-        recorded = settle(serial, *due);
-        // The wallet's notice may have paid it meanwhile.
+    m_points.pass(kResultAsked, serial);
+    std::optional<ChargeRecordService::Payment> recorded;
+    {
+        // Looked at and paid in the step that the wallet's notice pays in: its payment is either whole or not begun.
+        auto step = m_step.take(m_points, serial);
+        recorded = recordedOf();
         if (!recorded)
-            recorded = recordedOf();
+            recorded = settleInStep(serial, *due);
     }
     if (recorded) {
         auto back = link(std::string("/") + kIndexPath + "?buildingId=" + buildingId, "返回缴费首页");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "money/SettleStep.h"
 #include "server/ChargeRecordService.h"
 #include "server/WebCashierService.h"
 #include "server/OperatorServices.h"
@@ -61,6 +62,13 @@ public:
     // An order whose lines another order, or another road, paid meanwhile is closed.
     bool open(const std::string& serial);
 
+    // The points of the step that pays a serial number's lines (`kLinesPaid`, inside it, once the lines are paid and
+    // before the serial number is marked as these pages' payment) and of the result page (`kResultAsked`, before it
+    // looks), where a test makes the wallet's notice and the result page meet.
+    static constexpr const char* kLinesPaid { "lines-paid" };
+    static constexpr const char* kResultAsked { "result-asked" };
+    money::StepPoints& stepPoints() { return m_points; }
+
     // The user and project ids that an agent carries, when it carries them.
     static std::optional<std::pair<std::string, std::string>> residentOf(const std::string& userAgent);
 
@@ -77,8 +85,12 @@ private:
         long long cents { 0 };
     };
     std::optional<Due> dueOf(const std::string& serial) const;
-    // Pays the lines of the due under its serial number with the wallet's payment, when the books show it.
+    // Pays the lines of the due under its serial number with the wallet's payment, when the books show it, and marks
+    // the serial number as these pages' payment, in one step: the wallet's notice and the result page both settle
+    // it, and neither may see the lines paid but the serial number not yet marked.
     std::optional<ChargeRecordService::Payment> settle(const std::string& serial, const Due& due);
+    // The same, by a road that holds the step already.
+    std::optional<ChargeRecordService::Payment> settleInStep(const std::string& serial, const Due& due);
     // Whether these pages paid the lines under the serial number; another road's record under it is not theirs.
     bool settledHere(const std::string& serial) const;
     // Whether the order's house owes what it asked and these pages did not pay it: the order waits for its payment.
@@ -94,6 +106,8 @@ private:
     Books* m_books { nullptr };
     // The server these pages are installed on: the wallet's notices go to its own address.
     const StandInServer* m_server { nullptr };
+    money::StepPoints m_points;
+    money::SettleStep m_step;
     mutable std::mutex m_mutex;
     unsigned m_serials { 0 };
     std::map<std::string, Due> m_dues; // by serial number

@@ -4,6 +4,7 @@
 #include "server/WeChatPayService.h"
 #include "server/WebCashierService.h"
 #include "tests/server/OperatorTest.h"
+#include "tests/support/RoadsMeet.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -264,6 +266,58 @@ TEST_F(PaymentPagesServiceTest, ARecordRegisteredUnderTheSerialIsNotTheBillsPaym
 // ledger and tells the notify address; the result page then shows the bills paid from the books, with notices
 // on (the notice pays them) and off (the result page finds the ledger line).
 class CashierPaymentTest : public PaymentPagesServiceTest, public testing::WithParamInterface<bool> { };
+
+// The wallet's notice and the result page settle the same serial number. Whichever comes first, the other meets it
+// inside its step (the lines paid, the serial number not yet marked): the result page says the bills were paid by
+// this payment, the notice is taken, and one record is kept, with nothing given back.
+TEST_F(PaymentPagesServiceTest, TheNoticeAndTheResultPageMeetingInsideTheStepSayTheBillsPaidOnce)
+{
+    struct Case {
+        bool noticeFirst;
+        std::string buildingId, owed;
+    };
+    const Case cases[] { { true, "B7-3-1202", "537.00" }, { false, "B7-5-0303", "198.00" } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.noticeFirst ? "the notice first" : "the result page first");
+        auto notice = [&](const std::string& serial) {
+            auto reply = makeClient()->Post(std::string("/") + operatorstub::Books::kAlipayNotifyPath,
+                httplib::Params { { "notify_type", "trade_status_sync" }, { "out_trade_no", serial },
+                    { "trade_status", "TRADE_SUCCESS" }, { "total_fee", c.owed } });
+            return reply ? reply->body : std::string();
+        };
+        testsupport::RoadsMeet meet(Pages::kLinesPaid, c.noticeFirst ? Pages::kResultAsked : "");
+        pages.stepPoints().watch(meet.watcher());
+        auto before = charges.payments().size();
+        auto [result, serial, cashierLink] = confirmation(c.buildingId, c.owed);
+        auto paidLine = "alipay " + serial + " " + c.owed + " payer=1001";
+        walletPaid(paidLine);
+        auto lines = ledgerLines().size();
+
+        std::string noticed, shown;
+        std::thread first([&] { c.noticeFirst ? noticed = notice(serial) : shown = get(result); });
+        EXPECT_TRUE(meet.firstInside());
+        c.noticeFirst ? shown = get(result) : noticed = notice(serial);
+        meet.secondDone();
+        first.join();
+        pages.stepPoints().watch({});
+
+        EXPECT_EQ(meet.key(), serial);
+        EXPECT_NE(shown.find("缴费成功"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("已缴 ¥ " + c.owed + "，订单号 " + serial), std::string::npos) << shown;
+        EXPECT_EQ(noticed, "success");
+        auto house = charges.building(c.buildingId);
+        ASSERT_TRUE(house);
+        EXPECT_TRUE(std::all_of(house->bills.begin(), house->bills.end(), [](auto& bill) {
+            return bill.billType == "1";
+        }));
+        ASSERT_EQ(charges.payments().size(), before + 1) << "one record";
+        EXPECT_EQ(charges.payments().back().paySerNo, serial);
+        EXPECT_EQ(ledgerLines().size(), lines) << "nothing given back";
+        EXPECT_TRUE(books.owedBack().empty());
+        auto again = get(result);
+        EXPECT_NE(again.find("这笔缴费已经完成"), std::string::npos) << again;
+    }
+}
 
 TEST_P(CashierPaymentTest, PaysTheBillsOnce)
 {
