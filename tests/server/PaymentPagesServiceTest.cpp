@@ -288,9 +288,10 @@ TEST_F(PaymentPagesServiceTest, TheNoticeAndTheResultPageMeetingInsideTheStepSay
         testsupport::RoadsMeet meet(Pages::kLinesPaid, c.noticeFirst ? Pages::kResultAsked : "");
         pages.stepPoints().watch(meet.watcher());
         auto before = charges.payments().size();
-        auto [result, serial, cashierLink] = confirmation(c.buildingId, c.owed);
-        auto paidLine = "alipay " + serial + " " + c.owed + " payer=1001";
-        walletPaid(paidLine);
+        auto confirmed = confirmation(c.buildingId, c.owed);
+        auto& result = confirmed.result;
+        auto& serial = confirmed.serial;
+        walletPaid("alipay " + serial + " " + c.owed + " payer=1001");
         auto lines = ledgerLines().size();
 
         std::string noticed, shown;
