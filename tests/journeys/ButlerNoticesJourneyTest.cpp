@@ -35,6 +35,7 @@
 #include "server/WebCashierService.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/journeys/StandInJourney.h"
+#include "tests/support/RoadsMeet.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ui/TapWebLink.h"
 #include "tests/support/ui/UiHarness.h"
@@ -329,6 +330,59 @@ TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrder
     ASSERT_TRUE(harness.tap(payment->viewNavBarLeftItem()));
     settle();
     EXPECT_EQ(stack->topViewController()->className(), "HomeViewController");
+}
+
+// The resident pays the bills at the wallet's cashier and comes back to the result page while the wallet's notice of
+// the same payment is paying the lines: the page waits for the notice's step and says that this payment paid them.
+TEST_F(ButlerNoticesJourney, TheResultPageThatMeetsTheWalletsNoticeSaysTheBillsArePaid)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(relaunch());
+    auto stack = tab(0);
+    ASSERT_TRUE(harness.tapText("物业缴费"));
+    settle();
+    auto payment = std::dynamic_pointer_cast<PropertyBillWebViewController>(stack->topViewController());
+    ASSERT_TRUE(payment);
+    auto web = payment->webView();
+    auto& charges = services.module<operatorstub::ChargeRecordService>();
+    auto& pages = services.module<operatorstub::OperatorWebPagesService>();
+    auto& cashier = services.module<operatorstub::WebCashierService>();
+    auto recordsBefore = charges.payments().size();
+    auto ledger = home.path() / "wallet.ledger";
+    services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+    cashier.setWalletLedger(ledger);
+    cashier.setNotices(true);
+
+    // The notice stops once it has paid the lines, until the result page has come and met it.
+    testsupport::RoadsMeet meet(operatorstub::OperatorWebPagesService::kLinesPaid,
+        operatorstub::OperatorWebPagesService::kResultAsked);
+    pages.stepPoints().watch(meet.watcher());
+    struct Unwatch {
+        money::StepPoints& points;
+        ~Unwatch() { points.watch({}); }
+    } unwatch { pages.stepPoints() };
+
+    ASSERT_TRUE(followLink(*web, "去缴费"));
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "确认缴费"; })) << web->text();
+    ASSERT_TRUE(followLink(*web, "确认支付 ¥ 537.00"));
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "支付宝收银台"; })) << web->text();
+    ASSERT_TRUE(followLink(*web, "确认付款"));
+    bool shown = harness.runUntil([&] { return !web->isLoading() && web->title() == "缴费结果"; });
+    meet.secondDone();
+    ASSERT_TRUE(shown) << web->text();
+    EXPECT_TRUE(cashier.waitForNotices(30s));
+
+    ASSERT_EQ(charges.payments().size(), recordsBefore + 1);
+    auto serial = charges.payments().back().paySerNo;
+    EXPECT_EQ(meet.key(), serial) << "the notice of this payment was inside its step";
+    EXPECT_TRUE(meet.secondWaited()) << "the result page waited for the notice's step";
+    EXPECT_NE(web->text().find("缴费成功"), std::string::npos) << web->text();
+    EXPECT_NE(web->text().find("已缴 ¥ 537.00，订单号 " + serial), std::string::npos) << web->text();
+    EXPECT_EQ(web->text().find("没有缴任何账单"), std::string::npos) << web->text();
+    std::ifstream lines(ledger);
+    std::string all((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "alipay " + serial + " 537.00 payer=1001\n") << "taken once, nothing given back";
+    harness.snapshot("journey-payment-met-notice");
 }
 
 TEST_F(ButlerNoticesJourney, ABannerSurveyCarriesTheResidentAndOpensNativeGoods)
