@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <set>
 #include <string_view>
@@ -224,6 +225,8 @@ std::vector<Books::Payment> Books::owedBack() const
             unused.back().second.owner = payment.payer.empty() ? owner->second : payment.payer;
         }
     }
+    for (auto& [line, payment] : unused)
+        m_points.pass(kFoundUnused, payment.tradeNo);
     std::vector<Payment> owed;
     std::vector<size_t> lines;
     for (auto& [line, payment] : unused) {
@@ -236,7 +239,15 @@ std::vector<Books::Payment> Books::owedBack() const
             owed.push_back(std::move(payment));
         }
     }
+    // Settling takes the books' lock too: a payment that a road settled since it was found unused paid an order
+    // and is owed nothing, and one still unused now is refunded before any road can settle it.
     std::lock_guard lock(m_mutex);
+    for (size_t i = owed.size(); i-- > 0;) {
+        if (!m_payments[lines[i]].paidOrderIds.empty()) {
+            owed.erase(owed.begin() + static_cast<std::ptrdiff_t>(i));
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
     refund(lines);
     for (size_t i = 0; i < owed.size(); ++i)
         owed[i].refunded = m_payments[lines[i]].refunded;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "money/SettleStep.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -111,8 +113,8 @@ public:
     // The payments that pay nothing and never will, owed back to their payer (refunded the way they came, each
     // refunded as it is first found): duplicates, refused payments, and payments of a trade no road holds open
     // (of a claimed trade, or naming their payer); a payment once given back stays owed back and pays nothing later.
-    // Asks the roads without the books' lock: a caller must hold no
-    // road's lock.
+    // Asks the roads without the books' lock: a caller must hold no road's lock. A road may settle a payment while
+    // the roads are asked; one that paid an order by the time its refund would be written is owed nothing.
     std::vector<Payment> owedBack() const;
     // What is owed back of one trade number.
     std::vector<Payment> owedBack(const std::string& tradeNo) const;
@@ -133,6 +135,11 @@ public:
     Reply alipayNotice(const RecordedRequest& request);
     Reply weChatNotice(const RecordedRequest& request);
 
+    // The point that `owedBack` passes for each payment it found unused (the key is its trade number), once it let
+    // go of the books' lock and before it asks the roads, where a test makes a road settle that payment meanwhile.
+    static constexpr const char* kFoundUnused { "found-unused" };
+    money::StepPoints& stepPoints() { return m_points; }
+
 private:
     void readLedger() const;
     // Appends a refund line for each of the payments (indexes of m_payments) not refunded yet. Called with the
@@ -147,6 +154,7 @@ private:
     bool giveBackOwed(const std::string& tradeNo) const;
 
     const WeChatPayService& m_weChatPay;
+    money::StepPoints m_points;
     mutable std::mutex m_mutex;
     std::filesystem::path m_walletLedger;
     mutable std::vector<Payment> m_payments;

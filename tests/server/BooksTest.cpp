@@ -7,6 +7,7 @@
 #include "server/PlatformNotices.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
+#include "tests/support/RoadsMeet.h"
 #include "tests/support/SmallDisk.h"
 
 #include <algorithm>
@@ -1060,6 +1061,90 @@ TEST_F(BooksFullLedgerTest, TheTrackSaysARefundWentBackOnlyOnceItIsWritten)
     auto written = track();
     EXPECT_NE(written.find("没有用于任何订单，已原路退回"), std::string::npos) << written;
     EXPECT_EQ(written.find("正在原路退回"), std::string::npos) << written;
+}
+
+}
+
+namespace {
+
+// While a page looks for what is owed back (it found the wallet's payment of an open order unused and has not yet
+// asked the roads whether they hold its trade open), a road settles that payment: the app's own report, the service
+// order's web page or the wallet's notice. The payment paid the order, so it is owed nothing: the page says no money
+// went back, the ledger holds no refund of it, and the road that settled it says the order is paid.
+TEST_F(BooksTest, APaymentSettledWhileAPageLooksForMoneyOwedBackIsNeverAlsoGivenBack)
+{
+    enum class Kind { Goods, Service, WebOrder };
+    struct Case {
+        const char* road;
+        const char* orderId; // as the books name what the payment paid
+        const char* number;
+        const char* amount;
+        Kind kind;
+        std::string page; // the page that looks for what is owed back
+        std::function<std::string()> settle; // the road's answer
+        std::string answered;
+    };
+    const auto payOrder = [this](const std::string& orderId) {
+        return post(kModule + "payOrder", { { "orderId", orderId } });
+    };
+    const auto track = [](const std::string& orderId) {
+        return "/" + std::string(OrderService::kTrackPath) + "?orderId=" + orderId;
+    };
+    const std::string servicePage
+        = "/" + std::string(operatorstub::HomeServicesService::kOrderPagePath) + "?memberId=1001";
+    const Case cases[] {
+        { "the app pays a goods order", "G31", "N31", "12.50", Kind::Goods, track("G31"),
+            [&] {
+                return post("/" + std::string(OrderService::kPayByNumberPath), { { "orderNo", "N31" } });
+            },
+            "<result>1</result>" },
+        { "the app pays a service order", "V32", "SV32", "80.00", Kind::Service, track("V32"),
+            [&] { return payOrder("V32"); }, "<string>1</string>" },
+        { "the service orders' web page pays one", "V33", "SV33", "80.00", Kind::Service, servicePage,
+            [&] { return payOrder(OrderService::pageId("V33")); }, "<result>0</result>" },
+        { "the web page pays a home-service web order", "web-17", "S1", "25.50", Kind::WebOrder, servicePage,
+            [&] { return payOrder("17"); }, "<result>0</result>" },
+        { "the wallet's notice pays a goods order", "G34", "N34", "12.50", Kind::Goods, track("G34"),
+            [&] { return alipayNotice("N34", "12.50"); }, "success" },
+    };
+    auto& books = orders().books();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        if (c.kind != Kind::WebOrder) {
+            OrderService::Order order;
+            order.owner = "1001";
+            order.service = c.kind == Kind::Service;
+            order.fields = { { "orderId", c.orderId }, { "orderNum", c.number }, { "state", "待付款" },
+                { "stateId", "1" }, { "payment", "0" }, { "ifPay", "0" }, { "money", c.amount }, { "userId", "1001" } };
+            orders().addOrder(order);
+        }
+        walletPaid("alipay " + std::string(c.number) + " " + c.amount + " payer=1001");
+        auto refunds = linesOf(ledger, "refund ").size();
+
+        testsupport::RoadsMeet meet(Books::kFoundUnused);
+        books.stepPoints().watch(meet.watcher());
+        std::string shown;
+        std::thread page([&] {
+            auto reply = makeClient()->Get(c.page);
+            shown = reply ? reply->body : std::string();
+        });
+        EXPECT_TRUE(meet.firstInside());
+        auto answer = c.settle();
+        meet.secondDone();
+        page.join();
+        books.stepPoints().watch({});
+
+        EXPECT_EQ(meet.key(), c.number);
+        EXPECT_NE(answer.find(c.answered), std::string::npos) << answer;
+        EXPECT_EQ(paidBy(c.number), std::vector<std::string> { c.orderId });
+        EXPECT_EQ(shown.find("原路退回"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("退款"), std::string::npos) << shown;
+        EXPECT_EQ(linesOf(ledger, "refund ").size(), refunds) << "nothing given back";
+        EXPECT_FALSE(books.payments().back().refunded);
+        EXPECT_TRUE(books.owedBack().empty());
+        EXPECT_TRUE(c.kind == Kind::WebOrder ? services->module<operatorstub::HomeServicesService>().order("17")->paid
+                                             : orders().order(c.orderId)->fields.at("ifPay") == "1");
+    }
 }
 
 }
