@@ -156,6 +156,17 @@ namespace {
 
     bool isGroupBuy(const OrderService::Order& order) { return order.fields.contains("gbTickets"); }
 
+    // Whether each of the tickets is one of the order's, unused.
+    bool ticketsUnused(const OrderService::Order& order, const std::vector<std::string>& ids)
+    {
+        auto tickets = parseTickets(field(order.fields, "gbTickets"));
+        return std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
+            return std::any_of(tickets.begin(), tickets.end(), [&](const Pairs& ticket) {
+                return ticketField(ticket, "ticketId") == id && ticketField(ticket, "ticketStatus") == "0";
+            });
+        });
+    }
+
     // The index of the order's line of the goods, when the order has one.
     std::optional<size_t> lineOfGoods(const OrderService::Order& order, const std::string& goodsId)
     {
@@ -365,6 +376,27 @@ bool AfterSaleService::recordIdTaken(const std::string& recordId, const std::str
     return false;
 }
 
+int64_t AfterSaleService::heldCents(const std::string& orderId, bool tickets, const Application* except) const
+{
+    int64_t held = 0;
+    for (auto& each : m_applications) {
+        if (&each != except && each.orderId == orderId && each.ticketIds.empty() != tickets
+            && (each.state == State::Open || each.state == State::Approved))
+            held += std::llround(amount(each.refundAmount).value_or(0) * 100);
+    }
+    return held;
+}
+
+bool AfterSaleService::lineHeld(const std::string& orderId, const std::string& goodsId, const Application* except) const
+{
+    // A line carries one open or approved application, and an open one of the whole order stands for every line.
+    return std::any_of(m_applications.begin(), m_applications.end(), [&](const Application& each) {
+        return &each != except && each.orderId == orderId && each.ticketIds.empty()
+            && (each.state == State::Open || each.state == State::Approved)
+            && ((each.state == State::Open && each.goodsId.empty()) || (!goodsId.empty() && each.goodsId == goodsId));
+    });
+}
+
 void AfterSaleService::setOrderState(const Application& application)
 {
     // The order follows its latest application, or an open one while any of its lines has one.
@@ -468,9 +500,13 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
     auto refund = amount(received.refundAmount);
     if (!refund || *refund <= 0)
         return unchanged(listReply(false, "退款金额不正确"));
+    // The order's tickets and lines are read, checked and taken in the step every road changing applications
+    // takes: two applications of one ticket never both find it unused.
+    auto step = m_step.take(m_points, received.orderId);
     auto order = m_orders.order(received.orderId);
     if (!order || order->owner != received.userId)
         return unchanged(listReply(false, "订单不存在"));
+    m_points.pass(kOrderLooked, received.orderId);
 
     std::lock_guard lock(m_mutex);
     if (!received.recordId.empty()) {
@@ -511,13 +547,7 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
             return unchanged(listReply(false, "退款金额不正确"));
         // Each share is rounded to the cent, so shares asked one by one could come to a cent more than was paid:
         // what the order's open and approved ticket refunds hold already is not given again.
-        int64_t held = 0;
-        for (auto& earlier : m_applications) {
-            if (earlier.orderId == received.orderId && !earlier.ticketIds.empty()
-                && (earlier.state == State::Open || earlier.state == State::Approved))
-                held += std::llround(amount(earlier.refundAmount).value_or(0) * 100);
-        }
-        if (std::llround(*refund * 100) > std::llround(paid * 100) - held)
+        if (std::llround(*refund * 100) > std::llround(paid * 100) - heldCents(received.orderId, true))
             return unchanged(listReply(false, "退款金额不正确"));
     } else {
         auto state = field(order->fields, "state");
@@ -533,24 +563,16 @@ Reply AfterSaleService::save(const StandInServer& server, const RecordedRequest&
         std::optional<size_t> line;
         if (!received.goodsId.empty() && !(line = lineOfGoods(*order, received.goodsId)))
             return unchanged(listReply(false, "订单中没有该商品"));
-        bool applied = false;
-        int64_t held = 0;
-        for (auto& earlier : m_applications) {
-            if (earlier.orderId != received.orderId || !earlier.ticketIds.empty())
-                continue;
-            applied = true;
-            if (earlier.state != State::Open && earlier.state != State::Approved)
-                continue;
-            if ((earlier.state == State::Open && earlier.goodsId.empty())
-                || (!received.goodsId.empty() && earlier.goodsId == received.goodsId))
-                return unchanged(listReply(false, "该订单已有售后申请"));
-            held += std::llround(amount(earlier.refundAmount).value_or(0) * 100);
-        }
+        if (lineHeld(received.orderId, received.goodsId))
+            return unchanged(listReply(false, "该订单已有售后申请"));
+        bool applied = std::any_of(m_applications.begin(), m_applications.end(), [&](const Application& earlier) {
+            return earlier.orderId == received.orderId && earlier.ticketIds.empty();
+        });
         // An order whose after-sale state came with it, with no application here, stays as it came.
         if (asState == "5" || (!applied && (asState == "1" || asState == "3")))
             return unchanged(listReply(false, "该订单已有售后申请"));
         auto money = amount(field(order->fields, "money")).value_or(0);
-        if (!withinCents(*refund, std::llround(money * 100) - held))
+        if (!withinCents(*refund, std::llround(money * 100) - heldCents(received.orderId, false)))
             return unchanged(listReply(false, "退款金额不正确"));
         // A line's application names its units: at most that line's share of what was paid.
         if (!received.returnGoodsNum.empty() || line) {
@@ -590,6 +612,7 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     if (userId.empty() || reason.empty() || (type != "1" && type != "2" && type != "3") || !refund || *refund <= 0)
         return unchanged(listReply(false, "申请信息不完整"));
 
+    auto step = m_step.take(m_points, afterSalesId);
     std::lock_guard lock(m_mutex);
     auto* application = find(afterSalesId);
     if (!application || application->userId != userId)
@@ -602,17 +625,18 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     auto order = m_orders.order(application->orderId);
     if (!order)
         return unchanged(listReply(false, "退款金额不正确"));
-    if (!isGroupBuy(*order)) {
-        // What the order's other open and approved applications ask is not given again.
-        int64_t held = 0;
-        for (auto& other : m_applications) {
-            if (&other != application && other.orderId == application->orderId && other.ticketIds.empty()
-                && (other.state == State::Open || other.state == State::Approved))
-                held += std::llround(amount(other.refundAmount).value_or(0) * 100);
-        }
-        if (!withinCents(*refund, StoreService::cents(field(order->fields, "money")).value_or(0) - held))
-            return unchanged(listReply(false, "退款金额不正确"));
-    }
+    // What the order's other open and approved applications ask is not given again.
+    auto left = StoreService::cents(field(order->fields, isGroupBuy(*order) ? "payMoney" : "money")).value_or(0)
+        - heldCents(application->orderId, isGroupBuy(*order), application);
+    if (!withinCents(*refund, left))
+        return unchanged(listReply(false, "退款金额不正确"));
+    // A refused application gave back what it held; opening it again takes that again, as a new application would,
+    // while no other application took it meanwhile and its tickets are still unused.
+    bool reopened = application->state == State::Refused;
+    if (reopened && !isGroupBuy(*order) && lineHeld(application->orderId, application->goodsId, application))
+        return unchanged(listReply(false, "该订单已有售后申请"));
+    if (reopened && !ticketsUnused(*order, application->ticketIds))
+        return unchanged(listReply(false, "购物券不能退款"));
     auto units = request.param("returnGoodsNum").value_or("");
     if (units.empty())
         units = application->returnGoodsNum;
@@ -649,6 +673,8 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     addRecord(
         *application, "修改申请", reason + (application->details.empty() ? "" : "：" + application->details), added);
     setOrderState(*application);
+    if (reopened)
+        setTickets(*application, "3");
     return listReply(true, "修改成功");
 }
 
@@ -687,6 +713,7 @@ Reply AfterSaleService::cancel(const RecordedRequest& request)
 {
     auto afterSalesId = request.param("afterSalesId").value_or("");
     auto userId = request.param("userid").value_or("");
+    auto step = m_step.take(m_points, afterSalesId);
     std::lock_guard lock(m_mutex);
     auto* application = find(afterSalesId);
     // Only the resident who applied can withdraw, and only while the seller has not answered.
@@ -701,6 +728,7 @@ Reply AfterSaleService::cancel(const RecordedRequest& request)
 
 bool AfterSaleService::decide(const std::string& afterSalesId, bool approve)
 {
+    auto step = m_step.take(m_points, afterSalesId);
     std::lock_guard lock(m_mutex);
     auto* application = find(afterSalesId);
     if (!application || application->state != State::Open)

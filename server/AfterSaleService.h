@@ -1,7 +1,9 @@
 #pragma once
 
+#include "money/SettleStep.h"
 #include "server/OperatorServices.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,13 +30,15 @@ class OrderService;
 // approved applications together ask at most what was paid; a paid service order closed before it was
 // handled is refunded too. A goods line's application names its units ("returnGoodsNum", else the line's
 // count when it names its line) and asks at most what the shared rule of money/LineRefund.h gives that many
-// units of its line (of a line of the order, when it names none); type "3" needs the courier and waybill. A group-buy ticket refund ("allTicketsId", "returnGoodsNum") covers
-// only unused tickets of that order, and at most the share of the amount paid that they stand for and what the
-// order's open and approved ticket refunds leave of it; its tickets go to "退款中". The order's "asState"
-// follows the application: "1" open, "2" refused, "3" approved, "4" withdrawn. The photos registered under "recordId" become the application's attachments; a record id
-// already carried by another application is refused, and the same application sent again under its record
-// id (its answer may have been lost) is answered "1" and kept once.
-// "updateTbgAfterSale" changes an open or refused application of the resident and opens it again.
+// units of its line (of a line of the order, when it names none); type "3" needs the courier and waybill. A group-buy
+// ticket refund ("allTicketsId", "returnGoodsNum") covers only unused tickets of that order, and at most the share of
+// the amount paid that they stand for and what the order's open and approved ticket refunds leave of it; its tickets go
+// to "退款中". The order's "asState" follows the application: "1" open, "2" refused, "3" approved, "4" withdrawn. The
+// photos registered under "recordId" become the application's attachments; a record id already carried by another
+// application is refused, and the same application sent again under its record id (its answer may have been lost) is
+// answered "1" and kept once. "updateTbgAfterSale" changes an open or refused application of the resident and opens it
+// again; a refused one opens again only while what it asks is still free, as a new application would find it (its
+// tickets unused, its line not held by another application), and its tickets go back to "退款中".
 // "getTbgAfterSaleDetail" (GET "orderId", "goodsId") answers the order's latest application for that line (any of
 // the order's, without "goodsId", as its list asks) as a "tbgAfterSale" element. "cancelTbgAfterSaleState" (POST
 // "afterSalesId", "userid") withdraws an open application of that resident ("1"; "0" otherwise); refunded tickets
@@ -87,6 +91,12 @@ public:
 
     static std::string stateName(State state);
 
+    // The point of the step in which an application is checked against its order and the order's other
+    // applications and then kept (`kOrderLooked`, inside it, once the order's tickets and lines are read and before
+    // they are checked), where a test makes two roads that take the same tickets meet.
+    static constexpr const char* kOrderLooked { "order-looked-at" };
+    money::StepPoints& stepPoints() { return m_points; }
+
     Reply registerFile(const StandInServer& server, const RecordedRequest& request);
     Reply save(const StandInServer& server, const RecordedRequest& request);
     Reply update(const StandInServer& server, const RecordedRequest& request);
@@ -101,12 +111,22 @@ private:
     const Application* find(const std::string& afterSalesId) const;
     bool photosHeld(const StandInServer& server, const std::string& recordId) const;
     bool recordIdTaken(const std::string& recordId, const std::string& byApplication) const;
+    // What the order's open and approved applications ask, in cents: its ticket refunds, or its line and
+    // whole-order ones; `except` not counted. Called with the lock held.
+    int64_t heldCents(const std::string& orderId, bool tickets, const Application* except = nullptr) const;
+    // Whether an open or approved application other than `except` holds the line of the goods (any line, while
+    // one of the whole order is open). Called with the lock held.
+    bool lineHeld(const std::string& orderId, const std::string& goodsId, const Application* except = nullptr) const;
     void setOrderState(const Application& application);
     void setTickets(const Application& application, const std::string& status);
     void addRecord(Application& application, const std::string& name, const std::string& content,
         const std::vector<std::string>& attachments);
 
     OrderService& m_orders;
+    money::StepPoints m_points;
+    // Taken by every road that opens, changes, withdraws or answers an application, before it reads the order: the
+    // tickets and lines an application takes are checked and taken in one step, which no other road comes between.
+    money::SettleStep m_step;
     mutable std::mutex m_mutex;
     std::vector<Application> m_applications; // oldest first
     std::map<std::string, std::vector<std::string>> m_files; // record id to its file ids

@@ -4,11 +4,17 @@
 #include "server/OrderService.h"
 #include "server/WeChatPayService.h"
 #include "tests/server/OperatorTest.h"
+#include "tests/support/RoadsMeet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,15 +42,30 @@ protected:
             goods("G1", "1001", "待发货", "1"),
             goods("G2", "1001", "待付款", "0"),
             goods("G9", "1002", "待发货", "1"),
-            { false, "1001",
-                { { "orderId", "B1" }, { "goodsId", "D7" }, { "orderStatus", "3" }, { "totalMoney", "100.00" },
-                    { "payMoney", "80.00" }, { "quantity", "4" }, { "gbTickets", tickets } },
-                {}, "" },
+            groupBuy("B1"),
         });
         afterSale = std::make_unique<AfterSaleService>(dataDir, *orders);
         OperatorTest::SetUp();
         orders->install(server);
         afterSale->install(server);
+    }
+
+    static OrderService::Order groupBuy(const std::string& id)
+    {
+        return { false, "1001",
+            { { "orderId", id }, { "goodsId", "D7" }, { "orderStatus", "3" }, { "totalMoney", "100.00" },
+                { "payMoney", "80.00" }, { "quantity", "4" }, { "gbTickets", tickets } },
+            {}, "" };
+    }
+
+    // R3: 苹果 (GA) 30.00 and 香蕉 (GB) 10.00 with a coupon of 4.00 and 6.00 delivery, paid 42.00.
+    static OrderService::Order twoLines()
+    {
+        return { false, "1001",
+            { { "orderId", "R3" }, { "state", "待发货" }, { "ifPay", "1" }, { "asState", "0" }, { "money", "42.00" },
+                { "couponsMoney", "4.00" }, { "sendMoney", "6.00" }, { "materials", "苹果:30.00:1,香蕉:10.00:1" },
+                { "goodsIds", "GA,GB" }, { "sellerId", "S1" } },
+            {}, "" };
     }
 
     static OrderService::Order goods(const std::string& id, const std::string& owner, const std::string& state,
@@ -112,11 +133,12 @@ protected:
         return fields;
     }
 
-    static Fields ticketRefund(const std::string& ids, const std::string& count, const std::string& amount)
+    static Fields ticketRefund(
+        const std::string& ids, const std::string& count, const std::string& amount, const std::string& orderId = "B1")
     {
         return { { "afterSalesType", "2" }, { "afterSalesReason", "不想要了" }, { "expressCompany", "" },
             { "waybill", "" }, { "userid", "1001" }, { "returnGoodsNum", count }, { "recordId", "r-" + ids },
-            { "orderId", "B1" }, { "details", "" }, { "refundAmount", amount }, { "allTicketsId", ids } };
+            { "orderId", orderId }, { "details", "" }, { "refundAmount", amount }, { "allTicketsId", ids } };
     }
 
     std::string result(const Fields& fields, const char* path = AfterSaleService::kSavePath)
@@ -125,9 +147,46 @@ protected:
         return list.empty() ? "none" : list.front()["result"];
     }
 
-    std::string ticketStatuses()
+    // The same, by a client of its own, for a road that another thread takes.
+    std::string resultOf(const Fields& fields, const char* path = AfterSaleService::kSavePath)
     {
-        auto text = orders->order("B1")->fields["gbTickets"];
+        auto reply = makeClient()->Post("/" + std::string(path), form(fields), "application/x-www-form-urlencoded");
+        auto list = reply ? RequestRoad::getArrayFromXML(reply->body, "list") : RecordList {};
+        return list.empty() ? "none" : list.front()["result"];
+    }
+
+    // The application's form under another record id.
+    static Fields underRecord(Fields fields, const std::string& recordId)
+    {
+        for (auto& [key, value] : fields) {
+            if (key == "recordId")
+                value = recordId;
+        }
+        return fields;
+    }
+
+    // A change of an application, asking the amount again.
+    static Fields changeOf(const std::string& afterSalesId, const std::string& amount)
+    {
+        return { { "afterSalesId", afterSalesId }, { "returnGoodsNum", "" }, { "afterSalesType", "2" },
+            { "afterSalesReason", "不想要了" }, { "userid", "1001" }, { "refundAmount", amount }, { "recordId", "" },
+            { "details", "" } };
+    }
+
+    // The open applications of the order that hold the ticket (any of the order's, without one).
+    size_t openHolding(const std::string& orderId, const std::string& ticketId = {}) const
+    {
+        auto all = afterSale->applications();
+        return std::count_if(all.begin(), all.end(), [&](const AfterSaleService::Application& each) {
+            return each.orderId == orderId && each.state == AfterSaleService::State::Open
+                && (ticketId.empty()
+                    || std::find(each.ticketIds.begin(), each.ticketIds.end(), ticketId) != each.ticketIds.end());
+        });
+    }
+
+    std::string ticketStatuses(const std::string& orderId = "B1") const
+    {
+        auto text = orders->order(orderId)->fields["gbTickets"];
         std::string statuses;
         for (size_t at = text.find("ticketStatus\":\""); at != std::string::npos;
              at = text.find("ticketStatus\":\"", at + 1))
@@ -351,11 +410,7 @@ TEST_F(AfterSaleServiceTest, ALinesRefundIsItsShareOfWhatWasPaid)
 // never more in all than was paid.
 TEST_F(AfterSaleServiceTest, EachLineTakesItsOwnApplicationWithinWhatTheOrderHasLeft)
 {
-    orders->addOrder({ false, "1001",
-        { { "orderId", "R3" }, { "state", "待发货" }, { "ifPay", "1" }, { "asState", "0" }, { "money", "42.00" },
-            { "couponsMoney", "4.00" }, { "sendMoney", "6.00" }, { "materials", "苹果:30.00:1,香蕉:10.00:1" },
-            { "goodsIds", "GA,GB" }, { "sellerId", "S1" } },
-        {}, "" });
+    orders->addOrder(twoLines());
     struct Step {
         const char* name;
         const char* goodsId;
@@ -453,4 +508,95 @@ TEST_F(AfterSaleServiceTest, TicketRefundsTogetherNeverPassWhatWasPaid)
     };
     EXPECT_EQ(result(again("0.68", "r-12-again")), "0");
     EXPECT_EQ(result(again("0.67", "r-12-again")), "1");
+}
+
+// A refused application gave its tickets or its line back; opening it again by a change takes them again only while
+// no other application took them meanwhile, so that one refund never holds what another holds.
+TEST_F(AfterSaleServiceTest, ARefusedApplicationOpensAgainOnlyWhileWhatItAskedIsFree)
+{
+    orders->addOrder(twoLines());
+    auto apple = [](const std::string& recordId) {
+        return goodsApplication(recordId, { { "orderId", "R3" }, { "goodsId", "GA" }, { "refundAmount", "10.00" } });
+    };
+    auto ticket = [](const std::string& id, const std::string& recordId) {
+        return underRecord(ticketRefund(id, "1", "20.00"), recordId);
+    };
+    struct Case {
+        const char* name;
+        Fields refused; // the application the seller refuses, then changed
+        std::optional<Fields> meanwhile; // another application, made while it was refused
+        const char* orderId;
+        const char* ticketId;
+        const char* changed; // the change's answer
+    };
+    const Case cases[] = {
+        { "its ticket, taken by another refund", ticket("12", "r-12"), ticket("12", "r-12-again"), "B1", "12", "0" },
+        { "its line, taken by another application", apple("line-GA"), apple("line-GA-again"), "R3", "", "0" },
+        { "the whole order, while another of it is open", goodsApplication("whole", { { "refundAmount", "10.00" } }),
+            goodsApplication("whole-again", { { "refundAmount", "10.00" } }), "G1", "", "0" },
+        { "its ticket, still unused", ticket("14", "r-14"), std::nullopt, "B1", "14", "1" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(result(c.refused), "1");
+        auto id = afterSale->applications().back().afterSalesId;
+        ASSERT_TRUE(afterSale->decide(id, false));
+        if (c.meanwhile)
+            ASSERT_EQ(result(*c.meanwhile), "1");
+        auto asked = c.ticketId[0] ? "20.00" : "10.00";
+        EXPECT_EQ(result(changeOf(id, asked), AfterSaleService::kUpdatePath), c.changed);
+        EXPECT_EQ(openHolding(c.orderId, c.ticketId), 1u);
+    }
+    // Both tickets are being refunded, each by one application: 12 by the later one, 14 by the one changed.
+    EXPECT_EQ(ticketStatuses(), "0313");
+}
+
+// Two roads that take the same ticket meet inside the step in which the first has read the order's tickets: the
+// first takes the ticket, the second finds it taken, and the ticket is refunded once.
+TEST_F(AfterSaleServiceTest, TwoRoadsTakingOneTicketInsideTheStepRefundItOnce)
+{
+    struct Case {
+        const char* name;
+        const char* secondPath;
+        std::function<Fields(const std::string& orderId)> second; // made before the roads start
+    };
+    const Case cases[] = {
+        { "two refunds of one ticket", AfterSaleService::kSavePath,
+            [](const std::string& orderId) {
+                return underRecord(ticketRefund("11", "1", "20.00", orderId), "r-11-again");
+            } },
+        { "a refund of the ticket and one of it and another", AfterSaleService::kSavePath,
+            [](const std::string& orderId) { return ticketRefund("11,12", "2", "40.00", orderId); } },
+        { "a refund of the ticket and a change of a refused refund of it", AfterSaleService::kUpdatePath,
+            [this](const std::string& orderId) {
+                EXPECT_EQ(result(underRecord(ticketRefund("11", "1", "20.00", orderId), "r-11-refused")), "1");
+                auto refused = afterSale->applications().back().afterSalesId;
+                EXPECT_TRUE(afterSale->decide(refused, false));
+                return changeOf(refused, "20.00");
+            } },
+    };
+    int made = 1;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto orderId = "B" + std::to_string(++made);
+        orders->addOrder(groupBuy(orderId));
+        auto second = c.second(orderId);
+        testsupport::RoadsMeet meet(AfterSaleService::kOrderLooked);
+        afterSale->stepPoints().watch(meet.watcher());
+        std::string firstSaid;
+        std::thread first(
+            [&] { firstSaid = resultOf(underRecord(ticketRefund("11", "1", "20.00", orderId), "first-" + orderId)); });
+        EXPECT_TRUE(meet.firstInside());
+        auto secondSaid = resultOf(second, c.secondPath);
+        meet.secondDone();
+        first.join();
+        afterSale->stepPoints().watch({});
+
+        EXPECT_EQ(meet.key(), orderId);
+        EXPECT_EQ(firstSaid, "1");
+        EXPECT_EQ(secondSaid, "0") << "the ticket is the first refund's";
+        EXPECT_EQ(openHolding(orderId, "11"), 1u);
+        EXPECT_EQ(openHolding(orderId), 1u);
+        EXPECT_EQ(ticketStatuses(orderId), "3010");
+    }
 }
