@@ -16,7 +16,6 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
-
 namespace {
 
 std::shared_ptr<PendingOrderSettler>& settling()
