@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace PaymentKeeper {
 
@@ -115,6 +116,40 @@ bool acknowledges(const KeptPayment& payment, const Answer& answer)
     return false;
 }
 
+namespace {
+
+    // An acknowledgement on its way. Its request's handlers hold it, so one whose handlers went without an outcome
+    // (its road dropped them) is on its way no more.
+    struct Telling { };
+
+    std::map<std::string, std::weak_ptr<Telling>>& tellings()
+    {
+        static std::map<std::string, std::weak_ptr<Telling>> byTradeNo;
+        return byTradeNo;
+    }
+
+    // The outcome of the trade's acknowledgement is known.
+    void told(const std::string& tradeNo, const std::shared_ptr<Telling>& telling)
+    {
+        auto found = tellings().find(tradeNo);
+        if (found != tellings().end() && found->second.lock() == telling)
+            tellings().erase(found);
+    }
+
+}
+
+bool onItsWay(const std::string& tradeNo)
+{
+    auto found = tellings().find(tradeNo);
+    if (found == tellings().end())
+        return false;
+    if (found->second.expired()) {
+        tellings().erase(found);
+        return false;
+    }
+    return true;
+}
+
 void report(
     RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, RequestRoad::Failure failed)
 {
@@ -133,6 +168,15 @@ void report(
         foundation::Log::warning("payment keeper: no acknowledgement for " + payment.tradeNo);
         return;
     }
+    // The check and the mark are one step: nothing runs between them on the main thread.
+    if (onItsWay(payment.tradeNo)) {
+        foundation::Log::info("payment keeper: the acknowledgement of " + payment.tradeNo + " is on its way already");
+        return;
+    }
+    auto telling = std::make_shared<Telling>();
+    if (!payment.tradeNo.empty())
+        tellings()[payment.tradeNo] = telling;
+    failed = std::move(failed).after([tradeNo = payment.tradeNo, telling] { told(tradeNo, telling); });
     auto answered = [payment, acknowledged = std::move(acknowledged), refused = std::move(refused)](Answer answer) {
         if (!acknowledges(payment, answer)) {
             auto marked = payment;
@@ -158,18 +202,23 @@ void report(
         if (acknowledged)
             acknowledged(payment, answer);
     };
+    // On its way no more once its outcome is known, before the road hears it.
+    auto heard = [answered, tradeNo = payment.tradeNo, telling](Answer answer) {
+        told(tradeNo, telling);
+        answered(std::move(answer));
+    };
     if (payment.element.empty()) {
         road.getStringFromServer(
             payment.module, payment.operation, payment.parameters,
-            [answered](std::optional<std::string> text) {
-                answered(Answer { {}, std::move(text) });
+            [heard](std::optional<std::string> text) {
+                heard(Answer { {}, std::move(text) });
             },
             std::move(failed));
     } else {
         road.getArrayFromServer(
             payment.module, payment.operation, payment.parameters, payment.element,
-            [answered](RecordList records) {
-                answered(Answer { std::move(records), std::nullopt });
+            [heard](RecordList records) {
+                heard(Answer { std::move(records), std::nullopt });
             },
             std::move(failed));
     }

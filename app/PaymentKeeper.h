@@ -61,9 +61,16 @@ bool acknowledges(const KeptPayment& payment, const Answer& answer);
 // and sends its acknowledgement through `road`. A trade number that a kept payment already covers is told as that
 // payment, with its own acknowledgement (one kept refused too: the road's page asked). A positive answer forgets the
 // payment and goes to `acknowledged`; any other answer marks it refused, tells the resident (showRefusal) and goes to
-// `refused`; no answer leaves it kept and goes to `failed`.
+// `refused`; no answer leaves it kept and goes to `failed`. While the acknowledgement of a trade is on its way
+// (onItsWay), a report of that trade sends nothing and calls none of its callbacks: the answer on its way lands the
+// resident, once.
 void report(
     RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, RequestRoad::Failure failed);
+// Whether the acknowledgement of the trade's payment was sent by some road (a road's page, the pay page itself, the
+// start) and its outcome is not known yet. A road that would tell that payment again (the pay page at a tap, at its
+// next turn, as it comes on screen; the start) tells nothing meanwhile: told twice, the payment would be acknowledged
+// twice and the resident land twice.
+bool onItsWay(const std::string& tradeNo);
 
 // What the operator says of an order before a wallet is handed its payment: still to be paid, paid already,
 // closed (cancelled, or closed by the operator), not known to it (nothing to pay either), or, for sub-orders paid

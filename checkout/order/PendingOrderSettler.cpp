@@ -16,8 +16,6 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
-#include <set>
-
 namespace {
 
 std::shared_ptr<PendingOrderSettler>& settling()
@@ -57,25 +55,17 @@ void PendingOrderSettler::settleKept(std::string notice)
 
 void PendingOrderSettler::tellKeptPayments()
 {
-    // A payment already being told is not told twice at once.
-    static std::set<std::string> telling;
     for (auto& payment : PaymentKeeper::keptPayments()) {
         // A payment the operator refused is told again only from its pay page: the resident was told what to do.
-        if (payment.refused || !telling.insert(payment.tradeNo).second)
+        // One whose acknowledgement is on its way (from its pay page, or from an earlier start) is answered by it.
+        if (payment.refused || PaymentKeeper::onItsWay(payment.tradeNo))
             continue;
         foundation::Log::info("payment keeper: telling again of " + payment.tradeNo);
         auto road = std::make_shared<BaseViewController>();
-        auto tradeNo = payment.tradeNo;
         PaymentKeeper::report(
-            *road, payment,
-            [tradeNo](const KeptPayment& told, const PaymentKeeper::Answer& answer) {
-                telling.erase(tradeNo);
-                land(told, answer);
-            },
+            *road, payment, [](const KeptPayment& told, const PaymentKeeper::Answer& answer) { land(told, answer); },
             // Still not acknowledged: the payment stays kept for the next time.
-            [tradeNo](const KeptPayment&) { telling.erase(tradeNo); },
-            RequestFailure::quiet("a kept payment told again by itself stays kept; its pay page says so",
-                [tradeNo](const RequestError&) { telling.erase(tradeNo); }));
+            nullptr, RequestFailure::quiet("a kept payment told again by itself stays kept; its pay page says so"));
     }
 }
 

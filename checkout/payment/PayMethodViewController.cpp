@@ -234,6 +234,10 @@ bool PayMethodViewController::tellKeptPayment(bool tapped)
         m_refusalShown = true;
         return true;
     }
+    // Its acknowledgement is on its way (sent by the road's page, by this page, or as the app started): that answer
+    // lands the resident. Told again meanwhile, the operator would acknowledge it twice and the resident land twice.
+    if (PaymentKeeper::onItsWay(kept->tradeNo))
+        return true;
     if (auto delegate = this->delegate()) {
         delegate->paymentOkTodo();
         return true;

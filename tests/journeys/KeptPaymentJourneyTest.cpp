@@ -24,6 +24,7 @@
 #include "orders/records/GrouponTicket.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/kits/SimulatedWallet.h"
 #include "platform/net/Reachability.h"
@@ -41,6 +42,7 @@
 #include "server/WeChatPayService.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/WalletJourney.h"
+#include "tests/support/HeldPath.h"
 
 #include <gtest/gtest.h>
 
@@ -116,15 +118,16 @@ protected:
             payments.begin(), payments.end(), [](auto& each) { return each.outcome == kits::Outcome::Success; }));
     }
 
-    // The app ends and starts again on the same home.
-    void restartApp()
+    // The app ends and starts again on the same home; by default once what it asked as it started was answered.
+    void restartApp(bool settled = true)
     {
         for (auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         app.reset();
         DBOperation::Instance().close();
         launch();
-        settle();
+        if (settled)
+            settle();
     }
 
     std::vector<std::string> alertTexts() const
@@ -133,6 +136,15 @@ protected:
         for (auto& alert : ui::AlertView::visibleAlerts())
             texts.push_back(alert->title() + "/" + alert->message());
         return texts;
+    }
+
+    // How many pages of that kind the shown tab's stack holds.
+    template<class Page>
+    size_t onStack() const
+    {
+        auto pages = stack()->viewControllers();
+        return static_cast<size_t>(std::count_if(
+            pages.begin(), pages.end(), [](auto& page) { return std::dynamic_pointer_cast<Page>(page) != nullptr; }));
     }
 
     // From the home tab's first page: the group-buy deal of its banner, one ticket submitted: its pay page.
@@ -763,6 +775,98 @@ TEST_F(KeptPaymentJourney, AKeptPaymentIsToldAgainAtOnceWhenTheNetworkComesBack)
     settle();
     EXPECT_EQ(server.requestsTo(kTicketsPath).size(), 1u);
     expectTicketsShown(orderNum);
+}
+
+// One payment told by two roads: while the operator's answer to the first road's acknowledgement is still on its way,
+// a second road tells the same payment (the pay page's next turn after a booking's payment, or the pay page opened
+// from the order after a restart whose start told the kept payment already). The operator is told once, and the
+// resident lands once on the road's page.
+TEST_F(KeptPaymentJourney, APaymentToldAgainWhileItsAcknowledgementIsOnItsWayIsToldOnceAndLandsOnce)
+{
+    struct Case {
+        const char* name;
+        std::string path; // the road's acknowledgement
+        // Pays, and has the first road send its acknowledgement once the operator holds its answers back: the
+        // order number.
+        std::function<std::string()> first;
+        std::function<void(const std::string& orderNum)> second;
+        // How many of the road's landing pages the stack holds.
+        std::function<size_t()> landings;
+    };
+    auto held = std::make_shared<testsupport::HeldPath>("");
+    auto hold = [&](const std::string& path) {
+        held = std::make_shared<testsupport::HeldPath>(path);
+        server.setRequestObserver([held](const operatorstub::RecordedRequest& request) { held->onRequest(request); });
+    };
+    struct Open {
+        std::shared_ptr<testsupport::HeldPath>& held;
+        ~Open() { held->open(); }
+    } open { held };
+    auto bookingPaid = [&] {
+        auto [pay, orderId] = submitBooking();
+        if (!pay)
+            return std::string();
+        hold(operatorstub::OrderService::kPayPath);
+        EXPECT_TRUE(harness.tapText("支付宝支付"));
+        return pay->orderId().value_or("");
+    };
+    auto thePayPagesNextTurn = [&](const std::string&) {
+        foundation::Clock::advance(PayMethodViewController::kFirstRetell);
+        foundation::RunLoop::main().drain();
+    };
+    auto groupBuyKeptAtARestart = [&] {
+        auto pay = submitGroupBuy();
+        if (!pay)
+            return std::string();
+        auto orderNum = pay->orderId().value_or("");
+        payThenStopOperator("支付宝支付");
+        settle();
+        startOperator();
+        hold(kTicketsPath);
+        restartApp(false);
+        return orderNum;
+    };
+    auto payPageFromTheOrder = [&](const std::string& orderNum) {
+        auto order = orderOfNumber(orderNum);
+        ASSERT_TRUE(order);
+        auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+        detail->setOrderId(order->fields.at("orderId"), 2);
+        stack()->pushViewController(detail, false);
+        ASSERT_TRUE(harness.runUntil([&] { return !detail->orderDetail().empty(); }, 10s));
+        detail->clickApplyRefund();
+        ASSERT_TRUE(harness.runUntil(
+            [&] {
+                auto pay = top<PayMethodViewController>();
+                return pay && pay->isPaid();
+            },
+            10s))
+            << "the pay page came, and found the payment kept";
+    };
+    for (auto& c : std::vector<Case> {
+             { "a booking, then the pay page's next turn", operatorstub::OrderService::kPayPath, bookingPaid,
+                 thePayPagesNextTurn, [&] { return onStack<PersonalCenterMyOrderViewController>(); } },
+             { "a group-buy kept at a restart, then its pay page from the order", kTicketsPath, groupBuyKeptAtARestart,
+                 payPageFromTheOrder, [&] { return onStack<GrouponPurchaseSuccessViewController>(); } },
+         }) {
+        SCOPED_TRACE(c.name);
+        stack()->popToRootViewController(false);
+        auto told = server.requestsTo(c.path).size();
+        auto paidBefore = walletPaid();
+        auto orderNum = c.first();
+        ASSERT_FALSE(orderNum.empty());
+        ASSERT_TRUE(harness.runUntil([&] { return server.requestsTo(c.path).size() > told; }, 10s))
+            << "the first road's acknowledgement is on its way";
+        c.second(orderNum);
+        held->open();
+        settle();
+        server.setRequestObserver({});
+        EXPECT_EQ(server.requestsTo(c.path).size(), told + 1) << "told once";
+        EXPECT_EQ(c.landings(), 1u) << "landed once";
+        EXPECT_EQ(walletPaid(), paidBefore + 1) << "one payment";
+        EXPECT_TRUE(alertTexts().empty()) << "nothing said unconfirmed";
+        EXPECT_TRUE(DBOperation::Instance().keptPayments(LoginConfig::Instance().userID()).empty());
+        AppToast::shareInstance()->removeFromSuperview();
+    }
 }
 
 // An order that was paid or closed since its pay page opened (in another home of the resident, say) is not paid:

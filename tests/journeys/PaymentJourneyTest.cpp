@@ -164,6 +164,21 @@ protected:
         return held;
     }
 
+    // With the clock fixed (the pay page's turns come only as the test moves it), the tab's page asks to pay its web
+    // order S1: the tab, and the pay page it opened.
+    std::pair<std::shared_ptr<DoorToDoorServiceViewController>, std::shared_ptr<PayMethodViewController>>
+    payWebOrderWithTheClockFixed()
+    {
+        foundation::Clock::setNow(foundation::Clock::now());
+        auto tab = openTab();
+        if (!tab)
+            return {};
+        EXPECT_EQ(
+            *tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
+        settle();
+        return { tab, std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController()) };
+    }
+
     static bool overlayShows(BaseViewController& page) { return page.hudView() && page.hudView()->isShowing(); }
 
     // What the wallet paid, a line a payment.
@@ -741,17 +756,41 @@ TEST_F(PaymentJourney, AWebOrderWhoseAppDiedAfterTheWalletIsPaidByThePlatformsNo
     EXPECT_TRUE(services.module<operatorstub::OrderService>().books().owedBack().empty()) << "nothing to give back";
 }
 
+// A web order paid while the operator holds back its answers to the page's two notices: the pay page's next turn,
+// with those answers still on their way, tells the operator nothing more, and once they come the page lands once on
+// 支付成功 and the web page hears of the payment once.
+TEST_F(PaymentJourney, AWebOrderWhoseNoticesAreOnTheirWayIsNotToldAgainAndLandsOnce)
+{
+    auto [tab, pay] = payWebOrderWithTheClockFixed();
+    ASSERT_TRUE(pay);
+    auto notices = [this] { return server.requestsTo(operatorstub::OrderService::kPayPath).size(); };
+    auto onHold = hold(operatorstub::OrderService::kPayPath);
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    auto perPayment = static_cast<size_t>(operatorstub::HomeServicesService::kNoticesPerPayment);
+    ASSERT_TRUE(harness.runUntil([&] { return notices() == perPayment; }, 10s)) << "the notices are on their way";
+
+    foundation::Clock::advance(PayMethodViewController::kFirstRetell);
+    foundation::RunLoop::main().drain();
+    onHold->open();
+    settle();
+    EXPECT_EQ(notices(), perPayment) << "told once";
+    auto pages = stack(3)->viewControllers();
+    EXPECT_EQ(std::count_if(pages.begin(), pages.end(),
+                  [](auto& page) { return std::dynamic_pointer_cast<CommitResultViewController>(page) != nullptr; }),
+        1)
+        << "landed once";
+    EXPECT_EQ(tab->webVC()->scriptBridge().pageCalls().size(), 1u) << "the web page heard it once";
+    EXPECT_FALSE(PaymentKeeper::kept(std::string("S1")));
+    EXPECT_EQ(alertTexts(), std::vector<std::string> {});
+    EXPECT_EQ(ledgerLines().size(), 1u) << "one payment";
+}
+
 // A web order paid while the operator's answers to the page's two notices are lost: the operator took them and
 // paid the order, the app heard nothing and keeps the payment. Its next turn tells the payment again; the operator
 // answers the repeat as it answered the first notices, and the page lands on 支付成功 with nothing said refused.
 TEST_F(PaymentJourney, AWebOrderWhoseNoticeAnswersWereLostLandsWhenToldAgain)
 {
-    foundation::Clock::setNow(foundation::Clock::now());
-    auto tab = openTab();
-    ASSERT_TRUE(tab);
-    ASSERT_EQ(*tab->webVC()->scriptBridge().callFromPage(ServiceOrderBridge::FunctionName, { "17", "S1", 25.5 }), "1");
-    settle();
-    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(stack(3)->topViewController());
+    auto [tab, pay] = payWebOrderWithTheClockFixed();
     ASSERT_TRUE(pay);
 
     auto real = [this](const operatorstub::RecordedRequest& request) {
