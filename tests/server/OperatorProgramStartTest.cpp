@@ -98,6 +98,19 @@ protected:
         return cart;
     }
 
+    // A start that ends at once with status 1, before it listens: its console. One that listens after all is killed,
+    // so that it changes nothing more.
+    std::string refusedStart(const OperatorProgram::Options& run)
+    {
+        OperatorProgram refused(nextConsole(), run);
+        auto served = refused.baseURL();
+        EXPECT_FALSE(served) << refused.console();
+        if (served)
+            refused.kill();
+        EXPECT_EQ(refused.waitForExit(), 1) << refused.console();
+        return refused.console();
+    }
+
     testsupport::TestHome home;
 
 private:
@@ -460,6 +473,29 @@ TEST_F(OperatorProgramStartTest, AStoresNameAndFileAreOneOperatorsWhateverIsDone
             EXPECT_EQ(first->stop(), 0) << first->console();
         }
     }
+}
+
+// A start that fails on a store it made (no file of it may grow past 16 KiB, as under `ulimit -f 16`) takes that
+// store away again, with all it made beside it: the folder is as it was, as the operator says, and the next start
+// makes the store afresh.
+TEST_F(OperatorProgramStartTest, AStoreMadeByAStartThatFailsIsTakenAwayAgain)
+{
+    auto store = home.path() / "limited" / "operator.db";
+    fs::create_directories(store.parent_path());
+    auto before = filesIn(store.parent_path());
+    auto run = options(store);
+    run.fileSizeLimit = 16 * 1024;
+    auto console = refusedStart(run);
+    EXPECT_NE(console.find("brellisk-operator: cannot open the store " + store.string() + ": "), std::string::npos)
+        << console;
+    EXPECT_NE(console.find("; it is left as it was\n"), std::string::npos) << console;
+    EXPECT_EQ(filesIn(store.parent_path()), before) << "nothing of the store is left: " << console;
+
+    OperatorProgram unlimited(nextConsole(), options(store));
+    auto base = unlimited.baseURL();
+    ASSERT_TRUE(base) << unlimited.console();
+    EXPECT_EQ(unlimited.console().find("damaged"), std::string::npos) << unlimited.console();
+    EXPECT_EQ(unlimited.stop(), 0) << unlimited.console();
 }
 
 // A store the operator can read but not change would be served with every change refused. The operator tries a change
