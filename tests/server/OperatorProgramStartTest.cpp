@@ -1,6 +1,6 @@
 // The brellisk-operator program started again on its store as the demo starts it: on a disk without room, after
-// a clean stop and after being killed, on a store that is damaged, on one it can read but not change, and on one
-// another operator holds under any of its names.
+// a clean stop and after being killed, on a store that is damaged, on one it can read but not change, on one
+// another operator holds under any of its names, and on a file SQLite keeps beside a store.
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/OperatorProgram.h"
 #include "tests/support/SmallDisk.h"
@@ -473,6 +473,67 @@ TEST_F(OperatorProgramStartTest, AStoresNameAndFileAreOneOperatorsWhateverIsDone
             EXPECT_EQ(first->stop(), 0) << first->console();
         }
     }
+}
+
+// SQLite keeps a store's write-ahead log, the log's index and a rollback journal beside it, under its name with
+// "-wal", "-shm" or "-journal" after it. Given as a store while the first operator serves, by its name or by a link to
+// it, each is refused, saying whose it is, and left byte for byte, the first's store and log included (a journal that
+// is not there is not made); the first goes on serving, and once it is killed the next start on its store holds every
+// change it answered.
+TEST_F(OperatorProgramStartTest, AStoresLogItsIndexAndItsJournalAreNoStoresOfTheirOwn)
+{
+    auto folder = home.path() / "beside";
+    auto store = folder / "st" / "operator.db";
+    fs::create_directories(store.parent_path());
+    fs::create_directories(folder / "links");
+    fs::create_symlink("../st/operator.db-wal", folder / "links" / "log.db");
+    OperatorProgram first(nextConsole(), options(store));
+    auto base = first.baseURL();
+    ASSERT_TRUE(base) << first.console();
+    ASSERT_EQ(post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=7"), kSaved);
+    ASSERT_TRUE(fs::exists(store.string() + "-wal"));
+    ASSERT_TRUE(fs::exists(store.string() + "-shm"));
+    ASSERT_FALSE(fs::exists(store.string() + "-journal"));
+
+    struct Case {
+        const char* name;
+        fs::path given;
+        const char* role;
+        // The change the first is asked after the refusal.
+        const char* form;
+    };
+    const Case cases[] = {
+        { "its write-ahead log", store.string() + "-wal", "write-ahead log",
+            "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=2" },
+        { "its log's index", store.string() + "-shm", "write-ahead log's index",
+            "userId=1001&projectId=7&goodsId=G1001&goodsModel=10kg&goodsNum=3" },
+        { "its rollback journal, not there", store.string() + "-journal", "rollback journal",
+            "userId=1001&projectId=7&goodsId=G1002&goodsModel=2L&goodsNum=4" },
+        { "a link to its write-ahead log", folder / "links" / "log.db", "write-ahead log",
+            "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=5" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto before = filesIn(folder);
+        auto console = refusedStart(options(c.given));
+        EXPECT_NE(console.find("brellisk-operator: the store " + c.given.string() + " is not used: it is the " + c.role
+                      + " of the store " + fs::canonical(store).string()),
+            std::string::npos)
+            << console;
+        EXPECT_EQ(filesIn(folder), before) << "touches nothing";
+        EXPECT_EQ(post(*base, kCartSave, c.form), kSaved);
+    }
+    auto answered = cartOf(*base);
+    for (auto line : { "G1001/5kg/2", "G1001/10kg/3", "G1002/2L/4", "G1002/1L/5" })
+        EXPECT_NE(std::find(answered.begin(), answered.end(), line), answered.end()) << line;
+    first.kill();
+
+    OperatorProgram after(nextConsole(), options(store));
+    auto again = after.baseURL();
+    ASSERT_TRUE(again) << after.console();
+    EXPECT_EQ(cartOf(*again), answered) << after.console();
+    EXPECT_EQ(after.console().find("damaged"), std::string::npos) << after.console();
+    EXPECT_EQ(after.stop(), 0) << after.console();
 }
 
 // A start that fails on a store it made (no file of it may grow past 16 KiB, as under `ulimit -f 16`) takes that
