@@ -442,11 +442,8 @@ std::unique_ptr<OperatorStore> OperatorStore::open(
         if (lock) {
             lock->takeAgain();
             auto setAsideAs = "it was damaged (" + damage + "); it is set aside as " + aside->string() + ", and ";
-            if (lock->state() == StoreLock::State::InUse) {
-                auto holder = lock->holder();
-                return say(setAsideAs + "the new one in its place is in use by another operator"
-                    + (holder ? " (process " + std::to_string(*holder) + ")" : std::string()));
-            }
+            if (lock->state() == StoreLock::State::InUse)
+                return say(setAsideAs + "the new one in its place is in use by " + lock->heldBy());
             if (!lock->held()) {
                 auto why = lock->error() == 0 ? lock->problem() : KeptAside::whyUnusable(file, {}, lock->error());
                 if (lock->state() == StoreLock::State::OtherNames)

@@ -53,7 +53,7 @@ void printUsage(std::ostream& out)
            "                 that cannot be opened or changed (no room left on its disk, no rights to it),\n"
            "                 whose file has a second name (a hard link), that is the log, the log's index or\n"
            "                 the journal SQLite keeps beside a store (that store's name with -wal, -shm or\n"
-           "                 -journal after it), or that another operator holds (its name, whatever file now\n"
+           "                 -journal after it), or that another process holds (its name, whatever file now\n"
            "                 stands at it, or its file, by whatever name each gives it), ends the operator\n"
            "                 with status 1 and is left as it was; a symbolic link is followed to the file it\n"
            "                 leads to, which is then the store, and left as it is\n"
@@ -167,10 +167,8 @@ int main(int argc, char** argv)
         }
         storeLock = operatorstub::StoreLock::take(store);
         if (storeLock->state() == operatorstub::StoreLock::State::InUse) {
-            std::cerr << "brellisk-operator: the store " << store.string() << " is in use by another operator";
-            if (auto holder = storeLock->holder())
-                std::cerr << " (process " << *holder << ")";
-            std::cerr << "; it is left as it was: end that one first or choose another store with --store\n";
+            std::cerr << "brellisk-operator: the store " << store.string() << " is in use by " << storeLock->heldBy()
+                      << "; it is left as it was: end that one first or choose another store with --store\n";
             return 1;
         }
         if (storeLock->state() == operatorstub::StoreLock::State::OtherNames) {

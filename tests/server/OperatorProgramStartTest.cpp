@@ -1,6 +1,8 @@
 // The brellisk-operator program started again on its store as the demo starts it: on a disk without room, after
 // a clean stop and after being killed, on a store that is damaged, on one it can read but not change, on one
-// another operator holds under any of its names, and on a file SQLite keeps beside a store.
+// another process holds under any of its names, and on a file SQLite keeps beside a store.
+#include "filelock/FileLock.h"
+#include "filelock/NameLock.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/OperatorProgram.h"
 #include "tests/support/SmallDisk.h"
@@ -9,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -274,7 +279,7 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAStoreInUseEndsAndTheFirstGoes
     EXPECT_FALSE(second.baseURL()) << second.console();
     EXPECT_EQ(second.waitForExit(), 1) << second.console();
     EXPECT_NE(second.console().find("brellisk-operator: the store " + store.string()
-                  + " is in use by another operator (process " + std::to_string(first.pid()) + ")"),
+                  + " is in use by another process (pid " + std::to_string(first.pid()) + ", brellisk-operator)"),
         std::string::npos)
         << second.console();
     EXPECT_EQ(second.console().find("came back"), std::string::npos) << second.console();
@@ -344,7 +349,7 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAnyNameOfAStoreInUseEndsAndThe
             second.kill();
         EXPECT_EQ(second.waitForExit(), 1) << second.console();
         EXPECT_NE(second.console().find("brellisk-operator: the store " + secondStore.string()
-                      + " is in use by another operator (process " + std::to_string(first.pid()) + ")"),
+                      + " is in use by another process (pid " + std::to_string(first.pid()) + ", brellisk-operator)"),
             std::string::npos)
             << second.console();
         EXPECT_EQ(second.console().find("came back"), std::string::npos) << second.console();
@@ -384,7 +389,7 @@ TEST_F(OperatorProgramStartTest, AStoresNameAndFileAreOneOperatorsWhateverIsDone
         const char* says;
         std::function<void(const fs::path& folder, const std::string& firstConsole)> check;
     };
-    const std::string inUse = " is in use by another operator (process {pid}); it is left as it was";
+    const std::string inUse = " is in use by another process (pid {pid}, brellisk-operator); it is left as it was";
     const Case cases[] = {
         { "moved away while served", [](auto& folder) { fs::create_directories(folder / "st"); }, "st/operator.db",
             [](auto& folder) { fs::rename(folder / "st/operator.db", folder / "st/moved.db"); }, { "st/operator.db" },
@@ -557,6 +562,49 @@ TEST_F(OperatorProgramStartTest, AStoreMadeByAStartThatFailsIsTakenAwayAgain)
     ASSERT_TRUE(base) << unlimited.console();
     EXPECT_EQ(unlimited.console().find("damaged"), std::string::npos) << unlimited.console();
     EXPECT_EQ(unlimited.stop(), 0) << unlimited.console();
+}
+
+// Any process may hold a store's name or its file, not only an operator: a start on a store this test holds ends
+// naming this process, by its id and its program, and calls it no operator; the store is left as it was.
+TEST_F(OperatorProgramStartTest, AStoreHeldByAProcessThatIsNoOperatorNamesThatProcess)
+{
+    struct Case {
+        const char* name;
+        // Holds the store for this process; the descriptor that holds it.
+        std::function<int(const fs::path& store)> hold;
+    };
+    const Case cases[] = {
+        { "its name",
+            [](const fs::path& store) {
+                auto held = filelock::holdName(filelock::followLinks(store));
+                EXPECT_TRUE(held) << std::strerror(held.error);
+                return held.descriptor;
+            } },
+        { "its file",
+            [](const fs::path& store) {
+                auto opened = filelock::openPlain(store, O_RDONLY, filelock::Links::Followed);
+                EXPECT_TRUE(opened) << std::strerror(opened.error);
+                EXPECT_EQ(filelock::tryLock(opened.descriptor), 0);
+                return opened.descriptor;
+            } },
+    };
+    const std::string program = program_invocation_short_name;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = home.path() / c.name / "operator.db";
+        ASSERT_FALSE(makeStore(store, false).empty());
+        auto before = filesIn(store.parent_path());
+        int held = c.hold(store);
+        ASSERT_GE(held, 0);
+        auto console = refusedStart(options(store));
+        EXPECT_NE(console.find("brellisk-operator: the store " + store.string() + " is in use by another process (pid "
+                      + std::to_string(::getpid()) + ", " + program + "); it is left as it was"),
+            std::string::npos)
+            << console;
+        EXPECT_EQ(console.find("another operator"), std::string::npos) << console;
+        ::close(held);
+        EXPECT_EQ(filesIn(store.parent_path()), before) << "touches nothing";
+    }
 }
 
 // A store the operator can read but not change would be served with every change refused. The operator tries a change
