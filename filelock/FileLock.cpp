@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -145,6 +147,24 @@ std::optional<pid_t> holderOf(int descriptor)
     std::ifstream in("/proc/locks");
     std::string locks { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     return holderIn(locks, status.st_dev, status.st_ino);
+}
+
+std::optional<std::string> programOf(pid_t pid)
+{
+    const auto folder = std::filesystem::path("/proc") / std::to_string(pid);
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink(folder / "exe", error).filename().string();
+    // A program whose file was replaced or removed since it started is shown with this after its name.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (executable.ends_with(kDeleted))
+        executable.resize(executable.size() - kDeleted.size());
+    if (!error && !executable.empty())
+        return executable;
+    std::ifstream in(folder / "comm");
+    std::string name;
+    if (std::getline(in, name) && !name.empty())
+        return name;
+    return std::nullopt;
 }
 
 bool stillAt(const std::filesystem::path& file, int descriptor)

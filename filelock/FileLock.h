@@ -56,6 +56,12 @@ std::optional<pid_t> holderOf(int descriptor);
 // a single lock on a file of that inode names its holder.
 std::optional<pid_t> holderIn(std::string_view locks, dev_t device, ino_t inode);
 
+// The program the process runs, as the system shows it to this one: the name of the file /proc/<pid>/exe leads to,
+// else the process's own name in /proc/<pid>/comm (which the system cuts to 15 characters, and which the process may
+// have set itself). Nothing when neither may be read: the process has ended, or another user's is not shown. It says
+// what runs, not what the process is: any program may hold a lock.
+std::optional<std::string> programOf(pid_t pid);
+
 // Whether the path leads (links followed) to the file open as `descriptor`: false once the file was removed or
 // renamed, or another put in its place.
 bool stillAt(const std::filesystem::path& file, int descriptor);

@@ -120,9 +120,23 @@ namespace {
         return Statement(statement);
     }
 
-    // The files SQLite keeps beside the store: its write-ahead log, the log's index and a rollback journal. They
-    // belong to the file they stand beside.
-    const std::vector<std::string> kCompanions { "-wal", "-shm", "-journal" };
+    // The files SQLite keeps beside the store, under its name with these endings: its write-ahead log, the log's
+    // index and a rollback journal. They belong to the file they stand beside.
+    struct Companion {
+        std::string ending;
+        std::string role;
+    };
+    const std::vector<Companion> kBeside {
+        { "-wal", "write-ahead log" },
+        { "-shm", "write-ahead log's index" },
+        { "-journal", "rollback journal" },
+    };
+    const std::vector<std::string> kCompanions = [] {
+        std::vector<std::string> endings;
+        for (auto& each : kBeside)
+            endings.push_back(each.ending);
+        return endings;
+    }();
 
     std::filesystem::path folderOf(const std::filesystem::path& file)
     {
@@ -384,6 +398,21 @@ bool OperatorStore::hasNoRoom(const std::filesystem::path& file)
     return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < 64 * 1024;
 }
 
+std::optional<std::string> OperatorStore::besideAStore(const std::filesystem::path& given)
+{
+    const auto file = filelock::followLinks(given);
+    const auto name = file.filename().string();
+    for (auto& [ending, role] : kBeside) {
+        if (name.size() <= ending.size() || !name.ends_with(ending))
+            continue;
+        auto store = file.parent_path() / name.substr(0, name.size() - ending.size());
+        std::error_code error;
+        if (std::filesystem::is_regular_file(store, error))
+            return "it is the " + role + " of the store " + store.string() + ", which SQLite keeps beside that store";
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<OperatorStore> OperatorStore::open(
     const std::filesystem::path& given, std::string* problem, StoreLock* lock)
 {
@@ -392,6 +421,9 @@ std::unique_ptr<OperatorStore> OperatorStore::open(
             *problem = std::move(why);
         return nullptr;
     };
+    // Taken for a store, another's log would read as damage and be set aside from under the store it belongs to.
+    if (auto companion = besideAStore(given))
+        return say(*companion + "; it is left as it was");
     // The store is its file's name: a link to it is followed, and left as it is.
     const auto file = lock ? lock->file() : filelock::followLinks(given);
     auto attempt = openChecked(file, lock && lock->made());
@@ -410,11 +442,8 @@ std::unique_ptr<OperatorStore> OperatorStore::open(
         if (lock) {
             lock->takeAgain();
             auto setAsideAs = "it was damaged (" + damage + "); it is set aside as " + aside->string() + ", and ";
-            if (lock->state() == StoreLock::State::InUse) {
-                auto holder = lock->holder();
-                return say(setAsideAs + "the new one in its place is in use by another operator"
-                    + (holder ? " (process " + std::to_string(*holder) + ")" : std::string()));
-            }
+            if (lock->state() == StoreLock::State::InUse)
+                return say(setAsideAs + "the new one in its place is in use by " + lock->heldBy());
             if (!lock->held()) {
                 auto why = lock->error() == 0 ? lock->problem() : KeptAside::whyUnusable(file, {}, lock->error());
                 if (lock->state() == StoreLock::State::OtherNames)

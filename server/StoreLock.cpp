@@ -106,6 +106,17 @@ void StoreLock::takeFile(const std::function<void()>& meanwhile)
     release();
 }
 
+std::string StoreLock::heldBy() const
+{
+    std::string words = "another process";
+    if (!m_holder)
+        return words;
+    words += " (pid " + std::to_string(*m_holder);
+    if (auto program = filelock::programOf(*m_holder))
+        words += ", " + *program;
+    return words + ")";
+}
+
 void StoreLock::takeAgain()
 {
     if (held() && filelock::stillAt(m_file, m_descriptor))

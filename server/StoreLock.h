@@ -49,6 +49,10 @@ public:
     bool made() const { return m_made; }
     // InUse: the process that holds it (its name or its file), as the system says.
     std::optional<pid_t> holder() const { return m_holder; }
+    // InUse: who holds it, in words: "another process", with its id and the program it runs where the system names
+    // them ("another process (pid 812, brellisk-operator)"). Any process may hold a store's name or its file, so the
+    // holder is not called an operator.
+    std::string heldBy() const;
     // OtherNames: how many names the file has.
     nlink_t names() const { return m_names; }
     // Failed: the system's error (EISDIR for a folder), or 0 when something other than a plain file stands there (see

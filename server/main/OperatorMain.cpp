@@ -51,10 +51,12 @@ void printUsage(std::ostream& out)
            "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
            "                 the next start (default none: every start begins from the demo data); a file\n"
            "                 that cannot be opened or changed (no room left on its disk, no rights to it),\n"
-           "                 whose file has a second name (a hard link), or that another operator holds (its\n"
-           "                 name, whatever file now stands at it, or its file, by whatever name each gives\n"
-           "                 it), ends the operator with status 1 and is left as it was; a symbolic link is\n"
-           "                 followed to the file it leads to, which is then the store, and left as it is\n"
+           "                 whose file has a second name (a hard link), that is the log, the log's index or\n"
+           "                 the journal SQLite keeps beside a store (that store's name with -wal, -shm or\n"
+           "                 -journal after it), or that another process holds (its name, whatever file now\n"
+           "                 stands at it, or its file, by whatever name each gives it), ends the operator\n"
+           "                 with status 1 and is left as it was; a symbolic link is followed to the file it\n"
+           "                 leads to, which is then the store, and left as it is\n"
            "  --delay MS     answer every request only after MS milliseconds, as a slow operator would\n"
            "  --help         show this text\n";
 }
@@ -156,12 +158,17 @@ int main(int argc, char** argv)
     std::optional<operatorstub::StoreLock> storeLock;
     if (options.storeFile) {
         auto& store = *options.storeFile;
+        // Before the lock, which would make a journal that is not there: a store's log taken for a store would be
+        // set aside as damage from under the operator that writes to it.
+        if (auto companion = operatorstub::OperatorStore::besideAStore(store)) {
+            std::cerr << "brellisk-operator: the store " << store.string() << " is not used: " << *companion
+                      << "; it is left as it was: give --store that store itself, or a name of its own\n";
+            return 1;
+        }
         storeLock = operatorstub::StoreLock::take(store);
         if (storeLock->state() == operatorstub::StoreLock::State::InUse) {
-            std::cerr << "brellisk-operator: the store " << store.string() << " is in use by another operator";
-            if (auto holder = storeLock->holder())
-                std::cerr << " (process " << *holder << ")";
-            std::cerr << "; it is left as it was: end that one first or choose another store with --store\n";
+            std::cerr << "brellisk-operator: the store " << store.string() << " is in use by " << storeLock->heldBy()
+                      << "; it is left as it was: end that one first or choose another store with --store\n";
             return 1;
         }
         if (storeLock->state() == operatorstub::StoreLock::State::OtherNames) {

@@ -1,6 +1,8 @@
 // The brellisk-operator program started again on its store as the demo starts it: on a disk without room, after
-// a clean stop and after being killed, on a store that is damaged, on one it can read but not change, and on one
-// another operator holds under any of its names.
+// a clean stop and after being killed, on a store that is damaged, on one it can read but not change, on one
+// another process holds under any of its names, and on a file SQLite keeps beside a store.
+#include "filelock/FileLock.h"
+#include "filelock/NameLock.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/OperatorProgram.h"
 #include "tests/support/SmallDisk.h"
@@ -9,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -96,6 +101,19 @@ protected:
         else
             EXPECT_EQ(maker.stop(), 0) << maker.console();
         return cart;
+    }
+
+    // A start that ends at once with status 1, before it listens: its console. One that listens after all is killed,
+    // so that it changes nothing more.
+    std::string refusedStart(const OperatorProgram::Options& run)
+    {
+        OperatorProgram refused(nextConsole(), run);
+        auto served = refused.baseURL();
+        EXPECT_FALSE(served) << refused.console();
+        if (served)
+            refused.kill();
+        EXPECT_EQ(refused.waitForExit(), 1) << refused.console();
+        return refused.console();
     }
 
     testsupport::TestHome home;
@@ -261,7 +279,7 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAStoreInUseEndsAndTheFirstGoes
     EXPECT_FALSE(second.baseURL()) << second.console();
     EXPECT_EQ(second.waitForExit(), 1) << second.console();
     EXPECT_NE(second.console().find("brellisk-operator: the store " + store.string()
-                  + " is in use by another operator (process " + std::to_string(first.pid()) + ")"),
+                  + " is in use by another process (pid " + std::to_string(first.pid()) + ", brellisk-operator)"),
         std::string::npos)
         << second.console();
     EXPECT_EQ(second.console().find("came back"), std::string::npos) << second.console();
@@ -331,7 +349,7 @@ TEST_F(OperatorProgramStartTest, ASecondOperatorOnAnyNameOfAStoreInUseEndsAndThe
             second.kill();
         EXPECT_EQ(second.waitForExit(), 1) << second.console();
         EXPECT_NE(second.console().find("brellisk-operator: the store " + secondStore.string()
-                      + " is in use by another operator (process " + std::to_string(first.pid()) + ")"),
+                      + " is in use by another process (pid " + std::to_string(first.pid()) + ", brellisk-operator)"),
             std::string::npos)
             << second.console();
         EXPECT_EQ(second.console().find("came back"), std::string::npos) << second.console();
@@ -371,7 +389,7 @@ TEST_F(OperatorProgramStartTest, AStoresNameAndFileAreOneOperatorsWhateverIsDone
         const char* says;
         std::function<void(const fs::path& folder, const std::string& firstConsole)> check;
     };
-    const std::string inUse = " is in use by another operator (process {pid}); it is left as it was";
+    const std::string inUse = " is in use by another process (pid {pid}, brellisk-operator); it is left as it was";
     const Case cases[] = {
         { "moved away while served", [](auto& folder) { fs::create_directories(folder / "st"); }, "st/operator.db",
             [](auto& folder) { fs::rename(folder / "st/operator.db", folder / "st/moved.db"); }, { "st/operator.db" },
@@ -459,6 +477,133 @@ TEST_F(OperatorProgramStartTest, AStoresNameAndFileAreOneOperatorsWhateverIsDone
             EXPECT_NE(std::find(answered.begin(), answered.end(), "G1001/5kg/3"), answered.end());
             EXPECT_EQ(first->stop(), 0) << first->console();
         }
+    }
+}
+
+// SQLite keeps a store's write-ahead log, the log's index and a rollback journal beside it, under its name with
+// "-wal", "-shm" or "-journal" after it. Given as a store while the first operator serves, by its name or by a link to
+// it, each is refused, saying whose it is, and left byte for byte, the first's store and log included (a journal that
+// is not there is not made); the first goes on serving, and once it is killed the next start on its store holds every
+// change it answered.
+TEST_F(OperatorProgramStartTest, AStoresLogItsIndexAndItsJournalAreNoStoresOfTheirOwn)
+{
+    auto folder = home.path() / "beside";
+    auto store = folder / "st" / "operator.db";
+    fs::create_directories(store.parent_path());
+    fs::create_directories(folder / "links");
+    fs::create_symlink("../st/operator.db-wal", folder / "links" / "log.db");
+    OperatorProgram first(nextConsole(), options(store));
+    auto base = first.baseURL();
+    ASSERT_TRUE(base) << first.console();
+    ASSERT_EQ(post(*base, kCartSave, "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=7"), kSaved);
+    ASSERT_TRUE(fs::exists(store.string() + "-wal"));
+    ASSERT_TRUE(fs::exists(store.string() + "-shm"));
+    ASSERT_FALSE(fs::exists(store.string() + "-journal"));
+
+    struct Case {
+        const char* name;
+        fs::path given;
+        const char* role;
+        // The change the first is asked after the refusal.
+        const char* form;
+    };
+    const Case cases[] = {
+        { "its write-ahead log", store.string() + "-wal", "write-ahead log",
+            "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=2" },
+        { "its log's index", store.string() + "-shm", "write-ahead log's index",
+            "userId=1001&projectId=7&goodsId=G1001&goodsModel=10kg&goodsNum=3" },
+        { "its rollback journal, not there", store.string() + "-journal", "rollback journal",
+            "userId=1001&projectId=7&goodsId=G1002&goodsModel=2L&goodsNum=4" },
+        { "a link to its write-ahead log", folder / "links" / "log.db", "write-ahead log",
+            "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=5" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto before = filesIn(folder);
+        auto console = refusedStart(options(c.given));
+        EXPECT_NE(console.find("brellisk-operator: the store " + c.given.string() + " is not used: it is the " + c.role
+                      + " of the store " + fs::canonical(store).string()),
+            std::string::npos)
+            << console;
+        EXPECT_EQ(filesIn(folder), before) << "touches nothing";
+        EXPECT_EQ(post(*base, kCartSave, c.form), kSaved);
+    }
+    auto answered = cartOf(*base);
+    for (auto line : { "G1001/5kg/2", "G1001/10kg/3", "G1002/2L/4", "G1002/1L/5" })
+        EXPECT_NE(std::find(answered.begin(), answered.end(), line), answered.end()) << line;
+    first.kill();
+
+    OperatorProgram after(nextConsole(), options(store));
+    auto again = after.baseURL();
+    ASSERT_TRUE(again) << after.console();
+    EXPECT_EQ(cartOf(*again), answered) << after.console();
+    EXPECT_EQ(after.console().find("damaged"), std::string::npos) << after.console();
+    EXPECT_EQ(after.stop(), 0) << after.console();
+}
+
+// A start that fails on a store it made (no file of it may grow past 16 KiB, as under `ulimit -f 16`) takes that
+// store away again, with all it made beside it: the folder is as it was, as the operator says, and the next start
+// makes the store afresh.
+TEST_F(OperatorProgramStartTest, AStoreMadeByAStartThatFailsIsTakenAwayAgain)
+{
+    auto store = home.path() / "limited" / "operator.db";
+    fs::create_directories(store.parent_path());
+    auto before = filesIn(store.parent_path());
+    auto run = options(store);
+    run.fileSizeLimit = 16 * 1024;
+    auto console = refusedStart(run);
+    EXPECT_NE(console.find("brellisk-operator: cannot open the store " + store.string() + ": "), std::string::npos)
+        << console;
+    EXPECT_NE(console.find("; it is left as it was\n"), std::string::npos) << console;
+    EXPECT_EQ(filesIn(store.parent_path()), before) << "nothing of the store is left: " << console;
+
+    OperatorProgram unlimited(nextConsole(), options(store));
+    auto base = unlimited.baseURL();
+    ASSERT_TRUE(base) << unlimited.console();
+    EXPECT_EQ(unlimited.console().find("damaged"), std::string::npos) << unlimited.console();
+    EXPECT_EQ(unlimited.stop(), 0) << unlimited.console();
+}
+
+// Any process may hold a store's name or its file, not only an operator: a start on a store this test holds ends
+// naming this process, by its id and its program, and calls it no operator; the store is left as it was.
+TEST_F(OperatorProgramStartTest, AStoreHeldByAProcessThatIsNoOperatorNamesThatProcess)
+{
+    struct Case {
+        const char* name;
+        // Holds the store for this process; the descriptor that holds it.
+        std::function<int(const fs::path& store)> hold;
+    };
+    const Case cases[] = {
+        { "its name",
+            [](const fs::path& store) {
+                auto held = filelock::holdName(filelock::followLinks(store));
+                EXPECT_TRUE(held) << std::strerror(held.error);
+                return held.descriptor;
+            } },
+        { "its file",
+            [](const fs::path& store) {
+                auto opened = filelock::openPlain(store, O_RDONLY, filelock::Links::Followed);
+                EXPECT_TRUE(opened) << std::strerror(opened.error);
+                EXPECT_EQ(filelock::tryLock(opened.descriptor), 0);
+                return opened.descriptor;
+            } },
+    };
+    const std::string program = program_invocation_short_name;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = home.path() / c.name / "operator.db";
+        ASSERT_FALSE(makeStore(store, false).empty());
+        auto before = filesIn(store.parent_path());
+        int held = c.hold(store);
+        ASSERT_GE(held, 0);
+        auto console = refusedStart(options(store));
+        EXPECT_NE(console.find("brellisk-operator: the store " + store.string() + " is in use by another process (pid "
+                      + std::to_string(::getpid()) + ", " + program + "); it is left as it was"),
+            std::string::npos)
+            << console;
+        EXPECT_EQ(console.find("another operator"), std::string::npos) << console;
+        ::close(held);
+        EXPECT_EQ(filesIn(store.parent_path()), before) << "touches nothing";
     }
 }
 

@@ -25,6 +25,8 @@ public:
         // File modes bind it as they bind any user (OwnRightsOnly).
         bool ownRightsOnly { false };
         int port { 0 };
+        // No file it writes grows past this many bytes (Program).
+        std::optional<rlim_t> fileSizeLimit;
     };
 
     OperatorProgram(const std::filesystem::path& folder, const Options& options)
@@ -35,7 +37,7 @@ public:
         if (!options.uploads.empty())
             arguments.insert(arguments.end(), { "--uploads", options.uploads.string() });
         m_program = std::make_unique<Program>(folder, std::move(arguments), options.environment, options.program,
-            std::filesystem::path(), options.ownRightsOnly);
+            std::filesystem::path(), options.ownRightsOnly, options.fileSizeLimit);
     }
 
     // The address it listens on once it does; nothing when it ends first or does not listen within the bound.

@@ -26,7 +26,7 @@ namespace {
 
 Program::Program(const std::filesystem::path& folder, std::vector<std::string> arguments,
     const Environment& environment, const std::filesystem::path& path, const std::filesystem::path& workingDirectory,
-    bool ownRightsOnly)
+    bool ownRightsOnly, std::optional<rlim_t> fileSizeLimit)
     : m_out(folder / "stdout.txt")
     , m_err(folder / "stderr.txt")
 {
@@ -67,6 +67,15 @@ Program::Program(const std::filesystem::path& folder, std::vector<std::string> a
             ::_exit(126);
         if (ownRightsOnly)
             OwnRightsOnly::forGood();
+        // Both kept across the exec: the limit, and the signal ignored, which would otherwise end the program at
+        // the first write past it.
+        if (fileSizeLimit) {
+            struct sigaction ignore { };
+            ignore.sa_handler = SIG_IGN;
+            rlimit limit { *fileSizeLimit, *fileSizeLimit };
+            if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

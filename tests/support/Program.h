@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -20,10 +21,11 @@ public:
     static constexpr std::chrono::seconds runBound { 90 };
 
     // `ownRightsOnly`: file modes bind the program as they bind any user, though the suite runs as root
-    // (OwnRightsOnly).
+    // (OwnRightsOnly). `fileSizeLimit`: no file the program writes grows past that many bytes, as under `ulimit -f`;
+    // a write past it fails (EFBIG) rather than ending the program, as on a disk without room.
     Program(const std::filesystem::path& folder, std::vector<std::string> arguments, const Environment& environment,
         const std::filesystem::path& path, const std::filesystem::path& workingDirectory = {},
-        bool ownRightsOnly = false);
+        bool ownRightsOnly = false, std::optional<rlim_t> fileSizeLimit = std::nullopt);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
