@@ -95,6 +95,23 @@ protected:
         return testsupport::tapWebLink(harness, page, text);
     }
 
+    // The signed-in resident, after a start, taps 物业缴费 on the home tab: the framed payment index, with the wallet's
+    // ledger where the cashier and the books keep it.
+    std::shared_ptr<PropertyBillWebViewController> openPaymentIndex()
+    {
+        signIn();
+        if (testing::Test::HasFatalFailure())
+            return nullptr;
+        relaunch();
+        if (testing::Test::HasFatalFailure() || !harness.tapText("物业缴费"))
+            return nullptr;
+        settle();
+        auto ledger = home.path() / "wallet.ledger";
+        services.module<operatorstub::OrderService>().setWalletLedger(ledger);
+        services.module<operatorstub::WebCashierService>().setWalletLedger(ledger);
+        return std::dynamic_pointer_cast<PropertyBillWebViewController>(tab(0)->topViewController());
+    }
+
     std::shared_ptr<ui::NavigationController> selectTab(int index)
     {
         shell->setSelectedIndex(index);
@@ -258,13 +275,9 @@ TEST_F(ButlerNoticesJourney, APushOpensItsEscapedNoticeOnTheHomeTab)
 
 TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrderPage)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(relaunch());
-    auto stack = tab(0);
-    ASSERT_TRUE(harness.tapText("物业缴费"));
-    settle();
-    auto payment = std::dynamic_pointer_cast<PropertyBillWebViewController>(stack->topViewController());
+    auto payment = openPaymentIndex();
     ASSERT_TRUE(payment);
+    auto stack = tab(0);
     auto index = server.lastRequestTo(operatorstub::OperatorWebPagesService::kIndexPath);
     ASSERT_TRUE(index);
     EXPECT_TRUE(index->header("User-Agent").value_or("").ends_with(";kvtios(" + userId + ",7)"));
@@ -277,8 +290,6 @@ TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrder
     auto& charges = services.module<operatorstub::ChargeRecordService>();
     auto recordsBefore = charges.payments().size();
     auto ledger = home.path() / "wallet.ledger";
-    services.module<operatorstub::OrderService>().setWalletLedger(ledger);
-    services.module<operatorstub::WebCashierService>().setWalletLedger(ledger);
     auto confirm = [&] {
         EXPECT_TRUE(followLink(*web, "去缴费"));
         EXPECT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "确认缴费"; })) << web->text();
@@ -336,12 +347,7 @@ TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrder
 // the same payment is paying the lines: the page waits for the notice's step and says that this payment paid them.
 TEST_F(ButlerNoticesJourney, TheResultPageThatMeetsTheWalletsNoticeSaysTheBillsArePaid)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(relaunch());
-    auto stack = tab(0);
-    ASSERT_TRUE(harness.tapText("物业缴费"));
-    settle();
-    auto payment = std::dynamic_pointer_cast<PropertyBillWebViewController>(stack->topViewController());
+    auto payment = openPaymentIndex();
     ASSERT_TRUE(payment);
     auto web = payment->webView();
     auto& charges = services.module<operatorstub::ChargeRecordService>();
@@ -349,8 +355,6 @@ TEST_F(ButlerNoticesJourney, TheResultPageThatMeetsTheWalletsNoticeSaysTheBillsA
     auto& cashier = services.module<operatorstub::WebCashierService>();
     auto recordsBefore = charges.payments().size();
     auto ledger = home.path() / "wallet.ledger";
-    services.module<operatorstub::OrderService>().setWalletLedger(ledger);
-    cashier.setWalletLedger(ledger);
     cashier.setNotices(true);
 
     // The notice stops once it has paid the lines, until the result page has come and met it.
