@@ -1,5 +1,7 @@
 #include "platform/web/PageLayout.h"
 
+#include "platform/ui/TextEditing.h"
+
 #include <algorithm>
 
 namespace web {
@@ -147,46 +149,32 @@ double PageLayout::placeText(const std::vector<HtmlDocument::Run>& runs, ui::Fon
 
 namespace {
 
-    // Byte offsets where the characters of UTF-8 text begin, and the text's end.
-    std::vector<size_t> characterStarts(const std::string& text)
-    {
-        std::vector<size_t> starts;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-                starts.push_back(i);
-        }
-        starts.push_back(text.size());
-        return starts;
-    }
-
     // The UTF-16 position of the character under a point of a piece's own coordinates, or none past its text.
+    // The whole text is laid out as its label draws it: a prefix of it may wrap elsewhere (the start of a word
+    // that fits where the whole word does not), so no line is found by measuring prefixes.
     std::optional<size_t> characterAt(const PageLayout::Piece& piece, ui::Point point, const ui::TextMeasurer& measurer)
     {
         const auto& text = piece.text.string();
-        double lineHeight = measurer.lineHeight(piece.measureFont);
-        if (text.empty() || lineHeight <= 0 || point.y < 0)
+        if (text.empty())
             return std::nullopt;
-        auto line = static_cast<int>(point.y / lineHeight);
-        auto linesOf = [&](size_t end) {
-            auto size = measurer.measure(text.substr(0, end), piece.measureFont, piece.frame.width(), 0);
-            return static_cast<int>(size.height / lineHeight + 0.5);
-        };
-        auto starts = characterStarts(text);
-        // The character that opens the line: the first whose text so far takes one line more than the line's
-        // number.
-        size_t first = 0;
-        while (first + 1 < starts.size() && linesOf(starts[first + 1]) <= line)
-            ++first;
-        if (first + 1 >= starts.size())
-            return std::nullopt;
-        for (size_t k = first; k + 1 < starts.size(); ++k) {
-            if (linesOf(starts[k + 1]) > line + 1)
-                return std::nullopt;
-            auto width
-                = measurer.measure(text.substr(starts[first], starts[k + 1] - starts[first]), piece.measureFont, 0, 0)
-                      .width;
-            if (point.x < width)
-                return ui::utf16Length(text.substr(0, starts[k]));
+        const auto& font = piece.measureFont;
+        double width = piece.frame.width();
+        auto caret
+            = [&](size_t offset) { return measurer.caretRect(text, font, width, ui::TextAlignment::Left, offset); };
+        // The caret nearest the point stands on one side or the other of the character under it.
+        auto nearest = measurer.offsetAt(text, font, width, ui::TextAlignment::Left, point);
+        for (auto start : { ui::TextEditing::previousBoundary(text, nearest), nearest }) {
+            if (start >= text.size())
+                continue;
+            auto end = ui::TextEditing::nextBoundary(text, start);
+            auto left = caret(start);
+            auto right = caret(end);
+            // The caret after a line's last character stands at the start of the next line.
+            double rightX = right.minY() == left.minY()
+                ? right.x()
+                : left.x() + measurer.measure(text.substr(start, end - start), font, 0, 0).width;
+            if (point.y >= left.minY() && point.y < left.maxY() && point.x >= left.x() && point.x < rightX)
+                return ui::utf16Length(text.substr(0, start));
         }
         return std::nullopt;
     }

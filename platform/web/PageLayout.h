@@ -50,7 +50,7 @@ public:
     // Hairlines above and below table rows.
     const std::vector<ui::Rect>& rules() const { return m_rules; }
 
-    // The link under a point of the page, found by measuring the piece's text up to the point as it was set.
+    // The link under a point of the page, found in the piece's text laid out as it is drawn.
     std::optional<int> linkAt(ui::Point point, const ui::TextMeasurer& measurer = ui::TextMeasurer::shared()) const;
 
     static ui::Font fontFor(const HtmlDocument::Block& block);
