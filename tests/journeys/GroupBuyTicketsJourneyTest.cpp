@@ -1,5 +1,6 @@
 #include "app/LoginConfig.h"
 #include "app/RequestFailure.h"
+#include "app/RequestRoad.h"
 #include "groupbuy/coupons/MyCouponsViewController.h"
 #include "orders/PersonalCenterMyOrderCouponDetailCell.h"
 #include "orders/PersonalCenterMyOrderDetailViewController.h"
@@ -13,13 +14,17 @@
 #include "server/OrderService.h"
 #include "server/SeedXml.h"
 #include "tests/journeys/SignedInJourney.h"
+#include "tests/support/RoadsMeet.h"
 
 #include <gtest/gtest.h>
+
+#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,13 +58,14 @@ protected:
         if (HasFatalFailure())
             return;
         auto& orders = services.module<OrderService>();
-        orders.addOrder(order("GT1", "1", "3", { { "totalMoney", "198.00" }, { "couponsMoney", "5.00" },
-            { "payMoney", "193.00" }, { "quantity", "2" },
-            { "gbTickets",
-                "[{\"ticketId\":\"GT1-1\",\"ticketNo\":\"71000001\",\"ticketStatus\":\"0\"},"
-                "{\"ticketId\":\"GT1-2\",\"ticketNo\":\"71000002\",\"ticketStatus\":\"0\"}]" } }));
-        orders.addOrder(order("GT2", "1", "3", { { "quantity", "1" },
-            { "gbTickets", "[{\"ticketId\":\"GT2-1\",\"ticketNo\":\"72000001\",\"ticketStatus\":\"3\"}]" } }));
+        orders.addOrder(order("GT1", "1", "3",
+            { { "totalMoney", "198.00" }, { "couponsMoney", "5.00" }, { "payMoney", "193.00" }, { "quantity", "2" },
+                { "gbTickets",
+                    "[{\"ticketId\":\"GT1-1\",\"ticketNo\":\"71000001\",\"ticketStatus\":\"0\"},"
+                    "{\"ticketId\":\"GT1-2\",\"ticketNo\":\"71000002\",\"ticketStatus\":\"0\"}]" } }));
+        orders.addOrder(order("GT2", "1", "3",
+            { { "quantity", "1" },
+                { "gbTickets", "[{\"ticketId\":\"GT2-1\",\"ticketNo\":\"72000001\",\"ticketStatus\":\"3\"}]" } }));
         orders.addOrder(order("GT3", "0", "5", { { "quantity", "1" }, { "gbTickets", "" } }));
         launch();
         me = openMeTab();
@@ -102,14 +108,17 @@ protected:
         return nullptr;
     }
 
-    std::shared_ptr<PersonalCenterMyOrderCouponDetailCell> ticketRow(PersonalCenterMyOrderDetailViewController& detail, int index)
+    std::shared_ptr<PersonalCenterMyOrderCouponDetailCell> ticketRow(
+        PersonalCenterMyOrderDetailViewController& detail, int index)
     {
         return std::dynamic_pointer_cast<PersonalCenterMyOrderCouponDetailCell>(
             detail.table()->cellForRowAtIndexPath(ui::IndexPath::forRow(index, 0)));
     }
 
-    // Ticks the ticket's row and sends its refund with the first reason; gives the page the form lands on.
-    std::shared_ptr<ui::ViewController> askRefund(PersonalCenterMyOrderDetailViewController& detail, int index)
+    // Ticks the ticket's row and opens its refund with the first reason chosen; null when the form or its
+    // reasons do not come.
+    std::shared_ptr<PersonalCenterApplyRefundViewController> refundForm(
+        PersonalCenterMyOrderDetailViewController& detail, int index)
     {
         auto row = ticketRow(detail, index);
         EXPECT_TRUE(row && harness.tap(row->checkBoxBtn()));
@@ -120,6 +129,15 @@ protected:
         if (!form || form->refundReasonList().empty())
             return nullptr;
         form->didSelectRowAtIndexPath(*form->tableView(), ui::IndexPath::forRow(0, 1));
+        return form;
+    }
+
+    // Ticks the ticket's row and sends its refund with the first reason; gives the page the form lands on.
+    std::shared_ptr<ui::ViewController> askRefund(PersonalCenterMyOrderDetailViewController& detail, int index)
+    {
+        auto form = refundForm(detail, index);
+        if (!form)
+            return nullptr;
         EXPECT_TRUE(harness.tap(form->submitButton()));
         settle();
         harness.runUntil([&] { return !form->submitting() && !form->HUD().isShowing(); }, 5s);
@@ -246,6 +264,79 @@ TEST_F(GroupBuyTicketsJourney, ATicketAskedForARefundShowsItsStateOnTheOrderWhen
     ASSERT_TRUE(row);
     EXPECT_EQ(row->state()->text(), "已退款") << "asked again after the refusal";
     EXPECT_TRUE(row->checkBoxBtn()->isHidden());
+}
+
+// The resident sends 团购券1's refund from the app while the same resident, at another home, sends the same refund
+// with a form of its own: the app's request stops inside the after-sale step once it has read the order's tickets,
+// until the other home's request has waited for the step or been answered. The ticket is refunded once, and the app
+// shows what was kept: its own success with the ticket being refunded, or the operator's refusal.
+TEST_F(GroupBuyTicketsJourney, ATicketRefundedFromTheAppAndAnotherHomeAtOnceIsRefundedOnceAndShownSo)
+{
+    auto detail = openPaidTicketsOrder();
+    ASSERT_TRUE(detail);
+    auto form = refundForm(*detail, 0);
+    ASSERT_TRUE(form);
+    auto& afterSale = services.module<AfterSaleService>();
+    testsupport::RoadsMeet meet(AfterSaleService::kOrderLooked);
+    afterSale.stepPoints().watch(meet.watcher());
+    struct Unwatch {
+        money::StepPoints& points;
+        ~Unwatch() { points.watch({}); }
+    } unwatch { afterSale.stepPoints() };
+
+    ASSERT_TRUE(harness.tap(form->submitButton()));
+    ASSERT_TRUE(meet.firstInside()) << "the app's refund came inside the step";
+    // The other home sends what the app sent, under its own record id, as its own form makes one.
+    auto otherSaid = [&] {
+        auto sent = server.lastRequestTo(AfterSaleService::kSavePath);
+        EXPECT_TRUE(sent);
+        if (!sent)
+            return std::string("not sent");
+        std::string body;
+        for (auto& [key, value] : sent->params) {
+            body += (body.empty() ? "" : "&") + key + "="
+                + httplib::detail::encode_query_param(key == "recordId" ? "another-home" : value);
+        }
+        httplib::Client otherHome("127.0.0.1", server.port());
+        auto reply
+            = otherHome.Post("/" + std::string(AfterSaleService::kSavePath), body, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        auto records = reply ? RequestRoad::getArrayFromXML(reply->body, "list") : RecordList {};
+        return records.empty() ? std::string("no answer") : records.front()["result"];
+    }();
+    meet.secondDone();
+    ASSERT_TRUE(harness.runUntil([&] { return !form->submitting(); }));
+    settle();
+
+    EXPECT_EQ(meet.key(), "GT1");
+    EXPECT_TRUE(meet.secondWaited()) << "the other home's refund waited for the app's step";
+    auto open = afterSale.applications();
+    std::erase_if(open, [](const AfterSaleService::Application& each) {
+        return each.orderId != "GT1" || each.state != AfterSaleService::State::Open;
+    });
+    ASSERT_EQ(open.size(), 1u) << "the ticket is refunded once; the other home was answered " << otherSaid;
+    EXPECT_EQ(open.front().ticketIds, std::vector<std::string> { "GT1-1" });
+    bool appKept = open.front().recordId != "another-home";
+    EXPECT_EQ(otherSaid, appKept ? "0" : "1") << "exactly one of the two is kept";
+    if (appKept) {
+        EXPECT_EQ(toastText(), "提交申请成功");
+        auto status = top<MyCouponsRefundApplyViewController>();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->orderState()->text(), "申请中");
+        EXPECT_EQ(status->refundGrouponId()->text(), "71000001");
+    } else {
+        EXPECT_EQ(toastText(), "购物券不能退款") << "the app says its refund was refused";
+        EXPECT_EQ(top<PersonalCenterApplyRefundViewController>(), form) << "the form stays";
+    }
+    me->popViewController(false);
+    settle();
+    ASSERT_EQ(top<PersonalCenterMyOrderDetailViewController>(), detail);
+    const char* const states[] = { "退款中", "未使用" };
+    for (int index = 0; index < 2; ++index) {
+        auto row = ticketRow(*detail, index);
+        ASSERT_TRUE(row) << index;
+        EXPECT_EQ(row->state()->text(), states[index]) << "团购券" << index + 1;
+    }
 }
 
 // The refund reasons did not come: the form says so where they would be, with 重新加载, and does not ask the
