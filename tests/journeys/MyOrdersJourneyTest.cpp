@@ -21,9 +21,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "server/Books.h"
 #include "server/OrderService.h"
 #include "tests/checkout/TestKeys.h"
 #include "tests/journeys/WalletJourney.h"
+#include "tests/support/RoadsMeet.h"
 #include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,34 @@ protected:
         EXPECT_EQ(state(orderId), "已关闭");
         EXPECT_TRUE(holds(myCoupons("1"), cpId));
         EXPECT_FALSE(holds(myCoupons("2"), cpId));
+    }
+
+    std::vector<std::string> refundLines() const
+    {
+        std::vector<std::string> lines;
+        for (auto& line : money::WalletLedger::read(ledger)) {
+            if (line && line->kind == money::LedgerLine::Kind::Refund)
+                lines.push_back(line->text());
+        }
+        return lines;
+    }
+
+    // The texts of a track page's steps, as its rows show them.
+    std::string trackRows(PersonalCenterMyOrderTrackViewController& track)
+    {
+        std::string shown;
+        auto rows = static_cast<int>(track.orderTracks().size());
+        for (int row = 0; row < rows; ++row) {
+            track.tableView()->scrollToRowAtIndexPath(
+                ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Top, false);
+            app->window()->layoutIfNeeded();
+            auto cell = std::dynamic_pointer_cast<PersonalCenterMyOrderTrackCell>(
+                track.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+            EXPECT_TRUE(cell) << "row " << row;
+            if (cell)
+                shown += cell->service()->text() + "\n";
+        }
+        return shown;
     }
 
     std::shared_ptr<ui::NavigationController> me;
@@ -432,6 +462,78 @@ TEST_F(MyOrdersJourney, ACancelledUnpaidBookingGivesItsCouponBack)
     cancelAndSeeTheCouponBack(bookedId, "CP105");
 }
 
+// The resident pays an order from "实物订单" and, while the app's acknowledgement of the payment is on its way, the
+// order's track opens: the track finds the payment unused, and the acknowledgement pays the order with it before the
+// track asks the roads whether any still holds its trade. The payment paid the order and nothing went back: the
+// ledger holds no refund, and neither the track, the order nor the result page says anything was given back.
+TEST_F(MyOrdersJourney, ATrackOpenedWhileThePaymentIsAcknowledgedNeverGivesItBack)
+{
+    const std::string number = "20261213090512001";
+    auto& books = services.module<OrderService>().books();
+    // The acknowledgement passes a point of its own as it comes in, where it waits until the track is inside.
+    constexpr const char* kAcknowledged = "acknowledged";
+    testsupport::RoadsMeet meet(operatorstub::Books::kFoundUnused, kAcknowledged);
+    books.stepPoints().watch(meet.watcher());
+    server.handle(OrderService::kPayByNumberPath, [&](const operatorstub::RecordedRequest& request) {
+        books.stepPoints().pass(kAcknowledged, request.param("orderNo").value_or(""));
+        return services.module<OrderService>().payOrderByOrderNo(request);
+    });
+
+    ASSERT_EQ(sectionOf("O3012"), 0);
+    ASSERT_TRUE(tapAction(0, "去支付"));
+    settle();
+    auto pay = std::dynamic_pointer_cast<PayMethodViewController>(me->topViewController());
+    ASSERT_TRUE(pay);
+    ASSERT_TRUE(harness.tapText("支付宝支付"));
+    ASSERT_TRUE(harness.runUntil([&] { return !money::WalletLedger::read(ledger).empty(); }, 10s)) << "the wallet paid";
+    auto track = std::make_shared<PersonalCenterMyOrderTrackViewController>();
+    track->initData("O3012", number, "待付款", 0);
+    me->pushViewController(track, false);
+    app->window()->layoutIfNeeded();
+    ASSERT_TRUE(harness.runUntil([&] { return !meet.key().empty(); }, 10s)) << "the track looks for money owed back";
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController()) != nullptr; },
+        10s));
+    meet.secondDone();
+    settleLong();
+    books.stepPoints().watch({});
+
+    EXPECT_EQ(meet.key(), number);
+    EXPECT_EQ(state("O3012"), "待发货");
+    std::vector<std::string> paidWith;
+    for (auto& payment : books.payments()) {
+        if (payment.tradeNo == number)
+            paidWith.insert(paidWith.end(), payment.paidOrderIds.begin(), payment.paidOrderIds.end());
+    }
+    EXPECT_EQ(paidWith, std::vector<std::string> { "O3012" }) << "paid once";
+    EXPECT_TRUE(refundLines().empty()) << "nothing given back";
+    auto shown = trackRows(*track);
+    EXPECT_EQ(shown.find("原路退回"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("没有用于任何订单"), std::string::npos) << shown;
+
+    auto results = std::count_if(me->viewControllers().begin(), me->viewControllers().end(),
+        [](auto& each) { return std::dynamic_pointer_cast<CommitResultViewController>(each) != nullptr; });
+    EXPECT_EQ(results, 1) << "the pay page lands the resident once";
+    auto result = std::dynamic_pointer_cast<CommitResultViewController>(me->topViewController());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->resultTitle(), "支付成功");
+    EXPECT_EQ(result->resultDesc().find("退"), std::string::npos) << result->resultDesc();
+    EXPECT_EQ(server.requestsTo(OrderService::kPayByNumberPath).size(), 1u);
+
+    // The order's own track, from the list, says nothing went back either.
+    me->popToViewController(page.get(), false);
+    page->refreshList();
+    settle();
+    auto section = sectionOf("O3012");
+    ASSERT_GE(section, 0);
+    ASSERT_TRUE(tapAction(section, "订单追踪"));
+    settle();
+    auto again = std::dynamic_pointer_cast<PersonalCenterMyOrderTrackViewController>(me->topViewController());
+    ASSERT_TRUE(again);
+    shown = trackRows(*again);
+    EXPECT_EQ(shown.find("原路退回"), std::string::npos) << shown;
+}
+
 // "实物订单" with the wallet's ledger on a small disk of its own, which the test fills and frees.
 class MyOrdersFullLedgerJourney : public MyOrdersJourney {
 protected:
@@ -454,16 +556,6 @@ protected:
     // Fills the disk, the ledger's last page first.
     void fill() { disk->fillAfter(ledger); }
 
-    std::vector<std::string> refundLines() const
-    {
-        std::vector<std::string> lines;
-        for (auto& line : money::WalletLedger::read(ledger)) {
-            if (line && line->kind == money::LedgerLine::Kind::Refund)
-                lines.push_back(line->text());
-        }
-        return lines;
-    }
-
     // The order's track page, opened from its "订单追踪" in the list: the texts of its steps, as its rows show them.
     std::string openTrack(const std::string& orderId)
     {
@@ -482,19 +574,7 @@ protected:
             ADD_FAILURE() << "no track page";
             return {};
         }
-        std::string shown;
-        auto rows = static_cast<int>(track->orderTracks().size());
-        for (int row = 0; row < rows; ++row) {
-            track->tableView()->scrollToRowAtIndexPath(
-                ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Top, false);
-            app->window()->layoutIfNeeded();
-            auto cell = std::dynamic_pointer_cast<PersonalCenterMyOrderTrackCell>(
-                track->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
-            EXPECT_TRUE(cell) << "row " << row;
-            if (cell)
-                shown += cell->service()->text() + "\n";
-        }
-        return shown;
+        return trackRows(*track);
     }
 
     std::unique_ptr<testsupport::SmallDisk> disk;
