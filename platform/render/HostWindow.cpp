@@ -546,7 +546,7 @@ ui::Rect HostWindow::keyboardArea() const
     return { 0, bounds.height() - height, bounds.width(), height };
 }
 
-void HostWindow::pointerPressed(ui::Point location, int clicks)
+void HostWindow::pointerPressed(ui::Point location, int clicks, std::optional<foundation::Clock::TimePoint> at)
 {
     // The bars beside the screen and the keyboard's place are no part of the app.
     auto bounds = m_window->bounds();
@@ -555,7 +555,7 @@ void HostWindow::pointerPressed(ui::Point location, int clicks)
     if (keyboardArea().contains(location))
         return;
     m_pointerDown = true;
-    m_window->sendTouchBegan({ location, foundation::Clock::now(), std::max(1, clicks) });
+    m_window->sendTouchBegan({ location, at.value_or(foundation::Clock::now()), std::max(1, clicks) });
 }
 
 void HostWindow::pointerMoved(ui::Point location)
@@ -797,6 +797,7 @@ void HostWindow::repaint()
     sdl().RenderClear(m_renderer);
     sdl().RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     sdl().RenderPresent(m_renderer);
+    m_window->framePresented();
     if (m_paintCount == 1) {
         foundation::Log::info("HostWindow: first frame shown");
         // The app has started: the heap stops asking large pages and gives freed memory back from now on.

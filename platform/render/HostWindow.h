@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -83,8 +84,9 @@ public:
     // The signal that ended run(), or 0.
     int endingSignal() const { return m_endingSignal; }
 
-    // What the desktop events turn into, in the ui::Window's points; run() calls them, tests may too.
-    void pointerPressed(ui::Point location, int clicks = 1);
+    // What the desktop events turn into, in the ui::Window's points; run() calls them, tests may too. A press
+    // is stamped now unless a test says when the finger came down.
+    void pointerPressed(ui::Point location, int clicks = 1, std::optional<foundation::Clock::TimePoint> at = {});
     void pointerMoved(ui::Point location);
     void pointerReleased(ui::Point location);
     void typeText(const std::string& utf8);

@@ -84,6 +84,8 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view)
     setFrame(container->bounds());
     container->addSubview(self);
     m_visible = true;
+    if (auto* window = this->window())
+        window->beginTransition();
     layoutSubviews();
     // The box slides up from below the bottom edge.
     Rect resting = m_box->frame();
@@ -109,6 +111,8 @@ void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated)
         return;
     auto self = std::static_pointer_cast<ActionSheet>(weak_from_this().lock());
     m_visible = false;
+    if (auto* window = this->window())
+        window->beginTransition();
     if (auto delegate = m_delegate.lock())
         delegate->willDismissWithButtonIndex(*this, index);
     if (!animated) {

@@ -140,6 +140,7 @@ void AlertView::show()
     // Last among the window's subviews: above the root screen and every presented one.
     window->addSubview(self);
     m_visible = true;
+    window->beginTransition();
     shownAlerts().push_back(self);
     layoutSubviews();
     if (!m_fields.empty() && m_fields.front()->becomeFirstResponder())
@@ -164,6 +165,8 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
         return;
     auto self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
     m_visible = false;
+    if (auto* window = this->window())
+        window->beginTransition();
     std::erase(shownAlerts(), self);
     if (auto delegate = m_delegate.lock())
         delegate->willDismissWithButtonIndex(*this, index);

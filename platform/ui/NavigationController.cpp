@@ -237,6 +237,8 @@ void NavigationController::showTop(
             layoutContent();
         }
         if (onScreen) {
+            if (auto* window = ViewController::m_view->window())
+                window->beginTransition();
             if (oldTop)
                 oldTop->beginAppearanceTransition(false, animated);
             newTop->beginAppearanceTransition(true, animated);

@@ -176,6 +176,8 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     }
     if (m_visible) {
         if (old)
+            beginTransition();
+        if (old)
             old->beginAppearanceTransition(false, false);
         if (controller)
             controller->beginAppearanceTransition(true, false);
@@ -342,11 +344,56 @@ bool Window::touchRecognized() const
         [](auto& g) { return g->cancelsTouchesInView() && isRecognized(*g); });
 }
 
+foundation::Clock::TimePoint Window::transitionEnd() const
+{
+    return m_transitionStart
+        + std::chrono::duration_cast<foundation::Clock::Duration>(std::chrono::duration<double>(transitionSeconds));
+}
+
+void Window::beginTransition()
+{
+    m_transitionStart = std::max(foundation::Clock::now(), m_lastTouchTime);
+    m_transitionAwaitsFrame = true;
+    cancelTouch();
+}
+
+void Window::framePresented()
+{
+    if (!m_transitionAwaitsFrame)
+        return;
+    m_transitionAwaitsFrame = false;
+    m_transitionStart = std::max(m_transitionStart, foundation::Clock::now());
+}
+
+foundation::Clock::TimePoint Window::touchableFrom() const
+{
+    return std::max(foundation::Clock::now(), transitionEnd());
+}
+
+void Window::cancelTouch()
+{
+    if (!m_touchView)
+        return;
+    auto target = std::move(m_touchView);
+    auto recognizers = std::move(m_touchGestures);
+    m_touchView = nullptr;
+    m_touchGestures.clear();
+    bool cancelled = m_touchCancelled;
+    m_touchCancelled = false;
+    Touch touch { m_touchLocation, foundation::Clock::now(), 1 };
+    for (auto& recognizer : recognizers)
+        recognizer->touchesCancelled(touch);
+    if (!cancelled)
+        target->touchesCancelled(touch);
+}
+
 void Window::sendTouchBegan(const Touch& touch)
 {
-    m_touchView = hitTestTouch(touch.location);
+    m_lastTouchTime = std::max(m_lastTouchTime, touch.timestamp);
+    m_touchLocation = touch.location;
     m_touchGestures.clear();
     m_touchCancelled = false;
+    m_touchView = touch.timestamp < transitionEnd() ? nullptr : hitTestTouch(touch.location);
     if (!m_touchView)
         return;
 
@@ -373,6 +420,7 @@ void Window::sendTouchMoved(const Touch& touch)
 {
     if (!m_touchView)
         return;
+    m_touchLocation = touch.location;
     auto target = m_touchView;
     for (auto& recognizer : std::vector(m_touchGestures))
         recognizer->touchesMoved(touch);
@@ -388,6 +436,7 @@ void Window::sendTouchMoved(const Touch& touch)
 
 void Window::sendTouchEnded(const Touch& touch)
 {
+    m_lastTouchTime = std::max(m_lastTouchTime, touch.timestamp);
     if (!m_touchView)
         return;
     auto target = std::move(m_touchView);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -61,6 +62,21 @@ public:
     // presented screen or the root, followed down through the screens on screen to the front one, then back
     // up its containers. True when a screen took it.
     bool sendMotion(EventSubtype motion);
+    // A screen coming or going (a push or a pop, a presentation or a dismissal, an alert or a sheet shown or
+    // closed, a new root) moves in over transitionSeconds on the phone, and takes no touch meanwhile: the
+    // second tap of a double tap then never lands on the screen the first one brought. Here the change is
+    // made at once, and the window refuses every touch that begins before the transition's end. A touch under
+    // way when a transition begins is cancelled: it was aimed at what is no longer in front.
+    // The transition starts at the latest touch the window has seen, or now if that is later, or at the first
+    // frame shown after it (framePresented) if that is later still: a tap the host could not read while it
+    // drew the new screen still falls inside it. Touches carry their instant, so the rule needs no timer.
+    static constexpr double transitionSeconds = 0.35;
+    void beginTransition();
+    // The host has shown a frame.
+    void framePresented();
+    // The first instant at which a touch beginning would be taken: now, or the end of the transition under way.
+    foundation::Clock::TimePoint touchableFrom() const;
+
     // The screen in front: the deepest on-screen child of the top presented screen, else of the root.
     std::shared_ptr<ViewController> frontViewController() const;
 
@@ -78,6 +94,13 @@ private:
     bool touchRecognized() const;
     void dropFirstResponderIfGone();
 
+    foundation::Clock::TimePoint transitionEnd() const;
+    void cancelTouch();
+
+    foundation::Clock::TimePoint m_lastTouchTime {};
+    foundation::Clock::TimePoint m_transitionStart {};
+    bool m_transitionAwaitsFrame { false };
+    Point m_touchLocation {};
     std::shared_ptr<View> m_touchView;
     std::vector<std::shared_ptr<GestureRecognizer>> m_touchGestures;
     bool m_touchCancelled { false };

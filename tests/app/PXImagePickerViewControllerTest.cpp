@@ -108,7 +108,10 @@ protected:
             return fingers(
                 { centre.x + shift - apart / 2, centre.y }, ui::Point { centre.x + shift + apart / 2, centre.y });
         };
-        window->sendTouchBegan(at(100, 0));
+        // The fingers come down once the page stands still.
+        auto down = at(100, 0);
+        down.timestamp = window->touchableFrom();
+        window->sendTouchBegan(down);
         double last = 100;
         for (size_t i = 0; i < distances.size(); ++i) {
             last = distances[i];

@@ -455,4 +455,28 @@ TEST_F(ButlerNoticesJourney, TheAuthenticatingPopupIsACardOverADimmedHub)
     EXPECT_FALSE(backdrop->superview());
     EXPECT_TRUE(harness.tapText("工程报修")) << "the page takes taps again";
 }
+// A quick double tap on the hub's 物业通知: the first tap opens the notice list, the second falls on the list while it
+// comes in and opens no notice, so none is marked read that the resident did not choose.
+TEST_F(ButlerNoticesJourney, ADoubleTapOnARowThatOpensAPageOpensThatPageAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto stack = selectTab(1);
+    auto hub = std::dynamic_pointer_cast<HouseKeepViewController>(stack->topViewController());
+    ASSERT_TRUE(hub);
+    auto row = harness.findByText("物业通知");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(harness.doubleTap(row, [&] {
+        harness.runUntil([&] {
+            auto list = std::dynamic_pointer_cast<MessageViewController>(stack->topViewController());
+            return list && !list->dataSourceArray().empty();
+        });
+        settle();
+    }));
+    settle();
+    auto list = std::dynamic_pointer_cast<MessageViewController>(stack->topViewController());
+    ASSERT_TRUE(list) << stack->topViewController()->className();
+    EXPECT_EQ(stack->viewControllers().size(), 2u) << "one page pushed";
+    ASSERT_FALSE(list->dataSourceArray().empty());
+    EXPECT_EQ(list->dataSourceArray().front().newsReadString, "未读") << "no notice was opened";
+}
 }

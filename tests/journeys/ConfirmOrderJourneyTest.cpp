@@ -695,7 +695,7 @@ TEST_F(ConfirmOrderJourney, ARemarkTypedAfterThePromptIsTheOrdersRemark)
     auto click = [&](const ui::View& view) {
         auto placed = view.convertRectToView(view.bounds(), nullptr).intersection(app->window()->bounds());
         ASSERT_FALSE(placed.isEmpty()) << "shows in the window";
-        host.pointerPressed({ placed.midX(), placed.midY() });
+        host.pointerPressed({ placed.midX(), placed.midY() }, 1, app->window()->touchableFrom());
         host.pointerReleased({ placed.midX(), placed.midY() });
         settle();
         ui::View::finishAllAnimations();

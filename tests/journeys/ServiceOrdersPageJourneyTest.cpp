@@ -16,6 +16,7 @@
 #include "server/OrderService.h"
 #include "tests/journeys/WalletJourney.h"
 #include "tests/support/OperatorProgram.h"
+#include "tests/support/ui/TapWebLink.h"
 
 #include <gtest/gtest.h>
 
@@ -219,4 +220,60 @@ TEST_F(ServiceOrdersPageJourney, AnUnpaidBookingIsPaidFromTheServiceOrdersPage)
         << page->webView()->text();
 }
 
+// A quick double tap on an unpaid order's 去支付: the first tap opens the pay page, the second falls on it while it
+// comes in and chooses nothing there, even where it lands on 支付宝支付: nothing is paid, and the page waits for the
+// resident's choice.
+TEST_F(ServiceOrdersPageJourney, ADoubleTapOnPayOpensThePayPageAndPaysNothing)
+{
+    launch();
+    auto form = book("70");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(topOf<PayMethodViewController>(homeStack));
+    homeStack->popToRootViewController(false);
+    settle();
+    auto page = openServiceOrders();
+    ASSERT_TRUE(page);
+    auto web = page->webView();
+    auto links = testsupport::webLinkPoints(*web, "去支付");
+    ASSERT_FALSE(links.empty()) << web->text();
+
+    // Where the pay page shows 支付宝支付: the page opened once by a tap, and left.
+    ASSERT_TRUE(harness.tapAt(web, links.front()));
+    ASSERT_TRUE(harness.runUntil([&] { return topOf<PayMethodViewController>(meStack) != nullptr; }));
+    settle();
+    auto alipay = harness.findByText("支付宝支付");
+    ASSERT_TRUE(alipay);
+    auto row = alipay->convertRectToView(alipay->bounds(), nullptr);
+    meStack->popToViewController(page.get(), false);
+    settle();
+    ASSERT_TRUE(pageLoaded(*page));
+
+    // The 去支付 that lies where that row comes.
+    links = testsupport::webLinkPoints(*web, "去支付");
+    auto over = std::find_if(links.begin(), links.end(), [&](ui::Point at) {
+        auto inWindow = web->convertPointToView(at, nullptr);
+        return inWindow.y > row.minY() && inWindow.y < row.maxY();
+    });
+    if (over == links.end()) {
+        // Scrolled so that the first one does.
+        auto inWindow = web->convertPointToView(links.front(), nullptr);
+        auto offset = web->scrollView()->contentOffset();
+        web->scrollView()->setContentOffset({ offset.x, offset.y + inWindow.y - row.midY() }, false);
+        settle();
+        links = testsupport::webLinkPoints(*web, "去支付");
+        over = links.begin();
+    }
+    ASSERT_TRUE(row.contains({ row.midX(), web->convertPointToView(*over, nullptr).y }));
+    auto depth = meStack->viewControllers().size();
+    ASSERT_TRUE(harness.doubleTapAt(web, *over, [&] {
+        harness.runUntil([&] { return topOf<PayMethodViewController>(meStack) != nullptr; });
+        settle();
+    }));
+    settle();
+    ASSERT_TRUE(topOf<PayMethodViewController>(meStack)) << meStack->topViewController()->className();
+    EXPECT_EQ(meStack->viewControllers().size(), depth + 1) << "one page pushed";
+    EXPECT_TRUE(ledgerLines().empty()) << "the second tap paid";
+    EXPECT_FALSE(harness.findByText("支付成功"));
+    EXPECT_TRUE(PaymentKeeper::keptPayments().empty());
+}
 }

@@ -593,3 +593,30 @@ TEST_F(ShoppingCartJourney, CouponPickerPricesEachKindAndHandsTheChoiceBack)
 }
 
 }
+
+namespace {
+
+// A quick double tap on 立即结算: the first tap shows the order page, the second falls on that page while it comes
+// in and acts on nothing there: no order is made, and the lines stay in the cart.
+TEST_F(ShoppingCartJourney, ADoubleTapOnSettleShowsTheOrderPageAndMakesNoOrder)
+{
+    auto cart = openCart();
+    ASSERT_TRUE(cart);
+    ASSERT_TRUE(harness.tap(cart->allCheckBox()));
+    settle();
+    auto before = serverCart();
+    auto stack = cart->navigationController();
+    ASSERT_TRUE(stack);
+    auto depth = stack->viewControllers().size();
+    ASSERT_TRUE(harness.doubleTap(cart->carBar()->rightBtn(), [&] { settle(); }));
+    settle();
+    auto confirm = std::dynamic_pointer_cast<ConfirmOrderViewController>(stack->topViewController());
+    ASSERT_TRUE(confirm) << stack->topViewController()->className();
+    EXPECT_EQ(stack->viewControllers().size(), depth + 1) << "one page pushed";
+    EXPECT_TRUE(server.requestsTo("kvtapp/rest/goodsModuleInfo/uploadOrderDetailForGoodsModel").empty())
+        << "the second tap sent the order";
+    EXPECT_EQ(serverCart(), before);
+    EXPECT_EQ(localCart(), before);
+}
+
+}

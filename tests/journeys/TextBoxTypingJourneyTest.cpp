@@ -319,7 +319,7 @@ namespace {
 
         void click(ui::Point point)
         {
-            host->pointerPressed(point);
+            host->pointerPressed(point, 1, app->window()->touchableFrom());
             host->pointerReleased(point);
             settleScreens();
         }

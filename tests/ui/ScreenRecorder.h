@@ -52,10 +52,12 @@ private:
 
 inline ui::Touch touchAt(ui::Point point) { return { point, foundation::Clock::now(), 1 }; }
 
+// A person's tap: once the screen stands still.
 inline void tap(ui::Window& window, ui::Point point)
 {
-    window.sendTouchBegan(touchAt(point));
-    window.sendTouchEnded(touchAt(point));
+    ui::Touch touch { point, window.touchableFrom(), 1 };
+    window.sendTouchBegan(touch);
+    window.sendTouchEnded(touch);
 }
 
 // Taps the middle of a view, wherever it is in the window.

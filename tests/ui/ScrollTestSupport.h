@@ -11,16 +11,19 @@ namespace scrolltest {
 
 inline ui::Touch touchAt(ui::Point point) { return { point, foundation::Clock::now(), 1 }; }
 
+// A person's finger comes down once the screen stands still.
+inline ui::Touch fingerDownAt(ui::Window& window, ui::Point point) { return { point, window.touchableFrom(), 1 }; }
+
 inline void tap(ui::Window& window, ui::Point point)
 {
-    window.sendTouchBegan(touchAt(point));
+    window.sendTouchBegan(fingerDownAt(window, point));
     window.sendTouchEnded(touchAt(point));
 }
 
 // A finger put down at from, moved to to in even steps, and lifted there (unless lift is false).
 inline void drag(ui::Window& window, ui::Point from, ui::Point to, bool lift = true, int steps = 4)
 {
-    window.sendTouchBegan(touchAt(from));
+    window.sendTouchBegan(fingerDownAt(window, from));
     for (int step = 1; step <= steps; ++step) {
         double t = static_cast<double>(step) / steps;
         window.sendTouchMoved(touchAt({ from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t }));

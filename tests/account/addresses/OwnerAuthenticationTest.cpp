@@ -233,7 +233,7 @@ TEST_F(SearchAddressTest, ATapOutsideTheFieldsWhileTypingOnlyHidesTheKeyboard)
     ASSERT_TRUE(page->keyboardIsVisible());
     // The top of the list, above the keyboard.
     auto point = page->table()->convertPointToView({ 20, 10 }, nullptr);
-    auto now = foundation::Clock::now();
+    auto now = window->touchableFrom();
     window->sendTouchBegan({ point, now, 1 });
     window->sendTouchEnded({ point, now, 1 });
     foundation::RunLoop::main().drain();

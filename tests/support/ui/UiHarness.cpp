@@ -219,9 +219,52 @@ bool UiHarness::tap(const std::shared_ptr<ui::View>& view)
     if (!point)
         return false;
     ui::Window* window = view->window();
-    auto now = foundation::Clock::now();
+    // A person taps what is on screen once it stands still: after the transition under way.
+    auto now = window->touchableFrom();
     window->sendTouchBegan({ *point, now, 1 });
     window->sendTouchEnded({ *point, now, 1 });
+    foundation::RunLoop::main().drain();
+    return true;
+}
+
+bool UiHarness::doubleTap(const std::shared_ptr<ui::View>& view, const std::function<void()>& between)
+{
+    if (!view) {
+        ADD_FAILURE() << "cannot double-tap a null view";
+        return false;
+    }
+    auto point = touchPoint(*view, "double-tap");
+    return point && doubleTapInWindow(*view->window(), *point, between);
+}
+
+bool UiHarness::doubleTapAt(
+    const std::shared_ptr<ui::View>& view, ui::Point point, const std::function<void()>& between)
+{
+    ui::Window* window = view ? view->window() : nullptr;
+    if (!window) {
+        ADD_FAILURE() << "cannot double-tap a view outside a window";
+        return false;
+    }
+    auto at = view->convertPointToView(point, nullptr);
+    if (!window->bounds().contains(at)) {
+        ADD_FAILURE() << "the point is off the window";
+        return false;
+    }
+    return doubleTapInWindow(*window, at, between);
+}
+
+bool UiHarness::doubleTapInWindow(ui::Window& window, ui::Point at, const std::function<void()>& between)
+{
+    constexpr std::chrono::milliseconds apart { 120 };
+    auto first = window.touchableFrom();
+    auto second = first + std::chrono::duration_cast<foundation::Clock::Duration>(apart);
+    window.sendTouchBegan({ at, first, 1 });
+    window.sendTouchEnded({ at, first, 1 });
+    foundation::RunLoop::main().drain();
+    if (between)
+        between();
+    window.sendTouchBegan({ at, second, 2 });
+    window.sendTouchEnded({ at, second, 2 });
     foundation::RunLoop::main().drain();
     return true;
 }
@@ -238,7 +281,7 @@ bool UiHarness::tapAt(const std::shared_ptr<ui::View>& view, ui::Point point)
         ADD_FAILURE() << "the point is off the window";
         return false;
     }
-    auto now = foundation::Clock::now();
+    auto now = window->touchableFrom();
     window->sendTouchBegan({ at, now, 1 });
     window->sendTouchEnded({ at, now, 1 });
     foundation::RunLoop::main().drain();
@@ -302,13 +345,14 @@ bool UiHarness::scroll(const std::shared_ptr<ui::View>& view, double dy, double 
     // Small steps, so that a scroll view sees the finger move past its slop before the content follows.
     constexpr double step = 5;
     int steps = std::max(2, static_cast<int>(std::ceil(std::hypot(dx, dy) / step)));
-    window->sendTouchBegan({ *start, foundation::Clock::now(), 1 });
+    auto at = window->touchableFrom();
+    window->sendTouchBegan({ *start, at, 1 });
     ui::Point point = *start;
     for (int i = 1; i <= steps; ++i) {
         point = { start->x - dx * i / steps, start->y - dy * i / steps };
-        window->sendTouchMoved({ point, foundation::Clock::now(), 1 });
+        window->sendTouchMoved({ point, std::max(at, foundation::Clock::now()), 1 });
     }
-    window->sendTouchEnded({ point, foundation::Clock::now(), 1 });
+    window->sendTouchEnded({ point, std::max(at, foundation::Clock::now()), 1 });
     foundation::RunLoop::main().drain();
     return true;
 }

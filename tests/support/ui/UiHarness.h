@@ -76,6 +76,12 @@ public:
     // A touch down and up at the centre of the view's visible part, in window coordinates. Fails the test
     // (and returns false) when the view is not in a window, not visible, or covered there by another view.
     bool tap(const std::shared_ptr<ui::View>& view);
+    // A quick double tap (two taps 0.12 s apart by the fingers' own clock) at the centre of the view, or at a
+    // point of it, with the main loop run between the taps. `between` runs there too: what the first tap set
+    // going (a reply, a page coming) can be let happen before the second comes down, which then lands on
+    // whatever is there, as a finger's would. The view must be touchable for the first tap.
+    bool doubleTap(const std::shared_ptr<ui::View>& view, const std::function<void()>& between = {});
+    bool doubleTapAt(const std::shared_ptr<ui::View>& view, ui::Point point, const std::function<void()>& between = {});
     // A touch down and up at a point of the view (its own coordinates), which must be on screen there.
     bool tapAt(const std::shared_ptr<ui::View>& view, ui::Point point);
     // Taps the front-most visible view showing the text.
@@ -114,6 +120,7 @@ private:
     // Where a finger lands on the view, in window coordinates; fails the test and gives nothing when the
     // view cannot be touched there.
     std::optional<ui::Point> touchPoint(const ui::View& view, const char* action, bool report = true) const;
+    static bool doubleTapInWindow(ui::Window& window, ui::Point at, const std::function<void()>& between);
 
     std::shared_ptr<ui::View> m_root;
 };
