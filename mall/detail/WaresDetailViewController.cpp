@@ -232,13 +232,19 @@ void WaresDetailViewController::uploadGoodsFavoriteStatusToServer(const std::str
         getGoodsFavInfoFromServer();
         return;
     }
+    // The star sits on the bar, above the progress overlay: a second tap while the first is on its way would
+    // send the same change again.
+    if (m_favSending)
+        return;
     bool adding = *m_goodsFav == "0";
     auto page = self();
     Parameters parameters { { "userId", userId }, { "goodsId", text(m_waresDetail->goodsId) },
         { "type", adding ? "1" : "2" } };
+    m_favSending = true;
     getStringFromServer(
         kModule, "saveOrDelFavorites", std::string("GET"), parameters,
         [page, adding](std::optional<std::string> reply) {
+            page->m_favSending = false;
             if (reply != "1") {
                 Common::showBottomToast("收藏失败");
                 return;
@@ -248,7 +254,7 @@ void WaresDetailViewController::uploadGoodsFavoriteStatusToServer(const std::str
             page->m_goodsFav = adding ? "1" : "0";
             page->displayFavIcon();
         },
-        RequestFailure::toast());
+        RequestFailure::toast([page](const RequestError&) { page->m_favSending = false; }));
 }
 
 // Showing.

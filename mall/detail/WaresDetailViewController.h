@@ -163,6 +163,7 @@ private:
     ui::RecordLoad m_record;
     CommentsLoad m_commentsLoad { CommentsLoad::Asked };
     bool m_favLookupFailed { false };
+    bool m_favSending { false };
 
     std::shared_ptr<ui::TableView> m_table;
     std::shared_ptr<ui::View> m_header;

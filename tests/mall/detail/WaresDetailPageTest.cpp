@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <future>
+
 namespace {
 
 using namespace malltest;
@@ -384,6 +386,34 @@ TEST_F(WaresDetailPage, FavouriteToggles)
     harness.tap(page->favoriteBtn());
     settle();
     EXPECT_EQ(lastToast(), "取消收藏成功");
+    EXPECT_EQ(page->goodsFav(), "0");
+}
+
+// The star is on the bar, which no progress overlay covers: the second tap of a double tap, while the first
+// one's change is on its way, sends nothing more; once it is answered, a tap sends the next change.
+TEST_F(WaresDetailPage, ADoubleTapOnTheStarSendsOneChange)
+{
+    open(addGoods());
+    ASSERT_EQ(page->goodsFav(), "0");
+    constexpr const char* kSave = "kvtapp/rest/goodsModuleInfo/saveOrDelFavorites";
+    // The first change is answered only once the second tap is in.
+    std::promise<void> secondTapIn;
+    std::shared_future<void> answer = secondTapIn.get_future().share();
+    server.handle(kSave, [answer](const operatorstub::RecordedRequest&) {
+        answer.wait();
+        operatorstub::Reply done;
+        done.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<string>1</string>\n";
+        return done;
+    });
+    EXPECT_TRUE(harness.doubleTap(
+        page->favoriteBtn(), [&] { harness.runUntil([&] { return !server.requestsTo(kSave).empty(); }); }));
+    secondTapIn.set_value();
+    settle();
+    EXPECT_EQ(server.requestsTo(kSave).size(), 1u);
+    EXPECT_EQ(page->goodsFav(), "1");
+    harness.tap(page->favoriteBtn());
+    settle();
+    EXPECT_EQ(server.requestsTo(kSave).size(), 2u);
     EXPECT_EQ(page->goodsFav(), "0");
 }
 
