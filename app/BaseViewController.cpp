@@ -402,6 +402,9 @@ bool BaseViewController::goBackByKey()
         navBarLeftItemBackBtnClick();
         return true;
     case LeftItemAction::LeftItem:
+        // A left item that leaves nothing (a logo, a title of the page's own) leaves the keys to the window.
+        if (!leftItemGoesBack())
+            return false;
         navBarLeftItemClick();
         return true;
     case LeftItemAction::None:
@@ -416,9 +419,11 @@ void BaseViewController::navBarLeftItemBackBtnClick()
         navigation->popViewController(true);
 }
 
+bool BaseViewController::leftItemGoesBack() const { return m_leftNorBg == "BackNorImg"; }
+
 void BaseViewController::navBarLeftItemClick()
 {
-    if (m_leftNorBg != "BackNorImg")
+    if (!leftItemGoesBack())
         return;
     if (auto* navigation = navigationController())
         navigation->popViewController(true);

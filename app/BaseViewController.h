@@ -53,8 +53,8 @@ public:
     void setNavBarBgImgName(const std::string& name) { setStrNavBarBgImg(name); }
     void setNavBarFrameForLeftItem(const ui::Rect& left, const ui::Rect& right);
 
-    // The back keys do what the left item's tap does; a screen without a left button of its own leaves
-    // them to the window.
+    // The back keys do what the left item's tap does when that tap goes back; a screen without a left button
+    // of its own, or whose left item goes nowhere, leaves them to the window.
     bool goBackByKey() override;
 
     // Puts the page on top of this one's navigation stack in this one's place: going back from it returns past
@@ -66,6 +66,9 @@ public:
     virtual void navBarLeftItemBackBtnClick();
     virtual void navBarLeftItemClick();
     virtual void navBarRightItemClick() { }
+    // Whether a tap on the left item (navBarLeftItemClick) leaves the page: only the back arrow's picture does
+    // here; a page that overrides the tap with a way back of its own says so.
+    virtual bool leftItemGoesBack() const;
 
     // Overlay.
     void showHUDWithMessage(const std::string& message);

@@ -36,6 +36,11 @@ void TapViewController::showImage(const std::shared_ptr<ui::ImageView>& imageVie
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->onAction = [](ui::GestureRecognizer& recognizer) { hideImage(recognizer); };
     backdrop->addGestureRecognizer(tap);
+    std::weak_ptr<ui::View> weakBackdrop = backdrop;
+    backdrop->setCancelAction([weakBackdrop] {
+        if (auto shown = weakBackdrop.lock())
+            hideBackdrop(shown);
+    });
 
     // A picture without area has no height to keep its shape at the screen's width.
     ui::Size natural = image.size();
@@ -48,10 +53,12 @@ void TapViewController::showImage(const std::shared_ptr<ui::ImageView>& imageVie
 
 void TapViewController::hideImage(ui::GestureRecognizer& tap)
 {
-    auto* view = tap.view();
-    if (!view)
-        return;
-    auto backdrop = view->shared_from_this();
+    if (auto* view = tap.view())
+        hideBackdrop(view->shared_from_this());
+}
+
+void TapViewController::hideBackdrop(const std::shared_ptr<ui::View>& backdrop)
+{
     auto zoomed = backdrop->viewWithTag(ZoomedImageTag);
     ui::View::animate(
         AnimationSeconds,

@@ -53,6 +53,8 @@ void WMAlertView::build(const std::optional<std::string>& title, const std::stri
     m_cancelButton = makeButton(cancel, ui::Color::rgb(0.95, 0.95, 0.95), ui::Color::black(), cancelButtonTag);
     m_otherButton
         = makeButton(other.value_or(""), ui::Color::rgb(1.0, 0.96, 0.21), ui::Color::redColor(), otherButtonTag);
+    // The back keys close the panel as its cancel button does.
+    setCancelAction([this] { buttonAction(cancelButtonTag); });
 }
 
 std::shared_ptr<ui::Button> WMAlertView::makeButton(

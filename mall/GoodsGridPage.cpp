@@ -196,6 +196,10 @@ void GoodsGridPage::buildSearchBar()
         });
         m_searchTypeView->addSubview(button);
     }
+    m_searchTypeView->setCancelAction([weak] {
+        if (auto page = weak.lock())
+            page->searchTypeSelect(0);
+    });
 }
 
 void GoodsGridPage::buildFilterBar()
@@ -240,6 +244,10 @@ void GoodsGridPage::buildDropDown()
             page->isShowFilterView(false);
     });
     m_filterBgView = background;
+    m_filterBgView->setCancelAction([weak] {
+        if (auto page = weak.lock())
+            page->isShowFilterView(false);
+    });
     m_filterBgView->setHidden(true);
     m_filterTableView = ui::make<ui::TableView>();
     m_filterTableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));

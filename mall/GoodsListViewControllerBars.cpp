@@ -110,5 +110,9 @@ void GoodsListViewController::buildSearchBar()
         });
         m_searchTypeView->addSubview(button);
     }
+    m_searchTypeView->setCancelAction([weak] {
+        if (auto page = weak.lock())
+            page->searchTypeSelect(0);
+    });
     view()->addSubview(m_searchTypeView);
 }

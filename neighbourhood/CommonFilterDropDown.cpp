@@ -43,6 +43,10 @@ void CommonFilterDropDown::install(ui::View& host, double top, const std::vector
     m_filterTable->registerCell("CommonFilterDataTableViewCell", [] { return CommonFilterDataTableViewCell::make(); });
     m_filterTable->setBackgroundColor(ui::Color::whiteColor());
     m_filterDataView->addSubview(m_filterTable);
+    m_filterDataView->setCancelAction([weak = m_self] {
+        if (auto self = weak.lock())
+            self->resetFilter();
+    });
     host.addSubview(m_filterDataView);
 
     // A tap outside the titles closes an open list; the tap still reaches what it touched.

@@ -41,6 +41,10 @@ void NewAddRoleInfoViewController::makePicker()
         if (auto page = weak.lock())
             page->pickerViewBackButtonClicked();
     });
+    m_pickerViewBackButton->setCancelAction([weak] {
+        if (auto page = weak.lock())
+            page->closeButtonClick();
+    });
 
     m_pickerView = ui::make<ui::PickerView>(ui::Rect(0, bounds.height(), bounds.width(), PickerHeight));
     m_pickerView->setBackgroundColor(ui::Color::whiteColor());

@@ -56,8 +56,10 @@ void QCPChooseCityController::viewDidLoad()
     m_selectProjectId = m_nearlyProjectId = std::string("0");
     m_isSearch = false;
     setTitle("选择项目");
+    // The first choice has no way back: the app cannot go on without an estate, so no key closes it either.
     if (!m_isRootVC)
         setNavBarLeftItemAsBackArrow();
+    setModalInPresentation(m_isRootVC);
 
     auto root = view();
     double width = root->bounds().width();

@@ -38,8 +38,10 @@ void SelectNeighborhoodViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     startLocating();
     setTitle("选择小区");
+    // The first choice has no way back: the app cannot go on without an estate, so no key closes it either.
     if (!m_isRootVC)
         setNavBarLeftItemAsBackArrow();
+    setModalInPresentation(m_isRootVC);
 
     auto root = view();
     double width = root->bounds().width();

@@ -131,6 +131,10 @@ void CouponViewController::buildViews()
              m_popUpViewSellerName, m_popUpViewEndDate, m_popUpViewTicketAmount, m_popUpButton })
         m_popUpView->addSubview(each);
     m_popUpBgView->addSubview(m_popUpView);
+    m_popUpBgView->setCancelAction([weak] {
+        if (auto page = weak.lock())
+            page->clickGetNewCoupon();
+    });
     m_popUpBgView->setHidden(true);
     view()->addSubview(m_popUpBgView);
 }

@@ -138,14 +138,16 @@ void HomeCashCoupon::giveTokenviewUI()
     close->setImage(ui::Image::named("cashcoupona_cancel.jpg"), ui::Normal);
     std::weak_ptr<HomeCashCoupon> weak = shared_from_this();
     std::weak_ptr<ui::View> weakOverlay = overlay;
-    close->addAction(ui::ControlEvent::TouchUpInside, [weak, weakOverlay](ui::Control&) {
+    auto closeAction = [weak, weakOverlay] {
         if (auto self = weak.lock()) {
             self->openBtn();
         } else if (auto shown = weakOverlay.lock()) {
             // The page went (a new shell): the picture still goes when closed.
             shown->removeFromSuperview();
         }
-    });
+    };
+    close->addAction(ui::ControlEvent::TouchUpInside, [closeAction](ui::Control&) { closeAction(); });
+    overlay->setCancelAction(closeAction);
     picture->addSubview(close);
 
     window->addSubview(overlay);

@@ -5,7 +5,6 @@
 #include "home/WebAddress.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
@@ -22,18 +21,10 @@ void SurveyAndVoteViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
     setTitle(m_navTitle);
-    auto container = ui::make<ui::View>(ui::Rect(0, 0, 44, 44));
-    auto back = ui::Button::make(ui::Rect(0, 0, 44, 44));
-    back->setImage(ui::Image::named("BackNorImg"));
-    back->setImage(ui::Image::named("BackPreImg"), ui::Highlighted);
+    // The back arrow, whose tap and keys go back through the page's own history first.
+    setNavBarLeftItemAsBackArrow();
     std::weak_ptr<SurveyAndVoteViewController> weak
         = std::static_pointer_cast<SurveyAndVoteViewController>(shared_from_this());
-    back->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto page = weak.lock())
-            page->navBarLeftItemBackBtnClick();
-    });
-    container->addSubview(back);
-    setNavBarItemLeftView(container);
 
     auto screen = ui::Window::screenSize();
     m_webVC = ui::make<web::WebView>(ui::Rect(0, 0, screen.width, screen.height - kTopBarsHeight));

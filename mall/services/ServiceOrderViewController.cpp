@@ -299,6 +299,10 @@ void ServiceOrderViewController::buildDatePicker()
     m_datePick = ui::make<ui::DatePicker>(ui::Rect(0, 44, bounds.width(), 216));
     m_datePick->setMode(ui::DatePickerMode::DateAndTime);
     m_datePickView->addSubview(m_datePick);
+    m_datePickView->setCancelAction([weak] {
+        if (auto page = weak.lock())
+            page->clickDatePickCancel();
+    });
     view()->addSubview(m_datePickView);
 }
 

@@ -34,6 +34,12 @@ public:
     // Picks the picture in a file; false when it does not decode.
     bool pickFile(const std::filesystem::path& file);
     void cancel();
+    // The back keys cancel as the picker's 取消 does, telling the delegate.
+    bool goBackByKey() override
+    {
+        cancel();
+        return true;
+    }
 
     // The pictures the library or album shows, sorted by name.
     std::vector<std::filesystem::path> photos() const;

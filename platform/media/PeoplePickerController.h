@@ -26,6 +26,12 @@ public:
     // a place or number past the end is ignored.
     void pick(size_t person, std::optional<size_t> phone);
     void cancel();
+    // The back keys cancel as the picker's 取消 does, telling the delegate.
+    bool goBackByKey() override
+    {
+        cancel();
+        return true;
+    }
 
     void loadView() override;
 

@@ -161,6 +161,20 @@ namespace {
         return nullptr;
     }
 
+    // The front-most overlay on show in the view with a cancel action of its own: an overlay inside another
+    // stands in front of it.
+    std::shared_ptr<ui::View> overlayIn(const std::shared_ptr<ui::View>& view)
+    {
+        if (!isShown(*view))
+            return nullptr;
+        auto& subviews = view->subviews();
+        for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview) {
+            if (auto overlay = overlayIn(*subview))
+                return overlay;
+        }
+        return view->hasCancelAction() ? view : nullptr;
+    }
+
     // The text inputs on show in the view that can take the focus, with their places in the window.
     void collectTextInputs(const std::shared_ptr<ui::View>& view, const ui::Rect& screen,
         std::vector<std::pair<ui::Rect, std::shared_ptr<ui::View>>>& inputs)
@@ -652,11 +666,30 @@ bool HostWindow::pressTab(bool backwards)
     return next == responder || next->becomeFirstResponder();
 }
 
+std::shared_ptr<ui::View> HostWindow::frontOverlay() const
+{
+    // The top screen covers the window: only it and what stands over it on the window are in front.
+    auto& presented = m_window->presentedStack();
+    auto top = presented.empty() ? m_window->rootViewController() : presented.back();
+    auto topView = top && top->isViewLoaded() ? top->view() : nullptr;
+    auto& subviews = m_window->subviews();
+    for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview) {
+        if (auto overlay = overlayIn(*subview))
+            return overlay;
+        if (*subview == topView)
+            break;
+    }
+    return nullptr;
+}
+
 bool HostWindow::goBack()
 {
     if (frontDialog())
         return false;
-    if (auto front = m_window->frontViewController(); front && front->goBackByKey())
+    if (auto overlay = frontOverlay())
+        return overlay->cancel();
+    auto front = m_window->frontViewController();
+    if (front && front->goBackByKey())
         return true;
     auto presented = m_window->presentedStack();
     auto top = presented.empty() ? m_window->rootViewController() : presented.back();
@@ -667,7 +700,8 @@ bool HostWindow::goBack()
         if ((*stack)->viewControllers().size() > 1)
             return (*stack)->popViewController(true) != nullptr;
     }
-    if (presented.empty())
+    // A screen that must be answered stays until it is.
+    if (presented.empty() || top->isModalInPresentation() || (front && front->isModalInPresentation()))
         return false;
     top->dismissViewController(true);
     auto& now = m_window->presentedStack();

@@ -108,9 +108,11 @@ public:
     // Scrolls the innermost scroll view under the location that can move; dx and dy in points, positive
     // moving the content's later part into view.
     void scrollWheel(ui::Point location, double dx, double dy);
-    // The desktop's "back": pops the top screen of the navigation stack on show, else dismisses the
-    // presented screen on top. Nothing while an alert or action sheet waits for an answer, or at a stack's
-    // root. True when it went back.
+    // The desktop's "back", for what is in front: closes the front-most overlay with a cancel action of its
+    // own (a sheet, a popup) as its cancel does; else lets the front screen go its own way back; else pops the
+    // top screen of the navigation stack on show, else dismisses the presented screen on top unless it must be
+    // answered (isModalInPresentation). Nothing while an alert or action sheet waits for an answer, or at a
+    // stack's root. True when it went back.
     bool goBack();
 
     // Where the phone's keyboard would be, in points; empty while it is down.
@@ -121,6 +123,8 @@ private:
     void handleKey(const SDL_Event& event);
     // The alert or action sheet in front, or null.
     std::shared_ptr<ui::DialogBox> frontDialog() const;
+    // The overlay with a cancel action in front (ui::View::setCancelAction), or null.
+    std::shared_ptr<ui::View> frontOverlay() const;
     void updateTextInput();
     bool fitToWindow();
     void repaint();

@@ -160,7 +160,13 @@ void TabBarController::tapped(size_t index)
     auto controller = children[index];
     if (shouldSelectViewController && !shouldSelectViewController(*this, *controller))
         return;
-    setSelectedIndex(index);
+    // A tap on the selected tab takes its stack back to its root, as on the platform.
+    if (index == m_selectedIndex) {
+        if (auto* navigation = dynamic_cast<NavigationController*>(controller.get()))
+            navigation->popToRootViewController(true);
+    } else {
+        setSelectedIndex(index);
+    }
     if (didSelectViewController)
         didSelectViewController(*this, *controller);
 }

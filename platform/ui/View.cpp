@@ -585,6 +585,17 @@ bool View::isFirstResponder() const
     return w && w->firstResponder().get() == this;
 }
 
+bool View::cancel()
+{
+    if (!m_cancelAction)
+        return false;
+    // The action may take this view's last owner with it.
+    auto keep = weak_from_this().lock();
+    auto action = m_cancelAction;
+    action();
+    return true;
+}
+
 bool View::endEditing(bool force)
 {
     Window* w = window();

@@ -160,6 +160,14 @@ public:
     // Ends editing of the first responder inside this view (or this view itself). Returns true when none is left.
     virtual bool endEditing(bool force);
 
+    // An overlay that stands in front of a screen with a way to close of its own (a sheet's 关闭, a popup's
+    // 取消) is given that way here, on its outermost view: the desktop's back keys close the front-most such
+    // overlay on show as its own cancel does, before they leave the screen. An empty action takes it back.
+    void setCancelAction(std::function<void()> cancel) { m_cancelAction = std::move(cancel); }
+    bool hasCancelAction() const { return static_cast<bool>(m_cancelAction); }
+    // Closes the overlay its own way; false for a view without a cancel action.
+    bool cancel();
+
     // Animations run on the main run loop's clock: the changes apply at once and the completion runs when
     // the duration has passed (with true), or at once when finishAll() is called.
     static void animate(
@@ -195,6 +203,7 @@ private:
     bool m_needsLayout { true };
     std::vector<LayoutConstraint> m_constraints;
     std::vector<std::shared_ptr<GestureRecognizer>> m_gestures;
+    std::function<void()> m_cancelAction;
 };
 
 // Makes a view of a class with a frame: auto label = ui::make<ui::Label>(ui::Rect(0, 0, 100, 20));

@@ -94,6 +94,10 @@ public:
         std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion = {});
     void dismissViewController(bool animated, std::function<void()> completion = {});
     std::shared_ptr<ViewController> presentedViewController() const { return m_presented; }
+    // A presented screen that must be answered before it goes (a first choice the app cannot do without) is
+    // never dismissed by the desktop's back keys; only the screen itself closes it.
+    bool isModalInPresentation() const { return m_modalInPresentation; }
+    void setModalInPresentation(bool modal) { m_modalInPresentation = modal; }
     // The screen that presented this one or the container it is in, as on the platform.
     ViewController* presentingViewController() const;
 
@@ -122,6 +126,7 @@ private:
     NavigationItem m_navigationItem;
     TabBarItem m_tabBarItem;
     bool m_hidesBottomBarWhenPushed { false };
+    bool m_modalInPresentation { false };
     ViewController* m_parent { nullptr };
     std::vector<std::shared_ptr<ViewController>> m_children;
     std::shared_ptr<ViewController> m_presented;

@@ -94,7 +94,8 @@ TEST_F(BaseScreenTest, RootScreenWithoutItemsGetsInvisibleDefaultButtons)
     EXPECT_EQ(root->calls.back(), "right");
 }
 
-// The desktop's back keys go the screen's own way: what a tap on its left button does.
+// The desktop's back keys go the screen's own way: what a tap on its left button does, when that tap goes back. A
+// left item that goes nowhere (a logo, a title) leaves them to the window, which pops the screen.
 TEST_F(BaseScreenTest, TheBackKeysDoWhatTheLeftButtonsTapDoes)
 {
     struct Case {
@@ -105,9 +106,12 @@ TEST_F(BaseScreenTest, TheBackKeysDoWhatTheLeftButtonsTapDoes)
     };
     const Case cases[] = {
         { "the back arrow", [](SampleScreen&) {}, true, { "back" } },
-        { "a left title", [](SampleScreen& s) { s.setNavBarLeftItemTitle("取消", "", ""); }, true, { "left" } },
-        { "an image button", [](SampleScreen& s) { s.setNavBarItemLeftViewForNorImg("CloseNor", "ClosePre"); }, true,
-            { "left" } },
+        { "a left title over the back arrow's picture",
+            [](SampleScreen& s) { s.setNavBarLeftItemTitle("", "BackNorImg", "BackPreImg"); }, true, { "left" } },
+        { "a left title that goes nowhere", [](SampleScreen& s) { s.setNavBarLeftItemTitle("取消", "", ""); }, false,
+            {} },
+        { "an image button that goes nowhere (the home page's logo)",
+            [](SampleScreen& s) { s.setNavBarItemLeftViewForNorImg("NavLogoImg", "NavLogoImg"); }, false, {} },
         { "its own view, no button of ours", [](SampleScreen& s) { s.setNavBarItemLeftView(ui::make<ui::View>()); },
             false, {} },
     };

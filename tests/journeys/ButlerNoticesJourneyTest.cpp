@@ -18,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/render/HostWindow.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -45,6 +46,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 
@@ -341,6 +343,57 @@ TEST_F(ButlerNoticesJourney, ThePaymentTileFramesTheIndexAndItsListOpensTheOrder
     ASSERT_TRUE(harness.tap(payment->viewNavBarLeftItem()));
     settle();
     EXPECT_EQ(stack->topViewController()->className(), "HomeViewController");
+}
+
+// 管家 → 物业缴费 → 返回首页 puts a home page on the butler's stack. Each back key leaves it for the payment page, its
+// content as it was; a tap on 管家 takes the stack back to the butler hub.
+TEST_F(ButlerNoticesJourney, TheHomePageThePaymentIndexOpensIsLeftByEachBackKeyAndByItsTab)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    render::HostWindow host { app->window() };
+    ASSERT_TRUE(harness.tap(shell->tabBar()->itemButton(1)));
+    settle();
+    auto stack = tab(1);
+    auto hub = std::dynamic_pointer_cast<HouseKeepViewController>(stack->topViewController());
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(harness.tapText("物业缴费"));
+    settle();
+    auto payment = std::dynamic_pointer_cast<PropertyBillWebViewController>(stack->topViewController());
+    ASSERT_TRUE(payment);
+    auto web = payment->webView();
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "物业缴费"; }));
+    auto shown = web->text();
+
+    struct Way {
+        const char* name;
+        std::function<void()> press;
+        bool toTheHub;
+    };
+    const Way ways[] = {
+        { "Esc", [&] { host.pressEscape(); }, false },
+        { "Alt+Left", [&] { host.goBack(); }, false },
+        { "Backspace", [&] { host.pressBackspace(); }, false },
+        { "a tap on 管家", [&] { EXPECT_TRUE(harness.tap(shell->tabBar()->itemButton(1))); }, true },
+    };
+    for (auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(followLink(*web, "返回首页"));
+        settle();
+        ASSERT_EQ(stack->topViewController()->className(), "HomeViewController");
+        EXPECT_EQ(shell->selectedIndex(), 1u) << "the home page comes up inside 管家";
+        way.press();
+        ui::View::finishAllAnimations();
+        settle();
+        if (way.toTheHub) {
+            EXPECT_EQ(stack->viewControllers().size(), 1u);
+            EXPECT_EQ(stack->topViewController(), hub);
+            EXPECT_TRUE(harness.tapText("工程报修")) << "the hub's tiles take taps again";
+            settle();
+        } else {
+            ASSERT_EQ(stack->topViewController(), payment);
+            EXPECT_EQ(web->text(), shown) << "the payment page as it was";
+        }
+    }
 }
 
 // The resident pays the bills at the wallet's cashier and comes back to the result page while the wallet's notice of

@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/render/HostWindow.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,51 @@ TEST_F(FirstRoadJourney, GuideSignInProjectChoiceAndIntoTheTabShell)
         }
     }
     harness.snapshot("first-road-tab-shell");
+}
+
+// The first estate must be chosen: no back key takes its picker away from over the sign-in page, and a choice then
+// leads into the tab shell.
+TEST_F(FirstRoadJourney, NoBackKeyLeavesTheFirstEstatePicker)
+{
+    foundation::Settings::shared().set("demo_location", "30.274085,120.155070");
+    foundation::Settings::shared().set("demo_placemark", "杭州市|浙江省|||");
+    app = std::make_shared<AppDelegate>();
+    ASSERT_TRUE(app->didFinishLaunchingWithOptions());
+    app->applicationDidBecomeActive();
+    app->window()->layoutIfNeeded();
+    render::HostWindow host { app->window() };
+    ASSERT_TRUE(harness.tapText("跳过"));
+    auto signIn = std::dynamic_pointer_cast<PersonalCenterViewController>(topOf(app->window()->rootViewController()));
+    ASSERT_TRUE(signIn);
+    ASSERT_TRUE(harness.tap(signIn->loginButton()));
+    ASSERT_TRUE(waitFor(kSignInPath));
+    ASSERT_EQ(app->window()->presentedStack().size(), 1u);
+    auto picker = std::dynamic_pointer_cast<QCPChooseCityController>(topOf(app->window()->presentedStack().back()));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(waitFor(kSortPath));
+    ASSERT_TRUE(harness.runUntil([&] { return !picker->HUD().isShowing(); }, 5s));
+
+    const std::pair<const char*, std::function<void()>> keys[] = {
+        { "Esc", [&] { host.pressEscape(); } },
+        { "Alt+Left", [&] { host.goBack(); } },
+        { "Backspace", [&] { host.pressBackspace(); } },
+    };
+    for (auto& [name, press] : keys) {
+        SCOPED_TRACE(name);
+        press();
+        ui::View::finishAllAnimations();
+        app->window()->layoutIfNeeded();
+        ASSERT_EQ(app->window()->presentedStack().size(), 1u) << "the picker stays over the sign-in page";
+        EXPECT_EQ(app->window()->frontViewController(), picker);
+    }
+    EXPECT_FALSE(defaults().string("projectId"));
+
+    picker->tableView()->selectSectionIndexTitle(2);
+    app->window()->layoutIfNeeded();
+    ASSERT_TRUE(harness.tapText("滨江锦园"));
+    app->window()->layoutIfNeeded();
+    EXPECT_TRUE(std::dynamic_pointer_cast<MainViewController>(app->window()->rootViewController()));
+    EXPECT_EQ(defaults().string("projectId"), "10");
 }
 
 std::vector<std::string> alertMessages()

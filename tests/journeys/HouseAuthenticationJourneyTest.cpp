@@ -9,6 +9,7 @@
 #include "app/UserModel.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/render/HostWindow.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -220,6 +221,37 @@ TEST_F(HouseAuthenticationJourney, FromTheHousesListToAPendingHouse)
     EXPECT_TRUE(harness.findByText("(待认证)"));
     EXPECT_EQ(foundation::UserDefaults::standard().string("authenStatus"), "MID");
     harness.snapshot("house-authentication-journey-book");
+}
+
+// Esc on the open 楼栋单元 sheet closes it as its 关闭 does, and only it: the form stays with the name typed; the next
+// Esc leaves the form.
+TEST_F(HouseAuthenticationJourney, EscClosesTheOpenSheetAndKeepsTheFormAsTyped)
+{
+    render::HostWindow host { window };
+    auto page = openAuthentication();
+    ASSERT_TRUE(page);
+    chooseProject(*page, "阳光花园");
+    ASSERT_TRUE(harness.tap(page->contactName()));
+    ASSERT_TRUE(harness.type("韩梅梅"));
+    auto before = count("getHouserCellByParam");
+    ASSERT_TRUE(harness.tap(page->buildUnitField()));
+    waitFor("getHouserCellByParam", before + 1);
+    ASSERT_TRUE(page->isPickerShowing());
+
+    host.pressEscape();
+    ui::View::finishAllAnimations();
+    window->layoutIfNeeded();
+    EXPECT_FALSE(page->isPickerShowing()) << "the sheet is closed";
+    ASSERT_EQ(navigation->topViewController(), page) << "the form stays";
+    EXPECT_EQ(page->contactName()->text(), "韩梅梅");
+    EXPECT_EQ(page->buildUnitField()->text(), "") << "closed, as 关闭 does, without a choice";
+    EXPECT_TRUE(harness.tap(page->buildUnitField())) << "the form takes taps again";
+    waitFor("getHouserCellByParam", before + 2);
+    ASSERT_TRUE(harness.tapText("关闭"));
+
+    host.pressEscape();
+    ui::View::finishAllAnimations();
+    EXPECT_EQ(navigation->topViewController(), book);
 }
 
 TEST_F(HouseAuthenticationJourney, AProjectWithoutARegisterSaysSo)

@@ -24,8 +24,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -243,6 +246,116 @@ TEST_F(HostWindowTest, BackWaitsForAnAlertsAnswer)
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
     alert->dismissWithClickedButtonIndex(0, false);
     EXPECT_TRUE(host.goBack());
+}
+
+// What the back keys leave, front first: the sheet or popup in front its own cancel's way, then the screen; never a
+// sheet that a screen covers, nor a presented screen that must be answered.
+TEST_F(HostWindowTest, BackClosesTheOverlayInFrontItsOwnWayAndNeverAScreenThatMustBeAnswered)
+{
+    struct Scene {
+        std::shared_ptr<ui::Window> window;
+        std::vector<std::string> closed;
+
+        // A sheet whose own cancel takes it away.
+        std::shared_ptr<ui::View> sheet(const std::string& name)
+        {
+            auto view = ui::make<ui::View>(ui::Rect(0, 300, 375, 300));
+            std::weak_ptr<ui::View> weak = view;
+            view->setCancelAction([this, weak, name] {
+                closed.push_back("closed " + name);
+                if (auto shown = weak.lock())
+                    shown->removeFromSuperview();
+            });
+            return view;
+        }
+        std::shared_ptr<ui::NavigationController> stack(std::vector<std::string> titles)
+        {
+            auto navigation = std::make_shared<ui::NavigationController>(page(titles.front()));
+            for (size_t i = 1; i < titles.size(); ++i)
+                navigation->pushViewController(page(titles[i]), false);
+            return navigation;
+        }
+        static std::shared_ptr<ui::ViewController> page(const std::string& title)
+        {
+            auto controller = std::make_shared<ui::ViewController>();
+            controller->setTitle(title);
+            return controller;
+        }
+        std::shared_ptr<ui::View> frontView() { return window->frontViewController()->view(); }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> build;
+        // What each press leaves in front.
+        std::vector<std::string> presses;
+    };
+    const Case cases[] = {
+        { "a sheet over a pushed form",
+            [](Scene& s) {
+                s.window->setRootViewController(s.stack({ "我的", "新增认证地址" }));
+                s.frontView()->addSubview(s.sheet("楼栋单元"));
+            },
+            { "closed 楼栋单元", "我的", "nothing" } },
+        { "a hidden sheet is not in front",
+            [](Scene& s) {
+                s.window->setRootViewController(s.stack({ "我的", "新增认证地址" }));
+                auto hidden = s.sheet("楼栋单元");
+                hidden->setHidden(true);
+                s.frontView()->addSubview(hidden);
+            },
+            { "我的", "nothing" } },
+        { "a popup inside a sheet goes first",
+            [](Scene& s) {
+                s.window->setRootViewController(s.stack({ "我的", "新增认证地址" }));
+                auto sheet = s.sheet("楼栋单元");
+                sheet->addSubview(s.sheet("提示"));
+                s.frontView()->addSubview(sheet);
+            },
+            { "closed 提示", "closed 楼栋单元", "我的" } },
+        { "a popup on the window over the tabs",
+            [](Scene& s) {
+                auto tabs = std::make_shared<ui::TabBarController>();
+                tabs->setViewControllers({ s.stack({ "首页" }), s.stack({ "我的" }) });
+                s.window->setRootViewController(tabs);
+                s.window->addSubview(s.sheet("优惠券"));
+            },
+            { "closed 优惠券", "nothing" } },
+        { "a sheet that a presented screen covers waits for it",
+            [](Scene& s) {
+                s.window->setRootViewController(s.stack({ "首页" }));
+                s.frontView()->addSubview(s.sheet("分享"));
+                s.window->rootViewController()->presentViewController(s.stack({ "登录" }), false);
+            },
+            { "首页", "closed 分享", "nothing" } },
+        { "a presented screen that must be answered",
+            [](Scene& s) {
+                s.window->setRootViewController(s.stack({ "我" }));
+                auto picker = s.stack({ "选择项目", "意见反馈" });
+                picker->viewControllers().front()->setModalInPresentation(true);
+                s.window->rootViewController()->presentViewController(picker, false);
+            },
+            { "选择项目", "nothing", "nothing" } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene { ui::make<ui::Window>() };
+        scene.window->makeKeyAndVisible();
+        render::HostWindow keys { scene.window };
+        c.build(scene);
+        scene.window->layoutIfNeeded();
+        std::vector<std::string> presses;
+        for (size_t i = 0; i < c.presses.size(); ++i) {
+            scene.closed.clear();
+            bool went = keys.goBack();
+            scene.window->layoutIfNeeded();
+            std::string left = "nothing";
+            if (went)
+                left = scene.closed.empty() ? scene.window->frontViewController()->title() : scene.closed.back();
+            presses.push_back(left);
+        }
+        EXPECT_EQ(presses, c.presses);
+    }
+    window->makeKeyAndVisible();
 }
 
 TEST_F(HostWindowTest, TheKeyboardsPlaceTakesNoTouches)

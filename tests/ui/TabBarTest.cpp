@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace screentest;
 using ui::Rect;
 
@@ -109,6 +112,37 @@ TEST_F(TabBarTest, SwitchingToANavigationTabReachesItsTopScreen)
     tabs->setSelectedIndex(0);
     EXPECT_FALSE(navigation->topViewController()->isVisible());
     EXPECT_TRUE(a->isVisible());
+}
+
+// As on the phone: asked and told as any tap is, a tap on the selected tab takes its stack back to its root.
+TEST_F(TabBarTest, TappingTheSelectedTabTakesItsStackBackToItsRoot)
+{
+    auto root = screen("Root");
+    auto navigation = std::make_shared<ui::NavigationController>(root);
+    navigation->pushViewController(screen("Middle"), false);
+    navigation->pushViewController(screen("Top"), false);
+    tabs->setViewControllers({ navigation, b });
+    std::vector<std::string> calls;
+    bool allowed = true;
+    tabs->shouldSelectViewController = [&](auto&, auto&) {
+        calls.push_back("should");
+        return allowed;
+    };
+    tabs->didSelectViewController = [&](auto&, auto&) { calls.push_back("did"); };
+
+    tap(*window, *tabs->tabBar()->itemButton(0));
+    ui::View::finishAllAnimations();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(calls, (std::vector<std::string> { "should", "did" }));
+
+    // Refused, the stack stays.
+    navigation->pushViewController(screen("Again"), false);
+    allowed = false;
+    tap(*window, *tabs->tabBar()->itemButton(0));
+    ui::View::finishAllAnimations();
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
 TEST_F(TabBarTest, ItemsShowTitlesImagesColoursAndBadges)
