@@ -44,7 +44,9 @@ private:
 
 // One step of the roads that settle the same money: what a road checks and what it then does (the lines paid and the
 // trade marked, an order paid and its record made) are done while it holds the step, so that no other road sees
-// them half done. A road that finds the step held passes StepPoints::kWaits before it waits for it.
+// them half done. A road that finds the step held passes StepPoints::kWaits before it waits for it. One step serves
+// the roads of every key, so each road takes it under the key of the money it settles (the serial number it pays,
+// the order whose applications it changes): the roads of one key are the roads that settle the same money.
 class SettleStep {
 public:
     std::unique_lock<std::mutex> take(const StepPoints& points, const std::string& key)

@@ -353,6 +353,13 @@ const AfterSaleService::Application* AfterSaleService::find(const std::string& a
     return const_cast<AfterSaleService*>(this)->find(afterSalesId);
 }
 
+std::string AfterSaleService::orderOf(const std::string& afterSalesId) const
+{
+    std::lock_guard lock(m_mutex);
+    auto* application = find(afterSalesId);
+    return application ? application->orderId : std::string();
+}
+
 bool AfterSaleService::photosHeld(const StandInServer& server, const std::string& recordId) const
 {
     auto found = m_files.find(recordId);
@@ -612,7 +619,7 @@ Reply AfterSaleService::update(const StandInServer& server, const RecordedReques
     if (userId.empty() || reason.empty() || (type != "1" && type != "2" && type != "3") || !refund || *refund <= 0)
         return unchanged(listReply(false, "申请信息不完整"));
 
-    auto step = m_step.take(m_points, afterSalesId);
+    auto step = m_step.take(m_points, orderOf(afterSalesId));
     std::lock_guard lock(m_mutex);
     auto* application = find(afterSalesId);
     if (!application || application->userId != userId)
@@ -713,7 +720,7 @@ Reply AfterSaleService::cancel(const RecordedRequest& request)
 {
     auto afterSalesId = request.param("afterSalesId").value_or("");
     auto userId = request.param("userid").value_or("");
-    auto step = m_step.take(m_points, afterSalesId);
+    auto step = m_step.take(m_points, orderOf(afterSalesId));
     std::lock_guard lock(m_mutex);
     auto* application = find(afterSalesId);
     // Only the resident who applied can withdraw, and only while the seller has not answered.
@@ -728,7 +735,7 @@ Reply AfterSaleService::cancel(const RecordedRequest& request)
 
 bool AfterSaleService::decide(const std::string& afterSalesId, bool approve)
 {
-    auto step = m_step.take(m_points, afterSalesId);
+    auto step = m_step.take(m_points, orderOf(afterSalesId));
     std::lock_guard lock(m_mutex);
     auto* application = find(afterSalesId);
     if (!application || application->state != State::Open)

@@ -93,7 +93,8 @@ public:
 
     // The point of the step in which an application is checked against its order and the order's other
     // applications and then kept (`kOrderLooked`, inside it, once the order's tickets and lines are read and before
-    // they are checked), where a test makes two roads that take the same tickets meet.
+    // they are checked), where a test makes two roads that take the same tickets meet. Every road names the step by
+    // the order whose applications it changes.
     static constexpr const char* kOrderLooked { "order-looked-at" };
     money::StepPoints& stepPoints() { return m_points; }
 
@@ -109,6 +110,9 @@ private:
     void seed(const std::filesystem::path& dataDir);
     Application* find(const std::string& afterSalesId);
     const Application* find(const std::string& afterSalesId) const;
+    // The order the application is of (empty when there is none), which names the step for every road that changes
+    // it: the roads that change one order's applications are roads of one key, whichever application each names.
+    std::string orderOf(const std::string& afterSalesId) const;
     bool photosHeld(const StandInServer& server, const std::string& recordId) const;
     bool recordIdTaken(const std::string& recordId, const std::string& byApplication) const;
     // What the order's open and approved applications ask, in cents: its ticket refunds, or its line and

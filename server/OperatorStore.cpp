@@ -398,17 +398,25 @@ bool OperatorStore::hasNoRoom(const std::filesystem::path& file)
     return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < 64 * 1024;
 }
 
-std::optional<std::string> OperatorStore::besideAStore(const std::filesystem::path& given)
+std::optional<std::string> OperatorStore::companionName(const std::filesystem::path& given)
 {
-    const auto file = filelock::followLinks(given);
-    const auto name = file.filename().string();
-    for (auto& [ending, role] : kBeside) {
-        if (name.size() <= ending.size() || !name.ends_with(ending))
-            continue;
-        auto store = file.parent_path() / name.substr(0, name.size() - ending.size());
-        std::error_code error;
-        if (std::filesystem::is_regular_file(store, error))
-            return "it is the " + role + " of the store " + store.string() + ", which SQLite keeps beside that store";
+    // The file the links lead to is what SQLite would open; the name given is one a later start may take for a log.
+    for (const auto& file : { filelock::followLinks(given), given }) {
+        const auto name = file.filename().string();
+        for (auto& [ending, role] : kBeside) {
+            if (!name.ends_with(ending))
+                continue;
+            const auto storeName = name.substr(0, name.size() - ending.size());
+            auto store = file.parent_path() / storeName;
+            std::error_code error;
+            if (!storeName.empty() && std::filesystem::is_regular_file(store, error))
+                return "it is the " + role + " of the store " + store.string()
+                    + ", which SQLite keeps beside that store";
+            return "its name is the one SQLite gives the " + role + " of a store"
+                + (storeName.empty() ? std::string() : " " + store.string())
+                + ", and a store started beside it would take this file for its own " + role
+                + " and remove it, with every change kept in it";
+        }
     }
     return std::nullopt;
 }
@@ -421,9 +429,10 @@ std::unique_ptr<OperatorStore> OperatorStore::open(
             *problem = std::move(why);
         return nullptr;
     };
-    // Taken for a store, another's log would read as damage and be set aside from under the store it belongs to.
-    if (auto companion = besideAStore(given))
-        return say(*companion + "; it is left as it was");
+    // Taken for a store, another's log would read as damage and be set aside from under the store it belongs to; a
+    // store kept under a log's name would be taken for the log of a store started beside it, and removed.
+    if (auto companion = companionName(given))
+        return say(*companion + "; nothing is made or changed");
     // The store is its file's name: a link to it is followed, and left as it is.
     const auto file = lock ? lock->file() : filelock::followLinks(given);
     auto attempt = openChecked(file, lock && lock->made());

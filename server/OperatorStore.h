@@ -46,16 +46,17 @@ public:
     // `lock`, when given, holds the file (made by it when it was missing, and then taken away again when it cannot be
     // used) and names it: the new file made in place of a damaged one is held by it before anything is written to it.
     //
-    // A file that SQLite keeps beside another store (see besideAStore()) is no store of its own: it is left as it is,
-    // and nothing is made. The caller that takes a lock on the store refuses such a file before it takes the lock,
+    // A file named as one SQLite keeps beside a store (see companionName()) is no store of its own: it is left as it
+    // is, and nothing is made. The caller that takes a lock on the store refuses such a file before it takes the lock,
     // which makes a missing file.
     static std::unique_ptr<OperatorStore> open(
         const std::filesystem::path& file, std::string* problem = nullptr, StoreLock* lock = nullptr);
-    // Why the file (its links followed) belongs to a store beside it, when it does: its name is that store's with
-    // "-wal", "-shm" or "-journal" after it (the write-ahead log, the log's index or the rollback journal SQLite keeps
-    // of the store), and a file stands at that store's name. Opened as a store, it would read as damage and be set
-    // aside from under the store that writes to it; whether it is there or not, it is that store's.
-    static std::optional<std::string> besideAStore(const std::filesystem::path& file);
+    // Why the file may not be a store, when its name (as given, or the name its links lead to) is a store's with
+    // "-wal", "-shm" or "-journal" after it: the name of the write-ahead log, the log's index or the rollback journal
+    // SQLite keeps beside that store. With a file at that store's name, it belongs to that store: opened as a store,
+    // it would read as damage and be set aside from under the store that writes to it, whether it is there or not.
+    // With none, a store kept under it would be taken for the log of a store started later at that name, and removed.
+    static std::optional<std::string> companionName(const std::filesystem::path& file);
     ~OperatorStore();
     OperatorStore(const OperatorStore&) = delete;
     OperatorStore& operator=(const OperatorStore&) = delete;

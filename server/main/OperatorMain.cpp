@@ -51,12 +51,13 @@ void printUsage(std::ostream& out)
            "  --store FILE   keep what the services are asked in this SQLite file and come back to it at\n"
            "                 the next start (default none: every start begins from the demo data); a file\n"
            "                 that cannot be opened or changed (no room left on its disk, no rights to it),\n"
-           "                 whose file has a second name (a hard link), that is the log, the log's index or\n"
-           "                 the journal SQLite keeps beside a store (that store's name with -wal, -shm or\n"
-           "                 -journal after it), or that another process holds (its name, whatever file now\n"
-           "                 stands at it, or its file, by whatever name each gives it), ends the operator\n"
-           "                 with status 1 and is left as it was; a symbolic link is followed to the file it\n"
-           "                 leads to, which is then the store, and left as it is\n"
+           "                 whose file has a second name (a hard link), whose name ends in -wal, -shm or\n"
+           "                 -journal (the names of the log, the log's index and the journal SQLite keeps\n"
+           "                 beside a store, whether that store is there or not; by the name given or the\n"
+           "                 one its links lead to), or that another process holds (its name, whatever file\n"
+           "                 now stands at it, or its file, by whatever name each gives it), ends the\n"
+           "                 operator with status 1 and is left as it was, nothing made; a symbolic link is\n"
+           "                 followed to the file it leads to, which is then the store, and left as it is\n"
            "  --delay MS     answer every request only after MS milliseconds, as a slow operator would\n"
            "  --help         show this text\n";
 }
@@ -159,10 +160,11 @@ int main(int argc, char** argv)
     if (options.storeFile) {
         auto& store = *options.storeFile;
         // Before the lock, which would make a journal that is not there: a store's log taken for a store would be
-        // set aside as damage from under the operator that writes to it.
-        if (auto companion = operatorstub::OperatorStore::besideAStore(store)) {
+        // set aside as damage from under the operator that writes to it, and a store kept under a log's name would
+        // be removed as the log of a store started beside it.
+        if (auto companion = operatorstub::OperatorStore::companionName(store)) {
             std::cerr << "brellisk-operator: the store " << store.string() << " is not used: " << *companion
-                      << "; it is left as it was: give --store that store itself, or a name of its own\n";
+                      << "; nothing is made or changed: give --store that store itself, or a name of its own\n";
             return 1;
         }
         storeLock = operatorstub::StoreLock::take(store);

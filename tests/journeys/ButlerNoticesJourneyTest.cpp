@@ -411,13 +411,8 @@ TEST_F(ButlerNoticesJourney, TheResultPageThatMeetsTheWalletsNoticeSaysTheBillsA
     cashier.setNotices(true);
 
     // The notice stops once it has paid the lines, until the result page has come and met it.
-    testsupport::RoadsMeet meet(operatorstub::OperatorWebPagesService::kLinesPaid,
+    testsupport::RoadsMeet meet(pages.stepPoints(), operatorstub::OperatorWebPagesService::kLinesPaid,
         operatorstub::OperatorWebPagesService::kResultAsked);
-    pages.stepPoints().watch(meet.watcher());
-    struct Unwatch {
-        money::StepPoints& points;
-        ~Unwatch() { points.watch({}); }
-    } unwatch { pages.stepPoints() };
 
     ASSERT_TRUE(followLink(*web, "去缴费"));
     ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading() && web->title() == "确认缴费"; })) << web->text();

@@ -277,12 +277,7 @@ TEST_F(GroupBuyTicketsJourney, ATicketRefundedFromTheAppAndAnotherHomeAtOnceIsRe
     auto form = refundForm(*detail, 0);
     ASSERT_TRUE(form);
     auto& afterSale = services.module<AfterSaleService>();
-    testsupport::RoadsMeet meet(AfterSaleService::kOrderLooked);
-    afterSale.stepPoints().watch(meet.watcher());
-    struct Unwatch {
-        money::StepPoints& points;
-        ~Unwatch() { points.watch({}); }
-    } unwatch { afterSale.stepPoints() };
+    testsupport::RoadsMeet meet(afterSale.stepPoints(), AfterSaleService::kOrderLooked);
 
     ASSERT_TRUE(harness.tap(form->submitButton()));
     ASSERT_TRUE(meet.firstInside()) << "the app's refund came inside the step";

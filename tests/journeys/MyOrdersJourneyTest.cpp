@@ -472,8 +472,7 @@ TEST_F(MyOrdersJourney, ATrackOpenedWhileThePaymentIsAcknowledgedNeverGivesItBac
     auto& books = services.module<OrderService>().books();
     // The acknowledgement passes a point of its own as it comes in, where it waits until the track is inside.
     constexpr const char* kAcknowledged = "acknowledged";
-    testsupport::RoadsMeet meet(operatorstub::Books::kFoundUnused, kAcknowledged);
-    books.stepPoints().watch(meet.watcher());
+    testsupport::RoadsMeet meet(books.stepPoints(), operatorstub::Books::kFoundUnused, kAcknowledged);
     server.handle(OrderService::kPayByNumberPath, [&](const operatorstub::RecordedRequest& request) {
         books.stepPoints().pass(kAcknowledged, request.param("orderNo").value_or(""));
         return services.module<OrderService>().payOrderByOrderNo(request);
@@ -496,7 +495,6 @@ TEST_F(MyOrdersJourney, ATrackOpenedWhileThePaymentIsAcknowledgedNeverGivesItBac
         10s));
     meet.secondDone();
     settleLong();
-    books.stepPoints().watch({});
 
     EXPECT_EQ(meet.key(), number);
     EXPECT_EQ(state("O3012"), "待发货");

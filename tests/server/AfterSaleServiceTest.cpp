@@ -581,8 +581,7 @@ TEST_F(AfterSaleServiceTest, TwoRoadsTakingOneTicketInsideTheStepRefundItOnce)
         auto orderId = "B" + std::to_string(++made);
         orders->addOrder(groupBuy(orderId));
         auto second = c.second(orderId);
-        testsupport::RoadsMeet meet(AfterSaleService::kOrderLooked);
-        afterSale->stepPoints().watch(meet.watcher());
+        testsupport::RoadsMeet meet(afterSale->stepPoints(), AfterSaleService::kOrderLooked);
         std::string firstSaid;
         std::thread first(
             [&] { firstSaid = resultOf(underRecord(ticketRefund("11", "1", "20.00", orderId), "first-" + orderId)); });
@@ -590,7 +589,6 @@ TEST_F(AfterSaleServiceTest, TwoRoadsTakingOneTicketInsideTheStepRefundItOnce)
         auto secondSaid = resultOf(second, c.secondPath);
         meet.secondDone();
         first.join();
-        afterSale->stepPoints().watch({});
 
         EXPECT_EQ(meet.key(), orderId);
         EXPECT_EQ(firstSaid, "1");

@@ -1121,8 +1121,7 @@ TEST_F(BooksTest, APaymentSettledWhileAPageLooksForMoneyOwedBackIsNeverAlsoGiven
         walletPaid("alipay " + std::string(c.number) + " " + c.amount + " payer=1001");
         auto refunds = linesOf(ledger, "refund ").size();
 
-        testsupport::RoadsMeet meet(Books::kFoundUnused);
-        books.stepPoints().watch(meet.watcher());
+        testsupport::RoadsMeet meet(books.stepPoints(), Books::kFoundUnused);
         std::string shown;
         std::thread page([&] {
             auto reply = makeClient()->Get(c.page);
@@ -1132,7 +1131,6 @@ TEST_F(BooksTest, APaymentSettledWhileAPageLooksForMoneyOwedBackIsNeverAlsoGiven
         auto answer = c.settle();
         meet.secondDone();
         page.join();
-        books.stepPoints().watch({});
 
         EXPECT_EQ(meet.key(), c.number);
         EXPECT_NE(answer.find(c.answered), std::string::npos) << answer;

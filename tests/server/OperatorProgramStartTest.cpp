@@ -484,7 +484,8 @@ TEST_F(OperatorProgramStartTest, AStoresNameAndFileAreOneOperatorsWhateverIsDone
 // "-wal", "-shm" or "-journal" after it. Given as a store while the first operator serves, by its name or by a link to
 // it, each is refused, saying whose it is, and left byte for byte, the first's store and log included (a journal that
 // is not there is not made); the first goes on serving, and once it is killed the next start on its store holds every
-// change it answered.
+// change it answered. A name with such an ending and no store beside it is refused too, saying why, with no file or
+// folder made: a store kept there would be taken for the log of a store started later beside it, and removed.
 TEST_F(OperatorProgramStartTest, AStoresLogItsIndexAndItsJournalAreNoStoresOfTheirOwn)
 {
     auto folder = home.path() / "beside";
@@ -492,6 +493,7 @@ TEST_F(OperatorProgramStartTest, AStoresLogItsIndexAndItsJournalAreNoStoresOfThe
     fs::create_directories(store.parent_path());
     fs::create_directories(folder / "links");
     fs::create_symlink("../st/operator.db-wal", folder / "links" / "log.db");
+    fs::create_symlink("../st/operator.db", folder / "links" / "copy.db-journal");
     OperatorProgram first(nextConsole(), options(store));
     auto base = first.baseURL();
     ASSERT_TRUE(base) << first.console();
@@ -500,33 +502,51 @@ TEST_F(OperatorProgramStartTest, AStoresLogItsIndexAndItsJournalAreNoStoresOfThe
     ASSERT_TRUE(fs::exists(store.string() + "-shm"));
     ASSERT_FALSE(fs::exists(store.string() + "-journal"));
 
+    auto belongs = [&](const std::string& role) {
+        return "it is the " + role + " of the store " + fs::canonical(store).string();
+    };
+    auto namedAs = [](const std::string& role, const fs::path& of) {
+        return "its name is the one SQLite gives the " + role + " of a store"
+            + (of.empty() ? std::string() : " " + of.string())
+            + ", and a store started beside it would take this file for its own " + role + " and remove it";
+    };
+    const auto stores = fs::canonical(store.parent_path());
     struct Case {
         const char* name;
         fs::path given;
-        const char* role;
-        // The change the first is asked after the refusal.
+        std::string says;
+        // The change the first is asked after the refusal, if any.
         const char* form;
     };
     const Case cases[] = {
-        { "its write-ahead log", store.string() + "-wal", "write-ahead log",
+        { "its write-ahead log", store.string() + "-wal", belongs("write-ahead log"),
             "userId=1001&projectId=7&goodsId=G1001&goodsModel=5kg&goodsNum=2" },
-        { "its log's index", store.string() + "-shm", "write-ahead log's index",
+        { "its log's index", store.string() + "-shm", belongs("write-ahead log's index"),
             "userId=1001&projectId=7&goodsId=G1001&goodsModel=10kg&goodsNum=3" },
-        { "its rollback journal, not there", store.string() + "-journal", "rollback journal",
+        { "its rollback journal, not there", store.string() + "-journal", belongs("rollback journal"),
             "userId=1001&projectId=7&goodsId=G1002&goodsModel=2L&goodsNum=4" },
-        { "a link to its write-ahead log", folder / "links" / "log.db", "write-ahead log",
+        { "a link to its write-ahead log", folder / "links" / "log.db", belongs("write-ahead log"),
             "userId=1001&projectId=7&goodsId=G1002&goodsModel=1L&goodsNum=5" },
+        { "a log's name with no store beside it", store.parent_path() / "x.db-wal",
+            namedAs("write-ahead log", stores / "x.db"), nullptr },
+        { "an index's name with no store beside it, in a folder not there", folder / "gone" / "x.db-shm",
+            namedAs("write-ahead log's index", folder / "gone" / "x.db"), nullptr },
+        { "a journal's name with no store beside it", store.parent_path() / "x.db-journal",
+            namedAs("rollback journal", stores / "x.db"), nullptr },
+        { "a link named as a journal, to the store", folder / "links" / "copy.db-journal",
+            namedAs("rollback journal", folder / "links" / "copy.db"), nullptr },
+        { "the ending alone", store.parent_path() / "-wal", namedAs("write-ahead log", {}), nullptr },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto before = filesIn(folder);
         auto console = refusedStart(options(c.given));
-        EXPECT_NE(console.find("brellisk-operator: the store " + c.given.string() + " is not used: it is the " + c.role
-                      + " of the store " + fs::canonical(store).string()),
+        EXPECT_NE(console.find("brellisk-operator: the store " + c.given.string() + " is not used: " + c.says),
             std::string::npos)
             << console;
         EXPECT_EQ(filesIn(folder), before) << "touches nothing";
-        EXPECT_EQ(post(*base, kCartSave, c.form), kSaved);
+        if (c.form)
+            EXPECT_EQ(post(*base, kCartSave, c.form), kSaved);
     }
     auto answered = cartOf(*base);
     for (auto line : { "G1001/5kg/2", "G1001/10kg/3", "G1002/2L/4", "G1002/1L/5" })

@@ -285,8 +285,7 @@ TEST_F(PaymentPagesServiceTest, TheNoticeAndTheResultPageMeetingInsideTheStepSay
                     { "trade_status", "TRADE_SUCCESS" }, { "total_fee", c.owed } });
             return reply ? reply->body : std::string();
         };
-        testsupport::RoadsMeet meet(Pages::kLinesPaid, c.noticeFirst ? Pages::kResultAsked : "");
-        pages.stepPoints().watch(meet.watcher());
+        testsupport::RoadsMeet meet(pages.stepPoints(), Pages::kLinesPaid, c.noticeFirst ? Pages::kResultAsked : "");
         auto before = charges.payments().size();
         auto confirmed = confirmation(c.buildingId, c.owed);
         auto& result = confirmed.result;
@@ -300,7 +299,6 @@ TEST_F(PaymentPagesServiceTest, TheNoticeAndTheResultPageMeetingInsideTheStepSay
         c.noticeFirst ? shown = get(result) : noticed = notice(serial);
         meet.secondDone();
         first.join();
-        pages.stepPoints().watch({});
 
         EXPECT_EQ(meet.key(), serial);
         EXPECT_NE(shown.find("缴费成功"), std::string::npos) << shown;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,80 +16,111 @@ namespace testsupport {
 
 // Makes two roads that settle the same money meet inside one step on purpose. The first road stops at `inside` (a
 // point it passes once it has done the first half of its step) until the second road has either been answered (the
-// test says so: secondDone()) or found the step held and waits for it (StepPoints::kWaits). The second road, when it
-// passes `secondStarts`, waits there until the first is inside, whichever of them the test started first. Each wait
-// is bounded only so that a road that never comes fails the test instead of hanging it.
+// test says so: secondDone()) or found the step held and waits for it (StepPoints::kWaits, under the first road's
+// key: a step is shared by the roads of every trade or order, and a road of another key waiting for it is no part of
+// this meeting). The second road, when it passes `secondStarts`, waits there until the first is inside, whichever of
+// them the test started first. Each wait is bounded only so that a road that never comes fails the test instead of
+// hanging it.
 //
-//   testsupport::RoadsMeet meet("lines-paid", "result-asked");
-//   service.stepPoints().watch(meet.watcher());
+// It watches the points while it lives. However the test ends (a failed ASSERT returns while a road is stopped), its
+// end stops watching them and lets every stopped road go on at once, so the test ends with its own failure; a road
+// that still holds the watcher (one that took it from the points just before) finds the meeting over and goes on.
+//
+//   testsupport::RoadsMeet meet(service.stepPoints(), "lines-paid", "result-asked");
 class RoadsMeet {
 public:
-    RoadsMeet(std::string inside, std::string secondStarts = {})
-        : m_inside(std::move(inside))
-        , m_secondStarts(std::move(secondStarts))
+    RoadsMeet(money::StepPoints& points, std::string inside, std::string secondStarts = {})
+        : m_points(points)
+        , m_meeting(std::make_shared<Meeting>(std::move(inside), std::move(secondStarts)))
     {
+        m_points.watch(
+            [meeting = m_meeting](std::string_view point, const std::string& key) { meeting->passed(point, key); });
     }
-
-    money::StepPoints::Watcher watcher()
+    ~RoadsMeet()
     {
-        return [this](std::string_view point, const std::string& key) { passed(point, key); };
+        m_points.watch({});
+        m_meeting->end();
     }
+    RoadsMeet(const RoadsMeet&) = delete;
+    RoadsMeet& operator=(const RoadsMeet&) = delete;
 
     // Waits until the first road is inside its step; whether it came.
     bool firstInside()
     {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, kBound, [this] { return m_firstInside; });
+        std::unique_lock lock(m_meeting->mutex);
+        return m_meeting->changed.wait_for(lock, kBound, [this] { return m_meeting->firstInside; });
     }
     // The test saw the second road's answer.
     void secondDone()
     {
-        std::lock_guard lock(m_mutex);
-        m_secondDone = true;
-        m_changed.notify_all();
+        std::lock_guard lock(m_meeting->mutex);
+        m_meeting->secondDone = true;
+        m_meeting->changed.notify_all();
     }
     // Whether the second road found the step held and waited for it.
     bool secondWaited() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_secondWaited;
+        std::lock_guard lock(m_meeting->mutex);
+        return m_meeting->secondWaited;
     }
     // The key the first road was inside for.
     std::string key() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_key;
+        std::lock_guard lock(m_meeting->mutex);
+        return m_meeting->key;
     }
 
 private:
     static constexpr std::chrono::seconds kBound { 60 };
 
-    void passed(std::string_view point, const std::string& key)
-    {
-        std::unique_lock lock(m_mutex);
-        if (point == m_inside && !m_firstInside) {
-            m_firstInside = true;
-            m_key = key;
-            m_changed.notify_all();
-            if (!m_changed.wait_for(lock, kBound, [this] { return m_secondWaited || m_secondDone; }))
-                ADD_FAILURE() << "the second road never came while the first was inside its step";
-        } else if (point == money::StepPoints::kWaits && m_firstInside) {
-            m_secondWaited = true;
-            m_changed.notify_all();
-        } else if (!m_secondStarts.empty() && point == m_secondStarts) {
-            if (!m_changed.wait_for(lock, kBound, [this] { return m_firstInside; }))
-                ADD_FAILURE() << "the first road never came inside its step";
+    // What the roads share with the test, kept by the watcher as long as a road holds it.
+    struct Meeting {
+        Meeting(std::string inside, std::string secondStarts)
+            : inside(std::move(inside))
+            , secondStarts(std::move(secondStarts))
+        {
         }
-    }
 
-    const std::string m_inside;
-    const std::string m_secondStarts;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_firstInside { false };
-    bool m_secondWaited { false };
-    bool m_secondDone { false };
-    std::string m_key;
+        void passed(std::string_view point, const std::string& passing)
+        {
+            std::unique_lock lock(mutex);
+            if (over)
+                return;
+            if (point == inside && !firstInside) {
+                firstInside = true;
+                key = passing;
+                changed.notify_all();
+                if (!changed.wait_for(lock, kBound, [this] { return secondWaited || secondDone || over; }))
+                    ADD_FAILURE() << "the second road never came while the first was inside its step";
+            } else if (point == money::StepPoints::kWaits && firstInside && passing == key) {
+                secondWaited = true;
+                changed.notify_all();
+            } else if (!secondStarts.empty() && point == secondStarts) {
+                if (!changed.wait_for(lock, kBound, [this] { return firstInside || over; }))
+                    ADD_FAILURE() << "the first road never came inside its step";
+            }
+        }
+
+        void end()
+        {
+            std::lock_guard lock(mutex);
+            over = true;
+            changed.notify_all();
+        }
+
+        const std::string inside;
+        const std::string secondStarts;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool firstInside { false };
+        bool secondWaited { false };
+        bool secondDone { false };
+        bool over { false };
+        std::string key;
+    };
+
+    money::StepPoints& m_points;
+    const std::shared_ptr<Meeting> m_meeting;
 };
 
 }
