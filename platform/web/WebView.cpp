@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "platform/web/ScriptCall.h"
 
 #include <algorithm>
@@ -597,6 +598,10 @@ void WebView::show(const std::string& url, const std::string& html, std::optiona
     layoutPage();
     m_scrollView->setContentOffset(m_scrollView->minimumContentOffset());
     setNeedsDisplay();
+    // A new page is a new screen under the finger: the second tap of a double tap that opened it falls on
+    // nothing of it.
+    if (auto* shownIn = window())
+        shownIn->beginTransition();
     if (onTitleChange && title() != previousTitle) {
         // Copied, so that the callback may replace itself.
         auto callback = onTitleChange;

@@ -832,3 +832,52 @@ TEST_F(WebTest, ATapFollowsTheLinkUnderItOnlyToWebAddressesOrTheAppsFunctions)
     EXPECT_EQ(delegate->asked[0].second, NavigationType::LinkClicked);
     EXPECT_TRUE(view->canGoBack());
 }
+
+namespace {
+
+// A page that a tap opens comes under the finger as a screen does: the second tap of a double tap falls on nothing
+// of it, even on a button right where the first tap's link was; a tap once it stands still is taken.
+TEST_F(WebTest, TheSecondTapOfADoubleTapFallsOnNothingOfThePageTheFirstOpened)
+{
+    auto window = ui::make<ui::Window>();
+    window->makeKeyAndVisible();
+    auto view = makeView();
+    window->addSubview(view);
+    int answered = 0;
+    view->scriptBridge().setFunction("answer", [&](const ScriptBridge::Arguments&) {
+        ++answered;
+        return nlohmann::json();
+    });
+    auto questions = page("Questions", "<p><button onclick=\"answer('1')\">非常满意</button></p>");
+    view->scriptBridge().setFunction("takePart", [&](const ScriptBridge::Arguments&) {
+        view->loadHTMLString(questions, url("/survey"));
+        return nlohmann::json();
+    });
+    settle([&] {
+        view->loadHTMLString(page("Surveys", "<p><button onclick=\"takePart()\">参与调查</button></p>"), url("/start"));
+    });
+    auto takePart = linkPoint(*view, "参与调查");
+    ASSERT_TRUE(takePart);
+    auto at = view->convertPointToView(*takePart, nullptr);
+    auto first = window->touchableFrom();
+    auto second = first + std::chrono::milliseconds(120);
+    window->sendTouchBegan({ at, first, 1 });
+    window->sendTouchEnded({ at, first, 1 });
+    RunLoop::main().runUntil([&] { return view->title() == "Questions"; }, std::chrono::seconds(10));
+    ASSERT_EQ(view->title(), "Questions");
+    auto answer = linkPoint(*view, "非常满意");
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(ui::Rect(answer->x - 3, answer->y - 3, 40, 20).contains(*takePart)) << "the answer is under the finger";
+    window->sendTouchBegan({ at, second, 2 });
+    window->sendTouchEnded({ at, second, 2 });
+    RunLoop::main().drain();
+    EXPECT_EQ(answered, 0);
+
+    auto later = window->touchableFrom();
+    window->sendTouchBegan({ at, later, 1 });
+    window->sendTouchEnded({ at, later, 1 });
+    RunLoop::main().drain();
+    EXPECT_EQ(answered, 1);
+}
+
+}
