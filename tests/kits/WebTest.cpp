@@ -622,9 +622,11 @@ protected:
     double bottom() const { return scroller->maximumContentOffset().y; }
     ui::Point centre() const { return { 187, 300 }; }
 
+    // A finger comes down once the page stands still.
     void touch(void (ui::Window::*send)(const ui::Touch&), ui::Point point)
     {
-        (window.get()->*send)({ point, foundation::Clock::now(), 1 });
+        auto at = send == &ui::Window::sendTouchBegan ? window->touchableFrom() : foundation::Clock::now();
+        (window.get()->*send)({ point, at, 1 });
     }
     // A finger that goes down at the centre and moves up by dy (the content follows), in small steps.
     void dragUp(double dy)
