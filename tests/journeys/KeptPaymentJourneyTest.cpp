@@ -918,6 +918,7 @@ TEST_F(KeptPaymentJourney, APaymentToldAgainWhileItsAcknowledgementIsOnItsWayIsT
         payPageFromTheOrder(orderNum);
         return orderNum;
     };
+    // As its own pay page tells it when it comes back on screen.
     auto theSubmissionReportsIt = [&](const std::string&) {
         ASSERT_TRUE(submission);
         submission->paymentOkTodo();
@@ -957,7 +958,7 @@ TEST_F(KeptPaymentJourney, APaymentToldAgainWhileItsAcknowledgementIsOnItsWayIsT
         EXPECT_EQ(server.requestsTo(c.path).size(), told + 1) << "told once";
         EXPECT_EQ(c.landings(), 1u) << "landed once";
         if (c.secondBusy) {
-            EXPECT_FALSE(c.secondBusy());
+            EXPECT_FALSE(c.secondBusy()) << "nor once the first road's answer landed";
         }
         EXPECT_EQ(walletPaid(), paidBefore + 1) << "one payment";
         EXPECT_TRUE(alertTexts().empty()) << "nothing said unconfirmed";
