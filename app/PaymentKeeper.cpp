@@ -136,22 +136,23 @@ namespace {
             tellings().erase(found);
     }
 
-}
-
-bool onItsWay(const std::string& tradeNo)
-{
-    auto found = tellings().find(tradeNo);
-    if (found == tellings().end())
-        return false;
-    if (found->second.expired()) {
-        tellings().erase(found);
-        return false;
+    // Whether the acknowledgement of the trade's payment was sent by some road and its outcome is not known yet.
+    bool onItsWayAlready(const std::string& tradeNo)
+    {
+        auto found = tellings().find(tradeNo);
+        if (found == tellings().end())
+            return false;
+        if (found->second.expired()) {
+            tellings().erase(found);
+            return false;
+        }
+        return true;
     }
-    return true;
+
 }
 
-void report(
-    RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, RequestRoad::Failure failed)
+void report(RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, OnItsWay onItsWay,
+    RequestRoad::Failure failed)
 {
     auto& store = DBOperation::Instance();
     if (auto keptOne = kept(payment.tradeNo)) {
@@ -169,8 +170,10 @@ void report(
         return;
     }
     // The check and the mark are one step: nothing runs between them on the main thread.
-    if (onItsWay(payment.tradeNo)) {
+    if (onItsWayAlready(payment.tradeNo)) {
         foundation::Log::info("payment keeper: the acknowledgement of " + payment.tradeNo + " is on its way already");
+        if (onItsWay)
+            onItsWay(payment);
         return;
     }
     auto telling = std::make_shared<Telling>();

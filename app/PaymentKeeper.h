@@ -57,20 +57,22 @@ KeptPayment billPayment(KeptPayment::Road road, const std::string& paySerNo, int
 // Whether the answer acknowledges the payment, by its road's rule.
 bool acknowledges(const KeptPayment& payment, const Answer& answer);
 
+// The acknowledgement of the trade is on its way already, sent by some road (a road's page, the pay page, the
+// start), and its outcome is not known yet: told twice, the payment would be acknowledged twice and the resident
+// land twice, so nothing is sent and the answer on its way lands the resident, once. The road hears it before report
+// returns and clears what it set for its report (a busy flag, an overlay); it shows nothing else, or says that the
+// payment waits for the operator's word.
+using OnItsWay = std::function<void(const KeptPayment&)>;
+
 // Keeps `payment` (nothing is kept for an amount below one cent, which took no money, or without a trade number)
 // and sends its acknowledgement through `road`. A trade number that a kept payment already covers is told as that
 // payment, with its own acknowledgement (one kept refused too: the road's page asked). A positive answer forgets the
 // payment and goes to `acknowledged`; any other answer marks it refused, tells the resident (showRefusal) and goes to
-// `refused`; no answer leaves it kept and goes to `failed`. While the acknowledgement of a trade is on its way
-// (onItsWay), a report of that trade sends nothing and calls none of its callbacks: the answer on its way lands the
-// resident, once.
-void report(
-    RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, RequestRoad::Failure failed);
-// Whether the acknowledgement of the trade's payment was sent by some road (a road's page, the pay page itself, the
-// start) and its outcome is not known yet. A road that would tell that payment again (the pay page at a tap, at its
-// next turn, as it comes on screen; the start) tells nothing meanwhile: told twice, the payment would be acknowledged
-// twice and the resident land twice.
-bool onItsWay(const std::string& tradeNo);
+// `refused`; no answer leaves it kept and goes to `failed`. While the acknowledgement of that trade is on its way,
+// nothing is sent and the report goes to `onItsWay`. This is the one place that decides whether a payment is told:
+// the pay page and the start report every kept payment here and hear the same outcomes.
+void report(RequestRoad& road, KeptPayment payment, Acknowledged acknowledged, Refused refused, OnItsWay onItsWay,
+    RequestRoad::Failure failed);
 
 // What the operator says of an order before a wallet is handed its payment: still to be paid, paid already,
 // closed (cancelled, or closed by the operator), not known to it (nothing to pay either), or, for sub-orders paid

@@ -439,6 +439,11 @@ void GrouponOrderSubmitViewController::generateTickets()
             if (payment.amountCents <= 0)
                 page->paymentFailTodo();
         },
+        // Asked by another road already: its answer brings the tickets.
+        [page](const KeptPayment&) {
+            page->m_generating = false;
+            page->m_submitting = false;
+        },
         RequestFailure::toast([page](const RequestError&) {
             page->m_generating = false;
             page->m_submitting = false;

@@ -76,6 +76,8 @@ public:
     const Coupon::List& coupons() const { return m_coupons; }
     std::shared_ptr<GrouponTicket> ticket() const { return m_ticket; }
     bool isSubmitting() const { return m_submitting; }
+    // Whether the page's report of the payment (its tickets) is on its way; a report meanwhile sends nothing.
+    bool isGenerating() const { return m_generating; }
     const KeptSubmission& keptSubmission() const { return m_kept; }
     const std::string& name() const { return m_name; }
     const std::string& telno() const { return m_telno; }

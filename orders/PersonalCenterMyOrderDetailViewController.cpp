@@ -612,6 +612,8 @@ void PersonalCenterMyOrderDetailViewController::paymentOkTodo()
             page->push(PaymentKeeper::landing(payment, answer));
         },
         [page](const KeptPayment&) { page->m_askingTickets = false; },
+        // Asked by another road already: its answer brings the tickets.
+        [page](const KeptPayment&) { page->m_askingTickets = false; },
         RequestFailure::toast([page](const RequestError&) { page->m_askingTickets = false; }));
 }
 

@@ -63,6 +63,8 @@ public:
     using PayMethodViewDelegate::paymentOkTodo;
     void paymentOkTodo() override;
     std::optional<PayableOrder> payableOrder() const override;
+    // Whether the page's report of a payment is on its way; a report meanwhile sends nothing.
+    bool isAskingTickets() const { return m_askingTickets; }
 
     const std::vector<OrderRecord>& orderDetail() const { return m_orderDetail; }
     std::shared_ptr<ui::TableView> table() const { return m_table; }

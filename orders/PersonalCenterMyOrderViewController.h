@@ -76,6 +76,8 @@ public:
     void toTrackOrder(int section);
     // Whether a cancel or a receipt is on its way; further taps on either send nothing until it answers.
     bool isRunningOrderAction() const { return m_orderActionRunning; }
+    // Whether the page's report of a payment is on its way; a report meanwhile sends nothing.
+    bool isReportingPayment() const { return m_reportingPayment; }
 
     const std::vector<Order>& orderArray() const { return m_orderArray; }
     int64_t pageNum() const { return m_pageNum; }

@@ -56,7 +56,7 @@ void PersonalCenterMyOrderViewController::paymentOkTodo()
                 page->m_reportingPayment = false;
                 Common::showBottomToast("提交订单失败");
             },
-            failed);
+            [page] { page->m_reportingPayment = false; }, failed);
         return;
     }
     // The service order road of the payment keeper: "payOrder" answered "1" records the payment.
@@ -69,6 +69,8 @@ void PersonalCenterMyOrderViewController::paymentOkTodo()
             page->push(Screens::make(Screens::shared().commitResult, "CommitResultViewController", 1,
                 std::string("支付成功"), description));
         },
+        [page](const KeptPayment&) { page->m_reportingPayment = false; },
+        // Told by another road already: its answer lands the resident.
         [page](const KeptPayment&) { page->m_reportingPayment = false; }, failed);
 }
 

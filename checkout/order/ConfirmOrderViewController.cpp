@@ -552,6 +552,7 @@ void ConfirmOrderViewController::paymentOkTodo()
             page->m_reporting = false;
             Common::showBottomToast("提交订单失败");
         },
+        [page] { page->m_reporting = false; },
         RequestFailure::toast([page](const RequestError&) { page->m_reporting = false; }));
 }
 

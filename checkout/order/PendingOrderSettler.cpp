@@ -57,15 +57,17 @@ void PendingOrderSettler::tellKeptPayments()
 {
     for (auto& payment : PaymentKeeper::keptPayments()) {
         // A payment the operator refused is told again only from its pay page: the resident was told what to do.
-        // One whose acknowledgement is on its way (from its pay page, or from an earlier start) is answered by it.
-        if (payment.refused || PaymentKeeper::onItsWay(payment.tradeNo))
+        if (payment.refused)
             continue;
         foundation::Log::info("payment keeper: telling again of " + payment.tradeNo);
         auto road = std::make_shared<BaseViewController>();
         PaymentKeeper::report(
             *road, payment, [](const KeptPayment& told, const PaymentKeeper::Answer& answer) { land(told, answer); },
             // Still not acknowledged: the payment stays kept for the next time.
-            nullptr, RequestFailure::quiet("a kept payment told again by itself stays kept; its pay page says so"));
+            nullptr,
+            // Sent by its pay page or an earlier start: that answer lands the resident.
+            [](const KeptPayment&) {},
+            RequestFailure::quiet("a kept payment told again by itself stays kept; its pay page says so"));
     }
 }
 
@@ -195,6 +197,7 @@ void PendingOrderSettler::paymentOkTodo()
             self->m_reporting = false;
             Common::showBottomToast("提交订单失败");
         },
+        [self] { self->m_reporting = false; },
         RequestFailure::toast([self](const RequestError&) { self->m_reporting = false; }));
 }
 

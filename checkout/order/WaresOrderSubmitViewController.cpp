@@ -706,7 +706,7 @@ void WaresOrderSubmitViewController::paymentOkTodo()
             if (done())
                 Common::showBottomToast("提交订单失败");
         },
-        RequestFailure::toast([done](const RequestError&) { done(); }));
+        [done] { done(); }, RequestFailure::toast([done](const RequestError&) { done(); }));
 }
 
 std::optional<PayMethodViewDelegate::PayableOrder> WaresOrderSubmitViewController::payableOrder() const

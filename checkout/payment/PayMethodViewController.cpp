@@ -234,10 +234,7 @@ bool PayMethodViewController::tellKeptPayment(bool tapped)
         m_refusalShown = true;
         return true;
     }
-    // Its acknowledgement is on its way (sent by the road's page, by this page, or as the app started): that answer
-    // lands the resident. Told again meanwhile, the operator would acknowledge it twice and the resident land twice.
-    if (PaymentKeeper::onItsWay(kept->tradeNo))
-        return true;
+    // The road's page reports it; the keeper sends nothing while an acknowledgement of it is on its way.
     if (auto delegate = this->delegate()) {
         delegate->paymentOkTodo();
         return true;
@@ -256,6 +253,11 @@ bool PayMethodViewController::tellKeptPayment(bool tapped)
             if (auto landing = PaymentKeeper::landing(payment, answer); landing && navigation)
                 navigation->pushViewController(landing, true);
         },
+        [weak](const KeptPayment&) {
+            if (auto page = weak.lock())
+                page->showKept();
+        },
+        // Its answer on its way lands the resident; the page says meanwhile that the payment waits for it.
         [weak](const KeptPayment&) {
             if (auto page = weak.lock())
                 page->showKept();

@@ -36,7 +36,8 @@ class Label;
 // and a tap hands nothing to the wallet. A payment of any road that the operator has not acknowledged yet is
 // kept (app/PaymentKeeper.h); for such a trade the page tells the delegate it was paid, which tells the operator
 // again, each time the page comes on screen and at each tap, and the wallet's "paid already" is a payment; while an
-// acknowledgement of it is on its way, from any road, nothing is told again and that answer lands the resident. A
+// acknowledgement of it is on its way, from any road, the keeper sends nothing again and that answer lands the
+// resident. A
 // kept payment the operator refused is never told again from here: the page says what happened instead.
 //
 // Before a wallet is handed anything the page makes sure of two things: that the local store can keep the payment

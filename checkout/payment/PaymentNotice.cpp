@@ -23,7 +23,7 @@ KeptPayment payment(const std::optional<std::string>& tradeNo, std::vector<std::
 }
 
 void report(BaseViewController& road, const std::optional<std::string>& tradeNo, std::vector<std::string> orderNos,
-    int64_t amountCents, Recorded recorded, Refused refused, RequestRoad::Failure failed)
+    int64_t amountCents, Recorded recorded, Refused refused, OnItsWay onItsWay, RequestRoad::Failure failed)
 {
     PaymentKeeper::report(
         road, payment(tradeNo, std::move(orderNos), amountCents),
@@ -34,6 +34,10 @@ void report(BaseViewController& road, const std::optional<std::string>& tradeNo,
         [refused = std::move(refused)](const KeptPayment&) {
             if (refused)
                 refused();
+        },
+        [onItsWay = std::move(onItsWay)](const KeptPayment&) {
+            if (onItsWay)
+                onItsWay();
         },
         std::move(failed));
 }

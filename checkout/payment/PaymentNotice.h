@@ -29,14 +29,17 @@ KeptPayment payment(const std::optional<std::string>& tradeNo, std::vector<std::
 
 using Recorded = std::function<void(const RecordList&)>;
 using Refused = std::function<void()>;
+// The notice of that trade was on its way already: nothing is sent, and the answer on its way lands the resident.
+using OnItsWay = std::function<void()>;
 
 // Keeps the payment of `tradeNo` (nothing is kept for an amount below one cent, which took no money, or
 // without a trade number), then tells the operator through the screen's request road. A trade number that a
 // kept payment already covers is told as that payment, under the number the wallet paid. An acknowledgement
 // (the first element's "result" is "1") forgets the payment and goes to `recorded`; any other answer keeps it
-// marked refused, tells the resident, and goes to `refused`; no answer leaves it kept and goes to `failed`.
+// marked refused, tells the resident, and goes to `refused`; no answer leaves it kept and goes to `failed`; a notice
+// of the trade on its way already sends nothing and goes to `onItsWay` before report returns.
 void report(BaseViewController& road, const std::optional<std::string>& tradeNo, std::vector<std::string> orderNos,
-    int64_t amountCents, Recorded recorded, Refused refused, RequestRoad::Failure failed);
+    int64_t amountCents, Recorded recorded, Refused refused, OnItsWay onItsWay, RequestRoad::Failure failed);
 
 // The vouchers text ("coupons") of an acknowledgement, or the empty text.
 std::string coupons(const RecordList& reply);

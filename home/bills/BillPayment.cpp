@@ -81,6 +81,8 @@ void BillPayment::paid(const std::shared_ptr<BaseViewController>& page)
         },
         // The keeper tells the resident that the wallet took the money and the operator has not accepted it.
         [self](const KeptPayment&) { self->m_reporting = false; },
+        // Told by another road already: its answer confirms the record.
+        [self](const KeptPayment&) { self->m_reporting = false; },
         RequestFailure::toast([self](const RequestError&) { self->m_reporting = false; }));
 }
 

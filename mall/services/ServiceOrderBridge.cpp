@@ -162,6 +162,7 @@ void ServiceOrderBridge::paymentOkTodo()
         return;
     auto order = *m_order;
     std::weak_ptr<ServiceOrderBridge> weak = shared_from_this();
+    bool onItsWay = false;
     // The web page road of the payment keeper: the payment stays kept until the operator records it.
     PaymentKeeper::report(
         m_page, PaymentKeeper::webPagePayment(order.orderNo, order.orderId, order.cents),
@@ -178,8 +179,11 @@ void ServiceOrderBridge::paymentOkTodo()
             if (navigation && result)
                 navigation->pushViewController(result, true);
         },
-        nullptr, RequestFailure::toast());
-    payOk();
+        nullptr,
+        // Told by another road already, whose answer lands the resident: the booking road is not told again either.
+        [&onItsWay](const KeptPayment&) { onItsWay = true; }, RequestFailure::toast());
+    if (!onItsWay)
+        payOk();
 }
 
 void ServiceOrderBridge::paymentFailTodo()

@@ -756,7 +756,13 @@ void ServiceOrderViewController::toPay()
         std::weak_ptr<PayMethodViewDelegate>(std::static_pointer_cast<PayMethodViewDelegate>(self()))));
 }
 
-void ServiceOrderViewController::paymentOkTodo() { payOk(); }
+void ServiceOrderViewController::paymentOkTodo()
+{
+    // The pay page may report the same payment again while this page's report is on its way.
+    if (m_submitting)
+        return;
+    payOk();
+}
 
 std::optional<PayMethodViewDelegate::PayableOrder> ServiceOrderViewController::payableOrder() const
 {
@@ -788,6 +794,11 @@ void ServiceOrderViewController::payOk()
             if (auto page = weak.lock())
                 page->m_submitting = false;
             Common::showBottomToast("提交订单失败");
+        },
+        // Told by another road already: its answer lands the resident.
+        [weak](const KeptPayment&) {
+            if (auto page = weak.lock())
+                page->m_submitting = false;
         },
         RequestFailure::toast([weak](const RequestError&) {
             if (auto page = weak.lock())

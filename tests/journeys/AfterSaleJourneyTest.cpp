@@ -218,8 +218,9 @@ TEST_F(AfterSaleJourney, EachDemoOrderUnderAfterSaleOpensItsApplication)
     auto seeded = operatorstub::SeedXml::read(std::filesystem::path(BRELLISK_DEMO_DATA) / "seed" / "orders.xml");
     ASSERT_TRUE(seeded);
     for (auto* order : operatorstub::SeedXml::all(*seeded, "crmOrder")) {
-        if (order->field("asState") != "0" && order->field("kind") != "service")
+        if (order->field("asState") != "0" && order->field("kind") != "service") {
             EXPECT_TRUE(covered.contains(order->field("orderId"))) << order->field("orderId") << " is under after-sale";
+        }
     }
 
     ASSERT_TRUE(harness.tapText("退款/售后"));

@@ -147,6 +147,44 @@ protected:
             pages.begin(), pages.end(), [](auto& page) { return std::dynamic_pointer_cast<Page>(page) != nullptr; }));
     }
 
+    // The last page of that kind on the shown tab's stack.
+    template<class Page>
+    std::shared_ptr<Page> lastOnStack() const
+    {
+        std::shared_ptr<Page> found;
+        for (auto& page : stack()->viewControllers()) {
+            if (auto each = std::dynamic_pointer_cast<Page>(page))
+                found = each;
+        }
+        return found;
+    }
+
+    // Taps 去支付 of the order of this id in a list of my orders.
+    void tapToPay(PersonalCenterMyOrderViewController& list, const std::string& orderId)
+    {
+        auto& shown = list.orderArray();
+        int section = -1;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            auto* goods = std::get_if<std::shared_ptr<CommodityOrderListModel>>(&shown[i]);
+            if (goods && (*goods)->orderBase.orderId == orderId)
+                section = static_cast<int>(i);
+        }
+        ASSERT_GE(section, 0) << "the order is listed";
+        list.tableView()->scrollToRowAtIndexPath(
+            ui::IndexPath::forRow(0, section), ui::TableViewScrollPosition::Top, false);
+        app->window()->layoutIfNeeded();
+        auto footer = std::dynamic_pointer_cast<PersonalCenterMyOrderFooterView>(
+            list.tableView()->footerViewForSection(section));
+        ASSERT_TRUE(footer);
+        for (auto& button : footer->buttons()) {
+            if (!button->isHidden() && button->title(ui::Normal) == "去支付") {
+                ASSERT_TRUE(harness.tap(button));
+                return;
+            }
+        }
+        FAIL() << "no 去支付";
+    }
+
     // From the home tab's first page: the group-buy deal of its banner, one ticket submitted: its pay page.
     std::shared_ptr<PayMethodViewController> submitGroupBuy()
     {
@@ -778,9 +816,10 @@ TEST_F(KeptPaymentJourney, AKeptPaymentIsToldAgainAtOnceWhenTheNetworkComesBack)
 }
 
 // One payment told by two roads: while the operator's answer to the first road's acknowledgement is still on its way,
-// a second road tells the same payment (the pay page's next turn after a booking's payment, or the pay page opened
-// from the order after a restart whose start told the kept payment already). The operator is told once, and the
-// resident lands once on the road's page.
+// a second road reports the same payment (the pay page's next turn after a booking's payment; a payment kept at a
+// restart, whose start told it already, then its pay page from the group-buy order or from the goods orders; a
+// group-buy told from its order's pay page, then by its submission page). The keeper sends nothing for the second
+// road, which hears so and is not left busy; the operator is told once, and the resident lands once on the road's page.
 TEST_F(KeptPaymentJourney, APaymentToldAgainWhileItsAcknowledgementIsOnItsWayIsToldOnceAndLandsOnce)
 {
     struct Case {
@@ -790,6 +829,9 @@ TEST_F(KeptPaymentJourney, APaymentToldAgainWhileItsAcknowledgementIsOnItsWayIsT
         // order number.
         std::function<std::string()> first;
         std::function<void(const std::string& orderNum)> second;
+        // Whether the second road's page waits for a report of its own (none where the second road is the pay page
+        // of the first road's own page).
+        std::function<bool()> secondBusy;
         // How many of the road's landing pages the stack holds.
         std::function<size_t()> landings;
     };
@@ -814,22 +856,24 @@ TEST_F(KeptPaymentJourney, APaymentToldAgainWhileItsAcknowledgementIsOnItsWayIsT
         foundation::Clock::advance(PayMethodViewController::kFirstRetell);
         foundation::RunLoop::main().drain();
     };
-    auto groupBuyKeptAtARestart = [&] {
-        auto pay = submitGroupBuy();
+    // Paid while the operator was stopped; the app starts again with the operator back, holding the answers to the
+    // acknowledgement that the start sends.
+    auto keptAtARestart = [&](std::shared_ptr<PayMethodViewController> pay, const std::string& path) {
         if (!pay)
             return std::string();
         auto orderNum = pay->orderId().value_or("");
         payThenStopOperator("支付宝支付");
         settle();
         startOperator();
-        hold(kTicketsPath);
+        hold(path);
         restartApp(false);
         return orderNum;
     };
+    std::shared_ptr<PersonalCenterMyOrderDetailViewController> detail;
     auto payPageFromTheOrder = [&](const std::string& orderNum) {
         auto order = orderOfNumber(orderNum);
         ASSERT_TRUE(order);
-        auto detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
+        detail = std::make_shared<PersonalCenterMyOrderDetailViewController>();
         detail->setOrderId(order->fields.at("orderId"), 2);
         stack()->pushViewController(detail, false);
         ASSERT_TRUE(harness.runUntil([&] { return !detail->orderDetail().empty(); }, 10s));
@@ -842,11 +886,59 @@ TEST_F(KeptPaymentJourney, APaymentToldAgainWhileItsAcknowledgementIsOnItsWayIsT
             10s))
             << "the pay page came, and found the payment kept";
     };
+    std::shared_ptr<PersonalCenterMyOrderViewController> goodsOrders;
+    auto payPageFromTheGoodsOrders = [&](const std::string& mainNo) {
+        auto subOrders = services.module<operatorstub::OrderSubmitService>().subOrders(mainNo);
+        ASSERT_EQ(subOrders.size(), 1u);
+        goodsOrders = std::dynamic_pointer_cast<PersonalCenterMyOrderViewController>(
+            Screens::make(Screens::shared().myOrders, "PersonalCenterMyOrderViewController", 0));
+        ASSERT_TRUE(goodsOrders);
+        stack()->pushViewController(goodsOrders, false);
+        ASSERT_TRUE(harness.runUntil([&] { return !goodsOrders->orderArray().empty(); }, 10s));
+        tapToPay(*goodsOrders, subOrders.front().orderId);
+        ASSERT_TRUE(harness.runUntil(
+            [&] {
+                auto pay = top<PayMethodViewController>();
+                return pay && pay->isPaid();
+            },
+            10s))
+            << "the pay page came, and found the payment kept";
+    };
+    std::shared_ptr<GrouponOrderSubmitViewController> submission;
+    auto groupBuyToldFromItsOrder = [&] {
+        auto pay = submitGroupBuy();
+        if (!pay)
+            return std::string();
+        submission = lastOnStack<GrouponOrderSubmitViewController>();
+        auto orderNum = pay->orderId().value_or("");
+        payThenStopOperator("支付宝支付");
+        settle();
+        startOperator();
+        hold(kTicketsPath);
+        payPageFromTheOrder(orderNum);
+        return orderNum;
+    };
+    // As its own pay page tells it when it comes back on screen.
+    auto theSubmissionReportsIt = [&](const std::string&) {
+        ASSERT_TRUE(submission);
+        submission->paymentOkTodo();
+    };
     for (auto& c : std::vector<Case> {
              { "a booking, then the pay page's next turn", operatorstub::OrderService::kPayPath, bookingPaid,
-                 thePayPagesNextTurn, [&] { return onStack<PersonalCenterMyOrderViewController>(); } },
-             { "a group-buy kept at a restart, then its pay page from the order", kTicketsPath, groupBuyKeptAtARestart,
-                 payPageFromTheOrder, [&] { return onStack<GrouponPurchaseSuccessViewController>(); } },
+                 thePayPagesNextTurn, nullptr, [&] { return onStack<PersonalCenterMyOrderViewController>(); } },
+             { "a group-buy kept at a restart, then its pay page from the order", kTicketsPath,
+                 [&] { return keptAtARestart(submitGroupBuy(), kTicketsPath); }, payPageFromTheOrder,
+                 [&] { return detail->isAskingTickets(); },
+                 [&] { return onStack<GrouponPurchaseSuccessViewController>(); } },
+             { "a goods order kept at a restart, then its pay page from the goods orders",
+                 operatorstub::OrderService::kPayByNumberPath,
+                 [&] { return keptAtARestart(buyNow(), operatorstub::OrderService::kPayByNumberPath); },
+                 payPageFromTheGoodsOrders, [&] { return goodsOrders->isReportingPayment(); },
+                 [&] { return onStack<CommitResultViewController>(); } },
+             { "a group-buy told from its order's pay page, then by its submission page", kTicketsPath,
+                 groupBuyToldFromItsOrder, theSubmissionReportsIt,
+                 [&] { return submission->isGenerating() || submission->isSubmitting(); },
+                 [&] { return onStack<GrouponPurchaseSuccessViewController>(); } },
          }) {
         SCOPED_TRACE(c.name);
         stack()->popToRootViewController(false);
@@ -857,11 +949,17 @@ TEST_F(KeptPaymentJourney, APaymentToldAgainWhileItsAcknowledgementIsOnItsWayIsT
         ASSERT_TRUE(harness.runUntil([&] { return server.requestsTo(c.path).size() > told; }, 10s))
             << "the first road's acknowledgement is on its way";
         c.second(orderNum);
+        if (c.secondBusy) {
+            EXPECT_FALSE(c.secondBusy()) << "the second road heard that the payment is on its way";
+        }
         held->open();
         settle();
         server.setRequestObserver({});
         EXPECT_EQ(server.requestsTo(c.path).size(), told + 1) << "told once";
         EXPECT_EQ(c.landings(), 1u) << "landed once";
+        if (c.secondBusy) {
+            EXPECT_FALSE(c.secondBusy()) << "nor once the first road's answer landed";
+        }
         EXPECT_EQ(walletPaid(), paidBefore + 1) << "one payment";
         EXPECT_TRUE(alertTexts().empty()) << "nothing said unconfirmed";
         EXPECT_TRUE(DBOperation::Instance().keptPayments(LoginConfig::Instance().userID()).empty());

@@ -173,9 +173,10 @@ TEST(WebLinkTapTest, ATapOnALinkReachesItOnEveryLineItIsDrawnOn)
         };
         for (auto [link, before] : taps) {
             EXPECT_EQ(tap(link), std::vector<std::string> { c.reached }) << "a tap on the link" << where(link);
-            if (before)
+            if (before) {
                 EXPECT_EQ(tap(*before), std::vector<std::string> {})
                     << "a tap on the text before the link" << where(*before);
+            }
         }
     }
 }

@@ -457,8 +457,9 @@ TEST_F(BrelliskProgram, AResetDemoRemovesTheStoresLogAndIndex)
     for (auto suffix : { "-wal", "-shm" }) {
         fs::path beside = store.string() + suffix;
         ASSERT_TRUE(fs::exists(beside)) << beside;
-        if (::geteuid() == 0)
+        if (::geteuid() == 0) {
             ASSERT_EQ(::chown(beside.c_str(), 65534, 65534), 0);
+        }
         fs::permissions(beside, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
     auto reset = demoRun(

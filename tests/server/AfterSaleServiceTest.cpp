@@ -541,8 +541,9 @@ TEST_F(AfterSaleServiceTest, ARefusedApplicationOpensAgainOnlyWhileWhatItAskedIs
         ASSERT_EQ(result(c.refused), "1");
         auto id = afterSale->applications().back().afterSalesId;
         ASSERT_TRUE(afterSale->decide(id, false));
-        if (c.meanwhile)
+        if (c.meanwhile) {
             ASSERT_EQ(result(*c.meanwhile), "1");
+        }
         auto asked = c.ticketId[0] ? "20.00" : "10.00";
         EXPECT_EQ(result(changeOf(id, asked), AfterSaleService::kUpdatePath), c.changed);
         EXPECT_EQ(openHolding(c.orderId, c.ticketId), 1u);

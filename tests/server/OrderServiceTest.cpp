@@ -292,8 +292,9 @@ TEST_F(OrderServiceTest, TheServiceOrderPagesListEveryServiceOrderOnceWithItsSta
         auto cell = std::string("<span id=\"paid-") + c.number + "\">" + c.state + "</span>";
         EXPECT_EQ(count(before, cell), 1u) << before;
         EXPECT_EQ(count(before, "<td>" + std::string(c.number) + "</td>"), 1u) << "each order once";
-        if (c.button)
+        if (c.button) {
             EXPECT_EQ(count(before, c.button), 1u) << before;
+        }
     }
     EXPECT_EQ(count(before, "clickOnIOSForOrderInfo("), 2u) << before;
     EXPECT_EQ(before.find("SV6"), std::string::npos) << "another resident's order";

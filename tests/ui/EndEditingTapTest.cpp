@@ -88,8 +88,9 @@ TEST_F(EndEditingTap, ATapOnATextInputIsTheInputsAndTypingGoesThere)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         window->endEditing(true);
-        if (c.editingBefore)
+        if (c.editingBefore) {
             ASSERT_TRUE(c.editingBefore->becomeFirstResponder());
+        }
         ASSERT_TRUE(harness.tap(c.tapped));
         EXPECT_EQ(window->firstResponder(), c.tapped);
         EXPECT_TRUE(ui::Keyboard::isVisible());

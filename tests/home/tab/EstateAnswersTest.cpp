@@ -64,8 +64,9 @@ TEST(EstateAnswers, AnAnswerIsTakenOnlyForTheNewestAskOfItsLoadAndTheEstateStill
             ASSERT_LT(step.asked, asks.size());
             const auto& asked = asks[step.asked];
             EXPECT_EQ(answers.take(asked, step.estate), step.expected);
-            if (step.expected)
+            if (step.expected) {
                 EXPECT_TRUE(answers.answered(asked.load));
+            }
         }
     }
 }
