@@ -545,8 +545,9 @@ TEST_F(OperatorProgramStartTest, AStoresLogItsIndexAndItsJournalAreNoStoresOfThe
             std::string::npos)
             << console;
         EXPECT_EQ(filesIn(folder), before) << "touches nothing";
-        if (c.form)
+        if (c.form) {
             EXPECT_EQ(post(*base, kCartSave, c.form), kSaved);
+        }
     }
     auto answered = cartOf(*base);
     for (auto line : { "G1001/5kg/2", "G1001/10kg/3", "G1002/2L/4", "G1002/1L/5" })

@@ -65,6 +65,17 @@ public:
         return counter;
     }
 
+    // A stack whose next screen, with a counter, the first tap pushes.
+    std::shared_ptr<Counter> push(std::function<void()>& act, bool animated)
+    {
+        auto stack = std::make_shared<ui::NavigationController>(screen("Root"));
+        window->setRootViewController(stack);
+        auto next = screen("Next");
+        auto counter = counterOn(*next);
+        act = [stack, next, animated] { stack->pushViewController(next, animated); };
+        return counter;
+    }
+
     // A touch down and up at the instant given, as the host window sends a finger's.
     void touch(foundation::Clock::TimePoint at)
     {
@@ -93,24 +104,9 @@ TEST_F(TransitionTouchTest, TheSecondTapOfADoubleTapNeverActsOnWhatTheFirstBroug
         // Returns the counter under the finger once the first tap has acted; sets `act` to the first tap's action.
         std::function<std::shared_ptr<Counter>(TransitionTouchTest&, std::function<void()>& act)> build;
     } cases[] = {
-        { "a push",
-            [](TransitionTouchTest& t, std::function<void()>& act) {
-                auto stack = std::make_shared<ui::NavigationController>(t.screen("Root"));
-                t.window->setRootViewController(stack);
-                auto next = t.screen("Next");
-                auto counter = t.counterOn(*next);
-                act = [stack, next] { stack->pushViewController(next, true); };
-                return counter;
-            } },
+        { "a push", [](TransitionTouchTest& t, std::function<void()>& act) { return t.push(act, true); } },
         { "a push without animation",
-            [](TransitionTouchTest& t, std::function<void()>& act) {
-                auto stack = std::make_shared<ui::NavigationController>(t.screen("Root"));
-                t.window->setRootViewController(stack);
-                auto next = t.screen("Next");
-                auto counter = t.counterOn(*next);
-                act = [stack, next] { stack->pushViewController(next, false); };
-                return counter;
-            } },
+            [](TransitionTouchTest& t, std::function<void()>& act) { return t.push(act, false); } },
         { "a pop",
             [](TransitionTouchTest& t, std::function<void()>& act) {
                 auto root = t.screen("Root");
