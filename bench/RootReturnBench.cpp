@@ -155,6 +155,11 @@ void BM_BackToRoot(benchmark::State& state)
         return;
     }
     stack->popToRootViewController(false);
+    settle(host);
+    // What stands in front of the root (the first start's gift card, say) is closed first, as a resident would:
+    // at the root the back key closes that and nothing else.
+    for (int closed = 0; closed < 5 && host.goBack(); ++closed)
+        settle(host);
     if (root.under)
         stack->pushViewController(root.under(), false);
     settle(host);
