@@ -85,7 +85,7 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view)
     container->addSubview(self);
     m_visible = true;
     if (auto* window = this->window())
-        window->beginTransition();
+        window->beginTransition(this);
     layoutSubviews();
     // The box slides up from below the bottom edge.
     Rect resting = m_box->frame();

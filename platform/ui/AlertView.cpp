@@ -140,7 +140,7 @@ void AlertView::show()
     // Last among the window's subviews: above the root screen and every presented one.
     window->addSubview(self);
     m_visible = true;
-    window->beginTransition();
+    window->beginTransition(this);
     shownAlerts().push_back(self);
     layoutSubviews();
     if (!m_fields.empty() && m_fields.front()->becomeFirstResponder())

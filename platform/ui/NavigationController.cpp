@@ -238,7 +238,7 @@ void NavigationController::showTop(
         }
         if (onScreen) {
             if (auto* window = ViewController::m_view->window())
-                window->beginTransition();
+                window->beginTransition(ViewController::m_view.get());
             if (oldTop)
                 oldTop->beginAppearanceTransition(false, animated);
             newTop->beginAppearanceTransition(true, animated);

@@ -315,7 +315,7 @@ void ViewController::presentViewController(
     bool onScreen = window->isVisible();
     controller->view()->setFrame(window->bounds());
     if (onScreen) {
-        window->beginTransition();
+        window->beginTransition(controller->view().get());
         if (covered)
             covered->beginAppearanceTransition(false, animated);
         controller->beginAppearanceTransition(true, animated);
@@ -358,7 +358,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             uncovered = it == stack.begin() ? window->rootViewController() : *std::prev(it);
         bool onScreen = window->isVisible();
         if (onScreen) {
-            window->beginTransition();
+            window->beginTransition(uncovered && uncovered->isViewLoaded() ? uncovered->view().get() : nullptr);
             top->beginAppearanceTransition(false, animated);
             if (uncovered)
                 uncovered->beginAppearanceTransition(true, animated);

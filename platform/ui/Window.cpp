@@ -176,7 +176,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     }
     if (m_visible) {
         if (old)
-            beginTransition();
+            beginTransition(view.get());
         if (old)
             old->beginAppearanceTransition(false, false);
         if (controller)
@@ -344,30 +344,65 @@ bool Window::touchRecognized() const
         [](auto& g) { return g->cancelsTouchesInView() && isRecognized(*g); });
 }
 
-foundation::Clock::TimePoint Window::transitionEnd() const
+foundation::Clock::TimePoint Window::Transition::end() const
 {
-    return m_transitionStart
+    return start
         + std::chrono::duration_cast<foundation::Clock::Duration>(std::chrono::duration<double>(transitionSeconds));
 }
 
-void Window::beginTransition()
+bool Window::Transition::covers(const View& view) const
 {
-    m_transitionStart = std::max(foundation::Clock::now(), m_lastTouchTime);
-    m_transitionAwaitsFrame = true;
-    cancelTouch();
+    if (wholeWindow)
+        return true;
+    auto moving = scope.lock();
+    if (!moving)
+        return false;
+    for (auto* each = &view; each; each = each->superview().get()) {
+        if (each == moving.get())
+            return true;
+    }
+    return false;
+}
+
+void Window::beginTransition(View* scope)
+{
+    auto now = foundation::Clock::now();
+    std::erase_if(m_transitions, [&](const Transition& each) {
+        return (!each.wholeWindow && each.scope.expired()) || (!each.awaitsFrame && each.end() < now);
+    });
+    Transition transition;
+    transition.wholeWindow = !scope || scope == this;
+    if (!transition.wholeWindow)
+        transition.scope = scope->weak_from_this();
+    transition.start = std::max(now, m_lastTouchTime);
+    m_transitions.push_back(transition);
+    if (m_touchView && transition.covers(*m_touchView))
+        cancelTouch();
 }
 
 void Window::framePresented()
 {
-    if (!m_transitionAwaitsFrame)
-        return;
-    m_transitionAwaitsFrame = false;
-    m_transitionStart = std::max(m_transitionStart, foundation::Clock::now());
+    auto now = foundation::Clock::now();
+    for (auto& transition : m_transitions) {
+        if (transition.awaitsFrame) {
+            transition.awaitsFrame = false;
+            transition.start = std::max(transition.start, now);
+        }
+    }
 }
 
 foundation::Clock::TimePoint Window::touchableFrom() const
 {
-    return std::max(foundation::Clock::now(), transitionEnd());
+    auto from = foundation::Clock::now();
+    for (auto& transition : m_transitions)
+        from = std::max(from, transition.end());
+    return from;
+}
+
+bool Window::inTransition(const View& view, foundation::Clock::TimePoint at) const
+{
+    return std::any_of(m_transitions.begin(), m_transitions.end(),
+        [&](const Transition& each) { return at < each.end() && each.covers(view); });
 }
 
 void Window::cancelTouch()
@@ -393,7 +428,9 @@ void Window::sendTouchBegan(const Touch& touch)
     m_touchLocation = touch.location;
     m_touchGestures.clear();
     m_touchCancelled = false;
-    m_touchView = touch.timestamp < transitionEnd() ? nullptr : hitTestTouch(touch.location);
+    m_touchView = hitTestTouch(touch.location);
+    if (m_touchView && inTransition(*m_touchView, touch.timestamp))
+        m_touchView = nullptr;
     if (!m_touchView)
         return;
 

@@ -63,18 +63,21 @@ public:
     // up its containers. True when a screen took it.
     bool sendMotion(EventSubtype motion);
     // A screen coming or going (a push or a pop, a presentation or a dismissal, an alert or a sheet shown or
-    // closed, a new root) moves in over transitionSeconds on the phone, and takes no touch meanwhile: the
-    // second tap of a double tap then never lands on the screen the first one brought. Here the change is
-    // made at once, and the window refuses every touch that begins before the transition's end. A touch under
-    // way when a transition begins is cancelled: it was aimed at what is no longer in front.
+    // closed, a new root, a web view's new page) moves in over transitionSeconds on the phone, and takes no
+    // touch meanwhile: the second tap of a double tap then never lands on the screen the first one brought. Here
+    // the change is made at once, and the window refuses a touch that begins on the moving screen (scope, or the
+    // whole window when none is given) before the transition's end; what stands beside it (a card put on the
+    // window) takes touches as ever. A touch under way on the moving screen when its transition begins is
+    // cancelled: it was aimed at what is no longer in front.
     // The transition starts at the latest touch the window has seen, or now if that is later, or at the first
     // frame shown after it (framePresented) if that is later still: a tap the host could not read while it
     // drew the new screen still falls inside it. Touches carry their instant, so the rule needs no timer.
     static constexpr double transitionSeconds = 0.35;
-    void beginTransition();
+    void beginTransition(View* scope = nullptr);
     // The host has shown a frame.
     void framePresented();
-    // The first instant at which a touch beginning would be taken: now, or the end of the transition under way.
+    // The first instant at which a touch beginning anywhere would be taken: now, or the end of the transitions
+    // under way.
     foundation::Clock::TimePoint touchableFrom() const;
 
     // The screen in front: the deepest on-screen child of the top presented screen, else of the root.
@@ -94,12 +97,20 @@ private:
     bool touchRecognized() const;
     void dropFirstResponderIfGone();
 
-    foundation::Clock::TimePoint transitionEnd() const;
+    struct Transition {
+        std::weak_ptr<View> scope; // expired with a scope given: the transition is over
+        bool wholeWindow { false };
+        foundation::Clock::TimePoint start;
+        bool awaitsFrame { true };
+        foundation::Clock::TimePoint end() const;
+        bool covers(const View& view) const;
+    };
+    // Whether a touch beginning at that instant on the view is refused.
+    bool inTransition(const View& view, foundation::Clock::TimePoint at) const;
     void cancelTouch();
 
     foundation::Clock::TimePoint m_lastTouchTime {};
-    foundation::Clock::TimePoint m_transitionStart {};
-    bool m_transitionAwaitsFrame { false };
+    std::vector<Transition> m_transitions;
     Point m_touchLocation {};
     std::shared_ptr<View> m_touchView;
     std::vector<std::shared_ptr<GestureRecognizer>> m_touchGestures;

@@ -601,7 +601,7 @@ void WebView::show(const std::string& url, const std::string& html, std::optiona
     // A new page is a new screen under the finger: the second tap of a double tap that opened it falls on
     // nothing of it.
     if (auto* shownIn = window())
-        shownIn->beginTransition();
+        shownIn->beginTransition(this);
     if (onTitleChange && title() != previousTitle) {
         // Copied, so that the callback may replace itself.
         auto callback = onTitleChange;
