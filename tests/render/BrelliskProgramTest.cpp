@@ -4,6 +4,7 @@
 #include "platform/foundation/HomeLock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Window.h"
 #include "tests/render/Pixels.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/OperatorProgram.h"
@@ -927,8 +928,12 @@ protected:
         return window;
     }
 
+    // A person's tap on what the window shows, once it stands still: a screen that was just seen coming takes no
+    // touch while it moves in (ui::Window::transitionSeconds, the phone's push), and from outside the app the end
+    // of that can only be waited for.
     void tap(const Window& window, ui::Point at)
     {
+        std::this_thread::sleep_for(std::chrono::duration<double>(ui::Window::transitionSeconds));
         auto pixel = [&](double points) { return std::to_string(std::lround(points * window.scale)); };
         tool({ "xdotool", "mousemove", "--window", window.id, pixel(at.x), pixel(at.y), "click", "1" });
     }
